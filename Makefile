@@ -1,0 +1,61 @@
+# Top-level entry points. `make run` and `make test` are the two commands users need;
+# everything else is a step they are made of.
+
+BUILD_DIR ?= build
+JOBS      ?= $(shell nproc)
+BUILD_TYPE ?= RelWithDebInfo
+
+# Debian 12 packages the suite builds, runs and tests with.
+DEB_PACKAGES := \
+	build-essential cmake ninja-build ccache pkg-config git openssl clang libclang-rt-14-dev \
+	qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev \
+	qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-multimedia-dev qt6-charts-dev qt6-pdf-dev \
+	qt6-5compat-dev qt6-svg-dev qt6-shadertools-dev qt6-qpa-plugins libqt6opengl6-dev libqt6sql6 \
+	qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls qml6-module-qtquick-templates \
+	qml6-module-qtquick-layouts qml6-module-qtquick-dialogs qml6-module-qtquick-window \
+	qml6-module-qtquick-shapes qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel \
+	qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qttest \
+	qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia qml6-module-qtcharts \
+	qml6-module-qtquick-pdf \
+	libsqlcipher-dev sqlcipher \
+	libopencv-core-dev libopencv-imgproc-dev libopencv-dev \
+	libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg \
+	libdcmtk-dev orthanc wkhtmltopdf \
+	libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth \
+	fonts-liberation fonts-dejavu-core fontconfig poppler-utils libbenchmark-dev
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+# Installs only what is missing, so a machine that has everything fetches nothing.
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do \
+		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:" $$missing; \
+		SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+		$$SUDO apt-get update -qq && \
+		DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	else echo "All dependencies present."; fi
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+configure: $(BUILD_DIR)/build.ninja
+
+build: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	cd $(BUILD_DIR)/bin && ./vendrix
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+clean:
+	rm -rf $(BUILD_DIR)

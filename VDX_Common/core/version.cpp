@@ -1,0 +1,10 @@
+#include "core/version.h"
+
+namespace vdx {
+
+QString softwareVersion()
+{
+    return QStringLiteral(VDX_SOFTWARE_VERSION);
+}
+
+} // namespace vdx
