@@ -493,7 +493,7 @@ private slots:
             }
             line = other.waitForAnyLine(0, 100);
         }
-        QVERIFY(!line.isEmpty());
+        QCOMPARE(line, QStringLiteral("can't load the ssl private key."));
     }
 
     void secondSolverOnTheSamePortFails()
