@@ -2,10 +2,13 @@
 
 #include "canvasmanager.h"
 #include "dataprocessor.h"
+#include "depthscale.h"
 #include "graphicalelement.h"
+#include "imagedataitem.h"
 #include "plaquedata.h"
 #include "rectext.h"
 #include "timedlist.h"
+#include "vdxgraphitem.h"
 #include "vdxgraphvalues.h"
 
 #include <QMetaType>
@@ -23,6 +26,8 @@ void registerGraphicsTypes()
         return;
     done = true;
 
+    qmlRegisterType<VDXGraphItem>("Velan", 1, 0, "GraphItem");
+
     qmlRegisterType<VDXGraphValues>("Velan", 1, 0, "GraphValues");
     qRegisterMetaType<VDXGraphValues>("GraphValues");
     qRegisterMetaType<VDXGraphValues*>("GraphValues*");
@@ -31,12 +36,16 @@ void registerGraphicsTypes()
     qRegisterMetaType<TimedList>("TimedList");
     qRegisterMetaType<TimedList*>("TimedList*");
 
+    qmlRegisterType<ImageDataItem>("Velan", 1, 0, "ImageDataItem");
+
     qRegisterMetaType<RectExt>("RectExt");
     qmlRegisterType<DataProcessor>("ROIs", 1, 0, "DataProcessor");
     qmlRegisterType<GraphicalElement>("ROIs", 1, 0, "GraphicalElement");
     qRegisterMetaType<GraphicalElement::ElementState>("GraphicalElement::ElementState");
     qmlRegisterType<CanvasManager>("ROIs", 1, 0, "CanvasManager");
     qRegisterMetaType<PlaqueData>("PlaqueData");
+
+    qmlRegisterType<DepthScale>("Velan", 1, 0, "DepthScale");
 }
 
 } // namespace vdx
