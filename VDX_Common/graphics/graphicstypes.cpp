@@ -1,5 +1,6 @@
 #include "graphicstypes.h"
 
+#include "abstractroi.h"
 #include "canvasmanager.h"
 #include "dataprocessor.h"
 #include "depthscale.h"
@@ -7,6 +8,7 @@
 #include "imagedataitem.h"
 #include "plaquedata.h"
 #include "rectext.h"
+#include "roi_rectangle.h"
 #include "timedlist.h"
 #include "vdxgraphitem.h"
 #include "vdxgraphvalues.h"
@@ -38,6 +40,10 @@ void registerGraphicsTypes()
 
     qmlRegisterType<ImageDataItem>("Velan", 1, 0, "ImageDataItem");
 
+    qmlRegisterType<AbstractROI>("ROIs", 1, 0, "AbstractROI");
+    qmlRegisterType<ROI_Rectangle>("ROIs", 1, 0, "ROI_Rectangle");
+    qmlRegisterType<ROI_Ellipse>("ROIs", 1, 0, "ROI_Ellipse");
+    qRegisterMetaType<AbstractROI::ROI_State>("AbstractROI::ROI_State");
     qRegisterMetaType<RectExt>("RectExt");
     qmlRegisterType<DataProcessor>("ROIs", 1, 0, "DataProcessor");
     qmlRegisterType<GraphicalElement>("ROIs", 1, 0, "GraphicalElement");
