@@ -59,7 +59,7 @@ QList<ConstrainedSpline*> ConstrainedSpline::otherPlaques() const
     QList<ConstrainedSpline*> out;
     if (!m_canvas)
         return out;
-    for (GraphicalElement* e : m_canvas->elements()) {
+    for (GraphicalElement* e : m_canvas->elementList()) {
         auto* plaque = qobject_cast<ConstrainedSpline*>(e);
         if (plaque && plaque != this && e->name().startsWith(QLatin1String("plaque")))
             out.append(plaque);

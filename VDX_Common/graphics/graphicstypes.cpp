@@ -49,6 +49,7 @@ void registerGraphicsTypes()
     qmlRegisterType<GraphicalElement>("ROIs", 1, 0, "GraphicalElement");
     qRegisterMetaType<GraphicalElement::ElementState>("GraphicalElement::ElementState");
     qmlRegisterType<CanvasManager>("ROIs", 1, 0, "CanvasManager");
+    qRegisterMetaType<std::vector<GraphicalElement*>>("std::vector<GraphicalElement*>");
     qRegisterMetaType<PlaqueData>("PlaqueData");
 
     qmlRegisterType<DepthScale>("Velan", 1, 0, "DepthScale");

@@ -58,9 +58,10 @@ ConstrainedSpline* plaque(Walls& w, const QString& name, float t0, float t1, con
 // Puts `other` on the canvas and starts a second outline beside it.
 ConstrainedSpline* nextPlaque(Walls& w, CanvasManager& canvas, ConstrainedSpline* other)
 {
-    other->setParent(nullptr);
+    other->setParentItem(&canvas);
+    other->setParent(&canvas);
     canvas.addElement(other);
-    auto* p = new ConstrainedSpline(w.b0, w.b1, 0, 0);
+    auto* p = new ConstrainedSpline(w.b0, w.b1, 0, 0, &canvas);
     p->setName("plaque_2");
     canvas.addElement(p);
     p->setCanvas(&canvas);
