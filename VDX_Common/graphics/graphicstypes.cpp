@@ -8,6 +8,7 @@
 #include "imagedataitem.h"
 #include "plaquedata.h"
 #include "rectext.h"
+#include "roi_polygon.h"
 #include "roi_rectangle.h"
 #include "timedlist.h"
 #include "vdxgraphitem.h"
@@ -43,8 +44,11 @@ void registerGraphicsTypes()
     qmlRegisterType<AbstractROI>("ROIs", 1, 0, "AbstractROI");
     qmlRegisterType<ROI_Rectangle>("ROIs", 1, 0, "ROI_Rectangle");
     qmlRegisterType<ROI_Ellipse>("ROIs", 1, 0, "ROI_Ellipse");
+    qmlRegisterType<ROI_Polygon>("ROIs", 1, 0, "ROI_Polygon");
     qRegisterMetaType<AbstractROI::ROI_State>("AbstractROI::ROI_State");
     qRegisterMetaType<RectExt>("RectExt");
+    qmlRegisterType<Roi_PolygonEditor>("ROIs", 1, 0, "Roi_PolygonEditor");
+    qRegisterMetaType<Roi_PolygonEditor::ActionType>("Roi_PolygonEditor::ActionType");
     qmlRegisterType<DataProcessor>("ROIs", 1, 0, "DataProcessor");
     qmlRegisterType<GraphicalElement>("ROIs", 1, 0, "GraphicalElement");
     qRegisterMetaType<GraphicalElement::ElementState>("GraphicalElement::ElementState");

@@ -1,7 +1,9 @@
 #include "graphics/graphicstypes.h"
+#include "graphics/roi_polygon.h"
 #include "graphics/roi_rectangle.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -29,6 +31,11 @@ struct Scene {
     void press(QPoint p) { QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, p); }
     void move(QPoint p) { QTest::mouseMove(&window, p); }
     void release(QPoint p) { QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, p); }
+    void click(QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        move(p);
+        QTest::mouseClick(&window, b, Qt::NoModifier, p);
+    }
     void dragPath(QPoint from, QPoint to, int steps = 4)
     {
         move(from);
@@ -307,6 +314,161 @@ private slots:
         QCOMPARE(r.computeMeanValue(image, QRect(0, 0, 40, 30)), 90.0);
         QCOMPARE(r.computeStdDeviation(image, QRect(0, 0, 40, 30)), 0.0);
         QVERIFY(r.computeAR(image, QRect(0, 0, 40, 30)) > 0.0);
+    }
+
+    void polygonCreation_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<double>("area");
+        QTest::newRow("clockwise on screen") << false << 5000.0;
+        QTest::newRow("anticlockwise") << true << -5000.0;
+    }
+    void polygonCreation()
+    {
+        QFETCH(bool, reversed);
+        QFETCH(double, area);
+        Scene<ROI_Polygon> s;
+        s.roi->startCreation();
+        QList<QPoint> pts{{10, 10}, {110, 10}, {110, 60}, {10, 60}};
+        if (reversed)
+            std::reverse(pts.begin(), pts.end());
+        for (const QPoint& p : pts)
+            s.click(p);
+        s.click(QPoint(300, 300), Qt::RightButton);
+        QCOMPARE(s.roi->state(), AbstractROI::NORMAL);
+        QCOMPARE(s.roi->roiPosition(), QPointF(60, 35));
+        QCOMPARE(s.roi->roiSize(), QPointF(100, 50));
+        QCOMPARE(s.roi->polygon().size(), 4);
+        QCOMPARE(s.roi->polygon()[0], reversed ? QPointF(-0.5, 0.5) : QPointF(-0.5, -0.5));
+        QCOMPARE(s.roi->computeArea(), area);
+        QCOMPARE(s.roi->computePerimeter(), 300.0);
+        QVERIFY(s.roi->containsPoint(QPoint(60, 35)));
+    }
+
+    void polygonRefusesCrossings()
+    {
+        Scene<ROI_Polygon> s;
+        s.roi->startCreation();
+        for (const QPoint& p : {QPoint(10, 10), QPoint(110, 10), QPoint(110, 60)})
+            s.click(p);
+        s.click(QPoint(60, 0)); // the edge from (110, 60) would cross the first edge
+        QCOMPARE(s.roi->polygon().size(), 3);
+        s.click(QPoint(10, 60));
+        QCOMPARE(s.roi->polygon().size(), 4);
+        // a bow-tie cannot be closed
+        Scene<ROI_Polygon> t;
+        t.roi->startCreation();
+        t.roi->setPolygon(QPolygonF({QPointF(10, 10), QPointF(110, 60), QPointF(110, 10), QPointF(10, 60)}));
+        t.click(QPoint(300, 300), Qt::RightButton);
+        QCOMPARE(t.roi->state(), AbstractROI::CREATION);
+    }
+
+    void polygonVertexEditing()
+    {
+        Scene<ROI_Polygon> s;
+        s.roi->startCreation();
+        for (const QPoint& p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200), QPoint(100, 200)})
+            s.click(p);
+        s.click(QPoint(300, 300), Qt::RightButton);
+        s.roi->startEditing();
+        s.move(QPoint(201, 201));
+        QCOMPARE(s.roi->hoveredVertex(), 2);
+        s.press(QPoint(201, 201));
+        s.move(QPoint(230, 220));
+        s.release(QPoint(230, 220));
+        QCOMPARE(s.roi->outline()[2], QPointF(230, 220));
+        // a drag that makes the edges cross is undone on release
+        s.move(QPoint(230, 221));
+        s.press(QPoint(230, 220));
+        s.move(QPoint(150, 50));
+        s.release(QPoint(150, 50));
+        QCOMPARE(s.roi->outline()[2], QPointF(230, 220));
+        s.roi->exitEditing();
+        QCOMPARE(s.roi->state(), AbstractROI::NORMAL);
+        QCOMPARE(s.roi->roiSize(), QPointF(130, 120));
+    }
+
+    void polygonRotationFolded()
+    {
+        Scene<ROI_Polygon> s;
+        s.roi->startCreation();
+        for (const QPoint& p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 150), QPoint(100, 150)})
+            s.click(p);
+        s.click(QPoint(300, 300), Qt::RightButton);
+        s.roi->setRoiRotation(30);
+        const QPolygonF turned = s.roi->outline();
+        s.roi->startEditing();
+        s.roi->exitEditing();
+        QCOMPARE(s.roi->roiRotation(), 0.0);
+        const QPolygonF after = s.roi->outline();
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(near(after[i].x(), turned[i].x(), 1e-9) && near(after[i].y(), turned[i].y(), 1e-9));
+        QVERIFY(s.roi->roiSize().x() > 100);
+    }
+
+    void polygonRecordRoundTrip()
+    {
+        Scene<ROI_Polygon> s;
+        s.roi->startCreation();
+        for (const QPoint& p : {QPoint(100, 100), QPoint(220, 110), QPoint(160, 190)})
+            s.click(p);
+        s.click(QPoint(300, 300), Qt::RightButton);
+        const RectExt r = s.roi->getRectExt();
+        QCOMPARE(r.type, 2);
+        QCOMPARE(r.points.size(), 3);
+        Scene<ROI_Polygon> t;
+        t.roi->setRectExt(QVariant::fromValue(r));
+        QVERIFY(!(*t.roi != *s.roi));
+        QCOMPARE(AbstractROI::getVariantType(QVariant::fromValue(r)), 2);
+    }
+
+    void polygonEditorAddsAndRemoves()
+    {
+        Scene<ROI_Polygon> s;
+        s.roi->startCreation();
+        for (const QPoint& p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200), QPoint(100, 200)})
+            s.click(p);
+        s.click(QPoint(300, 300), Qt::RightButton);
+        QPointer<Roi_PolygonEditor> add = new Roi_PolygonEditor(s.window.contentItem());
+        add->setSize(QSizeF(500, 400));
+        add->setTargetRoi(s.roi);
+        add->setAction(Roi_PolygonEditor::ADD_POINT);
+        s.move(QPoint(150, 103));
+        s.move(QPoint(150, 102));
+        s.press(QPoint(150, 102));
+        QCOMPARE(s.roi->polygon().size(), 5);
+        QCOMPARE(s.roi->outline()[1], QPointF(150, 100));
+        QCOMPARE(s.roi->state(), AbstractROI::EDITING);
+        QTRY_VERIFY(!add);
+
+        s.roi->exitEditing();
+        QPointer<Roi_PolygonEditor> remove = new Roi_PolygonEditor(s.window.contentItem());
+        remove->setSize(QSizeF(500, 400));
+        remove->setTargetRoi(s.roi);
+        remove->setAction(Roi_PolygonEditor::REMOVE_POINT);
+        s.move(QPoint(151, 101));
+        s.move(QPoint(150, 101));
+        QCOMPARE(remove->candidateIndex(), 1);
+        QVERIFY(remove->removalAllowed());
+        s.press(QPoint(150, 101));
+        QCOMPARE(s.roi->polygon().size(), 4);
+        QTRY_VERIFY(!remove);
+    }
+
+    void polygonEditorKeepsTwoVertices()
+    {
+        Scene<ROI_Polygon> s;
+        s.roi->setActive();
+        s.roi->setData(QPointF(200, 200), QPointF(100, 100), 0);
+        s.roi->setPolygon(QPolygonF({QPointF(-0.5, -0.5), QPointF(0.5, 0.5)}));
+        auto* editor = new Roi_PolygonEditor(s.window.contentItem());
+        editor->setSize(QSizeF(500, 400));
+        editor->setTargetRoi(s.roi);
+        editor->setAction(Roi_PolygonEditor::REMOVE_POINT);
+        s.move(QPoint(151, 151));
+        s.move(QPoint(150, 151));
+        s.press(QPoint(150, 151));
+        QCOMPARE(s.roi->polygon().size(), 2);
     }
 
     void paintsOutline()
