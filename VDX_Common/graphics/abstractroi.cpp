@@ -13,6 +13,7 @@ AbstractROI::AbstractROI(const ROI_Type& type, QQuickItem* parent)
     setAcceptedMouseButtons(Qt::LeftButton);
     setFlag(QQuickItem::ItemIsFocusScope);
     setFocus(true);
+    connect(&m_keyTimer, &QTimer::timeout, this, &AbstractROI::handleArrowKey);
     reset();
     m_valid = false;
     m_rotationEnabled = true;
@@ -246,22 +247,6 @@ void AbstractROI::setRotationEnabled(bool on)
         return;
     m_rotationEnabled = on;
     emit rotationEnabledChanged();
-}
-
-void AbstractROI::setKeyboardControlEnabled(bool on)
-{
-    if (on == m_keyboardControlEnabled)
-        return;
-    m_keyboardControlEnabled = on;
-    emit keyboardControlEnabledChanged();
-}
-
-void AbstractROI::setKeyboardActivated(bool on)
-{
-    if (on == m_keyboardActivated)
-        return;
-    m_keyboardActivated = on;
-    emit keyboardActivatedChanged();
 }
 
 // ---- states ---------------------------------------------------------------

@@ -139,8 +139,14 @@ public:
     double scaleFactor() const { return m_scaleFactor; }
     void setLimits(double minW, double minH, double maxW, double maxH);
 
+    void handleEscapeKey();
+    void handleSpaceKey();
+    void handleTabKey(bool forward);
+    QPointF keyboardCursor() const { return m_keyboardCursor; }
+
 public slots:
     void _setModified();
+    void handleArrowKey();
 
 signals:
     void defaultColorChanged();
@@ -165,6 +171,9 @@ signals:
     void tabNavigation(bool forward);
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void sendSynthetic(QEvent::Type type);
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -178,8 +178,14 @@ void CanvasManager::timerStep()
         dy += 0.002 * height();
     if (dx == 0 && dy == 0)
         return;
-    m_keyboardCursor.setX(std::max(0, std::min(int(width()) - 1, m_keyboardCursor.x() + int(std::round(dx)))));
-    m_keyboardCursor.setY(std::max(0, std::min(int(height()) - 1, m_keyboardCursor.y() + int(std::round(dy)))));
+    // On a small canvas the step would round to no movement at all; a held
+    // arrow always moves the cursor by at least one pixel.
+    auto step = [](double d) {
+        const int r = int(std::round(d));
+        return r != 0 || d == 0 ? r : (d < 0 ? -1 : 1);
+    };
+    m_keyboardCursor.setX(std::max(0, std::min(int(width()) - 1, m_keyboardCursor.x() + step(dx))));
+    m_keyboardCursor.setY(std::max(0, std::min(int(height()) - 1, m_keyboardCursor.y() + step(dy))));
     if (m_editable) {
         if (m_selected && m_mode == KEYBOARD_CREATION) {
             sendHover();

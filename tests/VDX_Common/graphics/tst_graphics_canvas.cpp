@@ -241,6 +241,16 @@ private slots:
         QCOMPARE(b->polygon()[1], QPointF(x, 150));
     }
 
+    void keyboardStepOnSmallCanvas()
+    {
+        Scene s(200, 150); // 0.2 % of 200 pixels rounds to no step at all
+        s.canvas->createSpline();
+        s.canvas->enableKeyboardCreation(true);
+        QTest::keyPress(&s.window, Qt::Key_Right);
+        QTRY_VERIFY(s.canvas->keyboardCursor().x() >= 105);
+        QTest::keyRelease(&s.window, Qt::Key_Right);
+    }
+
     void keyboardCreationEscape()
     {
         Scene s;

@@ -471,6 +471,72 @@ private slots:
         QCOMPARE(s.roi->polygon().size(), 2);
     }
 
+    void keyboardCreation()
+    {
+        Scene<ROI_Rectangle> s;
+        s.roi->setKeyboardActivated(true);
+        s.roi->setKeyboardControlEnabled(true);
+        QSignalSpy created(s.roi, &AbstractROI::roiCreated);
+        s.roi->startCreation();
+        QCOMPARE(s.roi->keyboardCursor(), QPointF(250, 200));
+        QTest::keyClick(&s.window, Qt::Key_Space); // first corner
+        QCOMPARE(s.roi->keyboardCursor(), QPointF(260, 210));
+        QTest::keyPress(&s.window, Qt::Key_Right);
+        QTRY_VERIFY(s.roi->keyboardCursor().x() >= 330);
+        QTest::keyRelease(&s.window, Qt::Key_Right);
+        QTest::keyPress(&s.window, Qt::Key_Down);
+        QTRY_VERIFY(s.roi->keyboardCursor().y() >= 270);
+        QTest::keyRelease(&s.window, Qt::Key_Down);
+        const QPointF corner = s.roi->keyboardCursor();
+        QTest::keyClick(&s.window, Qt::Key_Space); // opposite corner
+        QCOMPARE(created.count(), 1);
+        QCOMPARE(s.roi->state(), AbstractROI::NORMAL);
+        QVERIFY(std::abs(s.roi->roiWidth() - std::max(40.0, double(int(corner.x()) - 250))) <= 1);
+        QVERIFY(std::abs(s.roi->roiHeight() - std::max(40.0, double(int(corner.y()) - 200))) <= 1);
+    }
+
+    void keyboardMoveAndCorners()
+    {
+        Scene<ROI_Rectangle> s;
+        s.place(QPointF(200, 200), QPointF(100, 100));
+        s.roi->forceActiveFocus();
+        s.roi->setKeyboardActivated(true);
+        s.roi->setKeyboardControlEnabled(true);
+        QSignalSpy nav(s.roi, &AbstractROI::tabNavigation);
+        QTest::keyPress(&s.window, Qt::Key_Left);
+        QTRY_VERIFY(s.roi->roiPosition().x() <= 190);
+        QTest::keyRelease(&s.window, Qt::Key_Left);
+        QCOMPARE(s.roi->action(), int(AbstractROI::NoAction)); // the release ends the move
+        QVERIFY(s.roi->roiPosition().y() == 200);
+
+        QTest::keyClick(&s.window, Qt::Key_Space); // grab the top-left corner
+        QCOMPARE(s.roi->action(), int(AbstractROI::TopLeftCorner));
+        QTest::keyClick(&s.window, Qt::Key_Tab); // clockwise to the top-right one
+        QCOMPARE(s.roi->action(), int(AbstractROI::TopRightCorner));
+        QTest::keyClick(&s.window, Qt::Key_Backtab);
+        QTest::keyClick(&s.window, Qt::Key_Backtab); // anticlockwise past it to the bottom-left
+        QCOMPARE(s.roi->action(), int(AbstractROI::BottomLeftCorner));
+        QTest::keyClick(&s.window, Qt::Key_Escape);
+        QCOMPARE(s.roi->action(), int(AbstractROI::NoAction));
+        QTest::keyClick(&s.window, Qt::Key_Tab); // nothing grabbed: leave the item
+        QCOMPARE(nav.count(), 1);
+        QCOMPARE(nav.at(0).at(0).toBool(), true);
+    }
+
+    void keyboardOffAbortsCreation()
+    {
+        Scene<ROI_Rectangle> s;
+        s.roi->setKeyboardActivated(true);
+        s.roi->setKeyboardControlEnabled(true);
+        QSignalSpy created(s.roi, &AbstractROI::roiCreated);
+        s.roi->startCreation();
+        QTest::keyClick(&s.window, Qt::Key_Space);
+        s.roi->setKeyboardActivated(false);
+        QCOMPARE(created.count(), 1);
+        QCOMPARE(created.at(0).at(0).toBool(), false);
+        QCOMPARE(s.roi->state(), AbstractROI::NORMAL);
+    }
+
     void paintsOutline()
     {
         QQuickItem parent;
