@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -67,6 +68,14 @@ void CanvasManager::addElement(GraphicalElement* pElement)
 {
     if (!pElement)
         return;
+    // An element handed in without owner (the centre line and the results
+    // view come back from the border processing that way) is adopted, so
+    // neither the script engine's collector nor anyone else frees it while
+    // it is listed.
+    if (!pElement->parent()) {
+        pElement->setParent(this);
+        QQmlEngine::setObjectOwnership(pElement, QQmlEngine::CppOwnership);
+    }
     m_elements.push_back(pElement);
     connect(pElement, &GraphicalElement::stateChanged, this, &CanvasManager::stateChanged);
     emit numElementsChanged();

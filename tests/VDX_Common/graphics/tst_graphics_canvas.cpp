@@ -198,6 +198,17 @@ private slots:
         QVERIFY(!a); // still owned by the canvas, deleted with it
     }
 
+    void adoptsElementsWithoutOwner()
+    {
+        QPointer<GraphicalElement> loose = new ElementSpline();
+        {
+            CanvasManager canvas;
+            canvas.addElement(loose);
+            QCOMPARE(loose->parent(), &canvas);
+        }
+        QVERIFY(!loose);
+    }
+
     void resultsHiddenWhileEditing()
     {
         CanvasManager canvas;
