@@ -36,6 +36,10 @@ bool encode(AVCodecContext* codec, AVFrame* frame, AVFormatContext* format, AVSt
         }
         // The codec counts in its own time base (one tick per frame slot);
         // the muxer may have chosen a finer one when it wrote the header.
+        // Without a duration the last frame would fall outside the file's
+        // edit list and be lost on playback.
+        if (packet->duration <= 0)
+            packet->duration = 1;
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         result = av_interleaved_write_frame(format, packet);
