@@ -145,6 +145,10 @@ bool Encoder::openOutputFile(int width, int height)
     m_codec->framerate = av_inv_q(m_codec->time_base);
     m_codec->gop_size = static_cast<int>(frameRate() * 5.0);
     m_codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    // As many codec threads as the machine has: the frame call then hands the
+    // picture over and returns, instead of holding the live source's thread
+    // for the whole compression of a key frame.
+    m_codec->thread_count = 0;
     if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
         m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 

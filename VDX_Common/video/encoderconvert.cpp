@@ -173,6 +173,10 @@ bool Encoder::convertVideo(const QList<QString>& inputs, bool* cancel)
         qDebug() << "No output file set for the video conversion";
         return false;
     }
+    if (m_opened) {
+        qDebug() << "A recording is still open; stop it before converting videos";
+        return false;
+    }
     if (isOutputInput(inputs)) {
         qDebug().noquote() << "The output file is one of the input files:" << m_outputFile.fileName();
         return false;
