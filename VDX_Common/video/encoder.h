@@ -18,6 +18,9 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVStream;
 struct SwsContext;
+namespace vdx {
+struct InputVideo;
+}
 
 // Writes one MP4 file with one video stream. Frames come from live BGRA
 // matrices, from decoded DICOM images or from the conversion of video files.
@@ -80,6 +83,15 @@ private:
     void processFFMpegFrame(AVFrame* frame);
     bool isOutputInput(const QList<QString>& inputs) const;
 
+    // The conversion's passes (their state types live with the conversion).
+    struct ConversionRun;
+    struct ConversionInput;
+    bool probeInputs(const QList<QString>& inputs, ConversionRun& run);
+    bool openConversionOutput(const vdx::InputVideo& in, ConversionRun& run);
+    bool transcodeInput(const QString& path, ConversionRun& run);
+    bool receiveFrames(ConversionInput& input, ConversionRun& run);
+    void placeFrame(ConversionInput& input, ConversionRun& run);
+
     Rational m_in_frame_duration;
     bool m_opened = false;
     qint64 m_start_time = 0;
@@ -104,5 +116,4 @@ private:
     SwsContext* m_scaler = nullptr;
     AVFrame* m_picture = nullptr;
 
-    friend class EncoderConversion;
 };

@@ -142,8 +142,7 @@ private slots:
 
     void bitRateModeKeepsNearTheRate()
     {
-        // The codec must see its frames one slot apart, or its rate control
-        // takes each frame for many and spends the bits of many.
+        // Noise at quantizer 2 would take some 80 Mbit; the bit rate must rule.
         const QString out = path("rate.mp4");
         Encoder encoder;
         encoder.setFrameRate(30.0);
