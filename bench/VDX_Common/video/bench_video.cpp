@@ -74,6 +74,8 @@ void BM_EncodeLiveFrame(benchmark::State& state)
     state.counters["p99_ms"] = percentile(times, 0.99);
     state.counters["max_ms"] = percentile(times, 1.0);
     state.counters["budget_ms"] = 1000.0 / 30.0;
+    state.counters["over_budget"] = static_cast<double>(
+        std::count_if(times.begin(), times.end(), [](double t) { return t > 1000.0 / 30.0; }));
 }
 BENCHMARK(BM_EncodeLiveFrame)
     ->Args({1280, 720, 0})
