@@ -262,7 +262,10 @@ bool Encoder::transcodeInput(const QString& path, ConversionRun& run)
     // The decoder holds back its last frames until it is drained.
     if (avcodec_send_packet(in.decoder, nullptr) >= 0 && !receiveFrames(input, run))
         return false;
-    run.offset = static_cast<double>(input.lastH) * av_q2d(input.timeBase);
+    // The next input starts one frame after this input's last placed frame,
+    // where its first frame is written: one output slot after the last one.
+    const std::int64_t next = input.lastH + av_rescale_q(1, run.frameDuration, input.timeBase);
+    run.offset = static_cast<double>(next) * av_q2d(input.timeBase);
     return true;
 }
 

@@ -39,6 +39,27 @@ bool makeVideo(const QString& path, int width, int height, const QString& rate, 
     return run("ffmpeg", args);
 }
 
+bool makeSquareVideo(const QString& path, int width, int height, int x, int y, int side,
+                     int frames)
+{
+    return run("ffmpeg",
+               {"-v", "error", "-y", "-f", "lavfi", "-i",
+                QStringLiteral("color=black:size=%1x%2:rate=25").arg(width).arg(height), "-vf",
+                QStringLiteral("drawbox=x=%1:y=%2:w=%3:h=%3:color=white:t=fill").arg(x).arg(y).arg(side),
+                "-frames:v", QString::number(frames), "-c:v", "libx264", "-qp", "0", "-pix_fmt",
+                "yuv444p", path});
+}
+
+QByteArray firstFrameGrey(const QString& path)
+{
+    QByteArray out;
+    if (!run("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                        "gray", "-"},
+             &out))
+        return {};
+    return out;
+}
+
 Probe probe(const QString& path)
 {
     Probe result;

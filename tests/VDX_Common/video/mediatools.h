@@ -26,4 +26,11 @@ struct Probe
 
 Probe probe(const QString& path);
 
+// A picture of a white square at (x, y) on black, `frames` frames at 25 fps.
+bool makeSquareVideo(const QString& path, int width, int height, int x, int y, int side,
+                     int frames);
+
+// The first frame's grey levels, row by row (empty on failure).
+QByteArray firstFrameGrey(const QString& path);
+
 } // namespace mediatest

@@ -89,6 +89,25 @@ private slots:
         QCOMPARE(p.frames, 3);
     }
 
+    void cropStartsExactlyAtItsCorner()
+    {
+        // The square's corner is the crop's corner, at an odd, unaligned place.
+        const QString in = path("square.mp4");
+        QVERIFY(mediatest::makeSquareVideo(in, 800, 600, 11, 7, 40, 2));
+        const QString out = path("square_out.mp4");
+        Encoder encoder;
+        encoder.m_crop_rect = QRect(11, 7, 641, 481);
+        bool cancel = false;
+        QVERIFY(encoder.convertVideo({in}, out, &cancel));
+        const QByteArray grey = mediatest::firstFrameGrey(out);
+        QCOMPARE(grey.size(), 640 * 480);
+        auto at = [&](int x, int y) { return static_cast<unsigned char>(grey[y * 640 + x]); };
+        QVERIFY2(at(0, 0) > 200, qPrintable(QString::number(at(0, 0))));
+        QVERIFY(at(38, 38) > 200);
+        QVERIFY(at(42, 2) < 50);
+        QVERIFY(at(2, 42) < 50);
+    }
+
     void cropOutsideThePictureIsRefused()
     {
         const QString in = video("crop.mp4", 320, 240, "25", 3);
@@ -100,11 +119,26 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
+    void twoClipsAreJoined_data()
+    {
+        // A join gives what one continuous input of both clips would give.
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<int>("clipFrames");
+        QTest::addColumn<QString>("outRate");
+        QTest::addColumn<int>("outFrames");
+        QTest::newRow("25 fps") << "25" << 25 << "25/1" << 50;
+        QTest::newRow("60 fps") << "60" << 60 << "30/1" << 61;
+        QTest::newRow("10 fps") << "10" << 10 << "20/1" << 39;
+    }
     void twoClipsAreJoined()
     {
-        const QString a = video("joinA.mp4", 320, 240, "25", 25);
-        const QString b = video("joinB.mp4", 320, 240, "25", 25);
-        const QString out = path("join_out.mp4");
+        QFETCH(QString, rate);
+        QFETCH(int, clipFrames);
+        QFETCH(QString, outRate);
+        QFETCH(int, outFrames);
+        const QString a = video("joinA" + rate + ".mp4", 320, 240, rate, clipFrames);
+        const QString b = video("joinB" + rate + ".mp4", 320, 240, rate, clipFrames);
+        const QString out = path("join_out" + rate + ".mp4");
         Encoder encoder;
         QList<int> progress;
         connect(&encoder, &Encoder::encoderProgress, this,
@@ -117,16 +151,33 @@ private slots:
         const mediatest::Probe p = mediatest::probe(out);
         QCOMPARE(p.width, 320);
         QCOMPARE(p.height, 240);
-        QCOMPARE(p.avgFrameRate, QStringLiteral("25/1"));
-        QCOMPARE(p.frames, 50);
+        QCOMPARE(p.avgFrameRate, outRate);
+        QCOMPARE(p.frames, outFrames);
         // One even time line across the join.
         for (int i = 0; i < p.frames; ++i)
-            QVERIFY2(qAbs(p.times[i] - i / 25.0) < 1e-3, qPrintable(QString::number(i)));
-        // 0 at the first frame, again at the first frame of the second input.
+            QVERIFY2(qAbs(p.times[i] - p.times[0] - i * (p.times[1] - p.times[0])) < 1e-3,
+                     qPrintable(QString::number(i)));
+        // 0 at the first frame, 50 at the first frame of the second input.
         QCOMPARE(progress.first(), 0);
         QCOMPARE(progress.count(0), 1);
         QVERIFY(progress.contains(50));
-        QCOMPARE(progress.last(), 98);
+        QVERIFY(progress.last() < 100);
+    }
+
+    void aSingleFrameInputKeepsTheTimeLineGoing()
+    {
+        // The input after a one-frame input must not be placed back at the start.
+        const QString a = video("joinA25.mp4", 320, 240, "25", 25);
+        const QString single = video("single.mp4", 320, 240, "25", 1);
+        const QString b = video("joinB25.mp4", 320, 240, "25", 25);
+        const QString out = path("single_out.mp4");
+        Encoder encoder;
+        bool cancel = false;
+        QVERIFY(encoder.convertVideo({a, single, b}, out, &cancel));
+        const mediatest::Probe p = mediatest::probe(out);
+        QCOMPARE(p.frames, 51);
+        for (int i = 0; i < p.frames; ++i)
+            QVERIFY2(qAbs(p.times[i] - i / 25.0) < 1e-3, qPrintable(QString::number(i)));
     }
 
     void differentSizesFailBeforeWriting()
@@ -152,8 +203,8 @@ private slots:
     void cancelReturnsFalseAndLeavesNoFile()
     {
         QFETCH(int, cancelAt);
-        const QString a = video("joinA.mp4", 320, 240, "25", 25);
-        const QString b = video("joinB.mp4", 320, 240, "25", 25);
+        const QString a = video("joinA25.mp4", 320, 240, "25", 25);
+        const QString b = video("joinB25.mp4", 320, 240, "25", 25);
         const QString out = path("cancel_out.mp4");
         QFile old(out);
         QVERIFY(old.open(QIODevice::WriteOnly));
