@@ -91,52 +91,66 @@ void MdkEncoder::initializeEncoder()
                                 &Encoder::processCvFrame, Qt::DirectConnection);
 }
 
+// The GUI-side controls change the shared state under the lock but emit only
+// after releasing it: a handler may reach the player, whose frame lock the
+// frame thread holds while it waits for this one.
 void MdkEncoder::startRecording()
 {
-    QMutexLocker locker(&m_lock);
-    if (!m_recording) {
-        m_recording = true;
+    bool started = false;
+    bool resumed = false;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_recording) {
+            m_recording = true;
+            m_encoding = true;
+            m_encoderFrameTime = 0.0;
+            m_resumeMark = true;
+            started = true;
+        } else if (!m_encoding) {
+            m_encoding = true;
+            const double fps = m_frameRate.load();
+            m_encoderFrameTime = m_encoderFrameTime.load() + (fps > 0.0 ? 1000.0 / fps : 100.0);
+            m_resumeMark = true;
+            resumed = true;
+        }
+    }
+    if (started)
         emit recordingChanged();
-        m_encoding = true;
+    if (started || resumed) {
         emit encodingChanged();
-        m_encoderFrameTime = 0.0;
         emit encoderFrameTimeChanged();
-        m_resumeMark = true;
-    } else if (!m_encoding) {
-        m_encoding = true;
-        emit encodingChanged();
-        const double fps = m_frameRate.load();
-        m_encoderFrameTime = m_encoderFrameTime.load() + (fps > 0.0 ? 1000.0 / fps : 100.0);
-        emit encoderFrameTimeChanged();
-        m_resumeMark = true;
     }
 }
 
 void MdkEncoder::pauseRecording()
 {
-    if (m_recording && m_encoding) {
-        m_encoding = false;
+    if (m_recording && m_encoding.exchange(false))
         emit encodingChanged();
-    }
 }
 
 void MdkEncoder::stopRecording()
 {
-    QMutexLocker locker(&m_lock);
-    if (m_recording) {
-        m_recording = false;
+    bool stopped = false;
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_recording) {
+            m_recording = false;
+            m_encoding = false;
+            stopped = true;
+        }
+        if (m_frameConnection) {
+            disconnect(m_frameConnection);
+            m_frameConnection = {};
+            m_closePending = true;
+            // Finalised on the encoder's own thread; the lock keeps it apart
+            // from any frame still being handed over.
+            QMetaObject::invokeMethod(&m_encoder, [this]() { closeFile(); }, Qt::QueuedConnection);
+        }
+    }
+    if (stopped) {
         emit recordingChanged();
-        m_encoding = false;
         emit encodingChanged();
     }
-    if (!m_frameConnection)
-        return;
-    disconnect(m_frameConnection);
-    m_frameConnection = {};
-    m_closePending = true;
-    // Finalised on the encoder's own thread; the lock keeps it apart from any
-    // frame still being handed over.
-    QMetaObject::invokeMethod(&m_encoder, [this]() { closeFile(); }, Qt::QueuedConnection);
 }
 
 void MdkEncoder::closeFile()
