@@ -5,8 +5,8 @@
 
 namespace halvex {
 
-void pressureAnalysis(double sbp, double dbp, const double *signal, int length, double hr, double age, int sex,
-                      double height, double weight, int calibration, int huckDetection, double map,
+void pressureAnalysis(double sbp, double dbp, const double *signal, int32_t length, double hr, double age, int32_t sex,
+                      double height, double weight, int32_t calibration, int32_t huckDetection, double map,
                       SolverResult *result, bool scrambled, const uint8_t *key)
 {
     if (!result)

@@ -1,44 +1,51 @@
 #pragma once
 
-// Small NaN-aware numeric kernels of the pressure analysis. Every rule here
-// (which element wins a tie, what a NaN yields, which index is reported) is
-// part of what makes the analysis reproducible, so callers rely on it.
+#include "numeric.h"
+
+// The pressure analysis' view of the shared numeric routines, plus the few
+// kernels only it needs (any-length extrema, complex division, rounding).
 namespace halvex::pnum {
 
-double nan();
-bool isNaN(double x);
-bool isInf(double x);
-double atan2Safe(double y, double x);
-double hypotSafe(double a, double b);
+using halvex::atan2Safe;
+using halvex::Complex;
+using halvex::firstPeakAfterSignChange;
+using halvex::hypotSafe;
+using halvex::isInf;
+using halvex::isNaN;
+using halvex::levelCrossingIndex100;
+using halvex::max100;
+using halvex::max128;
+using halvex::max30;
+using halvex::maxComplex;
+using halvex::maxIndex100;
+using halvex::maxIndex128;
+using halvex::maxIndex30;
+using halvex::min128;
+using halvex::norm2Scaled;
+using halvex::sort30;
+
+inline double nan() { return halvex::getNaN(); }
+inline double minRow(const double *x, int n)
+{
+    const int size[2] = {1, n};
+    return halvex::minRow(x, size);
+}
+
 // Nearest integer, halves away from zero; magnitudes of 2^52 and more unchanged.
 double roundHalfAway(double x);
 // Double to int with saturation at the int range (NaN gives 0).
 int toIntSat(double x);
 
-// First-maximum / first-minimum scans that skip NaN; index is 1-based.
+// First maximum / first minimum of n values skipping NaN (the rules of the
+// fixed-length routines); index 1-based, may be null.
 double maxIndexN(const double *x, int n, int *index);
 double minIndexN(const double *x, int n, int *index);
-inline double maxIndex100(const double *x, int *i) { return maxIndexN(x, 100, i); }
-inline double max100(const double *x) { return maxIndexN(x, 100, nullptr); }
-inline double maxIndex30(const double *x, int *i) { return maxIndexN(x, 30, i); }
-inline double max30(const double *x) { return maxIndexN(x, 30, nullptr); }
-inline double maxIndex128(const double *x, int *i) { return maxIndexN(x, 128, i); }
-inline double max128(const double *x) { return maxIndexN(x, 128, nullptr); }
-inline double min128(const double *x) { return minIndexN(x, 128, nullptr); }
-double minRow(const double *x, int n);
 
-double levelCrossingIndex100(const double *x, double f, double *level);
-double firstPeakAfterSignChange(const double *x, int n, int *index);
-double norm2Scaled(int n, const double *x, int start);
-
-// Ascending, NaN last, stable.
-void sort30(double *x);
-
-struct Complex { double re; double im; };
+// Complex quotient with the special cases for a real or imaginary divisor
+// and Smith's method otherwise.
 Complex complexDivide(Complex num, Complex den);
-Complex maxComplex(Complex x, Complex y);
 
-// Median of n values without NaN handling beyond "NaN in, NaN out".
+// Median of ten values (NaN if any is NaN) by selection of the 6th and 5th smallest.
 double medianOfTen(const double *v);
 
 } // namespace halvex::pnum
