@@ -197,6 +197,17 @@ private slots:
         QCOMPARE(r[ResultIndex::Quality], -1.0);
     }
 
+    void samplesAboveAMillionFindNoFoot()
+    {
+        // The foot search starts from a million: above it no sample is ever
+        // chosen, and the analysis stops instead of using sample number 0.
+        for (double &v : signal)
+            v = v * 1000.0;
+        const SolverResult r = run(Args{}, signal);
+        QCOMPARE(r[ResultIndex::ErrorCode], 1.0);
+        QCOMPARE(r[ResultIndex::Quality], -1.0);
+    }
+
     void notANumberIsNeverASuccess()
     {
         // A missing sample spreads through the preparation; whatever the
