@@ -2,6 +2,7 @@
 // transfer network, augmentation index, robust mean with quality grades,
 // flat stretches and the stepped-foot check.
 #include "pressure/augmentation.h"
+#include "pressure/beatloops.h"
 #include "pressure/beats.h"
 #include "pressure/beatstats.h"
 #include "pressure/transfernetwork.h"
@@ -158,6 +159,59 @@ private slots:
         for (double &v : d)
             v = offset;
         QCOMPARE(norm100(d) > 40, over);
+    }
+
+    void screening_data()
+    {
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<double>("oddHeight"); // the third beat's extra height
+        QTest::addColumn<int>("accepted");
+        QTest::newRow("alike") << false << 0.0 << 4;
+        QTest::newRow("alike, shifted") << true << 0.0 << 4;
+        QTest::newRow("one far off the ensemble") << false << 35.0 << 3;
+    }
+    void screening()
+    {
+        QFETCH(bool, shift);
+        QFETCH(double, oddHeight);
+        QFETCH(int, accepted);
+        // Four beats of 70 samples: rise over 6 samples, then a decay.
+        double x[830];
+        for (int j = 1; j <= 830; ++j) {
+            const int p = (j - 11 + 700) % 70;
+            const bool odd = j >= 151 && j < 221;
+            const double top = 120 + (odd ? oddHeight : 0.0);
+            x[j - 1] = p <= 6 ? 80 + (top - 80) * p / 6.0 : 80 + (top - 80) * std::exp(-(p - 6) / 20.0);
+        }
+        BeatLists b = lists({11, 81, 151, 221, 291}, {17, 87, 157, 227});
+        int rejected[31] = {};
+        PassState ps{x, &b, rejected, 80, 120, shift};
+        double ensemble[128];
+        buildEnsemble(ps, ensemble);
+        double meanSum[128] = {};
+        double values[30];
+        for (double &v : values)
+            v = 1000;
+        double sum = 0;
+        int count = 0;
+        screenBeats(ps, ensemble, meanSum, values, &sum, &count);
+        QCOMPARE(count, accepted);
+        QCOMPARE(rejected[3], oddHeight > 0 ? 1 : 0);
+        for (int k = 0; k < count; ++k)
+            QVERIFY(std::isfinite(values[k]));
+        QCOMPARE(values[count], 1000.0);
+        // The accepted beats: extract, smooth, recalibrate (shifted one sample
+        // earlier and recalibrated once more when shifting).
+        double raw[128], smooth[128], beat[128], again[128];
+        extractBeat(x, 1, b, 80, 120, raw);
+        lowPassBeat(raw, smooth);
+        halvex::recalibrateUpstroke(smooth, 80, 120, beat);
+        if (shift)
+            for (int k = 0; k < 127; ++k)
+                beat[k] = beat[k + 1];
+        halvex::recalibrateUpstroke(beat, 80, 120, again);
+        for (int k = 0; k < 100; ++k)
+            QVERIFY(std::fabs(meanSum[k] / count - again[k]) < 1e-9);
     }
 
     void networkEdges()
