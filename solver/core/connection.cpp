@@ -4,7 +4,6 @@
 #include "requests.h"
 #include "settings.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
