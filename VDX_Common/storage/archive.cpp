@@ -69,10 +69,9 @@ struct ConnectionScope
     }
 };
 
-// Makes a new archive next to `path` and moves it into place only when the
-// whole create script committed: a failed creation leaves no file behind
-// that a later start could take for a current archive.
-bool createArchive(const QString &path)
+} // namespace
+
+bool createArchiveFile(const QString &path, const QString &scriptResource)
 {
     const QString partial = path + QStringLiteral(".creating");
     QFile::remove(partial);
@@ -89,8 +88,7 @@ bool createArchive(const QString &path)
     {
         QSqlDatabase c = QSqlDatabase::database(QString::fromLatin1(kCreateConnection), false);
         bool opened = false;
-        ok = runScript(c, QStringLiteral(":/sql/create.sql"), QStringLiteral("storage::initDatabase"),
-                       &opened);
+        ok = runScript(c, scriptResource, QStringLiteral("storage::initDatabase"), &opened);
         if (!opened)
             qFatal("SQL");
         if (ok) {
@@ -113,8 +111,6 @@ bool createArchive(const QString &path)
     }
     return ok;
 }
-
-} // namespace
 
 void setVersionWarningHandler(VersionWarningHandler handler)
 {
@@ -265,7 +261,7 @@ bool initDatabase()
             qFatal("Updating DB Failed");
     }
     const bool isNew = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
-    if (isNew && !createArchive(path))
+    if (isNew && !createArchiveFile(path, QStringLiteral(":/sql/create.sql")))
         return false;
 
     const QString name = QStringLiteral("vdxdb");

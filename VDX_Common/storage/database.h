@@ -70,6 +70,12 @@ VDX_COMMON_EXPORT bool checkAndUpgradeDB(QFile &file);
 VDX_COMMON_EXPORT bool updateDB(QSqlDatabase &db, const QString &resourcePath);
 VDX_COMMON_EXPORT void backupDatabase();
 
+// Makes a new archive at `path` from a create script. The archive is built
+// aside and moved into place only when the whole script committed with the
+// current schema version, so a failed creation leaves no file behind that a
+// later start could take for a current archive.
+VDX_COMMON_EXPORT bool createArchiveFile(const QString &path, const QString &scriptResource);
+
 // Which of the backups (file names, newest first) the thinning deletes on
 // `today`: the 30 newest stay, beyond them at most 10 spaced 1, 2, 4 ... days.
 VDX_COMMON_EXPORT QStringList backupsToDelete(const QStringList &namesNewestFirst, const QDate &today);

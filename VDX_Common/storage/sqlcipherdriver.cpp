@@ -201,14 +201,13 @@ QSqlRecord SqlCipherDriver::record(const QString &tableName) const
     if (!isOpen())
         return rec;
     QSqlQuery q(createResult());
-    q.prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)"));
-    q.addBindValue(tableName);
-    if (!q.exec())
+    // PRAGMA takes no parameters; the name goes in as a quoted identifier.
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(escapeIdentifier(tableName, TableName))))
         return rec;
     while (q.next()) {
-        QSqlField field(q.value(0).toString(), metaTypeForDeclared(q.value(1).toString()), tableName);
-        field.setRequired(q.value(2).toInt() != 0);
-        field.setDefaultValue(q.value(3));
+        QSqlField field(q.value(1).toString(), metaTypeForDeclared(q.value(2).toString()), tableName);
+        field.setRequired(q.value(3).toInt() != 0);
+        field.setDefaultValue(q.value(4));
         rec.append(field);
     }
     return rec;
@@ -216,11 +215,17 @@ QSqlRecord SqlCipherDriver::record(const QString &tableName) const
 
 QString SqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierType) const
 {
-    QString inner = identifier;
-    if (inner.startsWith(QLatin1Char('"')) && inner.endsWith(QLatin1Char('"')) && inner.size() > 1)
-        return inner;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    // Already quoted only when no lone double quote hides inside.
+    if (identifier.size() > 1 && identifier.startsWith(QLatin1Char('"'))
+        && identifier.endsWith(QLatin1Char('"'))) {
+        QString inner = identifier.mid(1, identifier.size() - 2);
+        inner.remove(QLatin1String("\"\""));
+        if (!inner.contains(QLatin1Char('"')))
+            return identifier;
+    }
+    QString quoted = identifier;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QVariant SqlCipherDriver::handle() const
