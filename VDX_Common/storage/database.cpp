@@ -1,0 +1,268 @@
+#include "storage/database.h"
+
+#include "storage/datadirs.h"
+#include "storage/passphrase.h"
+#include "storage/sqlcipherdriver.h"
+#include "storage/storage_p.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlResult>
+#include <QThread>
+#include <QThreadStorage>
+
+namespace storage {
+
+namespace {
+
+const char kMainConnection[] = "vdxdb";
+const char kConnectOptions[] = "BUSY_TIMEOUT=5000";
+
+struct ArchiveState
+{
+    QMutex mutex;
+    bool open = false;
+    QThread *owner = nullptr;
+    QString path;
+    QString passphrase;
+    int generation = 0;
+};
+
+ArchiveState &state()
+{
+    static ArchiveState s;
+    return s;
+}
+
+// The static handle of the opening thread.
+QSqlDatabase &mainHandle()
+{
+    static QSqlDatabase handle;
+    return handle;
+}
+
+struct ThreadConnection
+{
+    QSqlDatabase db;
+    QString name;
+    int generation = -1;
+
+    void drop()
+    {
+        if (name.isEmpty())
+            return;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        name.clear();
+    }
+    ~ThreadConnection() { drop(); }
+};
+
+QThreadStorage<ThreadConnection *> &threadConnections()
+{
+    static QThreadStorage<ThreadConnection *> storage;
+    return storage;
+}
+
+QSqlDatabase &invalidHandle()
+{
+    thread_local QSqlDatabase invalid;
+    invalid = QSqlDatabase();
+    return invalid;
+}
+
+} // namespace
+
+QString getDatabaseFilePath()
+{
+    return getDataDirPath() + QStringLiteral("/vdx5.db");
+}
+
+QString currentPassphrase()
+{
+    {
+        QMutexLocker lock(&state().mutex);
+        if (!state().passphrase.isEmpty())
+            return state().passphrase;
+    }
+    return resolvePassphrase(false);
+}
+
+void removeConnection(const QString &connectionName)
+{
+    {
+        QSqlDatabase c = QSqlDatabase::database(connectionName, false);
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool openKeyedConnection(const QString &connectionName, const QString &path, bool mayCreate,
+                         QString *error)
+{
+    registerSqlCipherDriver();
+    bool ok = false;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), connectionName);
+        c.setDatabaseName(path);
+        c.setConnectOptions(QString::fromLatin1(kConnectOptions)
+                            + (mayCreate ? QString() : QStringLiteral(";OPEN_EXISTING=1")));
+        if (!c.open()) {
+            if (error)
+                *error = QStringLiteral("Unable to open database");
+        } else {
+            QSqlQuery key(c);
+            if (!key.exec(keyStatement(currentPassphrase()))) {
+                if (error)
+                    *error = QStringLiteral("Error setting encryption key: ") + key.lastError().driverText();
+            } else {
+                ok = true;
+            }
+        }
+    }
+    if (!ok)
+        removeConnection(connectionName);
+    return ok;
+}
+
+QSqlDatabase &db()
+{
+    ArchiveState &s = state();
+    QString path;
+    int generation = 0;
+    {
+        QMutexLocker lock(&s.mutex);
+        if (!s.open)
+            return invalidHandle();
+        if (QThread::currentThread() == s.owner)
+            return mainHandle();
+        path = s.path;
+        generation = s.generation;
+    }
+    ThreadConnection *conn = threadConnections().localData();
+    if (!conn) {
+        conn = new ThreadConnection;
+        threadConnections().setLocalData(conn);
+    }
+    if (conn->generation != generation || conn->name.isEmpty()) {
+        conn->drop();
+        const QString name = QStringLiteral("%1_%2_%3")
+                                 .arg(QLatin1String(kMainConnection))
+                                 .arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16)
+                                 .arg(generation);
+        QString error;
+        conn->generation = generation;
+        if (openKeyedConnection(name, path, false, &error)) {
+            conn->name = name;
+            conn->db = QSqlDatabase::database(name, false);
+        } else {
+            qWarning().noquote() << "Unable to open the archive for this thread:" << error;
+            conn->db = QSqlDatabase();
+        }
+    }
+    return conn->db;
+}
+
+bool transaction()
+{
+    return db().transaction();
+}
+
+bool commit()
+{
+    return db().commit();
+}
+
+bool rollback()
+{
+    return db().rollback();
+}
+
+TransactionGuard::TransactionGuard() : m_db(db())
+{
+    m_active = m_db.transaction();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    rollback();
+}
+
+bool TransactionGuard::commit()
+{
+    if (!m_active)
+        return false;
+    if (m_db.commit()) {
+        m_active = false;
+        return true;
+    }
+    return false;
+}
+
+void TransactionGuard::rollback()
+{
+    if (m_active) {
+        m_db.rollback();
+        m_active = false;
+    }
+}
+
+void queryFailed(const QString &context, QSqlQuery &query)
+{
+    qDebug().noquote().nospace() << "Error executing query: " << query.lastQuery();
+    QString error;
+    QDebug(&error) << query.lastError();
+    qDebug().noquote().nospace() << "Error details: " << context << " - " << error.trimmed();
+
+    QStringList names;
+    if (const auto *result = dynamic_cast<const SqlCipherResult *>(query.result()))
+        names = result->placeholderNames();
+    const QVariantList values = query.boundValues();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        const QString name = i < names.size() ? names.at(i) : QStringLiteral("?%1").arg(i + 1);
+        QString type = v.isValid() ? QString::fromLatin1(v.metaType().name()) : QStringLiteral("invalid");
+        if (v.isValid() && v.isNull())
+            type += QStringLiteral(", null");
+        qDebug().noquote().nospace() << "Bound value: " << name << " (" << type << ")";
+    }
+}
+
+void setArchivePassphrase(const QString &passphrase)
+{
+    QMutexLocker lock(&state().mutex);
+    state().passphrase = passphrase;
+}
+
+void markArchiveOpen(const QString &path, const QString &passphrase)
+{
+    QMutexLocker lock(&state().mutex);
+    state().open = true;
+    state().owner = QThread::currentThread();
+    state().path = path;
+    state().passphrase = passphrase;
+    ++state().generation;
+    mainHandle() = QSqlDatabase::database(QString::fromLatin1(kMainConnection), false);
+}
+
+void closeDatabase()
+{
+    {
+        QMutexLocker lock(&state().mutex);
+        state().open = false;
+        state().owner = nullptr;
+        ++state().generation;
+    }
+    if (ThreadConnection *conn = threadConnections().localData())
+        conn->drop();
+    mainHandle().close();
+    mainHandle() = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QString::fromLatin1(kMainConnection));
+    backupDatabase();
+    QMutexLocker lock(&state().mutex);
+    state().passphrase.clear();
+}
+
+} // namespace storage

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "vdxcommon_global.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The archive: one SQLCipher file in the data root, reached by every thread
+// through its own connection to the same file with the same key.
+namespace storage {
+
+inline constexpr int kSchemaVersion = 501;
+
+// "<data root>/vdx5.db".
+VDX_COMMON_EXPORT QString getDatabaseFilePath();
+
+// The calling thread's connection to the archive. The thread that opened the
+// archive gets "vdxdb"; every other thread gets a connection of its own, made
+// on first use and dropped when the thread ends. An invalid handle while no
+// archive is open.
+VDX_COMMON_EXPORT QSqlDatabase &db();
+
+// Transactions on the calling thread's connection; the driver's answer.
+VDX_COMMON_EXPORT bool transaction();
+VDX_COMMON_EXPORT bool commit();
+VDX_COMMON_EXPORT bool rollback();
+
+// Begins a transaction on the calling thread's connection and rolls it back
+// when it goes out of scope without a successful commit().
+class VDX_COMMON_EXPORT TransactionGuard
+{
+public:
+    TransactionGuard();
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    // Whether the transaction could be begun.
+    bool isActive() const { return m_active; }
+    // True when the commit succeeded; a failed commit is rolled back later.
+    bool commit();
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    bool m_active = false;
+};
+
+// The one logger of failed queries: the statement text, the context with the
+// driver's error, and per bound value its placeholder and type, never its
+// content (values may be passwords or patient data).
+VDX_COMMON_EXPORT void queryFailed(const QString &context, QSqlQuery &query);
+
+// Start-up: check, restore, upgrade or create the archive, then open it.
+VDX_COMMON_EXPORT bool initDatabase();
+// Shut-down: close every connection of this thread, back up and thin.
+VDX_COMMON_EXPORT void closeDatabase();
+
+VDX_COMMON_EXPORT bool isDBConsistent(const QFile &file);
+// Moves a damaged archive to "faulty" and restores the newest sound backup;
+// ends the program when none is sound.
+VDX_COMMON_EXPORT void checkForDBCorruption(QFile &file);
+VDX_COMMON_EXPORT bool checkAndUpgradeDB(QFile &file);
+VDX_COMMON_EXPORT bool updateDB(QSqlDatabase &db, const QString &resourcePath);
+VDX_COMMON_EXPORT void backupDatabase();
+
+// Makes a new archive at `path` from a create script. The archive is built
+// aside and moved into place only when the whole script committed with the
+// current schema version, so a failed creation leaves no file behind that a
+// later start could take for a current archive.
+VDX_COMMON_EXPORT bool createArchiveFile(const QString &path, const QString &scriptResource);
+
+// Which of the backups (file names, newest first) the thinning deletes on
+// `today`: the 30 newest stay, beyond them at most 10 spaced 1, 2, 4 ... days.
+VDX_COMMON_EXPORT QStringList backupsToDelete(const QStringList &namesNewestFirst, const QDate &today);
+
+// Asked when the archive was written by a newer schema version; false ends
+// the process. The default shows the modal archive version warning.
+using VersionWarningHandler = std::function<bool(int archiveVersion)>;
+VDX_COMMON_EXPORT void setVersionWarningHandler(VersionWarningHandler handler);
+
+} // namespace storage

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "vdxcommon_global.h"
+
+#include <QDir>
+#include <QString>
+
+// The data root and its fixed folders. Every path is computed anew on each
+// use, so a changed environment (tests, a new user) is always honoured.
+namespace storage {
+
+// First per-user application-local data location followed by the major digit.
+VDX_COMMON_EXPORT QString getDataDirPath();
+// "customizations", relative to the working folder; never created by the suite.
+VDX_COMMON_EXPORT const QString getCustomizationsDirPath();
+
+// Sets `dir` to `pattern` ("%1/storage", ...) with the data root filled in and
+// creates the folder (with missing parents) when it does not exist.
+VDX_COMMON_EXPORT bool initDataDir(QDir &dir, const QString &pattern);
+// storage, backup, faulty, dicom, in this order; false at the first failure.
+VDX_COMMON_EXPORT bool createDataDirs();
+
+VDX_COMMON_EXPORT QDir getStorageDir();
+VDX_COMMON_EXPORT QDir getBackupDir();
+VDX_COMMON_EXPORT QDir getFaultyDir();
+VDX_COMMON_EXPORT QDir getDicomDir();
+VDX_COMMON_EXPORT QDir getLogDir();
+
+// <storage>/<studyId>, created (one level) when missing.
+VDX_COMMON_EXPORT QDir getStudyStorageDir(int studyId);
+// Moves an existing <storage>/<studyId> aside as <studyId>_<yyyyMMddhhmmss>.
+VDX_COMMON_EXPORT bool renameExistingStudyStorageDir(int studyId);
+
+} // namespace storage

@@ -1,0 +1,107 @@
+#include "storage/log.h"
+
+#include "storage/datadirs.h"
+#include "storage/storage_p.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace storage {
+
+namespace {
+
+std::atomic<FILE *> g_logStream{nullptr};
+QString g_logPath;
+
+const char kTimeFormat[] = "yyyy-MM-dd  hh:mm:ss.zzz";
+
+char levelLetter(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return 'D';
+    case QtWarningMsg: return 'W';
+    case QtCriticalMsg: return 'C';
+    case QtFatalMsg: return 'F';
+    case QtInfoMsg: return 'I';
+    }
+    return 'D';
+}
+
+} // namespace
+
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray time = QDateTime::currentDateTime().toString(QLatin1String(kTimeFormat)).toLocal8Bit();
+    QString file = context.file ? QString::fromLocal8Bit(context.file) : QString();
+    file = file.split(QLatin1Char('\\')).last();
+    const QByteArray text = message.toLocal8Bit();
+    const QByteArray fileText = file.toLocal8Bit();
+    const char letter = levelLetter(type);
+    FILE *stream = g_logStream.load();
+    if (stream) {
+        std::fprintf(stream, "%s %c-> %s (%s:%u)\n", time.constData(), letter, text.constData(),
+                     fileText.constData(), unsigned(context.line < 0 ? 0 : context.line));
+        // Flushed per line: a crash must not swallow the lines that explain it.
+        std::fflush(stream);
+    }
+    std::fprintf(stderr, "%s %c-> %s\n", time.constData(), letter, text.constData());
+    if (type == QtFatalMsg) {
+        std::fflush(stderr);
+        std::abort();
+    }
+}
+
+void pruneLogs(int keep)
+{
+    QDir dir = getLogDir();
+    const QStringList names = dir.entryList({QStringLiteral("*log.txt")}, QDir::Files, QDir::Name);
+    const qsizetype excess = names.size() - keep;
+    for (qsizetype i = 0; i < excess; ++i)
+        dir.remove(names.at(i));
+}
+
+bool initLog()
+{
+    initDataDir(logDirHandle(), QStringLiteral("%1/log"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = QStringLiteral("%1/log").arg(getDataDirPath())
+        + QStringLiteral("/%1_log.txt").arg(now.toString(QStringLiteral("yyyyMMddhhmmss")));
+    FILE *stream = std::fopen(QFile::encodeName(path).constData(), "w");
+    if (!stream)
+        return false;
+    std::fprintf(stream, "Software starter at: %s\n",
+                 now.toString(QLatin1String(kTimeFormat)).toLocal8Bit().constData());
+    std::fflush(stream);
+    g_logPath = path;
+    g_logStream.store(stream);
+    qInstallMessageHandler(messageHandler);
+    pruneLogs(200);
+    return true;
+}
+
+void closeLog()
+{
+    FILE *stream = g_logStream.load();
+    if (!stream)
+        return;
+    qDebug("Closing log file");
+    g_logStream.store(nullptr);
+    if (std::fclose(stream) != 0) {
+        // The stream is unusable either way after fclose; keep nothing dangling.
+        g_logPath.clear();
+        return;
+    }
+    g_logPath.clear();
+    qDebug("Log file closed");
+}
+
+QString currentLogFilePath()
+{
+    return g_logPath;
+}
+
+} // namespace storage

@@ -1,0 +1,95 @@
+#pragma once
+
+// Small fixtures shared by the library's storage, model and service tests.
+
+#include "services/configmap.h"
+#include "storage/database.h"
+#include "storage/datadirs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace vdxtest {
+
+// A data root of its own for one test case: XDG_DATA_HOME points into a
+// temporary folder that is removed afterwards.
+class FreshDataRoot
+{
+public:
+    FreshDataRoot()
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
+        QDir().mkpath(storage::getDataDirPath());
+    }
+    ~FreshDataRoot() { qunsetenv("XDG_DATA_HOME"); }
+    QString home() const { return m_dir.path(); }
+    QString root() const { return storage::getDataDirPath(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Collects every message text while alive (the previous handler is restored).
+class MessageCapture
+{
+public:
+    MessageCapture() { s_current = this; m_previous = qInstallMessageHandler(handler); }
+    ~MessageCapture() { qInstallMessageHandler(m_previous); s_current = nullptr; }
+    QStringList lines() const { QMutexLocker l(&m_mutex); return m_lines; }
+    int count(const QString &prefix) const
+    {
+        int n = 0;
+        for (const QString &line : lines())
+            n += line.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    bool contains(const QString &part) const
+    {
+        for (const QString &line : lines())
+            if (line.contains(part))
+                return true;
+        return false;
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        if (s_current) {
+            QMutexLocker l(&s_current->m_mutex);
+            s_current->m_lines << msg;
+        }
+    }
+    inline static MessageCapture *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+// Runs the `sqlcipher` command-line tool on `file` with `script` on its input.
+inline QString runSqlcipher(const QString &file, const QString &script, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), file});
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAll());
+}
+
+inline QString quotedKey(const QString &phrase)
+{
+    QString q = phrase;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("PRAGMA key = '%1';\n").arg(q);
+}
+
+} // namespace vdxtest

@@ -1,0 +1,436 @@
+#include "storage/database.h"
+#include "storage/datadirs.h"
+#include "storage/passphrase.h"
+#include "storage/sqlcipherdriver.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+// The archive's life: creation, the pass phrase, per-thread connections,
+// checks, recovery, upgrade, backups and their thinning.
+class TestStorageArchive : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString childPath()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_storage_child");
+    }
+
+    // A keyed archive file made by hand: `version`, optional dicom_server,
+    // a marker row telling files apart.
+    static bool makeArchive(const QString &path, const QString &phrase, int version, bool withDicom,
+                            const QString &marker)
+    {
+        storage::registerSqlCipherDriver();
+        bool ok = false;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), QStringLiteral("maker"));
+            c.setDatabaseName(path);
+            if (c.open()) {
+                QSqlQuery q(c);
+                ok = q.exec(storage::keyStatement(phrase))
+                    && q.exec(QStringLiteral("CREATE TABLE marker (text VARCHAR)"))
+                    && q.exec(QStringLiteral("INSERT INTO marker VALUES ('%1')").arg(marker))
+                    && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+                if (ok && withDicom)
+                    ok = q.exec(QStringLiteral("CREATE TABLE dicom_server (id INTEGER PRIMARY KEY)"));
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+        return ok;
+    }
+
+    static QString scalar(const QString &sql)
+    {
+        QSqlQuery q(storage::db());
+        if (!q.exec(sql) || !q.next())
+            return QStringLiteral("<failed: %1>").arg(q.lastError().text());
+        return q.value(0).toString();
+    }
+
+    static void writeGarbage(const QString &path)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+
+    static int runChild(const QString &scenario, QString *log = nullptr,
+                        QProcess::ExitStatus *status = nullptr)
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(childPath(), {scenario});
+        child.waitForFinished(60000);
+        if (log)
+            *log = QString::fromLocal8Bit(child.readAll());
+        if (status)
+            *status = child.exitStatus();
+        return child.exitCode();
+    }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Vendrix")); }
+    void init() { qunsetenv("VDX_ARCHIVE_PASSPHRASE"); }
+
+    void freshArchiveHasTheFullSchema_data()
+    {
+        QTest::addColumn<bool>("emptyFile");
+        QTest::newRow("missing file") << false;
+        QTest::newRow("empty file") << true;
+    }
+
+    void freshArchiveHasTheFullSchema()
+    {
+        QFETCH(bool, emptyFile);
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        if (emptyFile) {
+            QFile f(storage::getDatabaseFilePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(storage::initDatabase());
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QStringLiteral("501"));
+        QCOMPARE(storage::db().tables().size(), 20);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tags WHERE id < 0")), QStringLiteral("6"));
+        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(name, '|') FROM (SELECT name FROM tags ORDER BY id DESC)")),
+                 QStringLiteral("Anterior Left|Anterior Right|Posterior Left|Posterior Right|Lateral Left|Lateral Right"));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM systemtags_doctypes")), QStringLiteral("18"));
+        QCOMPARE(scalar(QStringLiteral("SELECT doctype || systag_id FROM systemtags_doctypes WHERE id = 13")),
+                 QStringLiteral("StiffnessAndIMT-1"));
+        // The one-row rule of dicom_server, and the replacing recent-use tables.
+        QSqlQuery q(storage::db());
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO dicom_server (id, address) VALUES (2, 'h')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO dicom_server (id, address) VALUES (1, 'h')")));
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO dicom_server (id, address) VALUES (1, 'h')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO lastlog (username) VALUES ('a')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO lastlog (username) VALUES ('a')")));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM lastlog")), QStringLiteral("1"));
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, modification_date) "
+                                       "VALUES ('X1', 'Lateral Left', 'd', 'd')")));
+        storage::closeDatabase();
+        QVERIFY(!storage::db().isValid());
+        // Shut-down left exactly one backup.
+        QCOMPARE(storage::getBackupDir().entryList({QStringLiteral("*_vdx5.db")}).size(), 1);
+    }
+
+    void passphraseIsAnOwnerOnlySetting()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(storage::initDatabase());
+        storage::closeDatabase();
+        const QString keyFile = storage::passphraseFilePath();
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QString phrase = storage::resolvePassphrase(false);
+        QCOMPARE(phrase.size(), 64);
+        // A second start reuses it.
+        QVERIFY(storage::initDatabase());
+        storage::closeDatabase();
+        QCOMPARE(storage::resolvePassphrase(false), phrase);
+    }
+
+    void archiveOpensWithTheCommandLineToolOnlyWithTheKey()
+    {
+        vdxtest::FreshDataRoot root;
+        const QString phrase = QStringLiteral("it's a \"key\"; DROP TABLE tags; --");
+        qputenv("VDX_ARCHIVE_PASSPHRASE", phrase.toUtf8());
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(storage::initDatabase());
+        storage::closeDatabase();
+        QVERIFY(!QFile::exists(storage::passphraseFilePath()));
+        const QString file = storage::getDatabaseFilePath();
+        const QString probe = QStringLiteral(
+            "PRAGMA user_version;\n"
+            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';\n");
+        const QString withKey = vdxtest::runSqlcipher(file, vdxtest::quotedKey(phrase) + probe);
+        QCOMPARE(withKey.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList({"501", "20"}));
+        const QString withoutKey = vdxtest::runSqlcipher(file, probe);
+        QVERIFY2(withoutKey.contains(QStringLiteral("file is encrypted or is not a database")), qPrintable(withoutKey));
+        const QString wrongKey = vdxtest::runSqlcipher(file, vdxtest::quotedKey(QStringLiteral("it")) + probe);
+        QVERIFY(!wrongKey.contains(QStringLiteral("501")));
+        // The backup opens with the same pass phrase.
+        const QStringList backups = storage::getBackupDir().entryList({QStringLiteral("*.db")});
+        QCOMPARE(backups.size(), 1);
+        const QString fromBackup = vdxtest::runSqlcipher(storage::getBackupDir().filePath(backups.first()),
+                                                         vdxtest::quotedKey(phrase) + probe);
+        QVERIFY(fromBackup.startsWith(QStringLiteral("501")));
+    }
+
+    void existingArchiveWithoutKeyIsNotTouched()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(storage::initDatabase());
+        storage::closeDatabase();
+        QVERIFY(QFile::remove(storage::passphraseFilePath()));
+        const QByteArray before = [&] { QFile f(storage::getDatabaseFilePath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QString log;
+        QProcess::ExitStatus status;
+        runChild(QStringLiteral("init"), &log, &status);
+        QCOMPARE(status, QProcess::CrashExit);
+        QVERIFY2(log.contains(QStringLiteral("F-> initDatabase: no archive pass phrase")), qPrintable(log));
+        QFile f(storage::getDatabaseFilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(QDir(root.root() + QStringLiteral("/faulty")).isEmpty());
+    }
+
+    void failedCreationLeavesNoArchive()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "pp");
+        const QString path = storage::getDatabaseFilePath();
+        vdxtest::MessageCapture capture;
+        QVERIFY(!storage::createArchiveFile(path, QStringLiteral(":/test/broken_create.sql")));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(QDir(root.root()).entryList({QStringLiteral("vdx5.db*")}).isEmpty());
+        QCOMPARE(capture.count(QStringLiteral("Error details: storage::initDatabase - ")), 1);
+        QVERIFY(storage::createArchiveFile(path, QStringLiteral(":/sql/create.sql")));
+        QVERIFY(QFile::exists(path));
+    }
+
+    void eachThreadHasItsOwnConnection()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(storage::initDatabase());
+        QCOMPARE(storage::db().connectionName(), QStringLiteral("vdxdb"));
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        QList<QFuture<QString>> jobs;
+        for (int j = 0; j < 4; ++j) {
+            jobs << QtConcurrent::run(&pool, [j] {
+                for (int i = 0; i < 25; ++i) {
+                    storage::TransactionGuard tx;
+                    if (!tx.isActive())
+                        return QStringLiteral("no transaction");
+                    QSqlQuery q(storage::db());
+                    q.prepare(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES (:u, :n, :v)"));
+                    q.bindValue(QStringLiteral(":u"), QStringLiteral("%1-%2").arg(j).arg(i));
+                    q.bindValue(QStringLiteral(":n"), QStringLiteral("job"));
+                    q.bindValue(QStringLiteral(":v"), QStringLiteral("1"));
+                    if (!q.exec() || !tx.commit())
+                        return QStringLiteral("failed: ") + q.lastError().text();
+                }
+                // A guard left without commit rolls back.
+                {
+                    storage::TransactionGuard tx;
+                    QSqlQuery q(storage::db());
+                    q.exec(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES ('lost%1', 'x', 'y')").arg(j));
+                }
+                return storage::db().connectionName();
+            });
+        }
+        QSet<QString> names;
+        for (auto &job : jobs) {
+            const QString name = job.result();
+            QVERIFY2(name.startsWith(QStringLiteral("vdxdb_")), qPrintable(name));
+            names << name;
+        }
+        QCOMPARE(names.size(), 4);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM plugins")), QStringLiteral("100"));
+        storage::closeDatabase();
+        // After the close a job sees no archive at all.
+        auto late = QtConcurrent::run(&pool, [] { return storage::db().isValid(); });
+        QVERIFY(!late.result());
+        pool.waitForDone();
+    }
+
+    void upgrade_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("upgraded");
+        QTest::newRow("500") << 500 << true;
+        QTest::newRow("400") << 400 << true;
+        QTest::newRow("0") << 0 << true;
+        QTest::newRow("501") << 501 << false;
+    }
+
+    void upgrade()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, upgraded);
+        vdxtest::FreshDataRoot root;
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "upgrade key");
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("upgrade key"), version, false,
+                            QStringLiteral("mine")));
+        vdxtest::MessageCapture capture;
+        QVERIFY(storage::initDatabase());
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QString::number(upgraded ? 501 : version));
+        QCOMPARE(storage::db().tables().contains(QStringLiteral("dicom_server")), upgraded);
+        QCOMPARE(scalar(QStringLiteral("SELECT text FROM marker")), QStringLiteral("mine"));
+        QCOMPARE(capture.contains(QStringLiteral("Database updated to version 501")), upgraded);
+        QVERIFY(capture.contains(QStringLiteral("Database file is consistent")));
+        storage::closeDatabase();
+    }
+
+    void upgradeThatFailsEndsTheStart()
+    {
+        vdxtest::FreshDataRoot root;
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "k");
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("k"), 500, true, QStringLiteral("m")));
+        QString log;
+        QProcess::ExitStatus status;
+        runChild(QStringLiteral("init"), &log, &status);
+        QCOMPARE(status, QProcess::CrashExit);
+        QVERIFY(log.contains(QStringLiteral("Error details: DB Update - ")));
+        QVERIFY(log.contains(QStringLiteral("F-> Updating DB Failed")));
+        // Rolled back: the archive is still the untouched version 500.
+        QCOMPARE(vdxtest::runSqlcipher(storage::getDatabaseFilePath(),
+                                       vdxtest::quotedKey(QStringLiteral("k")) + QStringLiteral("PRAGMA user_version;\n")).trimmed(),
+                 QStringLiteral("500"));
+    }
+
+    void newerArchive()
+    {
+        vdxtest::FreshDataRoot root;
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "k");
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("k"), 502, false, QStringLiteral("m")));
+        int asked = 0;
+        storage::setVersionWarningHandler([&asked](int v) { asked = v; return true; });
+        QVERIFY(storage::initDatabase());
+        QCOMPARE(asked, 502);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QStringLiteral("502"));
+        storage::closeDatabase();
+
+        // Switched off by the configuration: no question.
+        QFile config(storage::getDataDirPath() + QStringLiteral("/config.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("{\"CHECK_DATABASE_VERSION\": false}");
+        config.close();
+        vdx::loadConfigFile(config.fileName());
+        asked = 0;
+        QVERIFY(storage::initDatabase());
+        QCOMPARE(asked, 0);
+        storage::closeDatabase();
+        vdx::loadConfigFile(QString());
+        storage::setVersionWarningHandler(nullptr);
+
+        // Cancel ends the process with code 0.
+        QFile::remove(config.fileName());
+        QProcess::ExitStatus status;
+        QCOMPARE(runChild(QStringLiteral("newer-cancel"), nullptr, &status), 0);
+        QCOMPARE(status, QProcess::NormalExit);
+    }
+
+    void damagedArchiveIsReplacedByNewestSoundBackup()
+    {
+        vdxtest::FreshDataRoot root;
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "k");
+        QVERIFY(storage::createDataDirs());
+        const QDir backup = storage::getBackupDir();
+        QVERIFY(makeArchive(backup.filePath(QStringLiteral("20240101120000_vdx5.db")), QStringLiteral("k"), 501,
+                            true, QStringLiteral("older")));
+        writeGarbage(backup.filePath(QStringLiteral("20240102120000_vdx5.db")));
+        writeGarbage(storage::getDatabaseFilePath());
+        vdxtest::MessageCapture capture;
+        QVERIFY(storage::initDatabase());
+        QCOMPARE(scalar(QStringLiteral("SELECT text FROM marker")), QStringLiteral("older"));
+        storage::closeDatabase();
+        QVERIFY(capture.contains(QStringLiteral("Database file is NOT consistent!")));
+        QVERIFY(capture.contains(QStringLiteral("20240102120000_vdx5.db is inconsitent")));
+        QVERIFY(capture.contains(QStringLiteral("20240101120000_vdx5.db is consistent, recovering")));
+        const QStringList faulty = storage::getFaultyDir().entryList({QStringLiteral("*_vdx5.db")});
+        QCOMPARE(faulty.size(), 1);
+        QCOMPARE(QFileInfo(storage::getFaultyDir().filePath(faulty.first())).size(), 4096);
+        QVERIFY(backup.exists(QStringLiteral("20240102120000_vdx5.db")));
+        QVERIFY(backup.exists(QStringLiteral("20240101120000_vdx5.db")));
+    }
+
+    void damagedArchiveWithoutSoundBackupEndsTheStart()
+    {
+        vdxtest::FreshDataRoot root;
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "k");
+        QVERIFY(storage::createDataDirs());
+        writeGarbage(storage::getBackupDir().filePath(QStringLiteral("20240102120000_vdx5.db")));
+        writeGarbage(storage::getDatabaseFilePath());
+        QString log;
+        QProcess::ExitStatus status;
+        runChild(QStringLiteral("init"), &log, &status);
+        QCOMPARE(status, QProcess::CrashExit);
+        QVERIFY(log.contains(QStringLiteral("F-> DB was corrupted and no valid backup could be found")));
+        QVERIFY(!QFile::exists(storage::getDatabaseFilePath()));
+        QCOMPARE(storage::getFaultyDir().entryList({QStringLiteral("*_vdx5.db")}).size(), 1);
+    }
+
+    void consistencyNeedsTheRightKey()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        const QString path = storage::getBackupDir().filePath(QStringLiteral("x.db"));
+        QVERIFY(makeArchive(path, QStringLiteral("right"), 501, true, QStringLiteral("m")));
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "right");
+        QVERIFY(storage::isDBConsistent(QFile(path)));
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "wrong");
+        QVERIFY(!storage::isDBConsistent(QFile(path)));
+        // A missing file is not consistent and is not created by the check.
+        QVERIFY(!storage::isDBConsistent(QFile(path + QStringLiteral(".none"))));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".none")));
+        QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+    }
+
+    void thinningTable()
+    {
+        const QDate today(2024, 3, 1);
+        QStringList names;
+        for (int i = 0; i < 30; ++i)
+            names << QStringLiteral("20240301%1_vdx5.db").arg(235900 - i * 100, 6, 10, QLatin1Char('0'));
+        const int ages[] = {0, 1, 1, 3, 3, 5, 9};
+        QStringList beyond;
+        int n = 0;
+        for (int age : ages)
+            beyond << today.addDays(-age).toString(QStringLiteral("yyyyMMdd"))
+                          + QStringLiteral("%1_vdx5.db").arg(120000 + (n++), 6, 10, QLatin1Char('0'));
+        const QStringList doomed = storage::backupsToDelete(names + beyond, today);
+        QCOMPARE(doomed, QStringList({beyond.at(0), beyond.at(2), beyond.at(4)}));
+        QVERIFY(storage::backupsToDelete(names, today).isEmpty());
+        // A name that is not a time stamp counts as 0 days old.
+        QCOMPARE(storage::backupsToDelete(names + QStringList{QStringLiteral("copy.db")}, today),
+                 QStringList{QStringLiteral("copy.db")});
+        // At most ten thinned backups survive.
+        QStringList old;
+        for (int i = 0; i < 12; ++i)
+            old << today.addDays(-(1 << i) - 1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000_vdx5.db");
+        QCOMPARE(storage::backupsToDelete(names + old, today), QStringList({old.at(10), old.at(11)}));
+    }
+
+    void backupRotationOnDisk()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(storage::initDatabase());
+        const QDir backup = storage::getBackupDir();
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+        for (int i = 0; i < 32; ++i) {
+            QFile f(backup.filePath(yesterday + QStringLiteral("00%1%1_vdx5.db").arg(i, 2, 10, QLatin1Char('0'))));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        storage::closeDatabase();
+        // Today's backup and 29 of yesterday's are the 30 newest; of the three
+        // beyond them (one day old) only the first survives.
+        const QStringList left = backup.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+        QCOMPARE(left.size(), 31);
+        QVERIFY(!left.contains(yesterday + QStringLiteral("000000_vdx5.db")));
+        QVERIFY(!left.contains(yesterday + QStringLiteral("000101_vdx5.db")));
+        QVERIFY(left.contains(yesterday + QStringLiteral("000202_vdx5.db")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageArchive)
+#include "tst_storage_archive.moc"

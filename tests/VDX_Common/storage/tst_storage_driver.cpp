@@ -1,0 +1,157 @@
+#include "storage/database.h"
+#include "storage/passphrase.h"
+#include "storage/sqlcipherdriver.h"
+#include "testsupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+// The "QSQLCIPHER" driver on a plain file, without the archive around it.
+class TestStorageDriver : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QSqlDatabase m_db;
+
+private slots:
+    void initTestCase()
+    {
+        storage::registerSqlCipherDriver();
+        QVERIFY(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLCIPHER")));
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), QStringLiteral("drv"));
+        m_db.setDatabaseName(m_dir.filePath(QStringLiteral("t.db")));
+        QVERIFY(m_db.open());
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(storage::keyStatement(QStringLiteral("k'ey"))));
+        QVERIFY2(q.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR, "
+                                       "value REAL, data BLOB, n INTEGER)")),
+                 qPrintable(q.lastError().text()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("drv"));
+    }
+
+    void init()
+    {
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM t")));
+    }
+
+    void namedAndPositionalPlaceholders()
+    {
+        QSqlQuery q(m_db);
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (name, value, n) VALUES (:name, :value, :name_len)")));
+        q.bindValue(QStringLiteral(":name"), QStringLiteral("Müller ' \"x\""));
+        q.bindValue(QStringLiteral(":value"), 2.5);
+        q.bindValue(QStringLiteral(":name_len"), 12);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        const int first = q.lastInsertId().toInt();
+        QVERIFY(first > 0);
+        QCOMPARE(q.numRowsAffected(), 1);
+
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (name, value) VALUES (?, ?)")));
+        q.addBindValue(QStringLiteral("second"));
+        q.addBindValue(-1.25);
+        QVERIFY(q.exec());
+        QCOMPARE(q.lastInsertId().toInt(), first + 1);
+
+        // A placeholder used twice is bound once by name.
+        QVERIFY(q.prepare(QStringLiteral("SELECT name, value, n FROM t WHERE name = :n OR :n = 'all' ORDER BY id")));
+        q.bindValue(QStringLiteral(":n"), QStringLiteral("all"));
+        QVERIFY(q.exec());
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Müller ' \"x\""));
+        QCOMPARE(q.value(1).toDouble(), 2.5);
+        QCOMPARE(q.value(2).toInt(), 12);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("second"));
+        QVERIFY(q.value(2).isNull());
+        QCOMPARE(q.value(2).toInt(), 0);
+        QVERIFY(!q.next());
+        QCOMPARE(q.record().fieldName(1), QStringLiteral("value"));
+        // Rows stay reachable after the end was met.
+        QVERIFY(q.first());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Müller ' \"x\""));
+        QCOMPARE(q.size(), 2);
+    }
+
+    void blobsAndNulls()
+    {
+        QByteArray bytes("\x00\x01\xff zero inside", 15);
+        QSqlQuery q(m_db);
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (name, data, value) VALUES (:name, :data, :value)")));
+        q.bindValue(QStringLiteral(":name"), QVariant(QMetaType::fromType<QString>()));
+        q.bindValue(QStringLiteral(":data"), bytes);
+        q.bindValue(QStringLiteral(":value"), QVariant());
+        QVERIFY(q.exec());
+        QVERIFY(q.exec(QStringLiteral("SELECT name, data, value, typeof(name), typeof(data) FROM t")));
+        QVERIFY(q.next());
+        QVERIFY(q.isNull(0));
+        QCOMPARE(q.value(1).toByteArray(), bytes);
+        QVERIFY(q.isNull(2));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("null"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("blob"));
+    }
+
+    void transactionsRollBackAndCommit()
+    {
+        QVERIFY(m_db.transaction());
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO t (name) VALUES ('gone')")));
+        QVERIFY(m_db.rollback());
+        QVERIFY(m_db.transaction());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO t (name) VALUES ('kept')")));
+        QVERIFY(m_db.commit());
+        QVERIFY(q.exec(QStringLiteral("SELECT group_concat(name) FROM t")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("kept"));
+        QVERIFY(q.exec(QStringLiteral("UPDATE t SET n = 3")));
+        QCOMPARE(q.numRowsAffected(), 1);
+    }
+
+    void errorsAreReported()
+    {
+        QSqlQuery q(m_db);
+        QVERIFY(!q.exec(QStringLiteral("SELECT * FROM missing_table")));
+        QVERIFY(q.lastError().databaseText().contains(QStringLiteral("no such table")));
+        QVERIFY(!q.prepare(QStringLiteral("INSERT INTO t (name) VALUES (:a")));
+        QVERIFY(q.lastError().isValid());
+        QVERIFY(m_db.tables().contains(QStringLiteral("t")));
+        QCOMPARE(m_db.record(QStringLiteral("t")).count(), 5);
+    }
+
+    void queryFailedNamesPlaceholdersNotValues()
+    {
+        QSqlQuery q(m_db);
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (name, data, n) VALUES (:name, :secret, :n)")));
+        q.bindValue(QStringLiteral(":name"), QStringLiteral("Patient Rossi"));
+        q.bindValue(QStringLiteral(":secret"), QByteArray("5f4dcc3b5aa765d61d8327deb882cf99"));
+        q.bindValue(QStringLiteral(":n"), QVariant(QMetaType::fromType<int>()));
+        vdxtest::MessageCapture capture;
+        storage::queryFailed(QStringLiteral("Test::op()"), q);
+        const QStringList lines = capture.lines();
+        QCOMPARE(capture.count(QStringLiteral("Error executing query: ")), 1);
+        QCOMPARE(capture.count(QStringLiteral("Error details: Test::op() - ")), 1);
+        QCOMPARE(capture.count(QStringLiteral("Bound value: ")), 3);
+        QVERIFY(capture.contains(QStringLiteral("Bound value: :name (QString)")));
+        QVERIFY(capture.contains(QStringLiteral("Bound value: :secret (QByteArray)")));
+        QVERIFY(capture.contains(QStringLiteral("Bound value: :n (int, null)")));
+        for (const QString &line : lines) {
+            QVERIFY(!line.contains(QStringLiteral("Rossi")));
+            QVERIFY(!line.contains(QStringLiteral("5f4dcc3b")));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageDriver)
+#include "tst_storage_driver.moc"

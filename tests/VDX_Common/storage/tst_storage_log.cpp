@@ -1,0 +1,178 @@
+#include "storage/datadirs.h"
+#include "storage/log.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestStorageLog : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList readLines(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Vendrix")); }
+
+    void dataRootEndsWithMajorDigit()
+    {
+        vdxtest::FreshDataRoot root;
+        const QString expected = QStandardPaths::standardLocations(QStandardPaths::AppLocalDataLocation).first()
+            + QStringLiteral("5");
+        QCOMPARE(storage::getDataDirPath(), expected);
+        QVERIFY(storage::getDataDirPath().startsWith(root.home()));
+        QCOMPARE(storage::getCustomizationsDirPath(), QStringLiteral("customizations"));
+    }
+
+    void createsTheLibraryFolders()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        for (const char *name : {"storage", "backup", "faulty", "dicom"})
+            QVERIFY2(QFileInfo(root.root() + QLatin1Char('/') + QLatin1String(name)).isDir(), name);
+        QCOMPARE(storage::getBackupDir().absolutePath(), root.root() + QStringLiteral("/backup"));
+    }
+
+    void studyFolderIsMadeAndMovedAside()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(!storage::renameExistingStudyStorageDir(7));
+        const QDir study = storage::getStudyStorageDir(7);
+        QVERIFY(study.exists());
+        QVERIFY(storage::renameExistingStudyStorageDir(7));
+        QVERIFY(!study.exists());
+        const QStringList entries = storage::getStorageDir().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^7_\\d{14}$")).match(entries.first()).hasMatch());
+        QVERIFY(storage::getStudyStorageDir(7).exists());
+    }
+
+    void logLinesHaveTheirFormat()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::initLog());
+        const QString path = storage::currentLogFilePath();
+        QVERIFY(QRegularExpression(QStringLiteral("/log/\\d{14}_log\\.txt$")).match(path).hasMatch());
+        qDebug() << "debug" << 42;
+        qWarning("plain warning");
+        qInfo("an info");
+        qCritical("a critical");
+        QMessageLogContext none;
+        storage::messageHandler(QtDebugMsg, none, QStringLiteral("no context"));
+        QMessageLogContext slashes("dir/sub/file.cpp", 12, "f", "default");
+        storage::messageHandler(QtWarningMsg, slashes, QStringLiteral("forward"));
+        QMessageLogContext backslashes("C:\\src\\model\\thing.cpp", 34, "f", "default");
+        storage::messageHandler(QtInfoMsg, backslashes, QStringLiteral("backward"));
+        storage::closeLog();
+
+        const QStringList lines = readLines(path);
+        QVERIFY(lines.size() >= 8);
+        const QString stamp = QStringLiteral("\\d{4}-\\d{2}-\\d{2}  \\d{2}:\\d{2}:\\d{2}\\.\\d{3}");
+        QVERIFY(QRegularExpression(QStringLiteral("^Software starter at: ") + stamp + QLatin1Char('$'))
+                    .match(lines.at(0)).hasMatch());
+        const QString thisFile = QStringLiteral(__FILE__);
+        auto expectLine = [&](int index, const QString &letter, const QString &text, const QString &where) {
+            const QRegularExpression re(QLatin1Char('^') + stamp + QLatin1Char(' ') + letter
+                                        + QStringLiteral("-> ") + QRegularExpression::escape(text)
+                                        + QStringLiteral(" \\(") + where + QStringLiteral("\\)$"));
+            QVERIFY2(re.match(lines.at(index)).hasMatch(), qPrintable(lines.at(index)));
+        };
+        expectLine(1, QStringLiteral("D"), QStringLiteral("debug 42"), QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
+        expectLine(2, QStringLiteral("W"), QStringLiteral("plain warning"), QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
+        expectLine(3, QStringLiteral("I"), QStringLiteral("an info"), QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
+        expectLine(4, QStringLiteral("C"), QStringLiteral("a critical"), QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
+        expectLine(5, QStringLiteral("D"), QStringLiteral("no context"), QStringLiteral(":0"));
+        expectLine(6, QStringLiteral("W"), QStringLiteral("forward"), QStringLiteral("dir/sub/file\\.cpp:12"));
+        expectLine(7, QStringLiteral("I"), QStringLiteral("backward"), QStringLiteral("thing\\.cpp:34"));
+        QVERIFY(lines.last().contains(QStringLiteral("D-> Closing log file")));
+        for (const QString &line : lines)
+            QVERIFY(!line.contains(QStringLiteral("Log file closed")));
+        qInstallMessageHandler(nullptr);
+    }
+
+    void pruning_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("deleted");
+        QTest::newRow("204 old + new") << 204 << 5;
+        QTest::newRow("199 old + new") << 199 << 0;
+        QTest::newRow("none") << 0 << 0;
+    }
+
+    void pruning()
+    {
+        QFETCH(int, existing);
+        QFETCH(int, deleted);
+        vdxtest::FreshDataRoot root;
+        QDir logDir(root.root() + QStringLiteral("/log"));
+        QVERIFY(logDir.mkpath(QStringLiteral(".")));
+        QStringList old;
+        for (int i = 0; i < existing; ++i) {
+            const QString name = QStringLiteral("2001%1_log.txt").arg(i, 10, 10, QLatin1Char('0'));
+            QFile f(logDir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            old << name;
+        }
+        QFile other(logDir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        QVERIFY(storage::initLog());
+        const QString current = QFileInfo(storage::currentLogFilePath()).fileName();
+        storage::closeLog();
+        qInstallMessageHandler(nullptr);
+        const QStringList left = logDir.entryList({QStringLiteral("*log.txt")}, QDir::Files, QDir::Name);
+        QCOMPARE(left.size(), existing + 1 - deleted);
+        QVERIFY(left.contains(current));
+        for (int i = 0; i < deleted; ++i)
+            QVERIFY(!left.contains(old.at(i)));
+        QVERIFY(other.exists());
+    }
+
+    void sameSecondEmptiesTheEarlierFile()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::initLog());
+        const QString first = storage::currentLogFilePath();
+        qDebug("first run line");
+        storage::closeLog();
+        QVERIFY(storage::initLog());
+        const QString second = storage::currentLogFilePath();
+        storage::closeLog();
+        qInstallMessageHandler(nullptr);
+        if (first != second)
+            QSKIP("the two runs fell into different seconds");
+        for (const QString &line : readLines(second))
+            QVERIFY(!line.contains(QStringLiteral("first run line")));
+    }
+
+    void fatalEndsTheProcessAfterItsLine()
+    {
+        vdxtest::FreshDataRoot root;
+        QProcess child;
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_storage_child"),
+                    {QStringLiteral("fatal")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QString::fromLocal8Bit(child.readAllStandardError())
+                    .contains(QStringLiteral("F-> Deliberate end of the run")));
+        const QStringList logs = QDir(root.root() + QStringLiteral("/log")).entryList({QStringLiteral("*_log.txt")});
+        QCOMPARE(logs.size(), 1);
+        const QStringList lines = readLines(root.root() + QStringLiteral("/log/") + logs.first());
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().contains(QStringLiteral(" F-> Deliberate end of the run (")), qPrintable(lines.last()));
+        QVERIFY(lines.last().contains(QStringLiteral("storage_child.cpp:")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageLog)
+#include "tst_storage_log.moc"
