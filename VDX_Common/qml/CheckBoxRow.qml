@@ -21,7 +21,8 @@ Item {
     property int selection: 0
     property int total: 0
 
-    readonly property bool isUnchecked: tristate ? selection === 0 : !checked
+    // A count below zero is no selection either: it shows the empty box.
+    readonly property bool isUnchecked: tristate ? selection <= 0 : !checked
     readonly property bool isPartial: tristate && selection > 0 && selection !== total
     readonly property bool isFull: tristate ? (selection > 0 && selection === total) : checked
 

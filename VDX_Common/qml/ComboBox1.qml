@@ -55,7 +55,15 @@ ComboBox {
         }
         event.accepted = true
     }
+    // The base combo box also acts on the release of a key whose press was taken
+    // here (it would close the list just opened); such releases are taken too.
+    property bool keyPressTaken: false
+    Keys.onReleased: (event) => {
+        event.accepted = root.keyPressTaken
+        root.keyPressTaken = false
+    }
     Keys.onPressed: (event) => {
+        root.keyPressTaken = false
         if (!root.enabled || !root.visible) {
             event.accepted = false
             return
@@ -67,6 +75,7 @@ ComboBox {
         if (!popup.visible) {
             if (activation) {
                 popup.open()
+                root.keyPressTaken = true
                 event.accepted = true
             } else {
                 event.accepted = false
@@ -89,6 +98,7 @@ ComboBox {
             return
         }
         event.accepted = true
+        root.keyPressTaken = true
     }
 
     background: Rectangle {

@@ -75,7 +75,15 @@ ComboBox {
         }
         event.accepted = true
     }
+    // The base combo box also acts on the release of a key whose press was taken
+    // here (it would close the list just opened); such releases are taken too.
+    property bool keyPressTaken: false
+    Keys.onReleased: (event) => {
+        event.accepted = control.keyPressTaken
+        control.keyPressTaken = false
+    }
     Keys.onPressed: (event) => {
+        control.keyPressTaken = false
         if (!control.enabled || !control.visible) {
             event.accepted = false
             return
@@ -90,6 +98,7 @@ ComboBox {
                 pu.open()
                 if (control.searchAreaVisible)
                     patientSearchField.defaultFocusItem.forceActiveFocus()
+                control.keyPressTaken = true
                 event.accepted = true
             } else {
                 event.accepted = false
@@ -123,6 +132,7 @@ ComboBox {
             return
         }
         event.accepted = true
+        control.keyPressTaken = true
     }
 
     background: Rectangle {
