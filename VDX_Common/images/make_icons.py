@@ -64,11 +64,13 @@ def gear():
     return minus(union(disc(32, 32, 20), *teeth), disc(32, 32, 8))
 
 
+def lens(r, offset):
+    # Intersection of two circles above and below the centre: the outline of an eye.
+    return lambda x, y: math.hypot(x - 32, y - 32 + offset) <= r and math.hypot(x - 32, y - 32 - offset) <= r
+
+
 def eye():
-    def almond(x, y):
-        # Intersection of two large circles: the outline of an eye.
-        return math.hypot(x - 32, y - 4) <= 40 and math.hypot(x - 32, y - 60) <= 40
-    return minus(almond, minus(disc(32, 32, 17), disc(32, 32, 8)))
+    return union(minus(lens(30, 12), lens(25, 12)), disc(32, 32, 9))
 
 
 def eye_off():

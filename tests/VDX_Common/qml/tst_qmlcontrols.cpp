@@ -2,6 +2,7 @@
 // suite's QML import path and a stand-in for the main window's "plugins" image
 // provider, which the plug-in icon tile asks for its icon.
 #include <QtQuickTest/quicktest.h>
+#include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickImageProvider>
 #include <QtGui/QImage>
@@ -43,6 +44,9 @@ public slots:
     {
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         engine->addImageProvider(QStringLiteral("plugins"), new TestPluginIcons);
+        // Where the gallery suite writes its picture (empty: it writes none).
+        engine->rootContext()->setContextProperty(QStringLiteral("vdxGalleryOut"),
+                                                  QString::fromLocal8Bit(qgetenv("VDX_GALLERY_OUT")));
     }
 };
 
