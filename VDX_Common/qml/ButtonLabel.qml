@@ -49,9 +49,9 @@ Rectangle {
         event.accepted = true
     }
 
-    VdxToolTip {
+    LazyToolTip {
         text: container.toolTip
-        visible: container.enabled && mouseArea.containsMouse
+        shown: container.enabled && mouseArea.containsMouse
     }
 
     TextNormal {

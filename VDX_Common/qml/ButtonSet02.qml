@@ -115,7 +115,7 @@ Rectangle {
         event.accepted = true
     }
 
-    VdxToolTip {
+    LazyToolTip {
         id: tooltip
         text: control.tooltipText
     }
@@ -130,7 +130,7 @@ Rectangle {
             if (keyboardActive)
                 keyboardActive = false
             control.cto = true
-            tooltip.visible = false
+            tooltip.shown = false
             if (!control.disarmed) {
                 control.clicked()
             } else {
@@ -141,7 +141,7 @@ Rectangle {
         }
         onEntered: {
             if (control.tooltipEnabled)
-                tooltip.visible = true
+                tooltip.shown = true
             if (control.disarmed)
                 control.disarmedEntered()
             else
@@ -150,7 +150,7 @@ Rectangle {
         onExited: {
             control.cto = false
             control.disarmed_cto = false
-            tooltip.visible = false
+            tooltip.shown = false
             if (control.disarmed)
                 control.disarmedExited()
             else

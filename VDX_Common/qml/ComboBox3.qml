@@ -110,10 +110,10 @@ ComboBox {
         control.keyPressTaken = true
     }
 
-    VdxToolTip {
+    LazyToolTip {
         id: buttonTooltip
         text: control.tooltipText
-        visible: control.tooltipEnabled && control.hovered
+        shown: control.tooltipEnabled && control.hovered
     }
 
     contentItem: T.TextField {

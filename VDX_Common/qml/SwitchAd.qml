@@ -50,10 +50,10 @@ Rectangle {
         event.accepted = true
     }
 
-    VdxToolTip {
+    LazyToolTip {
         id: buttonTooltip
         text: root.tooltipText
-        visible: root.hovered
+        shown: root.hovered
     }
 
     MouseArea {

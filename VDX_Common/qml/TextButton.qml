@@ -74,7 +74,7 @@ Rectangle {
         event.accepted = true
     }
 
-    VdxToolTip {
+    LazyToolTip {
         id: tooltip
         text: container.tooltipText
     }
@@ -88,8 +88,8 @@ Rectangle {
                 keyboardActive = false
             container.clicked()
         }
-        onEntered: tooltip.visible = container.tooltipEnabled
-        onExited: tooltip.visible = false
+        onEntered: tooltip.shown = container.tooltipEnabled
+        onExited: tooltip.shown = false
 
         Rectangle {
             id: splitMarker

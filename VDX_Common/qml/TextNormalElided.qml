@@ -24,9 +24,9 @@ Rectangle {
         id: hover
     }
 
-    VdxToolTip {
+    LazyToolTip {
         text: root.text
-        visible: root.tooltipEnabled && root.eliding && hover.hovered
+        shown: root.tooltipEnabled && root.eliding && hover.hovered
     }
 
     Text {
