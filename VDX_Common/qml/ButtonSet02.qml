@@ -187,13 +187,16 @@ Rectangle {
         visible: false
     }
 
-    OpacityMask {
-        id: tint
-        objectName: "iconTint"
+    // The tint is a shader effect; a hidden button (list rows keep several) makes none.
+    Loader {
         anchors.fill: iconMask
-        source: colorSource
-        maskSource: iconMask
-        invert: control.invertMask
+        active: control.visible
+        sourceComponent: OpacityMask {
+            objectName: "iconTint"
+            source: colorSource
+            maskSource: iconMask
+            invert: control.invertMask
+        }
     }
 
     Rectangle {

@@ -247,14 +247,18 @@ Rectangle {
                                               : (control.tagBorder ? (control.hovered ? control.tagHoveredColor
                                                                                       : control.tagBorderColor)
                                                                    : "transparent")
-            TextNormalElided {
-                objectName: "controlTextAsTag"
+            Loader {
                 anchors.centerIn: parent
                 width: parent.width - 8
-                elide: Text.ElideRight
-                textPixelSize: vdxGS.table_TextPixelSize - 2
-                text: control.text
-                textColor: control.lit ? control.tagTextHoveredColor : control.tagTextColor
+                height: parent.height
+                active: control.viewAsTag
+                sourceComponent: TextNormalElided {
+                    objectName: "controlTextAsTag"
+                    elide: Text.ElideRight
+                    textPixelSize: vdxGS.table_TextPixelSize - 2
+                    text: control.text
+                    textColor: control.lit ? control.tagTextHoveredColor : control.tagTextColor
+                }
             }
         }
 

@@ -53,9 +53,10 @@ Rectangle {
         font.weight: shown.font.weight
     }
 
-    Row {
-        visible: root.elideTest
+    Loader {
+        active: root.elideTest
         y: root.height + 50
+        sourceComponent: Row {
         spacing: 5
         Text {
             text: "ELIDE"
@@ -68,6 +69,7 @@ Rectangle {
             font.family: vdxGS.textTitle1FontFamily
             font.pixelSize: 14
             color: root.textColor
+        }
         }
     }
 }
