@@ -8,7 +8,7 @@ import VDXCommon
 TestHost {
     id: host
     width: 1280
-    height: 1000
+    height: 1060
 
     QtObject {
         id: orlin
