@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Draws the controls' monochrome icons as white-on-transparent PNG masks.
+
+The controls use only the alpha channel (they tint it with their state colours),
+so every icon is a union of simple shapes rendered with 4x4 supersampling.
+Run it from this folder to regenerate the PNGs; they are committed beside it.
+"""
+import math
+import struct
+import zlib
+
+SIZE = 64
+SUB = 4
+
+
+def seg_dist(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy or 1.0)
+    t = max(0.0, min(1.0, t))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+
+def line(ax, ay, bx, by, w):
+    return lambda x, y: seg_dist(x, y, ax, ay, bx, by) <= w / 2
+
+
+def disc(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) <= r
+
+
+def ring(cx, cy, r, w):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w / 2
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def polygon(pts):
+    def inside(x, y):
+        c = False
+        for i in range(len(pts)):
+            (x1, y1), (x2, y2) = pts[i], pts[i - 1]
+            if (y1 > y) != (y2 > y) and x < (x2 - x1) * (y - y1) / (y2 - y1) + x1:
+                c = not c
+        return c
+    return inside
+
+
+def minus(a, b):
+    return lambda x, y: a(x, y) and not b(x, y)
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def gear():
+    teeth = []
+    for k in range(8):
+        a = k * math.pi / 4
+        teeth.append(line(32 + 14 * math.cos(a), 32 + 14 * math.sin(a),
+                          32 + 27 * math.cos(a), 32 + 27 * math.sin(a), 9))
+    return minus(union(disc(32, 32, 20), *teeth), disc(32, 32, 8))
+
+
+def lens(r, offset):
+    # Intersection of two circles above and below the centre: the outline of an eye.
+    return lambda x, y: math.hypot(x - 32, y - 32 + offset) <= r and math.hypot(x - 32, y - 32 - offset) <= r
+
+
+def eye():
+    return union(minus(lens(30, 12), lens(25, 12)), disc(32, 32, 9))
+
+
+def eye_off():
+    slash = line(10, 54, 54, 10, 6)
+    gap = line(10, 54, 54, 10, 12)
+    return union(minus(eye(), gap), slash)
+
+
+ICONS = {
+    "settings-64.png": gear(),
+    "new.png": union(rect(28, 12, 36, 52), rect(12, 28, 52, 36)),
+    "eye.png": eye(),
+    "eye-off.png": eye_off(),
+    "zoom.png": union(ring(27, 27, 15, 6), line(38, 38, 54, 54, 8)),
+    "close.png": union(line(14, 14, 50, 50, 8), line(50, 14, 14, 50, 8)),
+    "cancel.png": union(line(16, 16, 48, 48, 9), line(48, 16, 16, 48, 9)),
+    "combo.png": polygon([(16, 24), (48, 24), (32, 42)]),
+    "ok.png": union(line(12, 34, 26, 48, 9), line(26, 48, 52, 18, 9)),
+    "ok-W.png": union(line(12, 34, 26, 48, 9), line(26, 48, 52, 18, 9)),
+    "player-stop.png": rect(14, 14, 50, 50),
+    "stiffness.png": union(ring(32, 32, 22, 5), line(10, 32, 54, 32, 5),
+                           polygon([(22, 24), (22, 40), (12, 32)]),
+                           polygon([(42, 24), (42, 40), (52, 32)])),
+    "imt.png": union(rect(8, 14, 56, 19), rect(8, 27, 56, 37), rect(8, 45, 56, 50)),
+    "doppler.png": union(line(6, 44, 16, 44, 5), line(16, 44, 24, 14, 5), line(24, 14, 34, 44, 5),
+                         line(34, 44, 42, 24, 5), line(42, 24, 50, 44, 5), line(50, 44, 58, 44, 5)),
+}
+
+
+def render(shape, rgb):
+    rows = []
+    for py in range(SIZE):
+        row = bytearray([0])
+        for px in range(SIZE):
+            hits = 0
+            for sy in range(SUB):
+                for sx in range(SUB):
+                    if shape(px + (sx + 0.5) / SUB, py + (sy + 0.5) / SUB):
+                        hits += 1
+            a = round(255 * hits / (SUB * SUB))
+            row += bytes((*rgb, a))
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
+def png(data):
+    def chunk(tag, body):
+        c = struct.pack(">I", len(body)) + tag + body
+        return c + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
+    head = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head)
+            + chunk(b"IDAT", zlib.compress(data, 9)) + chunk(b"IEND", b""))
+
+
+if __name__ == "__main__":
+    for name, shape in ICONS.items():
+        # ok.png is the dark-grey tick of two-state check rows; the rest are white masks.
+        rgb = (0x44, 0x44, 0x44) if name == "ok.png" else (255, 255, 255)
+        with open(name, "wb") as f:
+            f.write(png(render(shape, rgb)))

@@ -1,0 +1,75 @@
+import QtQuick
+
+// A small dark translucent pill with a centred caption, sized to its text.
+Rectangle {
+    id: container
+    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+    height: 20
+    radius: 4
+    width: caption.width + 18
+
+    property string bt_label: " - "
+    property string toolTip: " - "
+    property bool mouseOver: keyboardActive ? activeFocus : mouseArea.containsMouse
+
+    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
+                                         && keyboardActive && activeFocus
+
+    signal clicked()
+
+    color: mouseOver ? "#50000000" : "#30000000"
+    border.width: outlineShown ? 3 : 1
+    border.color: outlineShown ? vdxGS.focusOutlineColor : "transparent"
+
+    Keys.onTabPressed: (event) => {
+        if (enableKeyboardNavigation || enableAccessibility) {
+            focusManager.focusNextGroup()
+            if (!keyboardActive)
+                keyboardActive = true
+        }
+        event.accepted = true
+    }
+    Keys.onBacktabPressed: (event) => {
+        if (enableKeyboardNavigation || enableAccessibility) {
+            focusManager.focusPreviousGroup()
+            if (!keyboardActive)
+                keyboardActive = true
+        }
+        event.accepted = true
+    }
+    Keys.onPressed: (event) => {
+        var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
+                         || event.key === Qt.Key_Return
+        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+                || !container.enabled || !container.visible) {
+            event.accepted = false
+            return
+        }
+        container.clicked()
+        event.accepted = true
+    }
+
+    LazyToolTip {
+        text: container.toolTip
+        shown: container.enabled && mouseArea.containsMouse
+    }
+
+    TextNormal {
+        id: caption
+        anchors.centerIn: parent
+        text: container.bt_label
+        color: "#A0FFFFFF"
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            if (keyboardActive)
+                keyboardActive = false
+            container.clicked()
+        }
+    }
+}

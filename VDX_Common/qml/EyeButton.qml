@@ -1,0 +1,77 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// The show/hide button of the password field, laid over the input's right end.
+Rectangle {
+    id: eye
+    width: 30
+    height: 30
+    color: "transparent"
+    anchors.right: parent.right
+    anchors.rightMargin: 10
+    anchors.verticalCenter: parent.verticalCenter
+
+    property alias source: image.source
+
+    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
+                                         && keyboardActive && activeFocus
+
+    signal toggled()
+    signal keyToggled()
+    signal tabbedBack()
+
+    border.width: outlineShown ? 2 : 1
+    border.color: outlineShown ? vdxGS.focusOutlineColor : "transparent"
+
+    Keys.onTabPressed: (event) => {
+        if (enableKeyboardNavigation || enableAccessibility) {
+            focusManager.focusNextGroup()
+            if (!keyboardActive)
+                keyboardActive = true
+        }
+        event.accepted = true
+    }
+    Keys.onBacktabPressed: (event) => {
+        if (enableKeyboardNavigation || enableAccessibility) {
+            eye.tabbedBack()
+            if (!keyboardActive)
+                keyboardActive = true
+        }
+        event.accepted = true
+    }
+    Keys.onPressed: (event) => {
+        var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
+                         || event.key === Qt.Key_Return
+        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+                || !eye.enabled || !eye.visible) {
+            event.accepted = false
+            return
+        }
+        eye.keyToggled()
+        if (!keyboardActive)
+            keyboardActive = true
+        event.accepted = true
+    }
+
+    // The icon is a mask like every icon of the controls; grey reads on the light input.
+    Image {
+        id: image
+        anchors.fill: parent
+        sourceSize.width: 60
+        sourceSize.height: 60
+        visible: false
+    }
+    ColorOverlay {
+        anchors.fill: image
+        source: image
+        color: "#666666"
+    }
+    MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                if (keyboardActive)
+                    keyboardActive = false
+                eye.toggled()
+            }
+    }
+}

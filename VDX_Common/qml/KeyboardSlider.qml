@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The toolkit's slider whose moves also say whether keyboard mode goes on.
+Slider {
+    id: root
+
+    property bool keyboardTriggeredClick: false
+
+    onMoved: {
+        keyboardActive = keyboardTriggeredClick
+        keyboardTriggeredClick = false
+    }
+
+    Keys.onTabPressed: (event) => {
+        if (enableKeyboardNavigation || enableAccessibility) {
+            focusManager.focusNextGroup()
+            if (!keyboardActive)
+                keyboardActive = true
+        }
+        event.accepted = true
+    }
+    Keys.onBacktabPressed: (event) => {
+        if (enableKeyboardNavigation || enableAccessibility) {
+            focusManager.focusPreviousGroup()
+            if (!keyboardActive)
+                keyboardActive = true
+        }
+        event.accepted = true
+    }
+    Keys.onPressed: (event) => {
+        if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right)
+                && (enableKeyboardNavigation || enableAccessibility))
+            root.keyboardTriggeredClick = true
+        // Left unaccepted: the slider steps itself and reports the move.
+        event.accepted = false
+    }
+
+    Rectangle {
+        objectName: "focusOutline"
+        anchors.fill: parent
+        z: 1000
+        color: "transparent"
+        border.width: 3
+        border.color: vdxGS.focusOutlineColor
+        visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && root.activeFocus
+    }
+}

@@ -1,0 +1,14 @@
+import QtQuick
+
+// A form label: red while the field it labels is required and not yet valid.
+TextNormalElided {
+    width: 110
+    textPixelSize: vdxGS.textLabelSize
+    fontWeight: Font.DemiBold
+
+    property bool required: false
+    property bool valid: false
+    property color textColorRequired: valid ? "black" : "red"
+
+    textColorOn: required ? textColorRequired : vdxGS.textLabelColor
+}

@@ -1,0 +1,92 @@
+import QtQuick
+
+// An on/off switch showing a state the screen owns; it only reports clicks.
+Rectangle {
+    id: root
+    anchors.fill: parent
+    color: "transparent"
+
+    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOff: vdxGS.menuItemColorOff
+    property bool trigger: false
+    property string tooltipText: "not set"
+    property bool hovered: ma.containsMouse
+
+    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
+                                         && keyboardActive && activeFocus
+
+    signal clicked()
+
+    border.width: outlineShown ? 2 : 0
+    border.color: vdxGS.focusOutlineColor
+
+    Keys.onTabPressed: (event) => {
+        if (enableKeyboardNavigation || enableAccessibility) {
+            focusManager.focusNextGroup()
+            if (!keyboardActive)
+                keyboardActive = true
+        }
+        event.accepted = true
+    }
+    Keys.onBacktabPressed: (event) => {
+        if (enableKeyboardNavigation || enableAccessibility) {
+            focusManager.focusPreviousGroup()
+            if (!keyboardActive)
+                keyboardActive = true
+        }
+        event.accepted = true
+    }
+    Keys.onPressed: (event) => {
+        var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
+                         || event.key === Qt.Key_Return
+        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+                || !root.enabled || !root.visible) {
+            event.accepted = false
+            return
+        }
+        root.clicked()
+        if (!keyboardActive)
+            keyboardActive = true
+        event.accepted = true
+    }
+
+    LazyToolTip {
+        id: buttonTooltip
+        text: root.tooltipText
+        shown: root.hovered
+    }
+
+    MouseArea {
+        id: ma
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: {
+            if (keyboardActive)
+                keyboardActive = false
+            root.clicked()
+        }
+    }
+
+    Rectangle {
+        id: holder2
+        width: 40
+        height: 20
+        radius: 10
+        anchors.centerIn: parent
+        color: "transparent"
+        border.width: 2
+        border.color: root.colorOff
+
+        Rectangle {
+            id: cursor2
+            objectName: "knob"
+            width: 14
+            height: 14
+            radius: 7
+            anchors.verticalCenter: parent.verticalCenter
+            x: root.trigger ? 22 : 4
+            color: root.enabled ? (root.hovered ? "white" : (root.trigger ? root.colorOn : "red"))
+                                : root.colorOff
+        }
+    }
+}

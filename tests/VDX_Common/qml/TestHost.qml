@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Window
+import VDXCommon
+import "../../../VDX_Sandbox/qml"
+
+// Stands in for the main window: it provides, as its own properties, the names
+// every control reaches by scope. Each suite's root is a TestHost.
+Item {
+    id: mainItem
+    width: 1000
+    height: 800
+
+    property bool enableKeyboardNavigation: true
+    property bool enableAccessibility: false
+    property bool keyboardActive: false
+
+    property GlobalStyle vdxGS: GlobalStyle {}
+    property FocusManager focusManager: FocusManager {}
+    property var passwordValidator: RegularExpressionValidator {
+        regularExpression: /^(?=.*[a-z])(?=.*[A-Z])(?=.*[0-9])(?=.*[~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?])[A-Za-z0-9~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?]{8,20}$/
+    }
+    // Doubles of the carotid screens' style object and the FMD intervals holder.
+    property QtObject carGS: QtObject {
+        property color graphLabelsColorOn: "#CCCCCC"
+    }
+
+    // As the main window does: keyboard mode turning on moves the focus to the first valid group.
+    onKeyboardActiveChanged: {
+        if (keyboardActive) {
+            focusManager.currentIndex = -1
+            focusManager.focusNextGroup()
+        }
+    }
+
+    function resetHost() {
+        enableKeyboardNavigation = true
+        enableAccessibility = false
+        keyboardActive = false
+        focusManager.groups = []
+        focusManager.groupStack = []
+        focusManager.currentIndex = 0
+    }
+}
