@@ -1,4 +1,0 @@
-// Anchor translation unit of the solver core while it grows.
-namespace halvex {
-int anchor() { return 0; }
-}

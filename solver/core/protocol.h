@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+// The solver link protocol: constants and the socket-free request framer.
+namespace halvex {
+
+inline constexpr qint16 kProtocolVersion = 2;
+// A body beyond this is refused like text that is not JSON, so a bad length
+// can never make the solver allocate without bound.
+inline constexpr qint64 kMaxBodyLength = 4 * 1024 * 1024;
+inline constexpr int kTlsTimeoutMs = 30000;
+inline constexpr int kWrongVersionLingerMs = 1000;
+
+namespace SolverRequestType {
+enum : qint8 {
+    Quit = 0,
+    Info = 1,
+    Pressure = 2,
+    Diameter = 3,
+    PressureEncrypted = 5,
+};
+} // namespace SolverRequestType
+
+namespace ServerError {
+enum : qint8 {
+    NoError = 0,
+    AlgorithmError = -1,
+    // Known to the client as "general error"; sent when the version image
+    // cannot be read, so a missing image is never reported as success.
+    GeneralError = -2,
+    WrongProtocolVersion = -3,
+    NoValidJson = -4,
+    BadRequest = -5,
+    EncryptionKeyError = -7,
+};
+} // namespace ServerError
+
+bool isBodyRequestType(qint8 type);
+
+// One thing the framer found in the byte stream.
+struct FrameEvent
+{
+    enum Kind {
+        Request,   // a complete request of a body type: type and body
+        Quit,      // the quit request; nothing behind it is looked at
+        Unknown,   // an unknown type; everything buffered behind it was dropped
+        Oversized, // a body length beyond kMaxBodyLength; the body is skipped
+    };
+    Kind kind;
+    qint8 type;
+    QByteArray body;
+};
+
+// Splits the request stream into requests. State survives between calls, so
+// requests may arrive in any number of pieces.
+class RequestFramer
+{
+public:
+    // Consumes from `buffer` every complete request and appends what it found
+    // to `events`; bytes of an incomplete request stay in `buffer`.
+    void feed(QByteArray &buffer, QList<FrameEvent> &events);
+
+    qint8 pendingType() const { return m_pendingType; }
+    qint64 expectedLength() const { return m_expectedLength; }
+    bool quitSeen() const { return m_quit; }
+
+private:
+    qint8 m_pendingType = 0;      // type whose length or body is awaited, 0 = none
+    qint64 m_expectedLength = -1; // body length, -1 while not read
+    qint64 m_skipRemaining = 0;   // bytes of a refused oversized body still to drop
+    bool m_quit = false;
+};
+
+// Reply bytes: type, status and, when given, the payload as a serialised byte
+// array (a null array is written as the length 0xFFFFFFFF).
+QByteArray buildReply(qint8 type, qint8 status);
+QByteArray buildReply(qint8 type, qint8 status, const QByteArray &payload);
+
+} // namespace halvex

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// The solver's settings: an INI file "Halvex.ini" in the user's configuration
+// folder (group "Vendrix"). Every value has a default, so the file is optional.
+// Each getter reads the file afresh: nothing is cached between requests.
+namespace halvex::settings {
+
+// The solver's private key (PEM, encrypted PKCS#8); a relative path is taken
+// from the program's folder.
+QString keyFile();
+QString keyPassPhrase();
+// Base64 text of the 32-byte key of scrambled pressure requests; empty unless set.
+QString signalKey();
+// The eleven device-information texts under their reply keys.
+QJsonObject deviceInfo();
+
+} // namespace halvex::settings
