@@ -1,5 +1,7 @@
 #include "qpkernels.h"
 
+#include "numeric.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,16 +10,6 @@ namespace halvex::diameter {
 namespace {
 constexpr double kSafeMin = 1.0020841800044864e-292; // 2^-970
 constexpr double kSafeMinInv = 9.9792015476736e+291;  // 2^970
-
-double hypotRule(double a, double b)
-{
-    const double u = std::fabs(a), v = std::fabs(b);
-    if (v > u)
-        return v * std::sqrt((u / v) * (u / v) + 1.0);
-    if (v < u)
-        return u * std::sqrt((v / u) * (v / u) + 1.0);
-    return std::isnan(v) ? v : u * 1.4142135623730951;
-}
 
 void rotateColumns(double *q, int rows, int k, int ld, double c, double s)
 {
@@ -72,7 +64,7 @@ double makeReflector(int n, double &alpha, double *x)
     double xnorm = scaledNorm2(n - 1, x);
     if (xnorm == 0.0)
         return 0.0;
-    double beta = -std::copysign(hypotRule(alpha, xnorm), alpha);
+    double beta = -std::copysign(halvex::hypotSafe(alpha, xnorm), alpha);
     int knt = 0;
     if (std::fabs(beta) < kSafeMin) {
         do {
@@ -83,7 +75,7 @@ double makeReflector(int n, double &alpha, double *x)
             alpha *= kSafeMinInv;
         } while (std::fabs(beta) < kSafeMin && knt < 20);
         xnorm = scaledNorm2(n - 1, x);
-        beta = -std::copysign(hypotRule(alpha, xnorm), alpha);
+        beta = -std::copysign(halvex::hypotSafe(alpha, xnorm), alpha);
     }
     const double tau = (beta - alpha) / beta;
     const double scal = 1.0 / (alpha - beta);

@@ -1,7 +1,8 @@
 #include "signal.h"
 
+#include "numeric.h"
+
 #include <cmath>
-#include <utility>
 
 namespace halvex::diameter {
 
@@ -111,114 +112,10 @@ double meanColumn(const DoubleArray &x)
     return total / double(n);
 }
 
-// 1-based index of the median of v(lo..hi), at most five values, by fixed comparisons.
-static int medianOfFiveIndex(const double *v, int lo, int hi)
-{
-    if (hi <= lo + 1)
-        return lo;
-    const double a = v[lo - 1], b = v[lo], c = v[lo + 1];
-    if (hi <= lo + 3) {
-        if (a < b)
-            return b < c ? lo + 1 : (a < c ? lo + 2 : lo);
-        return a < c ? lo : (b < c ? lo + 2 : lo + 1);
-    }
-    int sm, md, lg;
-    if (!(a < b)) {
-        if (!(a < c)) {
-            if (b < c) { sm = lo + 1; md = lo + 2; lg = lo; }
-            else { sm = lo + 2; md = lo + 1; lg = lo; }
-        } else { sm = lo + 1; md = lo; lg = lo + 2; }
-    } else if (b < c) { sm = lo; md = lo + 1; lg = lo + 2; }
-    else if (a < c) { sm = lo; md = lo + 2; lg = lo + 1; }
-    else { sm = lo + 2; md = lo; lg = lo + 1; }
-    int lo4 = lo + 3, hi4 = lo + 4;
-    if (v[lo + 3] < v[lo + 2]) {
-        lo4 = lo + 4;
-        hi4 = lo + 3;
-    }
-    if (v[hi4 - 1] < v[sm - 1])
-        return sm;
-    if (v[hi4 - 1] < v[md - 1])
-        return hi4;
-    if (v[lo4 - 1] < v[md - 1])
-        return md;
-    if (v[lo4 - 1] < v[lg - 1])
-        return lo4;
-    return lg;
-}
-
 double selectKth(double *v, int k, int n, int *first, int *last)
 {
-    if (k > n || k < 1) {
-        *first = *last = 0;
-        return kNaN;
-    }
-    *first = 1;
-    int lo = 0, hi = n - 1, p = k;
-    bool checkSpeed = false, slow = false;
-    int oldLen = n;
-    while (lo < hi) {
-        std::swap(v[p - 1], v[hi]);
-        const double g = v[hi];
-        int s = lo, e = 0;
-        for (int i = lo; i < hi; ++i) {
-            if (v[i] < g || v[i] == g) {
-                if (v[i] == g)
-                    ++e;
-                std::swap(v[i], v[s]);
-                ++s;
-            }
-        }
-        std::swap(v[hi], v[s]);
-        if (s + 1 < k) {
-            lo = s + 1;
-        } else {
-            *first = s + 1 - e;
-            if (k < *first) {
-                hi = s - 1;
-            } else {
-                *last = s + 1;
-                return g;
-            }
-        }
-        int m = hi - lo + 1;
-        if (checkSpeed) {
-            slow = oldLen / 2 < m;
-            oldLen = m;
-        }
-        checkSpeed = !checkSpeed;
-        if (slow) {
-            while (m > 1) {
-                const int groups = m / 5, r = m % 5;
-                for (int q = 0; q < groups; ++q) {
-                    const int idx = medianOfFiveIndex(v, lo + 5 * q + 1, lo + 5 * q + 5);
-                    std::swap(v[lo + q], v[idx - 1]);
-                }
-                int count = groups;
-                if (r > 0) {
-                    const int idx = medianOfFiveIndex(v, lo + 5 * groups + 1, lo + 5 * groups + r);
-                    std::swap(v[lo + groups], v[idx - 1]);
-                    ++count;
-                }
-                m = count;
-            }
-        } else if (m > 2) {
-            const int mid = lo + (hi - lo) / 2;
-            int pick;
-            if (!(v[lo] < v[mid]))
-                pick = v[lo] < v[hi] ? lo : (v[mid] < v[hi] ? hi : mid);
-            else if (!(v[mid] < v[hi]))
-                pick = v[lo] < v[hi] ? hi : lo;
-            else
-                pick = mid;
-            if (pick != lo)
-                std::swap(v[pick], v[lo]);
-        }
-        p = lo + 1;
-        *first = lo + 1;
-    }
-    *last = hi + 1;
-    return v[hi];
+    // The shared selection; positions f and p as it reports them.
+    return halvex::quickSelect(v, k, n, first, last);
 }
 
 double medianOfValues(double *x, int m)

@@ -211,7 +211,7 @@ void writeArray(FILE *f, const char *name, const std::vector<double> &v)
 {
     std::fprintf(f, "const float %s[%zu] = {", name, v.size());
     for (size_t i = 0; i < v.size(); ++i)
-        std::fprintf(f, "%s%.9gf", i % 6 == 0 ? "\n    " : " ", double(float(v[i])));
+        std::fprintf(f, "%s%.9ef,", i % 4 == 0 ? "\n    " : " ", double(float(v[i])));
     std::fprintf(f, "\n};\n\n");
 }
 
