@@ -1,0 +1,215 @@
+#include "halvexlink.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTcpServer>
+#include <QThread>
+#include <QtEndian>
+
+namespace halvextest {
+
+namespace {
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+const QString certDir = QStringLiteral(VDX_SOLVER_CERT_DIR);
+} // namespace
+
+quint16 freeLocalPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+HalvexProcess::~HalvexProcess()
+{
+    kill();
+}
+
+bool HalvexProcess::start(const QStringList &arguments, bool waitReady)
+{
+    QStringList args = arguments;
+    if (args.isEmpty()) {
+        m_port = freeLocalPort();
+        args << QString::number(m_port);
+    } else {
+        m_port = args.first().toUShort();
+    }
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral(VDX_HALVEX_PROGRAM), args);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    if (!waitReady)
+        return true;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        HalvexLink link;
+        if (link.open(m_port))
+            return true;
+        if (m_process.state() != QProcess::Running)
+            return false;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QByteArray HalvexProcess::standardError()
+{
+    m_stderr += m_process.readAllStandardError();
+    return m_stderr;
+}
+
+bool HalvexProcess::waitForLine(const QString &line, qsizetype from, int ms)
+{
+    const QByteArray wanted = line.toLocal8Bit() + '\n';
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const QByteArray text = standardError().mid(from);
+        const QList<QByteArray> lines = text.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (lines.at(i) + '\n' == wanted)
+                return true;
+        if (t.elapsed() > ms)
+            return false;
+        m_process.waitForReadyRead(50);
+    }
+}
+
+QString HalvexProcess::waitForAnyLine(qsizetype from, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const QByteArray text = standardError().mid(from);
+        const qsizetype nl = text.indexOf('\n');
+        if (nl >= 0)
+            return QString::fromLocal8Bit(text.left(nl));
+        if (t.elapsed() > ms)
+            return {};
+        m_process.waitForReadyRead(50);
+    }
+}
+
+void HalvexProcess::kill()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool HalvexLink::connectTls(quint16 port, Identity identity, int ms)
+{
+    QSslConfiguration config = m_socket.sslConfiguration();
+    config.setCaCertificates(QSslCertificate::fromData(readFile(certDir + QStringLiteral("/halvex.crt")), QSsl::Pem));
+    m_socket.setSslConfiguration(config);
+    if (identity != Identity::None) {
+        const QString name = identity == Identity::Client ? QStringLiteral("halvexclient") : QStringLiteral("foreign");
+        m_socket.setLocalCertificate(QSslCertificate(readFile(certDir + QLatin1Char('/') + name + QStringLiteral(".crt")), QSsl::Pem));
+        m_socket.setPrivateKey(QSslKey(readFile(certDir + QLatin1Char('/') + name + QStringLiteral(".key")), QSsl::Rsa,
+                                       QSsl::Pem, QSsl::PrivateKey, QByteArrayLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE)));
+    }
+    m_socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    return m_socket.waitForEncrypted(ms);
+}
+
+bool HalvexLink::open(quint16 port)
+{
+    if (!connectTls(port) || !sendVersion(2))
+        return false;
+    const std::optional<qint8> verdict = readVerdict();
+    return verdict && *verdict == 0;
+}
+
+bool HalvexLink::sendVersion(qint16 version)
+{
+    char raw[2];
+    qToBigEndian(version, raw);
+    return send(QByteArray(raw, 2));
+}
+
+std::optional<qint8> HalvexLink::readVerdict(int ms)
+{
+    QByteArray b;
+    if (!readBytes(1, &b, ms))
+        return std::nullopt;
+    return qint8(b.at(0));
+}
+
+bool HalvexLink::send(const QByteArray &bytes)
+{
+    if (m_socket.write(bytes) != bytes.size())
+        return false;
+    return m_socket.flush() || m_socket.bytesToWrite() == 0;
+}
+
+bool HalvexLink::readBytes(qint64 n, QByteArray *out, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (m_socket.bytesAvailable() < n) {
+        const int left = ms - int(t.elapsed());
+        if (left <= 0 || !m_socket.waitForReadyRead(left))
+            return false;
+    }
+    *out = m_socket.read(n);
+    return true;
+}
+
+bool HalvexLink::readReply(Reply *reply, int ms)
+{
+    QByteArray head;
+    if (!readBytes(2, &head, ms))
+        return false;
+    reply->type = qint8(head.at(0));
+    reply->status = qint8(head.at(1));
+    reply->hasPayload = reply->type != 0 && (reply->status == 0 || reply->status == -1);
+    reply->payload.clear();
+    if (!reply->hasPayload)
+        return true;
+    QByteArray len;
+    if (!readBytes(4, &len, ms))
+        return false;
+    const quint32 n = qFromBigEndian<quint32>(len.constData());
+    if (n == 0xFFFFFFFFu)
+        return true;
+    return readBytes(qint64(n), &reply->payload, ms);
+}
+
+bool HalvexLink::request(qint8 type, const QByteArray &body, Reply *reply, int ms)
+{
+    return send(frame(type, body)) && readReply(reply, ms);
+}
+
+bool HalvexLink::waitForClosed(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (m_socket.state() != QAbstractSocket::UnconnectedState) {
+        const int left = ms - int(t.elapsed());
+        if (left <= 0)
+            return false;
+        m_socket.waitForReadyRead(qMin(left, 200));
+        m_socket.readAll();
+    }
+    return true;
+}
+
+QByteArray frame(qint8 type, const QByteArray &body)
+{
+    QByteArray out(5, char(0));
+    out[0] = char(type);
+    qToBigEndian<quint32>(quint32(body.size()), out.data() + 1);
+    return out + body;
+}
+
+} // namespace halvextest

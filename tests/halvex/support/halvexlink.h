@@ -1,0 +1,76 @@
+#pragma once
+
+// Test and benchmark side of the solver link: starts the real halvex program on
+// a free local port and talks to it over TLS with the generated certificates.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSslSocket>
+#include <QStringList>
+
+#include <optional>
+
+namespace halvextest {
+
+quint16 freeLocalPort();
+
+class HalvexProcess
+{
+public:
+    ~HalvexProcess();
+    // Starts halvex with the given arguments (by default a fresh free port)
+    // and, when `waitReady`, waits until it completes a handshake.
+    bool start(const QStringList &arguments = {}, bool waitReady = true);
+    quint16 port() const { return m_port; }
+    QProcess &process() { return m_process; }
+    // Everything the program wrote to its standard error stream so far.
+    QByteArray standardError();
+    // Waits until the standard error holds `line` as a whole line, after `from` bytes.
+    bool waitForLine(const QString &line, qsizetype from, int ms = 5000);
+    // Waits for the first line written after `from` bytes; empty on time-out.
+    QString waitForAnyLine(qsizetype from, int ms = 5000);
+    void kill();
+
+private:
+    QProcess m_process;
+    QByteArray m_stderr;
+    quint16 m_port = 0;
+};
+
+enum class Identity { Client, Foreign, None };
+
+struct Reply
+{
+    qint8 type = 0;
+    qint8 status = 0;
+    bool hasPayload = false;
+    QByteArray payload;
+};
+
+class HalvexLink
+{
+public:
+    // TLS connection to 127.0.0.1:port presenting `identity`.
+    bool connectTls(quint16 port, Identity identity = Identity::Client, int ms = 10000);
+    // TLS connection plus the version handshake; true when the verdict is 0.
+    bool open(quint16 port);
+    bool sendVersion(qint16 version);
+    // The verdict byte, or nothing when the connection ended first.
+    std::optional<qint8> readVerdict(int ms = 10000);
+    bool send(const QByteArray &bytes);
+    bool request(qint8 type, const QByteArray &body, Reply *reply, int ms = 10000);
+    // Reads one reply; a payload follows statuses 0 and -1 of non-zero types.
+    bool readReply(Reply *reply, int ms = 10000);
+    bool readBytes(qint64 n, QByteArray *out, int ms);
+    // True when the peer closed the connection within `ms`.
+    bool waitForClosed(int ms = 10000);
+    QSslSocket &socket() { return m_socket; }
+
+private:
+    QSslSocket m_socket;
+};
+
+QByteArray frame(qint8 type, const QByteArray &body);
+
+} // namespace halvextest
