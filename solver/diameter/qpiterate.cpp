@@ -259,7 +259,8 @@ void qpIterate(QpProblem &p, double objectiveLimit, double stepTolerance, bool f
             if (sol.state == -6)
                 return;
             normP = scaledNorm2(n, sol.direction);
-            takeStep = normP >= stepTolerance && cs.activeCount < n;
+            // A NaN direction is taken, so that NaN data comes back as a NaN point.
+            takeStep = !(normP < stepTolerance) && cs.activeCount < n;
         } else {
             std::fill(sol.direction, sol.direction + 4, 0.0);
         }

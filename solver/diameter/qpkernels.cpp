@@ -243,6 +243,11 @@ void formQ(ActiveSetQR &qr, int c)
         for (int l = 0; l < i; ++l)
             qr.qAt(l, i) = 0.0;
     }
+    // With Q explicit the reflector vectors have served: R alone stays, so the
+    // column updates rotate zeros, not vector entries, below the diagonal.
+    for (int j = 0; j < qr.columns; ++j)
+        for (int i = j + 1; i < rows; ++i)
+            qr.at(i, j) = 0.0;
 }
 
 void qrAppendColumn(ActiveSetQR &qr, const double *a)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Dense kernels of the seam solvers: Householder QR with and without column
@@ -23,7 +24,7 @@ struct ActiveSetQR
     bool pivoting = false;
 
     explicit ActiveSetQR(int capacity = 4);
-    double &at(int r, int c) { return qr[size_t(r) + size_t(c) * ld]; }
+    double &at(int r, int c) { return qr[std::size_t(r) + std::size_t(c) * ld]; }
     double &qAt(int r, int c) { return q[r + c * ld]; }
 };
 

@@ -48,10 +48,15 @@ public:
         a.m_data = buffer; a.m_size[0] = n; a.m_allocated = n; a.m_canFree = false;
         return a;
     }
+    // A one-dimensional array holding exactly n elements, owning its copy.
     static VarArray fromBuffer(const T *buffer, int n)
     {
         VarArray a(1);
-        a.resize1(n);
+        if (n > 0) {
+            a.m_data = new T[size_t(n)];
+            a.m_allocated = n;
+        }
+        a.m_size[0] = n < 0 ? 0 : n;
         if (n > 0)
             std::memcpy(a.m_data, buffer, sizeof(T) * size_t(n));
         return a;
