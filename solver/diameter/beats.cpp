@@ -14,20 +14,6 @@ void noBeat(DoubleArray &b)
     b[0] = kNaN;
 }
 
-void rowOf(const DoubleArray &m, int r, DoubleArray &row)
-{
-    const int cols = m.size(1);
-    row.resize2(1, cols);
-    for (int c = 0; c < cols; ++c)
-        row[c] = m.at(r, c);
-}
-
-void setRow(DoubleArray &m, int r, const DoubleArray &row)
-{
-    for (int c = 0; c < m.size(1); ++c)
-        m.at(r, c) = row[c];
-}
-
 void clearRow(DoubleArray &m, int r)
 {
     for (int c = 0; c < m.size(1); ++c)
@@ -117,7 +103,7 @@ void detectBeats(const DoubleArray &x, DoubleArray &B)
     DoubleArray row;
     bool any = false;
     for (int r = 0; r < R; ++r) {
-        rowOf(B, r, row);
+        matrixRow(B, r, row);
         int first = -1, last = -1;
         for (int c = 0; c < C; ++c)
             if (!std::isnan(row[c])) {
@@ -137,9 +123,9 @@ void detectBeats(const DoubleArray &x, DoubleArray &B)
         return;
     }
     for (int r = 0; r < R; ++r) {
-        rowOf(B, r, row);
+        matrixRow(B, r, row);
         levelBeatEnds(row);
-        setRow(B, r, row);
+        setMatrixRow(B, r, row);
     }
 }
 

@@ -12,22 +12,6 @@ namespace halvex::diameter {
 
 namespace {
 
-void rowOf(const DoubleArray &m, int r, DoubleArray &row)
-{
-    const int cols = m.size(1);
-    row.resize2(1, cols);
-    for (int c = 0; c < cols; ++c)
-        row[c] = m.at(r, c);
-}
-
-void setRow(DoubleArray &m, int r, const DoubleArray &row)
-{
-    for (int c = 0; c < m.size(1) && c < row.numel(); ++c)
-        m.at(r, c) = row[c];
-}
-
-// Columns after the last one holding a number carry only padding; dropping them
-// changes no result and keeps the later stages from working on empty samples.
 void trimPaddingColumns(DoubleArray &m)
 {
     const int rows = m.size(0), cols = m.size(1);
@@ -53,7 +37,7 @@ void rowExtremes(const DoubleArray &m, DoubleArray &maxima, DoubleArray &minima)
     minima.resize2(1, rows);
     DoubleArray row;
     for (int r = 0; r < rows; ++r) {
-        rowOf(m, r, row);
+        matrixRow(m, r, row);
         maxima[r] = maxRow(row);
         minima[r] = minRow(row);
     }
@@ -125,25 +109,25 @@ void diameterAnalysisCore(const DoubleArray &wave, const DoubleArray &times, dou
     const int rows = B.size(0);
     DoubleArray row, out, tmp;
     for (int r = 0; r < rows; ++r) {
-        rowOf(B, r, row);
+        matrixRow(B, r, row);
         crossFadeSegments(row, out);
-        setRow(B, r, out);
+        setMatrixRow(B, r, out);
     }
     for (int model : {3, 6})
         for (int r = 0; r < rows; ++r) {
-            rowOf(B, r, row);
+            matrixRow(B, r, row);
             if (state == 4)
                 areaToPressureCalibrated(row, sbp, dbp, model, out);
             else
                 areaToPressureDefault(row, model, out);
-            setRow(B, r, out);
+            setMatrixRow(B, r, out);
         }
     DoubleArray P;
     P.copyFrom(B);
     FloatNetworkState net;
     FloatArray y;
     for (int r = 0; r < rows; ++r) {
-        rowOf(P, r, row);
+        matrixRow(P, r, row);
         // The network is causal: samples after the last number only carry NaN on.
         int len = row.numel();
         while (len > 0 && std::isnan(row[len - 1]))
@@ -157,7 +141,7 @@ void diameterAnalysisCore(const DoubleArray &wave, const DoubleArray &times, dou
     const int cols = P.size(1);
     if (state == 2) {
         for (int r = 0; r < rows; ++r) {
-            rowOf(P, r, row);
+            matrixRow(P, r, row);
             levelBeatEnds(row);
             const double mn = minRow(row);
             for (int c = 0; c < cols; ++c)
@@ -165,7 +149,7 @@ void diameterAnalysisCore(const DoubleArray &wave, const DoubleArray &times, dou
             const double mean = blockedMeanOmitNaN(row.data(), cols);
             for (int c = 0; c < cols; ++c)
                 row[c] = row[c] * ((map - dbp) / mean) + dbp;
-            setRow(P, r, row);
+            setMatrixRow(P, r, row);
         }
     }
     DoubleArray maxima, minima;
@@ -173,17 +157,17 @@ void diameterAnalysisCore(const DoubleArray &wave, const DoubleArray &times, dou
         rowExtremes(P, maxima, minima);
         const double pmax = medianOmitNaN(maxima);
         for (int r = 0; r < rows; ++r) {
-            rowOf(P, r, row);
+            matrixRow(P, r, row);
             levelBeatEnds(row);
             rescaleRange(row, dbp, pmax);
-            setRow(P, r, row);
+            setMatrixRow(P, r, row);
         }
     } else {
         for (int r = 0; r < rows; ++r) {
-            rowOf(P, r, row);
+            matrixRow(P, r, row);
             levelBeatEnds(row);
             rescaleRange(row, dbp, sbp);
-            setRow(P, r, row);
+            setMatrixRow(P, r, row);
         }
     }
     for (int i = 0; i < P.numel(); ++i)

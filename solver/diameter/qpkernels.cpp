@@ -38,23 +38,7 @@ ActiveSetQR::ActiveSetQR(int capacity)
 
 double scaledNorm2(int n, const double *x)
 {
-    if (n < 1)
-        return 0.0;
-    if (n == 1)
-        return std::fabs(x[0]);
-    double scale = 3.312168642111238e-170, ssq = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const double a = std::fabs(x[k]);
-        if (a > scale) {
-            const double t = scale / a;
-            ssq = 1.0 + ssq * t * t;
-            scale = a;
-        } else {
-            const double t = a / scale;
-            ssq += t * t;
-        }
-    }
-    return scale * std::sqrt(ssq);
+    return halvex::norm2Scaled(n, x, 1);
 }
 
 double makeReflector(int n, double &alpha, double *x)

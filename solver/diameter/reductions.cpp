@@ -15,6 +15,20 @@ int countNumbers(const double *x, int n)
     return c;
 }
 
+void matrixRow(const DoubleArray &m, int r, DoubleArray &row)
+{
+    const int cols = m.size(1);
+    row.resize2(1, cols);
+    for (int c = 0; c < cols; ++c)
+        row[c] = m.at(r, c);
+}
+
+void setMatrixRow(DoubleArray &m, int r, const DoubleArray &row)
+{
+    for (int c = 0; c < m.size(1) && c < row.numel(); ++c)
+        m.at(r, c) = row[c];
+}
+
 double extremeIndex(const double *x, int n, bool wantMax, int *index)
 {
     int best = 0;

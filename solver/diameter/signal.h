@@ -18,6 +18,10 @@ void interpLinear(const double *x, const double *y, int n, const double *q, int 
 void resampleGrid(double tEnd, DoubleArray &grid);
 void resampleDiameterWave(const DoubleArray &wave, const DoubleArray &timesMs, DoubleArray &signal);
 
+// Row r of a matrix as a 1 x columns row, and back (as far as the row reaches).
+void matrixRow(const DoubleArray &m, int r, DoubleArray &row);
+void setMatrixRow(DoubleArray &m, int r, const DoubleArray &row);
+
 // --- extremes and means (NaN skipped) ---
 double extremeIndex(const double *x, int n, bool wantMax, int *index);
 double maxRow(const DoubleArray &x);
