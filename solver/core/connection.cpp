@@ -4,7 +4,6 @@
 #include "requests.h"
 #include "settings.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -31,10 +30,17 @@ bool HalvexThread::loadTlsMaterial()
     if (ownCert.open(QIODevice::ReadOnly))
         socket.setLocalCertificate(QSslCertificate(ownCert.readAll(), QSsl::Pem));
 
+    // A key that cannot be read or unlocked would only fail the TLS handshake
+    // with an obscure message; say what is wrong instead.
     QFile keyFile(settings::keyFile());
-    if (keyFile.open(QIODevice::ReadOnly))
-        socket.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey,
-                                     settings::keyPassPhrase().toUtf8()));
+    const QSslKey key = keyFile.open(QIODevice::ReadOnly)
+        ? QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey, settings::keyPassPhrase().toUtf8())
+        : QSslKey();
+    if (key.isNull()) {
+        writeDiagnostic(QStringLiteral("can't load the ssl private key."));
+        return false;
+    }
+    socket.setPrivateKey(key);
     socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return true;
 }

@@ -462,6 +462,40 @@ private slots:
         QCOMPARE(solver.standardError().mid(from), QByteArray());
     }
 
+    void keyMaterialComesFromTheSettings_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("wrong pass phrase") << "tls/keyPassPhrase" << "not-the-phrase";
+        QTest::newRow("missing key file") << "tls/keyFile" << "no-such.key";
+    }
+    void keyMaterialComesFromTheSettings()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QTemporaryDir config;
+        {
+            QSettings s(config.filePath("Vendrix/Halvex.ini"), QSettings::IniFormat);
+            s.setValue(key, value);
+        }
+        HalvexProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        other.process().setProcessEnvironment(env);
+        QVERIFY(other.start({}, false));
+        // Without a usable key no client gets through the TLS set-up.
+        QString line;
+        for (int i = 0; i < 100 && line.isEmpty(); ++i) {
+            HalvexLink c;
+            if (c.connectTls(other.port(), Identity::Client, 2000)) {
+                c.sendVersion(2);
+                QVERIFY(!c.readVerdict(2000).has_value());
+            }
+            line = other.waitForAnyLine(0, 100);
+        }
+        QCOMPARE(line, QStringLiteral("can't load the ssl private key."));
+    }
+
     void secondSolverOnTheSamePortFails()
     {
         HalvexProcess second;
