@@ -61,14 +61,14 @@ void lowPassBeat(const double *in, double *out)
 {
     const double lo = pnum::min128(in);
     const double hi = pnum::max128(in);
-    double spec[256];
-    fftReal128Full(in, spec);
+    double spectrum[256];
+    fftReal128Full(in, spectrum);
     for (int k = 15; k <= 63; ++k)
-        spec[2 * k] = spec[2 * k + 1] = 0.0;
+        spectrum[2 * k] = spectrum[2 * k + 1] = 0.0;
     for (int k = 65; k <= 113; ++k)
-        spec[2 * k] = spec[2 * k + 1] = 0.0;
+        spectrum[2 * k] = spectrum[2 * k + 1] = 0.0;
     double y[256];
-    ifft128(spec, y);
+    ifft128(spectrum, y);
     for (int i = 0; i < kBeatSamples; ++i)
         out[i] = y[2 * i];
     const double lo2 = pnum::min128(out);

@@ -98,6 +98,14 @@ double estimateHeartRate(double *x0, double dbp, double sbp, const double *raw0,
         B->failed = 1;
         return 0.0;
     }
+    // A foot search in which no sample undercut its start value (samples of a
+    // million or more) leaves no valid sample number; such lists are unusable.
+    for (int k = 1; k <= F; ++k) {
+        if (B->feet[k] < 1 || B->feet[k] > N || (k <= P && (B->peaks[k] < B->feet[k] || B->peaks[k] > N))) {
+            B->failed = 1;
+            return 0.0;
+        }
+    }
     B->beatCount = P;
 
     const double pp = sbp - dbp;
