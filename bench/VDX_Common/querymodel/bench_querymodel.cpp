@@ -118,12 +118,12 @@ void documentsCrossFiltered(benchmark::State &state)
     state.counters["rows"] = documents.count();
 }
 
-// The studies that own a Plaque document carrying system tag -2.
+// The studies that own a document carrying system tag -4.
 void studiesCrossFiltered(benchmark::State &state)
 {
     DocumentQueryFilter documents;
     documents.setConditions({QVariantMap{{"data_type", "single_value"}, {"table", "tags"}, {"table_column", "id"},
-                                         {"comparison_type", "equal"}, {"value", -2}}});
+                                         {"comparison_type", "equal"}, {"value", -4}}});
     StudyQueryFilter studies;
     studies.disconnectRebuildQuery();
     studies.setInnerClause(documents.getLastExecutedQuery());
