@@ -183,6 +183,15 @@ private slots:
         configure({{"PASSWORD_RESET_SECRET", "#"}});
     }
 
+    void resetSecretNeverLogged()
+    {
+        vdxtest::MessageCapture capture;
+        configure({{"PASSWORD_RESET_SECRET", "s3cr3t-value"}});
+        QVERIFY(capture.contains(QStringLiteral("PASSWORD_RESET_SECRET")));
+        QVERIFY(!capture.contains(QStringLiteral("s3cr3t-value")));
+        configure({{"PASSWORD_RESET_SECRET", "#"}});
+    }
+
     void operatorRules()
     {
         QVERIFY(auth()->login(QStringLiteral("admin"), QStringLiteral("New1!pass")));
