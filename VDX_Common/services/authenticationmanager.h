@@ -5,12 +5,16 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 class QQmlContext;
+class User;
 
 // Knows who is logged in and answers the permission questions the entities
 // ask before every load, save and removal. The logged operator is changed on
-// the GUI thread and read by jobs on the thread pool, hence the lock.
+// the GUI thread and read by jobs on the thread pool, hence the lock around
+// the copy of its id and rights.
 class VDX_COMMON_EXPORT AuthenticationManager : public QObject
 {
     Q_OBJECT
@@ -28,17 +32,32 @@ public:
     static AuthenticationManager *instance();
 
     // Makes the operator with row `id` the logged one with these permission
-    // bits; the login operations build on this.
+    // bits without asking the archive (start-up paths and tests).
     void setLoggedOperator(int id, const QString &username, quint32 permissions);
-    Q_INVOKABLE void logout();
 
-    Q_INVOKABLE bool isLoggedIn() const;
-    Q_INVOKABLE bool isCurrentLogged(int id) const;
+    Q_INVOKABLE bool login(const QString &username, const QString &password);
+    Q_INVOKABLE bool loginWithoutPassword(const QString &username);
+    // Only while the installation logs in automatically, and only an active
+    // operator.
+    Q_INVOKABLE bool login(int id);
+    Q_INVOKABLE void logout();
+    Q_INVOKABLE bool isFirstLogin() const;
+    Q_INVOKABLE bool isUserAccountPresent() const;
+    Q_INVOKABLE User *getAdminUser(const QString &username) const;
+    Q_INVOKABLE QVariant usersList() const;
+    Q_INVOKABLE QString getPasswordHint(const QString &username) const;
+    Q_INVOKABLE User *getLoggedUser() const;
     Q_INVOKABLE QString username() const;
+    Q_INVOKABLE bool isLoggedIn() const;
     Q_INVOKABLE bool isAdmin() const;
+    Q_INVOKABLE bool isCurrentLogged(int id) const;
+    Q_INVOKABLE bool isLoginUserAdmin(const QString &username) const;
     Q_INVOKABLE bool canEditSettings() const;
     Q_INVOKABLE bool canReadArchives() const;
     Q_INVOKABLE bool canWriteArchives() const;
+
+    QStringList lastLogins() const;
+    QStringList activeOperators() const;
     int loggedOperatorId() const;
     quint32 loggedPermissions() const;
 
@@ -46,7 +65,12 @@ private:
     explicit AuthenticationManager(QObject *parent);
     ~AuthenticationManager() override;
     bool hasBit(quint32 bit) const;
+    // Fills the held operator from row `id`; refuses an inactive one.
+    bool loginById(int id);
+    void logLogin();
+    void publish();
 
+    User *m_user = nullptr;
     mutable QMutex m_mutex;
     int m_id = -1;
     QString m_username;

@@ -81,13 +81,15 @@ void loadConfigFile(const QString &path)
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QVariant value = it.value().toVariant();
+        // Secrets shared with the support side never reach the log.
+        const QVariant shown = it.key().endsWith(QLatin1String("_SECRET")) ? QVariant(QStringLiteral("<hidden>")) : value;
         const auto found = map.constFind(it.key());
         if (found != map.constEnd()) {
             if (found.value() == value)
                 continue;
-            qDebug() << "Updating config setting:" << it.key() << "->" << value;
+            qDebug() << "Updating config setting:" << it.key() << "->" << shown;
         } else {
-            qDebug() << "Adding new config setting:" << it.key() << "->" << value;
+            qDebug() << "Adding new config setting:" << it.key() << "->" << shown;
         }
         map.insert(it.key(), value);
     }

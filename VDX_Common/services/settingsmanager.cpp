@@ -1,13 +1,60 @@
 #include "services/settingsmanager.h"
 
+#include "core/version.h"
 #include "services/configmap.h"
 #include "storage/datadirs.h"
 
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QQmlContext>
 
 namespace {
+
 SettingsManager *g_settings = nullptr;
+
+const char *const kReleaseDate = "2026-07-09";
+
+QString dataRootFile(const QString &name)
+{
+    return storage::getDataDirPath() + QDir::separator() + name;
 }
+
+// The stored map completed with every default; `stampVersion` sets the
+// version text when a default had to be added.
+QVariantMap readSettings(const QString &path, const QVariantMap &defaults, bool stampVersion)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return defaults;
+    QMap<QString, QVariant> stored;
+    QDataStream in(&file);
+    in >> stored;
+    if (in.status() != QDataStream::Ok)
+        stored.clear();
+    bool added = false;
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        if (!stored.contains(it.key())) {
+            stored.insert(it.key(), it.value());
+            added = true;
+        }
+    }
+    if (added && stampVersion)
+        stored.insert(QStringLiteral("version"), vdx::softwareVersion());
+    return stored;
+}
+
+bool writeSettings(const QString &path, const QVariantMap &settings)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QDataStream out(&file);
+    out << settings;
+    return out.status() == QDataStream::Ok;
+}
+
+} // namespace
 
 SettingsManager::SettingsManager(QObject *parent) : QObject(parent) {}
 
@@ -42,6 +89,26 @@ QString SettingsManager::configFilePath()
     return storage::getDataDirPath() + QStringLiteral("/config.json");
 }
 
+QString SettingsManager::generalSettingsPath() { return dataRootFile(QStringLiteral("general.cfg")); }
+QString SettingsManager::advancedSettingsPath() { return dataRootFile(QStringLiteral("advanced.cfg")); }
+
+QVariantMap SettingsManager::generalDefaults()
+{
+    return {{QStringLiteral("version"), vdx::softwareVersion()},
+            {QStringLiteral("video_transcode_checked"), true},
+            {QStringLiteral("remember_last_used_protocol"), false},
+            {QStringLiteral("use_dicom_patient_data"), true},
+            {QStringLiteral("use_dicom_bmode_calibration"), true},
+            {QStringLiteral("use_dicom_doppler_calibration"), true},
+            {QStringLiteral("enable_accessibility"), false},
+            {QStringLiteral("enable_keyboard_navigation"), false}};
+}
+
+QVariantMap SettingsManager::advancedDefaults()
+{
+    return {{QStringLiteral("require_login_password"), true}};
+}
+
 QVariant SettingsManager::getConfigSettingValue(const QString &key) const
 {
     return vdx::configSettingValue(key);
@@ -50,6 +117,119 @@ QVariant SettingsManager::getConfigSettingValue(const QString &key) const
 void SettingsManager::loadSettingsFromJson()
 {
     vdx::loadConfigFile(configFilePath());
+}
+
+QVariantMap SettingsManager::getGeneralSettings() const
+{
+    return readSettings(generalSettingsPath(), generalDefaults(), true);
+}
+
+bool SettingsManager::setGeneralSettings(const QVariantMap &settings)
+{
+    return writeSettings(generalSettingsPath(), settings);
+}
+
+void SettingsManager::resetGeneralSettings()
+{
+    QFile::remove(generalSettingsPath());
+}
+
+QVariant SettingsManager::getGeneralSettingValue(const QString &key) const
+{
+    return getGeneralSettings().value(key);
+}
+
+QVariantMap SettingsManager::getAdvancedSettings() const
+{
+    return readSettings(advancedSettingsPath(), advancedDefaults(), false);
+}
+
+bool SettingsManager::setAdvancedSettings(const QVariantMap &settings)
+{
+    return writeSettings(advancedSettingsPath(), settings);
+}
+
+void SettingsManager::resetAdvancedSettings()
+{
+    QFile::remove(advancedSettingsPath());
+}
+
+QVariant SettingsManager::getAdvancedSettingValue(const QString &key) const
+{
+    return getAdvancedSettings().value(key);
+}
+
+QStringList SettingsManager::getFilesList(const QUrl &filePath, const QStringList &extensions) const
+{
+    return QDir(filePath.toLocalFile()).entryList(extensions, QDir::NoFilter, QDir::Unsorted);
+}
+
+QString SettingsManager::generateId_data(const QDateTime &dateTime, const QString &prefix) const
+{
+    return prefix + dateTime.toUTC().toString(QStringLiteral("yyMMddhhmmsszzz"));
+}
+
+QString SettingsManager::getSupportedVideoFileExts()
+{
+    return QStringLiteral("*.webm *.mkv *.avi *.mov *.qt *.wmv *.mp4 *.m4p *.m4v *.mpg *.mp2 *.mpeg *.mpe *.m2v *.3gp "
+                          "*.3g2 *.ogg *.ogv *.ogm *.ts");
+}
+
+QString SettingsManager::getSupportedImageFileExts()
+{
+    return QStringLiteral("*.jpg *.jpeg *.tif *.gif *.bmp *.png");
+}
+
+QString SettingsManager::getDicomFileExts()
+{
+    return QStringLiteral("*.dcm");
+}
+
+QString SettingsManager::softwareVersion()
+{
+    const QStringList parts = vdx::softwareVersion().split(QLatin1Char('.'));
+    if (parts.size() < 4)
+        return vdx::softwareVersion();
+    return parts.at(0) + QLatin1Char('.') + parts.at(1) + QLatin1Char('.') + parts.at(2) + QStringLiteral(" (build ")
+           + parts.at(3) + QLatin1Char(')');
+}
+
+QString SettingsManager::softwareVersionUDI()
+{
+    const QStringList parts = vdx::softwareVersion().split(QLatin1Char('.'));
+    QString udi;
+    for (int i = 0; i < 3 && i < parts.size(); ++i)
+        udi += QStringLiteral("%1").arg(parts.at(i).toInt(), 2, 10, QLatin1Char('0'));
+    return udi;
+}
+
+QDate SettingsManager::softwareReleaseDate()
+{
+    return QDate::fromString(QString::fromLatin1(kReleaseDate), Qt::ISODate);
+}
+
+QString SettingsManager::fabricationDateUDI()
+{
+    return softwareReleaseDate().toString(QStringLiteral("yyyy-MM"));
+}
+
+QString SettingsManager::copyrightStatement()
+{
+    return QStringLiteral("Copyright (C) 2026 Vendrix. All rights reserved.");
+}
+
+void SettingsManager::setSerialNumber(const QString &serial)
+{
+    if (m_serialNumber == serial)
+        return;
+    m_serialNumber = serial;
+    emit serialNumberChanged();
+}
+
+void SettingsManager::setPluginUuid(const QString &uuid)
+{
+    m_pluginUuid = uuid;
+    emit pluginUuidChanged();
 }
 
 SettingsManager *settingsManager()

@@ -2,16 +2,29 @@
 
 #include "vdxcommon_global.h"
 
+#include <QDate>
 #include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 class QQmlContext;
 
-// The library's settings singleton. This cut holds the configuration map
-// access; the user settings and recently used values are added beside it.
+// The library's settings singleton: the configuration map, the operator's
+// general and advanced settings files, the recently used values kept in the
+// archive and the software's identity texts.
 class VDX_COMMON_EXPORT SettingsManager : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString softwareVersion READ softwareVersion CONSTANT)
+    Q_PROPERTY(QDate softwareReleaseDate READ softwareReleaseDate CONSTANT)
+    Q_PROPERTY(QString fabricationDateUDI READ fabricationDateUDI CONSTANT)
+    Q_PROPERTY(QString copyrightStatement READ copyrightStatement CONSTANT)
+    Q_PROPERTY(QString serialNumber READ getSerialNumber NOTIFY serialNumberChanged)
+    Q_PROPERTY(QString pluginUuid READ pluginUuid WRITE setPluginUuid NOTIFY pluginUuidChanged)
+
 public:
     // Creates the singleton under `parent`, loads "config.json" and publishes
     // the object as "settingsManager" on `context` (when given).
@@ -19,16 +32,65 @@ public:
     static void uninit();
     static SettingsManager *instance();
 
+    Q_INVOKABLE QVariant retrieveLastInstitute() const;
+    Q_INVOKABLE void saveLastInstitute(const QString &id);
+    Q_INVOKABLE void deleteLastInstitute(const QString &id);
+    Q_INVOKABLE QVariantMap retrieveLastImageCropInfos() const;
+    Q_INVOKABLE void saveLastImageCropInfos(QSize img_size, QRect crop_rect);
+    Q_INVOKABLE void deleteLastImageCropInfos();
+    Q_INVOKABLE QVariant retrieveLastProtocols() const;
+    Q_INVOKABLE void clearLastProtocols();
+    Q_INVOKABLE void insertLastProtocol(const QString &id);
+    Q_INVOKABLE QStringList getFilesList(const QUrl &filePath, const QStringList &extensions) const;
+    Q_INVOKABLE QString generateId_data(const QDateTime &dateTime, const QString &prefix) const;
+    Q_INVOKABLE QVariant retrieveOperator(const QString &id) const;
+    Q_INVOKABLE QVariant retrieveInstitute(const QString &id) const;
+    Q_INVOKABLE QVariant retrieveStudyType(const QString &id) const;
+    Q_INVOKABLE QVariantMap getGeneralSettings() const;
+    Q_INVOKABLE bool setGeneralSettings(const QVariantMap &settings);
+    Q_INVOKABLE void resetGeneralSettings();
+    Q_INVOKABLE QVariant getGeneralSettingValue(const QString &key) const;
+    Q_INVOKABLE QVariantMap getAdvancedSettings() const;
+    Q_INVOKABLE bool setAdvancedSettings(const QVariantMap &settings);
+    Q_INVOKABLE void resetAdvancedSettings();
+    Q_INVOKABLE QVariant getAdvancedSettingValue(const QString &key) const;
     Q_INVOKABLE QVariant getConfigSettingValue(const QString &key) const;
+    Q_INVOKABLE QString getStartingFile() const { return QStringLiteral("/Path/file.mp4"); }
+    Q_INVOKABLE static QString getSupportedVideoFileExts();
+    Q_INVOKABLE static QString getSupportedImageFileExts();
+    Q_INVOKABLE static QString getDicomFileExts();
+    Q_INVOKABLE static QString softwareVersion();
+    Q_INVOKABLE static QDate softwareReleaseDate();
+    static QString softwareVersionUDI();
+    Q_INVOKABLE static QString fabricationDateUDI();
+    Q_INVOKABLE static QString copyrightStatement();
+
+    QString getSerialNumber() const { return m_serialNumber; }
+    // The host supplies the device's serial number at start-up.
+    void setSerialNumber(const QString &serial);
+    QString pluginUuid() const { return m_pluginUuid; }
+    // Emits on every assignment: each one asks for the settings screen.
+    void setPluginUuid(const QString &uuid);
+
     // Reads "<data root>/config.json" over the built-in defaults.
     void loadSettingsFromJson();
-
-    // "<data root>/config.json".
+    // "<data root>/config.json", "general.cfg" and "advanced.cfg".
     static QString configFilePath();
+    static QString generalSettingsPath();
+    static QString advancedSettingsPath();
+    static QVariantMap generalDefaults();
+    static QVariantMap advancedDefaults();
+
+signals:
+    void serialNumberChanged();
+    void pluginUuidChanged();
 
 private:
     explicit SettingsManager(QObject *parent);
     ~SettingsManager() override;
+
+    QString m_serialNumber;
+    QString m_pluginUuid;
 };
 
 // The singleton; null before init() and after uninit().

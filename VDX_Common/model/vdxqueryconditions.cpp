@@ -1,0 +1,228 @@
+// Turning the condition maps of a list into its statement text. Only our own
+// fixed texts and names checked against the archive schema reach the text;
+// every value is bound under a numbered placeholder.
+
+#include "model/vdxquerymodel.h"
+
+#include "storage/database.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+const QStringList &acceptedTables()
+{
+    static const QStringList tables{QStringLiteral("studies"),   QStringLiteral("documents"),
+                                    QStringLiteral("patients"),  QStringLiteral("creators"),
+                                    QStringLiteral("modifiers"), QStringLiteral("institutes"),
+                                    QStringLiteral("protocols"), QStringLiteral("tags")};
+    return tables;
+}
+
+// Columns of an archive table, read from the schema once per table.
+bool isSchemaColumn(const QString &table, const QString &column)
+{
+    static QHash<QString, QSet<QString>> cache;
+    const QString real = (table == QLatin1String("creators") || table == QLatin1String("modifiers"))
+                             ? QStringLiteral("operators") : table;
+    auto it = cache.find(real);
+    if (it == cache.end() || it->isEmpty()) {
+        QSet<QString> columns;
+        QSqlQuery q(storage::db());
+        // `real` is one of our own fixed names, never outside text.
+        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(real)))
+            while (q.next())
+                columns.insert(q.value(1).toString());
+        it = cache.insert(real, columns);
+    }
+    return it->contains(column);
+}
+
+bool isTableRole(const QString &role)
+{
+    const qsizetype dot = role.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString table = role.left(dot);
+    return acceptedTables().contains(table) && isSchemaColumn(table, role.mid(dot + 1));
+}
+
+int boundOrMinusOne(const QVariantMap &c, const QString &key)
+{
+    if (!c.contains(key))
+        return -1;
+    bool ok = false;
+    const int v = c.value(key).toInt(&ok);
+    return ok ? v : -1;
+}
+
+QString placeholder(int n)
+{
+    return QStringLiteral(":pattern%1").arg(n);
+}
+
+// LIKE patterns match the operator's text literally: the wildcards and the
+// escape character itself are escaped, the statement says ESCAPE '\'.
+QString likeContains(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += ch;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+struct VDXQueryModel::Built
+{
+    QString joiner;
+    QString clauses;      // joined by the policy word
+    QString importClause; // always joined with AND
+    QMap<QString, QString> groups;
+    int n = 0;
+};
+
+void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
+{
+    const QString dataType = c.value(QStringLiteral("data_type")).toString();
+    auto bind = [this, &b](const QString &value) {
+        const QString p = placeholder(b.n++);
+        m_boundValues.insert(p, value);
+        return p;
+    };
+    auto addToGroup = [&b](const QString &key, const QString &part) {
+        QString &g = b.groups[key];
+        if (!g.isEmpty())
+            g += QLatin1String(" OR ");
+        g += part;
+    };
+
+    if (dataType == QLatin1String("date_range_relative")) {
+        const QString role = c.value(QStringLiteral("table_role")).toString();
+        if (!isTableRole(role)) {
+            qDebug() << "Rejected column name:" << role;
+            return;
+        }
+        const int min = boundOrMinusOne(c, QStringLiteral("min"));
+        const int max = boundOrMinusOne(c, QStringLiteral("max"));
+        const QString yearsTo = QString::number(-(qint64(max) + 1)) + QStringLiteral(" years");
+        const QString yearsFrom = QString::number(-qint64(min)) + QStringLiteral(" years");
+        if (min >= 0 && max >= 0) {
+            if (min > max) {
+                qDebug() << "Invalid range";
+                return;
+            }
+            const QString to = bind(yearsTo);
+            const QString plus = bind(QStringLiteral("+1 day"));
+            const QString from = bind(yearsFrom);
+            b.clauses += b.joiner + QStringLiteral("(%1 BETWEEN date('now', %2, %3) AND date('now', %4))")
+                                        .arg(role, to, plus, from);
+        } else if (min >= 0) {
+            b.clauses += b.joiner + role + QStringLiteral(" <= date('now', %1)").arg(bind(yearsFrom));
+        } else if (max >= 0) {
+            b.clauses += b.joiner + role + QStringLiteral(" > date('now', %1)").arg(bind(yearsTo));
+        } else {
+            qDebug() << "Invalid range specification";
+        }
+    } else if (dataType == QLatin1String("date_range_absolute")) {
+        const QString role = c.value(QStringLiteral("table_role")).toString();
+        if (!isTableRole(role)) {
+            qDebug() << "Rejected column name:" << role;
+            return;
+        }
+        const QString from = bind(c.value(QStringLiteral("dateFrom")).toString());
+        const QString to = bind(c.value(QStringLiteral("dateTo")).toString());
+        b.clauses += b.joiner + QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(role, from, to);
+    } else if (dataType == QLatin1String("single_value")) {
+        const QString table = c.value(QStringLiteral("table")).toString();
+        if (!acceptedTables().contains(table)) {
+            qDebug() << "Invalid table: " << table;
+            return;
+        }
+        const QString name = c.value(QStringLiteral("table_column")).toString();
+        if (!isSchemaColumn(table, name)) {
+            qDebug() << "Rejected column name:" << name;
+            return;
+        }
+        const QString column = table + QLatin1Char('.') + name;
+        const QString type = c.value(QStringLiteral("comparison_type")).toString();
+        const QString value = c.value(QStringLiteral("value")).toString();
+        const QString p = placeholder(b.n++);
+        if (type == QLatin1String("equal") || type == QLatin1String("greater") || type == QLatin1String("smaller")) {
+            const QString op = type == QLatin1String("equal") ? QStringLiteral(" = ")
+                               : type == QLatin1String("greater") ? QStringLiteral(" > ") : QStringLiteral(" < ");
+            addToGroup(column, column + op + p);
+            m_boundValues.insert(p, value);
+        } else if (type == QLatin1String("like")) {
+            b.clauses += b.joiner + column + QStringLiteral(" LIKE ") + p + QStringLiteral(" ESCAPE '\\'");
+            m_boundValues.insert(p, likeContains(value));
+        } else {
+            qDebug().nospace() << "Invalid comparison_type '" << qUtf8Printable(type) << "' for data type '"
+                               << qUtf8Printable(dataType) << "'";
+        }
+    } else if (dataType == QLatin1String("operators")) {
+        const QString col = c.value(QStringLiteral("table_column")).toString();
+        if (!isSchemaColumn(QStringLiteral("creators"), col)) {
+            qDebug() << "Rejected column name:" << col;
+            return;
+        }
+        const QString p = bind(c.value(QStringLiteral("value")).toString());
+        addToGroup(QStringLiteral("<operators>"),
+                   QStringLiteral("creators.%1 = %2 OR modifiers.%1 = %2").arg(col, p));
+    } else if (dataType == QLatin1String("custom")) {
+        const QString p = bind(likeContains(c.value(QStringLiteral("pattern")).toString()));
+        const QString clause = getPatternClause(p);
+        // A list without a search clause keeps every row rather than
+        // producing an empty group.
+        addToGroup(QStringLiteral("<custom>"), clause.isEmpty() ? QStringLiteral("1") : clause);
+    } else if (dataType == QLatin1String("last_import")) {
+        QStringList ids;
+        const QStringList parts = c.value(QStringLiteral("value")).toString().split(QLatin1Char(','));
+        for (const QString &part : parts) {
+            bool ok = false;
+            const qlonglong id = part.trimmed().toLongLong(&ok);
+            if (ok)
+                ids << QString::number(id);
+        }
+        b.importClause += QStringLiteral(" AND (studies.id IN (%1))").arg(ids.join(QLatin1String(", ")));
+    }
+}
+
+QString VDXQueryModel::modifyQueryString(const QString &baseText)
+{
+    Built b;
+    b.joiner = m_andPolicy ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    m_boundValues.clear();
+    for (const QVariant &element : std::as_const(m_conditions))
+        appendCondition(element.toMap(), b);
+
+    QString where = QStringLiteral("1");
+    if (m_andPolicy)
+        where += b.clauses;
+    else if (!b.clauses.isEmpty())
+        // The "or" conditions form one alternative among themselves; grouped
+        // conditions and the last import still narrow it.
+        where += QStringLiteral(" AND (0") + b.clauses + QLatin1Char(')');
+    where += b.importClause;
+    for (auto it = b.groups.cbegin(); it != b.groups.cend(); ++it)
+        where += QStringLiteral(" AND (") + it.value() + QLatin1Char(')');
+    where += QStringLiteral("%1");
+    if (!m_boundValues.isEmpty())
+        where += QStringLiteral(" COLLATE NOCASE");
+
+    QString statement = baseText + QStringLiteral(" WHERE ") + where + m_groupClause;
+    if (!m_sortColumn.isEmpty() && sortColumnAccepted()) {
+        statement += QStringLiteral(" ORDER BY ") + m_sortColumn;
+        if (!m_sortCaseSensitive)
+            statement += QStringLiteral(" COLLATE NOCASE");
+        statement += m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    }
+    return statement;
+}
