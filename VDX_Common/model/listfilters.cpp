@@ -203,7 +203,9 @@ bool LastImportQueryFilter::addStudy(int study_id)
     if (!mayWrite())
         return false;
     QSqlQuery q(storage::db());
-    return run(q, QStringLiteral("INSERT INTO lastimport (study_id) VALUES (:study_id)"), {{":study_id", study_id}},
+    // The table's key is its row id, whose own conflict rule would refuse a
+    // study met twice; one row per study is what the list needs.
+    return run(q, QStringLiteral("INSERT OR REPLACE INTO lastimport (study_id) VALUES (:study_id)"), {{":study_id", study_id}},
                QStringLiteral("LastImportQueryFilter::addStudy()"));
 }
 

@@ -189,6 +189,11 @@ bool VDXModel::updateRow(bool preserveDates)
         storage::queryFailed(QStringLiteral("VDXModel::update()"), q);
         return false;
     }
+    // A row removed meanwhile was not saved.
+    if (q.numRowsAffected() != 1) {
+        qDebug() << "Object with id" << m_id << "not found";
+        return false;
+    }
     return true;
 }
 

@@ -68,7 +68,7 @@ QVariant SettingsManager::retrieveLastProtocols() const
 
 void SettingsManager::insertLastProtocol(const QString &id)
 {
-    write(QStringLiteral("INSERT INTO lastProtocols VALUES (:id)"), {{":id", id}},
+    write(QStringLiteral("INSERT OR REPLACE INTO lastProtocols VALUES (:id)"), {{":id", id}},
           QStringLiteral("SettingsManager::addLastProtocol()"));
 }
 
