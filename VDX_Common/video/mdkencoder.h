@@ -1,0 +1,96 @@
+#pragma once
+
+#include "vdxcommon_global.h"
+#include "video/encoder.h"
+
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
+#include <QtCore/QRecursiveMutex>
+#include <QtCore/QRectF>
+#include <QtCore/QSize>
+#include <QtCore/QUrl>
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+
+// Recorder of a live source shown by the player. Pauses are cut out: the MP4's
+// time line is the time spent recording. Frames arrive on the media kit's
+// thread; the controls and the closing of the file run on the GUI thread.
+class VDX_COMMON_EXPORT MdkEncoder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double frameRate READ frameRate WRITE setFrameRate NOTIFY frameRateChanged)
+    Q_PROPERTY(double encoderFrameTime READ encoderFrameTime NOTIFY encoderFrameTimeChanged)
+    Q_PROPERTY(uint kbitRate READ kbitRate WRITE setKbitRate NOTIFY kbitRateChanged)
+    Q_PROPERTY(uint encoderQuantizer READ encoderQuantizer WRITE setEncoderQuantizer)
+    Q_PROPERTY(QUrl outputFile READ outputFile WRITE setOutputFile NOTIFY outputFileChanged)
+    Q_PROPERTY(bool encoding READ encoding NOTIFY encodingChanged)
+    Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    Q_PROPERTY(QSize desiredVideoResolution READ desiredVideoResolution WRITE setDesiredVideoResolution)
+    Q_PROPERTY(QRectF cropArea READ cropArea WRITE setCropArea)
+public:
+    explicit MdkEncoder(QObject* parent = nullptr);
+    ~MdkEncoder() override;
+
+    double frameRate() const;
+    void setFrameRate(double fps);
+    double encoderFrameTime() const { return m_encoderFrameTime.load(); }
+    uint kbitRate() const;
+    void setKbitRate(uint kbitRate);
+    uint encoderQuantizer() const;
+    void setEncoderQuantizer(uint quantizer);
+    QUrl outputFile() const { return m_outputFile; }
+    void setOutputFile(const QUrl& url);
+    bool encoding() const { return m_encoding.load(); }
+    bool recording() const { return m_recording.load(); }
+    QSize desiredVideoResolution() const { return m_desiredVideoResolution; }
+    void setDesiredVideoResolution(const QSize& size) { m_desiredVideoResolution = size; }
+    QRectF cropArea() const { return m_cropArea; }
+    void setCropArea(const QRectF& area) { m_cropArea = area; }
+
+    // Called by the player item for every live frame it passes on: frame is
+    // 8-bit BGRA, frameTime the frame's source time in milliseconds.
+    void receiveFrame(cv::Mat& frame, double sourceFps, double frameTime);
+
+    Q_INVOKABLE void initializeEncoder();
+    Q_INVOKABLE void startRecording();
+    Q_INVOKABLE void pauseRecording();
+    Q_INVOKABLE void stopRecording();
+    Q_INVOKABLE bool cropEnabled() const;
+
+signals:
+    void encodingChanged();
+    void recordingChanged();
+    void frameRateChanged();
+    void encoderFrameTimeChanged();
+    void outputFileChanged();
+    void processFrame(cv::Mat frame, double timestamp);
+    void kbitRateChanged(uint kbitRate);
+
+public slots:
+    void onEncoderError();
+    void onPlayerStarted();
+
+private:
+    void closeFile();
+
+    QUrl m_outputFile;
+    std::atomic<double> m_frameRate{0.0};
+    QSize m_desiredVideoResolution{400, 300};
+    QRectF m_cropArea{0, 0, 0, 0};
+    std::atomic<bool> m_recording{false};
+    std::atomic<bool> m_encoding{false};
+    double m_lastFrameTime = 0.0;
+    std::atomic<double> m_encoderFrameTime{0.0};
+    bool m_resumeMark = false;
+    // A stopped recording whose file is not yet finalised: frames of the next
+    // recording wait for it, so they never land in the old file.
+    bool m_closePending = false;
+    Encoder m_encoder;
+    QMetaObject::Connection m_frameConnection;
+    // Held over a frame's hand-over and over the closing of the file, so the
+    // two never overlap. Recursive, as a directly connected observer of the
+    // frame signals may call back into this object on the frame thread.
+    mutable QRecursiveMutex m_lock;
+};

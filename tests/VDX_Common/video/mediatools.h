@@ -1,0 +1,36 @@
+#pragma once
+
+// Test inputs made with the ffmpeg program and outputs checked with ffprobe.
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace mediatest {
+
+// Writes `frames` frames of FFmpeg's moving test pattern. Odd sizes are written
+// in 4:4:4 (H.264 4:2:0 needs even sizes). `extra` goes before the output name.
+bool makeVideo(const QString& path, int width, int height, const QString& rate, int frames,
+               const QStringList& extra = {});
+
+struct Probe
+{
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    QString avgFrameRate;
+    int frames = 0;        // frames actually decoded
+    QList<double> times;   // presentation time of every frame, seconds
+    QList<bool> keyFrames; // every frame's key-frame flag
+};
+
+Probe probe(const QString& path);
+
+// A picture of a white square at (x, y) on black, `frames` frames at 25 fps.
+bool makeSquareVideo(const QString& path, int width, int height, int x, int y, int side,
+                     int frames);
+
+// The first frame's grey levels, row by row (empty on failure).
+QByteArray firstFrameGrey(const QString& path);
+
+} // namespace mediatest

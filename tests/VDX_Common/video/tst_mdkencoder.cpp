@@ -1,0 +1,212 @@
+#include "mediatools.h"
+#include "video/mdkencoder.h"
+#include "video/videoregistration.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+cv::Mat frame(int index)
+{
+    cv::Mat m(120, 160, CV_8UC4, cv::Scalar(30, 60, 90, 255));
+    m.col(index % 160).setTo(cv::Scalar(255, 255, 255, 255));
+    return m;
+}
+
+} // namespace
+
+class TestMdkEncoder : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QList<double> m_stamps;
+
+    void watch(MdkEncoder& recorder)
+    {
+        m_stamps.clear();
+        connect(&recorder, &MdkEncoder::processFrame, this,
+                [this](const cv::Mat&, double t) { m_stamps.append(t); }, Qt::DirectConnection);
+    }
+    static void feed(MdkEncoder& recorder, double time, double fps = 30.0)
+    {
+        cv::Mat m = frame(static_cast<int>(time));
+        recorder.receiveFrame(m, fps, time);
+    }
+
+private slots:
+    void initTestCase() { vdx::registerVideoTypes(); }
+
+    void framesAreTimedFromTheStart()
+    {
+        MdkEncoder recorder;
+        recorder.setFrameRate(30.0);
+        watch(recorder);
+        recorder.initializeEncoder();
+        feed(recorder, 500.0); // not recording yet: ignored
+        recorder.startRecording();
+        feed(recorder, 1000.0);
+        feed(recorder, 1033.0);
+        feed(recorder, 1066.0);
+        QCOMPARE(m_stamps, (QList<double>{0.0, 33.0, 66.0}));
+        QCOMPARE(recorder.encoderFrameTime(), 66.0);
+    }
+
+    void pauseIsCutOut_data()
+    {
+        QTest::addColumn<double>("fps");
+        QTest::addColumn<double>("resumedAt");
+        QTest::newRow("30 fps") << 30.0 << 2000.0 + 1000.0 / 30.0;
+        QTest::newRow("no frame rate") << 0.0 << 2100.0;
+    }
+    void pauseIsCutOut()
+    {
+        QFETCH(double, fps);
+        QFETCH(double, resumedAt);
+        MdkEncoder recorder;
+        recorder.setFrameRate(fps);
+        watch(recorder);
+        recorder.initializeEncoder();
+        recorder.startRecording();
+        feed(recorder, 0.0);
+        feed(recorder, 2000.0);
+        QCOMPARE(recorder.encoderFrameTime(), 2000.0);
+        recorder.pauseRecording();
+        QVERIFY(!recorder.encoding());
+        QVERIFY(recorder.recording());
+        feed(recorder, 5000.0); // paused: not recorded
+        recorder.startRecording();
+        QCOMPARE(recorder.encoderFrameTime(), resumedAt);
+        feed(recorder, 90000.0);
+        QCOMPARE(m_stamps.size(), 3);
+        QCOMPARE(m_stamps.last(), resumedAt);
+    }
+
+    void longGapIsLoggedAndStillRecorded()
+    {
+        MdkEncoder recorder;
+        recorder.setFrameRate(30.0);
+        watch(recorder);
+        recorder.initializeEncoder();
+        recorder.startRecording();
+        feed(recorder, 0.0);
+        QTest::ignoreMessage(QtDebugMsg, "Encoder skipped 3 frames");
+        feed(recorder, 100.0);
+        QCOMPARE(m_stamps.size(), 2);
+    }
+
+    void stopWithoutInitializeOnlyResetsFlags()
+    {
+        MdkEncoder recorder;
+        QSignalSpy recording(&recorder, &MdkEncoder::recordingChanged);
+        recorder.startRecording();
+        recorder.startRecording(); // already encoding: nothing
+        QCOMPARE(recording.count(), 1);
+        recorder.stopRecording();
+        QVERIFY(!recorder.recording());
+        QVERIFY(!recorder.encoding());
+        QCOMPARE(recording.count(), 2);
+    }
+
+    void ratePropertiesReachTheEncoder()
+    {
+        MdkEncoder recorder;
+        QSignalSpy kbit(&recorder, &MdkEncoder::kbitRateChanged);
+        QSignalSpy rate(&recorder, &MdkEncoder::frameRateChanged);
+        recorder.setKbitRate(2000);
+        recorder.setKbitRate(2000);
+        QCOMPARE(kbit.count(), 1);
+        QCOMPARE(kbit.first().first().toUInt(), 2000u);
+        QCOMPARE(recorder.kbitRate(), 2000u);
+        recorder.setFrameRate(25.0);
+        recorder.setFrameRate(25.0);
+        QCOMPARE(rate.count(), 2);
+        QCOMPARE(recorder.frameRate(), 25.0);
+        recorder.setCropArea(QRectF(0, 0, 10, 0));
+        QVERIFY(!recorder.cropEnabled());
+        recorder.setCropArea(QRectF(0, 0, 10, 5));
+        QVERIFY(recorder.cropEnabled());
+    }
+
+    void recordingWithPauseGivesOneEvenTimeLine()
+    {
+        const QString out = m_dir.filePath("paused.mp4");
+        MdkEncoder recorder;
+        recorder.setFrameRate(30.0);
+        recorder.setOutputFile(QUrl::fromLocalFile(out));
+        recorder.initializeEncoder();
+        recorder.startRecording();
+        for (int i = 0; i < 45; ++i)
+            feed(recorder, 10000.0 + i * 1000.0 / 30.0);
+        recorder.pauseRecording();
+        for (int i = 0; i < 30; ++i)
+            feed(recorder, 20000.0 + i * 1000.0 / 30.0);
+        recorder.startRecording();
+        for (int i = 0; i < 45; ++i)
+            feed(recorder, 40000.0 + i * 1000.0 / 30.0);
+        recorder.stopRecording();
+        QTRY_VERIFY(mediatest::probe(out).ok);
+        const mediatest::Probe p = mediatest::probe(out);
+        QCOMPARE(p.width, 160);
+        QCOMPARE(p.frames, 90);
+        QCOMPARE(p.avgFrameRate, QStringLiteral("30/1"));
+        for (int i = 0; i < 90; ++i)
+            QVERIFY2(qAbs(p.times[i] - i / 30.0) < 1e-3, qPrintable(QString::number(i)));
+    }
+
+    void closingNeverOverlapsAFrame()
+    {
+        // Frames keep arriving on another thread while the GUI thread stops.
+        const QString out = m_dir.filePath("threads.mp4");
+        MdkEncoder recorder;
+        recorder.setFrameRate(30.0);
+        recorder.setOutputFile(QUrl::fromLocalFile(out));
+        recorder.initializeEncoder();
+        recorder.startRecording();
+        std::atomic<int> sent{0};
+        std::atomic<bool> run{true};
+        std::thread source([&]() {
+            for (int i = 0; run; ++i) {
+                feed(recorder, i * 1000.0 / 30.0);
+                ++sent;
+            }
+        });
+        QTRY_VERIFY(sent > 20);
+        recorder.stopRecording();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(mediatest::probe(out).ok);
+        // A new recording may start while the old frames still arrive.
+        recorder.initializeEncoder();
+        run = false;
+        source.join();
+        const mediatest::Probe p = mediatest::probe(out);
+        QVERIFY(p.frames > 20);
+        QCOMPARE(p.times.size(), p.frames);
+    }
+
+    void typesAreCreatableFromQml()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import Velan 1.0\nimport VideoUtilities 1.0\nimport QtQml 2.15\n"
+                          "QtObject { property var r: MdkEncoder { frameRate: 30 }\n"
+                          "           property var u: VideoUtilities {} }",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto* recorder = root->property("r").value<MdkEncoder*>();
+        QVERIFY(recorder);
+        QCOMPARE(recorder->frameRate(), 30.0);
+        QVERIFY(QMetaType::fromName("cv::Mat").isValid());
+        QVERIFY(QMetaType::fromName("Encoder*").isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMdkEncoder)
+#include "tst_mdkencoder.moc"
