@@ -216,3 +216,13 @@ QUrl StudyDocument::fileUrl()
     const QString name = m_files.first()->computePath();
     return name.isEmpty() ? QUrl() : fileUrl(name);
 }
+
+void StudyDocument::setStudy(StudyEntity *study)
+{
+    m_study = study;
+}
+
+void StudyDocument::appendFileSilently(StudyFile *file)
+{
+    m_files.append(file);
+}

@@ -76,7 +76,7 @@ public:
     void setSelected(bool v);
 
     StudyEntity *study();
-    void setStudy(StudyEntity *study) { m_study = study; }
+    void setStudy(StudyEntity *study);
     User *creator();
     User *lastModifier();
 
@@ -99,7 +99,7 @@ public:
     // Used by the study while it reads its document rows and file links.
     void setRowIdentity(int id, int studyId, const QString &idVdx, const QDateTime &created, const QDateTime &modified);
     void clearFilesSilently() { m_files.clear(); }
-    void appendFileSilently(StudyFile *file) { m_files.append(file); }
+    void appendFileSilently(StudyFile *file);
 
     // The document file of this row, or an empty text while it has none.
     QString documentFilePath() const;

@@ -251,3 +251,13 @@ void StudyFile::setDopplerRoiPos(const QString &v) { setAndSave(m_dopplerRoiPos,
 void StudyFile::setDopplerRoiSize(const QString &v) { setAndSave(m_dopplerRoiSize, v, &StudyFile::dopplerRoiSizeChanged); }
 void StudyFile::setDopplerSensitivity(int v) { setAndSave(m_dopplerSensitivity, v, &StudyFile::dopplerSensitivityChanged); }
 void StudyFile::setDopplerZeroLine(double v) { setAndSave(m_dopplerZeroLine, v, &StudyFile::dopplerZeroLineChanged); }
+
+StudyEntity *StudyFile::study() const
+{
+    return m_study.data();
+}
+
+void StudyFile::setStudy(StudyEntity *study)
+{
+    m_study = study;
+}

@@ -43,8 +43,8 @@ public:
 
     int studyId() const { return m_studyId; }
     void setStudyId(int id);
-    StudyEntity *study() const { return m_study; }
-    void setStudy(StudyEntity *study) { m_study = study; }
+    StudyEntity *study() const;
+    void setStudy(StudyEntity *study);
 
     Q_INVOKABLE QString computePath();
     Q_INVOKABLE QUrl fileUrl();
