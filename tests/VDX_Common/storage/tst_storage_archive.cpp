@@ -82,10 +82,22 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Vendrix")); }
     void init() { qunsetenv("VDX_ARCHIVE_PASSPHRASE"); }
 
+    void freshArchiveHasTheFullSchema_data()
+    {
+        QTest::addColumn<bool>("emptyFile");
+        QTest::newRow("missing file") << false;
+        QTest::newRow("empty file") << true;
+    }
+
     void freshArchiveHasTheFullSchema()
     {
+        QFETCH(bool, emptyFile);
         vdxtest::FreshDataRoot root;
         QVERIFY(storage::createDataDirs());
+        if (emptyFile) {
+            QFile f(storage::getDatabaseFilePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         QVERIFY(storage::initDatabase());
         QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QStringLiteral("501"));
         QCOMPARE(storage::db().tables().size(), 20);
