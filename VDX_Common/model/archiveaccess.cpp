@@ -32,7 +32,10 @@ int idFromVariant(const QVariant &value)
 
 bool run(QSqlQuery &query, const QString &sql, Bindings values, const QString &context)
 {
-    query.prepare(sql);
+    if (!query.prepare(sql)) {
+        storage::queryFailed(context, query);
+        return false;
+    }
     for (const auto &[name, value] : values)
         query.bindValue(QString::fromLatin1(name), value);
     if (!query.exec()) {

@@ -37,11 +37,12 @@ QString documentBaseQuery()
         .arg(customTags ? QString() : QStringLiteral(" AND tags.id < 0 "));
 }
 
+// numdocs stays null for a study without documents, as the screens expect.
 const char *const kStudyBaseQuery =
     "SELECT patients.id_vdx as patient_id_vdx, "
     "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
     "as patient_fullname, patients.sex, studies.id_vdx as study_id_vdx, "
-    "(select count(*)  from documents where documents.study_id=studies.id group by documents.study_id) as numdocs, "
+    "numdocs_per_study.numdocs as numdocs, "
     "plugins.name, studies.plugin_uuid, studies.study_type, studies.id as study_id, "
     "creators.last_name || ', ' || creators.first_name as creator_fullname, "
     "modifiers.last_name || ', ' || modifiers.first_name as modifier_fullname, "
@@ -57,7 +58,11 @@ const char *const kStudyBaseQuery =
     "JOIN institutes ON (institutes.id = studies.institute_id) "
     "JOIN plugins ON (studies.plugin_uuid = plugins.uuid) "
     "LEFT JOIN (protocols JOIN studies_protocols ON protocols.id = studies_protocols.protocol_id) "
-    "ON (studies.id = studies_protocols.study_id) ";
+    "ON (studies.id = studies_protocols.study_id) "
+    // Counted once for all studies: a count per listed study would scan the
+    // documents table (which has no index on study_id) once per study.
+    "LEFT JOIN (SELECT study_id, count(*) AS numdocs FROM documents GROUP BY study_id) AS numdocs_per_study "
+    "ON (numdocs_per_study.study_id = studies.id) ";
 
 QVariantMap notFound()
 {

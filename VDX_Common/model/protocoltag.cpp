@@ -5,6 +5,9 @@
 
 #include "model/archiveaccess.h"
 #include "model/recordsupport.h"
+#include "storage/database.h"
+
+#include <QDebug>
 
 using namespace vdx;
 
@@ -145,7 +148,18 @@ int Tag::search(const Tag *tag)
 
 bool Tag::import()
 {
-    return records::importRecord(this, search(this), QStringLiteral("Tag"), QStringLiteral("tag"));
+    // System tags have negative ids, -1 among them, so "found" cannot be read
+    // from the id alone: the row's existence decides.
+    QSqlQuery q(storage::db());
+    const bool found = archive::run(q, QStringLiteral("SELECT id FROM tags WHERE name = :name"), {{":name", m_name}},
+                                    QStringLiteral("Tag::search()"))
+                       && q.next();
+    if (found) {
+        setId(archive::idFromVariant(q.value(0)));
+        qDebug().noquote() << QStringLiteral("Tag::import: tag already in db with id") << id();
+        return true;
+    }
+    return records::importRecord(this, -1, QStringLiteral("Tag"), QStringLiteral("tag"));
 }
 
 VDXQueryModel *Tag::getDataModel(QObject *parent)

@@ -183,7 +183,8 @@ QStringList AuthenticationManager::lastLogins() const
 
 QStringList AuthenticationManager::activeOperators() const
 {
-    return names(QStringLiteral("SELECT username FROM operators WHERE active = TRUE"),
+    // Written with 1: the archive's engine predates the TRUE keyword.
+    return names(QStringLiteral("SELECT username FROM operators WHERE active = 1"),
                  QStringLiteral("AuthenticationManager::activeOperators()"));
 }
 

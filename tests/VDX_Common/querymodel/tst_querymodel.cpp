@@ -451,6 +451,19 @@ private slots:
         QVERIFY(!imports.clearImport());
         QCOMPARE(imports.getImport().split(',').size(), 2);
     }
+
+    void studyWithoutDocumentsHasNullCount()
+    {
+        const int patient = vdxtest::Archive::addPatient(QStringLiteral("P9"), QStringLiteral("Solo"), QString());
+        vdxtest::Archive::addStudy(QStringLiteral("S9"), patient, m_op, 1);
+        StudyQueryFilter studies;
+        studies.setConditions({single("studies", "id_vdx", "equal", "S9")});
+        QCOMPARE(studies.count(), 1);
+        QVERIFY(studies.get(0).value("numdocs").isNull());
+        QCOMPARE(studies.get(0).value("patient_fullname").toString(), QStringLiteral("Solo"));
+        studies.setConditions({single("studies", "id_vdx", "equal", "S0")});
+        QCOMPARE(studies.get(0).value("numdocs").toInt(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQueryModel)

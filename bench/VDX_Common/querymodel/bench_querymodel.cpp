@@ -1,0 +1,166 @@
+// The archive lists on a generated archive of 10 000 studies and 100 000
+// documents: one run gives the row count and the first 512 rows, plain, with
+// a search, and narrowed by the other list (cross-filter).
+
+#include "model/listfilters.h"
+#include "services/authenticationmanager.h"
+#include "services/settingsmanager.h"
+#include "storage/database.h"
+#include "storage/datadirs.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kStudies = 10000;
+constexpr int kDocumentsPerStudy = 10;
+
+void exec(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql))
+        qFatal("seeding failed: %s", qPrintable(sql));
+}
+
+void seed()
+{
+    storage::TransactionGuard tx;
+    QSqlQuery q(storage::db());
+    exec(q, "INSERT INTO plugins (uuid, name, version) VALUES ('uuid-car', 'Carotid', '1')");
+    exec(q, "INSERT INTO institutes (id_vdx, name, creation_date, modification_date) VALUES ('X1', 'Clinic', "
+            "'2024-01-01', '2024-01-01')");
+    for (int i = 1; i <= 5; ++i)
+        exec(q, QStringLiteral("INSERT INTO operators (id_vdx, username, first_name, last_name, permissions, "
+                               "creation_date, modification_date) VALUES ('X', 'op%1', 'First%1', 'Last%1', 15, "
+                               "'2024-01-01', '2024-01-01')").arg(i));
+    QSqlQuery p(storage::db());
+    p.prepare("INSERT INTO patients (id_vdx, first_name, last_name, birthdate, creation_date, modification_date) "
+              "VALUES (:v, :f, :l, :b, '2024-01-01', '2024-01-01')");
+    for (int i = 0; i < 2000; ++i) {
+        p.bindValue(":v", QStringLiteral("P%1").arg(i));
+        p.bindValue(":f", QStringLiteral("Name%1").arg(i));
+        p.bindValue(":l", QStringLiteral("Family%1").arg(i % 300));
+        p.bindValue(":b", QDate(1940 + i % 60, 1 + i % 12, 1 + i % 28));
+        p.exec();
+    }
+    QSqlQuery s(storage::db());
+    s.prepare("INSERT INTO studies (id_vdx, plugin_uuid, study_type, patient_id, institute_id, creator_id, "
+              "last_modifier_id, creation_date, modification_date) VALUES (:v, 'uuid-car', 'CAR', :p, 1, :o, :o, :d, :d)");
+    QSqlQuery d(storage::db());
+    d.prepare("INSERT INTO documents (id_vdx, study_id, document_type, creator_id, last_modifier_id, creation_date, "
+              "modification_date) VALUES (:v, :s, :t, :o, :o, :d, :d)");
+    QSqlQuery t(storage::db());
+    t.prepare("INSERT INTO documents_tags (document_id, tag_id) VALUES (:d, :t)");
+    int doc = 0;
+    for (int i = 1; i <= kStudies; ++i) {
+        const QString date = QDate(2020, 1, 1).addDays(i % 1500).toString(Qt::ISODate);
+        s.bindValue(":v", QStringLiteral("S%1").arg(i));
+        s.bindValue(":p", 1 + i % 2000);
+        s.bindValue(":o", 1 + i % 5);
+        s.bindValue(":d", date);
+        s.exec();
+        for (int k = 0; k < kDocumentsPerStudy; ++k) {
+            d.bindValue(":v", QStringLiteral("D%1").arg(++doc));
+            d.bindValue(":s", i);
+            d.bindValue(":t", k % 2 ? QStringLiteral("IMT") : QStringLiteral("Plaque"));
+            d.bindValue(":o", 1 + doc % 5);
+            d.bindValue(":d", date);
+            d.exec();
+            if (doc % 3 == 0) {
+                t.bindValue(":d", doc);
+                t.bindValue(":t", -1 - doc % 6);
+                t.exec();
+            }
+        }
+    }
+    tx.commit();
+}
+
+QVariantMap searchFor(const QString &text)
+{
+    return {{QStringLiteral("data_type"), QStringLiteral("custom")}, {QStringLiteral("pattern"), text}};
+}
+
+template <typename List>
+void runList(benchmark::State &state, const QVariantList &conditions)
+{
+    List list;
+    list.disconnectRebuildQuery();
+    list.setConditions(conditions);
+    for (auto _ : state) {
+        list.refresh();
+        benchmark::DoNotOptimize(list.count());
+    }
+    state.counters["rows"] = list.count();
+    state.counters["loaded"] = list.rowCount();
+}
+
+void studiesAll(benchmark::State &s) { runList<StudyQueryFilter>(s, {}); }
+void studiesSearch(benchmark::State &s) { runList<StudyQueryFilter>(s, {searchFor(QStringLiteral("Family12"))}); }
+void documentsAll(benchmark::State &s) { runList<DocumentQueryFilter>(s, {}); }
+void documentsSearch(benchmark::State &s) { runList<DocumentQueryFilter>(s, {searchFor(QStringLiteral("Family12"))}); }
+
+// The documents of the studies that the study search keeps.
+void documentsCrossFiltered(benchmark::State &state)
+{
+    StudyQueryFilter studies;
+    studies.setConditions({searchFor(QStringLiteral("Family12"))});
+    DocumentQueryFilter documents;
+    documents.disconnectRebuildQuery();
+    documents.setInnerClause(studies.getLastExecutedQuery());
+    for (auto _ : state) {
+        documents.refresh();
+        benchmark::DoNotOptimize(documents.count());
+    }
+    state.counters["rows"] = documents.count();
+}
+
+// The studies that own a document carrying system tag -4.
+void studiesCrossFiltered(benchmark::State &state)
+{
+    DocumentQueryFilter documents;
+    documents.setConditions({QVariantMap{{"data_type", "single_value"}, {"table", "tags"}, {"table_column", "id"},
+                                         {"comparison_type", "equal"}, {"value", -4}}});
+    StudyQueryFilter studies;
+    studies.disconnectRebuildQuery();
+    studies.setInnerClause(documents.getLastExecutedQuery());
+    for (auto _ : state) {
+        studies.refresh();
+        benchmark::DoNotOptimize(studies.count());
+    }
+    state.counters["rows"] = studies.count();
+}
+
+BENCHMARK(studiesAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(studiesSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(documentsAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(documentsSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(documentsCrossFiltered)->Unit(benchmark::kMillisecond);
+BENCHMARK(studiesCrossFiltered)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vendrix"));
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    qputenv("VDX_ARCHIVE_PASSPHRASE", "benchmark pass phrase");
+    SettingsManager::init(nullptr, nullptr);
+    AuthenticationManager::init(nullptr, nullptr);
+    storage::createDataDirs();
+    if (!storage::initDatabase())
+        return 1;
+    AuthenticationManager::instance()->setLoggedOperator(1, QStringLiteral("bench"), 15);
+    seed();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    AuthenticationManager::uninit();
+    storage::closeDatabase();
+    SettingsManager::uninit();
+    return 0;
+}
