@@ -1,0 +1,192 @@
+// Saving and loading a document: its row, preview and file links in one
+// transaction, and its document file written atomically.
+
+#include "model/studydocument.h"
+
+#include "model/associationfilters.h"
+#include "model/previewfilters.h"
+#include "model/studyentity.h"
+#include "model/studyfile.h"
+#include "model/tag.h"
+#include "services/authenticationmanager.h"
+#include "storage/database.h"
+
+#include <QDebug>
+#include <QFutureWatcher>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QtConcurrent>
+
+bool StudyDocument::save(bool preserveDates)
+{
+    return save(preserveDates, false);
+}
+
+bool StudyDocument::save(bool preserveDates, bool keepModifier)
+{
+    const AuthenticationManager *auth = AuthenticationManager::instance();
+    if (!auth || !auth->canWriteArchives())
+        return false;
+    if (m_studyId == -1) {
+        if (!m_study)
+            return false;
+        if (m_study->id() == -1 && !m_study->save(false))
+            return false;
+        m_studyId = m_study->id();
+    }
+    if (!keepModifier)
+        m_lastModifierId = auth->loggedOperatorId();
+    if (m_studyId == -1)
+        return false;
+    const int before = id();
+    if (writeRowAndFile(preserveDates))
+        return true;
+    // A rolled-back insert leaves no row: the next save inserts again.
+    if (before == -1 && id() != -1)
+        setId(-1);
+    return false;
+}
+
+bool StudyDocument::writeRowAndFile(bool preserveDates)
+{
+    storage::TransactionGuard guard;
+    if (!guard.isActive() || !VDXModel::save(preserveDates))
+        return false;
+    if (!DocumentsPreviewsQueryFilter::addPreview(id(), getPreview()))
+        DocumentsPreviewsQueryFilter::updatePreview(id(), getPreview());
+    for (StudyFile *f : fileList())
+        FilesQueryFilter::createDocumentFileAssociation(id(), f->id());
+
+    // The new content goes to a temporary file beside the old one; it takes
+    // the old one's place only after the archive has committed the row.
+    QSaveFile file(documentFilePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug().noquote() << "Unable to save data to filesystem: " + file.errorString();
+        return false;
+    }
+    QDataStream out(&file);
+    out << *this;
+    if (out.status() != QDataStream::Ok || file.error() != QFileDevice::NoError) {
+        qDebug() << "Unable to save data to filesystem";
+        file.cancelWriting();
+        return false;
+    }
+    if (!guard.commit()) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qDebug().noquote() << "Unable to save data to filesystem: " + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool StudyDocument::load(int rowId)
+{
+    if (!VDXModel::load(rowId))
+        return false;
+    QFile file(documentFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << "Unable to read document file " + file.fileName();
+        return false;
+    }
+    QDataStream in(&file);
+    in >> *this;
+    // Another class, a newer version or a cut file all leave the document
+    // without its data, so none of them is a successful load.
+    return in.status() == QDataStream::Ok && hasValidData();
+}
+
+void StudyDocument::saveStudyDocumentAsync(bool preserveDates)
+{
+    auto *watcher = new QFutureWatcher<bool>();
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher]() {
+        if (watcher->result())
+            emit documentSaved(this);
+        else
+            qDebug() << "Failed to save StudyDocument.";
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                         [this, preserveDates]() { return save(preserveDates, false); }));
+}
+
+void StudyDocument::loadStudyDocumentAsync(int rowId)
+{
+    auto *watcher = new QFutureWatcher<bool>();
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher]() {
+        emit documentLoaded(this);
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, rowId]() { return load(rowId); }));
+}
+
+QString StudyDocument::getTags()
+{
+    TagsQueryFilter filter;
+    QStringList names;
+    for (const QVariant &v : filter.getAssociatedTags(QString::number(id())).toList())
+        names << v.toMap().value(QStringLiteral("name")).toString();
+    return names.join(QLatin1Char(' '));
+}
+
+QString StudyDocument::getProtocols()
+{
+    StudyEntity *s = study();
+    if (!s)
+        return QString();
+    ProtocolsQueryFilter filter;
+    QStringList names;
+    for (const QVariant &v : filter.getAssociatedProtocols(QString::number(s->id())).toList())
+        names << v.toMap().value(QStringLiteral("name")).toString();
+    return names.join(QLatin1Char(' '));
+}
+
+QVariantList StudyDocument::getAssociatedTags()
+{
+    TagsQueryFilter filter;
+    return filter.getAssociatedTags(QString::number(id())).toList();
+}
+
+QList<Tag *> StudyDocument::getDocTags()
+{
+    m_tags.clear();
+    QSqlQuery q(storage::db());
+    q.prepare(QStringLiteral("SELECT tags.id FROM documents_tags JOIN tags ON (documents_tags.tag_id = tags.id) WHERE "
+                             "documents_tags.document_id = :id "));
+    q.bindValue(QStringLiteral(":id"), id());
+    if (!q.exec())
+        return m_tags;
+    while (q.next()) {
+        auto *tag = new Tag(this);
+        if (tag->load(q.value(0).toInt()))
+            m_tags.append(tag);
+        else
+            delete tag;
+    }
+    return m_tags;
+}
+
+void StudyDocument::addTag(Tag *tag)
+{
+    if (!tag)
+        return;
+    tag->setParent(this);
+    m_tags.append(tag);
+}
+
+void StudyDocument::associateTags()
+{
+    for (Tag *tag : std::as_const(m_tags)) {
+        const int tagId = Tag::search(tag);
+        if (tagId == -1)
+            continue;
+        QSqlQuery q(storage::db());
+        q.prepare(QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (:tag_id, :document_id)"));
+        q.bindValue(QStringLiteral(":tag_id"), tagId);
+        q.bindValue(QStringLiteral(":document_id"), id());
+        if (!q.exec())
+            storage::queryFailed(QStringLiteral("StudyDocument::associateTagToDocument"), q);
+    }
+}

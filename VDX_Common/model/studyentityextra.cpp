@@ -1,0 +1,143 @@
+// Older exchange versions, colliding studies, the studies log and the
+// patient's age of a study.
+
+#include "model/studyentity.h"
+
+#include "model/institute.h"
+#include "model/patient.h"
+#include "model/user.h"
+#include "services/stringsmanager.h"
+#include "storage/database.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMetaProperty>
+#include <QSqlQuery>
+
+namespace {
+
+// Translated once, when the library is loaded, before any translator exists.
+const QStringList &logLabels()
+{
+    static const QStringList labels{
+        QObject::tr("Study ID"),           QObject::tr("Study Type"),          QObject::tr("Study Date"),
+        QObject::tr("Study Time"),         QObject::tr("Study Protocols"),     QObject::tr("Institute name"),
+        QObject::tr("Operator First Name"), QObject::tr("Operator Middle Name"), QObject::tr("Operator Last Name"),
+        QObject::tr("Patient ID"),         QObject::tr("Patient First Name"),  QObject::tr("Patient Middle Name"),
+        QObject::tr("Patient Last Name")};
+    return labels;
+}
+const QStringList &kLabelsAtLoad = logLabels();
+
+QString separator()
+{
+    const QString half = QLocale().toString(0.5, 'g', 6);
+    return half.size() > 1 && half.at(1) == QLatin1Char(',') ? QStringLiteral(";") : QStringLiteral(",");
+}
+
+QString text(QObject *object, const char *property)
+{
+    return object ? object->property(property).toString() : QString();
+}
+
+} // namespace
+
+bool StudyEntity::importVersion(QDataStream &in, int version)
+{
+    if (version == 1) {
+        QVariant skipped, oldId, date1, date2, uuid, oldType, fileName, patient, creator, institute;
+        in >> skipped >> oldId >> date1 >> date2 >> uuid >> oldType >> fileName >> patient >> creator >> institute;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        m_legacyInfo.clear();
+        m_legacyInfo.insert(QStringLiteral("study_type_v3"), oldType.toString());
+        m_legacyInfo.insert(QStringLiteral("file"), fileName.toString());
+        setPluginUUID(uuid.toString());
+        setStudyType(oldType.toString() == QLatin1String("Carotid") ? QStringLiteral("Tamsel") : QStringLiteral("Orlin"));
+        setPatientId(patient.toInt());
+        setCreatorId(creator.toInt());
+        setLastModifierId(creator.toInt());
+        setInstituteId(institute.toInt());
+        m_notes.clear();
+        return true;
+    }
+    if (version == 2) {
+        in.setVersion(QDataStream::Qt_5_12);
+        const QMetaObject *meta = metaObject();
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            const QMetaProperty p = meta->property(i);
+            if (!p.isStored() || qstrcmp(p.name(), "measurements") == 0)
+                continue;
+            QVariant value;
+            in >> value;
+            if (in.status() != QDataStream::Ok)
+                break;
+            p.write(this, value);
+        }
+        return true;
+    }
+    return false;
+}
+
+QList<int> StudyEntity::getCollidingStudies(StudyEntity *study)
+{
+    QList<int> ids;
+    if (!study)
+        return ids;
+    QSqlQuery q(storage::db());
+    q.prepare(QStringLiteral("SELECT id FROM studies WHERE plugin_uuid = :plugin_uuid AND study_type = :study_type  AND "
+                             "creation_date = :creation_date"));
+    q.bindValue(QStringLiteral(":plugin_uuid"), study->pluginUUID());
+    q.bindValue(QStringLiteral(":study_type"), study->studyType());
+    q.bindValue(QStringLiteral(":creation_date"), study->creation_date());
+    if (!q.exec()) {
+        storage::queryFailed(QStringLiteral("StudyEntity::getCollidingStudies"), q);
+        return ids;
+    }
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+QString StudyEntity::exportLogGetHeader()
+{
+    return kLabelsAtLoad.join(separator()) + QLatin1Char('\n');
+}
+
+QString StudyEntity::exportLogGetData()
+{
+    QStringList protocols;
+    QSqlQuery q(storage::db());
+    q.prepare(QStringLiteral("SELECT protocols.name FROM studies_protocols JOIN protocols ON "
+                             "(studies_protocols.protocol_id = protocols.id) WHERE studies_protocols.study_id = :id "));
+    q.bindValue(QStringLiteral(":id"), id());
+    if (q.exec())
+        while (q.next())
+            protocols << q.value(0).toString();
+    const QDateTime local = creation_date().toLocalTime();
+    const StringsManager *names = stringsManager();
+    QObject *op = creator();
+    QObject *pat = patient();
+    const QStringList fields{getIdDate(),
+                             names ? names->getFriendlyName(m_studyType) : m_studyType,
+                             local.toString(QStringLiteral("MM/dd/yyyy")),
+                             local.toString(QStringLiteral("hh:mm:ss")),
+                             protocols.join(QLatin1Char('\t')),
+                             text(institute(), "name"),
+                             text(op, "first_name"),
+                             text(op, "middle_name"),
+                             text(op, "last_name"),
+                             text(pat, "id_vdx"),
+                             text(pat, "first_name"),
+                             text(pat, "middle_name"),
+                             text(pat, "last_name")};
+    return fields.join(separator()) + QLatin1Char('\n');
+}
+
+int StudyEntity::patientAgeAtStudyTime()
+{
+    Patient *p = patient();
+    const QDate birth = p ? p->getBirthDate() : QDate();
+    const qint64 days = birth.isValid() ? birth.daysTo(creation_date().toUTC().date()) : 0;
+    return QDate(1, 1, 1).addDays(days).year() - 1;
+}

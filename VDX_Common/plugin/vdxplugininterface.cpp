@@ -1,0 +1,142 @@
+#include "plugin/vdxplugininterface.h"
+
+#include "model/studyentity.h"
+#include "model/studyfile.h"
+#include "video/encoder.h"
+
+#include <QDebug>
+
+#include <atomic>
+
+ComputationWorker::ComputationWorker(QObject *parent) : QObject(parent) {}
+
+void ComputationWorker::analyzeFrame(cv::Mat frame, double timestamp, bool bValid)
+{
+    if (plugin)
+        plugin->onFrameReceived(frame, timestamp, bValid);
+}
+
+VDXPluginInterface::VDXPluginInterface() : QObject(nullptr) {}
+
+VDXPluginInterface::~VDXPluginInterface()
+{
+    // Jobs touch this object; none may outlive it.
+    m_boolWatcher.waitForFinished();
+    m_intWatcher.waitForFinished();
+    m_exportWatcher.waitForFinished();
+    m_mergeWatcher.waitForFinished();
+}
+
+void VDXPluginInterface::finishPendingJob(QFutureWatcherBase *watcher)
+{
+    const auto handler = m_pendingJobs.take(watcher);
+    if (handler)
+        handler();
+}
+
+bool VDXPluginInterface::pluginSupportsImages() const { return false; }
+QVariantMap VDXPluginInterface::getPluginSettings() const { return QVariantMap(); }
+bool VDXPluginInterface::setPluginSettings(const QVariantMap &) { return false; }
+void VDXPluginInterface::resetPluginSettings() {}
+void VDXPluginInterface::registerProperties(QQmlContext *) {}
+bool VDXPluginInterface::exportStudyReport(StudyEntity *, const QUrl &) { return false; }
+bool VDXPluginInterface::exportStudyReportAvailable() { return false; }
+
+void VDXPluginInterface::setLastFrameInvalid()
+{
+    QMutexLocker lock(&m_frameLock);
+    lastFrame.setValid(false);
+}
+
+void VDXPluginInterface::storeLastFrame(const cv::Mat &img, double timestamp, bool bValid)
+{
+    QMutexLocker lock(&m_frameLock);
+    img.copyTo(lastFrameMat);
+    lastFrame.setValid(bValid);
+    lastFrame.setTimestamp(timestamp);
+    lastFrame.image = cvMatToImageBGRA(lastFrameMat);
+}
+
+VideoFrameBGRA VDXPluginInterface::lastFrameCopy() const
+{
+    QMutexLocker lock(&m_frameLock);
+    return lastFrame;
+}
+
+const ImageBGRA VDXPluginInterface::cvMatToImageBGRA(const cv::Mat &mat)
+{
+    if (mat.empty() || mat.type() != CV_8UC4 || mat.dims != 2)
+        return ImageBGRA();
+    return ImageBGRA(reinterpret_cast<int *>(mat.data), cv::Size(mat.cols, mat.rows), int(mat.step[0]));
+}
+
+void VDXPluginInterface::setCurrentStudy(StudyEntity *study)
+{
+    if (study == m_currentStudy)
+        return;
+    if (m_currentStudy && m_currentStudy->parent() == this)
+        m_currentStudy->setParent(nullptr);
+    if (study)
+        study->setParent(this);
+    m_currentStudy = study;
+    emit currentStudyChanged();
+}
+
+void VDXPluginInterface::setCurrentStudyFile(StudyFile *file)
+{
+    m_currentStudyFile = file;
+    emit currentStudyFileChanged();
+}
+
+void VDXPluginInterface::setCurrentReviewDocId(int id)
+{
+    if (id == m_currentReviewDocId)
+        return;
+    m_currentReviewDocId = id;
+    emit currentReviewDocIdChanged();
+}
+
+void VDXPluginInterface::processAborted()
+{
+    qDebug() << "VDXPluginInterface::processAborted()";
+    std::atomic_ref<bool>(m_abort).store(true);
+}
+
+bool VDXPluginInterface::isAborted() const
+{
+    return std::atomic_ref<bool>(const_cast<bool &>(m_abort)).load();
+}
+
+// The media side of study creation is not part of this library build yet:
+// the job only stores the study, so that callers see the same completion
+// signal and a failure as a false result.
+bool VDXPluginInterface::createStudy(StudyEntity *study, const QList<QString> &fileNames, bool bNewStudy,
+                                     bool isImageFile, bool transcode, const QRect &cropRect)
+{
+    m_creationError = 0;
+    if (!study)
+        return false;
+    auto *data = new NewStudyData{study, 0, {}, fileNames, bNewStudy, cropRect, pluginSupportsImages()};
+    startJob<bool>(
+        m_boolWatcher, [data]() { return data->study->save(false); },
+        [this, data](bool result) {
+            delete data;
+            emit studyCreateComplete(result);
+        });
+    return true;
+}
+
+bool VDXPluginInterface::videoConvert(QList<QString> inFiles, QString outFile)
+{
+    startJob<bool>(
+        m_boolWatcher, [this, inFiles, outFile]() { return processVideoConvert(inFiles, outFile); },
+        [this](bool result) { emit videoConversionComplete(result); });
+    return true;
+}
+
+bool VDXPluginInterface::processVideoConvert(QList<QString> inputs, QString output)
+{
+    Encoder encoder;
+    connect(&encoder, &Encoder::encoderProgress, this, &VDXPluginInterface::studyProgress, Qt::DirectConnection);
+    return encoder.convertVideo(inputs, output, &m_abort);
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "plugin/framebgra.h"
+#include "vdxcommon_global.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <functional>
+
+class QQmlContext;
+class StudyDocument;
+class StudyEntity;
+class StudyFile;
+class VDXPluginInterface;
+
+// The parameters of one study-creation job.
+struct VDX_COMMON_EXPORT NewStudyData
+{
+    StudyEntity *study = nullptr;
+    int fileKind = 0;
+    QList<StudyFile *> files;
+    QList<QString> fileNames;
+    bool newStudy = false;
+    QRect cropRect;
+    bool supportsImages = false;
+};
+
+// Hands a probe frame to a plug-in on the thread that emits the frame.
+class VDX_COMMON_EXPORT ComputationWorker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ComputationWorker(QObject *parent);
+    VDXPluginInterface *plugin = nullptr;
+
+public slots:
+    void analyzeFrame(cv::Mat frame, double timestamp, bool bValid);
+};
+
+// Base of every analysis plug-in object.
+class VDX_COMMON_EXPORT VDXPluginInterface : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("model/studyentity.h")
+    Q_MOC_INCLUDE("model/studyfile.h")
+    Q_MOC_INCLUDE("model/studydocument.h")
+    Q_PROPERTY(StudyEntity *currentStudy READ currentStudy WRITE setCurrentStudy NOTIFY currentStudyChanged)
+    Q_PROPERTY(StudyFile *currentStudyFile READ currentStudyFile WRITE setCurrentStudyFile NOTIFY currentStudyFileChanged)
+    Q_PROPERTY(int currentReviewDocId READ currentReviewDocId WRITE setCurrentReviewDocId NOTIFY currentReviewDocIdChanged)
+
+public:
+    VDXPluginInterface();
+    ~VDXPluginInterface() override;
+
+    Q_INVOKABLE virtual QUuid getPluginUUID() const = 0;
+    Q_INVOKABLE virtual QString getPluginCode() const = 0;
+    Q_INVOKABLE virtual QString getPluginName() const = 0;
+    Q_INVOKABLE virtual QString getPluginType() const = 0;
+    Q_INVOKABLE virtual QString getPluginColor() const = 0;
+    Q_INVOKABLE virtual QString getPluginVersionNumber() const = 0;
+    Q_INVOKABLE virtual QImage getPluginDashboardIcon() const = 0;
+    Q_INVOKABLE virtual QString getPluginStudyExtension() const = 0;
+    Q_INVOKABLE virtual QString getPluginAnalysisQMLFile() const = 0;
+    Q_INVOKABLE virtual QString getPluginReviewQMLFile(const QString &documentType = QString()) const = 0;
+    Q_INVOKABLE virtual QString getPluginSettingsQMLFile() const = 0;
+    Q_INVOKABLE virtual QList<QString> getPluginDocumentTypes(const QString &fileExt) const = 0;
+    Q_INVOKABLE virtual QList<QString> getPluginDocumentTypes() const = 0;
+    Q_INVOKABLE virtual QList<QString> getPluginDocumentFriendlyTypes() const = 0;
+    Q_INVOKABLE virtual bool pluginSupportsImages() const;
+    Q_INVOKABLE virtual QVariantMap getPluginSettings() const;
+    Q_INVOKABLE virtual bool setPluginSettings(const QVariantMap &settings);
+    Q_INVOKABLE virtual void resetPluginSettings();
+    Q_INVOKABLE virtual void setLastFrameInvalid();
+    virtual void registerProperties(QQmlContext *context);
+    Q_INVOKABLE virtual StudyDocument *createPluginStudyDocument(const QString &type) const = 0;
+    Q_INVOKABLE virtual StudyDocument *createPluginStudyDocument(quint32 classMagic) const = 0;
+    Q_INVOKABLE virtual bool createStudy(StudyEntity *study, const QList<QString> &fileNames, bool bNewStudy,
+                                         bool isImageFile, bool transcode = false,
+                                         const QRect &cropRect = QRect(0, 0, 0, 0));
+    Q_INVOKABLE virtual void resetProcessing() = 0;
+    Q_INVOKABLE virtual void onFrameReceived(const cv::Mat &img, double timestamp, bool bValid) = 0;
+    Q_INVOKABLE virtual bool exportStudyReport(StudyEntity *study, const QUrl &fileUrl);
+    Q_INVOKABLE virtual bool exportStudyReportAvailable();
+
+    StudyEntity *currentStudy() const { return m_currentStudy; }
+    void setCurrentStudy(StudyEntity *study);
+    StudyFile *currentStudyFile() const { return m_currentStudyFile; }
+    void setCurrentStudyFile(StudyFile *file);
+    int currentReviewDocId() const { return m_currentReviewDocId; }
+    void setCurrentReviewDocId(int id);
+
+    Q_INVOKABLE int studyCreationErrorNumber() const { return m_creationError; }
+    Q_INVOKABLE bool videoConvert(QList<QString> inFiles, QString outFile);
+    bool processVideoConvert(QList<QString> inputs, QString output);
+
+    // A view of a 4-channel 8-bit matrix without copying; any other matrix
+    // gives the empty view.
+    static const ImageBGRA cvMatToImageBGRA(const cv::Mat &mat);
+
+    // The frame the plug-in received last, copied under frameLock().
+    VideoFrameBGRA lastFrameCopy() const;
+    bool isAborted() const;
+
+signals:
+    void studyCreateComplete(bool result);
+    void videoConversionComplete(bool result);
+    void studyFileAdditionComplete(bool result);
+    void studyProgress(int result, int estimation);
+    void studyExportComplete(bool result);
+    void studyDocsExportComplete(QString result);
+    void studyDocsMergeComplete(QString result);
+    void documentMergeComplete(QString result);
+    void studyImportComplete(int result);
+    void exportStudyReportComplete(bool result);
+    void currentStudyChanged();
+    void currentStudyFileChanged();
+    void currentReviewDocIdChanged();
+
+public slots:
+    void processAborted();
+
+protected:
+    // Runs `body` on the global pool after the watcher's earlier job has
+    // finished; `done` gets the result on the watcher's thread.
+    template<typename T>
+    void startJob(QFutureWatcher<T> &watcher, std::function<T()> body, std::function<void(T)> done);
+
+    // Copies the incoming matrix into lastFrameMat and points lastFrame at
+    // it, under frameLock(); for the plug-ins' onFrameReceived.
+    void storeLastFrame(const cv::Mat &img, double timestamp, bool bValid);
+    QMutex &frameLock() const { return m_frameLock; }
+
+    QFutureWatcher<bool> m_boolWatcher;
+    QFutureWatcher<int> m_intWatcher;
+    QFutureWatcher<QString> m_exportWatcher;
+    QFutureWatcher<QString> m_mergeWatcher;
+    int m_creationError = 0;
+    bool m_abort = false;
+    VideoFrameBGRA lastFrame;
+    cv::Mat lastFrameMat;
+
+private:
+    void finishPendingJob(QFutureWatcherBase *watcher);
+
+    QHash<QFutureWatcherBase *, std::function<void()>> m_pendingJobs;
+    mutable QMutex m_frameLock;
+    StudyEntity *m_currentStudy = nullptr;
+    StudyFile *m_currentStudyFile = nullptr;
+    int m_currentReviewDocId = -1;
+};
+
+#define VDXPluginInterface_iid "VendrixSuite.VDXPlugin"
+Q_DECLARE_INTERFACE(VDXPluginInterface, VDXPluginInterface_iid)
+
+template<typename T>
+void VDXPluginInterface::startJob(QFutureWatcher<T> &watcher, std::function<T()> body, std::function<void(T)> done)
+{
+    watcher.waitForFinished();
+    // The earlier job has ended but its finished notice may still be queued;
+    // a new future would drop it, so its completion is reported here.
+    finishPendingJob(&watcher);
+    watcher.disconnect();
+    QFutureWatcher<T> *w = &watcher;
+    m_pendingJobs.insert(w, [w, done]() {
+        w->disconnect();
+        done(w->future().resultCount() > 0 ? w->result() : T());
+    });
+    connect(w, &QFutureWatcherBase::finished, this, [this, w]() { finishPendingJob(w); });
+    w->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), std::move(body)));
+}

@@ -1,0 +1,155 @@
+#include "../fakes/testplugin.h"
+
+#include "model/studyentity.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+class TestPluginBase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void jobsRunOneAfterTheOther();
+    void videoConversionReportsFailure();
+    void cvMatView_data();
+    void cvMatView();
+    void roiKeepsItsOwnColumnsAndStride();
+    void currentStudyOwnership();
+    void reviewDocAndFileSignals();
+    void workerWithoutPlugin();
+    void lastFrame();
+};
+
+void TestPluginBase::jobsRunOneAfterTheOther()
+{
+    TestPlugin plugin;
+    QList<int> order;
+    QList<bool> results;
+    QAtomicInt running = 0;
+    QAtomicInt overlap = 0;
+    const auto body = [&](int n, bool result) {
+        return [&, n, result]() {
+            if (running.fetchAndAddOrdered(1) != 0)
+                overlap.storeRelaxed(1);
+            QThread::msleep(30);
+            order.append(n);
+            running.fetchAndAddOrdered(-1);
+            return result;
+        };
+    };
+    plugin.runBoolJob(body(1, true), [&](bool r) { results.append(r); });
+    plugin.runBoolJob(body(2, false), [&](bool r) { results.append(r); });
+    // The second start waited for the first job and reported it.
+    QCOMPARE(results, QList<bool>{true});
+    QTRY_COMPARE(results.size(), 2);
+    QCOMPARE(results, (QList<bool>{true, false}));
+    QCOMPARE(order, (QList<int>{1, 2}));
+    QCOMPARE(overlap.loadRelaxed(), 0);
+    QTest::qWait(50);
+    QCOMPARE(results.size(), 2);
+}
+
+void TestPluginBase::videoConversionReportsFailure()
+{
+    TestPlugin plugin;
+    QSignalSpy done(&plugin, &VDXPluginInterface::videoConversionComplete);
+    QVERIFY(plugin.videoConvert({QStringLiteral("/nonexistent/in.mp4")}, QDir::temp().filePath(QStringLiteral("vdx_out.mp4"))));
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.first().first().toBool(), false);
+}
+
+void TestPluginBase::cvMatView_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("viewed");
+    QTest::newRow("empty") << int(CV_8UC4) << 0 << false;
+    QTest::newRow("bgra") << int(CV_8UC4) << 3 << true;
+    QTest::newRow("bgr") << int(CV_8UC3) << 3 << false;
+    QTest::newRow("grey") << int(CV_8UC1) << 3 << false;
+    QTest::newRow("float4") << int(CV_32FC4) << 3 << false;
+}
+
+void TestPluginBase::cvMatView()
+{
+    QFETCH(int, type);
+    QFETCH(int, rows);
+    QFETCH(bool, viewed);
+    const cv::Mat mat = rows ? cv::Mat(rows, 5, type, cv::Scalar::all(1)) : cv::Mat();
+    const ImageBGRA view = VDXPluginInterface::cvMatToImageBGRA(mat);
+    QCOMPARE(view.data != nullptr, viewed);
+    QCOMPARE(view.size.width, viewed ? 5 : 0);
+    QCOMPARE(view.size.height, viewed ? rows : 0);
+}
+
+void TestPluginBase::roiKeepsItsOwnColumnsAndStride()
+{
+    cv::Mat whole(4, 10, CV_8UC4, cv::Scalar(1, 2, 3, 4));
+    const cv::Mat roi = whole(cv::Rect(2, 1, 3, 2));
+    const ImageBGRA view = VDXPluginInterface::cvMatToImageBGRA(roi);
+    QCOMPARE(view.size.width, 3);
+    QCOMPARE(view.size.height, 2);
+    QCOMPARE(view.stride, 40);
+    QCOMPARE(reinterpret_cast<uchar *>(view.data), roi.data);
+}
+
+void TestPluginBase::currentStudyOwnership()
+{
+    TestPlugin plugin;
+    QObject holder;
+    auto *study = new StudyEntity(&holder);
+    QSignalSpy changed(&plugin, &VDXPluginInterface::currentStudyChanged);
+    plugin.setCurrentStudy(study);
+    QCOMPARE(study->parent(), &plugin);
+    plugin.setCurrentStudy(study);
+    QCOMPARE(changed.count(), 1);
+    plugin.setCurrentStudy(nullptr);
+    QCOMPARE(study->parent(), nullptr);
+    QCOMPARE(changed.count(), 2);
+    delete study;
+}
+
+void TestPluginBase::reviewDocAndFileSignals()
+{
+    TestPlugin plugin;
+    QSignalSpy doc(&plugin, &VDXPluginInterface::currentReviewDocIdChanged);
+    QSignalSpy file(&plugin, &VDXPluginInterface::currentStudyFileChanged);
+    plugin.setCurrentReviewDocId(-1);
+    QCOMPARE(doc.count(), 0);
+    plugin.setCurrentReviewDocId(3);
+    QCOMPARE(doc.count(), 1);
+    plugin.setCurrentStudyFile(nullptr);
+    plugin.setCurrentStudyFile(nullptr);
+    QCOMPARE(file.count(), 2);
+}
+
+void TestPluginBase::workerWithoutPlugin()
+{
+    ComputationWorker worker(nullptr);
+    worker.analyzeFrame(cv::Mat(2, 2, CV_8UC4), 1.0, true);
+    TestPlugin plugin;
+    worker.plugin = &plugin;
+    worker.analyzeFrame(cv::Mat(2, 2, CV_8UC4), 1.0, true);
+    QCOMPARE(plugin.frames, 1);
+}
+
+void TestPluginBase::lastFrame()
+{
+    TestPlugin plugin;
+    QVERIFY(!plugin.lastFrameCopy().isValid());
+    cv::Mat frame(3, 4, CV_8UC4, cv::Scalar(9, 8, 7, 6));
+    plugin.onFrameReceived(frame, 2.5, true);
+    frame.setTo(cv::Scalar::all(0));
+    const VideoFrameBGRA last = plugin.lastFrameCopy();
+    QVERIFY(last.isValid());
+    QCOMPARE(last.timestamp(), 2.5);
+    QCOMPARE(last.image.size.width, 4);
+    // A deep copy: the caller's later change does not reach it.
+    QCOMPARE(reinterpret_cast<uchar *>(last.image.data)[0], uchar(9));
+    plugin.setLastFrameInvalid();
+    QVERIFY(!plugin.lastFrameCopy().isValid());
+}
+
+QTEST_GUILESS_MAIN(TestPluginBase)
+#include "tst_plugin.moc"

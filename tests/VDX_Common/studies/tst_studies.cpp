@@ -1,0 +1,217 @@
+#include "studiesfixture.h"
+
+#include "model/studydocument.h"
+
+#include <QtTest>
+
+using vdxtest::Archive;
+using vdxtest::StudyWorld;
+
+class TestStudies : public QObject
+{
+    Q_OBJECT
+private slots:
+    void savedStudyReloadsThroughFactory();
+    void savingNeverDropsDocumentsNotRemoved();
+    void removedDocumentGoesWithNextSave();
+    void removeTakesRowsAndFolder();
+    void staleFolderIsMovedAside();
+    void studiesLogLine();
+    void fileNameSplit_data();
+    void fileNameSplit();
+    void hostileFileNameStaysInFolder();
+};
+
+void TestStudies::savedStudyReloadsThroughFactory()
+{
+    StudyWorld w;
+    QVERIFY(w.archive.ok);
+    StudyEntity *s = w.newStudy();
+    StudyFile *f = s->addStudyFile(QStringLiteral("clip.mp4"));
+    auto *a = new AlphaDocument();
+    a->m_value = 4.5;
+    auto *b = new BetaDocument();
+    b->m_label = QStringLiteral("beta");
+    s->addDocument(a);
+    s->addDocument(b);
+    a->addFile(f);
+    QVERIFY(s->save());
+    QVERIFY(a->save());
+    QVERIFY(b->save());
+    QCOMPARE(f->studyId(), s->id());
+
+    StudyEntity loaded;
+    QVERIFY(loaded.loadWithFactory(&w.plugin, s->id()));
+    QCOMPARE(loaded.fileList().size(), 1);
+    QCOMPARE(loaded.documentList().size(), 2);
+    auto *la = qobject_cast<AlphaDocument *>(loaded.getDocumentFromId(a->id()));
+    QVERIFY(la);
+    QVERIFY(qobject_cast<BetaDocument *>(loaded.getDocumentFromId(b->id())));
+    QCOMPARE(la->fileList().size(), 1);
+    QCOMPARE(la->fileList().first()->computePath(), f->computePath());
+    QVERIFY(la->load(a->id()));
+    QCOMPARE(la->m_value, 4.5);
+    QVERIFY(!loaded.loadWithFactory(new QObject(&loaded), s->id()));
+    delete s;
+}
+
+void TestStudies::savingNeverDropsDocumentsNotRemoved()
+{
+    StudyWorld w;
+    StudyEntity *s = w.newStudy();
+    auto *a = new AlphaDocument();
+    s->addDocument(a);
+    QVERIFY(a->save());
+    const QString docFile = a->documentFilePath();
+    // A study read without its documents holds an empty list.
+    StudyEntity bare;
+    QVERIFY(bare.load(s->id()));
+    QVERIFY(bare.documentList().isEmpty());
+    QVERIFY(bare.save());
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents")), 1);
+    QVERIFY(QFile::exists(docFile));
+    delete s;
+}
+
+void TestStudies::removedDocumentGoesWithNextSave()
+{
+    StudyWorld w;
+    StudyEntity *s = w.newStudy();
+    StudyFile *f = s->addStudyFile(QStringLiteral("clip.mp4"));
+    auto *a = new AlphaDocument();
+    auto *b = new BetaDocument();
+    s->addDocument(a);
+    s->addDocument(b);
+    a->addFile(f);
+    QVERIFY(s->save() && a->save() && b->save());
+    const QString aFile = a->documentFilePath();
+    const int aId = a->id();
+    QVERIFY(s->removeDocument(a));
+    QVERIFY(!s->removeDocument(a));
+    // Until the save only the list changed.
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents WHERE id = %1").arg(aId)), 1);
+    QVERIFY(s->save());
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents WHERE id = %1").arg(aId)), 0);
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_files WHERE document_id = %1").arg(aId)), 0);
+    QVERIFY(!QFile::exists(aFile));
+    QVERIFY(QFile::exists(b->documentFilePath()));
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents")), 1);
+    delete a;
+    delete s;
+}
+
+void TestStudies::removeTakesRowsAndFolder()
+{
+    StudyWorld w;
+    StudyEntity *s = w.newStudy();
+    StudyFile *f = s->addStudyFile(QStringLiteral("clip.mp4"));
+    auto *a = new AlphaDocument();
+    s->addDocument(a);
+    a->addFile(f);
+    QVERIFY(s->save() && a->save());
+    const int id = s->id();
+    QFile media(s->filePath(f->computePath()));
+    QVERIFY(media.open(QIODevice::WriteOnly));
+    media.close();
+    StudyEntity fresh;
+    QVERIFY(fresh.remove() == false); // never stored
+    QVERIFY(fresh.loadWithFactory(&w.plugin, id));
+    Archive::logAs(AuthenticationManager::CanReadArchives, w.op);
+    QVERIFY(!fresh.remove());
+    Archive::logAs(15, w.op);
+    QVERIFY(fresh.remove());
+    QCOMPARE(fresh.id(), -1);
+    for (const char *table : {"studies", "documents", "files", "documents_files", "documents_previews"})
+        QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0);
+    QVERIFY(!QDir(storage::getStorageDir().filePath(QString::number(id))).exists());
+    delete s;
+}
+
+void TestStudies::staleFolderIsMovedAside()
+{
+    StudyWorld w;
+    // The next study id of a fresh archive is 1.
+    QDir storageDir = storage::getStorageDir();
+    QVERIFY(storageDir.mkpath(QStringLiteral("1")));
+    QFile stale(storageDir.filePath(QStringLiteral("1/7")));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    StudyEntity *s = w.newStudy();
+    StudyFile *f = s->addStudyFile(QStringLiteral("a.avi"));
+    QVERIFY(s->save());
+    QCOMPARE(s->id(), 1);
+    QCOMPARE(f->studyId(), 1);
+    QVERIFY(!QFile::exists(storageDir.filePath(QStringLiteral("1/7"))));
+    const QStringList moved = storageDir.entryList({QStringLiteral("1_*")}, QDir::Dirs);
+    QCOMPARE(moved.size(), 1);
+    QVERIFY(QFile::exists(storageDir.filePath(moved.first() + QStringLiteral("/7"))));
+    delete s;
+}
+
+void TestStudies::studiesLogLine()
+{
+    StudyWorld w;
+    QLocale::setDefault(QLocale::c());
+    const int patient = Archive::addPatient(QStringLiteral("P1"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(2000, 3, 1));
+    const int institute = Archive::addInstitute(QStringLiteral("Clinic"));
+    StudyEntity *s = w.newStudy();
+    s->setPatientId(patient);
+    s->setInstituteId(institute);
+    QVERIFY(s->save());
+    for (const QString &name : {QStringLiteral("Neck"), QStringLiteral("Arm")}) {
+        const int p = Archive::insert(QStringLiteral("INSERT INTO protocols (id_vdx, name, creation_date, modification_date) "
+                                                     "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+                                      {QStringLiteral("X") + name, name});
+        QVERIFY(Archive::exec(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (?, ?)"), {p, s->id()}));
+    }
+    const QStringList header = StudyEntity::exportLogGetHeader().chopped(1).split(QLatin1Char(','));
+    QCOMPARE(header.size(), 13);
+    QCOMPARE(header.first(), QStringLiteral("Study ID"));
+    const QStringList fields = s->exportLogGetData().chopped(1).split(QLatin1Char(','));
+    QCOMPARE(fields.size(), 13);
+    QCOMPARE(fields.at(0), s->getIdDate());
+    QCOMPARE(fields.at(4), QStringLiteral("Neck\tArm"));
+    QCOMPARE(fields.at(5), QStringLiteral("Clinic"));
+    QCOMPARE(fields.at(6), QStringLiteral("Tess"));
+    QCOMPARE(fields.at(9), QStringLiteral("P1"));
+    QCOMPARE(fields.at(12), QStringLiteral("Lee"));
+    QLocale::setDefault(QLocale(QLocale::German));
+    QCOMPARE(StudyEntity::exportLogGetHeader().count(QLatin1Char(';')), 12);
+    QLocale::setDefault(QLocale::c());
+    delete s;
+}
+
+void TestStudies::fileNameSplit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("two dots") << "exam.final.avi" << "exam.final" << "avi";
+    QTest::newRow("no dot") << "README" << "README" << "README";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestStudies::fileNameSplit()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, prefix);
+    QFETCH(QString, ext);
+    StudyFile f(nullptr, name);
+    QCOMPARE(f.namePrefix(), prefix);
+    QCOMPARE(f.ext(), ext);
+}
+
+void TestStudies::hostileFileNameStaysInFolder()
+{
+    StudyWorld w;
+    StudyEntity *s = w.newStudy();
+    s->addStudyFile(QStringLiteral("clip.mp4"));
+    QVERIFY(s->save());
+    QVERIFY(s->filePath(QStringLiteral("../../vdx5.db")).isEmpty());
+    QVERIFY(s->filePath(QStringLiteral("a/b")).isEmpty());
+    QVERIFY(!s->filePath(QStringLiteral("clip_1.mp4")).isEmpty());
+    delete s;
+}
+
+QTEST_GUILESS_MAIN(TestStudies)
+#include "tst_studies.moc"
