@@ -129,7 +129,7 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
         } else if (max >= 0) {
             b.clauses += b.joiner + role + QStringLiteral(" > date('now', %1)").arg(bind(yearsTo));
         } else {
-            qDebug() << "Invalid range specification";
+            qDebug() << "Invalid range: neither bound given";
         }
     } else if (dataType == QLatin1String("date_range_absolute")) {
         const QString role = c.value(QStringLiteral("table_role")).toString();
