@@ -101,6 +101,13 @@ public:
     void setCurrentReviewDocId(int id);
 
     Q_INVOKABLE int studyCreationErrorNumber() const { return m_creationError; }
+    Q_INVOKABLE QString studyCreationErrorString() const;
+    // The DICOM info map of a DICOM source (with "file_type" "DICOM"), else empty.
+    Q_INVOKABLE QVariantMap preprocessFile(const QString &file);
+    // The URL of a temporary MP4 or PNG preview of one DICOM file, empty on
+    // failure; the caller's events are processed while it is made.
+    Q_INVOKABLE QString processDicomFile(QString fileName);
+    Q_INVOKABLE void removeDicomFile();
     Q_INVOKABLE bool videoConvert(QList<QString> inFiles, QString outFile);
     bool processVideoConvert(QList<QString> inputs, QString output);
 
