@@ -79,6 +79,28 @@ def eye_off():
     return union(minus(eye(), gap), slash)
 
 
+def person():
+    return union(disc(32, 20, 11), minus(disc(32, 60, 24), rect(0, 58, 64, 64)))
+
+
+def padlock():
+    return union(rect(14, 28, 50, 54), minus(ring(32, 26, 11, 6), rect(0, 27, 64, 64)),
+                 rect(18, 24, 24, 30), rect(40, 24, 46, 30))
+
+
+def house():
+    return union(polygon([(32, 8), (58, 32), (6, 32)]), minus(rect(14, 30, 50, 56), rect(27, 40, 37, 56)))
+
+
+def restore():
+    arc = lambda x, y: abs(math.hypot(x - 32, y - 34) - 18) <= 3.5 and not (x > 32 and y < 34)
+    return union(arc, polygon([(32, 6), (32, 26), (46, 16)]))
+
+
+def pencil():
+    return union(polygon([(40, 10), (54, 24), (24, 54), (10, 54), (10, 40)]))
+
+
 ICONS = {
     "settings-64.png": gear(),
     "new.png": union(rect(28, 12, 36, 52), rect(12, 28, 52, 36)),
@@ -97,6 +119,12 @@ ICONS = {
     "imt.png": union(rect(8, 14, 56, 19), rect(8, 27, 56, 37), rect(8, 45, 56, 50)),
     "doppler.png": union(line(6, 44, 16, 44, 5), line(16, 44, 24, 14, 5), line(24, 14, 34, 44, 5),
                          line(34, 44, 42, 24, 5), line(42, 24, 50, 44, 5), line(50, 44, 58, 44, 5)),
+    "operator.png": person(),
+    "padlock.png": padlock(),
+    "home.png": house(),
+    "restore.png": restore(),
+    "edit.png": pencil(),
+    "default_button.png": union(ring(32, 32, 20, 6), disc(32, 32, 8)),
 }
 
 
