@@ -27,8 +27,11 @@ Item {
     }
 
     function changeRequiredLoginPasswordSetting() {
+        // A key held in a variable: the ahead-of-time compiler of Qt 6.4
+        // crashes on a literal key stored into a plain object here.
+        var key = "require_login_password"
         var copy = Object.assign({}, currentSettings)
-        copy["require_login_password"] = !(copy["require_login_password"] !== false)
+        copy[key] = !(copy[key] !== false)
         currentSettings = copy
         saveCurrentSettings()
         updateCurrentSettings()
@@ -59,7 +62,7 @@ Item {
                 label: qsTr("Require password for login")
                 checked: panel.currentSettings["require_login_password"] !== false
                 onClicked: {
-                    if (checked)
+                    if (passwordRow.checked)
                         passwordDialog.open()
                     else
                         panel.changeRequiredLoginPasswordSetting()

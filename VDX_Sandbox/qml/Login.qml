@@ -234,24 +234,28 @@ Rectangle {
                 }
             }
             LabelSymbol { source: "qrc:/images/ProductLabels-Caution.png"; symbolWidth: 35 }
-            Row {
+            Item {
                 id: textUM
                 objectName: "textUM"
-                spacing: 5
-                activeFocusOnTab: false
+                width: manualLink.width
+                height: manualLink.height
+                anchors.verticalCenter: parent.verticalCenter
                 readonly property bool highlighted: enableKeyboardNavigation && !enableAccessibility
                                                     && keyboardActive && activeFocus
                 Keys.onPressed: (event) => loginScreen.handleGroupKey(event, function() { Qt.openUrlExternally(htmlManual) })
-                LabelSymbol { source: "qrc:/images/ProductLabels-IFU.png"; symbolWidth: 36 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    font.pixelSize: 10
-                    color: textUM.highlighted ? vdxGS.focusOutlineColor : "black"
-                    text: loginScreen.configText("MANUAL_WEB_ADDRESS")
+                Row {
+                    id: manualLink
+                    spacing: 5
+                    LabelSymbol { source: "qrc:/images/ProductLabels-IFU.png"; symbolWidth: 36 }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        font.pixelSize: 10
+                        color: textUM.highlighted ? vdxGS.focusOutlineColor : "black"
+                        text: loginScreen.configText("MANUAL_WEB_ADDRESS")
+                    }
                 }
                 MouseArea {
-                    width: textUM.width
-                    height: textUM.height
+                    anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: {
                         if (keyboardActive)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Qt.labs.platform 1.0 as VDX_Platform
 import VDXCommon
@@ -11,11 +12,11 @@ Popup {
     id: popup
     width: 1024
     height: 300
-    parent: Overlay.overlay
-    anchors.centerIn: Overlay.overlay
+    parent: T.Overlay.overlay
+    anchors.centerIn: T.Overlay.overlay
     modal: true
     focus: true
-    Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
 
     property var plugin: pluginManager.getPlugin("fc1c7cd3-9d41-489d-bd4e-428a33620fe5")
     property string file_in1: ""

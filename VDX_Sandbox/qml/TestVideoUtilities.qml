@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Qt.labs.platform 1.0 as VDX_Platform
 import VDXCommon
@@ -13,11 +14,11 @@ Popup {
     id: popup
     width: 1024
     height: 400
-    parent: Overlay.overlay
-    anchors.centerIn: Overlay.overlay
+    parent: T.Overlay.overlay
+    anchors.centerIn: T.Overlay.overlay
     modal: true
     focus: true
-    Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
 
     property string file_in1: ""
     property string file_in2: ""

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Window
 import VDXCommon
 
@@ -122,6 +123,11 @@ ApplicationWindow {
             var plugin = pluginManager.getPlugin(settingsManager.pluginUuid)
             if (!plugin)
                 return
+            // A plug-in's settings are settings too: they need the right to edit them.
+            if (!authenticationManager.canEditSettings()) {
+                operationNotAllowed.open()
+                return
+            }
             settingsPopup.open()
             if (settingsPopup.panel)
                 settingsPopup.panel.settingsLoader.source = plugin.getPluginSettingsQMLFile()
@@ -228,7 +234,7 @@ ApplicationWindow {
     Item {
         id: overlayVDXDialog
         objectName: "overlayVDXDialog"
-        parent: mainItem.Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.fill: parent
     }
 
@@ -237,11 +243,11 @@ ApplicationWindow {
         objectName: "settingsPopup"
         width: 500
         height: contentArea.height - vdxGS.popup_window_vertical_padding
-        anchors.centerIn: Overlay.overlay
+        anchors.centerIn: T.Overlay.overlay
         modal: true
         padding: 0
         background: Rectangle { color: "black" }
-        Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+        T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
 
         readonly property var panel: settingsPanelLoader.item
 
