@@ -161,7 +161,8 @@ private slots:
 
 private:
     bool writeExport(const QUrl &fileUrl, char separator, bool withData);
-    bool writeRowAndFile(bool preserveDates);
+    enum class SaveOutcome { Saved, RolledBack, CommittedWithoutFile };
+    SaveOutcome writeRowAndFile(bool preserveDates);
     User *fetchedUser(QPointer<User> &cache, int id);
 
     int m_studyId = -1;
