@@ -6,7 +6,6 @@
 #include "storage/log.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include <cstdio>
 
@@ -16,10 +15,10 @@ int main(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("Vendrix"));
     app.setApplicationVersion(vdx::softwareVersion());
 
-    // Without its data root the suite can keep nothing; stop before anything else.
-    const QString dataRoot = storage::getDataDirPath();
-    if (!QDir().mkpath(dataRoot)) {
-        std::fprintf(stderr, "Unable to create the data folder %s\n", qPrintable(dataRoot));
+    // Without a writable data root the suite can keep nothing; stop before anything else.
+    QString rootError;
+    if (!storage::createDataRoot(&rootError)) {
+        std::fprintf(stderr, "%s\n", qPrintable(rootError));
         return 1;
     }
     if (!storage::initLog())
@@ -35,9 +34,10 @@ int main(int argc, char *argv[])
 
     // The application shell is not part of this program yet: the start-up
     // stops here and shuts down in order.
-    storage::closeDatabase();
+    // A backup that failed is the operator's to know about: not a normal end.
+    const bool backedUp = storage::closeDatabase();
     storage::closeLog();
     AuthenticationManager::uninit();
     SettingsManager::uninit();
-    return archiveOpen ? 0 : 1;
+    return archiveOpen && backedUp ? 0 : 1;
 }
