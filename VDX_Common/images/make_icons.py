@@ -79,6 +79,78 @@ def eye_off():
     return union(minus(eye(), gap), slash)
 
 
+def person():
+    return union(disc(32, 20, 11), minus(disc(32, 60, 24), rect(0, 58, 64, 64)))
+
+
+def padlock():
+    return union(rect(14, 28, 50, 54), minus(ring(32, 26, 11, 6), rect(0, 27, 64, 64)),
+                 rect(18, 24, 24, 30), rect(40, 24, 46, 30))
+
+
+def house():
+    return union(polygon([(32, 8), (58, 32), (6, 32)]), minus(rect(14, 30, 50, 56), rect(27, 40, 37, 56)))
+
+
+def restore():
+    arc = lambda x, y: abs(math.hypot(x - 32, y - 34) - 18) <= 3.5 and not (x > 32 and y < 34)
+    return union(arc, polygon([(32, 6), (32, 26), (46, 16)]))
+
+
+def pencil():
+    return union(polygon([(40, 10), (54, 24), (24, 54), (10, 54), (10, 40)]))
+
+
+def chevron(up):
+    # A thick "V" pointing down, or up.
+    if up:
+        return union(line(14, 42, 32, 22, 9), line(32, 22, 50, 42, 9))
+    return union(line(14, 22, 32, 42, 9), line(32, 42, 50, 22, 9))
+
+
+def magnifier(plus):
+    sign = line(19, 27, 35, 27, 5)
+    if plus:
+        sign = union(sign, line(27, 19, 27, 35, 5))
+    return union(ring(27, 27, 16, 5), line(39, 39, 55, 55, 8), sign)
+
+
+def info_glyph():
+    # The information glyph alone: tinted it is an "i"; masked inverted inside a
+    # round button it is a disc with the "i" cut out.
+    return union(disc(32, 15, 5), rect(27, 24, 37, 50), rect(22, 24, 30, 29), rect(22, 46, 42, 51))
+
+
+def warning_sign():
+    triangle = polygon([(32, 5), (60, 56), (4, 56)])
+    mark = union(line(32, 22, 32, 38, 7), disc(32, 47, 4))
+    return minus(triangle, mark)
+
+
+def question_sign():
+    hook = union(minus(ring(32, 22, 10, 7), rect(0, 22, 28, 40)), line(39, 29, 32, 36, 7), line(32, 36, 32, 41, 7))
+    return union(ring(32, 32, 28, 4), hook, disc(32, 49, 4))
+
+
+def trash():
+    body = minus(polygon([(16, 18), (48, 18), (44, 58), (20, 58)]),
+                 union(rect(24, 24, 27, 52), rect(31, 24, 34, 52), rect(38, 24, 41, 52)))
+    return union(body, rect(10, 10, 54, 15), rect(26, 5, 38, 10))
+
+
+def floppy():
+    case = minus(polygon([(8, 8), (48, 8), (56, 16), (56, 56), (8, 56)]),
+                 union(rect(18, 12, 42, 26), rect(16, 34, 48, 52)))
+    return union(case, rect(34, 14, 39, 24))
+
+
+def calendar():
+    frame = minus(rect(8, 12, 56, 56), rect(12, 24, 52, 52))
+    cells = union(*[rect(15 + 10 * c, 27 + 8 * r, 21 + 10 * c, 32 + 8 * r)
+                    for r in range(3) for c in range(4)])
+    return union(frame, cells, rect(18, 6, 23, 16), rect(41, 6, 46, 16))
+
+
 ICONS = {
     "settings-64.png": gear(),
     "new.png": union(rect(28, 12, 36, 52), rect(12, 28, 52, 36)),
@@ -97,7 +169,35 @@ ICONS = {
     "imt.png": union(rect(8, 14, 56, 19), rect(8, 27, 56, 37), rect(8, 45, 56, 50)),
     "doppler.png": union(line(6, 44, 16, 44, 5), line(16, 44, 24, 14, 5), line(24, 14, 34, 44, 5),
                          line(34, 44, 42, 24, 5), line(42, 24, 50, 44, 5), line(50, 44, 58, 44, 5)),
+    "info.png": info_glyph(),
+    "warning.png": warning_sign(),
+    "question.png": question_sign(),
+    "discard.png": trash(),
+    "save.png": floppy(),
+    "MD-Down.png": chevron(False),
+    "MD-Up.png": chevron(True),
+    "MD-ZoomIn.png": magnifier(True),
+    "MD-ZoomOut.png": magnifier(False),
+    "calendar.png": calendar(),
+    "previous.png": polygon([(44, 12), (44, 52), (16, 32)]),
+    "next.png": polygon([(20, 12), (20, 52), (48, 32)]),
+    "go.png": union(line(10, 32, 46, 32, 9), polygon([(36, 14), (56, 32), (36, 50)])),
+    "operator.png": person(),
+    "padlock.png": padlock(),
+    "home.png": house(),
+    "restore.png": restore(),
+    "edit.png": pencil(),
+    "default_button.png": union(ring(32, 32, 20, 6), disc(32, 32, 8)),
 }
+
+# The product icon is drawn in colour, not as a mask: a blue tile with a white
+# pulse line. Layers are painted in order, the last one on top.
+PRODUCT_ICON = [
+    (polygon([(8, 2), (56, 2), (62, 8), (62, 56), (56, 62), (8, 62), (2, 56), (2, 8)]),
+     (0x2f, 0xa0, 0xf7)),
+    (union(line(8, 36, 20, 36, 5), line(20, 36, 27, 16, 5), line(27, 16, 35, 48, 5),
+           line(35, 48, 42, 30, 5), line(42, 30, 56, 30, 5)), (255, 255, 255)),
+]
 
 
 def render(shape, rgb):
@@ -112,6 +212,26 @@ def render(shape, rgb):
                         hits += 1
             a = round(255 * hits / (SUB * SUB))
             row += bytes((*rgb, a))
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
+def render_layers(layers):
+    rows = []
+    for py in range(SIZE):
+        row = bytearray([0])
+        for px in range(SIZE):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(SUB):
+                for sx in range(SUB):
+                    x, y = px + (sx + 0.5) / SUB, py + (sy + 0.5) / SUB
+                    for shape, rgb in reversed(layers):
+                        if shape(x, y):
+                            acc = [acc[0] + rgb[0], acc[1] + rgb[1], acc[2] + rgb[2], acc[3] + 1]
+                            break
+            n = acc[3]
+            rgb = [round(c / n) if n else 0 for c in acc[:3]]
+            row += bytes((*rgb, round(255 * n / (SUB * SUB))))
         rows.append(bytes(row))
     return b"".join(rows)
 
@@ -131,3 +251,5 @@ if __name__ == "__main__":
         rgb = (0x44, 0x44, 0x44) if name == "ok.png" else (255, 255, 255)
         with open(name, "wb") as f:
             f.write(png(render(shape, rgb)))
+    with open("vdx-icon.png", "wb") as f:
+        f.write(png(render_layers(PRODUCT_ICON)))

@@ -1,5 +1,7 @@
 #include "services/settingsmanager.h"
 
+#include "services/authenticationmanager.h"
+
 #include "core/version.h"
 #include "services/configmap.h"
 #include "storage/datadirs.h"
@@ -7,6 +9,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QQmlContext>
 
 namespace {
@@ -44,15 +47,23 @@ QVariantMap readSettings(const QString &path, const QVariantMap &defaults, bool 
     return stored;
 }
 
+// Written to a temporary file that replaces the old one only when whole, so
+// a kill or a full disk never leaves a cut settings file.
 bool writeSettings(const QString &path, const QVariantMap &settings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     QDataStream out(&file);
     out << settings;
-    return out.status() == QDataStream::Ok;
+    if (out.status() != QDataStream::Ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
+
+const char kResetFailuresKey[] = "password_reset_failures";
 
 } // namespace
 
@@ -144,13 +155,32 @@ QVariantMap SettingsManager::getAdvancedSettings() const
     return readSettings(advancedSettingsPath(), advancedDefaults(), false);
 }
 
+namespace {
+
+// The advanced settings decide whether operators need a password at all;
+// only an administrator may change them, whatever a screen offers.
+bool mayChangeAdvanced(const char *what)
+{
+    const AuthenticationManager *auth = AuthenticationManager::instance();
+    if (auth && auth->isAdmin())
+        return true;
+    qWarning() << what << "refused: the logged operator is no administrator";
+    return false;
+}
+
+} // namespace
+
 bool SettingsManager::setAdvancedSettings(const QVariantMap &settings)
 {
+    if (!mayChangeAdvanced("Writing the advanced settings"))
+        return false;
     return writeSettings(advancedSettingsPath(), settings);
 }
 
 void SettingsManager::resetAdvancedSettings()
 {
+    if (!mayChangeAdvanced("Restoring the advanced settings"))
+        return;
     QFile::remove(advancedSettingsPath());
 }
 
@@ -235,4 +265,25 @@ void SettingsManager::setPluginUuid(const QString &uuid)
 SettingsManager *settingsManager()
 {
     return g_settings;
+}
+
+int SettingsManager::failedResetTries(int operatorId)
+{
+    const QVariantMap stored = readSettings(advancedSettingsPath(), advancedDefaults(), false);
+    return stored.value(QLatin1String(kResetFailuresKey)).toMap().value(QString::number(operatorId)).toInt();
+}
+
+bool SettingsManager::setFailedResetTries(int operatorId, int tries)
+{
+    QVariantMap stored = readSettings(advancedSettingsPath(), advancedDefaults(), false);
+    QVariantMap failures = stored.value(QLatin1String(kResetFailuresKey)).toMap();
+    if (tries > 0)
+        failures.insert(QString::number(operatorId), tries);
+    else
+        failures.remove(QString::number(operatorId));
+    if (failures.isEmpty())
+        stored.remove(QLatin1String(kResetFailuresKey));
+    else
+        stored.insert(QLatin1String(kResetFailuresKey), failures);
+    return writeSettings(advancedSettingsPath(), stored);
 }

@@ -13,6 +13,11 @@ Item {
     property bool enableKeyboardNavigation: true
     property bool enableAccessibility: false
     property bool keyboardActive: false
+    // Doubles of the main window's quit guard and its full-window overlay item.
+    property bool enableClose: true
+    property Item overlayVDXDialog: overlayItem
+    // The main window by its name, for the components that reach `mainItem` by scope.
+    property Item mainItem: mainItem
 
     property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
@@ -32,10 +37,18 @@ Item {
         }
     }
 
+    Item {
+        id: overlayItem
+        objectName: "overlayVDXDialog"
+        anchors.fill: parent
+        z: 1000
+    }
+
     function resetHost() {
         enableKeyboardNavigation = true
         enableAccessibility = false
         keyboardActive = false
+        enableClose = true
         focusManager.groups = []
         focusManager.groupStack = []
         focusManager.currentIndex = 0

@@ -58,7 +58,9 @@ TestHost {
                 { tag: "SideCheck", props: {} },
                 { tag: "CustomListElement", props: {} },
                 { tag: "MultiLabel", props: {} },
-                { tag: "Corners", props: {} }
+                { tag: "Corners", props: {} },
+                { tag: "VDXDialog", props: { text: "t" } },
+                { tag: "VDXDialogWithProgressBar", props: { displayedText: "t" } }
             ]
         }
 
