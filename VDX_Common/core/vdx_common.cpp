@@ -18,6 +18,7 @@
 #include "model/user.h"
 #include "model/vdxquerymodel.h"
 #include "plugin/vdxplugininterface.h"
+#include "reports/pictureprovider.h"
 #include "services/filedialogs.h"
 #include "services/inputcommandprocessor.h"
 #include "services/presetmanager.h"
@@ -71,6 +72,9 @@ void registerStudyTypes()
 void init(QQmlContext *context)
 {
     qDebug() << "VDXCommon::init()";
+    // Stored pictures ("image://provider/...") before anything the screens
+    // load; the engine owns the provider from here on.
+    vdx::registerPictureProvider(context->engine());
     storage::createDataDirs();
     // Unrecoverable archive failures end the program inside; the result adds
     // nothing the log does not already say.

@@ -1,5 +1,6 @@
 #include "core/vdx_common.h"
 #include "core/version.h"
+#include "reports/pictureprovider.h"
 #include "services/authenticationmanager.h"
 #include "services/settingsmanager.h"
 #include "storage/database.h"
@@ -59,6 +60,7 @@ private slots:
             QCOMPARE(object->parent(), m_engine->rootContext());
         }
         QVERIFY(published("documentFilter") != published("documentSingleStudyFilter"));
+        QCOMPARE(m_engine->imageProvider(QStringLiteral("provider")), PictureProvider::pictureProvider());
     }
 
     void everyRegisteredTypeIsCreatable_data()
