@@ -4,6 +4,7 @@
 
 #include "core/vdx_common.h"
 
+#include "acquisition/acquisitionregistration.h"
 #include "graphics/graphicstypes.h"
 #include "model/associationfilters.h"
 #include "model/institute.h"
@@ -82,6 +83,7 @@ void init(QQmlContext *context)
 
     // Frames and encoders, the player items, the video utilities.
     vdx::registerVideoTypes();
+    vdx::registerAcquisitionTypes();
     qmlRegisterType<VDXQueryModel>(kVelan, 1, 0, "VDXQueryModel");
 
     // Graph items, time series, the image item, ROIs, outlines and the depth scale.
@@ -130,8 +132,12 @@ void init(QQmlContext *context)
     presets->loadPresets();
     context->setContextProperty(QStringLiteral("presetManager"), presets);
 
-    // The solver client ("halvex"), the DICOM archive client ("dicomManager")
-    // and the capture-device list ("GrabberManager") are published here.
+    // The capture-device list lives with the application object: players
+    // may hold its device descriptors until the very end.
+    vdx::publishAcquisitionObjects(context);
+
+    // The solver client ("halvex") and the DICOM archive client
+    // ("dicomManager") are published here.
 }
 
 void uninit()
