@@ -134,7 +134,10 @@ void playLive(const char* name, QSize size, int seconds, bool record, const QStr
     encoder.setFrameRate(30.0);
     encoder.initializeEncoder();
     w.player->setPlugin(&plugin);
-    w.player->setMdkEncoder(&encoder);
+    // With a recorder the plug-in gets the recording clock, which stands
+    // still until recording starts: without one, the source's own clock.
+    if (record)
+        w.player->setMdkEncoder(&encoder);
     w.player->setDevice(&device);
     w.player->resetMdk();
     plugin.clock.start();
