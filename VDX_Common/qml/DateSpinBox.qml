@@ -12,6 +12,11 @@ SpinBox {
     property int arrowGap: 4
     // Duration of the background's colour change; the block passes its own.
     property int colorAnimationTime: 0
+    // The caption beside the arrows, or at the top left in `labelColor`, and
+    // the frame drawn while the box shows no focus.
+    property bool labelLeft: false
+    property color labelColor: valid ? "grey" : "white"
+    property color frameColor: "transparent"
 
     property color upValidNormalColor: "#bbb"
     property color upValidHoveredColor: "black"
@@ -194,18 +199,17 @@ SpinBox {
         radius: 4
         color: "transparent"
         border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && spin.activeFocus ? 2 : 1
-        border.color: border.width === 2 ? vdxGS.focusOutlineColor : "transparent"
+        border.color: border.width === 2 ? vdxGS.focusOutlineColor : spin.frameColor
         Behavior on color { ColorAnimation { duration: spin.colorAnimationTime } }
 
         Text {
             id: labelSpin
             objectName: "labelSpin"
             text: "NOT SET"
-            font.pixelSize: 9
+            font.pixelSize: spin.labelLeft ? 10 : 9
             y: 1
-            anchors.right: parent.right
-            anchors.rightMargin: 18
-            color: spin.valid ? "grey" : "white"
+            x: spin.labelLeft ? 5 : parent.width - 18 - width
+            color: spin.labelColor
         }
     }
 }
