@@ -37,12 +37,13 @@ QString documentBaseQuery()
         .arg(customTags ? QString() : QStringLiteral(" AND tags.id < 0 "));
 }
 
-// numdocs stays null for a study without documents, as the screens expect.
-const char *const kStudyBaseQuery =
+// numdocs stays null for a study without documents, as the screens expect;
+// the index on documents.study_id makes it one short look-up per listed study.
+const char *const kStudyColumns =
     "SELECT patients.id_vdx as patient_id_vdx, "
     "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
     "as patient_fullname, patients.sex, studies.id_vdx as study_id_vdx, "
-    "numdocs_per_study.numdocs as numdocs, "
+    "(select count(*)  from documents where documents.study_id=studies.id group by documents.study_id) as numdocs, "
     "plugins.name, studies.plugin_uuid, studies.study_type, studies.id as study_id, "
     "creators.last_name || ', ' || creators.first_name as creator_fullname, "
     "modifiers.last_name || ', ' || modifiers.first_name as modifier_fullname, "
@@ -51,18 +52,45 @@ const char *const kStudyBaseQuery =
     "group_concat(protocols.id) as protocol_id, group_concat(protocols.name) as protocol_name, "
     "(SELECT group_concat(protocols.name) FROM (protocols join studies_protocols ON protocols.id = "
     "studies_protocols.protocol_id) where studies_protocols.study_id = studies.id  GROUP BY "
-    "studies_protocols.study_id) as all_protocols "
+    "studies_protocols.study_id) as all_protocols ";
+const char *const kStudyFrom =
     "FROM studies JOIN patients ON (patients.id = studies.patient_id) "
     "JOIN operators AS creators ON (creators.id = studies.creator_id) "
     "JOIN operators AS modifiers ON (modifiers.id = studies.last_modifier_id) "
     "JOIN institutes ON (institutes.id = studies.institute_id) "
     "JOIN plugins ON (studies.plugin_uuid = plugins.uuid) "
     "LEFT JOIN (protocols JOIN studies_protocols ON protocols.id = studies_protocols.protocol_id) "
-    "ON (studies.id = studies_protocols.study_id) "
-    // Counted once for all studies: a count per listed study would scan the
-    // documents table (which has no index on study_id) once per study.
-    "LEFT JOIN (SELECT study_id, count(*) AS numdocs FROM documents GROUP BY study_id) AS numdocs_per_study "
-    "ON (numdocs_per_study.study_id = studies.id) ";
+    "ON (studies.id = studies_protocols.study_id) ";
+
+// The narrow bases count the rows of the lists and narrow the other list.
+// Their FROM gives the same documents and studies; the columns are those
+// that the search, the conditions and the cross-filter can name.
+const char *const kDocumentNarrowColumns =
+    "SELECT documents.id as document_id, documents.id_vdx as document_id_vdx, documents.study_id as sd_studyID, "
+    "(SELECT studies.id_vdx FROM studies where studies.id = documents.study_id) as study_id_vdx, "
+    "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
+    "as doc_patient_fullname, "
+    "creators.last_name || ', ' || creators.first_name as doc_creator_fullname ";
+// The tag and study joins are written so that no join is evaluated as a
+// whole table of its own: a tag link whose tag is gone still meets no tag, a
+// study whose patient is gone still shows neither, as in the list's FROM.
+const char *const kDocumentNarrowFrom =
+    "FROM documents JOIN operators AS creators ON (creators.id = documents.creator_id) "
+    "JOIN operators AS modifiers ON (modifiers.id = documents.last_modifier_id) "
+    "LEFT JOIN documents_tags ON (documents.id = documents_tags.document_id) "
+    "LEFT JOIN tags ON (tags.id = documents_tags.tag_id) "
+    "LEFT JOIN patients ON (patients.id = (SELECT studies.patient_id FROM studies WHERE studies.id = documents.study_id)) "
+    "LEFT JOIN studies ON (studies.id = documents.study_id AND patients.id IS NOT NULL) ";
+// Without a condition or search only the operator joins can drop a document.
+const char *const kDocumentUnfilteredNarrow =
+    "SELECT documents.id as document_id, documents.study_id as sd_studyID "
+    "FROM documents JOIN operators AS creators ON (creators.id = documents.creator_id) "
+    "JOIN operators AS modifiers ON (modifiers.id = documents.last_modifier_id) ";
+
+const char *const kStudyNarrowColumns =
+    "SELECT studies.id as study_id, studies.id_vdx as study_id_vdx, "
+    "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
+    "as patient_fullname, creators.last_name || ', ' || creators.first_name as creator_fullname ";
 
 QVariantMap notFound()
 {
@@ -76,6 +104,13 @@ DocumentQueryFilter::DocumentQueryFilter(QObject *parent) : VDXQueryModel(parent
     setBaseQuery(documentBaseQuery());
     clear();
     setGroupClause(QStringLiteral(" GROUP BY documents.id"));
+}
+
+QString DocumentQueryFilter::narrowBaseQuery() const
+{
+    if (conditions().isEmpty())
+        return QString::fromLatin1(kDocumentUnfilteredNarrow);
+    return QString::fromLatin1(kDocumentNarrowColumns) + QString::fromLatin1(kDocumentNarrowFrom);
 }
 
 QString DocumentQueryFilter::getInnerClause()
@@ -112,9 +147,14 @@ QVariantMap DocumentQueryFilter::getSingleDocument(const QString &vdx_doc)
 
 StudyQueryFilter::StudyQueryFilter(QObject *parent) : VDXQueryModel(parent)
 {
-    setBaseQuery(QString::fromLatin1(kStudyBaseQuery));
+    setBaseQuery(QString::fromLatin1(kStudyColumns) + QString::fromLatin1(kStudyFrom));
     clear();
     setGroupClause(QStringLiteral(" GROUP BY studies.id"));
+}
+
+QString StudyQueryFilter::narrowBaseQuery() const
+{
+    return QString::fromLatin1(kStudyNarrowColumns) + QString::fromLatin1(kStudyFrom);
 }
 
 QString StudyQueryFilter::getInnerClause()

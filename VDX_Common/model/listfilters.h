@@ -14,6 +14,7 @@ public:
 protected:
     QString getInnerClause() override;
     QString getPatternClause(const QString &placeholder) override;
+    QString narrowBaseQuery() const override;
 };
 
 class VDX_COMMON_EXPORT StudyQueryFilter : public VDXQueryModel
@@ -26,6 +27,7 @@ public:
 protected:
     QString getInnerClause() override;
     QString getPatternClause(const QString &placeholder) override;
+    QString narrowBaseQuery() const override;
 };
 
 class VDX_COMMON_EXPORT PatientQueryFilter : public VDXQueryModel

@@ -1,5 +1,6 @@
 #include "model/studydocument.h"
 
+#include "model/archiveaccess.h"
 #include "model/studyentity.h"
 #include "model/studyfile.h"
 #include "model/user.h"
@@ -63,11 +64,12 @@ void StudyDocument::bindObjectValues(QSqlQuery &q) const
     q.bindValue(QStringLiteral(":notes"), m_notes);
 }
 
+// A missing operator is NULL in the archive and -1 here, never 0.
 void StudyDocument::fillObjectValues(QSqlQuery &q)
 {
-    m_studyId = q.value(3).toInt();
-    m_creatorId = q.value(5).toInt();
-    m_lastModifierId = q.value(6).toInt();
+    m_studyId = vdx::archive::idFromVariant(q.value(3));
+    m_creatorId = vdx::archive::idFromVariant(q.value(5));
+    m_lastModifierId = vdx::archive::idFromVariant(q.value(6));
     m_notes = q.value(7).toString();
     emit creatorIdChanged();
     emit lastModifierIdChanged();

@@ -128,7 +128,8 @@ protected:
     void fillObjectValues(QSqlQuery &query) override;
 
 private:
-    bool writeRowAndFile(bool preserveDates);
+    enum class SaveOutcome { Saved, RolledBack, CommittedWithoutFile };
+    SaveOutcome writeRowAndFile(bool preserveDates);
     User *fetchedUser(QPointer<User> &cache, int id);
 
     int m_studyId = -1;

@@ -10,10 +10,10 @@
 #include "model/tag.h"
 #include "services/authenticationmanager.h"
 #include "storage/database.h"
+#include "storage/documentfiles.h"
 
 #include <QDebug>
 #include <QFutureWatcher>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QtConcurrent>
 
@@ -39,53 +39,73 @@ bool StudyDocument::save(bool preserveDates, bool keepModifier)
     if (m_studyId == -1)
         return false;
     const int before = id();
-    if (writeRowAndFile(preserveDates))
+    switch (writeRowAndFile(preserveDates)) {
+    case SaveOutcome::Saved:
         return true;
+    case SaveOutcome::CommittedWithoutFile:
+        // The row is stored and its content waits whole beside it; the next
+        // load or start puts it in place, so the row keeps its id.
+        return false;
+    case SaveOutcome::RolledBack:
+        break;
+    }
     // A rolled-back insert leaves no row: the next save inserts again.
     if (before == -1 && id() != -1)
         setId(-1);
     return false;
 }
 
-bool StudyDocument::writeRowAndFile(bool preserveDates)
+// The file is written whole to a temporary name and flushed before the row
+// commits; it takes the document file's place only after the commit. Killed
+// anywhere, the archive keeps either the old row with the old file or the new
+// row with a whole new file that the next start puts in place.
+StudyDocument::SaveOutcome StudyDocument::writeRowAndFile(bool preserveDates)
 {
     storage::TransactionGuard guard;
+    const QDateTime previousStamp = modification_date();
     if (!guard.isActive() || !VDXModel::save(preserveDates))
-        return false;
+        return SaveOutcome::RolledBack;
     if (!DocumentsPreviewsQueryFilter::addPreview(id(), getPreview()))
         DocumentsPreviewsQueryFilter::updatePreview(id(), getPreview());
     for (StudyFile *f : fileList())
         FilesQueryFilter::createDocumentFileAssociation(id(), f->id());
 
-    // The new content goes to a temporary file beside the old one; it takes
-    // the old one's place only after the archive has committed the row.
-    QSaveFile file(documentFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Only a stamp this save changed tells its commit from an earlier one.
+    const QDateTime stamp = modification_date();
+    const bool marks = stamp.isValid() && stamp != previousStamp;
+    storage::DocumentFileWriter file(m_studyId, id(), marks ? stamp.toMSecsSinceEpoch() : -1);
+    if (!file.open()) {
         qDebug().noquote() << "Unable to save data to filesystem: " + file.errorString();
-        return false;
+        return SaveOutcome::RolledBack;
     }
-    QDataStream out(&file);
+    QDataStream out(file.device());
     out << *this;
-    if (out.status() != QDataStream::Ok || file.error() != QFileDevice::NoError) {
+    if (out.status() != QDataStream::Ok) {
         qDebug() << "Unable to save data to filesystem";
-        file.cancelWriting();
-        return false;
+        return SaveOutcome::RolledBack;
+    }
+    if (!file.seal()) {
+        qDebug().noquote() << "Unable to save data to filesystem: " + file.errorString();
+        return SaveOutcome::RolledBack;
     }
     if (!guard.commit()) {
-        file.cancelWriting();
-        return false;
+        file.discard();
+        return SaveOutcome::RolledBack;
     }
-    if (!file.commit()) {
+    if (!file.publish()) {
         qDebug().noquote() << "Unable to save data to filesystem: " + file.errorString();
-        return false;
+        return SaveOutcome::CommittedWithoutFile;
     }
-    return true;
+    return SaveOutcome::Saved;
 }
 
 bool StudyDocument::load(int rowId)
 {
     if (!VDXModel::load(rowId))
         return false;
+    // A save killed after its commit left the content beside the row.
+    if (!QFile::exists(documentFilePath()))
+        storage::finishDocumentWrite(m_studyId, id());
     QFile file(documentFilePath());
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug().noquote() << "Unable to read document file " + file.fileName();

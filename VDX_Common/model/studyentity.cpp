@@ -1,5 +1,6 @@
 #include "model/studyentity.h"
 
+#include "model/archiveaccess.h"
 #include "model/institute.h"
 #include "model/patient.h"
 #include "model/protocol.h"
@@ -352,14 +353,16 @@ void StudyEntity::bindObjectValues(QSqlQuery &q) const
     q.bindValue(QStringLiteral(":notes"), m_notes);
 }
 
+// A missing patient, institute or operator is stored as NULL and read back as
+// -1, so that the next save writes NULL again.
 void StudyEntity::fillObjectValues(QSqlQuery &q)
 {
     m_pluginUuid = q.value(3).toString();
     m_studyType = q.value(4).toString();
-    m_patientId = q.value(5).toInt();
-    m_instituteId = q.value(6).toInt();
-    m_creatorId = q.value(7).toInt();
-    m_lastModifierId = q.value(8).toInt();
+    m_patientId = vdx::archive::idFromVariant(q.value(5));
+    m_instituteId = vdx::archive::idFromVariant(q.value(6));
+    m_creatorId = vdx::archive::idFromVariant(q.value(7));
+    m_lastModifierId = vdx::archive::idFromVariant(q.value(8));
     m_notes = q.value(9).toString();
     emit pluginUUIDChanged();
     emit studyTypeChanged();

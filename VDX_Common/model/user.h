@@ -30,8 +30,8 @@ public:
     };
     Q_ENUM(Permissions)
 
-    // Failed reset codes accepted per operator and run before the reset is
-    // refused outright.
+    // Failed reset codes accepted per operator before the reset is refused
+    // outright; the count is stored, so restarting the program gives none back.
     static constexpr int kResetTries = 3;
 
     explicit User(QObject *parent = nullptr);
@@ -58,7 +58,7 @@ public:
     Q_INVOKABLE bool setPassword(const QString &password, const QString &passwordhint);
     Q_INVOKABLE bool setPassword(const QString &oldpassword, const QString &password, const QString &passwordhint);
     // Verifies the support's reset code itself; after kResetTries wrong codes
-    // the operator's reset stays refused for the rest of the run.
+    // the operator's reset stays refused, also after a restart.
     Q_INVOKABLE bool resetPassword(const QString &resetCode, const QString &password);
     Q_INVOKABLE bool setPermissions(User::Permissions permissions);
     Q_INVOKABLE int countStudies() const;

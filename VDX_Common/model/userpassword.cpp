@@ -7,10 +7,10 @@
 #include "model/passwordhash.h"
 #include "services/authenticationmanager.h"
 #include "services/configmap.h"
+#include "services/settingsmanager.h"
 #include "storage/database.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QMutex>
 #include <QSqlQuery>
 
@@ -28,8 +28,8 @@ bool loggedAdmin()
     return a && a->isAdmin();
 }
 
+// Guards the read-modify-write of the stored try counter.
 QMutex g_triesMutex;
-QHash<int, int> g_failedResets;
 
 QString resetSecret()
 {
@@ -125,7 +125,7 @@ QString User::getResetCode() const
 int User::remainingResetTries() const
 {
     QMutexLocker lock(&g_triesMutex);
-    return qMax(0, kResetTries - g_failedResets.value(id()));
+    return qMax(0, kResetTries - SettingsManager::failedResetTries(id()));
 }
 
 bool User::resetPassword(const QString &resetCode, const QString &password)
@@ -137,20 +137,32 @@ bool User::resetPassword(const QString &resetCode, const QString &password)
                                QStringLiteral("User::resetPassword()"));
     if (bits < 0 || !(quint32(bits) & IS_ADMIN))
         return false;
+    // The try is counted before the code is compared, so neither a program
+    // ended right after a wrong code nor a settings file that cannot be
+    // written gives a try back.
+    int tries = 0;
+    {
+        QMutexLocker lock(&g_triesMutex);
+        tries = SettingsManager::failedResetTries(id());
+        if (tries >= kResetTries)
+            return false;
+        if (!SettingsManager::setFailedResetTries(id(), tries + 1)) {
+            qWarning() << "Reset refused: the try could not be recorded in the advanced settings";
+            return false;
+        }
+    }
     const QString expected = getResetCode();
     if (expected.isEmpty()
         || !vdx::password::constantTimeEquals(resetCode.trimmed().toLower().toLatin1(), expected.toLatin1())) {
-        QMutexLocker lock(&g_triesMutex);
-        ++g_failedResets[id()];
         qDebug() << "Reset code refused";
         return false;
     }
-    if (!writePassword(vdx::password::hash(password), QVariant(QMetaType::fromType<QString>()),
-                       QStringLiteral("User::resetPassword()")))
-        return false;
+    const bool written = writePassword(vdx::password::hash(password), QVariant(QMetaType::fromType<QString>()),
+                                       QStringLiteral("User::resetPassword()"));
+    // The right code costs no try, whether or not the new password could be stored.
     QMutexLocker lock(&g_triesMutex);
-    g_failedResets.remove(id());
-    return true;
+    SettingsManager::setFailedResetTries(id(), written ? 0 : tries);
+    return written;
 }
 
 bool User::createFirstAdminUser(const QString &firstName, const QString &lastName, const QString &username,

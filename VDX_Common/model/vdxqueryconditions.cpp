@@ -197,6 +197,18 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
 
 QString VDXQueryModel::modifyQueryString(const QString &baseText)
 {
+    QString statement = baseText + whereClause();
+    if (!m_sortColumn.isEmpty() && sortColumnAccepted()) {
+        statement += QStringLiteral(" ORDER BY ") + m_sortColumn;
+        if (!m_sortCaseSensitive)
+            statement += QStringLiteral(" COLLATE NOCASE");
+        statement += m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    }
+    return statement;
+}
+
+QString VDXQueryModel::whereClause()
+{
     Built b;
     b.joiner = m_andPolicy ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
     m_boundValues.clear();
@@ -217,12 +229,5 @@ QString VDXQueryModel::modifyQueryString(const QString &baseText)
     if (!m_boundValues.isEmpty())
         where += QStringLiteral(" COLLATE NOCASE");
 
-    QString statement = baseText + QStringLiteral(" WHERE ") + where + m_groupClause;
-    if (!m_sortColumn.isEmpty() && sortColumnAccepted()) {
-        statement += QStringLiteral(" ORDER BY ") + m_sortColumn;
-        if (!m_sortCaseSensitive)
-            statement += QStringLiteral(" COLLATE NOCASE");
-        statement += m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    }
-    return statement;
+    return QStringLiteral(" WHERE ") + where + m_groupClause;
 }

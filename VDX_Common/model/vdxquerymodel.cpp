@@ -2,6 +2,7 @@
 
 #include "model/archiveaccess.h"
 #include "storage/database.h"
+#include "storage/sqlcipherdriver.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -158,6 +159,7 @@ bool VDXQueryModel::setBaseQuery(const QString &text)
         }
     }
     setQuery(std::move(q));
+    storage::parkQuery(query());
     if (lastError().isValid())
         return false;
     m_baseQuery = text;
@@ -196,26 +198,30 @@ void VDXQueryModel::rebuildQuery()
         qDebug() << "No roles available!";
         return;
     }
+    // The narrow statement of the same rows counts them and is what another
+    // list takes over as its cross-filter. Built first: the full statement
+    // then leaves its own bound values (the same ones) in place.
+    const QString narrowBase = narrowBaseQuery();
+    const QString narrow = narrowBase.isEmpty() ? QString() : narrowBase + whereClause();
     const QString statement = modifyQueryString(m_baseQuery);
-    QSqlQuery q(storage::db());
     const QString inner = getInnerClause();
-    q.prepare(QString(statement).replace(QLatin1String("%1"), inner));
-    bindQueryValues(q);
-    if (!inner.isEmpty())
-        for (auto it = m_innerValues.cbegin(); it != m_innerValues.cend(); ++it)
-            q.bindValue(it.key(), it.value());
+    const QString text = QString(statement).replace(QLatin1String("%1"), inner);
+    QSqlQuery q(storage::db());
+    q.prepare(text);
+    bindAll(q, !inner.isEmpty());
 
-    m_statementWithoutInner = QString(statement).replace(QLatin1String("%1"), QString());
+    const QString withoutInner = QString(statement).replace(QLatin1String("%1"), QString());
+    m_statementWithoutInner = narrow.isEmpty() ? withoutInner : QString(narrow).replace(QLatin1String("%1"), QString());
     QString readable;
     qsizetype last = 0;
-    for (QRegularExpressionMatchIterator it = ownPlaceholder().globalMatch(m_statementWithoutInner); it.hasNext();) {
+    for (QRegularExpressionMatchIterator it = ownPlaceholder().globalMatch(withoutInner); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        readable += m_statementWithoutInner.mid(last, m.capturedStart() - last);
+        readable += withoutInner.mid(last, m.capturedStart() - last);
         const auto found = m_boundValues.constFind(m.captured(0));
         readable += found != m_boundValues.cend() ? sqlLiteral(found.value()) : m.captured(0);
         last = m.capturedEnd();
     }
-    readable += m_statementWithoutInner.mid(last);
+    readable += withoutInner.mid(last);
     m_lastExecutedQuery = readable;
 
     if (!vdx::archive::mayRead()) {
@@ -226,15 +232,43 @@ void VDXQueryModel::rebuildQuery()
         storage::queryFailed(QStringLiteral("VDXQueryModel::rebuildQuery()"), q);
         return;
     }
+    // A large result is not read to its end for its size: its rows are
+    // counted by a statement of their own.
     int rows = q.size();
-    if (rows < 0)
-        rows = q.last() ? q.at() + 1 : 0;
+    if (rows < 0) {
+        const QString counted = narrow.isEmpty() ? text : QString(narrow).replace(QLatin1String("%1"), inner);
+        QSqlQuery counter(storage::db());
+        counter.prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(counted));
+        bindAll(counter, !inner.isEmpty());
+        if (!counter.exec() || !counter.next()) {
+            storage::queryFailed(QStringLiteral("VDXQueryModel::rebuildQuery()"), counter);
+            return;
+        }
+        rows = counter.value(0).toInt();
+    }
     m_count = rows;
     emit countChanged();
     setQuery(std::move(q));
     while (QSqlQueryModel::rowCount() < kPrefetchRows && canFetchMore())
-        fetchMore();
+        QSqlQueryModel::fetchMore();
+    storage::parkQuery(query());
     emit queryChanged();
+}
+
+void VDXQueryModel::bindAll(QSqlQuery &query, bool withInner)
+{
+    bindQueryValues(query);
+    if (withInner)
+        for (auto it = m_innerValues.cbegin(); it != m_innerValues.cend(); ++it)
+            query.bindValue(it.key(), it.value());
+}
+
+void VDXQueryModel::fetchMore(const QModelIndex &parent)
+{
+    QSqlQueryModel::fetchMore(parent);
+    // The view asks again when it scrolls; until then the list holds no lock
+    // on the archive file.
+    storage::parkQuery(query());
 }
 
 void VDXQueryModel::refresh()

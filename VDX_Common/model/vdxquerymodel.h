@@ -63,6 +63,7 @@ public:
     Q_INVOKABLE void clear() override;
     Q_INVOKABLE void refresh();
     Q_INVOKABLE QString getLastExecutedQuery() const { return m_lastExecutedQuery; }
+    void fetchMore(const QModelIndex &parent = QModelIndex()) override;
 
 public slots:
     void rebuildQuery();
@@ -84,6 +85,10 @@ protected:
     virtual void bindQueryValues(QSqlQuery &query);
     virtual QString getInnerClause();
     virtual QString getPatternClause(const QString &placeholder);
+    // A cheaper base of the same rows for counting them and for narrowing
+    // other lists: the same FROM with only the columns the conditions,
+    // the search and the cross-filter name. Empty: the base query itself.
+    virtual QString narrowBaseQuery() const { return QString(); }
 
     // The statement of the accepted cross-filter, its placeholders renamed
     // so they cannot meet this list's own; empty when there is none.
@@ -92,6 +97,10 @@ protected:
 private:
     struct Built;
     void appendCondition(const QVariantMap &c, Built &b);
+    void bindAll(QSqlQuery &query, bool withInner);
+    // " WHERE ..." with the conditions, the cross-filter marker and
+    // groupClause; rebuilds boundValues.
+    QString whereClause();
     bool roleExists(const QString &name) const;
     bool sortColumnAccepted() const;
     QString statementWithoutInner() const { return m_statementWithoutInner; }

@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QQmlContext>
 
 namespace {
@@ -44,15 +45,23 @@ QVariantMap readSettings(const QString &path, const QVariantMap &defaults, bool 
     return stored;
 }
 
+// Written to a temporary file that replaces the old one only when whole, so
+// a kill or a full disk never leaves a cut settings file.
 bool writeSettings(const QString &path, const QVariantMap &settings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     QDataStream out(&file);
     out << settings;
-    return out.status() == QDataStream::Ok;
+    if (out.status() != QDataStream::Ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
+
+const char kResetFailuresKey[] = "password_reset_failures";
 
 } // namespace
 
@@ -235,4 +244,25 @@ void SettingsManager::setPluginUuid(const QString &uuid)
 SettingsManager *settingsManager()
 {
     return g_settings;
+}
+
+int SettingsManager::failedResetTries(int operatorId)
+{
+    const QVariantMap stored = readSettings(advancedSettingsPath(), advancedDefaults(), false);
+    return stored.value(QLatin1String(kResetFailuresKey)).toMap().value(QString::number(operatorId)).toInt();
+}
+
+bool SettingsManager::setFailedResetTries(int operatorId, int tries)
+{
+    QVariantMap stored = readSettings(advancedSettingsPath(), advancedDefaults(), false);
+    QVariantMap failures = stored.value(QLatin1String(kResetFailuresKey)).toMap();
+    if (tries > 0)
+        failures.insert(QString::number(operatorId), tries);
+    else
+        failures.remove(QString::number(operatorId));
+    if (failures.isEmpty())
+        stored.remove(QLatin1String(kResetFailuresKey));
+    else
+        stored.insert(QLatin1String(kResetFailuresKey), failures);
+    return writeSettings(advancedSettingsPath(), stored);
 }

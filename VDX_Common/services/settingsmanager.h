@@ -81,6 +81,11 @@ public:
     static QVariantMap generalDefaults();
     static QVariantMap advancedDefaults();
 
+    // Wrong support-reset codes entered per operator, kept in "advanced.cfg"
+    // so that a restart gives no new tries; 0 removes the operator's entry.
+    static int failedResetTries(int operatorId);
+    static bool setFailedResetTries(int operatorId, int tries);
+
 signals:
     void serialNumberChanged();
     void pluginUuidChanged();

@@ -5,6 +5,7 @@
 
 #include "services/configmap.h"
 #include "storage/datadirs.h"
+#include "storage/documentfiles.h"
 #include "storage/passphrase.h"
 #include "storage/sqlcipherdriver.h"
 #include "storage/storage_p.h"
@@ -272,7 +273,27 @@ bool initDatabase()
         return false;
     }
     markArchiveOpen(path, passphrase);
+    ensureListIndexes();
+    finishInterruptedDocumentWrites();
     return true;
+}
+
+void ensureListIndexes()
+{
+    // An index changes no stored row, so archives of the same schema version
+    // with or without it are the same archive to every reader.
+    static const struct { const char *table; const char *sql; } indexes[] = {
+        {"documents", "CREATE INDEX IF NOT EXISTS documents_study_id_index ON documents (study_id)"},
+        {"files", "CREATE INDEX IF NOT EXISTS files_study_id_index ON files (study_id)"},
+    };
+    const QStringList tables = db().tables();
+    for (const auto &index : indexes) {
+        if (!tables.contains(QLatin1String(index.table)))
+            continue;
+        QSqlQuery q(db());
+        if (!q.exec(QString::fromLatin1(index.sql)))
+            queryFailed(QStringLiteral("storage::initDatabase"), q);
+    }
 }
 
 // ---------------------------------------------------------------- backups

@@ -118,6 +118,10 @@ bool openKeyedConnection(const QString &connectionName, const QString &path, boo
                 if (error)
                     *error = QStringLiteral("Error setting encryption key: ") + key.lastError().driverText();
             } else {
+                // Every page read is decrypted; a cache that holds the list
+                // tables of a large archive spares that on every list run.
+                QSqlQuery cache(c);
+                cache.exec(QStringLiteral("PRAGMA cache_size = -16384"));
                 ok = true;
             }
         }

@@ -62,6 +62,9 @@ VDX_COMMON_EXPORT bool initDatabase();
 // Shut-down: close every connection of this thread, back up and thin.
 VDX_COMMON_EXPORT void closeDatabase();
 
+// The indexes the lists and study loading rely on, made when missing.
+VDX_COMMON_EXPORT void ensureListIndexes();
+
 VDX_COMMON_EXPORT bool isDBConsistent(const QFile &file);
 // Moves a damaged archive to "faulty" and restores the newest sound backup;
 // ends the program when none is sound.

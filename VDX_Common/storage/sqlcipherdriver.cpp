@@ -266,6 +266,14 @@ void SqlCipherResult::finalize()
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
     }
+    m_done = true;
+    m_parked = false;
+}
+
+void SqlCipherResult::clearRows()
+{
+    m_rows.clear();
+    m_base = 0;
 }
 
 QSqlError SqlCipherResult::makeError(const QString &text, QSqlError::ErrorType type, int code) const
@@ -283,7 +291,7 @@ bool SqlCipherResult::reset(const QString &query)
 bool SqlCipherResult::prepare(const QString &query)
 {
     finalize();
-    m_rows.clear();
+    clearRows();
     m_record.clear();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
@@ -385,8 +393,12 @@ bool SqlCipherResult::bindAll()
 
 bool SqlCipherResult::exec()
 {
-    m_rows.clear();
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+    clearRows();
     m_record.clear();
+    m_done = true;
+    m_parked = false;
     setActive(false);
     setAt(QSql::BeforeFirstRow);
     if (!m_stmt && m_empty) {
@@ -402,95 +414,165 @@ bool SqlCipherResult::exec()
                                QSqlError::StatementError));
         return false;
     }
-    sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     if (!bindAll())
         return false;
-    return run();
+    buildRecord();
+    m_done = false;
+    setLastError(QSqlError());
+    // A statement without result columns runs to its end here; a query reads
+    // its first rows, which also brings any error of the statement to light.
+    const int limit = m_record.isEmpty() ? -1 : kRowsReadAtOnce;
+    for (int n = 0; limit < 0 || n <= limit; ++n) {
+        const Step step = stepRow();
+        if (step == Step::Failed) {
+            clearRows();
+            return false;
+        }
+        if (step == Step::Done)
+            break;
+    }
+    sqlite3 *handle = db();
+    m_changes = sqlite3_changes(handle);
+    m_lastInsertId = sqlite3_last_insert_rowid(handle);
+    if (m_record.isEmpty())
+        clearRows();
+    setSelect(!m_record.isEmpty());
+    setActive(true);
+    return true;
 }
 
-bool SqlCipherResult::run()
+void SqlCipherResult::buildRecord()
 {
-    sqlite3 *handle = db();
     const int columns = sqlite3_column_count(m_stmt);
     for (int c = 0; c < columns; ++c) {
         const auto *name = static_cast<const QChar *>(sqlite3_column_name16(m_stmt, c));
         const auto *decl = static_cast<const QChar *>(sqlite3_column_decltype16(m_stmt, c));
-        QString colName = name ? QString(name) : QString();
-        QString declared = decl ? QString(decl) : QString();
+        const QString colName = name ? QString(name) : QString();
+        const QString declared = decl ? QString(decl) : QString();
         m_record.append(QSqlField(colName, metaTypeForDeclared(declared)));
     }
-    for (;;) {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(m_stmt, c)) {
-                case SQLITE_INTEGER:
-                    row << QVariant(qlonglong(sqlite3_column_int64(m_stmt, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    row << QVariant(sqlite3_column_double(m_stmt, c));
-                    break;
-                case SQLITE_BLOB: {
-                    const int n = sqlite3_column_bytes(m_stmt, c);
-                    const char *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, c));
-                    row << QVariant(p ? QByteArray(p, n) : QByteArray(""));
-                    break;
-                }
-                case SQLITE_NULL:
-                    row << QVariant(m_record.field(c).metaType());
-                    break;
-                default: {
-                    const auto *p = static_cast<const QChar *>(sqlite3_column_text16(m_stmt, c));
-                    const int bytes = sqlite3_column_bytes16(m_stmt, c);
-                    row << QVariant(QString(p, bytes / int(sizeof(QChar))));
-                    break;
-                }
-                }
-            }
-            m_rows.append(row);
-            continue;
-        }
-        if (rc == SQLITE_DONE)
+}
+
+// The statement is reset as soon as its last row was read, so a finished
+// query never holds a lock on the file.
+void SqlCipherResult::finish()
+{
+    sqlite3_reset(m_stmt);
+    m_done = true;
+    m_parked = false;
+}
+
+SqlCipherResult::Step SqlCipherResult::stepRow()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_DONE) {
+        finish();
+        return Step::Done;
+    }
+    if (rc != SQLITE_ROW) {
+        setLastError(makeError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, rc));
+        finish();
+        return Step::Failed;
+    }
+    const int columns = m_record.count();
+    QVariantList row;
+    row.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(m_stmt, c)) {
+        case SQLITE_INTEGER:
+            row << QVariant(qlonglong(sqlite3_column_int64(m_stmt, c)));
             break;
-        setLastError(makeError(QStringLiteral("Unable to fetch row"),
-                               QSqlError::StatementError, rc));
+        case SQLITE_FLOAT:
+            row << QVariant(sqlite3_column_double(m_stmt, c));
+            break;
+        case SQLITE_BLOB: {
+            const int n = sqlite3_column_bytes(m_stmt, c);
+            const char *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, c));
+            row << QVariant(p ? QByteArray(p, n) : QByteArray(""));
+            break;
+        }
+        case SQLITE_NULL:
+            row << QVariant(m_record.field(c).metaType());
+            break;
+        default: {
+            const auto *p = static_cast<const QChar *>(sqlite3_column_text16(m_stmt, c));
+            const int bytes = sqlite3_column_bytes16(m_stmt, c);
+            row << QVariant(QString(p, bytes / int(sizeof(QChar))));
+            break;
+        }
+        }
+    }
+    m_rows.append(row);
+    return Step::Row;
+}
+
+void SqlCipherResult::park()
+{
+    if (m_stmt && !m_done && !m_parked) {
         sqlite3_reset(m_stmt);
-        m_rows.clear();
+        m_parked = true;
+    }
+}
+
+// The statement runs again from its start with the same bound values; the
+// rows already read are stepped over. Rows changed meanwhile may shift the
+// rest by a row, which a list refreshed after every change never shows.
+bool SqlCipherResult::resume()
+{
+    if (!m_parked)
+        return true;
+    m_parked = false;
+    const int skip = m_base + int(m_rows.size());
+    for (int n = 0; n < skip; ++n) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            continue;
+        if (rc != SQLITE_DONE)
+            setLastError(makeError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, rc));
+        finish();
         return false;
     }
-    // Reset releases the statement's locks; the rows are already copied.
-    sqlite3_reset(m_stmt);
-    m_changes = sqlite3_changes(handle);
-    m_lastInsertId = sqlite3_last_insert_rowid(handle);
-    setSelect(columns > 0);
-    setActive(true);
-    setLastError(QSqlError());
     return true;
+}
+
+const QVariantList *SqlCipherResult::cachedRow(int row) const
+{
+    const int index = row - m_base;
+    if (index < 0 || index >= m_rows.size())
+        return nullptr;
+    return &m_rows.at(index);
 }
 
 QVariant SqlCipherResult::data(int i)
 {
-    const int row = at();
-    if (row < 0 || row >= m_rows.size() || i < 0 || i >= m_rows.at(row).size())
+    const QVariantList *row = cachedRow(at());
+    if (!row || i < 0 || i >= row->size())
         return QVariant();
-    return m_rows.at(row).at(i);
+    return row->at(i);
 }
 
 bool SqlCipherResult::isNull(int i)
 {
-    const int row = at();
-    if (row < 0 || row >= m_rows.size() || i < 0 || i >= m_rows.at(row).size())
+    const QVariantList *row = cachedRow(at());
+    if (!row || i < 0 || i >= row->size())
         return true;
-    return m_rows.at(row).at(i).isNull();
+    return row->at(i).isNull();
 }
 
 bool SqlCipherResult::fetch(int i)
 {
-    if (i < 0 || i >= m_rows.size())
+    if (i < 0 || i < m_base)
         return false;
+    while (i >= m_base + m_rows.size()) {
+        if (m_done || !resume() || stepRow() != Step::Row)
+            return false;
+        // A forward-only query never goes back: only the current row is kept.
+        if (isForwardOnly() && m_rows.size() > 1) {
+            m_base += int(m_rows.size()) - 1;
+            m_rows.remove(0, m_rows.size() - 1);
+        }
+    }
     setAt(i);
     return true;
 }
@@ -502,12 +584,18 @@ bool SqlCipherResult::fetchFirst()
 
 bool SqlCipherResult::fetchLast()
 {
-    return fetch(int(m_rows.size()) - 1);
+    while (!m_done) {
+        if (!fetch(m_base + int(m_rows.size())))
+            break;
+    }
+    return fetch(m_base + int(m_rows.size()) - 1);
 }
 
 int SqlCipherResult::size()
 {
-    return isSelect() ? int(m_rows.size()) : -1;
+    if (!isSelect() || !m_done)
+        return -1;
+    return m_base + int(m_rows.size());
 }
 
 int SqlCipherResult::numRowsAffected()
@@ -535,7 +623,15 @@ QVariant SqlCipherResult::handle() const
 void SqlCipherResult::detachFromResultSet()
 {
     if (m_stmt)
-        sqlite3_reset(m_stmt);
+        finish();
+}
+
+void parkQuery(const QSqlQuery &query)
+{
+    // The result is shared by every copy of the query; parking changes no
+    // row that the copies can see.
+    if (auto *result = dynamic_cast<const SqlCipherResult *>(query.result()))
+        const_cast<SqlCipherResult *>(result)->park();
 }
 
 void registerSqlCipherDriver()

@@ -8,6 +8,8 @@
 #include <QSqlResult>
 #include <QStringList>
 
+class QSqlQuery;
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -44,18 +46,32 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-// Result of one statement. Rows are fetched completely at execution, so a
-// statement never keeps a read lock on the archive file after exec() returns
-// and every row can be revisited.
+// Result of one statement. A result of up to kRowsReadAtOnce rows is read
+// whole when the statement runs, so the statement lets go of the archive file
+// before exec() returns and its size is known. A larger one is stepped on
+// demand: rows are read as they are asked for and kept for revisiting (only
+// the current one when the query is forward-only), and its size stays
+// unknown (-1), since SQLite cannot tell it without reading every row.
 class VDX_COMMON_EXPORT SqlCipherResult : public QSqlResult
 {
 public:
+    static constexpr int kRowsReadAtOnce = 512;
+
     explicit SqlCipherResult(const SqlCipherDriver *driver);
     ~SqlCipherResult() override;
 
     // Placeholder names of the bound values in binding order ("?" plus the
     // position where the statement used positional binding).
     QStringList placeholderNames() const;
+
+    // A statement that is partly read holds a read lock on the archive file,
+    // which keeps every other connection from committing. A holder that goes
+    // idle (a list waiting for its view to scroll) parks its result: the
+    // statement is reset, the rows read so far stay, and the next row asked
+    // for runs the statement again and skips the rows already read.
+    void park();
+    // Whether every row has been read (the statement is done).
+    bool isComplete() const { return m_done; }
 
 protected:
     QVariant data(int i) override;
@@ -74,19 +90,35 @@ protected:
     void detachFromResultSet() override;
 
 private:
+    enum class Step { Row, Done, Failed };
+
     void finalize();
-    bool run();
+    void clearRows();
     bool bindAll();
+    void buildRecord();
+    // Reads the next row of the statement into the cache.
+    Step stepRow();
+    // Puts a parked statement back after the rows already read.
+    bool resume();
+    void finish();
+    const QVariantList *cachedRow(int row) const;
     QSqlError makeError(const QString &text, QSqlError::ErrorType type, int code) const;
     sqlite3 *db() const;
 
     sqlite3_stmt *m_stmt = nullptr;
-    QList<QVariantList> m_rows;
+    QList<QVariantList> m_rows;  // rows m_base ... m_base + size - 1
+    int m_base = 0;
     QSqlRecord m_record;
     bool m_empty = false;
+    bool m_done = true;     // no further row can be read
+    bool m_parked = false;  // reset while rows remain
     int m_changes = 0;
     qint64 m_lastInsertId = 0;
 };
+
+// Parks the result behind `query` when it is one of this driver's (see
+// SqlCipherResult::park); any other query is left alone.
+VDX_COMMON_EXPORT void parkQuery(const QSqlQuery &query);
 
 // Makes "QSQLCIPHER" known to QSqlDatabase; safe to call more than once.
 VDX_COMMON_EXPORT void registerSqlCipherDriver();

@@ -1,6 +1,8 @@
 // The archive lists on a generated archive of 10 000 studies and 100 000
 // documents: one run gives the row count and the first 512 rows, plain, with
-// a search, and narrowed by the other list (cross-filter).
+// a search, and narrowed by the other list (cross-filter); and the resident
+// memory of the process with both lists open, above its size with the empty
+// archive open.
 
 #include "model/listfilters.h"
 #include "services/authenticationmanager.h"
@@ -9,12 +11,28 @@
 #include "storage/datadirs.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+double g_emptyArchiveRss = 0;
 
 constexpr int kStudies = 10000;
 constexpr int kDocumentsPerStudy = 10;
@@ -134,6 +152,22 @@ void studiesCrossFiltered(benchmark::State &state)
     state.counters["rows"] = studies.count();
 }
 
+// Both lists as the archive screen opens them.
+void bothListsMemory(benchmark::State &state)
+{
+    double above = 0;
+    for (auto _ : state) {
+        StudyQueryFilter studies;
+        DocumentQueryFilter documents;
+        studies.refresh();
+        documents.refresh();
+        above = residentMegabytes() - g_emptyArchiveRss;
+        benchmark::DoNotOptimize(documents.rowCount());
+    }
+    state.counters["rss_above_empty_MB"] = above;
+}
+
+BENCHMARK(bothListsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(studiesAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(studiesSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(documentsAll)->Unit(benchmark::kMillisecond);
@@ -156,7 +190,9 @@ int main(int argc, char **argv)
     if (!storage::initDatabase())
         return 1;
     AuthenticationManager::instance()->setLoggedOperator(1, QStringLiteral("bench"), 15);
+    g_emptyArchiveRss = residentMegabytes();
     seed();
+    malloc_trim(0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     AuthenticationManager::uninit();

@@ -37,6 +37,17 @@ private:
         return id;
     }
 
+    // One support reset in a second run of the program on the same data root.
+    static QString resetInNewRun(int operatorId, const QString &code)
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_archive_child"),
+                    {QStringLiteral("reset"), QString::number(operatorId), code});
+        if (!child.waitForFinished(30000) || child.exitCode() != 0)
+            return QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError());
+        return QString::fromLatin1(child.readAllStandardOutput()).trimmed();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -166,11 +177,17 @@ private slots:
         QVERIFY(auth()->login(QStringLiteral("admin"), QStringLiteral("New1!pass")));
         QCOMPARE(admin.remainingResetTries(), User::kResetTries);
 
-        // After the limit even the right code is refused.
+        // After the limit even the right code is refused, and a restart of
+        // the program gives no new tries: the count is stored.
         const QString next = admin.getResetCode();
-        for (int i = 0; i < User::kResetTries; ++i)
-            QVERIFY(!admin.resetPassword(QStringLiteral("0000") == next ? "1111" : "0000", QStringLiteral("X1!xxxxx")));
+        const QString wrong = QStringLiteral("0000") == next ? QStringLiteral("1111") : QStringLiteral("0000");
+        QCOMPARE(resetInNewRun(1, wrong), QStringLiteral("refused"));
+        QCOMPARE(admin.remainingResetTries(), User::kResetTries - 1);
+        for (int i = 1; i < User::kResetTries; ++i)
+            QVERIFY(!admin.resetPassword(wrong, QStringLiteral("X1!xxxxx")));
+        QCOMPARE(admin.remainingResetTries(), 0);
         QVERIFY(!admin.resetPassword(next, QStringLiteral("X1!xxxxx")));
+        QCOMPARE(resetInNewRun(1, next), QStringLiteral("refused"));
         QVERIFY(auth()->login(QStringLiteral("admin"), QStringLiteral("New1!pass")));
 
         // Only administrators, and only while a secret is configured.

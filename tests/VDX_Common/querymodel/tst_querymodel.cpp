@@ -3,6 +3,7 @@
 #include "model/associationfilters.h"
 
 #include <QAbstractItemModelTester>
+#include <QtConcurrent>
 
 // The list model: condition maps to statement text and bound values, the
 // same conditions on a seeded archive, hostile search texts, the
@@ -357,18 +358,46 @@ private slots:
 
     void prefetchAndCount()
     {
-        for (int i = 0; i < 2000; ++i)
-            QVERIFY(vdxtest::Archive::exec(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, modification_date) "
-                                                          "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
-                                           {QStringLiteral("T%1").arg(i), QStringLiteral("bulk %1").arg(i)}));
+        {
+            storage::TransactionGuard tx;
+            for (int i = 0; i < 2000; ++i)
+                QVERIFY(vdxtest::Archive::exec(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, "
+                                                              "modification_date) VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+                                               {QStringLiteral("T%1").arg(i), QStringLiteral("bulk %1").arg(i)}));
+            QVERIFY(tx.commit());
+        }
         TagsQueryFilter tags;
         QSignalSpy count(&tags, &VDXQueryModel::countChanged);
         QSignalSpy done(&tags, &VDXQueryModel::queryChanged);
         tags.setConditions({search(QStringLiteral("bulk"))});
         QCOMPARE(tags.count(), 2000);
         QVERIFY(tags.rowCount() >= VDXQueryModel::kPrefetchRows);
+        // The list holds what it shows plus a page, never the whole result.
+        QVERIFY(tags.rowCount() < 2 * VDXQueryModel::kPrefetchRows);
         QCOMPARE(count.count(), 1);
         QCOMPARE(done.count(), 1);
+
+        // While the list waits for its view, another thread's connection
+        // can still commit (its busy wait would fail otherwise).
+        const bool written = QtConcurrent::run([] {
+            storage::TransactionGuard tx;
+            QSqlQuery q(storage::db());
+            return tx.isActive()
+                && q.exec(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, modification_date) VALUES "
+                                         "('T', 'unrelated', '2024-01-01', '2024-01-01')"))
+                && tx.commit();
+        }).result();
+        QVERIFY(written);
+
+        const int shown = tags.rowCount();
+        while (tags.canFetchMore(QModelIndex()))
+            tags.fetchMore(QModelIndex());
+        QCOMPARE(tags.rowCount(), 2000);
+        QSet<QString> names;
+        for (int row = 0; row < tags.rowCount(); ++row)
+            names.insert(tags.get(row).value(QStringLiteral("name")).toString());
+        QCOMPARE(names.size(), 2000);
+        QVERIFY(shown < 2000);
         tags.refresh();
         QCOMPARE(count.count(), 2);
         QVERIFY(vdxtest::Archive::exec(QStringLiteral("DELETE FROM tags WHERE id > 0")));
@@ -463,6 +492,59 @@ private slots:
         QCOMPARE(studies.get(0).value("patient_fullname").toString(), QStringLiteral("Solo"));
         studies.setConditions({single("studies", "id_vdx", "equal", "S0")});
         QCOMPARE(studies.get(0).value("numdocs").toInt(), 2);
+    }
+
+    // A large result is counted by a narrower statement of the same rows;
+    // its count must be the number of rows the list then shows, also for
+    // documents whose study lost its patient and links to a deleted tag.
+    void countOfLargeListsMatchesTheirRows_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<QVariantList>("conditions");
+        QTest::newRow("documents, all") << true << QVariantList{};
+        QTest::newRow("documents, search") << true << QVariantList{search(QStringLiteral("Bulk"))};
+        QTest::newRow("documents, tag") << true << QVariantList{single("tags", "id", "equal", -3)};
+        QTest::newRow("documents, study column") << true << QVariantList{single("studies", "study_type", "equal", "CAR")};
+        QTest::newRow("documents, patient") << true << QVariantList{single("patients", "last_name", "like", "Bulk")};
+        QTest::newRow("studies, all") << false << QVariantList{};
+        QTest::newRow("studies, search") << false << QVariantList{search(QStringLiteral("Bulk"))};
+    }
+
+    void countOfLargeListsMatchesTheirRows()
+    {
+        QFETCH(bool, documents);
+        QFETCH(QVariantList, conditions);
+        using A = vdxtest::Archive;
+        {
+            storage::TransactionGuard tx;
+            const int patient = A::addPatient(QStringLiteral("PB"), QStringLiteral("First"), QStringLiteral("Bulk"));
+            for (int s = 0; s < 800; ++s) {
+                // Every tenth study names a patient that does not exist.
+                const int study = A::addStudy(QStringLiteral("SB%1").arg(s), s % 10 ? patient : 99999, m_op, 1);
+                const int doc = A::addDocument(QStringLiteral("DB%1").arg(s), study, m_op);
+                A::exec(QStringLiteral("INSERT INTO documents_tags (document_id, tag_id) VALUES (?, ?)"),
+                        {doc, s % 3 ? -3 : 777});
+                if (s % 7 == 0)
+                    A::exec(QStringLiteral("INSERT INTO documents_tags (document_id, tag_id) VALUES (?, -4)"), {doc});
+            }
+            QVERIFY(tx.commit());
+        }
+        std::unique_ptr<VDXQueryModel> list;
+        if (documents)
+            list = std::make_unique<DocumentQueryFilter>();
+        else
+            list = std::make_unique<StudyQueryFilter>();
+        list->setConditions(conditions);
+        list->refresh();
+        while (list->canFetchMore(QModelIndex()))
+            list->fetchMore(QModelIndex());
+        QVERIFY(list->rowCount() > VDXQueryModel::kPrefetchRows);
+        QCOMPARE(list->count(), list->rowCount());
+        QVERIFY(A::exec(QStringLiteral("DELETE FROM documents_tags WHERE document_id IN (SELECT id FROM documents "
+                                       "WHERE id_vdx LIKE 'DB%')")));
+        QVERIFY(A::exec(QStringLiteral("DELETE FROM documents WHERE id_vdx LIKE 'DB%'")));
+        QVERIFY(A::exec(QStringLiteral("DELETE FROM studies WHERE id_vdx LIKE 'SB%'")));
+        QVERIFY(A::exec(QStringLiteral("DELETE FROM patients WHERE id_vdx = 'PB'")));
     }
 };
 

@@ -105,6 +105,10 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT group_concat(name, '|') FROM (SELECT name FROM tags ORDER BY id DESC)")),
                  QStringLiteral("Anterior Left|Anterior Right|Posterior Left|Posterior Right|Lateral Left|Lateral Right"));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM systemtags_doctypes")), QStringLiteral("18"));
+        // The lists' indexes come with every opening; they change no row.
+        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE "
+                                       "type = 'index' AND name LIKE '%study_id_index' ORDER BY name)")),
+                 QStringLiteral("documents_study_id_index,files_study_id_index"));
         QCOMPARE(scalar(QStringLiteral("SELECT doctype || systag_id FROM systemtags_doctypes WHERE id = 13")),
                  QStringLiteral("StiffnessAndIMT-1"));
         // The one-row rule of dicom_server, and the replacing recent-use tables.

@@ -19,6 +19,18 @@ private:
     QTemporaryDir m_dir;
     QSqlDatabase m_db;
 
+    void fill(int rows)
+    {
+        QVERIFY(m_db.transaction());
+        QSqlQuery q(m_db);
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (n) VALUES (?)")));
+        for (int i = 0; i < rows; ++i) {
+            q.addBindValue(i);
+            QVERIFY(q.exec());
+        }
+        QVERIFY(m_db.commit());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -128,6 +140,79 @@ private slots:
         QVERIFY(q.lastError().isValid());
         QVERIFY(m_db.tables().contains(QStringLiteral("t")));
         QCOMPARE(m_db.record(QStringLiteral("t")).count(), 5);
+    }
+
+    // A large result is read as it is asked for: its size stays unknown, its
+    // rows can still be revisited, and a forward-only query keeps no rows.
+    void largeResultsAreSteppedOnDemand_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("forwardOnly");
+        QTest::newRow("small, size known") << storage::SqlCipherResult::kRowsReadAtOnce << false;
+        QTest::newRow("large, scrollable") << 3000 << false;
+        QTest::newRow("large, forward-only") << 3000 << true;
+    }
+
+    void largeResultsAreSteppedOnDemand()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, forwardOnly);
+        fill(rows);
+        QSqlQuery q(m_db);
+        q.setForwardOnly(forwardOnly);
+        QVERIFY(q.exec(QStringLiteral("SELECT n FROM t ORDER BY n")));
+        const bool small = rows <= storage::SqlCipherResult::kRowsReadAtOnce;
+        QCOMPARE(q.size(), small ? rows : -1);
+        int seen = 0;
+        while (q.next()) {
+            QCOMPARE(q.value(0).toInt(), seen);
+            ++seen;
+        }
+        QCOMPARE(seen, rows);
+        QCOMPARE(q.lastError().type(), QSqlError::NoError);
+        QCOMPARE(q.first(), !forwardOnly);
+        if (!forwardOnly) {
+            QCOMPARE(q.value(0).toInt(), 0);
+            QVERIFY(q.seek(rows - 1));
+            QCOMPARE(q.value(0).toInt(), rows - 1);
+            QCOMPARE(q.size(), rows);  // known once the end was met
+        }
+    }
+
+    // A partly read result holds the file's read lock, so no other
+    // connection can commit; parked, it lets go, and reading on afterwards
+    // continues where it stopped.
+    void parkedResultLetsWritersCommit()
+    {
+        fill(2000);
+        QSqlQuery reader(m_db);
+        QVERIFY(reader.exec(QStringLiteral("SELECT n FROM t ORDER BY n")));
+        QVERIFY(reader.seek(700));
+
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), QStringLiteral("drv_writer"));
+        other.setDatabaseName(m_db.databaseName());
+        other.setConnectOptions(QStringLiteral("BUSY_TIMEOUT=50"));
+        QVERIFY(other.open());
+        {
+            QSqlQuery w(other);
+            QVERIFY(w.exec(storage::keyStatement(QStringLiteral("k'ey"))));
+            QVERIFY(!w.exec(QStringLiteral("INSERT INTO t (n) VALUES (5000)")));
+            storage::parkQuery(reader);
+            QVERIFY2(w.exec(QStringLiteral("INSERT INTO t (n) VALUES (5000)")), qPrintable(w.lastError().text()));
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("drv_writer"));
+
+        QCOMPARE(reader.value(0).toInt(), 700);
+        int last = 700, count = 701;
+        while (reader.next()) {
+            QCOMPARE(reader.value(0).toInt() > last, true);
+            last = reader.value(0).toInt();
+            ++count;
+        }
+        QCOMPARE(count, 2001);
+        QCOMPARE(last, 5000);
     }
 
     void queryFailedNamesPlaceholdersNotValues()

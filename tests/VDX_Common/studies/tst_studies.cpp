@@ -1,6 +1,7 @@
 #include "studiesfixture.h"
 
 #include "model/studydocument.h"
+#include "storage/passphrase.h"
 
 #include <QtTest>
 
@@ -20,6 +21,7 @@ private slots:
     void fileNameSplit_data();
     void fileNameSplit();
     void hostileFileNameStaysInFolder();
+    void missingIdsStayMissing();
 };
 
 void TestStudies::savedStudyReloadsThroughFactory()
@@ -215,3 +217,44 @@ void TestStudies::hostileFileNameStaysInFolder()
 
 QTEST_GUILESS_MAIN(TestStudies)
 #include "tst_studies.moc"
+
+// A study and a document without patient, institute, creator or modifier read
+// those back as -1, and saving them again keeps NULL in the archive, as the
+// sqlcipher program sees it.
+void TestStudies::missingIdsStayMissing()
+{
+    StudyWorld w;
+    StudyEntity *s = w.newStudy();
+    s->setCreatorId(-1);
+    auto *a = new AlphaDocument();
+    s->addDocument(a);
+    QVERIFY(s->save(false, true));
+    QVERIFY(a->save(false, true));
+
+    StudyEntity loaded;
+    QVERIFY(loaded.loadWithFactory(&w.plugin, s->id()));
+    QCOMPARE(loaded.patientId(), -1);
+    QCOMPARE(loaded.instituteId(), -1);
+    QCOMPARE(loaded.creatorId(), -1);
+    QCOMPARE(loaded.lastModifierId(), -1);
+    QVERIFY(!loaded.patient());
+    QVERIFY(!loaded.creator());
+    auto *la = qobject_cast<AlphaDocument *>(loaded.getDocumentFromId(a->id()));
+    QVERIFY(la && la->load(a->id()));
+    QCOMPARE(la->creatorId(), -1);
+    QCOMPARE(la->lastModifierId(), -1);
+    QVERIFY(!la->creator());
+
+    QVERIFY(loaded.save(false, true));
+    QVERIFY(la->save(false, true));
+    const QString phrase = storage::resolvePassphrase(false);
+    const QString out = vdxtest::runSqlcipher(
+        storage::getDatabaseFilePath(),
+        vdxtest::quotedKey(phrase)
+            + QStringLiteral("SELECT typeof(patient_id), typeof(institute_id), typeof(creator_id), "
+                             "typeof(last_modifier_id) FROM studies;\n"
+                             "SELECT typeof(creator_id), typeof(last_modifier_id) FROM documents;\n"));
+    QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             QStringList({QStringLiteral("null|null|null|null"), QStringLiteral("null|null")}));
+    delete s;
+}

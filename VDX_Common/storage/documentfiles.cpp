@@ -1,0 +1,308 @@
+#include "storage/documentfiles.h"
+
+#include "storage/database.h"
+#include "storage/datadirs.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace storage {
+
+namespace {
+
+const char kKeptStamp[] = "k";
+
+QMutex &observerMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+DocumentWriteObserver &observer()
+{
+    static DocumentWriteObserver o;
+    return o;
+}
+
+void notify(DocumentWriteStep step)
+{
+    DocumentWriteObserver o;
+    {
+        QMutexLocker lock(&observerMutex());
+        o = observer();
+    }
+    if (o)
+        o(step);
+}
+
+bool syncPath(const QString &path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// rename(2) replaces an existing target in one step, which QFile::rename
+// does not do.
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString documentPath(int studyId, int documentId)
+{
+    return getStorageDir().filePath(QStringLiteral("%1/%2").arg(studyId).arg(documentId));
+}
+
+const QRegularExpression &tempName()
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+)_(\\d+)_(\\d+|k)\\.(part|ready)$"));
+    return re;
+}
+
+struct Pending
+{
+    QString name;
+    int studyId = -1;
+    int documentId = -1;
+    qint64 stamp = -1;  // -1: the save kept the row's stamp
+    bool ready = false;
+};
+
+bool parse(const QString &name, Pending *p)
+{
+    const QRegularExpressionMatch m = tempName().match(name);
+    if (!m.hasMatch())
+        return false;
+    bool okStudy = false, okDoc = false;
+    p->name = name;
+    p->studyId = m.captured(1).toInt(&okStudy);
+    p->documentId = m.captured(2).toInt(&okDoc);
+    p->stamp = m.captured(3) == QLatin1String(kKeptStamp) ? -1 : m.captured(3).toLongLong();
+    p->ready = m.captured(4) == QLatin1String("ready");
+    return okStudy && okDoc;
+}
+
+struct RowState
+{
+    bool exists = false;
+    int studyId = -1;
+    qint64 stamp = -1;
+};
+
+RowState documentRow(int documentId)
+{
+    RowState row;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT study_id, modification_date FROM documents WHERE id = :id"));
+    q.bindValue(QStringLiteral(":id"), documentId);
+    if (!q.exec()) {
+        queryFailed(QStringLiteral("storage::finishDocumentWrite"), q);
+        return row;
+    }
+    if (!q.next())
+        return row;
+    row.exists = true;
+    row.studyId = q.value(0).toInt();
+    QDateTime modified = q.value(1).toDateTime();
+    modified.setTimeSpec(Qt::UTC);
+    row.stamp = modified.isValid() ? modified.toMSecsSinceEpoch() : -1;
+    return row;
+}
+
+// Among the ready files of one document, the one whose save committed
+// (its stamp is in the row) comes first; nullptr when none may take the
+// document file's place.
+const Pending *choose(const QList<Pending> &readies, const RowState &row, bool targetMissing)
+{
+    for (const Pending &p : readies)
+        if (p.stamp != -1 && p.stamp == row.stamp)
+            return &p;
+    // Without its file the row cannot be loaded at all; any whole content of
+    // it is better than none.
+    if (targetMissing && !readies.isEmpty())
+        return &readies.constLast();
+    return nullptr;
+}
+
+bool putInPlace(const Pending &p)
+{
+    const QString from = QDir(documentSavingDirPath()).filePath(p.name);
+    QDir studyDir = getStudyStorageDir(p.studyId);
+    if (!replaceFile(from, studyDir.filePath(QString::number(p.documentId)))) {
+        qWarning().noquote() << "Unable to finish the interrupted save of document" << p.documentId << ":"
+                             << qt_error_string(errno);
+        return false;
+    }
+    syncPath(studyDir.absolutePath(), true);
+    qInfo().noquote() << QStringLiteral("Finished the interrupted save of document %1 of study %2")
+                             .arg(p.documentId).arg(p.studyId);
+    return true;
+}
+
+QList<Pending> pendingFiles()
+{
+    QList<Pending> result;
+    const QStringList names = QDir(documentSavingDirPath()).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        Pending p;
+        if (parse(name, &p))
+            result << p;
+    }
+    return result;
+}
+
+} // namespace
+
+QString documentSavingDirPath()
+{
+    return getStorageDir().filePath(QStringLiteral(".saving"));
+}
+
+DocumentFileWriter::DocumentFileWriter(int studyId, int documentId, qint64 rowStamp) : m_studyId(studyId)
+{
+    const QDir dir(documentSavingDirPath());
+    const QString stamp = rowStamp < 0 ? QString::fromLatin1(kKeptStamp) : QString::number(rowStamp);
+    const QString base = QStringLiteral("%1_%2_%3").arg(studyId).arg(documentId).arg(stamp);
+    m_part = dir.filePath(base + QStringLiteral(".part"));
+    m_ready = dir.filePath(base + QStringLiteral(".ready"));
+    m_target = storage::documentPath(studyId, documentId);
+    m_file.setFileName(m_part);
+}
+
+// Once sealed, the ready file stays until publish() or discard(): after a
+// commit whose rename failed it is the only copy of the new content.
+DocumentFileWriter::~DocumentFileWriter()
+{
+    if (!m_sealed)
+        discard();
+}
+
+bool DocumentFileWriter::open()
+{
+    getStudyStorageDir(m_studyId);
+    if (!QDir().mkpath(documentSavingDirPath())) {
+        m_error = QStringLiteral("Unable to create %1").arg(documentSavingDirPath());
+        return false;
+    }
+    QFile::setPermissions(documentSavingDirPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ExeOwner);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        m_error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool DocumentFileWriter::seal()
+{
+    if (!m_file.isOpen() || !m_file.flush() || ::fsync(m_file.handle()) != 0) {
+        m_error = m_file.errorString().isEmpty() ? qt_error_string(errno) : m_file.errorString();
+        m_file.close();
+        return false;
+    }
+    m_file.close();
+    if (!replaceFile(m_part, m_ready) || !syncPath(documentSavingDirPath(), true)) {
+        m_error = qt_error_string(errno);
+        return false;
+    }
+    m_sealed = true;
+    notify(DocumentWriteStep::Sealed);
+    return true;
+}
+
+bool DocumentFileWriter::publish()
+{
+    if (!m_sealed)
+        return false;
+    notify(DocumentWriteStep::Publishing);
+    if (!replaceFile(m_ready, m_target)) {
+        // A load of the same document may have finished the write already.
+        const int error = errno;
+        if (!(error == ENOENT && QFile::exists(m_target))) {
+            m_error = qt_error_string(error);
+            return false;
+        }
+    }
+    syncPath(QFileInfo(m_target).absolutePath(), true);
+    notify(DocumentWriteStep::Published);
+    return true;
+}
+
+void DocumentFileWriter::discard()
+{
+    if (m_file.isOpen())
+        m_file.close();
+    QFile::remove(m_part);
+    QFile::remove(m_ready);
+    m_sealed = false;
+}
+
+int finishInterruptedDocumentWrites()
+{
+    const QList<Pending> files = pendingFiles();
+    if (files.isEmpty())
+        return 0;
+    QDir dir(documentSavingDirPath());
+    QHash<int, QList<Pending>> readiesByDocument;
+    for (const Pending &p : files) {
+        if (p.ready)
+            readiesByDocument[p.documentId] << p;
+        else
+            dir.remove(p.name);  // never whole, never committed
+    }
+    int finished = 0;
+    for (auto it = readiesByDocument.cbegin(); it != readiesByDocument.cend(); ++it) {
+        const RowState row = documentRow(it.key());
+        QList<Pending> own;
+        for (const Pending &p : it.value())
+            if (row.exists && p.studyId == row.studyId)
+                own << p;
+        const Pending *chosen = choose(own, row, !QFile::exists(documentPath(row.studyId, it.key())));
+        if (chosen && putInPlace(*chosen))
+            ++finished;
+        for (const Pending &p : it.value())
+            if (!chosen || p.name != chosen->name)
+                dir.remove(p.name);
+    }
+    return finished;
+}
+
+bool finishDocumentWrite(int studyId, int documentId)
+{
+    const QString target = documentPath(studyId, documentId);
+    if (QFile::exists(target))
+        return true;
+    QList<Pending> own;
+    for (const Pending &p : pendingFiles())
+        if (p.ready && p.studyId == studyId && p.documentId == documentId)
+            own << p;
+    if (own.isEmpty())
+        return false;
+    const RowState row = documentRow(documentId);
+    if (!row.exists || row.studyId != studyId)
+        return false;
+    const Pending *chosen = choose(own, row, true);
+    return chosen && putInPlace(*chosen);
+}
+
+void setDocumentWriteObserver(DocumentWriteObserver o)
+{
+    QMutexLocker lock(&observerMutex());
+    observer() = std::move(o);
+}
+
+} // namespace storage

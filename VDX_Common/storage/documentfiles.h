@@ -1,0 +1,76 @@
+#pragma once
+
+#include "vdxcommon_global.h"
+
+#include <QFile>
+#include <QString>
+
+#include <functional>
+
+// Document files are replaced so that a process killed at any moment leaves
+// every document row with a file that loads, the old one or the new one:
+//   1. the new content goes to "<study>_<document>_<stamp>.part" in the
+//      storage folder's ".saving" folder and is flushed to disk;
+//   2. it is renamed to ".ready" (so a ready file is always whole), and the
+//      folder is flushed too;
+//   3. the caller commits the document's row;
+//   4. the ready file is renamed onto "<storage>/<study>/<document>".
+// A kill between 3 and 4 leaves a committed row beside a ready file. The
+// stamp in the name is the modification time that the save wrote into the
+// row, so the next start can tell a committed save (the row carries the
+// stamp) from one that was rolled back (the row carries an older one).
+namespace storage {
+
+// "<data root>/storage/.saving".
+VDX_COMMON_EXPORT QString documentSavingDirPath();
+
+class VDX_COMMON_EXPORT DocumentFileWriter
+{
+public:
+    // `rowStamp`: the modification time (milliseconds since the epoch, UTC)
+    // this save writes into the document's row; -1 when the row keeps the
+    // stamp it had, which marks nothing.
+    DocumentFileWriter(int studyId, int documentId, qint64 rowStamp);
+    ~DocumentFileWriter();
+    DocumentFileWriter(const DocumentFileWriter &) = delete;
+    DocumentFileWriter &operator=(const DocumentFileWriter &) = delete;
+
+    // Opens the temporary file for writing (owner-only).
+    bool open();
+    QIODevice *device() { return &m_file; }
+    QString errorString() const { return m_error; }
+    // Before the row's commit: the content is whole on disk as a ready file.
+    bool seal();
+    // After the row's commit: the ready file becomes the document file.
+    bool publish();
+    // The save failed or was rolled back: nothing of it stays. Also done on
+    // destruction before seal(); a sealed file is kept until this is called.
+    void discard();
+
+    QString documentPath() const { return m_target; }
+
+private:
+    int m_studyId = -1;
+    QString m_part;
+    QString m_ready;
+    QString m_target;
+    QFile m_file;
+    QString m_error;
+    bool m_sealed = false;
+};
+
+// Start-up: every ready file of a committed save takes its place, a document
+// whose file is missing takes its ready file, and every other temporary file
+// is removed. Answers how many document files were put in place.
+VDX_COMMON_EXPORT int finishInterruptedDocumentWrites();
+
+// Loading a document whose file is missing: puts its ready file in place when
+// there is one. True when the document file exists afterwards.
+VDX_COMMON_EXPORT bool finishDocumentWrite(int studyId, int documentId);
+
+// For fault tests: called at each step of a document write.
+enum class DocumentWriteStep { Sealed, Publishing, Published };
+using DocumentWriteObserver = std::function<void(DocumentWriteStep)>;
+VDX_COMMON_EXPORT void setDocumentWriteObserver(DocumentWriteObserver observer);
+
+} // namespace storage
