@@ -45,8 +45,10 @@ function(vdx_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     target_compile_definitions(${target} PRIVATE
         VDX_SOFTWARE_VERSION="${VDX_SOFTWARE_VERSION}")
+    # A precompiled header is 135 MB and pays only where many sources share it:
+    # libraries and plug-ins get one, single-source tests and tools do not.
     get_target_property(_type ${target} TYPE)
-    if(NOT _type STREQUAL "INTERFACE_LIBRARY" AND NOT VDX_NO_PCH)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY" AND NOT _type STREQUAL "EXECUTABLE" AND NOT VDX_NO_PCH)
         target_precompile_headers(${target} PRIVATE ${VDX_PCH_HEADERS})
     endif()
 endfunction()

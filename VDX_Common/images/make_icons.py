@@ -79,6 +79,28 @@ def eye_off():
     return union(minus(eye(), gap), slash)
 
 
+def person():
+    return union(disc(32, 20, 11), minus(disc(32, 60, 24), rect(0, 58, 64, 64)))
+
+
+def padlock():
+    return union(rect(14, 28, 50, 54), minus(ring(32, 26, 11, 6), rect(0, 27, 64, 64)),
+                 rect(18, 24, 24, 30), rect(40, 24, 46, 30))
+
+
+def house():
+    return union(polygon([(32, 8), (58, 32), (6, 32)]), minus(rect(14, 30, 50, 56), rect(27, 40, 37, 56)))
+
+
+def restore():
+    arc = lambda x, y: abs(math.hypot(x - 32, y - 34) - 18) <= 3.5 and not (x > 32 and y < 34)
+    return union(arc, polygon([(32, 6), (32, 26), (46, 16)]))
+
+
+def pencil():
+    return union(polygon([(40, 10), (54, 24), (24, 54), (10, 54), (10, 40)]))
+
+
 def chevron(up):
     # A thick "V" pointing down, or up.
     if up:
@@ -160,6 +182,12 @@ ICONS = {
     "previous.png": polygon([(44, 12), (44, 52), (16, 32)]),
     "next.png": polygon([(20, 12), (20, 52), (48, 32)]),
     "go.png": union(line(10, 32, 46, 32, 9), polygon([(36, 14), (56, 32), (36, 50)])),
+    "operator.png": person(),
+    "padlock.png": padlock(),
+    "home.png": house(),
+    "restore.png": restore(),
+    "edit.png": pencil(),
+    "default_button.png": union(ring(32, 32, 20, 6), disc(32, 32, 8)),
 }
 
 # The product icon is drawn in colour, not as a mask: a blue tile with a white

@@ -71,7 +71,8 @@ public:
     // The code support expects for the current user code; never offered to
     // the screens. Empty while no reset secret is configured.
     QString getResetCode() const;
-    int remainingResetTries() const;
+    // The reset popup tells a refused code from a failed write by it.
+    Q_INVOKABLE int remainingResetTries() const;
 
     bool import();
     static int search(const User *user);

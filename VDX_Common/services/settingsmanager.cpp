@@ -1,5 +1,7 @@
 #include "services/settingsmanager.h"
 
+#include "services/authenticationmanager.h"
+
 #include "core/version.h"
 #include "services/configmap.h"
 #include "storage/datadirs.h"
@@ -153,13 +155,32 @@ QVariantMap SettingsManager::getAdvancedSettings() const
     return readSettings(advancedSettingsPath(), advancedDefaults(), false);
 }
 
+namespace {
+
+// The advanced settings decide whether operators need a password at all;
+// only an administrator may change them, whatever a screen offers.
+bool mayChangeAdvanced(const char *what)
+{
+    const AuthenticationManager *auth = AuthenticationManager::instance();
+    if (auth && auth->isAdmin())
+        return true;
+    qWarning() << what << "refused: the logged operator is no administrator";
+    return false;
+}
+
+} // namespace
+
 bool SettingsManager::setAdvancedSettings(const QVariantMap &settings)
 {
+    if (!mayChangeAdvanced("Writing the advanced settings"))
+        return false;
     return writeSettings(advancedSettingsPath(), settings);
 }
 
 void SettingsManager::resetAdvancedSettings()
 {
+    if (!mayChangeAdvanced("Restoring the advanced settings"))
+        return;
     QFile::remove(advancedSettingsPath());
 }
 

@@ -1,43 +1,94 @@
-#include "core/version.h"
+// The entry point of `vendrix`: brings the suite up in a fixed order, runs the
+// event loop, and shuts down through the quit signal's slots in the order in
+// which they were connected (lock, library, plug-in manager).
+
+#include "instancelock.h"
+#include "pluginmanager.h"
+#include "quitsignals.h"
+#include "startup.h"
+#include "vdxinit.h"
+
 #include "services/authenticationmanager.h"
+#include "services/profilingmanager.h"
 #include "services/settingsmanager.h"
-#include "storage/database.h"
-#include "storage/datadirs.h"
+#include "services/stringsmanager.h"
 #include "storage/log.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
-
-#include <cstdio>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QSplashScreen>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vendrix"));
-    app.setApplicationVersion(vdx::softwareVersion());
+    installQuitSignalHandlers();
 
-    // Without its data root the suite can keep nothing; stop before anything else.
-    const QString dataRoot = storage::getDataDirPath();
-    if (!QDir().mkpath(dataRoot)) {
-        std::fprintf(stderr, "Unable to create the data folder %s\n", qPrintable(dataRoot));
-        return 1;
+    if (isAlreadyRunning())
+        return 0;
+
+    startup::applyPalette();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &removeLockFile);
+    startup::selectGraphicsApi();
+
+    VDXInit vdxInit(&app);
+
+    const QString dataRoot = appDataDirPath();
+    if (!QDir(dataRoot).exists()) {
+        qDebug() << "Initializing application data...";
+        if (!QDir().mkpath(dataRoot)) {
+            qDebug().noquote() << QStringLiteral("Unable to access application data directory: ") + dataRoot;
+            return -1;
+        }
     }
-    if (!storage::initLog())
-        std::fprintf(stderr, "Unable to open the log file; going on without it\n");
+    storage::initLog();
+    startup::logIdentity();
+    startup::applyFontAndStyle();
 
-    SettingsManager::init(&app, nullptr);
-    AuthenticationManager::init(&app, nullptr);
+    const startup::Locale locale = startup::systemLocale();
+    QTranslator translator;
+    startup::installTranslation(translator, locale);
 
-    storage::createDataDirs();
-    const bool archiveOpen = storage::initDatabase();
-    if (!archiveOpen)
-        qCritical() << "The archive could not be opened";
+    auto *engine = new QQmlApplicationEngine;
+    QQmlContext *context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("htmlManual"), startup::manualUrl(locale.language));
 
-    // The application shell is not part of this program yet: the start-up
-    // stops here and shuts down in order.
-    storage::closeDatabase();
-    storage::closeLog();
-    AuthenticationManager::uninit();
-    SettingsManager::uninit();
-    return archiveOpen ? 0 : 1;
+    StringsManager::init(&app, context);
+    startup::addTagConversions();
+    SettingsManager::init(&app, context);
+    ProfilingManager::init(&app, context);
+    AuthenticationManager::init(&app, context);
+    SettingsManager *settings = settingsManager();
+    settings->setSerialNumber(settings->getConfigSettingValue(QStringLiteral("SERIAL_NUMBER")).toString());
+    qDebug().noquote() << QStringLiteral("UDI:") + settings->getSerialNumber();
+
+    const bool coBrand = settings->getConfigSettingValue(QStringLiteral("TOVENNA_LOGO")).toBool();
+    QPixmap splashPicture(coBrand ? QStringLiteral(":///images/splash_tovenna.png")
+                                  : QStringLiteral(":///images/splash_velan.png"));
+    splashPicture.setDevicePixelRatio(2);
+    QSplashScreen splash(splashPicture);
+    splash.show();
+
+    vdxInit.initAllModules(context, engine);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &vdxInit, &VDXInit::uninitAllModules);
+
+    auto *plugins = new PluginManager(context);
+    engine->addImageProvider(QStringLiteral("plugins"), plugins);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, plugins, &PluginManager::unloadPlugins);
+
+    engine->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
+    engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
+    splash.close();
+    if (engine->rootObjects().isEmpty()) {
+        // Without its window the program would run on unseen; shut down in order instead.
+        qCritical() << "The main window could not be loaded";
+        removeLockFile();
+        vdxInit.uninitAllModules();
+        return -1;
+    }
+    return app.exec();
 }

@@ -134,7 +134,9 @@ private slots:
     {
         const int id = makeOperator(QStringLiteral("sleeper"), QStringLiteral("Sleep1!x"), 15, false);
         QVERIFY(!auth()->login(QStringLiteral("sleeper"), QStringLiteral("Sleep1!x")));
+        A::logAs(AuthenticationManager::IsAdmin);
         QVERIFY(settingsManager()->setAdvancedSettings({{"require_login_password", false}}));
+        auth()->logout();
         QVERIFY(!auth()->loginWithoutPassword(QStringLiteral("sleeper")));
         configure({{"PASSWORD_RESET_SECRET", "#"}, {"AUTO_LOGIN", true}});
         QVERIFY(!auth()->login(id));

@@ -1,10 +1,33 @@
+#include "core/vdx_common.h"
 #include "core/version.h"
+#include "services/authenticationmanager.h"
+#include "services/settingsmanager.h"
+#include "storage/database.h"
+#include "storage/datadirs.h"
+#include "storage/log.h"
 
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtTest>
 
+// The library's identity, and its start-up and shut-down inside a host:
+// what init publishes and registers, and what uninit leaves behind.
 class TestCore : public QObject
 {
     Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QQmlEngine *m_engine = nullptr;
+
+    QObject *published(const char *name) const
+    {
+        return m_engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
+    }
+
 private slots:
     void versionTextStartsWithDataRootDigit()
     {
@@ -12,7 +35,88 @@ private slots:
         QCOMPARE(v, QStringLiteral("5.0.2.130"));
         QCOMPARE(v.left(1), QStringLiteral("5"));
     }
+
+    void initOpensTheArchiveAndPublishes()
+    {
+        qputenv("XDG_DATA_HOME", m_home.path().toLocal8Bit());
+        QCoreApplication::setApplicationName(QStringLiteral("Vendrix"));
+        QDir().mkpath(storage::getDataDirPath());
+        QVERIFY(storage::initLog());
+        m_engine = new QQmlEngine;
+        SettingsManager::init(this, m_engine->rootContext());
+        AuthenticationManager::init(this, m_engine->rootContext());
+        VDXCommon::init(m_engine->rootContext());
+
+        for (const char *folder : {"storage", "backup", "faulty", "dicom"})
+            QVERIFY2(QFileInfo(storage::getDataDirPath() + QLatin1Char('/') + QLatin1String(folder)).isDir(), folder);
+        QVERIFY(storage::db().isOpen());
+        for (const char *name : {"userModel", "patientsModel", "instituteModel", "protocolsFilter", "docPreviewsFilter",
+                                 "studyFilter", "documentFilter", "documentSingleStudyFilter", "patientFilter",
+                                 "tagsFilter", "filesFilter", "lastImportFilter", "protocolModel", "tagModel",
+                                 "presetManager"}) {
+            QObject *object = published(name);
+            QVERIFY2(object, name);
+            QCOMPARE(object->parent(), m_engine->rootContext());
+        }
+        QVERIFY(published("documentFilter") != published("documentSingleStudyFilter"));
+    }
+
+    void everyRegisteredTypeIsCreatable_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("type");
+        for (const char *t : {"VDXQueryModel", "MdkEncoder", "GraphItem", "GraphValues", "TimedList", "StudyEntity",
+                              "FileSaveDialog", "FolderSelectDialog", "ImageDataItem", "User", "Patient", "Institute",
+                              "Protocol", "Tag", "InputCommandProcessor", "DepthScale"})
+            QTest::newRow(t) << "Velan" << t;
+        for (const char *t : {"AbstractROI", "ROI_Rectangle", "ROI_Ellipse", "ROI_Polygon", "Roi_PolygonEditor",
+                              "DataProcessor", "GraphicalElement", "CanvasManager"})
+            QTest::newRow(t) << "ROIs" << t;
+        QTest::newRow("VideoUtilities") << "VideoUtilities" << "VideoUtilities";
+    }
+
+    void everyRegisteredTypeIsCreatable()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, type);
+        QQmlComponent component(m_engine);
+        component.setData(QStringLiteral("import %1 1.0\n%2 {}\n").arg(module, type).toUtf8(), QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+    }
+
+    void listTypesTravelToQml()
+    {
+        QQmlComponent component(m_engine);
+        component.setData("import QtQml\nQtObject {\n"
+                          "  property var list\n"
+                          "  function sum() { var s = 0; for (var i = 0; i < list.length; ++i) s += list[i]; return s }\n"
+                          "}\n",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        object->setProperty("list", QVariant::fromValue(QList<qreal>{1.5, 2.5}));
+        QVariant sum;
+        QMetaObject::invokeMethod(object.get(), "sum", Q_RETURN_ARG(QVariant, sum));
+        QCOMPARE(sum.toDouble(), 4.0);
+    }
+
+    void uninitBacksUpAndClosesTheLog()
+    {
+        const QDir backups = storage::getBackupDir();
+        const int before = backups.entryList({QStringLiteral("*_vdx5.db")}).size();
+        // As the host does: the engine and the objects it owns go first.
+        delete m_engine;
+        m_engine = nullptr;
+        QTest::qWait(1100);  // a backup of its own second
+        VDXCommon::uninit();
+        QCOMPARE(backups.entryList({QStringLiteral("*_vdx5.db")}).size(), before + 1);
+        QVERIFY(storage::currentLogFilePath().isEmpty());
+        QVERIFY(!storage::db().isOpen());
+        AuthenticationManager::uninit();
+        SettingsManager::uninit();
+    }
 };
 
-QTEST_GUILESS_MAIN(TestCore)
+QTEST_MAIN(TestCore)
 #include "tst_core.moc"

@@ -28,7 +28,8 @@ private slots:
     void cleanupTestCase() { m_archive.reset(); }
     void init()
     {
-        A::logReadWrite();
+        A::logAs(AuthenticationManager::IsAdmin | AuthenticationManager::CanReadArchives
+                 | AuthenticationManager::CanWriteArchives);
         sm()->resetGeneralSettings();
         sm()->resetAdvancedSettings();
     }
@@ -67,6 +68,21 @@ private slots:
         QCOMPARE(s.size(), 8);
         QVERIFY(sm()->setAdvancedSettings({{"require_login_password", false}}));
         QCOMPARE(sm()->getAdvancedSettingValue("require_login_password"), QVariant(false));
+        sm()->resetAdvancedSettings();
+        QCOMPARE(sm()->getAdvancedSettingValue("require_login_password"), QVariant(true));
+    }
+
+    // Whether operators need a password is an administrator's decision only.
+    void advancedSettingsNeedAnAdministrator()
+    {
+        QVERIFY(sm()->setAdvancedSettings({{"require_login_password", false}}));
+        A::logReadWrite();
+        QVERIFY(!sm()->setAdvancedSettings({{"require_login_password", true}}));
+        sm()->resetAdvancedSettings();
+        QCOMPARE(sm()->getAdvancedSettingValue("require_login_password"), QVariant(false));
+        AuthenticationManager::instance()->logout();
+        QVERIFY(!sm()->setAdvancedSettings({{"require_login_password", true}}));
+        A::logAs(AuthenticationManager::IsAdmin);
         sm()->resetAdvancedSettings();
         QCOMPARE(sm()->getAdvancedSettingValue("require_login_password"), QVariant(true));
     }

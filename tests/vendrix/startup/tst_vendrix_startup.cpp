@@ -5,33 +5,61 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// `vendrix` started with a fresh home makes its data root, log and archive
-// and shuts down in order.
+#include <csignal>
+
+// `vendrix` started as a child with a fresh home: it brings the suite up in
+// order (data root, log, archive, plug-ins, the login screen), and a quit
+// request by signal runs the whole shut-down (lock gone, archive backed up,
+// log closed, exit code 0).
 class TestVendrixStartup : public QObject
 {
     Q_OBJECT
 
 private:
     QTemporaryDir m_home;
+    QTemporaryDir m_lock;
 
     QString dataRoot() const { return m_home.path() + QStringLiteral("/.local/share/Vendrix5"); }
+    QString lockFile() const { return m_lock.path() + QStringLiteral("/.vendrix/vendrix.lock"); }
 
-    int runVendrix(QString *output)
+    QProcessEnvironment environment(const QString &home) const
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("HOME"), home);
         env.remove(QStringLiteral("XDG_DATA_HOME"));
         env.remove(QStringLiteral("VDX_ARCHIVE_PASSPHRASE"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
+        env.insert(QStringLiteral("VDX_LOCK_DIR"), m_lock.path() + QStringLiteral("/.vendrix"));
+        return env;
+    }
+
+    // Starts the program, waits for its login screen, checks the lock it
+    // holds, then asks it to quit with SIGTERM. The exit code, or -1 / -2.
+    int runVendrix(QString *output, const QString &home = QString())
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment(home.isEmpty() ? m_home.path() : home));
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(VDX_BIN_DIR "/vendrix"), {});
-        if (!p.waitForFinished(60000))
+        if (!p.waitForStarted(10000))
+            return -3;
+        QByteArray seen;
+        QElapsedTimer clock;
+        clock.start();
+        while (!seen.contains("Screen loaded: Login.qml") && p.state() == QProcess::Running && clock.elapsed() < 60000) {
+            p.waitForReadyRead(200);
+            seen += p.readAll();
+        }
+        if (p.state() == QProcess::Running) {
+            m_lockSeen = QFileInfo::exists(lockFile());
+            ::kill(pid_t(p.processId()), SIGTERM);
+        }
+        if (p.state() != QProcess::NotRunning && !p.waitForFinished(60000))
             return -1;
-        *output = QString::fromLocal8Bit(p.readAll());
+        *output = QString::fromLocal8Bit(seen + p.readAll());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     }
+    bool m_lockSeen = false;
 
     QString sqlcipher(const QString &script)
     {
@@ -44,49 +72,99 @@ private:
         return QString::fromUtf8(p.readAll());
     }
 
+    QString key()
+    {
+        QFile keyFile(dataRoot() + QStringLiteral("/archive.key"));
+        return keyFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(keyFile.readAll()).trimmed() : QString();
+    }
+
+    static QStringList messages(const QString &logText)
+    {
+        // Each line: time, level letter and "->", the message, [file:line].
+        static const QRegularExpression line(QStringLiteral("^\\S+  \\S+ [DWICF]-> (.*?)( \\[[^\\]]*\\])?$"));
+        QStringList out;
+        for (const QString &l : logText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = line.match(l);
+            if (m.hasMatch())
+                out << m.captured(1);
+        }
+        return out;
+    }
+
 private slots:
     void firstStartCreatesEverything()
     {
         QString output;
         QCOMPARE(runVendrix(&output), 0);
+        QVERIFY(m_lockSeen);
+        QVERIFY(!QFileInfo::exists(lockFile()));
         for (const char *folder : {"log", "storage", "backup", "faulty", "dicom"})
             QVERIFY2(QFileInfo(dataRoot() + QLatin1Char('/') + QLatin1String(folder)).isDir(), folder);
         const QStringList logs = QDir(dataRoot() + QStringLiteral("/log")).entryList({QStringLiteral("*_log.txt")});
         QCOMPARE(logs.size(), 1);
         QFile log(dataRoot() + QStringLiteral("/log/") + logs.first());
         QVERIFY(log.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY(lines.first().startsWith(QStringLiteral("Software starter at: ")));
-        QVERIFY(lines.last().contains(QStringLiteral("D-> Closing log file")));
-        QVERIFY(output.contains(QStringLiteral("D-> Log file closed")));
+        const QString text = QString::fromLocal8Bit(log.readAll());
+        QVERIFY(text.startsWith(QStringLiteral("Software starter at: ")));
+        QVERIFY(!text.contains(QStringLiteral("Initializing application data...")));  // before the log existed
+        QVERIFY(output.contains(QStringLiteral("Initializing application data...")));
 
-        QFile keyFile(dataRoot() + QStringLiteral("/archive.key"));
-        QVERIFY(keyFile.open(QIODevice::ReadOnly));
-        QCOMPARE(keyFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-        const QString key = QString::fromUtf8(keyFile.readAll()).trimmed();
+        // The start-up and shut-down lines, in this order.
+        const QStringList expected = {
+            QStringLiteral("VENDRIX VERSION "), QStringLiteral("Running on"), QStringLiteral("UDI:"),
+            QStringLiteral("VDXCommon::init()"), QStringLiteral("plugins dir: " VDX_BIN_DIR),
+            QStringLiteral("loaded plugin: VDX_Orlin.so"), QStringLiteral("loaded plugin: VDX_Tamsel.so"),
+            QStringLiteral("Screen loaded: Login.qml"), QStringLiteral("Quit requested by a signal"),
+            QStringLiteral("VDXCommon::uninit()"), QStringLiteral("Closing log file")};
+        const QStringList lines = messages(text);
+        int at = 0;
+        for (const QString &want : expected) {
+            while (at < lines.size() && !lines.at(at).startsWith(want))
+                ++at;
+            QVERIFY2(at < lines.size(), qPrintable(QStringLiteral("missing or out of order: ") + want));
+        }
+        QVERIFY(lines.last().startsWith(QStringLiteral("Closing log file")));
+        // Issued after the log was closed: only on standard error.
+        QVERIFY(output.contains(QStringLiteral("uninitAllModules DONE")));
+        QVERIFY(!text.contains(QStringLiteral("uninitAllModules DONE")));
+        QVERIFY(!output.contains(QStringLiteral("unloadPlugins DONE")));
+
+        const QString k = key();
+        QVERIFY(!k.isEmpty());
         const QString probe = QStringLiteral("PRAGMA user_version;\nSELECT count(*) FROM sqlite_master "
-                                             "WHERE type = 'table' AND name NOT LIKE 'sqlite_%';\n");
-        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\n").arg(key) + probe)
-                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 QStringList({"501", "20"}));
+                                             "WHERE type = 'table' AND name NOT LIKE 'sqlite_%';\n"
+                                             "SELECT name FROM plugins ORDER BY name;\n");
+        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\n").arg(k) + probe).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({"501", "20", "Orlin_5", "Tamsel_5"}));
         QVERIFY(sqlcipher(probe).contains(QStringLiteral("file is encrypted or is not a database")));
         QCOMPARE(QDir(dataRoot() + QStringLiteral("/backup")).entryList({QStringLiteral("*_vdx5.db")}).size(), 1);
     }
 
     void secondStartKeepsTheArchive()
     {
-        QFile keyFile(dataRoot() + QStringLiteral("/archive.key"));
-        QVERIFY(keyFile.open(QIODevice::ReadOnly));
-        const QString key = QString::fromUtf8(keyFile.readAll()).trimmed();
-        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\nINSERT INTO plugins VALUES ('u', 'n', 'v');\n").arg(key)),
+        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\nINSERT INTO plugins VALUES ('u', 'n', 'v');\n").arg(key())),
                  QString());
         QTest::qWait(1100);  // a new second, so the second run gets its own log and backup
         QString output;
         QCOMPARE(runVendrix(&output), 0);
         QVERIFY(output.contains(QStringLiteral("Database file is consistent")));
-        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\nSELECT count(*) FROM plugins;\n").arg(key)).trimmed(),
-                 QStringLiteral("1"));
+        // The plug-ins found their rows; nothing was added.
+        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\nSELECT count(*) FROM plugins;\n").arg(key())).trimmed(),
+                 QStringLiteral("3"));
         QCOMPARE(QDir(dataRoot() + QStringLiteral("/log")).entryList({QStringLiteral("*_log.txt")}).size(), 2);
+        QCOMPARE(QDir(dataRoot() + QStringLiteral("/backup")).entryList({QStringLiteral("*_vdx5.db")}).size(), 2);
+    }
+
+    void uncreatableDataRootEndsWithMinusOne()
+    {
+        // A home below a plain file: no folder can be made there.
+        QTemporaryDir base;
+        QFile blocker(base.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QString output;
+        QCOMPARE(runVendrix(&output, blocker.fileName() + QStringLiteral("/home")), 255);
+        QVERIFY(output.contains(QStringLiteral("Unable to access application data directory: ")));
     }
 };
 

@@ -1,0 +1,140 @@
+// The library's start-up and shut-down. New QML types and context objects of
+// the library are added to init() at the point that fits their kind, so that
+// the order below stays the order in which the screens find them.
+
+#include "core/vdx_common.h"
+
+#include "graphics/graphicstypes.h"
+#include "model/associationfilters.h"
+#include "model/institute.h"
+#include "model/listfilters.h"
+#include "model/patient.h"
+#include "model/previewfilters.h"
+#include "model/protocol.h"
+#include "model/studydocument.h"
+#include "model/studyentity.h"
+#include "model/studyfile.h"
+#include "model/tag.h"
+#include "model/user.h"
+#include "model/vdxquerymodel.h"
+#include "plugin/vdxplugininterface.h"
+#include "services/filedialogs.h"
+#include "services/inputcommandprocessor.h"
+#include "services/presetmanager.h"
+#include "storage/database.h"
+#include "storage/datadirs.h"
+#include "storage/log.h"
+#include "video/videoregistration.h"
+
+#include <QDebug>
+#include <QList>
+#include <QPointF>
+#include <QQmlContext>
+#include <QRect>
+#include <QtQml/qqml.h>
+
+namespace VDXCommon {
+
+namespace {
+
+const char *const kVelan = "Velan";
+
+// A list model whose base query failed is published as null; the screens then
+// see an empty property.
+void publishModel(QQmlContext *context, const char *name, VDXQueryModel *model)
+{
+    context->setContextProperty(QLatin1String(name), model);
+}
+
+template<typename Filter>
+void publishFilter(QQmlContext *context, const char *name)
+{
+    context->setContextProperty(QLatin1String(name), new Filter(context));
+}
+
+void registerStudyTypes()
+{
+    qmlRegisterType<StudyEntity>(kVelan, 1, 0, "StudyEntity");
+    qRegisterMetaType<StudyEntity>("StudyEntity");
+    qRegisterMetaType<StudyEntity *>("StudyEntity*");
+    qRegisterMetaType<StudyDocument *>("StudyDocument*");
+    qRegisterMetaType<QList<StudyDocument *>>("QList<StudyDocument*>");
+    qRegisterMetaType<StudyFile *>("StudyFile*");
+    qRegisterMetaType<QList<StudyFile *>>("QList<StudyFile*>");
+    qRegisterMetaType<QList<QRect>>("QList<QRect>");
+    qRegisterMetaType<QList<QList<QPointF>>>("QList<QList<QPointF>>");
+    qRegisterMetaType<QList<qreal>>("QList<qreal>");
+}
+
+} // namespace
+
+void init(QQmlContext *context)
+{
+    qDebug() << "VDXCommon::init()";
+    storage::createDataDirs();
+    // Unrecoverable archive failures end the program inside; the result adds
+    // nothing the log does not already say.
+    storage::initDatabase();
+
+    // Frames and encoders, the player items, the video utilities.
+    vdx::registerVideoTypes();
+    qmlRegisterType<VDXQueryModel>(kVelan, 1, 0, "VDXQueryModel");
+
+    // Graph items, time series, the image item, ROIs, outlines and the depth scale.
+    vdx::registerGraphicsTypes();
+    qRegisterMetaType<VDXPluginInterface *>("VDXPluginInterface*");
+
+    registerStudyTypes();
+    qmlRegisterType<FileSaveDialog>(kVelan, 1, 0, "FileSaveDialog");
+    qmlRegisterType<FolderSelectDialog>(kVelan, 1, 0, "FolderSelectDialog");
+
+    qRegisterMetaType<User *>("User*");
+    qmlRegisterType<User>(kVelan, 1, 0, "User");
+    publishModel(context, "userModel", User::getDataModel(context));
+
+    qRegisterMetaType<Patient *>("Patient*");
+    qmlRegisterType<Patient>(kVelan, 1, 0, "Patient");
+    publishModel(context, "patientsModel", Patient::getDataModel(context));
+
+    qRegisterMetaType<Institute *>("Institute*");
+    qmlRegisterType<Institute>(kVelan, 1, 0, "Institute");
+    publishModel(context, "instituteModel", Institute::getDataModel(context));
+
+    publishFilter<ProtocolsQueryFilter>(context, "protocolsFilter");
+    publishFilter<DocumentsPreviewsQueryFilter>(context, "docPreviewsFilter");
+    publishFilter<StudyQueryFilter>(context, "studyFilter");
+    publishFilter<DocumentQueryFilter>(context, "documentFilter");
+    publishFilter<DocumentQueryFilter>(context, "documentSingleStudyFilter");
+    publishFilter<PatientQueryFilter>(context, "patientFilter");
+    publishFilter<TagsQueryFilter>(context, "tagsFilter");
+    publishFilter<FilesQueryFilter>(context, "filesFilter");
+    publishFilter<LastImportQueryFilter>(context, "lastImportFilter");
+
+    qRegisterMetaType<Protocol *>("Protocol*");
+    qmlRegisterType<Protocol>(kVelan, 1, 0, "Protocol");
+    publishModel(context, "protocolModel", Protocol::getDataModel(context));
+
+    qRegisterMetaType<Tag *>("Tag*");
+    qmlRegisterType<Tag>(kVelan, 1, 0, "Tag");
+    publishModel(context, "tagModel", Tag::getDataModel(context));
+
+    qmlRegisterType<InputCommandProcessor>(kVelan, 1, 0, "InputCommandProcessor");
+
+    // Probe items and the wireless-probe join register here.
+
+    auto *presets = new PresetManager(context);
+    presets->loadPresets();
+    context->setContextProperty(QStringLiteral("presetManager"), presets);
+
+    // The solver client ("halvex"), the DICOM archive client ("dicomManager")
+    // and the capture-device list ("GrabberManager") are published here.
+}
+
+void uninit()
+{
+    qDebug() << "VDXCommon::uninit()";
+    storage::closeDatabase();
+    storage::closeLog();
+}
+
+} // namespace VDXCommon

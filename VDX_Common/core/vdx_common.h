@@ -1,0 +1,23 @@
+#pragma once
+
+#include "vdxcommon_global.h"
+
+class QQmlContext;
+
+// Start and end of the library inside its host. The host opens the log and
+// starts the strings, settings, profiling and authentication singletons
+// first: the archive's checks read the configuration map.
+namespace VDXCommon {
+
+// Creates the data folders, checks, restores or upgrades and opens the
+// archive (ending the program where it cannot be used), registers the
+// library's meta-types and QML types (modules Velan, ROIs, VideoUtilities,
+// all 1.0) and publishes the library's objects on `context`, each owned by
+// the context. Once per run, on the GUI thread.
+VDX_COMMON_EXPORT void init(QQmlContext *context);
+
+// Closes the archive with its backup, then the log. Once per run, after the
+// QML engine (and with it every object init published) is gone.
+VDX_COMMON_EXPORT void uninit();
+
+} // namespace VDXCommon

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import VDXCommon
+
+// The advanced settings, for administrators: whether operators log in with a
+// password. The switch is stored at once; turning it off asks first.
+Item {
+    id: panel
+    objectName: "advancedSettings"
+
+    property bool darkStyle: false
+    property var currentSettings: settingsManager.getAdvancedSettings()
+    property var focusGroups: [passwordRow, restoreButton]
+
+    function updateCurrentSettings() {
+        currentSettings = settingsManager.getAdvancedSettings()
+    }
+
+    function loadDefaultSettings() {
+        settingsManager.resetAdvancedSettings()
+        updateCurrentSettings()
+    }
+
+    function saveCurrentSettings() {
+        if (!settingsManager.setAdvancedSettings(currentSettings))
+            settingsNotStored.open()
+    }
+
+    function changeRequiredLoginPasswordSetting() {
+        // A key held in a variable: the ahead-of-time compiler of Qt 6.4
+        // crashes on a literal key stored into a plain object here.
+        var key = "require_login_password"
+        var copy = Object.assign({}, currentSettings)
+        copy[key] = !(copy[key] !== false)
+        currentSettings = copy
+        saveCurrentSettings()
+        updateCurrentSettings()
+    }
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 50
+        spacing: 30
+
+        Row {
+            width: 430
+            Text {
+                width: parent.width - 50
+                anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: 24
+                color: panel.darkStyle ? "white" : "black"
+                text: qsTr("Advanced Settings")
+            }
+            SettingsIcon {}
+        }
+
+        SettingsSection {
+            title: qsTr("Operator Login")
+            SettingsCheckRow {
+                id: passwordRow
+                objectName: "passwordRow"
+                label: qsTr("Require password for login")
+                checked: panel.currentSettings["require_login_password"] !== false
+                onClicked: {
+                    if (passwordRow.checked)
+                        passwordDialog.open()
+                    else
+                        panel.changeRequiredLoginPasswordSetting()
+                }
+            }
+        }
+
+        RestoreButton {
+            id: restoreButton
+            objectName: "restoreButton"
+            onClicked: restoreDialog.open()
+        }
+    }
+
+    VDXDialog {
+        id: passwordDialog
+        objectName: "passwordDialog"
+        parent: settingsPanel
+        title: qsTr("Login without password?")
+        text: qsTr("Are you sure you want to allow all the operators to login to the software without password?")
+              + "\n\n" + qsTr("WARNING: if you disable password login, the software can be accessed by any operator without password protection")
+        icon: vdxGS.iconWarning
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: panel.changeRequiredLoginPasswordSetting()
+    }
+
+    VDXDialog {
+        id: restoreDialog
+        objectName: "restoreDialog"
+        parent: settingsPanel
+        title: qsTr("Restore default setting?")
+        text: qsTr("Are you sure you want to restore the default settings?")
+        icon: vdxGS.iconWarning
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: panel.loadDefaultSettings()
+    }
+
+}

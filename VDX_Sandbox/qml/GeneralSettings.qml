@@ -1,0 +1,227 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import VDXCommon
+
+// The general settings: study creation, accessibility and keyboard navigation,
+// the DICOM server and the use of DICOM data. Changes stay in the working copy
+// until the panel is left.
+Item {
+    id: panel
+    objectName: "generalSettings"
+
+    property bool darkStyle: false
+    property var currentSettings: settingsManager.getGeneralSettings()
+    readonly property var dicom: typeof dicomManager !== "undefined" ? dicomManager : null
+    readonly property bool showAccessibility: settingsManager.getConfigSettingValue("ENABLE_ACCESSIBILITY") === true
+    readonly property bool showDicomServer: settingsManager.getConfigSettingValue("ENABLE_DICOMSERVER") === true
+    property var focusGroups: [transcodeRow, protocolRow, serverBox, dicomPatientRow, dicomBmodeRow, dicomDopplerRow,
+                               accessibilityRow, keyboardRow, restoreButton]
+    property var dicomServerPopup: null
+
+    function updateCurrentSettings() {
+        currentSettings = settingsManager.getGeneralSettings()
+    }
+
+    function loadDefaultSettings() {
+        settingsManager.resetGeneralSettings()
+        updateCurrentSettings()
+    }
+
+    function saveCurrentSettings() {
+        if (!settingsManager.setGeneralSettings(currentSettings))
+            settingsNotStored.open()
+        var stored = settingsManager.getGeneralSettings()
+        enableAccessibility = stored["enable_accessibility"] === true
+        enableKeyboardNavigation = stored["enable_keyboard_navigation"] === true
+    }
+
+    function toggle(key) {
+        var copy = Object.assign({}, currentSettings)
+        copy[key] = !(copy[key] === true)
+        currentSettings = copy
+    }
+
+    function openServerPopup() {
+        if (!dicomServerPopup) {
+            var component = Qt.createComponent("DicomServerPopup.qml")
+            if (component.status !== Component.Ready) {
+                console.warn("Cannot load DicomServerPopup.qml:", component.errorString())
+                return
+            }
+            dicomServerPopup = component.createObject(panel)
+        }
+        if (dicomServerPopup)
+            dicomServerPopup.open()
+    }
+
+    Component.onCompleted: {
+        if (dicom)
+            dicom.refresh()
+    }
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 50
+        spacing: 30
+
+        Row {
+            width: 830
+            Text {
+                width: parent.width - 50
+                anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: 24
+                color: panel.darkStyle ? "white" : "black"
+                text: qsTr("General Settings")
+            }
+            SettingsIcon {}
+        }
+
+        Row {
+            spacing: 30
+            SettingsSection {
+                title: qsTr("Study creation")
+                SettingsCheckRow {
+                    id: transcodeRow
+                    objectName: "transcodeRow"
+                    label: qsTr("Convert video files")
+                    checked: panel.currentSettings["video_transcode_checked"] === true
+                    onClicked: panel.toggle("video_transcode_checked")
+                }
+                SettingsCheckRow {
+                    id: protocolRow
+                    objectName: "protocolRow"
+                    label: qsTr("Remember last used protocol")
+                    checked: panel.currentSettings["remember_last_used_protocol"] === true
+                    onClicked: panel.toggle("remember_last_used_protocol")
+                }
+            }
+            SettingsSection {
+                visible: panel.showAccessibility
+                title: qsTr("Accessibility & Keyboard Navigation")
+                SettingsCheckRow {
+                    id: accessibilityRow
+                    objectName: "accessibilityRow"
+                    label: qsTr("Use accessibility")
+                    checked: panel.currentSettings["enable_accessibility"] === true
+                    onClicked: panel.toggle("enable_accessibility")
+                }
+                SettingsCheckRow {
+                    id: keyboardRow
+                    objectName: "keyboardRow"
+                    label: qsTr("Use keyboard navigation")
+                    checked: panel.currentSettings["enable_keyboard_navigation"] === true
+                    onClicked: panel.toggle("enable_keyboard_navigation")
+                }
+            }
+        }
+
+        SettingsSection {
+            visible: panel.showDicomServer
+            title: qsTr("Dicom Server")
+            Item {
+                id: serverBox
+                objectName: "serverBox"
+                width: 400
+                height: 41
+                readonly property bool configured: panel.dicom !== null && panel.dicom.hasConfiguration
+                Keys.onPressed: (event) => {
+                    if (!(enableKeyboardNavigation || enableAccessibility)) {
+                        event.accepted = false
+                        return
+                    }
+                    if (event.key === Qt.Key_Tab)
+                        focusManager.focusNextGroup()
+                    else if (event.key === Qt.Key_Backtab)
+                        focusManager.focusPreviousGroup()
+                    else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)
+                        panel.openServerPopup()
+                    else {
+                        event.accepted = false
+                        return
+                    }
+                    if (!keyboardActive)
+                        keyboardActive = true
+                    event.accepted = true
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && serverBox.activeFocus ? 3 : 0
+                    border.color: vdxGS.focusOutlineColor
+                }
+                AddButton {
+                    visible: !serverBox.configured
+                    anchors.centerIn: parent
+                    tooltipText: qsTr("Add server configuration")
+                    onClicked: panel.openServerPopup()
+                }
+                Text {
+                    visible: serverBox.configured
+                    x: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.family: "Helvetica"
+                    font.pixelSize: 16
+                    color: "black"
+                    text: serverBox.configured ? panel.dicom.ipAddress : ""
+                }
+                ButtonSet02_archive {
+                    visible: serverBox.configured
+                    anchors.right: parent.right
+                    anchors.rightMargin: 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    imageSource: "qrc:/VDX_Common/images/edit.png"
+                    tooltipText: qsTr("Edit server configuration")
+                    onClicked: {
+                        panel.dicom.connectToServer()
+                        panel.openServerPopup()
+                    }
+                }
+            }
+        }
+
+        SettingsSection {
+            title: qsTr("Dicom")
+            SettingsCheckRow {
+                id: dicomPatientRow
+                objectName: "dicomPatientRow"
+                label: qsTr("Use DICOM Patient data")
+                checked: panel.currentSettings["use_dicom_patient_data"] === true
+                onClicked: panel.toggle("use_dicom_patient_data")
+            }
+            SettingsCheckRow {
+                id: dicomBmodeRow
+                objectName: "dicomBmodeRow"
+                label: qsTr("Use DICOM B-Mode calibration")
+                checked: panel.currentSettings["use_dicom_bmode_calibration"] === true
+                onClicked: panel.toggle("use_dicom_bmode_calibration")
+            }
+            SettingsCheckRow {
+                id: dicomDopplerRow
+                objectName: "dicomDopplerRow"
+                label: qsTr("Use DICOM Doppler calibration")
+                checked: panel.currentSettings["use_dicom_doppler_calibration"] === true
+                onClicked: panel.toggle("use_dicom_doppler_calibration")
+            }
+        }
+
+        RestoreButton {
+            id: restoreButton
+            objectName: "restoreButton"
+            onClicked: restoreDialog.open()
+        }
+    }
+
+    VDXDialog {
+        id: restoreDialog
+        objectName: "restoreDialog"
+        parent: settingsPanel
+        title: qsTr("Restore default setting?")
+        text: qsTr("Are you sure you want to restore the default settings?")
+        icon: vdxGS.iconWarning
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: panel.loadDefaultSettings()
+    }
+
+}

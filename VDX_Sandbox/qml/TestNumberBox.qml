@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The number box of the diagnostic popups: decimal input only, 100 wide.
+Rectangle {
+    id: box
+    width: 100
+    height: 40
+    color: "white"
+
+    property alias text: input.text
+    property Item defaultFocusItem: input
+    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
+                                         && keyboardActive && input.activeFocus
+
+    border.width: outlineShown ? 2 : 1
+    border.color: outlineShown ? vdxGS.focusOutlineColor : "lightgray"
+    clip: true
+
+    TextInput {
+        id: input
+        anchors.fill: parent
+        anchors.leftMargin: 5
+        verticalAlignment: TextInput.AlignVCenter
+        horizontalAlignment: TextInput.AlignLeft
+        validator: DoubleValidator { locale: "C" }
+        clip: true
+        Keys.onPressed: (event) => {
+            if (!(enableKeyboardNavigation || enableAccessibility)
+                    || (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)) {
+                event.accepted = false
+                return
+            }
+            if (event.key === Qt.Key_Tab)
+                focusManager.focusNextGroup()
+            else
+                focusManager.focusPreviousGroup()
+            if (!keyboardActive)
+                keyboardActive = true
+            event.accepted = true
+        }
+        TapHandler {
+            onTapped: {
+                input.forceActiveFocus()
+                keyboardActive = false
+            }
+        }
+    }
+}

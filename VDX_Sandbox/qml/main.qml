@@ -1,0 +1,327 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Window
+import VDXCommon
+
+// The one top-level window: menu bar, the screen loader, the application-wide
+// dialogs and actions, a plug-in's settings popup and the focus manager.
+// Every screen, popup and library component created inside relies on the
+// names declared here.
+ApplicationWindow {
+    id: mainItem
+    objectName: "mainItem"
+    visible: true
+    title: qsTr("Vendrix")
+    width: 1366
+    height: 768
+    minimumWidth: 1366
+    minimumHeight: 768
+
+    property Component reviewComponent: null
+    property Component addDocumentWindowComponent: null
+    property bool enableClose: true
+    property string supportedVideoFileExts: ""
+    property string supportedImageFileExts: ""
+    property string dicomFileExts: ""
+    property bool enableAccessibility: false
+    property bool enableKeyboardNavigation: false
+    property bool keyboardActive: false
+
+    property GlobalStyle vdxGS: GlobalStyle {}
+    property FocusManager focusManager: FocusManager {}
+    property var usernameValidator: RegularExpressionValidator {
+        regularExpression: /.{5,}/
+    }
+    property var passwordValidator: RegularExpressionValidator {
+        regularExpression: /^(?=.*[a-z])(?=.*[A-Z])(?=.*[0-9])(?=.*[~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?])[A-Za-z0-9~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?]{8,20}$/
+    }
+
+    // Set while Ctrl+Q, not the menu, triggers the quit action.
+    property bool quitByShortcut: false
+
+    // A configuration value read as a text; a key the installation does not set reads as empty.
+    function configText(key) {
+        var value = settingsManager.getConfigSettingValue(key)
+        return value === undefined || value === null ? "" : String(value)
+    }
+
+    function showDashboardScreen() {
+        patientFilter.conditions = []
+        tagsFilter.conditions = []
+        protocolsFilter.conditions = []
+        mainLoader.source = ""
+        mainLoader.source = "Dashboard.qml"
+    }
+
+    function showArchiveScreenAndOpenStudy(studyId) {
+        mainLoader.setSource("Archive.qml", { "studyOpen": true, "studyToOpen": studyId })
+    }
+
+    function closeSettingsPopup() {
+        if (settingsPopup.visible)
+            settingsPopup.close()
+    }
+
+    // The first screen: the login, or straight to the dashboard when the
+    // installation logs operator 1 in by itself. An automatic login that is
+    // refused (no such operator, or a deactivated one) shows the login screen.
+    function loginStep() {
+        if (settingsManager.getConfigSettingValue("AUTO_LOGIN") === true) {
+            if (authenticationManager.login(1)) {
+                logoutAction.enabled = false
+                showDashboardScreen()
+                return
+            }
+            console.warn("Automatic login of operator 1 refused; showing the login screen")
+        }
+        mainLoader.source = "Login.qml"
+    }
+
+    function loadOptionalComponent(file) {
+        var component = Qt.createComponent(file)
+        if (component.status === Component.Error) {
+            console.warn("Cannot load", file + ":", component.errorString())
+            return null
+        }
+        return component
+    }
+
+    Component.onCompleted: {
+        supportedVideoFileExts = settingsManager.getSupportedVideoFileExts()
+        supportedImageFileExts = settingsManager.getSupportedImageFileExts()
+        dicomFileExts = settingsManager.getDicomFileExts()
+        var general = settingsManager.getGeneralSettings()
+        enableAccessibility = general["enable_accessibility"] === true
+        enableKeyboardNavigation = general["enable_keyboard_navigation"] === true
+        if (settingsManager.getConfigSettingValue("HIDE_WINDOW_TITLE_BAR") === true)
+            flags = flags | Qt.FramelessWindowHint
+        reviewComponent = loadOptionalComponent("ReviewPopup.qml")
+        addDocumentWindowComponent = loadOptionalComponent("StudyCreationPopup.qml")
+        if (settingsManager.getConfigSettingValue("TESTING_BUILD") === true)
+            preliminaryDialog.open()
+        else
+            loginStep()
+    }
+
+    onKeyboardActiveChanged: {
+        if (keyboardActive) {
+            focusManager.currentIndex = -1
+            focusManager.focusNextGroup()
+        }
+    }
+
+    onClosing: (close) => {
+        close.accepted = false
+        if (enableClose)
+            quitDialog.open()
+    }
+
+    Connections {
+        target: settingsManager
+        function onPluginUuidChanged() {
+            var plugin = pluginManager.getPlugin(settingsManager.pluginUuid)
+            if (!plugin)
+                return
+            // A plug-in's settings are settings too: they need the right to edit them.
+            if (!authenticationManager.canEditSettings()) {
+                operationNotAllowed.open()
+                return
+            }
+            settingsPopup.open()
+            if (settingsPopup.panel)
+                settingsPopup.panel.settingsLoader.source = plugin.getPluginSettingsQMLFile()
+        }
+    }
+
+    Action {
+        id: quitAction
+        objectName: "quitAction"
+        text: qsTr("Quit")
+        onTriggered: {
+            if (mainItem.quitByShortcut && !keyboardActive)
+                keyboardActive = true
+            mainItem.quitByShortcut = false
+            if (enableClose)
+                quitDialog.open()
+        }
+    }
+
+    Action {
+        id: logoutAction
+        objectName: "logoutAction"
+        text: qsTr("Logout")
+        enabled: false
+        onTriggered: {
+            authenticationManager.logout()
+            enabled = false
+            mainItem.loginStep()
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: {
+            mainItem.quitByShortcut = true
+            quitAction.trigger()
+        }
+    }
+
+    menuBar: MenuBar {
+        id: menuBar
+        height: 20
+        delegate: MenuBarItem {
+            id: menuBarItem
+            implicitHeight: 20
+            contentItem: Text {
+                text: menuBarItem.text
+                color: "black"
+                opacity: menuBarItem.enabled ? 1 : 0.3
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+            background: Rectangle {
+                color: menuBarItem.highlighted ? "#C0C0C0" : "transparent"
+            }
+        }
+        AutoSizingMenu {
+            title: qsTr("File")
+            MenuItem { action: quitAction }
+        }
+        AutoSizingMenu {
+            title: qsTr("Session")
+            MenuItem { action: logoutAction }
+        }
+        AutoSizingMenu {
+            title: qsTr("Help")
+            MenuItem {
+                text: qsTr("User Manual...")
+                onTriggered: Qt.openUrlExternally(htmlManual)
+            }
+            MenuItem {
+                text: qsTr("Velan web site...")
+                enabled: mainItem.configText("MAKER_WEB_SITE") !== ""
+                onTriggered: Qt.openUrlExternally(mainItem.configText("MAKER_WEB_SITE"))
+            }
+            MenuItem {
+                text: qsTr("About")
+                onTriggered: aboutDialog.open()
+            }
+        }
+    }
+
+    Rectangle {
+        id: contentArea
+        objectName: "contentArea"
+        anchors.fill: parent
+        color: "#FF999999"
+
+        Loader {
+            id: mainLoader
+            objectName: "mainLoader"
+            anchors.fill: parent
+            focus: true
+            onStatusChanged: {
+                if (status === Loader.Error)
+                    console.warn("Screen", source, "could not be loaded")
+            }
+            onLoaded: console.log("Screen loaded:", source)
+        }
+    }
+
+    Item {
+        id: overlayVDXDialog
+        objectName: "overlayVDXDialog"
+        parent: T.Overlay.overlay
+        anchors.fill: parent
+    }
+
+    Popup {
+        id: settingsPopup
+        objectName: "settingsPopup"
+        width: 500
+        height: contentArea.height - vdxGS.popup_window_vertical_padding
+        anchors.centerIn: T.Overlay.overlay
+        modal: true
+        padding: 0
+        background: Rectangle { color: "black" }
+        T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+
+        readonly property var panel: settingsPanelLoader.item
+
+        onOpened: {
+            var screen = panel ? panel.settingsLoader.item : null
+            if (screen && typeof screen.updateCurrentSettings === "function")
+                screen.updateCurrentSettings()
+        }
+        onAboutToHide: {
+            var screen = panel ? panel.settingsLoader.item : null
+            if (screen && typeof screen.saveCurrentSettings === "function")
+                screen.saveCurrentSettings()
+        }
+
+        Loader {
+            id: settingsPanelLoader
+            anchors.fill: parent
+            active: settingsPopup.visible
+            sourceComponent: Settings {
+                darkStyle: true
+            }
+        }
+    }
+
+    VDXDialog {
+        id: quitDialog
+        objectName: "quitDialog"
+        parent: overlayVDXDialog
+        title: qsTr("Are you sure?")
+        text: qsTr("Are you sure you want to quit Vendrix?")
+        icon: vdxGS.iconWarning
+        standardButtons: vdxGS.buttonNo | vdxGS.buttonYes
+        onYes: Qt.quit()
+    }
+
+    VDXDialog {
+        id: operationNotAllowed
+        objectName: "operationNotAllowed"
+        parent: overlayVDXDialog
+        title: qsTr("Cannot perform this operation")
+        text: qsTr("You are not allowed to perform this operation!")
+        icon: vdxGS.iconCritical
+    }
+
+    VDXDialog {
+        id: preliminaryDialog
+        objectName: "preliminaryDialog"
+        parent: overlayVDXDialog
+        title: qsTr("Preliminary")
+        text: qsTr("This is a preliminary version of Vendrix.\nIt can be unstable and could cause crashes or data loss.\nIt is intended for testing only.")
+        icon: vdxGS.iconCritical
+        onYes: mainItem.loginStep()
+    }
+
+    // A settings file that could not be written: the screen that tried may be
+    // gone already (the home button leaves it), so the window tells.
+    VDXDialog {
+        id: settingsNotStored
+        objectName: "settingsNotStored"
+        parent: overlayVDXDialog
+        title: qsTr("Error")
+        text: qsTr("The settings could not be stored; the changes are lost.")
+        icon: vdxGS.iconCritical
+    }
+
+    VDXDialog {
+        id: aboutDialog
+        objectName: "aboutDialog"
+        parent: overlayVDXDialog
+        title: qsTr("About Vendrix")
+        icon: vdxGS.iconInformation
+        text: "\n" + qsTr("Version") + " " + settingsManager.softwareVersion
+        detailedText: "Vendrix\n" + qsTr("Version") + " " + settingsManager.softwareVersion + "\n"
+                      + qsTr("Released on") + " " + settingsManager.softwareReleaseDate.toLocaleDateString(Qt.locale()) + "\n"
+                      + settingsManager.copyrightStatement
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QQuickImageProvider>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+class QQmlContext;
+class VDXPluginInterface;
+
+// Finds, loads and keeps the analysis plug-ins of the program's folder,
+// records each in the archive's plugins table, lets each publish its own QML
+// names, and serves their dashboard icons as the image provider "plugins"
+// (image://plugins/<index> or image://plugins/<uuid>). Plug-in objects and
+// libraries are never deleted or unloaded: they live until the process ends.
+class PluginManager : public QQuickImageProvider
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList plugins READ plugins NOTIFY pluginsChanged)
+
+public:
+    // Publishes itself as "pluginManager" on `context`, then loads the
+    // plug-ins of `pluginsDir` (default: the program's folder).
+    explicit PluginManager(QQmlContext *context, const QString &pluginsDir = QString());
+    ~PluginManager() override;
+
+signals:
+    void pluginsChanged();
+
+public slots:
+    // Forgets the plug-ins; none is deleted or unloaded.
+    void unloadPlugins();
+
+public:
+    Q_INVOKABLE VDXPluginInterface *getPlugin(const QString &uuid) const;
+    Q_INVOKABLE VDXPluginInterface *getPluginByType(const QString &type) const;
+    // The plug-in that owns the study exchange folder `studyUrl`; a variant
+    // holding null when its "study" file is missing, foreign or names no
+    // loaded plug-in.
+    Q_INVOKABLE QVariant pluginForStudyImport(const QUrl &studyUrl) const;
+
+    QVariantList plugins() const;
+    const QList<VDXPluginInterface *> &pluginList() const { return m_plugins; }
+
+    void loadPlugins(QQmlContext *context);
+    // The archive row and the plug-in's own QML names; false when the archive
+    // refused the row (the plug-in then publishes nothing).
+    bool registerPlugin(VDXPluginInterface *plugin, QQmlContext *context);
+
+    // The program's own folder.
+    static QString pluginsDirPath();
+    // The file names the loader looks at: "VDX_*" with the platform's module suffix.
+    static QString pluginFilePattern();
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+    static QImage scaleIconToSize(const QImage &icon, const QSize &requestedSize);
+
+private:
+    QString m_dir;
+    QList<VDXPluginInterface *> m_plugins;
+};

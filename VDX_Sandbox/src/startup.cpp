@@ -1,0 +1,125 @@
+#include "startup.h"
+
+#include "services/settingsmanager.h"
+#include "services/stringsmanager.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
+#include <QPalette>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSysInfo>
+#include <QTranslator>
+
+namespace startup {
+
+void applyPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(240, 240, 240));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(230, 230, 230));
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Button, QColor(220, 220, 220));
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0, 120, 215));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    QApplication::setPalette(palette);
+}
+
+void applyFontAndStyle()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app) {
+        app->setStyleSheet(QStringLiteral("QToolTip { color: #000000; background-color: #57A6DD; border: 1px solid white; }"));
+        app->setStyleSheet(app->styleSheet() + QStringLiteral("QMessageBox { messagebox-text-interaction-flags: 5; }"));
+    }
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+void selectGraphicsApi()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.general=true"));
+    QOpenGLContext probe;
+    if (probe.create()) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        return;
+    }
+    qDebug() << "No OpenGL context can be made here; Qt Quick uses its software renderer";
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+void logIdentity()
+{
+    qDebug().noquote() << QStringLiteral("VENDRIX VERSION ") + SettingsManager::softwareVersion()
+                              + QStringLiteral(" - RELEASED ON ")
+                              + SettingsManager::softwareReleaseDate().toString(Qt::TextDate) + QStringLiteral(" - ");
+    qDebug().noquote() << QStringLiteral("Running on") + QSysInfo::prettyProductName() + QStringLiteral("   OS code:")
+                              + QSysInfo::productVersion() + QStringLiteral("   CPU:")
+                              + QSysInfo::currentCpuArchitecture();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const QScreen *screen = screens.at(i);
+        qDebug() << "Screen:" << i << "  DPI:" << screen->logicalDotsPerInch() << "  Geometry:" << screen->geometry()
+                 << "  Available geometry:" << screen->availableGeometry();
+    }
+}
+
+Locale systemLocale()
+{
+    Locale locale;
+    locale.name = QLocale::system().name();
+    locale.language = locale.name.left(2);
+    if (locale.language == QLatin1String("ja")) {
+        qDebug() << "Skipped Japanese localization" << locale.name;
+        locale.name = QStringLiteral("xx_XX");
+        locale.language = QStringLiteral("xx");
+    }
+    return locale;
+}
+
+void installTranslation(QTranslator &translator, const Locale &locale)
+{
+    const QString prefix = QStringLiteral("languages/vdx_");
+    if (translator.load(prefix + locale.name) || translator.load(prefix + locale.language))
+        qDebug() << "Localization found for" << locale.name;
+    else
+        qDebug() << "No localization found for" << locale.name;
+    QCoreApplication::installTranslator(&translator);
+}
+
+QUrl manualUrl(const QString &language)
+{
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    const QString pattern = QStringLiteral("manual/%1/index.html");
+    QString path = appDir.filePath(pattern.arg(language));
+    if (!QFileInfo::exists(path))
+        path = appDir.filePath(pattern.arg(QStringLiteral("en")));
+    return QUrl::fromLocalFile(path);
+}
+
+void addTagConversions()
+{
+    StringsManager *strings = stringsManager();
+    if (!strings)
+        return;
+    const char *const names[] = {QT_TRANSLATE_NOOP("main", "Anterior Left"), QT_TRANSLATE_NOOP("main", "Anterior Right"),
+                                 QT_TRANSLATE_NOOP("main", "Posterior Left"), QT_TRANSLATE_NOOP("main", "Posterior Right"),
+                                 QT_TRANSLATE_NOOP("main", "Lateral Left"), QT_TRANSLATE_NOOP("main", "Lateral Right")};
+    for (const char *name : names)
+        strings->addConversionEntry(QLatin1String(name), QCoreApplication::translate("main", name));
+}
+
+} // namespace startup

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QQmlContext;
+class QTranslator;
+
+// Steps of the program's start-up that main() runs in order.
+namespace startup {
+
+// The palette and the style sheet of the widget parts (message boxes, tool tips).
+void applyPalette();
+void applyFontAndStyle();
+
+// OpenGL for Qt Quick; the software scene graph, logged, where no OpenGL
+// context can be made (a headless machine).
+void selectGraphicsApi();
+
+// The version, platform and screen lines at the top of the log.
+void logIdentity();
+
+// The system locale's name ("it_IT") and language ("it"); a Japanese locale
+// is not translated and gives "xx_XX" / "xx".
+struct Locale
+{
+    QString name;
+    QString language;
+};
+Locale systemLocale();
+
+// Loads "languages/vdx_<name>", else "languages/vdx_<language>", relative to
+// the working folder, and installs the translator either way.
+void installTranslation(QTranslator &translator, const Locale &locale);
+
+// "manual/<language>/index.html" in the program's folder, else the English one.
+QUrl manualUrl(const QString &language);
+
+// The display names of the system tag names.
+void addTagConversions();
+
+} // namespace startup
