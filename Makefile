@@ -19,7 +19,7 @@ DEB_PACKAGES := \
 	qml6-module-qtquick-pdf \
 	libsqlcipher-dev sqlcipher \
 	libopencv-core-dev libopencv-imgproc-dev libopencv-dev \
-	libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg \
+	libavformat-dev libavcodec-dev libavdevice-dev libswscale-dev libavutil-dev ffmpeg \
 	libdcmtk-dev orthanc wkhtmltopdf \
 	libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth \
 	fonts-liberation fonts-dejavu-core fontconfig poppler-utils libbenchmark-dev

@@ -35,7 +35,14 @@ set(CMAKE_INSTALL_RPATH "\$ORIGIN")
 
 set(VDX_SOFTWARE_VERSION "5.0.2.130")
 
-# Headers nearly every Qt translation unit includes; precompiled once per target.
+# Precompiled headers pay only where many sources share them: the shared
+# library, and the tests that link it (one header for all of them). A target of
+# one or two sources would spend more on building its own than it saves, and
+# sources that use little of Qt (the solver) only get slower from loading it.
+# VDX_NO_PCH=ON builds without any, which shows a file that does not include
+# what it uses; the header check test does the same for every library header.
+option(VDX_NO_PCH "Build without precompiled headers" OFF)
+
 set(VDX_PCH_HEADERS
     <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
     <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QDebug> <QtCore/QDateTime>
@@ -45,12 +52,44 @@ function(vdx_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     target_compile_definitions(${target} PRIVATE
         VDX_SOFTWARE_VERSION="${VDX_SOFTWARE_VERSION}")
-    # A precompiled header is 135 MB and pays only where many sources share it:
-    # libraries and plug-ins get one, single-source tests and tools do not.
-    get_target_property(_type ${target} TYPE)
-    if(NOT _type STREQUAL "INTERFACE_LIBRARY" AND NOT _type STREQUAL "EXECUTABLE" AND NOT VDX_NO_PCH)
+endfunction()
+
+# The shared library's own precompiled header.
+function(vdx_precompile_headers target)
+    if(NOT VDX_NO_PCH)
         target_precompile_headers(${target} PRIVATE ${VDX_PCH_HEADERS})
     endif()
+endfunction()
+
+# Qt's test header looks at the test's own folders, which differ from test
+# to test and would make the shared header unusable for all but one; only
+# QFINDTESTDATA needs them, and the tests take their data from
+# VDX_TEST_DATA_DIR instead.
+function(_vdx_test_pch_options target)
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+endfunction()
+
+# The one precompiled header of the tests that link the shared library. Its
+# owner is a tiny program built like a test, so that every compile option the
+# compiler checks before using the header matches the tests' own.
+function(_vdx_test_pch_target out)
+    if(VDX_NO_PCH)
+        set(${out} "" PARENT_SCOPE)
+        return()
+    endif()
+    if(NOT TARGET vdx_test_pch)
+        set(_src "${CMAKE_BINARY_DIR}/tests/vdx_test_pch.cpp")
+        file(CONFIGURE OUTPUT "${_src}" CONTENT "int main() { return 0; }\n")
+        add_executable(vdx_test_pch "${_src}")
+        set_target_properties(vdx_test_pch PROPERTIES
+            RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin" AUTOMOC OFF)
+        _vdx_test_pch_options(vdx_test_pch)
+        target_link_libraries(vdx_test_pch PRIVATE Qt6::Test VDX_Common)
+        vdx_target_defaults(vdx_test_pch)
+        target_precompile_headers(vdx_test_pch PRIVATE ${VDX_PCH_HEADERS}
+            <QtTest/QtTest> <QtCore/QTemporaryDir> <QtGui/QImage>)
+    endif()
+    set(${out} vdx_test_pch PARENT_SCOPE)
 endfunction()
 
 # vdx_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
@@ -62,6 +101,19 @@ function(vdx_add_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
     vdx_target_defaults(${name})
+    if("VDX_Common" IN_LIST T_LIBS OR "VDX_Shared" IN_LIST T_LIBS)
+        _vdx_test_pch_target(_pch)
+        if(_pch)
+            _vdx_test_pch_options(${name})
+            target_precompile_headers(${name} REUSE_FROM ${_pch})
+            # Most tests include their moc output in their own source, which
+            # leaves this file next to empty: loading the header would cost
+            # it seconds for nothing.
+            set_source_files_properties(
+                "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+                TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endif()
     target_compile_definitions(${name} PRIVATE
         VDX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         VDX_BIN_DIR="${VDX_BIN_DIR}")
@@ -81,15 +133,39 @@ function(vdx_add_test name)
     file(CHMOD "${_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
-# vdx_add_benchmark(<name> SOURCES ... [LIBS ...]): built with everything, never run by CI.
+# vdx_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...] [SMOKE_ENV ...])
+# Built by `make bench` only. The test "benchmarks_smoke" builds every
+# benchmark and runs each once with VDX_BENCH_SMOKE=1 in its environment
+# (the benchmark then takes a tiny input) and SMOKE_ARGS on its command line
+# (a Google benchmark gets --benchmark_min_time=0 unless SMOKE_ARGS is given),
+# so none of them rots while nobody runs it.
 function(vdx_add_benchmark name)
-    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${B_SOURCES})
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS;SMOKE_ARGS;SMOKE_ENV" ${ARGN})
+    add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench/bin")
     target_link_libraries(${name} PRIVATE ${B_LIBS})
     vdx_target_defaults(${name})
+    vdx_add_tool(${name})
+    if(NOT B_SMOKE_ARGS AND "benchmark::benchmark" IN_LIST B_LIBS)
+        set(B_SMOKE_ARGS --benchmark_min_time=0)
+    endif()
+    set(_home "${CMAKE_BINARY_DIR}/tests/home/${name}")
+    file(MAKE_DIRECTORY "${_home}/runtime")
+    file(CHMOD "${_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    add_test(NAME ${name}_smoke COMMAND ${name} ${B_SMOKE_ARGS})
+    set_tests_properties(${name}_smoke PROPERTIES
+        TIMEOUT 300
+        LABELS "bench"
+        FIXTURES_REQUIRED vdx_benchmarks_built
+        ENVIRONMENT "VDX_BENCH_SMOKE=1;HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;QT_QPA_PLATFORM=offscreen;${B_SMOKE_ENV}")
+endfunction()
+
+# vdx_add_tool(<target>): a program built by `make bench` only (benchmarks,
+# generators of committed tables), and by the benchmark smoke test.
+function(vdx_add_tool target)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
     if(TARGET benchmarks)
-        add_dependencies(benchmarks ${name})
+        add_dependencies(benchmarks ${target})
     endif()
 endfunction()
 

@@ -72,45 +72,9 @@ void ImageDataItem::paint(QPainter* painter)
     if (w == 0 || h == 0 || img.width() == 0 || img.height() == 0)
         return;
     painter->setRenderHint(QPainter::Antialiasing);
-    const vdx::ZoomView v = vdx::zoomSourceRect(m_zoomCenter, m_zoomFactor, m_scaleFactor, width(),
-                                                height(), img.width(), img.height());
-    const QRectF target(v.left, v.top, width() - (v.left + v.right), height() - (v.top + v.bottom));
-    painter->drawImage(target, img, v.source);
-}
-
-vdx::ZoomView vdx::zoomSourceRect(const QPointF& centre, double zoom, double scale, double itemW,
-                                  double itemH, double imageW, double imageH)
-{
-    ZoomView v;
-    const double a = imageW / itemW, b = imageH / itemH;
-    double sw = imageW, sh = imageH;
-    if (a < b)
-        sw = b / a * imageW;
-    else
-        sh = a / b * imageH;
-    sw /= zoom;
-    sh /= zoom;
-    double l = centre.x() - sw / 2, t = centre.y() - sh / 2, r = l + sw, bt = t + sh;
-    if (l < 0) {
-        v.left = -l;
-        l = 0;
-    }
-    if (t < 0) {
-        v.top = -t;
-        t = 0;
-    }
-    if (r > imageW) {
-        v.right = r - imageW;
-        r = imageW;
-    }
-    if (bt > imageH) {
-        v.bottom = bt - imageH;
-        bt = imageH;
-    }
-    v.source = QRectF(QPointF(l, t), QPointF(r, bt));
-    v.left *= zoom * scale;
-    v.right *= zoom * scale;
-    v.top *= zoom * scale;
-    v.bottom *= zoom * scale;
-    return v;
+    double left, right, top, bottom;
+    const QRectF source = m_zoom.sourceRect(width(), height(), img.width(), img.height(), left, right,
+                                            top, bottom);
+    const QRectF target(left, top, width() - (left + right), height() - (top + bottom));
+    painter->drawImage(target, img, source);
 }

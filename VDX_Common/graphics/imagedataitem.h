@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/viewportzoom.h"
 #include "vdxcommon_global.h"
 
 #include <QMutex>
@@ -14,9 +15,9 @@ class VDX_COMMON_EXPORT ImageDataItem : public QQuickPaintedItem
     Q_OBJECT
     Q_PROPERTY(QVariant image READ image WRITE setImage NOTIFY imageChanged)
     Q_PROPERTY(QSize resolution READ resolution NOTIFY resolutionChanged)
-    Q_PROPERTY(QPointF zoomCenter MEMBER m_zoomCenter)
-    Q_PROPERTY(double zoomFactor MEMBER m_zoomFactor)
-    Q_PROPERTY(double scaleFactor MEMBER m_scaleFactor)
+    Q_PROPERTY(QPointF zoomCenter READ zoomCenter WRITE setZoomCenter)
+    Q_PROPERTY(double zoomFactor READ zoomFactor WRITE setZoomFactor)
+    Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor)
 
 public:
     explicit ImageDataItem(QQuickItem* parent = nullptr);
@@ -29,6 +30,12 @@ public:
     Q_INVOKABLE QVariant getImage(bool bPreview = false);
     Q_INVOKABLE void loadImage(QString path);
     QSize resolution() const;
+    QPointF zoomCenter() const { return m_zoom.center(); }
+    void setZoomCenter(const QPointF& center) { m_zoom.setCenter(center); }
+    double zoomFactor() const { return m_zoom.zoom(); }
+    void setZoomFactor(double zoom) { m_zoom.setZoom(zoom); }
+    double scaleFactor() const { return m_zoom.scale(); }
+    void setScaleFactor(double scale) { m_zoom.setScale(scale); }
 
 signals:
     void imageChanged();
@@ -37,19 +44,5 @@ signals:
 private:
     QVariant m_image;
     QMutex m_lock;
-    QPointF m_zoomCenter;
-    double m_zoomFactor = 1.0;
-    double m_scaleFactor = 1.0;
+    ViewportZoom m_zoom;
 };
-
-namespace vdx {
-// Visible part of an image shown in an item with zoom and pan: the source
-// rectangle in image pixels and the margins left, right, top, bottom in item
-// pixels.
-struct ZoomView {
-    QRectF source;
-    double left = 0, right = 0, top = 0, bottom = 0;
-};
-VDX_COMMON_EXPORT ZoomView zoomSourceRect(const QPointF& centre, double zoom, double scale,
-                                          double itemW, double itemH, double imageW, double imageH);
-} // namespace vdx

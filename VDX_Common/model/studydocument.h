@@ -54,6 +54,31 @@ public:
     Q_INVOKABLE virtual bool exportToUI();
     Q_INVOKABLE virtual QString getPreview();
     virtual void getDocValues(QMap<QString, QVariant> &values);
+
+    // Result exports: CSV (';' in a decimal-comma locale, else ',') and TSV
+    // tables whose cells go through vdx::csvField. A document without study
+    // or patient writes no data or results file and answers false.
+    Q_INVOKABLE virtual bool exportDataCsv(const QUrl &fileUrl);
+    Q_INVOKABLE virtual bool exportDataTsv(const QUrl &fileUrl);
+    Q_INVOKABLE virtual bool exportResultsCsv(const QUrl &fileUrl);
+    Q_INVOKABLE virtual bool exportResultsTsv(const QUrl &fileUrl);
+    Q_INVOKABLE virtual QString exportGetMergeResultsCsv();
+    Q_INVOKABLE virtual QString exportGetMergeResultsTsv();
+    Q_INVOKABLE virtual bool exportMergeResultsCsv(const QUrl &fileUrl, QString mergedData);
+    Q_INVOKABLE virtual bool exportMergeResultsTsv(const QUrl &fileUrl, QString mergedData);
+    // Builds the report's field map and starts the report generator; the
+    // outcome arrives as exportReportComplete.
+    Q_INVOKABLE virtual bool exportReport(const QUrl &fileUrl);
+
+    // The pieces every document shares: the sixteen general labels and
+    // values (each cell followed by the separator, no line end) and the
+    // footer (version, device serial number, export time).
+    virtual QString exportGetHeaderGeneral(char separator);
+    virtual QString exportGetResultsGeneral(char separator);
+    virtual QString exportGetFooter();
+    // The report field map's general part, as exportReport builds it.
+    void fillReportGeneral(QMap<QString, QVariant> &fields);
+
     virtual QString exportGetHeaderDocument(char separator);
     virtual QString exportGetResultsDocument(char separator);
     virtual QString exportGetDataDocument(char separator);
@@ -118,6 +143,10 @@ signals:
     void documentSaved(StudyDocument *doc);
 
 protected:
+    bool exportData(const QUrl &fileUrl, char separator);
+    bool exportResults(const QUrl &fileUrl, char separator);
+    bool exportMergeResults(const QUrl &fileUrl, QString mergedData, char separator);
+
     QString computeIdDate() const override;
     const QString getTable() const override { return QStringLiteral("documents"); }
     const QString getInsertQuery() const override;
@@ -127,7 +156,11 @@ protected:
     void bindObjectValues(QSqlQuery &query) const override;
     void fillObjectValues(QSqlQuery &query) override;
 
+private slots:
+    void manageReportComplete(bool result);
+
 private:
+    bool writeExport(const QUrl &fileUrl, char separator, bool withData);
     enum class SaveOutcome { Saved, RolledBack, CommittedWithoutFile };
     SaveOutcome writeRowAndFile(bool preserveDates);
     User *fetchedUser(QPointer<User> &cache, int id);

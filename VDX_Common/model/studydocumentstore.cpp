@@ -199,9 +199,14 @@ void StudyDocument::addTag(Tag *tag)
 void StudyDocument::associateTags()
 {
     for (Tag *tag : std::as_const(m_tags)) {
-        const int tagId = Tag::search(tag);
-        if (tagId == -1)
+        // System tags have negative ids, -1 among them: whether the tag is
+        // stored is told by its row, not by the id.
+        QSqlQuery found(storage::db());
+        found.prepare(QStringLiteral("SELECT id FROM tags WHERE name = :name"));
+        found.bindValue(QStringLiteral(":name"), tag->property("name"));
+        if (!found.exec() || !found.next())
             continue;
+        const int tagId = found.value(0).toInt();
         QSqlQuery q(storage::db());
         q.prepare(QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (:tag_id, :document_id)"));
         q.bindValue(QStringLiteral(":tag_id"), tagId);

@@ -3,6 +3,7 @@
 
 #include "model/studyentity.h"
 
+#include "model/csvtext.h"
 #include "model/institute.h"
 #include "model/patient.h"
 #include "model/user.h"
@@ -28,12 +29,6 @@ const QStringList &logLabels()
     return labels;
 }
 const QStringList &kLabelsAtLoad = logLabels();
-
-QString separator()
-{
-    const QString half = QLocale().toString(0.5, 'g', 6);
-    return half.size() > 1 && half.at(1) == QLatin1Char(',') ? QStringLiteral(";") : QStringLiteral(",");
-}
 
 QString text(QObject *object, const char *property)
 {
@@ -101,7 +96,7 @@ QList<int> StudyEntity::getCollidingStudies(StudyEntity *study)
 
 QString StudyEntity::exportLogGetHeader()
 {
-    return kLabelsAtLoad.join(separator()) + QLatin1Char('\n');
+    return vdx::csvJoin(kLabelsAtLoad, vdx::csvSeparator()) + QLatin1Char('\n');
 }
 
 QString StudyEntity::exportLogGetData()
@@ -131,7 +126,7 @@ QString StudyEntity::exportLogGetData()
                              text(pat, "first_name"),
                              text(pat, "middle_name"),
                              text(pat, "last_name")};
-    return fields.join(separator()) + QLatin1Char('\n');
+    return vdx::csvJoin(fields, vdx::csvSeparator()) + QLatin1Char('\n');
 }
 
 int StudyEntity::patientAgeAtStudyTime()

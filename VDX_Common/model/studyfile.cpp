@@ -219,7 +219,8 @@ void StudyFile::setAndSave(T &member, const T &value, void (StudyFile::*signal)(
         return;
     member = value;
     emit(this->*signal)();
-    save(true);
+    if (m_autoSave)
+        save(true);
 }
 
 void StudyFile::setNamePrefix(QString prefix)

@@ -94,6 +94,11 @@ public:
     // Fills the record from a row of the study's file list (columns from
     // `first` on: name_prefix ... doppler_zero_line) without signals.
     void fillFromRow(const QSqlQuery &query, int first);
+    // While off, the set-up setters keep their values in memory only: a
+    // record read from outside (the study import) must not be written under
+    // the row id it carries.
+    void setAutoSave(bool on) { m_autoSave = on; }
+
     // The row's identity as read by the study, without signals.
     void setRowIdentity(int id, const QString &idVdx, const QDateTime &created, const QDateTime &modified);
 
@@ -134,6 +139,7 @@ private:
     void setAndSave(T &member, const T &value, void (StudyFile::*signal)());
 
     int m_studyId = -1;
+    bool m_autoSave = true;
     QPointer<StudyEntity> m_study;
     QString m_namePrefix;
     QString m_ext;

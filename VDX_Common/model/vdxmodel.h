@@ -76,6 +76,9 @@ public:
     // values into one holding the plain variants.
     static QByteArray convertJSValueToQVariantMap(const QByteArray &bytes);
 
+    // An id_vdx with `id`'s prefix whose number is not yet used in `table`.
+    static QString getAvailableID(const QString &table, const QString &id);
+
 signals:
     void idChanged();
     void idVdxChanged();
@@ -103,9 +106,6 @@ protected:
     void setIdVdx(const QString &idVdx);
     QString getIdDateNumericPart() const;
     void setValidData(bool valid) { m_validData = valid; }
-
-    // An id_vdx with `id`'s prefix whose number is not yet used in `table`.
-    static QString getAvailableID(const QString &table, const QString &id);
 
 private:
     bool insertRow(bool preserveDates);

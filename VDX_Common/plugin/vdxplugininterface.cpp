@@ -107,25 +107,6 @@ bool VDXPluginInterface::isAborted() const
     return std::atomic_ref<bool>(const_cast<bool &>(m_abort)).load();
 }
 
-// The media side of study creation is not part of this library build yet:
-// the job only stores the study, so that callers see the same completion
-// signal and a failure as a false result.
-bool VDXPluginInterface::createStudy(StudyEntity *study, const QList<QString> &fileNames, bool bNewStudy,
-                                     bool isImageFile, bool transcode, const QRect &cropRect)
-{
-    m_creationError = 0;
-    if (!study)
-        return false;
-    auto *data = new NewStudyData{study, 0, {}, fileNames, bNewStudy, cropRect, pluginSupportsImages()};
-    startJob<bool>(
-        m_boolWatcher, [data]() { return data->study->save(false); },
-        [this, data](bool result) {
-            delete data;
-            emit studyCreateComplete(result);
-        });
-    return true;
-}
-
 bool VDXPluginInterface::videoConvert(QList<QString> inFiles, QString outFile)
 {
     startJob<bool>(

@@ -3,11 +3,13 @@
 #include "plugin/framebgra.h"
 #include "vdxcommon_global.h"
 
+#include <QDir>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QRect>
@@ -93,6 +95,26 @@ public:
     Q_INVOKABLE virtual bool exportStudyReport(StudyEntity *study, const QUrl &fileUrl);
     Q_INVOKABLE virtual bool exportStudyReportAvailable();
 
+    // Study exchange folder (studyexchange.cpp): jobs on the global pool,
+    // reported by studyExportComplete and studyImportComplete.
+    Q_INVOKABLE virtual bool exportStudy(QUrl destDir, StudyEntity *study);
+    Q_INVOKABLE virtual bool importStudy(QUrl path, bool overwrite = true);
+    Q_INVOKABLE virtual bool checkImportStudyUnique(QUrl path);
+
+    // Result files, merges and the studies log (resultexports.cpp). The
+    // export types are "CSV", "TSV", "CSVinstant" and "TSVinstant" (the
+    // latter two not for merges).
+    Q_INVOKABLE virtual bool exportDocsStudy(QUrl destDir, StudyEntity *study, QString exportType);
+    Q_INVOKABLE virtual bool mergeDocumentResults(StudyDocument *pDoc, QString exportType);
+    Q_INVOKABLE virtual bool mergeDocsStudyResults(StudyEntity *study, QString exportType);
+    Q_INVOKABLE bool exportStudiesLog(QUrl destDir, QString data, bool bSingle);
+
+    // A whole-study report: the plug-in fills a folder from getTempReportDir
+    // and hands it over; the outcome arrives as exportStudyReportComplete.
+    QDir getTempReportDir() const;
+    void generateReport(QString pdfPath, QString templatePath, QString stylePath, QString imgPath, QDir &tempDir,
+                        const QMap<QString, QVariant> &fields);
+
     StudyEntity *currentStudy() const { return m_currentStudy; }
     void setCurrentStudy(StudyEntity *study);
     StudyFile *currentStudyFile() const { return m_currentStudyFile; }
@@ -101,6 +123,13 @@ public:
     void setCurrentReviewDocId(int id);
 
     Q_INVOKABLE int studyCreationErrorNumber() const { return m_creationError; }
+    Q_INVOKABLE QString studyCreationErrorString() const;
+    // The DICOM info map of a DICOM source (with "file_type" "DICOM"), else empty.
+    Q_INVOKABLE QVariantMap preprocessFile(const QString &file);
+    // The URL of a temporary MP4 or PNG preview of one DICOM file, empty on
+    // failure; the caller's events are processed while it is made.
+    Q_INVOKABLE QString processDicomFile(QString fileName);
+    Q_INVOKABLE void removeDicomFile();
     Q_INVOKABLE bool videoConvert(QList<QString> inFiles, QString outFile);
     bool processVideoConvert(QList<QString> inputs, QString output);
 
@@ -129,6 +158,7 @@ signals:
 
 public slots:
     void processAborted();
+    void manageReportComplete(bool result);
 
 protected:
     // Runs `body` on the global pool after the watcher's earlier job has
@@ -152,6 +182,11 @@ protected:
 
 private:
     void finishPendingJob(QFutureWatcherBase *watcher);
+    bool processExportStudy(QUrl destDir, StudyEntity *study);
+    int processImportStudy(QUrl path, int replacedStudyId = -1);
+    QString processExportDocsStudy(QUrl destDir, StudyEntity *study, QString exportType);
+    QString processMergeDocsStudy(StudyEntity *study, QString exportType);
+    QString processMergeDocuments(StudyDocument *pDoc, QString exportType);
 
     QHash<QFutureWatcherBase *, std::function<void()>> m_pendingJobs;
     mutable QMutex m_frameLock;

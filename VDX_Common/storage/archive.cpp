@@ -1,12 +1,14 @@
-// Start-up of the archive: consistency check, recovery from backups, schema
-// upgrade and creation.
+// Start-up of the archive: consistency check, recovery from backups (see
+// recovery.cpp), schema upgrade and creation.
 
 #include "storage/database.h"
 
 #include "services/configmap.h"
 #include "storage/datadirs.h"
 #include "storage/documentfiles.h"
+#include "storage/fileops.h"
 #include "storage/passphrase.h"
+#include "storage/recovery.h"
 #include "storage/sqlcipherdriver.h"
 #include "storage/storage_p.h"
 
@@ -25,11 +27,8 @@ namespace {
 
 const char kCheckConnection[] = "test_vdxdb";
 const char kCreateConnection[] = "create_vdxdb";
-
-QString stampNow()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-}
+// Long enough for another start's check and restore of a large archive.
+const int kStartLockWaitMs = 120000;
 
 bool defaultVersionWarning(int archiveVersion)
 {
@@ -38,7 +37,7 @@ bool defaultVersionWarning(int archiveVersion)
                    << "- no window system to ask, going on";
         return true;
     }
-    auto tr = [](const char *text) { return QCoreApplication::translate("QObject", text); };
+    const auto tr = trText;
     QMessageBox box;
     box.setText(tr("<b>ARCHIVE VERSION WARNING</b>"));
     box.setInformativeText(tr("Your archive has been modified by a more recent version of Vendrix")
@@ -74,15 +73,27 @@ struct ConnectionScope
 
 bool createArchiveFile(const QString &path, const QString &scriptResource)
 {
-    const QString partial = path + QStringLiteral(".creating");
-    QFile::remove(partial);
-    QFile::remove(partial + QStringLiteral("-journal"));
+    // A name of this process: a second start never works on or removes it.
+    const QString partial = path + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+    const auto dropPartial = [&partial] {
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+    };
+    dropPartial();
     QString error;
-    if (!openKeyedConnection(QString::fromLatin1(kCreateConnection), partial, true, &error)) {
+    {
+        // Owner-only from the first byte; SQLite gives its journal the same mode.
+        QFile seed(partial);
+        if (!seed.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile)) {
+            qDebug().noquote() << "Unable to create the new archive " + partial + ": " + seed.errorString();
+            return false;
+        }
+    }
+    if (!openKeyedConnection(QString::fromLatin1(kCreateConnection), partial, false, &error)) {
+        dropPartial();
         if (error == QLatin1String("Unable to open database"))
             qFatal("initDatabase: Unable to open database");
         qDebug().noquote() << error;
-        QFile::remove(partial);
         return false;
     }
     bool ok = false;
@@ -99,15 +110,29 @@ bool createArchiveFile(const QString &path, const QString &scriptResource)
         }
     }
     removeConnection(QString::fromLatin1(kCreateConnection));
+    QString detail;
+    if (ok && checkArchive(partial, false, &detail) != ArchiveState::Sound) {
+        qDebug().noquote() << "The new archive is incomplete: " + detail;
+        ok = false;
+    }
     if (ok) {
-        QFile::remove(path);  // at most an empty file is in the way
-        ok = QFile::rename(partial, path);
+        notifyStartStep(ArchiveStartStep::ArchiveBuilt);
+        if (isNonEmptyFile(path)) {
+            // Never over an archive: it is the one to open.
+            dropPartial();
+            return true;
+        }
+        // A journal beside a missing archive is no one's; left there, SQLite
+        // would play it into the new file.
+        QFile::remove(path + QStringLiteral("-journal"));
+        ok = replaceFile(partial, path, &error);
         if (!ok)
-            qDebug() << "Unable to move the new archive into place:" << path;
+            qDebug().noquote() << "Unable to move the new archive into place: " + path + ": " + error;
+        else
+            syncDirectory(QFileInfo(path).absolutePath());
     }
     if (!ok) {
-        QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral("-journal"));
+        dropPartial();
         qDebug() << "Archive creation failed, no archive was written";
     }
     return ok;
@@ -153,52 +178,6 @@ bool updateDB(QSqlDatabase &db, const QString &resourcePath)
     return ok;
 }
 
-bool isDBConsistent(const QFile &file)
-{
-    const QString name = QString::fromLatin1(kCheckConnection);
-    QString error;
-    if (!openKeyedConnection(name, file.fileName(), false, &error)) {
-        qDebug().noquote() << error;
-        return false;
-    }
-    ConnectionScope scope{name, true};
-    QSqlQuery q(QSqlDatabase::database(name, false));
-    return q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()
-        && q.value(0).toString() == QLatin1String("ok");
-}
-
-void checkForDBCorruption(QFile &file)
-{
-    if (isDBConsistent(file)) {
-        qDebug() << "Database file is consistent";
-        return;
-    }
-    qDebug() << "Database file is NOT consistent!";
-    const QString archivePath = file.fileName();
-    const QString quarantined = getFaultyDir().filePath(QStringLiteral("%1_vdx5.db").arg(stampNow()));
-    if (!file.rename(quarantined)) {
-        qDebug() << "Unable to rename database file";
-        qFatal("checkForDBCorruption");
-    }
-    const QFileInfoList backups = getBackupDir().entryInfoList({QStringLiteral("*.db")}, QDir::Files,
-                                                               QDir::Name | QDir::Reversed);
-    for (const QFileInfo &backup : backups) {
-        const QString backupPath = backup.absoluteFilePath();
-        if (isDBConsistent(QFile(backupPath))) {
-            qDebug().noquote() << backupPath + QStringLiteral(" is consistent, recovering");
-            if (!QFile::copy(backupPath, archivePath)) {
-                // Going on would create an empty archive over a sound backup.
-                qDebug().noquote() << "Unable to restore " + backupPath;
-                qFatal("checkForDBCorruption");
-            }
-            file.setFileName(archivePath);
-            return;
-        }
-        qDebug().noquote() << backupPath + QStringLiteral(" is inconsitent");
-    }
-    qFatal("DB was corrupted and no valid backup could be found");
-}
-
 bool checkAndUpgradeDB(QFile &file)
 {
     const QString name = QString::fromLatin1(kCheckConnection);
@@ -209,8 +188,16 @@ bool checkAndUpgradeDB(QFile &file)
     }
     ConnectionScope scope{name, true};
     QSqlDatabase c = QSqlDatabase::database(name, false);
-    if (!c.transaction())
-        qFatal("SQL transaction");
+    if (!c.transaction()) {
+        const QString why = c.lastError().text();
+        c = QSqlDatabase();
+        removeConnection(name);
+        scope.active = false;
+        qDebug() << "SQL transaction";
+        stopStart(trText("The archive %1 cannot be changed (%2). Vendrix needs to write to its data folder: make "
+                         "it writable, or free space on its disk.")
+                      .arg(file.fileName(), why));
+    }
     int version = 0;
     {
         QSqlQuery q(c);
@@ -244,26 +231,41 @@ bool checkAndUpgradeDB(QFile &file)
 bool initDatabase()
 {
     registerSqlCipherDriver();
+    clearLastRestore();
     const QString path = getDatabaseFilePath();
-    QFile file(path);
-    const bool existing = file.exists() && file.size() > 0;
 
+    // Two starts at once would each find no archive and make one.
+    ArchiveLock lock;
     QString error;
-    const QString passphrase = resolvePassphrase(!existing, &error);
-    if (passphrase.isEmpty()) {
-        qCritical().noquote() << error;
-        qFatal("initDatabase: no archive pass phrase");
-    }
+    if (!lock.acquire(kStartLockWaitMs, &error))
+        stopStart(error);
+    removeStartLeftovers();
+
+    const bool existing = isNonEmptyFile(path);
+    if (existing && !QFileInfo(path).isWritable())
+        stopStart(trText("The archive %1 cannot be written. Vendrix needs to write to it: make the file "
+                         "writable and start again.")
+                      .arg(path));
+    const ArchiveHistory history = archiveHistory();
+    const QString passphrase = resolvePassphrase(!existing && !history.any(), &error);
+    if (passphrase.isEmpty())
+        stopStart(error);
     setArchivePassphrase(passphrase);
 
+    QFile file(path);
     if (existing) {
         checkForDBCorruption(file);
         if (!checkAndUpgradeDB(file))
             qFatal("Updating DB Failed");
+    } else if (history.any()) {
+        // An empty archive here would hide every backup behind it.
+        restoreMissingArchive(path);
+        if (!checkAndUpgradeDB(file))
+            qFatal("Updating DB Failed");
+    } else if (!createArchiveFile(path, QStringLiteral(":/sql/create.sql"))) {
+        stopStart(trText("A new archive could not be made at %1. The log in %2 says why.")
+                      .arg(path, getLogDir().absolutePath()));
     }
-    const bool isNew = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
-    if (isNew && !createArchiveFile(path, QStringLiteral(":/sql/create.sql")))
-        return false;
 
     const QString name = QStringLiteral("vdxdb");
     if (!openKeyedConnection(name, path, false, &error)) {
@@ -294,44 +296,6 @@ void ensureListIndexes()
         if (!q.exec(QString::fromLatin1(index.sql)))
             queryFailed(QStringLiteral("storage::initDatabase"), q);
     }
-}
-
-// ---------------------------------------------------------------- backups
-
-QStringList backupsToDelete(const QStringList &namesNewestFirst, const QDate &today)
-{
-    QStringList doomed;
-    int kept = 0;
-    for (qsizetype i = 30; i < namesNewestFirst.size(); ++i) {
-        const QString &name = namesNewestFirst.at(i);
-        const QDateTime stamp = QDateTime::fromString(name.left(14), QStringLiteral("yyyyMMddhhmmss"));
-        const qint64 days = stamp.isValid() ? stamp.date().daysTo(today) : 0;
-        const QString item = QStringLiteral("%1  daysOld: %2  oldBackupNumber: %3")
-                                 .arg(name.left(14)).arg(days).arg(kept);
-        if (kept >= 10 || days < (qint64(1) << kept)) {
-            doomed << name;
-            qDebug().noquote() << QStringLiteral("Deleted Database    ") + item;
-        } else {
-            qDebug().noquote() << QStringLiteral("Mainteined Database ") + item;
-            ++kept;
-        }
-    }
-    return doomed;
-}
-
-void backupDatabase()
-{
-    const QString archive = getDatabaseFilePath();
-    QDir backupDir = getBackupDir();
-    if (QFileInfo::exists(archive)) {
-        const QString target = backupDir.filePath(QStringLiteral("%1_vdx5.db").arg(stampNow()));
-        if (!QFile::copy(archive, target))
-            qWarning().noquote() << "Archive backup failed: " + target;
-    }
-    const QStringList names = backupDir.entryList({QStringLiteral("*.db")}, QDir::Files,
-                                                  QDir::Name | QDir::Reversed);
-    for (const QString &name : backupsToDelete(names, QDate::currentDate()))
-        backupDir.remove(name);
 }
 
 } // namespace storage

@@ -19,7 +19,7 @@ namespace {
 const char kMainConnection[] = "vdxdb";
 const char kConnectOptions[] = "BUSY_TIMEOUT=5000";
 
-struct ArchiveState
+struct OpenArchive
 {
     QMutex mutex;
     bool open = false;
@@ -29,9 +29,9 @@ struct ArchiveState
     int generation = 0;
 };
 
-ArchiveState &state()
+OpenArchive &state()
 {
-    static ArchiveState s;
+    static OpenArchive s;
     return s;
 }
 
@@ -133,7 +133,7 @@ bool openKeyedConnection(const QString &connectionName, const QString &path, boo
 
 QSqlDatabase &db()
 {
-    ArchiveState &s = state();
+    OpenArchive &s = state();
     QString path;
     int generation = 0;
     {
@@ -251,7 +251,7 @@ void markArchiveOpen(const QString &path, const QString &passphrase)
     mainHandle() = QSqlDatabase::database(QString::fromLatin1(kMainConnection), false);
 }
 
-void closeDatabase()
+bool closeDatabase()
 {
     {
         QMutexLocker lock(&state().mutex);
@@ -264,9 +264,10 @@ void closeDatabase()
     mainHandle().close();
     mainHandle() = QSqlDatabase();
     QSqlDatabase::removeDatabase(QString::fromLatin1(kMainConnection));
-    backupDatabase();
+    const bool backedUp = backupDatabase();
     QMutexLocker lock(&state().mutex);
     state().passphrase.clear();
+    return backedUp;
 }
 
 } // namespace storage

@@ -58,30 +58,45 @@ private:
 VDX_COMMON_EXPORT void queryFailed(const QString &context, QSqlQuery &query);
 
 // Start-up: check, restore, upgrade or create the archive, then open it.
+// Where the user's archive can be neither opened nor restored, the start
+// stops with a message and exit status 1 (see setStartStopNotice); it never
+// makes an empty archive while one of this installation lies in "backup" or
+// "faulty". One start at a time per data root.
 VDX_COMMON_EXPORT bool initDatabase();
-// Shut-down: close every connection of this thread, back up and thin.
-VDX_COMMON_EXPORT void closeDatabase();
+// Shut-down: close every connection of this thread, back up and thin. False
+// (logged) when the backup failed.
+VDX_COMMON_EXPORT bool closeDatabase();
+// Whether a shut-down backup of this run failed; the program then ends with
+// a non-zero exit status.
+VDX_COMMON_EXPORT bool shutdownBackupFailed();
 
 // The indexes the lists and study loading rely on, made when missing.
 VDX_COMMON_EXPORT void ensureListIndexes();
 
+// Sound: opens with the pass phrase, passes the integrity check and holds
+// every table of the suite (see checkArchive).
 VDX_COMMON_EXPORT bool isDBConsistent(const QFile &file);
-// Moves a damaged archive to "faulty" and restores the newest sound backup;
-// ends the program when none is sound.
+// Where the archive is not sound, keeps it in "faulty" and puts the newest
+// sound backup in its place; stops the start, changing nothing, when none is.
 VDX_COMMON_EXPORT void checkForDBCorruption(QFile &file);
 VDX_COMMON_EXPORT bool checkAndUpgradeDB(QFile &file);
 VDX_COMMON_EXPORT bool updateDB(QSqlDatabase &db, const QString &resourcePath);
-VDX_COMMON_EXPORT void backupDatabase();
+// Copies the archive into "backup" (whole or not at all) and thins the old
+// backups; false when no backup could be taken.
+VDX_COMMON_EXPORT bool backupDatabase();
 
 // Makes a new archive at `path` from a create script. The archive is built
-// aside and moved into place only when the whole script committed with the
-// current schema version, so a failed creation leaves no file behind that a
-// later start could take for a current archive.
+// under a name of this process and moved into place only when the whole
+// script committed with the current schema version and every table is there,
+// so a failed creation leaves no file behind that a later start could take
+// for a current archive. An archive that is already at `path` stays.
 VDX_COMMON_EXPORT bool createArchiveFile(const QString &path, const QString &scriptResource);
 
 // Which of the backups (file names, newest first) the thinning deletes on
-// `today`: the 30 newest stay, beyond them at most 10 spaced 1, 2, 4 ... days.
-VDX_COMMON_EXPORT QStringList backupsToDelete(const QStringList &namesNewestFirst, const QDate &today);
+// `today`: the 30 newest stay, beyond them at most 10 spaced 1, 2, 4 ... days,
+// and `keep` (the newest backup that opens) whatever its place.
+VDX_COMMON_EXPORT QStringList backupsToDelete(const QStringList &namesNewestFirst, const QDate &today,
+                                              const QString &keep = QString());
 
 // Asked when the archive was written by a newer schema version; false ends
 // the process. The default shows the modal archive version warning.

@@ -1,4 +1,5 @@
 #include "storage/datadirs.h"
+#include "storage/fileops.h"
 #include "storage/storage_p.h"
 
 #include "core/version.h"
@@ -36,12 +37,24 @@ const QString getCustomizationsDirPath()
     return path;
 }
 
+bool createDataRoot(QString *error)
+{
+    const QString root = getDataDirPath();
+    QString reason;
+    if (!makeDirectory(root)) {
+        reason = trText("Unable to access application data directory: ") + root;
+    } else if (QString why; !canWriteIn(root, &why)) {
+        reason = unwritableRootMessage(root, why);
+    }
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
 bool initDataDir(QDir &dir, const QString &pattern)
 {
     dir.setPath(pattern.arg(getDataDirPath()));
-    if (dir.exists())
-        return true;
-    return dir.mkpath(QStringLiteral("."));
+    return makeDirectory(dir.path());
 }
 
 bool createDataDirs()
@@ -78,7 +91,7 @@ QDir getStudyStorageDir(int studyId)
     QDir storageDir = getStorageDir();
     QDir dir(storageDir.filePath(QString::number(studyId)));
     if (!dir.exists())
-        storageDir.mkdir(QString::number(studyId));
+        storageDir.mkdir(QString::number(studyId), kOwnerOnlyDir);
     return dir;
 }
 

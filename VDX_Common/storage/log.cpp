@@ -10,6 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace storage {
 
 namespace {
@@ -29,6 +34,23 @@ char levelLetter(QtMsgType type)
     case QtInfoMsg: return 'I';
     }
     return 'D';
+}
+
+// Like fopen(path, "w"), but a new file is for its owner only: the log names
+// patients and studies.
+FILE *openOwnerOnly(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    FILE *stream = ::fdopen(fd, "w");
+    if (!stream)
+        ::close(fd);
+    return stream;
+#else
+    return std::fopen(QFile::encodeName(path).constData(), "w");
+#endif
 }
 
 } // namespace
@@ -70,7 +92,7 @@ bool initLog()
     const QDateTime now = QDateTime::currentDateTime();
     const QString path = QStringLiteral("%1/log").arg(getDataDirPath())
         + QStringLiteral("/%1_log.txt").arg(now.toString(QStringLiteral("yyyyMMddhhmmss")));
-    FILE *stream = std::fopen(QFile::encodeName(path).constData(), "w");
+    FILE *stream = openOwnerOnly(path);
     if (!stream)
         return false;
     std::fprintf(stream, "Software starter at: %s\n",

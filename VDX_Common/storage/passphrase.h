@@ -13,10 +13,16 @@ namespace storage {
 VDX_COMMON_EXPORT QString passphraseFilePath();
 
 // The pass phrase to use. When neither the environment nor the key file holds
-// one, a new one is made and stored, but only if `mayCreate` (no archive
-// exists yet): an existing archive must never be met with a new key, which
-// would make it look damaged. Empty with `error` set on failure.
+// one, a new one is made and stored, but only if `mayCreate` (no archive and
+// no backup of one exists yet): an existing archive must never be met with a
+// new key, which would make it look damaged. An empty or unreadable key file
+// is replaced under the same condition and is an error otherwise. Empty with
+// `error` set on failure.
 VDX_COMMON_EXPORT QString resolvePassphrase(bool mayCreate, QString *error = nullptr);
+
+// Where the pass phrase in force comes from, for messages: the environment
+// variable or the key file.
+VDX_COMMON_EXPORT QString passphraseSource();
 
 // "PRAGMA key = '...';" with the pass phrase as a properly quoted SQL literal,
 // so no character of it can change the statement.

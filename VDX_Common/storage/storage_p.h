@@ -2,9 +2,15 @@
 
 // Internal to the storage functions; not part of the library's interface.
 
+#include "storage/recovery.h"
+
 #include <QDir>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
+
+class QLockFile;
 
 namespace storage {
 
@@ -21,14 +27,70 @@ bool openKeyedConnection(const QString &connectionName, const QString &path, boo
                          QString *error);
 void removeConnection(const QString &connectionName);
 
-// Runs a statement script: split at ";", each non-empty piece prepared and
-// executed in order, stopping at the first failure (logged with `context`).
-// `opened` tells whether the resource could be read at all.
 // Book-keeping of the start-up sequence: the pass phrase in force, and the
 // archive opened as "vdxdb" on the calling thread.
 void setArchivePassphrase(const QString &passphrase);
 void markArchiveOpen(const QString &path, const QString &passphrase);
 
+// Runs a statement script: split at ";", each non-empty piece prepared and
+// executed in order, stopping at the first failure (logged with `context`).
+// `opened` tells whether the resource could be read at all.
 bool runScript(QSqlDatabase &db, const QString &resource, const QString &context, bool *opened);
+
+// Texts for the operator, translated in the context "QObject".
+QString trText(const char *text);
+
+// Whether a file can be made and written in `folder`; `reason` says why not.
+bool canWriteIn(const QString &folder, QString *reason);
+QString unwritableRootMessage(const QString &root, const QString &reason);
+
+// Serialises the archive's start-up and shut-down backup between the
+// processes of one data root ("<data root>/vdx5.lock"). A lock left by a
+// process that died is taken over.
+class ArchiveLock
+{
+public:
+    ArchiveLock();
+    ~ArchiveLock();
+    ArchiveLock(const ArchiveLock &) = delete;
+    ArchiveLock &operator=(const ArchiveLock &) = delete;
+
+    // Waits up to `timeoutMs` for another start. False with `error` when the
+    // data root cannot be written or the other start did not finish in time.
+    bool acquire(int timeoutMs, QString *error);
+    void release();
+
+private:
+    std::unique_ptr<QLockFile> m_file;
+};
+
+// Ends a start that cannot open the user's archive (see setStartStopNotice).
+[[noreturn]] void stopStart(const QString &message);
+void notifyStartStep(ArchiveStartStep step);
+
+bool isNonEmptyFile(const QString &path);
+
+// Archives and backups of this installation outside the archive's own place.
+struct ArchiveHistory
+{
+    int backups = 0;  // non-empty "*.db" in "backup"
+    int faulty = 0;   // non-empty "*.db" in "faulty"
+    bool any() const { return backups + faulty > 0; }
+};
+ArchiveHistory archiveHistory();
+
+// Temporary files of a start or backup that was killed; only called while the
+// archive lock is held, when no other start can own them.
+void removeStartLeftovers();
+
+// Forgets the restore report of an earlier start in this process.
+void clearLastRestore();
+
+// Puts the newest sound backup in place of the damaged archive, keeping the
+// damaged one in "faulty"; stops the start when none is sound.
+void recoverDamagedArchive(const QString &archivePath, ArchiveState state, const QString &detail);
+// Puts the newest sound backup in place of a missing archive; stops the start
+// when none is sound.
+void restoreMissingArchive(const QString &archivePath);
 
 } // namespace storage

@@ -12,6 +12,8 @@
 #include "services/profilingmanager.h"
 #include "services/settingsmanager.h"
 #include "services/stringsmanager.h"
+#include "storage/database.h"
+#include "storage/datadirs.h"
 #include "storage/log.h"
 
 #include <QApplication>
@@ -40,7 +42,8 @@ int main(int argc, char *argv[])
     const QString dataRoot = appDataDirPath();
     if (!QDir(dataRoot).exists()) {
         qDebug() << "Initializing application data...";
-        if (!QDir().mkpath(dataRoot)) {
+        // Owner-only: the data root holds patient data.
+        if (!storage::createDataRoot()) {
             qDebug().noquote() << QStringLiteral("Unable to access application data directory: ") + dataRoot;
             return -1;
         }
@@ -90,5 +93,7 @@ int main(int argc, char *argv[])
         vdxInit.uninitAllModules();
         return -1;
     }
-    return app.exec();
+    const int status = app.exec();
+    // A backup that failed at shut-down is the operator's to know about.
+    return status == 0 && storage::shutdownBackupFailed() ? 1 : status;
 }

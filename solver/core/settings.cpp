@@ -1,12 +1,10 @@
 #include "settings.h"
 
+#include "buildinfo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
-
-#ifndef VDX_SOLVER_KEY_PASSPHRASE
-#error "the build supplies the default pass phrase of the solver key"
-#endif
 
 namespace halvex::settings {
 
@@ -38,7 +36,7 @@ QString keyFile()
 
 QString keyPassPhrase()
 {
-    return open().value(QStringLiteral("tls/keyPassPhrase"), QStringLiteral(VDX_SOLVER_KEY_PASSPHRASE)).toString();
+    return open().value(QStringLiteral("tls/keyPassPhrase"), QString::fromLatin1(buildinfo::defaultKeyPassPhrase())).toString();
 }
 
 QString signalKey()
@@ -58,7 +56,7 @@ QJsonObject deviceInfo()
         + QStringLiteral("All rights reserved by the manufacturer.");
     const struct { const char *key; QString fallback; } fields[] = {
         {"Manufacturer", QStringLiteral("Vendrix")},
-        {"Date_of_manufacture", QStringLiteral(VDX_BUILD_YEAR)},
+        {"Date_of_manufacture", QString::fromLatin1(buildinfo::buildYear())},
         {"Serial_number", version},
         {"Use-by_date", QString()},
         {"Notified_Body", QString()},

@@ -1,6 +1,7 @@
 // Speed of the QML component library: creating 1000 icon buttons, creating 200
 // list rows, and the frame time while scrolling a list of 500 rows. Run it under
 // a display (for example `xvfb-run -a bench_qmlcontrols`); it prints its figures.
+// VDX_BENCH_SMOKE=1: one short pass with a few items.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
@@ -59,25 +60,28 @@ int main(int argc, char **argv)
         return 1;
     view.show();
 
-    const int runs = 5;
+    const bool smoke = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE");
+    const int runs = smoke ? 1 : 5;
+    const int buttonCount = smoke ? 10 : 1000;
+    const int rowCount = smoke ? 5 : 200;
     double buttons = 1e9, rows = 1e9;
     for (int i = 0; i < runs; ++i) {
-        buttons = std::min(buttons, creationMs(view, "buttons", 1000));
-        rows = std::min(rows, creationMs(view, "rows", 200));
+        buttons = std::min(buttons, creationMs(view, "buttons", buttonCount));
+        rows = std::min(rows, creationMs(view, "rows", rowCount));
     }
-    std::printf("create 1000 ButtonSet02: %.1f ms (best of %d)\n", buttons, runs);
-    std::printf("create 200 CustomListElement: %.1f ms (best of %d)\n", rows, runs);
+    std::printf("create %d ButtonSet02: %.1f ms (best of %d)\n", buttonCount, buttons, runs);
+    std::printf("create %d CustomListElement: %.1f ms (best of %d)\n", rowCount, rows, runs);
 
-    view.rootObject()->setProperty("listRows", 500);
+    view.rootObject()->setProperty("listRows", smoke ? 20 : 500);
     QQuickItem *list = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("list"));
-    frameTimes(view, list, 10, 0); // warm up
-    std::vector<double> times = frameTimes(view, list, 400, 40);
+    frameTimes(view, list, smoke ? 1 : 10, 0); // warm up
+    std::vector<double> times = frameTimes(view, list, smoke ? 4 : 400, 40);
     std::sort(times.begin(), times.end());
     double sum = 0;
     for (double t : times)
         sum += t;
-    std::printf("scroll 500-row list, 40 px per frame, %zu frames: mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
-                times.size(), sum / times.size(), times[times.size() / 2],
+    std::printf("scroll %d-row list, 40 px per frame, %zu frames: mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+                smoke ? 20 : 500, times.size(), sum / times.size(), times[times.size() / 2],
                 times[times.size() * 95 / 100], times.back());
     return 0;
 }

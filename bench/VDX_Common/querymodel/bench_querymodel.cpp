@@ -2,7 +2,7 @@
 // documents: one run gives the row count and the first 512 rows, plain, with
 // a search, and narrowed by the other list (cross-filter); and the resident
 // memory of the process with both lists open, above its size with the empty
-// archive open.
+// archive open. VDX_BENCH_SMOKE=1 seeds 100 studies instead.
 
 #include "model/listfilters.h"
 #include "services/authenticationmanager.h"
@@ -34,7 +34,10 @@ double residentMegabytes()
 
 double g_emptyArchiveRss = 0;
 
-constexpr int kStudies = 10000;
+int studyCount()
+{
+    return qEnvironmentVariableIsSet("VDX_BENCH_SMOKE") ? 100 : 10000;
+}
 constexpr int kDocumentsPerStudy = 10;
 
 void exec(QSqlQuery &q, const QString &sql)
@@ -73,7 +76,7 @@ void seed()
     QSqlQuery t(storage::db());
     t.prepare("INSERT INTO documents_tags (document_id, tag_id) VALUES (:d, :t)");
     int doc = 0;
-    for (int i = 1; i <= kStudies; ++i) {
+    for (int i = 1, studies = studyCount(); i <= studies; ++i) {
         const QString date = QDate(2020, 1, 1).addDays(i % 1500).toString(Qt::ISODate);
         s.bindValue(":v", QStringLiteral("S%1").arg(i));
         s.bindValue(":p", 1 + i % 2000);

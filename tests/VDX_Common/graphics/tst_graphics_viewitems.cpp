@@ -132,11 +132,13 @@ private slots:
     void zoomMargins()
     {
         // centre at the corner: half the view lies outside the image
-        const vdx::ZoomView v = vdx::zoomSourceRect(QPointF(0, 0), 1, 1, 200, 100, 400, 200);
-        QCOMPARE(v.source, QRectF(0, 0, 200, 100));
-        QCOMPARE(v.left, 200.0);
-        QCOMPARE(v.top, 100.0);
-        QCOMPARE(v.right, 0.0);
+        ViewportZoom zoom;
+        double left, right, top, bottom;
+        const QRectF source = zoom.sourceRect(200, 100, 400, 200, left, right, top, bottom);
+        QCOMPARE(source, QRectF(0, 0, 200, 100));
+        QCOMPARE(left, 200.0);
+        QCOMPARE(top, 100.0);
+        QCOMPARE(right, 0.0);
     }
 
     void loadImage()

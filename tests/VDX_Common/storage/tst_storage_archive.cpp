@@ -24,24 +24,30 @@ private:
         return QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_storage_child");
     }
 
-    // A keyed archive file made by hand: `version`, optional dicom_server,
-    // a marker row telling files apart.
+    // A keyed archive of the suite's own schema, marked as `version`, with or
+    // without dicom_server, and a marker row telling files apart.
     static bool makeArchive(const QString &path, const QString &phrase, int version, bool withDicom,
                             const QString &marker)
     {
-        storage::registerSqlCipherDriver();
-        bool ok = false;
+        const QByteArray previous = qgetenv("VDX_ARCHIVE_PASSPHRASE");
+        qputenv("VDX_ARCHIVE_PASSPHRASE", phrase.toUtf8());
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        bool ok = storage::createArchiveFile(path, QStringLiteral(":/sql/create.sql"));
+        if (previous.isNull())
+            qunsetenv("VDX_ARCHIVE_PASSPHRASE");
+        else
+            qputenv("VDX_ARCHIVE_PASSPHRASE", previous);
         {
             QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), QStringLiteral("maker"));
             c.setDatabaseName(path);
-            if (c.open()) {
+            if (ok && c.open()) {
                 QSqlQuery q(c);
                 ok = q.exec(storage::keyStatement(phrase))
                     && q.exec(QStringLiteral("CREATE TABLE marker (text VARCHAR)"))
                     && q.exec(QStringLiteral("INSERT INTO marker VALUES ('%1')").arg(marker))
                     && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
-                if (ok && withDicom)
-                    ok = q.exec(QStringLiteral("CREATE TABLE dicom_server (id INTEGER PRIMARY KEY)"));
+                if (ok && !withDicom)
+                    ok = q.exec(QStringLiteral("DROP TABLE dicom_server"));
             }
             c.close();
         }
@@ -182,9 +188,11 @@ private slots:
         const QByteArray before = [&] { QFile f(storage::getDatabaseFilePath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
         QString log;
         QProcess::ExitStatus status;
-        runChild(QStringLiteral("init"), &log, &status);
-        QCOMPARE(status, QProcess::CrashExit);
-        QVERIFY2(log.contains(QStringLiteral("F-> initDatabase: no archive pass phrase")), qPrintable(log));
+        QCOMPARE(runChild(QStringLiteral("init"), &log, &status), 1);
+        QCOMPARE(status, QProcess::NormalExit);
+        QVERIFY2(log.contains(QStringLiteral("C-> No archive pass phrase: ") + storage::passphraseFilePath()
+                              + QStringLiteral(" is missing and VDX_ARCHIVE_PASSPHRASE is not set")),
+                 qPrintable(log));
         QFile f(storage::getDatabaseFilePath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -270,12 +278,12 @@ private slots:
         vdxtest::FreshDataRoot root;
         qputenv("VDX_ARCHIVE_PASSPHRASE", "upgrade key");
         QVERIFY(storage::createDataDirs());
-        QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("upgrade key"), version, false,
+        QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("upgrade key"), version, !upgraded,
                             QStringLiteral("mine")));
         vdxtest::MessageCapture capture;
         QVERIFY(storage::initDatabase());
         QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QString::number(upgraded ? 501 : version));
-        QCOMPARE(storage::db().tables().contains(QStringLiteral("dicom_server")), upgraded);
+        QVERIFY(storage::db().tables().contains(QStringLiteral("dicom_server")));
         QCOMPARE(scalar(QStringLiteral("SELECT text FROM marker")), QStringLiteral("mine"));
         QCOMPARE(capture.contains(QStringLiteral("Database updated to version 501")), upgraded);
         QVERIFY(capture.contains(QStringLiteral("Database file is consistent")));
@@ -305,7 +313,7 @@ private slots:
         vdxtest::FreshDataRoot root;
         qputenv("VDX_ARCHIVE_PASSPHRASE", "k");
         QVERIFY(storage::createDataDirs());
-        QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("k"), 502, false, QStringLiteral("m")));
+        QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("k"), 502, true, QStringLiteral("m")));
         int asked = 0;
         storage::setVersionWarningHandler([&asked](int v) { asked = v; return true; });
         QVERIFY(storage::initDatabase());
@@ -362,15 +370,29 @@ private slots:
         vdxtest::FreshDataRoot root;
         qputenv("VDX_ARCHIVE_PASSPHRASE", "k");
         QVERIFY(storage::createDataDirs());
-        writeGarbage(storage::getBackupDir().filePath(QStringLiteral("20240102120000_vdx5.db")));
+        const QString backup = storage::getBackupDir().filePath(QStringLiteral("20240102120000_vdx5.db"));
+        QVERIFY(makeArchive(backup, QStringLiteral("k"), 501, true, QStringLiteral("m")));
+        {
+            // Readable with the key, but a table of the suite is gone.
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), QStringLiteral("spoil"));
+            c.setDatabaseName(backup);
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            QVERIFY(q.exec(storage::keyStatement(QStringLiteral("k"))) && q.exec(QStringLiteral("DROP TABLE studies")));
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("spoil"));
         writeGarbage(storage::getDatabaseFilePath());
         QString log;
         QProcess::ExitStatus status;
-        runChild(QStringLiteral("init"), &log, &status);
-        QCOMPARE(status, QProcess::CrashExit);
-        QVERIFY(log.contains(QStringLiteral("F-> DB was corrupted and no valid backup could be found")));
-        QVERIFY(!QFile::exists(storage::getDatabaseFilePath()));
-        QCOMPARE(storage::getFaultyDir().entryList({QStringLiteral("*_vdx5.db")}).size(), 1);
+        QCOMPARE(runChild(QStringLiteral("init"), &log, &status), 1);
+        QCOMPARE(status, QProcess::NormalExit);
+        QVERIFY(log.contains(QStringLiteral("20240102120000_vdx5.db is inconsitent - tables missing: studies")));
+        QVERIFY(log.contains(QStringLiteral("C-> DB was corrupted and no valid backup could be found")));
+        QVERIFY(log.contains(QStringLiteral("none of the 1 backups")));
+        // Nothing was moved: the next start meets the same files.
+        QCOMPARE(QFileInfo(storage::getDatabaseFilePath()).size(), 4096);
+        QVERIFY(storage::getFaultyDir().entryList(QDir::Files).isEmpty());
     }
 
     void consistencyNeedsTheRightKey()
@@ -412,6 +434,25 @@ private slots:
         for (int i = 0; i < 12; ++i)
             old << today.addDays(-(1 << i) - 1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000_vdx5.db");
         QCOMPARE(storage::backupsToDelete(names + old, today), QStringList({old.at(10), old.at(11)}));
+    }
+
+    void thinningKeepsTheNewestBackupThatOpens()
+    {
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(storage::initDatabase());
+        const QDir backup = storage::getBackupDir();
+        // Thirty newer names that are no archives push the new backup beyond
+        // the thirty that always stay.
+        for (int i = 0; i < 30; ++i)
+            writeGarbage(backup.filePath(QStringLiteral("2099010100%1_vdx5.db").arg(i, 4, 10, QLatin1Char('0'))));
+        vdxtest::MessageCapture capture;
+        QVERIFY(storage::closeDatabase());
+        const QStringList left = backup.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+        QCOMPARE(left.size(), 31);
+        QVERIFY(!left.first().startsWith(QLatin1String("2099")));
+        QVERIFY(storage::isDBConsistent(QFile(backup.filePath(left.first()))));
+        QVERIFY(capture.contains(QStringLiteral("(the newest backup that opens)")));
     }
 
     void backupRotationOnDisk()

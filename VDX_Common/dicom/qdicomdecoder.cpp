@@ -1,0 +1,304 @@
+#include "dicom/qdicomdecoder.h"
+
+#include "dicom/qdicomdecoder_p.h"
+#include "dicom/qdicomdecodercolour.h"
+
+#include "dcmtk/dcmdata/dcrledrg.h"
+#include "dcmtk/dcmimgle/dcmimage.h"
+#include "dcmtk/dcmjpeg/djdecode.h"
+#include "dcmtk/dcmjpls/djdecode.h"
+// Colour images (RGB, YCbCr, palette) render through this registration,
+// made once when the library is loaded.
+#include "dcmtk/dcmimage/diregist.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+
+namespace {
+
+// The decompression codecs are registered once for the whole process: a
+// registration per open would race between decoders on worker threads.
+struct CodecRegistration
+{
+    CodecRegistration()
+    {
+        DcmRLEDecoderRegistration::registerCodecs();
+        DJDecoderRegistration::registerCodecs();
+        DJLSDecoderRegistration::registerCodecs();
+    }
+    ~CodecRegistration()
+    {
+        DJLSDecoderRegistration::cleanup();
+        DJDecoderRegistration::cleanup();
+        DcmRLEDecoderRegistration::cleanup();
+    }
+};
+const CodecRegistration s_codecs;
+
+// A rate attribute above this is not taken for a frame rate (a time of 0.1 ms
+// per frame already gives it); it would make the frame plan meaningless.
+constexpr double kMaxFrameRate = 10000.0;
+double acceptedRate(double value)
+{
+    return value >= 0.1 && value <= kMaxFrameRate ? value : 0.0;
+}
+
+} // namespace
+
+struct QDicomDecoder::Private
+{
+    ~Private() { image.reset(); } // the image refers to fileFormat
+
+    std::unique_ptr<DicomImage> image;
+    long imageFrame = -1;         // source frame of `image`
+    unsigned long currentSource = 0;
+    DcmFileFormat fileFormat;
+    DcmDataset* dataset = nullptr;
+    E_TransferSyntax xfer = EXS_Unknown;
+    unsigned long imageFlags = CIF_UsePartialAccessToPixelData;
+    double fps = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    bool monochrome = false;
+    unsigned frameIndex = 0;
+    unsigned frameStep = 1;
+    unsigned frameRepeat = 1;
+    unsigned repeatLeft = 0;
+    double outputFrameRate = -1;
+    // With an output rate the delivered frame i shows source frame
+    // floor(i * listRate / outputFrameRate); computed per frame, not stored.
+    bool useList = false;
+    double listRate = 0;
+    qint64 listCount = 0;
+    qint64 listPos = 0;
+    bool atEnd = false;
+    bool singleImage = false;
+    unsigned numberOfFrames = 0;
+    bool ybrToRgb = false;
+
+    void makeImage(unsigned long frame)
+    {
+        if (long(frame) == imageFrame && image)
+            return;
+        image.reset();
+        imageFrame = long(frame);
+        image.reset(new (std::nothrow) DicomImage(&fileFormat, xfer, imageFlags, frame, 1));
+        if (image && image->getStatus() != EIS_Normal) {
+            qDebug() << "Cannot decode frame" << frame << ":" << DicomImage::getString(image->getStatus());
+            image.reset();
+        }
+    }
+
+    void framePlan();
+};
+
+QDicomDecoder::QDicomDecoder(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+}
+
+QDicomDecoder::~QDicomDecoder() = default;
+
+bool QDicomDecoder::isValidDicomFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(132);
+    file.close();
+    if (head.size() < 132) {
+        qDebug() << "Data length < 132";
+        return false;
+    }
+    // The 128-byte preamble is free for applications (TIFF headers and the
+    // like): only the marker after it tells a DICOM file.
+    if (head.mid(128, 4) != QByteArrayLiteral("DICM")) {
+        qDebug() << "DICM string not found";
+        return false;
+    }
+    return true;
+}
+
+void QDicomDecoder::setOutputFrameRate(double rate)
+{
+    d->outputFrameRate = rate;
+}
+
+bool QDicomDecoder::open(const QString& path)
+{
+    const double outputRate = d->outputFrameRate;
+    d = std::make_unique<Private>();
+    d->outputFrameRate = outputRate;
+    if (!vdx::dicom::loadFile(path, d->fileFormat))
+        return false;
+    d->dataset = d->fileFormat.getDataset();
+    d->xfer = d->dataset->getOriginalXfer();
+
+    const vdx::dicom::PixelLayout layout = vdx::dicom::pixelLayout(d->dataset, d->xfer);
+    // DCMTK takes the frame count from the attribute; in this decoder's copy
+    // it is brought down to what the pixel data holds.
+    if (layout.renderable && layout.declared > layout.frames)
+        d->dataset->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(qulonglong(layout.frames)).constData());
+    if (layout.renderable)
+        d->makeImage(0);
+    if (d->image) {
+        d->width = static_cast<unsigned>(d->image->getWidth());
+        d->height = static_cast<unsigned>(d->image->getHeight());
+        d->monochrome = d->image->isMonochrome();
+        d->numberOfFrames = static_cast<unsigned>(layout.frames);
+    } else {
+        // Nothing can be rendered: at most one (empty) frame.
+        d->numberOfFrames = layout.frames > 0 ? 1 : 0;
+    }
+    d->singleImage = d->numberOfFrames <= 1;
+
+    const QString manufacturer = vdx::dicom::text(d->dataset, DCM_Manufacturer);
+    const QString photometric = vdx::dicom::text(d->dataset, DCM_PhotometricInterpretation);
+    d->ybrToRgb = manufacturer == QLatin1String("TELEMED") && photometric != QLatin1String("YBR_FULL_422")
+                  && d->xfer == EXS_JPEGProcess1;
+    qDebug() << "numberofFrames" << d->numberOfFrames;
+
+    double fps = 0;
+    const double frameTime = vdx::dicom::number(d->dataset, DCM_FrameTime);
+    if (frameTime > 0.1)
+        fps = 1000.0 / frameTime;
+    if (fps < 0.1) {
+        const double duration = vdx::dicom::number(d->dataset, DCM_ActualFrameDuration);
+        if (duration > 0.1)
+            fps = 1000.0 / duration;
+    }
+    if (fps < 0.1)
+        fps = acceptedRate(vdx::dicom::number(d->dataset, DCM_CineRate));
+    if (fps < 0.1)
+        fps = acceptedRate(vdx::dicom::number(d->dataset, DCM_RecommendedDisplayFrameRate));
+    if (fps < 0.1)
+        fps = 25.0;
+    d->fps = fps;
+
+    d->framePlan();
+    if (d->listCount > INT_MAX) {
+        qDebug() << "A plan of" << d->listCount << "frames is too long";
+        return false;
+    }
+    return true;
+}
+
+void QDicomDecoder::Private::framePlan()
+{
+    frameStep = 1;
+    frameRepeat = 1;
+    if (outputFrameRate > 0) {
+        const double count = std::round(outputFrameRate * (double(numberOfFrames) / fps));
+        useList = true;
+        listRate = fps;
+        listCount = count < double(LLONG_MAX / 2) ? static_cast<qint64>(count) : LLONG_MAX / 2;
+        fps = outputFrameRate;
+        frameRepeat = numberOfFrames > 0 ? static_cast<unsigned>(std::min<qint64>(listCount / numberOfFrames, UINT_MAX)) : 1;
+    } else if (fps > 35) {
+        frameStep = static_cast<unsigned>(std::ceil(fps / 35.0));
+        fps = fps / frameStep;
+    } else if (fps < 17.5) {
+        frameRepeat = static_cast<unsigned>(std::ceil(17.5 / fps));
+        fps = fps * frameRepeat;
+    }
+}
+
+bool QDicomDecoder::nextFrame()
+{
+    if (d->atEnd)
+        return true;
+    unsigned long source = 0;
+    if (d->useList) {
+        if (d->listPos >= d->listCount) {
+            d->atEnd = true;
+            return true;
+        }
+        const double at = std::floor(double(d->listPos) * d->listRate / d->outputFrameRate);
+        ++d->listPos;
+        source = at < double(d->numberOfFrames) ? static_cast<unsigned long>(at) : d->numberOfFrames - 1;
+    } else {
+        if (d->repeatLeft == 0) {
+            if (d->frameIndex >= d->numberOfFrames) {
+                d->atEnd = true;
+                return true;
+            }
+            d->currentSource = d->frameIndex;
+            d->frameIndex += d->frameStep;
+            d->repeatLeft = d->frameRepeat;
+        }
+        source = d->currentSource;
+        --d->repeatLeft;
+    }
+    // A repeated source frame keeps its decoded image.
+    d->makeImage(source);
+    return false;
+}
+
+bool QDicomDecoder::currentImage(QImage& out)
+{
+    if (!d->image) {
+        out = QImage();
+        return d->atEnd;
+    }
+    const int w = static_cast<int>(d->width);
+    const int h = static_cast<int>(d->height);
+    const unsigned long channels = d->monochrome ? 1 : 3;
+    const auto* data = static_cast<const uchar*>(d->image->getOutputData(8, 0, 0));
+    if (!data || d->image->getOutputDataSize(8) < static_cast<unsigned long>(w) * h * channels) {
+        qDebug() << "No picture could be rendered for the frame";
+        out = QImage();
+        return d->atEnd;
+    }
+    out = QImage(w, h, QImage::Format_ARGB32);
+    if (out.isNull())
+        return d->atEnd;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uchar* src = data + static_cast<size_t>(y) * w * channels;
+        if (channels == 1) {
+            for (int x = 0; x < w; ++x)
+                line[x] = qRgb(src[x], src[x], src[x]);
+        } else if (d->ybrToRgb) {
+            for (int x = 0; x < w; ++x, src += 3)
+                line[x] = vdx::dicom::ybrToRgb(src[0], src[1], src[2]);
+        } else {
+            for (int x = 0; x < w; ++x, src += 3)
+                line[x] = qRgb(src[0], src[1], src[2]);
+        }
+    }
+    return d->atEnd;
+}
+
+double QDicomDecoder::frameRate() const
+{
+    return d->fps;
+}
+
+unsigned QDicomDecoder::imageWidth() const
+{
+    return d->width;
+}
+
+unsigned QDicomDecoder::imageHeight() const
+{
+    return d->height;
+}
+
+int QDicomDecoder::frameCount() const
+{
+    if (d->useList)
+        return static_cast<int>(std::min<qint64>(d->listCount, INT_MAX));
+    const qint64 sources = (qint64(d->numberOfFrames) + d->frameStep - 1) / d->frameStep;
+    return static_cast<int>(std::min<qint64>(sources * d->frameRepeat, INT_MAX));
+}
+
+bool QDicomDecoder::isSingleImage() const
+{
+    return d->singleImage;
+}

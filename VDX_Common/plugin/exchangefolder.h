@@ -1,0 +1,92 @@
+#pragma once
+
+// The study exchange folder: the file "study" (the study's header records),
+// the media files beside it, "files" (one media-file record per file, named
+// by its row id) and "documents" (one document exchange file per document,
+// named by its row id). Internal to the library: the plug-in base's
+// exportStudy and importStudy are its only callers.
+
+#include <QDataStream>
+#include <QDir>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+class Institute;
+class Patient;
+class StudyEntity;
+class User;
+class VDXModel;
+class VDXPluginInterface;
+
+namespace vdx::exchange {
+
+// Both directions use one stream version, whatever Qt release runs.
+constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
+// The class version of the study record that this release writes.
+constexpr int kFormatVersion = 3;
+
+// Document id to media-file id, ascending by document; a document linked to
+// several files has one pair per file, in its file order.
+using Links = QList<QPair<qint32, qint32>>;
+
+void writeLinks(QDataStream &out, const Links &links);
+// Refuses a count that the bytes left in the stream cannot hold.
+bool readLinks(QDataStream &in, Links &links);
+
+// True for a folder this release may replace: it holds the file "study".
+bool isExchangeFolder(const QDir &dir);
+
+} // namespace vdx::exchange
+
+// Writes one study into a new exchange folder beside the destination and
+// puts it in the destination's place only once it is complete.
+class StudyExporter
+{
+public:
+    StudyExporter(StudyEntity *study, const QString &destination);
+    bool run();
+
+private:
+    bool writeHeader(const QString &path);
+    bool writeFiles(const QDir &staging);
+    bool writeDocuments(const QDir &staging);
+    bool swapIn(const QString &staging);
+
+    StudyEntity *m_study;
+    QString m_destination;
+};
+
+// Reads one exchange folder into the archive as a new study.
+class StudyImporter
+{
+public:
+    // `replacedStudyId`: a stored study that the new one replaces once it is
+    // completely stored (-1: none).
+    StudyImporter(VDXPluginInterface *plugin, const QString &folder, int replacedStudyId);
+    ~StudyImporter();
+    int run();
+
+private:
+    bool readHeader();
+    void importRelated();
+    bool importFilesV1();
+    bool importFilesV2();
+    bool copyMedia();
+    int importDocumentsV1();
+    int importDocumentsV2();
+    bool importDocument(const QString &path, bool *opened);
+    void replaceOld();
+    QString studyIdVdx(const QString &stored) const;
+
+    VDXPluginInterface *m_plugin;
+    QDir m_folder;
+    int m_replacedStudyId;
+    StudyEntity *m_study = nullptr;
+    quint32 m_version = 0;
+    vdx::exchange::Links m_links;
+    QMap<int, int> m_fileIds;
+    // Something of the folder was left out (a record, a document).
+    bool m_incomplete = false;
+};

@@ -1,0 +1,345 @@
+// Study creation: chosen video, image and DICOM files become the media of a
+// study. createStudy checks every source and adds the file entries on the
+// caller's thread; one job on the global pool copies, converts or joins the
+// media; its completion handler keeps one entry, or undoes everything.
+
+#include "plugin/studycreation_p.h"
+
+#include "dicom/qdicomdecoder.h"
+#include "model/safename.h"
+#include "model/studyentity.h"
+#include "model/studyfile.h"
+#include "services/authenticationmanager.h"
+#include "video/encoder.h"
+#include "video/videopaths.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
+
+#include <atomic>
+
+namespace vdx::creation {
+
+QString Job::mediaPath(const QString &extension) const
+{
+    return vdx::childPath(QDir(storageDir), prefix + QLatin1Char('_') + firstId + QLatin1Char('.') + extension);
+}
+
+bool isDicomName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".dcm"), Qt::CaseInsensitive) || !fileName.contains(QLatin1Char('.'));
+}
+
+bool isAborted(bool *flag)
+{
+    return flag && std::atomic_ref<bool>(*flag).load();
+}
+
+void clearAbort(bool *flag)
+{
+    if (flag)
+        std::atomic_ref<bool>(*flag).store(false);
+}
+
+bool cropImage(QImage &image, const QRect &rect)
+{
+    if (rect.width() < 2 || rect.height() < 2)
+        return true;
+    if (!image.rect().contains(rect)) {
+        qDebug() << "The crop area" << rect << "lies outside the picture of" << image.width() << "x" << image.height();
+        return false;
+    }
+    image = image.copy(rect);
+    return true;
+}
+
+QImage fitWithinLimit(const QImage &image)
+{
+    if (image.width() <= kMaxImageSide && image.height() <= kMaxImageSide)
+        return image;
+    return image.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio, Qt::FastTransformation);
+}
+
+namespace {
+
+bool copyVideo(Job &job)
+{
+    const QString source = job.data.fileNames.first();
+    job.ext = QFileInfo(source).suffix();
+    const QString target = job.mediaPath(job.ext);
+    if (target.isEmpty() || !QFile::copy(source, target)) {
+        qDebug().noquote() << "Unable to copy " + source + " into the study";
+        job.error = 40;
+        return false;
+    }
+    job.written = target;
+    return true;
+}
+
+bool storeImage(Job &job)
+{
+    if (job.data.fileNames.size() > 1) {
+        job.error = 46;
+        return false;
+    }
+    const QString source = job.data.fileNames.first();
+    job.ext = QFileInfo(source).suffix();
+    const QString target = job.mediaPath(job.ext);
+    const QRect crop = job.data.cropRect;
+    const bool cropped = crop.width() > 1 && crop.height() > 1;
+    QImage image(source);
+    bool stored = false;
+    if (!target.isEmpty()) {
+        if (cropped && !cropImage(image, crop)) {
+            stored = false;
+        } else if (!image.isNull() && (image.width() > kMaxImageSide || image.height() > kMaxImageSide)) {
+            stored = fitWithinLimit(image).save(target, job.ext.toLower().toLatin1().constData());
+        } else if (cropped) {
+            stored = image.save(target, job.ext.toLower().toLatin1().constData());
+        } else {
+            // Unchanged pictures keep their bytes (and their metadata).
+            stored = QFile::copy(source, target);
+        }
+    }
+    if (!stored) {
+        qDebug().noquote() << "Unable to store the image " + source + " in the study";
+        QFile::remove(target);
+        job.error = 40;
+        return false;
+    }
+    job.written = target;
+    return true;
+}
+
+bool convertVideos(Job &job)
+{
+    Encoder encoder;
+    QObject::connect(&encoder, &Encoder::encoderProgress, &encoder,
+                     [&job](int progress, int estimation) { job.progress(progress, estimation); }, Qt::DirectConnection);
+    QObject::connect(&encoder, &Encoder::encoderVideosDifferentSize, &encoder, [&job]() { job.error = 47; },
+                     Qt::DirectConnection);
+    job.ext = QStringLiteral("mp4");
+    const QString target = job.mediaPath(job.ext);
+    if (target.isEmpty()) {
+        job.error = 44;
+        return false;
+    }
+    encoder.setCropRect(job.data.cropRect);
+    encoder.outputFile().setFileName(target);
+    clearAbort(job.abort);
+    job.written = target;
+    if (encoder.convertVideo(job.data.fileNames, job.abort))
+        return true;
+    if (job.error != 47)
+        job.error = isAborted(job.abort) ? 45 : 44;
+    return false;
+}
+
+} // namespace
+
+bool run(Job &job)
+{
+    if (job.data.fileKind == Nothing)
+        return true;
+    job.prefix = QFileInfo(job.data.fileNames.first()).completeBaseName();
+    switch (job.data.fileKind) {
+    case CopyVideo:
+        return copyVideo(job);
+    case StoreImage:
+        return storeImage(job);
+    case ConvertVideos:
+        return convertVideos(job);
+    case Dicom:
+        return convertDicom(job);
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+int sourceKind(const QFileInfo &source, bool isImageFile, bool transcode, qsizetype sources)
+{
+    if (isDicomName(source.fileName()))
+        return Dicom;
+    if (isImageFile)
+        return StoreImage;
+    if (transcode || sources > 1)
+        return ConvertVideos;
+    return CopyVideo;
+}
+
+void deleteEntries(const QList<StudyFile *> &entries)
+{
+    for (StudyFile *entry : entries)
+        entry->deleteLater();
+}
+
+// Takes the entries out of the study (rows and any medium at their paths) and
+// removes the study itself when it was made for them, so that the same study
+// object can be used for another attempt.
+void undo(StudyEntity *study, const QList<StudyFile *> &entries, bool removeStudy)
+{
+    for (qsizetype i = entries.size() - 1; i >= 0; --i)
+        study->removeStudyFile(entries[i]);
+    deleteEntries(entries);
+    if (removeStudy && study->id() >= 0 && !study->remove())
+        qDebug() << "Unable to remove the study" << study->id() << "after a failed creation";
+}
+
+// Completion on the GUI thread: the kept entry takes its final name and is
+// saved, the others go; after a failure every new entry, its medium and a
+// new study go.
+bool finish(Job &job, bool ok)
+{
+    StudyEntity *study = job.study.data();
+    const QList<StudyFile *> &entries = job.data.files;
+    if (!study || entries.isEmpty())
+        return ok && study;
+    if (ok) {
+        StudyFile *kept = entries.first();
+        kept->setNamePrefix(job.prefix);
+        kept->setExt(job.ext);
+        if (!kept->save(false)) {
+            qDebug() << "Unable to save the new media file of study" << study->id();
+            job.error = 22;
+            ok = false;
+        }
+    }
+    if (!ok) {
+        if (!job.written.isEmpty())
+            QFile::remove(job.written);
+        undo(study, entries, job.data.newStudy);
+        return false;
+    }
+    const QList<StudyFile *> extra = entries.mid(1);
+    for (qsizetype i = extra.size() - 1; i >= 0; --i)
+        study->removeStudyFile(extra[i]);
+    deleteEntries(extra);
+    return true;
+}
+
+} // namespace
+
+} // namespace vdx::creation
+
+using namespace vdx::creation;
+
+bool VDXPluginInterface::createStudy(StudyEntity *study, const QList<QString> &fileNames, bool bNewStudy,
+                                     bool isImageFile, bool transcode, const QRect &cropRect)
+{
+    m_creationError = 0;
+    const AuthenticationManager *auth = AuthenticationManager::instance();
+    if (!auth || !auth->canWriteArchives())
+        return false;
+    if (!study) {
+        m_creationError = 20;
+        return false;
+    }
+    // Every source is checked before the study changes, so a refusal leaves
+    // neither entries nor rows behind.
+    QList<QString> paths;
+    QList<int> kinds;
+    for (const QString &name : fileNames) {
+        const QFileInfo source(vdx::localPath(name));
+        if (!source.isFile() || !source.isReadable()) {
+            qDebug().noquote() << "Source file missing or unreadable: " + source.filePath();
+            m_creationError = 21;
+            return false;
+        }
+        paths << source.absoluteFilePath();
+        kinds << sourceKind(source, isImageFile, transcode, fileNames.size());
+    }
+
+    const bool wasStored = study->id() >= 0;
+    // The first entry of a new study replaces the study's entries, and with
+    // them the object the current file may point at.
+    if (bNewStudy && !paths.isEmpty() && currentStudyFile() && study->fileList().contains(currentStudyFile()))
+        setCurrentStudyFile(nullptr);
+    QList<StudyFile *> entries;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QFileInfo source(paths[i]);
+        const bool keepsName = kinds[i] == CopyVideo || kinds[i] == StoreImage;
+        const QString entryName = keepsName ? source.fileName() : source.completeBaseName() + QStringLiteral(".mp4");
+        entries << (bNewStudy && i == 0 ? study->setFirstFile(entryName) : study->addStudyFile(entryName));
+    }
+    if (!entries.isEmpty() && !study->save(false)) {
+        qDebug() << "Unable to save the study with its new media files";
+        m_creationError = 22;
+        // Only a study stored by this very call goes; an earlier one keeps its rows.
+        undo(study, entries, !wasStored);
+        return false;
+    }
+    if (!entries.isEmpty())
+        setCurrentStudyFile(entries.first());
+
+    auto *job = new Job;
+    job->data = NewStudyData{study, kinds.isEmpty() ? int(Nothing) : kinds.last(), entries, paths, bNewStudy,
+                             cropRect, pluginSupportsImages()};
+    job->study = study;
+    if (!entries.isEmpty()) {
+        job->storageDir = study->getStorageDir().absolutePath();
+        job->firstId = entries.first()->property("id_vdx").toString();
+    }
+    job->abort = &m_abort;
+    job->progress = [this](int progress, int estimation) { emit studyProgress(progress, estimation); };
+
+    startJob<bool>(
+        m_boolWatcher, [job]() { return run(*job); },
+        [this, job](bool result) {
+            result = finish(*job, result);
+            m_creationError = job->error;
+            if (!result && job->data.files.contains(currentStudyFile()))
+                setCurrentStudyFile(nullptr);
+            emit studyCreateComplete(result);
+            delete job;
+        });
+    // Waiting for an earlier job may have reported its error number; this
+    // creation has none so far.
+    m_creationError = 0;
+    return true;
+}
+
+QString VDXPluginInterface::studyCreationErrorString() const
+{
+    switch (m_creationError) {
+    case 0:
+        return tr("No error");
+    case 20:
+        return tr("Study not present");
+    case 21:
+        return tr("The file does not exist");
+    case 22:
+        return tr("Study save error");
+    case 40:
+        return tr("Error in video file copy");
+    case 41:
+        return tr("The DICOM file seems to be invalid");
+    case 42:
+        return tr("This DICOM file is one image only. A video sequence is expected for this kind of analysis. "
+                  "Please select a video DICOM file");
+    case 43:
+        return tr("DICOM conversion error");
+    case 44:
+        return tr("Video conversion error");
+    case 45:
+        return tr("Video conversion canceled");
+    case 46:
+        return tr("Can not merge image files");
+    case 47:
+        return tr("Can not merge video files with different image size");
+    default:
+        return tr("Unknown error");
+    }
+}
+
+QVariantMap VDXPluginInterface::preprocessFile(const QString &file)
+{
+    const QString path = vdx::localPath(file);
+    if (!isDicomName(QFileInfo(path).fileName()))
+        return QVariantMap();
+    QDicomDecoder decoder;
+    QVariantMap info = decoder.retrieveDicomInfos(path);
+    info.insert(QStringLiteral("file_type"), QStringLiteral("DICOM"));
+    return info;
+}

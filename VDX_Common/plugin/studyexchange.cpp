@@ -1,0 +1,80 @@
+// The plug-in base's study exchange: export and import jobs and the check
+// whether a folder's study is already stored.
+
+#include "plugin/vdxplugininterface.h"
+
+#include "model/studydocument.h"
+#include "model/studyentity.h"
+#include "plugin/exchangefolder.h"
+
+#include <QDebug>
+
+#include <memory>
+
+namespace {
+
+// The folder's study record, read into a study of its own; null when the
+// record cannot be read.
+std::unique_ptr<StudyEntity> folderStudy(const QUrl &path)
+{
+    auto study = std::make_unique<StudyEntity>();
+    study->allocate();
+    if (!VDXModel::importObject(QDir(path.toLocalFile()).filePath(QStringLiteral("study")), study.get()))
+        return nullptr;
+    return study;
+}
+
+} // namespace
+
+bool VDXPluginInterface::exportStudy(QUrl destDir, StudyEntity *study)
+{
+    if (!study)
+        return false;
+    // Loaded here, on the study's own thread, before the job reads them.
+    study->patient();
+    study->creator();
+    study->lastModifier();
+    study->institute();
+    startJob<bool>(
+        m_boolWatcher, [this, destDir, study]() { return processExportStudy(destDir, study); },
+        [this](bool result) { emit studyExportComplete(result); });
+    return true;
+}
+
+bool VDXPluginInterface::processExportStudy(QUrl destDir, StudyEntity *study)
+{
+    return StudyExporter(study, destDir.isLocalFile() ? destDir.toLocalFile() : QString()).run();
+}
+
+bool VDXPluginInterface::checkImportStudyUnique(QUrl path)
+{
+    const std::unique_ptr<StudyEntity> study = folderStudy(path);
+    return study && StudyEntity::getCollidingStudies(study.get()).isEmpty();
+}
+
+// With `overwrite`, the stored study that collides with the folder's study is
+// replaced, but only after the new one is completely stored: a failed import
+// keeps it.
+bool VDXPluginInterface::importStudy(QUrl path, bool overwrite)
+{
+    int replaced = -1;
+    if (overwrite) {
+        const std::unique_ptr<StudyEntity> study = folderStudy(path);
+        if (!study) {
+            qDebug() << "fail1";
+            return false;
+        }
+        replaced = StudyEntity::getCollidingStudies(study.get()).value(0, -1);
+    }
+    startJob<int>(
+        m_intWatcher, [this, path, replaced]() { return processImportStudy(path, replaced); },
+        [this](int result) { emit studyImportComplete(result); });
+    return true;
+}
+
+int VDXPluginInterface::processImportStudy(QUrl path, int replacedStudyId)
+{
+    if (!path.isLocalFile())
+        return -1;
+    return StudyImporter(this, path.toLocalFile(), replacedStudyId).run();
+}

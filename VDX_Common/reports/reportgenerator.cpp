@@ -1,0 +1,208 @@
+#include "reports/reportgenerator.h"
+
+#include "services/configmap.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+const QString kFolderPrefix = QStringLiteral("vdx_report_");
+
+bool configSet(const char *key)
+{
+    return vdx::configSettingValue(QLatin1String(key)) == QVariant(true);
+}
+
+// Copies the image folder's files (not sub-folders) into a sub-folder of the
+// same name; a file that does not copy is logged and the others go on.
+void copyImageFolder(const QString &imgPath, const QDir &tempDir)
+{
+    const QDir source(imgPath);
+    const QString name = source.dirName();
+    if (!tempDir.mkpath(name))
+        qDebug().noquote() << "Error while creating " + tempDir.filePath(name);
+    const QString target = tempDir.filePath(name);
+    const QStringList files = source.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &file : files) {
+        const QString from = imgPath + QDir::separator() + file;
+        if (!QFile::copy(from, target + QDir::separator() + file))
+            qDebug().noquote() << "Error while copying " + from;
+    }
+}
+
+} // namespace
+
+ReportGenerator::ReportGenerator() : QObject(nullptr) {}
+
+ReportGenerator *ReportGenerator::instance()
+{
+    static QMutex mutex;
+    static ReportGenerator *generator = nullptr;
+    QMutexLocker lock(&mutex);
+    if (!generator)
+        generator = new ReportGenerator();
+    return generator;
+}
+
+QDir ReportGenerator::createTempDir()
+{
+    QTemporaryDir dir(QDir::tempPath() + QLatin1Char('/') + kFolderPrefix + QStringLiteral("XXXXXX"));
+    if (!dir.isValid()) {
+        qDebug().noquote() << "Unable to create a report folder: " + dir.errorString();
+        return QDir(QDir::tempPath() + QLatin1Char('/') + kFolderPrefix + QStringLiteral("unavailable"));
+    }
+    dir.setAutoRemove(false);
+    // The folder receives patient data: nobody else may read it.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QDir(dir.path());
+}
+
+bool ReportGenerator::isReportFolder(const QDir &dir)
+{
+    const QFileInfo info(dir.absolutePath());
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    const QString parent = QFileInfo(QDir::tempPath()).canonicalFilePath();
+    const QString path = info.canonicalFilePath();
+    return !parent.isEmpty() && QFileInfo(path).absolutePath() == parent
+           && QFileInfo(path).fileName().startsWith(kFolderPrefix);
+}
+
+ReportRun *ReportGenerator::generate(QString pdfPath, QString templatePath, QString stylePath, QString imgPath,
+                                     QDir &tempDir, const QMap<QString, QVariant> &fields)
+{
+    const QString folder = isReportFolder(tempDir) ? QFileInfo(tempDir.absolutePath()).canonicalFilePath() : QString();
+    auto *run = new ReportRun(pdfPath, folder);
+    if (folder.isEmpty()) {
+        qDebug().noquote() << "Not a report folder: " + tempDir.absolutePath();
+        run->finishLater(false);
+        return run;
+    }
+    QDomDocument doc;
+    if (!loadXmlTemplate(templatePath, doc) || !fillTemplate(doc, fields)) {
+        run->finishLater(false);
+        return run;
+    }
+    const QDir dir(folder);
+    if (!stylePath.isEmpty() && QFile::exists(stylePath))
+        QFile::copy(stylePath, dir.filePath(QFileInfo(stylePath).fileName()));
+    if (!imgPath.isEmpty() && QFileInfo(imgPath).isDir())
+        copyImageFolder(imgPath, dir);
+    const QString page = doc.toString(2);
+    if (configSet("DEBUG_HTM_PDF_REPORT")) {
+        QFile debug(folder + QStringLiteral("/debug.html"));
+        if (debug.open(QIODevice::WriteOnly))
+            debug.write(page.toUtf8());
+    }
+    run->start(makePathsAbsolute(page, folder));
+    return run;
+}
+
+bool ReportGenerator::loadXmlTemplate(QString templatePath, QDomDocument &doc)
+{
+    doc.clear();
+    QFile file(templatePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug().noquote() << "Failed to open the report template: " + templatePath;
+        return false;
+    }
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(&file, &message, &line, &column)) {
+        qDebug() << "Failed to load the report template for reading.";
+        qDebug().noquote() << QStringLiteral("Error %1:%2 - %3").arg(line).arg(column).arg(message);
+        doc.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ReportGenerator::fillTemplate(QDomDocument &doc, const QMap<QString, QVariant> &fields)
+{
+    if (doc.isNull() || doc.documentElement().isNull())
+        return false;
+    // Collected first: replacing an element while walking the list of
+    // "value" elements would disturb the walk.
+    QList<QPair<QDomElement, QString>> found;
+    const QDomNodeList values = doc.elementsByTagName(QStringLiteral("value"));
+    for (int i = 0; i < values.size(); ++i) {
+        const QDomElement e = values.at(i).toElement();
+        if (e.isNull() || !e.hasAttributes() || !e.hasAttribute(QStringLiteral("keyForValue")))
+            continue;
+        const QString key = e.attribute(QStringLiteral("keyForValue"));
+        if (fields.contains(key))
+            found.append({e, fields.value(key).toString()});
+    }
+    for (const auto &[element, value] : std::as_const(found)) {
+        QString text = value;
+        if (element.hasAttribute(QStringLiteral("prefix")))
+            text.prepend(element.attribute(QStringLiteral("prefix")));
+        if (element.hasAttribute(QStringLiteral("suffix")))
+            text.append(element.attribute(QStringLiteral("suffix")));
+        QDomNode parent = element.parentNode();
+        if (parent.isNull() || parent.replaceChild(doc.createTextNode(text), element).isNull())
+            return false;
+    }
+    return true;
+}
+
+QString ReportGenerator::makePathsAbsolute(QString html, QString folderPath)
+{
+    const QString base = QUrl::fromLocalFile(folderPath).toString() + QLatin1Char('/');
+    for (const QString &attribute : {QStringLiteral("src"), QStringLiteral("href")}) {
+        const QRegularExpression re(attribute + QStringLiteral(R"re(\s*=\s*["']((?!http:|https:|file:|/)[^"']+)["'])re"));
+        QString out;
+        qsizetype last = 0;
+        auto it = re.globalMatch(html);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            out += QStringView(html).mid(last, m.capturedStart() - last);
+            out += attribute + QStringLiteral("=\"") + base + m.captured(1) + QLatin1Char('"');
+            last = m.capturedEnd();
+        }
+        out += QStringView(html).mid(last);
+        html = out;
+    }
+    return html;
+}
+
+QString ReportGenerator::converterProgram()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/wkhtmltopdf");
+    const QFileInfo info(beside);
+    if (info.isFile() && info.isExecutable())
+        return beside;
+    return QStandardPaths::findExecutable(QStringLiteral("wkhtmltopdf"));
+}
+
+QStringList ReportGenerator::converterArguments(const QString &folderPath, const QString &pdfPath)
+{
+    const QString margin = QString::number(10) + QStringLiteral("mm");
+    return {QStringLiteral("--disable-local-file-access"),
+            QStringLiteral("--allow"),
+            folderPath,
+            QStringLiteral("--page-size"),
+            QStringLiteral("A4"),
+            QStringLiteral("--orientation"),
+            QStringLiteral("Portrait"),
+            QStringLiteral("--margin-top"),
+            margin,
+            QStringLiteral("--margin-bottom"),
+            margin,
+            QStringLiteral("--margin-left"),
+            margin,
+            QStringLiteral("--margin-right"),
+            margin,
+            QStringLiteral("-"),
+            pdfPath};
+}

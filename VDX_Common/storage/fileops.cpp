@@ -1,0 +1,183 @@
+#include "storage/fileops.h"
+
+#include "storage/datadirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace storage {
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool isAtOrBelow(const QString &path, const QString &root)
+{
+    return !root.isEmpty() && (path == root || path.startsWith(root + QLatin1Char('/')));
+}
+
+bool syncFile(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+// A short write says nothing; the write of the rest names the reason (a full
+// disk, mostly).
+bool writeAll(QFile &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool makeDirectory(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString root = QDir::cleanPath(QDir(getDataDirPath()).absolutePath());
+    if (!isAtOrBelow(clean, root))
+        return QDir().mkpath(clean);
+    const QFileInfo info(clean);
+    if (!makeDirectory(info.absolutePath()))
+        return false;
+    // A second start may make the same folder at the same moment.
+    return QDir(info.absolutePath()).mkdir(info.fileName(), kOwnerOnlyDir) || QFileInfo(clean).isDir();
+}
+
+bool copyFileDurably(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = source.errorString();
+        return false;
+    }
+    QFile::remove(to);
+    QFile target(to);
+    // Unbuffered, so a full disk is reported by the write that meets it.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, kOwnerOnlyFile)) {
+        if (error)
+            *error = target.errorString();
+        return false;
+    }
+    bool ok = true;
+    QByteArray chunk;
+    while (ok && !source.atEnd()) {
+        chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            if (error)
+                *error = source.errorString();
+            ok = false;
+        } else if (!writeAll(target, chunk)) {
+            if (error)
+                *error = target.errorString();
+            ok = false;
+        }
+    }
+    if (ok && !syncFile(target)) {
+        if (error)
+            *error = target.error() != QFileDevice::NoError ? target.errorString() : systemError();
+        ok = false;
+    }
+    target.close();
+    if (ok && target.error() != QFileDevice::NoError) {
+        if (error)
+            *error = target.errorString();
+        ok = false;
+    }
+    if (!ok)
+        QFile::remove(to);
+    return ok;
+}
+
+bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QFile::remove(path);
+    QFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, kOwnerOnlyFile)
+        && writeAll(file, bytes) && syncFile(file);
+    if (!ok && error)
+        *error = file.error() != QFileDevice::NoError ? file.errorString() : systemError();
+    file.close();
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
+bool linkOrCopy(const QString &from, const QString &to, QString *error)
+{
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (errno == EEXIST) {
+        if (error)
+            *error = systemError();
+        return false;
+    }
+#endif
+    return copyFileDurably(from, to, error);
+}
+
+bool replaceFile(const QString &from, const QString &to, QString *error)
+{
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (error)
+        *error = QStringLiteral("error %1").arg(GetLastError());
+    return false;
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = systemError();
+    return false;
+#endif
+}
+
+void syncDirectory(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+} // namespace storage

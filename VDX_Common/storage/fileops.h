@@ -1,0 +1,42 @@
+#pragma once
+
+// Internal to the storage functions: the file steps out of which the archive's
+// start-up, restore and backups are built, each one either done whole or
+// leaving the previous state in place.
+
+#include <QFileDevice>
+#include <QString>
+
+namespace storage {
+
+// The data root holds patient data: everything the suite makes in it is for
+// its owner only.
+inline constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions kOwnerOnlyDir =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Creates `path` when missing. Folders at and below the data root are made
+// owner-only; missing folders above it get the system's default.
+bool makeDirectory(const QString &path);
+
+// Copies `from` into a new owner-only file `to` (replacing a leftover of that
+// name) and has its bytes on disk before answering. On failure nothing of `to`
+// remains and `error` says why.
+bool copyFileDurably(const QString &from, const QString &to, QString *error);
+
+// Writes `bytes` into a new owner-only file `path` (replacing a leftover of
+// that name) and has them on disk before answering; nothing remains on failure.
+bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *error);
+
+// A second name for `from` at `to`: a hard link where the file system has them
+// (no bytes copied, no space needed), else a durable copy.
+bool linkOrCopy(const QString &from, const QString &to, QString *error);
+
+// Moves `from` over `to` in one step: at every moment `to` is either the old
+// file or the new one.
+bool replaceFile(const QString &from, const QString &to, QString *error);
+
+// Has the folder's entries (a rename into it) on disk.
+void syncDirectory(const QString &path);
+
+} // namespace storage

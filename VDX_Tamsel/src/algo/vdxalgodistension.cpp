@@ -1,0 +1,67 @@
+#include "vdxalgodistension.h"
+
+#include <cfloat>
+#include <cmath>
+
+VDXAlgoDistension::VDXAlgoDistension(QObject *parent) : QObject(parent) {}
+
+VDXAlgoDistension::~VDXAlgoDistension() = default;
+
+void VDXAlgoDistension::reset(double fps)
+{
+    m_available = false;
+    m_diameters.clear();
+    m_times.clear();
+    if (fps >= 400)
+        m_window = 360;
+    else if (fps > 0)
+        m_window = std::uint32_t(0.9 * fps);
+    else
+        m_window = 0; // also for NaN
+}
+
+void VDXAlgoDistension::addSample(float diameter, double time)
+{
+    m_available = false;
+    if (m_diameters.empty()) {
+        // The first sample fills the window; its times of 0 can never form a
+        // pair, so real samples must refill it first.
+        m_diameters.assign(m_window, diameter);
+        m_times.assign(m_window, 0.0);
+        return;
+    }
+    for (std::size_t i = m_diameters.size() - 1; i > 0; --i) {
+        m_diameters[i] = m_diameters[i - 1];
+        m_times[i] = m_times[i - 1];
+    }
+    m_diameters[0] = diameter;
+    m_times[0] = time;
+
+    float minimum = FLT_MAX;
+    std::size_t minIndex = m_diameters.size();
+    for (std::size_t i = 0; i < m_diameters.size(); ++i) {
+        if (m_diameters[i] < minimum) {
+            minimum = m_diameters[i];
+            minIndex = i;
+        }
+    }
+    const std::size_t middle = m_window / 2;
+    if (minIndex != middle)
+        return;
+    float maximum = 0;
+    double maxTime = 0;
+    for (std::size_t i = 0; i < middle; ++i) {
+        if (m_diameters[i] > maximum) {
+            maximum = m_diameters[i];
+            maxTime = m_times[i];
+        }
+    }
+    const double minTime = m_times[minIndex];
+    if (!(maxTime > 0) || !(minTime < maxTime))
+        return;
+    m_timeLocalMin = minTime;
+    m_localMin = minimum;
+    m_timeLocalMax = maxTime;
+    m_localMax = maximum;
+    m_available = true;
+}

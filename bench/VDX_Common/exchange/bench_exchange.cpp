@@ -1,0 +1,104 @@
+// Export and import of a study with a 100 MB video and 20 documents through
+// the exchange folder, against a plain copy of the same folder.
+
+#include "../../../tests/VDX_Common/archivefixture/archivefixture.h"
+#include "../../../tests/VDX_Common/fakes/testplugin.h"
+
+#include "model/studyentity.h"
+#include "model/studyfile.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+template<typename Signal>
+QVariant waitFor(TestPlugin *plugin, Signal signal)
+{
+    QEventLoop loop;
+    QVariant result;
+    QObject::connect(plugin, signal, &loop, [&](auto r) {
+        result = QVariant::fromValue(r);
+        loop.quit();
+    });
+    loop.exec();
+    return result;
+}
+
+qint64 copyTree(const QString &from, const QString &to)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (QFileInfo(path).isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+    return timer.elapsed();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    vdxtest::Archive archive;
+    if (!archive.ok)
+        return 1;
+    const int op = vdxtest::Archive::addOperator(QStringLiteral("bench"), QStringLiteral("Ben"), QStringLiteral("Ch"));
+    vdxtest::Archive::logAs(15, op);
+    const int patient = vdxtest::Archive::addPatient(QStringLiteral("P1"), QStringLiteral("A"), QStringLiteral("B"));
+    TestPlugin plugin;
+    auto *study = new StudyEntity();
+    study->setPluginUUID(plugin.getPluginUUID().toString());
+    study->setStudyType(plugin.getPluginType());
+    study->setCreatorId(op);
+    study->setPatientId(patient);
+    study->save();
+    StudyFile *video = study->addStudyFile(QStringLiteral("video.mp4"));
+    {
+        QFile f(study->filePath(video->computePath()));
+        f.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        QRandomGenerator gen(7);
+        for (int i = 0; i < 100; ++i) {
+            gen.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+            f.write(block);
+        }
+    }
+    study->save();
+    for (int i = 0; i < 20; ++i) {
+        auto *d = new AlphaDocument();
+        d->m_value = i;
+        study->addDocument(d);
+        d->addFile(video);
+        d->save();
+    }
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QElapsedTimer timer;
+    timer.start();
+    plugin.exportStudy(QUrl::fromLocalFile(dest), study);
+    const bool exported = waitFor(&plugin, &VDXPluginInterface::studyExportComplete).toBool();
+    const qint64 exportMs = timer.elapsed();
+    const qint64 copyMs = copyTree(dest, out.filePath(QStringLiteral("plain-copy")));
+    timer.restart();
+    plugin.importStudy(QUrl::fromLocalFile(dest), false);
+    const int imported = waitFor(&plugin, &VDXPluginInterface::studyImportComplete).toInt();
+    const qint64 importMs = timer.elapsed();
+    std::printf("export %s: %lld ms; import %s: %lld ms; plain copy of the folder: %lld ms\n", exported ? "ok" : "FAILED",
+                static_cast<long long>(exportMs), imported > 0 ? "ok" : "FAILED", static_cast<long long>(importMs),
+                static_cast<long long>(copyMs));
+    delete study;
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// Test media for the player: pictures that carry their frame number, made by
+// the ffmpeg program, and a capture device that is FFmpeg's generated picture.
+
+#include "acquisition/grabberdevice.h"
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+namespace playertest {
+
+// The filter graph of a numbered picture: the number in ten blocks along the
+// top rows (see FramePlugin::frameNumber), a red box at (0, 80) 40 x 40, black
+// elsewhere. `realtime` paces it as a device would.
+QString numberedGraph(int fps, QSize size = QSize(160, 120), bool realtime = false);
+
+// A lossless H.264 MP4 of `frames` numbered pictures.
+bool makeNumberedVideo(const QString& path, int fps, int frames, QSize size = QSize(160, 120));
+
+// The numbered picture `number` as a still image file.
+bool makeNumberedImage(const QString& path, int number = 0);
+
+} // namespace playertest
+
+// A frame grabber that is FFmpeg's generated picture: no hardware needed.
+class PatternDevice : public GrabberDevice
+{
+public:
+    explicit PatternDevice(const QString& graph) : m_graph(graph)
+    {
+        setName(QStringLiteral("Test pattern"));
+        setFriendlyName(QStringLiteral("Test pattern"));
+        setFrameRate(30.0);
+    }
+    QString getSource() const override { return QStringLiteral("avdevice://lavfi:") + m_graph; }
+
+private:
+    QString m_graph;
+};

@@ -1,0 +1,421 @@
+#include "dicomfixtures.h"
+
+#include "../storage/testsupport.h"
+#include "dicom/qdicomdecoder.h"
+#include "dicom/qdicomdecodercolour.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFuture>
+#include <QtCore/QTemporaryDir>
+#include <QtTest>
+
+using namespace dicomtest;
+
+namespace {
+
+// The source frame a delivered grey frame shows, from its level.
+int sourceOf(const QImage& image)
+{
+    const int level = qRed(image.pixel(0, 0));
+    for (int k = 0; k < 200; ++k)
+        if (frameLevel(k) == level)
+            return k;
+    return -1;
+}
+
+QList<int> deliveredSources(QDicomDecoder& decoder)
+{
+    QList<int> out;
+    while (!decoder.nextFrame()) {
+        QImage image;
+        if (decoder.currentImage(image) || image.isNull())
+            return {-2};
+        out << sourceOf(image);
+    }
+    return out;
+}
+
+QByteArray framesDigest(const QString& path)
+{
+    QDicomDecoder decoder;
+    if (!decoder.open(path))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    while (!decoder.nextFrame()) {
+        QImage image;
+        decoder.currentImage(image);
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    }
+    return hash.result();
+}
+
+QRgb gradient(int frame, int x, int y)
+{
+    // Smooth enough for lossy compression, different in every frame.
+    return qRgb(x * 5 + frame * 3, y * 7, (x + y) * 3);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(dicomtest::Codec)
+
+class TestDicomDecoder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void validity_data();
+    void validity();
+    void plans_data();
+    void plans();
+    void pixels_data();
+    void pixels();
+    void ybrRule_data();
+    void ybrRule();
+    void makerColourRule_data();
+    void makerColourRule();
+    void decodersOnThreads();
+    void hostile_data();
+    void hostile();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void TestDicomDecoder::validity_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("131 bytes") << QByteArray(131, '\0') << false << "Data length < 132";
+    QTest::newRow("no marker") << QByteArray(200, '\0') << false << "DICM string not found";
+    QTest::newRow("marker late") << QByteArray(129, '\0') + "DICM" << false << "DICM string not found";
+    QTest::newRow("zero preamble") << QByteArray(128, '\0') + "DICM" << true << "";
+    QTest::newRow("filled preamble") << QByteArray(128, 'T') + "DICM" << true << "";
+}
+
+void TestDicomDecoder::validity()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(QString, message);
+    const QString file = path(QStringLiteral("raw.dcm"));
+    QVERIFY(writeRaw(file, bytes));
+    vdxtest::MessageCapture log;
+    QCOMPARE(QDicomDecoder::isValidDicomFile(file), valid);
+    if (!message.isEmpty())
+        QVERIFY(log.contains(message));
+    if (!valid) {
+        QDicomDecoder decoder;
+        QVERIFY(!decoder.open(file));
+        QVERIFY(log.contains(QStringLiteral("could not be validated as Dicom file")));
+    }
+    QVERIFY(!QDicomDecoder::isValidDicomFile(path(QStringLiteral("missing.dcm"))));
+}
+
+void TestDicomDecoder::plans_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("frameCountText"); // "-" leaves NumberOfFrames out
+    QTest::addColumn<QStringList>("rates");      // FrameTime, ActualFrameDuration, CineRate, RecommendedDisplayFrameRate
+    QTest::addColumn<double>("output");
+    QTest::addColumn<double>("fps");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QList<int>>("sources");
+
+    QList<int> even;
+    for (int k = 0; k < 100; k += 2)
+        even << k;
+    QTest::newRow("FrameTime 40") << 4 << "" << QStringList{"40", "", "", ""} << -1.0 << 25.0 << false
+                                  << QList<int>{0, 1, 2, 3};
+    QTest::newRow("no rate tag") << 4 << "" << QStringList{"", "", "", ""} << -1.0 << 25.0 << false
+                                 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("ActualFrameDuration") << 2 << "" << QStringList{"0", "33.3", "", ""} << -1.0 << 1000 / 33.3
+                                         << false << QList<int>{0, 1};
+    QTest::newRow("CineRate") << 2 << "" << QStringList{"", "", "24", ""} << -1.0 << 24.0 << false
+                              << QList<int>{0, 1};
+    QTest::newRow("RecommendedDisplayFrameRate") << 2 << "" << QStringList{"", "", "", "30"} << -1.0 << 30.0
+                                                 << false << QList<int>{0, 1};
+    QTest::newRow("absurd CineRate") << 2 << "" << QStringList{"", "", "1e300", ""} << -1.0 << 25.0 << false
+                                     << QList<int>{0, 1};
+    QTest::newRow("100 at 50") << 100 << "" << QStringList{"20", "", "", ""} << -1.0 << 25.0 << false << even;
+    QTest::newRow("3 at 10") << 3 << "" << QStringList{"100", "", "", ""} << -1.0 << 20.0 << false
+                             << QList<int>{0, 0, 1, 1, 2, 2};
+    QTest::newRow("2 at 5") << 2 << "" << QStringList{"200", "", "", ""} << -1.0 << 20.0 << false
+                            << QList<int>{0, 0, 0, 0, 1, 1, 1, 1};
+    QList<int> sixty;
+    for (int i = 0; i < 60; ++i)
+        sixty << std::min(49, static_cast<int>(std::floor(i * 25.0 / 30.0)));
+    QTest::newRow("50 at 25, output 30") << 50 << "" << QStringList{"40", "", "", ""} << 30.0 << 30.0 << false
+                                         << sixty;
+    QTest::newRow("single, no NumberOfFrames") << 1 << "-" << QStringList{"", "", "", ""} << -1.0 << 25.0 << true
+                                               << QList<int>{0};
+    QTest::newRow("single, output rate") << 1 << "-" << QStringList{"", "", "", ""} << 50.0 << 50.0 << true
+                                         << QList<int>{0, 0};
+    QTest::newRow("NumberOfFrames 0") << 1 << "0" << QStringList{"", "", "", ""} << 25.0 << 25.0 << true
+                                      << QList<int>{0};
+    QTest::newRow("NumberOfFrames beyond data") << 3 << "1000000" << QStringList{"40", "", "", ""} << 30.0
+                                                << 30.0 << false << QList<int>{0, 0, 1, 2};
+}
+
+void TestDicomDecoder::plans()
+{
+    QFETCH(int, frames);
+    QFETCH(QString, frameCountText);
+    QFETCH(QStringList, rates);
+    QFETCH(double, output);
+    QFETCH(double, fps);
+    QFETCH(bool, single);
+    QFETCH(QList<int>, sources);
+    Spec spec;
+    spec.frames = frames;
+    spec.writeFrameCount = frameCountText != QLatin1String("-");
+    spec.frameCountText = spec.writeFrameCount ? frameCountText : QString();
+    spec.frameTime = rates[0];
+    spec.actualFrameDuration = rates[1];
+    spec.cineRate = rates[2];
+    spec.recommendedRate = rates[3];
+    const QString file = path(QStringLiteral("plan.dcm"));
+    QVERIFY(write(file, spec));
+
+    QDicomDecoder decoder;
+    if (output > 0)
+        decoder.setOutputFrameRate(output);
+    QVERIFY(decoder.open(file));
+    QVERIFY(qAbs(decoder.frameRate() - fps) < 1e-9);
+    QCOMPARE(decoder.isSingleImage(), single);
+    QCOMPARE(decoder.imageWidth(), 32u);
+    QCOMPARE(decoder.imageHeight(), 24u);
+    QCOMPARE(decoder.frameCount(), sources.size());
+    QCOMPARE(deliveredSources(decoder), sources);
+    // The end stays.
+    QVERIFY(decoder.nextFrame());
+    QImage image;
+    QVERIFY(decoder.currentImage(image));
+}
+
+void TestDicomDecoder::pixels_data()
+{
+    QTest::addColumn<Codec>("codec");
+    QTest::addColumn<bool>("colour");
+    QTest::addColumn<int>("tolerance");
+    QTest::newRow("grey native") << Codec::Native << false << 0;
+    QTest::newRow("grey RLE") << Codec::Rle << false << 0;
+    QTest::newRow("grey JPEG-LS") << Codec::JpegLs << false << 0;
+    QTest::newRow("grey JPEG") << Codec::Jpeg << false << 12;
+    QTest::newRow("RGB native") << Codec::Native << true << 0;
+    QTest::newRow("RGB RLE") << Codec::Rle << true << 0;
+    QTest::newRow("RGB JPEG-LS") << Codec::JpegLs << true << 0;
+    QTest::newRow("RGB JPEG") << Codec::Jpeg << true << 40;
+}
+
+void TestDicomDecoder::pixels()
+{
+    QFETCH(Codec, codec);
+    QFETCH(bool, colour);
+    QFETCH(int, tolerance);
+    Spec spec;
+    spec.width = 40;
+    spec.height = 30;
+    spec.frames = 3;
+    spec.colour = colour;
+    spec.codec = codec;
+    spec.pixel = gradient;
+    const QString file = path(QStringLiteral("pixels.dcm"));
+    QVERIFY(write(file, spec));
+
+    QDicomDecoder decoder;
+    QVERIFY(decoder.open(file));
+    QCOMPARE(decoder.frameCount(), 3);
+    int frame = 0;
+    int worst = 0;
+    while (!decoder.nextFrame()) {
+        QImage image;
+        QVERIFY(!decoder.currentImage(image));
+        QCOMPARE(image.size(), QSize(40, 30));
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const QRgb want = gradient(frame, x, y);
+                const QRgb got = image.pixel(x, y);
+                QCOMPARE(qAlpha(got), 255);
+                const int r = qAbs(qRed(got) - qRed(want));
+                const int g = colour ? qAbs(qGreen(got) - qGreen(want)) : qAbs(qGreen(got) - qRed(want));
+                const int b = colour ? qAbs(qBlue(got) - qBlue(want)) : qAbs(qBlue(got) - qRed(want));
+                worst = std::max({worst, r, g, b});
+            }
+        ++frame;
+    }
+    QCOMPARE(frame, 3);
+    QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("largest difference %1").arg(worst)));
+}
+
+void TestDicomDecoder::ybrRule_data()
+{
+    QTest::addColumn<QList<int>>("ybr");
+    QTest::addColumn<QList<int>>("rgb");
+    QTest::newRow("Cr at its top") << QList<int>{0, 128, 255} << QList<int>{178, 0, 0};
+    QTest::newRow("neutral grey") << QList<int>{128, 128, 128} << QList<int>{128, 128, 128};
+    QTest::newRow("white") << QList<int>{255, 128, 128} << QList<int>{255, 255, 255};
+    QTest::newRow("blue") << QList<int>{29, 255, 107} << QList<int>{0, 0, 254};
+}
+
+void TestDicomDecoder::ybrRule()
+{
+    QFETCH(QList<int>, ybr);
+    QFETCH(QList<int>, rgb);
+    const QRgb p = vdx::dicom::ybrToRgb(ybr[0], ybr[1], ybr[2]);
+    QCOMPARE((QList<int>{qRed(p), qGreen(p), qBlue(p)}), rgb);
+    QCOMPARE(qAlpha(p), 255);
+}
+
+void TestDicomDecoder::makerColourRule_data()
+{
+    // A flat red picture compressed as JPEG Baseline holds Y 76, Cb 85, Cr 255.
+    QTest::addColumn<QString>("maker");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QList<int>>("rgb");
+    QTest::newRow("TELEMED labelled RGB") << "TELEMED" << "RGB" << QList<int>{255, 0, 0};
+    QTest::newRow("TELEMED labelled YBR") << "TELEMED" << "YBR_FULL_422" << QList<int>{255, 0, 0};
+    QTest::newRow("other maker labelled RGB") << "ACME" << "RGB" << QList<int>{76, 85, 255};
+}
+
+void TestDicomDecoder::makerColourRule()
+{
+    QFETCH(QString, maker);
+    QFETCH(QString, label);
+    QFETCH(QList<int>, rgb);
+    Spec spec;
+    spec.colour = true;
+    spec.codec = Codec::Jpeg;
+    spec.manufacturer = maker;
+    spec.photometricAfterCompression = label;
+    spec.pixel = [](int, int, int) { return qRgb(255, 0, 0); };
+    const QString file = path(QStringLiteral("maker.dcm"));
+    QVERIFY(write(file, spec));
+    QDicomDecoder decoder;
+    QVERIFY(decoder.open(file));
+    QVERIFY(!decoder.nextFrame());
+    QImage image;
+    QVERIFY(!decoder.currentImage(image));
+    const QRgb p = image.pixel(16, 12);
+    const QList<int> got{qRed(p), qGreen(p), qBlue(p)};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(qAbs(got[i] - rgb[i]) <= 3, qPrintable(QStringLiteral("%1 %2 %3").arg(got[0]).arg(got[1]).arg(got[2])));
+}
+
+void TestDicomDecoder::decodersOnThreads()
+{
+    const Codec codecs[] = {Codec::Native, Codec::Rle, Codec::Jpeg, Codec::JpegLs};
+    QStringList files;
+    QList<QByteArray> alone;
+    for (int i = 0; i < 4; ++i) {
+        Spec spec;
+        spec.width = 96;
+        spec.height = 64;
+        spec.frames = 12;
+        spec.colour = i % 2 == 1;
+        spec.codec = codecs[i];
+        spec.pixel = gradient;
+        files << path(QStringLiteral("thread%1.dcm").arg(i));
+        QVERIFY(write(files.last(), spec));
+        alone << framesDigest(files.last());
+        QVERIFY(!alone.last().isEmpty());
+    }
+    QList<QFuture<QByteArray>> runs;
+    for (int round = 0; round < 3; ++round)
+        for (const QString& file : files)
+            runs << QtConcurrent::run([file]() { return framesDigest(file); });
+    for (int i = 0; i < runs.size(); ++i)
+        QCOMPARE(runs[i].result(), alone[i % 4]);
+}
+
+void TestDicomDecoder::hostile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<int>("goodFrames"); // frames that render before the first failure or the end
+    QTest::newRow("truncated pixel data") << "truncate" << false << 0;
+    QTest::newRow("garbage after marker") << "garbage" << false << 0;
+    QTest::newRow("NumberOfFrames not a number") << "nan-frames" << true << 1;
+    QTest::newRow("negative NumberOfFrames") << "negative-frames" << true << 1;
+    QTest::newRow("huge picture, tiny data") << "huge" << true << 0;
+    QTest::newRow("no pixel data") << "no-pixels" << true << 0;
+    QTest::newRow("compressed, NumberOfFrames beyond fragments") << "rle-beyond" << true << 2;
+}
+
+void TestDicomDecoder::hostile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, opens);
+    QFETCH(int, goodFrames);
+    const QString file = path(QStringLiteral("hostile.dcm"));
+    Spec spec;
+    spec.frames = 4;
+    if (kind == QLatin1String("truncate")) {
+        QVERIFY(write(file, spec));
+        QVERIFY(truncate(file, QFileInfo(file).size() - 1000));
+    } else if (kind == QLatin1String("garbage")) {
+        QByteArray bytes(128, '\0');
+        bytes += "DICM";
+        for (int i = 0; i < 4000; ++i)
+            bytes += char((i * 7919) & 0xff);
+        QVERIFY(writeRaw(file, bytes));
+    } else if (kind == QLatin1String("nan-frames") || kind == QLatin1String("negative-frames")) {
+        spec.frameCountText = kind == QLatin1String("nan-frames") ? QStringLiteral("many") : QStringLiteral("-5");
+        QVERIFY(write(file, spec));
+    } else if (kind == QLatin1String("huge")) {
+        spec.frames = 1;
+        QVERIFY(write(file, spec));
+        // Rows and Columns of 60000 over 768 bytes of pixels.
+        QByteArray bytes;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+        f.close();
+        const QByteArray rows = QByteArray::fromHex("28001000555302001800");
+        const QByteArray cols = QByteArray::fromHex("28001100555302002000");
+        const QByteArray big = QByteArray::fromHex("60ea");
+        QVERIFY(bytes.contains(rows) && bytes.contains(cols));
+        bytes.replace(rows, rows.left(8) + big);
+        bytes.replace(cols, cols.left(8) + big);
+        QVERIFY(writeRaw(file, bytes));
+    } else if (kind == QLatin1String("no-pixels")) {
+        spec.frames = 0;
+        QVERIFY(write(file, spec));
+    } else if (kind == QLatin1String("rle-beyond")) {
+        spec.frames = 2;
+        spec.codec = Codec::Rle;
+        spec.frameCountText = QStringLiteral("2000000000");
+        QVERIFY(write(file, spec));
+    }
+
+    vdxtest::MessageCapture log;
+    QDicomDecoder decoder;
+    decoder.setOutputFrameRate(60);
+    QCOMPARE(decoder.open(file), opens);
+    QVERIFY(!log.lines().isEmpty());
+    if (!opens)
+        return;
+    QVERIFY(decoder.frameCount() <= 2 * 60 * 2000);
+    int rendered = 0;
+    int delivered = 0;
+    while (!decoder.nextFrame() && delivered < 100000) {
+        ++delivered;
+        QImage image;
+        decoder.currentImage(image);
+        if (image.isNull())
+            break;
+        ++rendered;
+    }
+    QVERIFY(delivered <= decoder.frameCount());
+    if (goodFrames == 0)
+        QCOMPARE(rendered, 0);
+    else
+        QVERIFY(rendered > 0);
+}
+
+QTEST_GUILESS_MAIN(TestDicomDecoder)
+#include "tst_dicom_decoder.moc"

@@ -1,0 +1,502 @@
+// The study exchange folder: a study exported here and imported by a second
+// installation (its own process and data root), older folder versions,
+// replacing a stored study, hostile names and exports that fail half way.
+
+#include "exchangeplugin.h"
+
+#include "../studies/studiesfixture.h"
+
+#include "model/institute.h"
+#include "model/patient.h"
+#include "model/studydocument.h"
+#include "model/tag.h"
+#include "model/user.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaProperty>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+using vdxtest::Archive;
+using vdxtest::StudyWorld;
+
+namespace {
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(gen.bounded(256));
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every entry below `dir`, with the bytes of its files, for comparisons.
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QDir(dir).relativeFilePath(path), QFileInfo(path).isFile() ? readAll(path) : QByteArray("<dir>"));
+    }
+    return out;
+}
+
+// The second installation: a data root of its own, reached through the
+// child program.
+class Receiver
+{
+public:
+    QJsonObject run(const QStringList &args, const QString &home = QString())
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.isEmpty() ? m_home.path() : home);
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_exchange_child"), args);
+        if (!p.waitForFinished(120000))
+            return {};
+        m_log = QString::fromLocal8Bit(p.readAllStandardError());
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    }
+    QJsonObject import(const QString &folder, bool overwrite = false)
+    {
+        QStringList args{QStringLiteral("import"), folder};
+        if (overwrite)
+            args << QStringLiteral("overwrite");
+        return run(args);
+    }
+    QString home() const { return m_home.path(); }
+    QString log() const { return m_log; }
+
+private:
+    QTemporaryDir m_home;
+    QString m_log;
+};
+
+QJsonArray without(const QJsonArray &rows, const QString &column)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : rows) {
+        QJsonObject o = v.toObject();
+        o.remove(column);
+        out.append(o);
+    }
+    return out;
+}
+
+// The rows an exchange must reproduce, row ids aside.
+void compareTables(const QJsonObject &got, const QJsonObject &expected)
+{
+    for (const char *table : {"patients", "institutes", "protocols", "files", "documents", "links", "tags"})
+        QCOMPARE(without(got.value(QLatin1String(table)).toArray(), QStringLiteral("study_row")),
+                 without(expected.value(QLatin1String(table)).toArray(), QStringLiteral("study_row")));
+    QCOMPARE(got.value(QStringLiteral("stored")), expected.value(QStringLiteral("stored")));
+}
+
+// A study with everything an exchange carries.
+struct Source
+{
+    Source()
+    {
+        patient = Archive::addPatient(QStringLiteral("P42"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(1970, 5, 4));
+        Archive::exec(QStringLiteral("UPDATE patients SET sex = 'F' WHERE id = ?"), {patient});
+        institute = Archive::addInstitute(QStringLiteral("Vascular Lab"));
+        Archive::exec(QStringLiteral("UPDATE institutes SET address_city = 'Pisa' WHERE id = ?"), {institute});
+        modifier = Archive::addOperator(QStringLiteral("mod"), QStringLiteral("Mo"), QStringLiteral("Dif"));
+        study = w.newStudy();
+        study->setPatientId(patient);
+        study->setInstituteId(institute);
+        study->setNotes(QStringLiteral("baseline"));
+        study->setLastModifierId(modifier);
+        QVERIFY(study->save(false, true));
+        for (const char *name : {"CCA protocol", "FMD protocol"}) {
+            const int p = Archive::insert(QStringLiteral("INSERT INTO protocols (id_vdx, name, creation_date, "
+                                                         "modification_date) VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+                                          {QStringLiteral("X%1").arg(qHash(QLatin1String(name)) % 100000), QLatin1String(name)});
+            Archive::exec(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (?, ?)"), {p, study->id()});
+        }
+        clip = study->addStudyFile(QStringLiteral("clip.mp4"));
+        still = study->addStudyFile(QStringLiteral("still.png"));
+        writeAll(study->filePath(clip->computePath()), randomBytes(300000, 1));
+        writeAll(study->filePath(still->computePath()), randomBytes(20000, 2));
+        QVERIFY(study->save(false, true));
+        clip->setCalLineLength(7);
+        clip->setDopplerXValue(0.25);
+        alpha = new AlphaDocument();
+        alpha->m_value = 2.5;
+        alpha->setNotes(QStringLiteral("left; CCA"));
+        study->addDocument(alpha);
+        alpha->addFile(clip);
+        alpha->addFile(still);
+        QVERIFY(alpha->save());
+        beta = new BetaDocument();
+        beta->m_label = QStringLiteral("b");
+        study->addDocument(beta);
+        beta->addFile(still);
+        QVERIFY(beta->save());
+        for (const char *name : {"plaque", "follow-up"}) {
+            const int t = Archive::insert(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, "
+                                                         "modification_date) VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+                                          {QStringLiteral("X%1").arg(qHash(QLatin1String(name)) % 100000), QLatin1String(name)});
+            Archive::exec(QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (?, ?)"), {t, beta->id()});
+        }
+        // A system tag: its row id is -1.
+        Archive::exec(QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (-1, ?)"), {beta->id()});
+    }
+    ~Source() { delete study; }
+
+    bool exportTo(const QString &dest)
+    {
+        QSignalSpy done(&w.plugin, &VDXPluginInterface::studyExportComplete);
+        if (!w.plugin.exportStudy(QUrl::fromLocalFile(dest), study) || !done.wait(60000))
+            return false;
+        return done.at(0).at(0).toBool();
+    }
+
+    StudyWorld w;
+    int patient = -1;
+    int institute = -1;
+    int modifier = -1;
+    StudyEntity *study = nullptr;
+    StudyFile *clip = nullptr;
+    StudyFile *still = nullptr;
+    AlphaDocument *alpha = nullptr;
+    BetaDocument *beta = nullptr;
+};
+
+// A record of an older class version: magic, version, the stored properties
+// except those named.
+void writeOldRecord(QDataStream &out, const VDXModel *model, quint32 version, const QStringList &skipped)
+{
+    out << model->getClassMagic() << version;
+    const QMetaObject *meta = model->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (p.isStored() && !skipped.contains(QLatin1String(p.name())))
+            out << p.read(model);
+    }
+}
+
+} // namespace
+
+class TestExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundTripThroughSecondInstallation();
+    void overwriteWithCorruptDocumentKeepsOld();
+    void missingRecordsAndForeignPlugin();
+    void version2Folder();
+    void version1Folder();
+    void hostileNames_data();
+    void hostileNames();
+    void failedReExportKeepsOld();
+    void uniquenessCheck();
+};
+
+void TestExchange::roundTripThroughSecondInstallation()
+{
+    Source s;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QVERIFY(s.exportTo(dest));
+    const QDir folder(dest);
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
+             (QStringList{s.clip->computePath(), s.still->computePath(), QStringLiteral("study")}));
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("files"))).entryList(QDir::Files).size(), 2);
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("documents"))).entryList(QDir::Files, QDir::Name),
+             (QStringList{QString::number(s.alpha->id()), QString::number(s.beta->id())}));
+    QCOMPARE(readAll(folder.filePath(s.clip->computePath())), randomBytes(300000, 1));
+
+    Receiver r;
+    const QJsonObject source = r.run({QStringLiteral("dump")}, qEnvironmentVariable("XDG_DATA_HOME"));
+    const QJsonObject got = r.import(dest);
+    QVERIFY2(got.value(QStringLiteral("result")).toInt() > 0, qPrintable(r.log()));
+    compareTables(got, source);
+    // Both links of the two-file document arrived.
+    QCOMPARE(got.value(QStringLiteral("links")).toArray().size(), 3);
+    QCOMPARE(got.value(QStringLiteral("stored")).toObject().size(), 4);
+    QCOMPARE(without(got.value(QStringLiteral("studies")).toArray(), QStringLiteral("id")),
+             without(source.value(QStringLiteral("studies")).toArray(), QStringLiteral("id")));
+    // Operators made by the import are stored inactive.
+    const QJsonArray ops = got.value(QStringLiteral("operators")).toArray();
+    QCOMPARE(ops.size(), 3);
+    for (int i = 1; i < 3; ++i)
+        QCOMPARE(ops.at(i).toObject().value(QStringLiteral("active")).toVariant().toInt(), 0);
+    QCOMPARE(ops.at(1).toObject().value(QStringLiteral("username")).toString(), QStringLiteral("tester"));
+    QCOMPARE(ops.at(2).toObject().value(QStringLiteral("username")).toString(), QStringLiteral("mod"));
+
+    // Importing the same folder with overwrite replaces the stored study and
+    // keeps its identifiers.
+    const QJsonObject again = r.import(dest, true);
+    QVERIFY(again.value(QStringLiteral("result")).toInt() > got.value(QStringLiteral("result")).toInt());
+    QCOMPARE(again.value(QStringLiteral("studies")).toArray().size(), 1);
+    compareTables(again, source);
+    QCOMPARE(again.value(QStringLiteral("operators")).toArray().size(), 3);
+}
+
+void TestExchange::overwriteWithCorruptDocumentKeepsOld()
+{
+    Source s;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QVERIFY(s.exportTo(dest));
+    Receiver r;
+    const QJsonObject first = r.import(dest);
+    const int oldId = first.value(QStringLiteral("result")).toInt();
+    QVERIFY(oldId > 0);
+    // The document file keeps its class word, the rest is cut short.
+    const QString doc = dest + QStringLiteral("/documents/") + QString::number(s.alpha->id());
+    writeAll(doc, readAll(doc).left(40));
+    const QJsonObject second = r.import(dest, true);
+    QVERIFY(second.value(QStringLiteral("result")).toInt() > 0);
+    QVERIFY(r.log().contains(QStringLiteral("unable to import document")));
+    const QJsonArray studies = second.value(QStringLiteral("studies")).toArray();
+    QCOMPARE(studies.size(), 2);
+    QCOMPARE(studies.at(0).toObject().value(QStringLiteral("id")).toInt(), oldId);
+    int oldDocs = 0;
+    for (const QJsonValue &d : second.value(QStringLiteral("documents")).toArray())
+        oldDocs += d.toObject().value(QStringLiteral("study_row")).toInt() == oldId;
+    QCOMPARE(oldDocs, 2);
+    QCOMPARE(second.value(QStringLiteral("stored")).toObject().value(s.alpha->getIdDate()).toDouble(), 2.5);
+}
+
+void TestExchange::missingRecordsAndForeignPlugin()
+{
+    StudyWorld w;
+    const int patient = Archive::addPatient(QStringLiteral("P5"), QStringLiteral("Bo"), QStringLiteral("Ek"));
+    StudyEntity *study = w.newStudy();
+    study->setPatientId(patient);
+    study->setCreatorId(-1);
+    QVERIFY(study->save(false, true));
+    QTemporaryDir out;
+    QSignalSpy done(&w.plugin, &VDXPluginInterface::studyExportComplete);
+    QVERIFY(w.plugin.exportStudy(QUrl::fromLocalFile(out.filePath(QStringLiteral("a"))), study));
+    QVERIFY(done.wait(60000));
+    QVERIFY(done.at(0).at(0).toBool());
+    Receiver r;
+    const QJsonObject got = r.import(out.filePath(QStringLiteral("a")));
+    QVERIFY2(got.value(QStringLiteral("result")).toInt() > 0, qPrintable(r.log()));
+    const QJsonObject row = got.value(QStringLiteral("studies")).toArray().at(0).toObject();
+    QVERIFY2(row.value(QStringLiteral("creator")).isNull(), QJsonDocument(row).toJson().constData());
+    QVERIFY(row.value(QStringLiteral("institute")).isNull());
+    QCOMPARE(row.value(QStringLiteral("patient")).toString(), QStringLiteral("P5"));
+    QCOMPARE(got.value(QStringLiteral("operators")).toArray().size(), 1);
+    QCOMPARE(got.value(QStringLiteral("institutes")).toArray().size(), 0);
+
+    // A study of another plug-in is refused.
+    study->setPluginUUID(QStringLiteral("{00000000-0000-4000-8000-00000000beef}"));
+    QVERIFY(study->save(true, true));
+    QVERIFY(w.plugin.exportStudy(QUrl::fromLocalFile(out.filePath(QStringLiteral("b"))), study));
+    QVERIFY(done.wait(60000));
+    Receiver other;
+    QCOMPARE(other.import(out.filePath(QStringLiteral("b"))).value(QStringLiteral("result")).toInt(), -1);
+    QVERIFY(other.log().contains(QStringLiteral("Plugin uuid mismatch")));
+    QCOMPARE(other.run({QStringLiteral("dump")}).value(QStringLiteral("studies")).toArray().size(), 0);
+    delete study;
+}
+
+void TestExchange::version2Folder()
+{
+    Source s;
+    QTemporaryDir out;
+    const QDir dir(out.path());
+    QVERIFY(dir.mkdir(QStringLiteral("files")) && dir.mkdir(QStringLiteral("documents")));
+    {
+        QFile header(dir.filePath(QStringLiteral("study")));
+        QVERIFY(header.open(QIODevice::WriteOnly));
+        QDataStream o(&header);
+        o.setVersion(QDataStream::Qt_5_12);
+        writeOldRecord(o, s.study, 2, {QStringLiteral("measurements")});
+        VDXModel::exportObject(o, s.study->patient());
+        VDXModel::exportObject(o, s.study->creator());
+        VDXModel::exportObject(o, s.study->lastModifier());
+        VDXModel::exportObject(o, s.study->institute());
+        // Version 2 kept one link per document, in Qt's map form.
+        o << QMap<qint32, qint32>{{s.alpha->id(), s.clip->id()}, {s.beta->id(), s.still->id()}};
+    }
+    for (StudyFile *f : {s.clip, s.still}) {
+        QString name = f->computePath();
+        name.remove(name.lastIndexOf(QLatin1Char('_')), 1);
+        QVERIFY(QFile::copy(s.study->filePath(f->computePath()), dir.filePath(name)));
+        QVERIFY(VDXModel::exportObject(dir.filePath(QStringLiteral("files/%1").arg(f->id())), f));
+    }
+    for (StudyDocument *d : s.study->documentList()) {
+        QFile file(dir.filePath(QStringLiteral("documents/%1").arg(d->id())));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QDataStream o(&file);
+        o.setVersion(QDataStream::Qt_5_12);
+        VDXModel::exportObject(o, d);
+        const QList<Tag *> tags = d->getDocTags();
+        o << qint32(tags.size());
+        for (Tag *t : tags)
+            VDXModel::exportObject(o, t);
+    }
+    Receiver r;
+    const QJsonObject got = r.import(out.path());
+    QVERIFY2(got.value(QStringLiteral("result")).toInt() > 0, qPrintable(r.log()));
+    QCOMPARE(got.value(QStringLiteral("files")).toArray().size(), 2);
+    QCOMPARE(got.value(QStringLiteral("links")).toArray().size(), 2);
+    QCOMPARE(got.value(QStringLiteral("tags")).toArray().size(), 3);
+    const QJsonObject stored = got.value(QStringLiteral("stored")).toObject();
+    QCOMPARE(stored.value(s.clip->computePath()).toString(),
+             QString::fromLatin1(QCryptographicHash::hash(randomBytes(300000, 1), QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(stored.value(s.alpha->getIdDate()).toDouble(), 2.5);
+    const QJsonArray docs = got.value(QStringLiteral("documents")).toArray();
+    QCOMPARE(docs.size(), 2);
+    QCOMPARE(docs.at(0).toObject().value(QStringLiteral("id_vdx")).toString(), s.alpha->getIdDate());
+}
+
+void TestExchange::version1Folder()
+{
+    StudyWorld w;
+    QTemporaryDir out;
+    const QDir dir(out.path());
+    QVERIFY(dir.mkdir(QStringLiteral("documents")));
+    Patient patient;
+    patient.setProperty("id", 3);
+    patient.setProperty("id_vdx", QStringLiteral("P77"));
+    patient.setProperty("first_name", QStringLiteral("Old"));
+    patient.setProperty("last_name", QStringLiteral("Timer"));
+    User op;
+    op.setProperty("id", 4);
+    op.setFirst_name(QStringLiteral("Vera"));
+    op.setLast_name(QStringLiteral("Oldham"));
+    Institute inst;
+    inst.setProperty("id", 5);
+    inst.setProperty("name", QStringLiteral("Old Lab"));
+    {
+        QFile header(dir.filePath(QStringLiteral("study")));
+        QVERIFY(header.open(QIODevice::WriteOnly));
+        QDataStream o(&header);
+        o.setVersion(QDataStream::Qt_5_12);
+        const QDateTime when(QDate(2019, 2, 3), QTime(10, 0), Qt::UTC);
+        o << quint32(0x692A1C72) << quint32(1) << QVariant(QString()) << QVariant(12) << QVariant(when) << QVariant(when)
+          << QVariant(w.plugin.getPluginUUID().toString()) << QVariant(QStringLiteral("Carotid"))
+          << QVariant(QStringLiteral("clip.mp4")) << QVariant(3) << QVariant(4) << QVariant(5);
+        VDXModel::exportObject(o, &patient);
+        VDXModel::exportObject(o, &op);
+        VDXModel::exportObject(o, &inst);
+    }
+    writeAll(dir.filePath(QStringLiteral("clip.mp4")), randomBytes(5000, 9));
+    LegacyCarotidDocument doc;
+    doc.setProperty("id", 8);
+    doc.setProperty("id_vdx", QStringLiteral("D190203100000000"));
+    doc.m_value = 4.5;
+    QVERIFY(VDXModel::exportObject(dir.filePath(QStringLiteral("documents/8")), &doc));
+
+    Receiver r;
+    const QJsonObject got = r.import(out.path());
+    QVERIFY2(got.value(QStringLiteral("result")).toInt() > 0, qPrintable(r.log()));
+    const QJsonObject row = got.value(QStringLiteral("studies")).toArray().at(0).toObject();
+    QCOMPARE(row.value(QStringLiteral("study_type")).toString(), QStringLiteral("Tamsel"));
+    QCOMPARE(row.value(QStringLiteral("patient")).toString(), QStringLiteral("P77"));
+    QCOMPARE(row.value(QStringLiteral("institute")).toString(), QStringLiteral("Old Lab"));
+    QCOMPARE(row.value(QStringLiteral("creator")).toString(), QStringLiteral("Oldham"));
+    const QJsonArray files = got.value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.at(0).toObject().value(QStringLiteral("name_prefix")).toString(), QStringLiteral("clip"));
+    const QJsonArray docs = got.value(QStringLiteral("documents")).toArray();
+    QCOMPARE(docs.size(), 1);
+    QCOMPARE(docs.at(0).toObject().value(QStringLiteral("document_type")).toString(), QStringLiteral("Legacy"));
+    QCOMPARE(docs.at(0).toObject().value(QStringLiteral("creator")).toString(), QStringLiteral("Oldham"));
+    QCOMPARE(got.value(QStringLiteral("links")).toArray().size(), 1);
+    const QJsonObject stored = got.value(QStringLiteral("stored")).toObject();
+    QCOMPARE(stored.value(QStringLiteral("D190203100000000")).toDouble(), 4.5);
+    QCOMPARE(stored.size(), 2);
+}
+
+void TestExchange::hostileNames_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("parent folders in the prefix") << "../../../../escaped" << "mp4";
+    QTest::newRow("absolute prefix") << "/tmp/escaped" << "mp4";
+    QTest::newRow("separator in the extension") << "clip" << "mp4/../../../escaped";
+}
+
+void TestExchange::hostileNames()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, ext);
+    Source s;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("x/study.tst"));
+    QVERIFY(QDir().mkpath(out.filePath(QStringLiteral("x"))));
+    QVERIFY(s.exportTo(dest));
+    // A record whose name would lead out of the storage folder.
+    StudyFile evil(nullptr, QString());
+    evil.setAutoSave(false);
+    QVERIFY(VDXModel::importObject(dest + QStringLiteral("/files/%1").arg(s.clip->id()), &evil));
+    evil.setNamePrefix(prefix);
+    evil.setExt(ext);
+    QVERIFY(VDXModel::exportObject(dest + QStringLiteral("/files/%1").arg(s.clip->id()), &evil));
+    Receiver r;
+    const QMap<QString, QByteArray> before = snapshot(out.path());
+    const QJsonObject got = r.import(dest);
+    QCOMPARE(got.value(QStringLiteral("result")).toInt(), -1);
+    QCOMPARE(got.value(QStringLiteral("studies")).toArray().size(), 0);
+    QCOMPARE(got.value(QStringLiteral("files")).toArray().size(), 0);
+    QCOMPARE(snapshot(out.path()), before);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/escaped_") + evil.getIdDate() + QStringLiteral(".mp4")));
+    for (const QString &name : snapshot(r.home()).keys())
+        QVERIFY2(!name.contains(QStringLiteral("escaped")), qPrintable(name));
+    QVERIFY(r.log().contains(QStringLiteral("Unable to copy study file")));
+}
+
+void TestExchange::failedReExportKeepsOld()
+{
+    Source s;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QVERIFY(s.exportTo(dest));
+    const QMap<QString, QByteArray> first = snapshot(out.path());
+    // Half way the second export finds a media file gone.
+    QVERIFY(QFile::remove(s.study->filePath(s.still->computePath())));
+    QVERIFY(!s.exportTo(dest));
+    QCOMPARE(snapshot(out.path()), first);
+
+    // Neither empty nor an exchange folder: left alone.
+    const QString other = out.filePath(QStringLiteral("my documents"));
+    QVERIFY(QDir().mkpath(other));
+    writeAll(other + QStringLiteral("/letter.txt"), "keep me");
+    QVERIFY(!s.exportTo(other));
+    QCOMPARE(readAll(other + QStringLiteral("/letter.txt")), QByteArray("keep me"));
+    QVERIFY(!s.exportTo(out.filePath(QStringLiteral("no/parent/study.tst"))));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+}
+
+void TestExchange::uniquenessCheck()
+{
+    Source s;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QVERIFY(s.exportTo(dest));
+    QVERIFY(!s.w.plugin.checkImportStudyUnique(QUrl::fromLocalFile(dest)));
+    QVERIFY(!s.w.plugin.checkImportStudyUnique(QUrl::fromLocalFile(out.filePath(QStringLiteral("none")))));
+    QVERIFY(!s.w.plugin.importStudy(QUrl::fromLocalFile(out.filePath(QStringLiteral("none"))), true));
+    QVERIFY(s.study->remove());
+    QVERIFY(s.w.plugin.checkImportStudyUnique(QUrl::fromLocalFile(dest)));
+}
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"
