@@ -86,7 +86,9 @@ TestHost {
                 { tag: "TagsOSD", props: { model: [{ name: "a", id: -1 }] } },
                 { tag: "LoadingDialog", props: {} },
                 { tag: "DeterminateLoadingDialog", props: {} },
-                { tag: "CustomProgressBar", props: {} }
+                { tag: "CustomProgressBar", props: {} },
+                { tag: "SectionCaption", props: { text: "S", highlighted: true } },
+                { tag: "ThinScrollBar", props: {} }
             ]
         }
 
