@@ -105,13 +105,23 @@ ShellCase {
         compare(names, ["userButton", "tile0", "tile1", "archiveButton", "settingsButton", "manualButton", "exitButton",
                         "grabberButton", "encoderButton", "videoUtilitesButton", "probesButton"])
         tryVerify(function() { return named(dash, "userButton").activeFocus })
-        // Tab walks on; hidden test buttons are skipped and the order wraps.
+        verify(!win.keyboardActive)
+        // The first Tab turns keyboard use on, and that puts the focus on the
+        // first valid group: the outline shows where the keyboard starts.
+        shellTest.key(win, Qt.Key_Tab)
+        verify(win.keyboardActive)
+        verify(named(dash, "userButton").activeFocus)
+        // Then Tab walks on; hidden test buttons are skipped and the order wraps.
         var expected = ["tile0", "tile1", "archiveButton", "settingsButton", "manualButton", "exitButton", "userButton"]
         for (var i = 0; i < expected.length; ++i) {
             shellTest.key(win, Qt.Key_Tab)
             verify(named(dash, expected[i]).activeFocus, expected[i])
         }
-        verify(win.keyboardActive)
+        // Backwards too, wrapping over the hidden test buttons.
+        shellTest.key(win, Qt.Key_Backtab)
+        verify(named(dash, "exitButton").activeFocus)
+        shellTest.key(win, Qt.Key_Tab)
+        verify(named(dash, "userButton").activeFocus)
         // Without a login through the screen the account button is out of the order.
         inWindow("logoutAction").enabled = false
         win.showDashboardScreen()
