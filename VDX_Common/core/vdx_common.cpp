@@ -24,6 +24,7 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
+#include "acquisition/acquisitionregistration.h"
 #include "video/videoregistration.h"
 
 #include <QDebug>
@@ -78,6 +79,7 @@ void init(QQmlContext *context)
 
     // Frames and encoders, the player items, the video utilities.
     vdx::registerVideoTypes();
+    vdx::registerAcquisitionTypes();
     qmlRegisterType<VDXQueryModel>(kVelan, 1, 0, "VDXQueryModel");
 
     // Graph items, time series, the image item, ROIs, outlines and the depth scale.

@@ -155,9 +155,12 @@ void MdkEncoder::stopRecording()
 
 void MdkEncoder::closeFile()
 {
-    QMutexLocker locker(&m_lock);
-    m_closePending = false;
-    m_encoder.stopRecording();
+    {
+        QMutexLocker locker(&m_lock);
+        m_closePending = false;
+        m_encoder.stopRecording();
+    }
+    emit fileClosed();
 }
 
 void MdkEncoder::onEncoderError()
