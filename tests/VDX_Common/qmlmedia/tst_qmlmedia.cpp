@@ -27,7 +27,12 @@ class MediaTools : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject* plugin READ plugin CONSTANT)
 public:
-    explicit MediaTools(QObject* parent) : QObject(parent), m_device(playertest::numberedGraph(25, QSize(160, 120), true)) {}
+    explicit MediaTools(QObject* parent)
+        : QObject(parent), m_device(new PatternDevice(playertest::numberedGraph(25, QSize(160, 120), true)))
+    {
+        // Parented, so that handing it to QML does not give the script engine its ownership.
+        m_device->setParent(this);
+    }
 
     QObject* plugin() { return &m_plugin; }
 
@@ -44,7 +49,7 @@ public:
         return seen.empty() ? -1 : seen.back().number;
     }
     Q_INVOKABLE int framesSeen() const { return m_plugin.count(); }
-    Q_INVOKABLE QObject* patternDevice() { return &m_device; }
+    Q_INVOKABLE QObject* patternDevice() { return m_device; }
     Q_INVOKABLE bool exists(const QString& path) const { return QFileInfo::exists(path); }
     // The duration ffprobe reads from a file, or -1 when it refuses the file.
     Q_INVOKABLE double probeDuration(const QString& path) const
@@ -61,7 +66,7 @@ public:
 
 private:
     FramePlugin m_plugin;
-    PatternDevice m_device;
+    PatternDevice* m_device;
 };
 
 class Setup : public QObject
