@@ -88,8 +88,12 @@ public slots:
         ctx->setContextProperty(QStringLiteral("vdxMediaDir"),
                                 QString::fromLocal8Bit(qgetenv("VDX_MEDIA_DIR")));
         ctx->setContextProperty(QStringLiteral("vdxMedia"), new MediaTools(engine));
-        ctx->setContextProperty(QStringLiteral("vdxShotsDir"),
-                                QString::fromLocal8Bit(qgetenv("VDX_SHOTS_DIR")));
+        // The screenshots' folder is shared by several suites and made on
+        // demand, so a fresh build tree or a cleaned one still gets them.
+        const QString shots = QString::fromLocal8Bit(qgetenv("VDX_SHOTS_DIR"));
+        if (!shots.isEmpty())
+            QDir().mkpath(shots);
+        ctx->setContextProperty(QStringLiteral("vdxShotsDir"), shots);
     }
 };
 

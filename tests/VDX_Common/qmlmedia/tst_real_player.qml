@@ -182,8 +182,10 @@ TestHost {
             mouseMove(tooltip, graph.width * 0.45, 60)
             wait(300)
             if (vdxShotsDir !== "") {
-                var shot = grabImage(host)
-                verify(shot.save(vdxShotsDir + "/media_components.png"))
+                // save() returns nothing and throws when it cannot write.
+                var file = vdxShotsDir + "/media_components.png"
+                grabImage(host).save(file)
+                verify(vdxMedia.exists(file))
             }
             verify(calibration.visible && region.visible)
             player.settingPanelVisible = false
