@@ -10,6 +10,7 @@
 #include "../fakes/frameplugin.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtQml/QQmlContext>
@@ -39,8 +40,13 @@ public:
     Q_INVOKABLE bool makeMedia(const QString& dir)
     {
         QDir().mkpath(dir);
+        // The bad sources exist, so their messages come from what the files
+        // hold and not from a missing file: an MP4 of text, a known picture
+        // under a suffix neither list has.
         return playertest::makeNumberedVideo(dir + QStringLiteral("/clip.mp4"), 25, 250)
-            && playertest::makeNumberedImage(dir + QStringLiteral("/still.png"), 7);
+            && playertest::makeNumberedImage(dir + QStringLiteral("/still.png"), 7)
+            && writeFile(dir + QStringLiteral("/broken.mp4"), "not a video, only some text\n")
+            && copyFile(dir + QStringLiteral("/still.png"), dir + QStringLiteral("/notes.xyz"));
     }
     // The number carried by the newest frame the plug-in was handed, -1 before any.
     Q_INVOKABLE int lastFrameNumber() const
@@ -65,6 +71,17 @@ public:
     }
 
 private:
+    static bool writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    }
+    static bool copyFile(const QString& from, const QString& to)
+    {
+        QFile source(from);
+        return source.open(QIODevice::ReadOnly) && writeFile(to, source.readAll());
+    }
+
     FramePlugin m_plugin;
     PatternDevice* m_device;
 };
