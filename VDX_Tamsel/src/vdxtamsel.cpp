@@ -1,6 +1,10 @@
 #include "vdxtamsel.h"
 
+#include "model/studydocument.h"
+#include "model/studyentity.h"
+
 #include <QDebug>
+#include <QMetaType>
 #include <QQmlContext>
 
 namespace {
@@ -15,11 +19,23 @@ const QList<QString> kVideoExts = {QStringLiteral("MP4"), QStringLiteral("AVI"),
 const QList<QString> kImageExts = {QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("JPEG"),
                                    QStringLiteral("BMP"), QStringLiteral("TIF"), QStringLiteral("TIFF")};
 
+const QString kStiffnessType = QStringLiteral("StiffnessAndIMT");
+const QString kImtType = QStringLiteral("IMT");
+const QString kPlaqueType = QStringLiteral("Plaque");
+
 } // namespace
 
 const QUuid VDXTamsel::kUuid = QUuid(QStringLiteral("{fc1c7cd3-9d41-489d-bd4e-428a33620fe5}"));
 
-VDXTamsel::VDXTamsel() = default;
+VDXTamsel::VDXTamsel()
+{
+    m_imt.clearResults();
+    m_imt.setFps(-1);
+    m_imt.setStaticAnalysis(false);
+    m_imt.setImtThreshold(50);
+}
+
+VDXTamsel::~VDXTamsel() = default;
 
 QString VDXTamsel::getPluginName() const
 {
@@ -33,6 +49,10 @@ QImage VDXTamsel::getPluginDashboardIcon() const
 
 QString VDXTamsel::getPluginReviewQMLFile(const QString &documentType) const
 {
+    // Only the three known types make a path: a document type read from an
+    // imported study must never choose which file is loaded.
+    if (!getPluginDocumentTypes().contains(documentType))
+        return QString();
     return QStringLiteral("qrc:/VDX_Tamsel/qml/CAR_Review_%1.qml").arg(documentType);
 }
 
@@ -41,15 +61,15 @@ QList<QString> VDXTamsel::getPluginDocumentTypes(const QString &fileExt) const
     const QString ext = fileExt.toUpper();
     QList<QString> types;
     if (kVideoExts.contains(ext))
-        types << QStringLiteral("StiffnessAndIMT");
+        types << kStiffnessType;
     if (kImageExts.contains(ext))
-        types << QStringLiteral("IMT") << QStringLiteral("Plaque");
+        types << kImtType << kPlaqueType;
     return types;
 }
 
 QList<QString> VDXTamsel::getPluginDocumentTypes() const
 {
-    return {QStringLiteral("StiffnessAndIMT"), QStringLiteral("IMT"), QStringLiteral("Plaque")};
+    return {kStiffnessType, kImtType, kPlaqueType};
 }
 
 QList<QString> VDXTamsel::getPluginDocumentFriendlyTypes() const
@@ -59,7 +79,11 @@ QList<QString> VDXTamsel::getPluginDocumentFriendlyTypes() const
 
 void VDXTamsel::registerProperties(QQmlContext *context)
 {
-    context->setContextProperty(QStringLiteral("CAR"), this);
+    if (context)
+        context->setContextProperty(QStringLiteral("CAR"), this);
+    qRegisterMetaType<VDXAlgoImt *>("VDXAlgoImt*");
+    QMutexLocker lock(&m_frameMutex);
+    m_imt.initialize();
 }
 
 StudyDocument *VDXTamsel::createPluginStudyDocument(const QString &type) const
@@ -73,7 +97,51 @@ StudyDocument *VDXTamsel::createPluginStudyDocument(quint32) const
     return nullptr;
 }
 
-void VDXTamsel::onFrameReceived(const cv::Mat &img, double timestamp, bool bValid)
+bool VDXTamsel::createStudy(StudyEntity *study, const QList<QString> &fileNames, bool bNewStudy, bool isImageFile,
+                            bool transcode, const QRect &cropRect)
 {
-    storeLastFrame(img, timestamp, bValid);
+    if (study)
+        study->setStudyType(getPluginType());
+    const bool ok = VDXPluginInterface::createStudy(study, fileNames, bNewStudy, isImageFile, transcode, cropRect);
+    if (ok)
+        setCurrentStudy(study);
+    return ok;
+}
+
+bool VDXTamsel::isValidRoi(const ROI_int &roi, const ImageBGRA &image)
+{
+    if (roi.x == 0 && roi.y == 0 && roi.width == 0 && roi.height == 0)
+        return false;
+    if (roi.width < diameterRoiMinWidth() || roi.width > diameterRoiMaxWidth() || roi.height < diameterRoiMinHeight()
+        || roi.height > diameterRoiMaxHeight())
+        return false;
+    const QRect frame(0, 0, image.size.width, image.size.height);
+    return frame.contains(rectFromRoi(roi));
+}
+
+ImageBGRA VDXTamsel::qImageToImageBGRA(const QImage &image)
+{
+    // The view keeps the stride of the image's rows.
+    return ImageBGRA(reinterpret_cast<int *>(const_cast<uchar *>(image.constBits())),
+                     cv::Size(int(image.bytesPerLine() / 4), image.height()), int(image.bytesPerLine()));
+}
+
+QRect VDXTamsel::rectFromRoi(const ROI_int &roi)
+{
+    return QRect(roi.x, roi.y, roi.width, roi.height);
+}
+
+void VDXTamsel::rectFromRoi(const ROI_int &roi, QRect &rect)
+{
+    rect = rectFromRoi(roi);
+}
+
+ROI_int VDXTamsel::roiFromRect(const QRect &rect)
+{
+    return ROI_int{rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+void VDXTamsel::roiFromRect(const QRect &rect, ROI_int &roi)
+{
+    roi = roiFromRect(rect);
 }
