@@ -1,7 +1,10 @@
 #include "vdxtamsel.h"
 
-#include "model/studydocument.h"
+#include "documentregistration.h"
 #include "model/studyentity.h"
+#include "vdxcarotiddocumentimt.h"
+#include "vdxcarotiddocumentplaque.h"
+#include "vdxcarotiddocumentstiffnessandimt.h"
 
 #include <QDebug>
 #include <QMetaType>
@@ -13,16 +16,6 @@ namespace {
 const QString g_name = QObject::tr("Tamsel");
 const QList<QString> g_friendlyTypes = {QObject::tr("Stiffness and IMT"), QObject::tr("IMT"), QObject::tr("Plaque")};
 
-// A file without extension counts as a video source.
-const QList<QString> kVideoExts = {QStringLiteral("MP4"), QStringLiteral("AVI"), QStringLiteral("DCM"), QString(),
-                                   QStringLiteral("MOV")};
-const QList<QString> kImageExts = {QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("JPEG"),
-                                   QStringLiteral("BMP"), QStringLiteral("TIF"), QStringLiteral("TIFF")};
-
-const QString kStiffnessType = QStringLiteral("StiffnessAndIMT");
-const QString kImtType = QStringLiteral("IMT");
-const QString kPlaqueType = QStringLiteral("Plaque");
-
 } // namespace
 
 const QUuid VDXTamsel::kUuid = QUuid(QStringLiteral("{fc1c7cd3-9d41-489d-bd4e-428a33620fe5}"));
@@ -33,9 +26,15 @@ VDXTamsel::VDXTamsel()
     m_imt.setFps(-1);
     m_imt.setStaticAnalysis(false);
     m_imt.setImtThreshold(50);
+    m_reviewDoc = new VDXCarotidDocumentStiffnessAndIMT;
 }
 
 VDXTamsel::~VDXTamsel() = default;
+
+StudyDocument *VDXTamsel::reviewDoc() const
+{
+    return m_reviewDoc;
+}
 
 QString VDXTamsel::getPluginName() const
 {
@@ -60,16 +59,20 @@ QList<QString> VDXTamsel::getPluginDocumentTypes(const QString &fileExt) const
 {
     const QString ext = fileExt.toUpper();
     QList<QString> types;
-    if (kVideoExts.contains(ext))
-        types << kStiffnessType;
-    if (kImageExts.contains(ext))
-        types << kImtType << kPlaqueType;
+    // Each document names the source files it is made from.
+    if (VDXCarotidDocumentStiffnessAndIMT::supportedVideoFormats().contains(ext))
+        types << VDXCarotidDocumentStiffnessAndIMT::kDocumentType;
+    if (VDXCarotidDocumentIMT::supportedImageFormats().contains(ext))
+        types << VDXCarotidDocumentIMT::kDocumentType;
+    if (VDXCarotidDocumentPlaque::supportedImageFormats().contains(ext))
+        types << VDXCarotidDocumentPlaque::kDocumentType;
     return types;
 }
 
 QList<QString> VDXTamsel::getPluginDocumentTypes() const
 {
-    return {kStiffnessType, kImtType, kPlaqueType};
+    return {VDXCarotidDocumentStiffnessAndIMT::kDocumentType, VDXCarotidDocumentIMT::kDocumentType,
+            VDXCarotidDocumentPlaque::kDocumentType};
 }
 
 QList<QString> VDXTamsel::getPluginDocumentFriendlyTypes() const
@@ -82,19 +85,36 @@ void VDXTamsel::registerProperties(QQmlContext *context)
     if (context)
         context->setContextProperty(QStringLiteral("CAR"), this);
     qRegisterMetaType<VDXAlgoImt *>("VDXAlgoImt*");
+    // The documents' QML types exist before any screen of this plug-in loads.
+    vdx::registerCarotidDocumentTypes();
     QMutexLocker lock(&m_frameMutex);
     m_imt.initialize();
 }
 
 StudyDocument *VDXTamsel::createPluginStudyDocument(const QString &type) const
 {
+    if (type == VDXCarotidDocumentStiffnessAndIMT::kDocumentType)
+        return new VDXCarotidDocumentStiffnessAndIMT;
+    if (type == VDXCarotidDocumentIMT::kDocumentType)
+        return new VDXCarotidDocumentIMT;
+    if (type == VDXCarotidDocumentPlaque::kDocumentType)
+        return new VDXCarotidDocumentPlaque;
     qDebug().noquote() << QStringLiteral("VDXTamsel::createPluginStudyDocument()\nERROR: unrecognized document type: ") + type;
     return nullptr;
 }
 
-StudyDocument *VDXTamsel::createPluginStudyDocument(quint32) const
+StudyDocument *VDXTamsel::createPluginStudyDocument(quint32 classMagic) const
 {
-    return nullptr;
+    switch (classMagic) {
+    case VDXCarotidDocumentStiffnessAndIMT::kClassMagic:
+        return new VDXCarotidDocumentStiffnessAndIMT;
+    case VDXCarotidDocumentIMT::kClassMagic:
+        return new VDXCarotidDocumentIMT;
+    case VDXCarotidDocumentPlaque::kClassMagic:
+        return new VDXCarotidDocumentPlaque;
+    default:
+        return nullptr;
+    }
 }
 
 bool VDXTamsel::createStudy(StudyEntity *study, const QList<QString> &fileNames, bool bNewStudy, bool isImageFile,

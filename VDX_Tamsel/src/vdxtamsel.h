@@ -17,6 +17,7 @@
 
 class AbstractROI;
 class StudyDocument;
+class VDXCarotidDocumentStiffnessAndIMT;
 class TimedList;
 class VDXGraphValues;
 
@@ -147,7 +148,7 @@ public:
     void setEnableDoppler(bool enable);
     bool isReviewMode() const;
     void setIsReviewMode(bool review);
-    StudyDocument *reviewDoc() const { return m_reviewDoc; }
+    StudyDocument *reviewDoc() const;
 
     static double diameterCalibrationMin() { return 1.0; }
     static double diameterCalibrationMax() { return 100.0; }
@@ -214,7 +215,9 @@ private:
     bool m_autoCenterRequest = false;
     float m_diameterCalibration = 0;
     bool m_reviewMode = false;
-    StudyDocument *m_reviewDoc = nullptr;
+    // The working document of a review; never released (the screens may
+    // hold it until the process ends).
+    VDXCarotidDocumentStiffnessAndIMT *m_reviewDoc = nullptr;
     bool m_dopplerEnabled = false;
     VDXAlgoDoppler m_doppler;
 };

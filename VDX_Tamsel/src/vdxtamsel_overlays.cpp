@@ -5,8 +5,9 @@
 
 #include "configswitch.h"
 #include "graphics/timedlist.h"
-#include "model/studydocument.h"
 #include "model/studyentity.h"
+#include "vdxcarotiddocumentimt.h"
+#include "vdxcarotiddocumentstiffnessandimt.h"
 
 namespace {
 
@@ -19,21 +20,15 @@ QVariantList pointList(const QVariant &entry)
     return {};
 }
 
-TimedList *timedList(const QObject *doc, const char *name)
-{
-    return doc->property(name).value<TimedList *>();
-}
-
 // The entry of a time-indexed list for a time since the document's start.
-QVariant entryAt(const QObject *doc, const char *name, double t)
+QVariant entryAt(const TimedList &list, double t)
 {
-    const TimedList *list = timedList(doc, name);
-    return list ? list->at(list->frameFromTime(t)) : QVariant();
+    return list.at(list.frameFromTime(t));
 }
 
-QVariantList pointsAt(const QObject *doc, const char *name, double t)
+QVariantList pointsAt(const TimedList &list, double t)
 {
-    return pointList(entryAt(doc, name, t));
+    return pointList(entryAt(list, t));
 }
 
 // The stored centre map's values in key order ("point0" far wall, "point1" near wall).
@@ -43,9 +38,6 @@ QVariantList centreList(const QVariant &entry)
         return {};
     return entry.toMap().values();
 }
-
-const QString kStiffnessType = QStringLiteral("StiffnessAndIMT");
-const QString kImtType = QStringLiteral("IMT");
 
 } // namespace
 
@@ -100,18 +92,16 @@ StudyDocument *VDXTamsel::documentUnderReview() const
 void VDXTamsel::drawDiameterReviewDocument()
 {
     QVariantList li, ma, centres;
-    if (const StudyDocument *doc = documentUnderReview()) {
-        const QString type = doc->getDocumentType();
-        if (type == kStiffnessType) {
-            const double t = lastFrameCopy().timestamp() - doc->property("startTime").toDouble();
-            li = pointsAt(doc, "pointsDiameterLI", t);
-            ma = pointsAt(doc, "pointsDiameterMA", t);
-            centres = centreList(entryAt(doc, "centerPoints", t));
-        } else if (type == kImtType) {
-            li = pointList(doc->property("pointsDiameterLI"));
-            ma = pointList(doc->property("pointsDiameterMA"));
-            centres = {doc->property("centerPoint0"), doc->property("centerPoint1")};
-        }
+    StudyDocument *doc = documentUnderReview();
+    if (auto *stiffness = qobject_cast<VDXCarotidDocumentStiffnessAndIMT *>(doc)) {
+        const double t = lastFrameCopy().timestamp() - stiffness->startTime();
+        li = pointsAt(*stiffness->pointsDiameterLIPtr(), t);
+        ma = pointsAt(*stiffness->pointsDiameterMAPtr(), t);
+        centres = centreList(entryAt(*stiffness->centerPointsPtr(), t));
+    } else if (const auto *imt = qobject_cast<const VDXCarotidDocumentIMT *>(doc)) {
+        li = imt->pointsDiameterLI();
+        ma = imt->pointsDiameterMA();
+        centres = {imt->centerPoint0(), imt->centerPoint1()};
     }
     drawWalls(li, ma, centres);
 }
@@ -119,23 +109,20 @@ void VDXTamsel::drawDiameterReviewDocument()
 void VDXTamsel::drawDopplerReviewDocument()
 {
     QList<QVariantList> lists(6);
-    static const char *const kNames[6] = {"pointsDoppler", "posPeakPointsDoppler", "negPeakPointsDoppler",
-                                          "edPeakPointsDoppler", nullptr, nullptr};
-    const StudyDocument *doc = documentUnderReview();
-    if (doc && doc->property("dopplerEnabled").toBool()) {
-        const QString type = doc->getDocumentType();
-        if (type == kStiffnessType) {
-            const double t = lastFrameCopy().timestamp() - doc->property("startTime").toDouble();
-            for (int i = 0; i < 4; ++i)
-                lists[i] = pointsAt(doc, kNames[i], t);
-            lists[4] = pointsAt(doc, "zeroLines", t);
-            lists[5] = pointsAt(doc, "updateLines", t);
-        } else if (type == kImtType) {
-            for (int i = 0; i < 4; ++i)
-                lists[i] = pointList(doc->property(kNames[i]));
-            lists[4] = pointList(doc->property("zeroline"));
-            lists[5] = pointList(doc->property("updateline"));
+    StudyDocument *doc = documentUnderReview();
+    if (auto *stiffness = qobject_cast<VDXCarotidDocumentStiffnessAndIMT *>(doc)) {
+        if (stiffness->dopplerEnabled()) {
+            const double t = lastFrameCopy().timestamp() - stiffness->startTime();
+            const TimedList *const series[6] = {stiffness->pointsDopplerPtr(),   stiffness->posPeakPointsDopplerPtr(),
+                                                stiffness->negPeakPointsDopplerPtr(), stiffness->edPeakPointsDopplerPtr(),
+                                                stiffness->zeroLinesPtr(),     stiffness->updateLinesPtr()};
+            for (int i = 0; i < 6; ++i)
+                lists[i] = pointsAt(*series[i], t);
         }
+    } else if (const auto *imt = qobject_cast<const VDXCarotidDocumentIMT *>(doc)) {
+        if (imt->dopplerEnabled())
+            lists = {imt->pointsDoppler(),       imt->posPeakPointsDoppler(), imt->negPeakPointsDoppler(),
+                     imt->edPeakPointsDoppler(), imt->zeroline(),             imt->updateline()};
     }
     if (!m_overlayTarget)
         return;

@@ -7,6 +7,9 @@
 #include "carotidphantom.h"
 #include "clipmeasure.h"
 #include "dopplerphantom.h"
+#include "vdxcarotiddocumentimt.h"
+#include "vdxcarotiddocumentplaque.h"
+#include "vdxcarotiddocumentstiffnessandimt.h"
 #include "vdxtamsel.h"
 
 #include "graphics/roi_rectangle.h"
@@ -130,6 +133,8 @@ private slots:
     void resetProcessingSignals();
     void wallMarks_data();
     void wallMarks();
+    void reviewMarks_data();
+    void reviewMarks();
     void roiConversions_data();
     void roiConversions();
     void directReceiverCallsControls();
@@ -483,6 +488,72 @@ void TestTamselFrames::wallMarks()
         QVERIFY2(near(pixel(last, mark.at), want, painted ? 12 : 0),
                  text(pixel(last, mark.at)) + " want " + text(want));
     }
+}
+
+void TestTamselFrames::reviewMarks_data()
+{
+    QTest::addColumn<QString>("source"); // "working": the plug-in's own review document, else a study document
+    QTest::addColumn<double>("storedAt"); // seconds since the document's start
+    QTest::addColumn<bool>("doppler");
+    QTest::addColumn<bool>("painted");
+    // The frame comes at 1.4 s; the working document starts at 1 s.
+    QTest::newRow("working document") << "working" << 0.4 << true << true;
+    QTest::newRow("working document, Doppler off") << "working" << 0.4 << false << true;
+    QTest::newRow("working document, other frame") << "working" << 0.8 << true << false;
+    QTest::newRow("IMT document") << "IMT" << 0.0 << true << true;
+    QTest::newRow("IMT document, Doppler off") << "IMT" << 0.0 << false << true;
+    QTest::newRow("plaque document") << "Plaque" << 0.0 << true << false;
+}
+
+void TestTamselFrames::reviewMarks()
+{
+    QFETCH(QString, source);
+    QFETCH(double, storedAt);
+    QFETCH(bool, doppler);
+    QFETCH(bool, painted);
+    QTemporaryDir dir;
+    setTranslucent(dir, false);
+
+    VDXTamsel car;
+    car.registerProperties(nullptr);
+    const QPointF wall(100, 100), flow(300, 200);
+    const QVariantList wallPoints{wall}, flowPoints{flow};
+    if (source == QLatin1String("working")) {
+        studyInMode(car, 0);
+        car.setIsReviewMode(true);
+        auto *doc = qobject_cast<VDXCarotidDocumentStiffnessAndIMT *>(car.reviewDoc());
+        QVERIFY(doc);
+        doc->setEndTime(3.0);
+        doc->setMaxDuration(2.0);
+        doc->setDopplerEnabled(doppler);
+        doc->pointsDiameterLIPtr()->insert(QVariant(wallPoints), storedAt);
+        doc->pointsDopplerPtr()->insert(QVariant(flowPoints), storedAt);
+    } else {
+        StudyEntity *study = studyInMode(car, 1);
+        StudyDocument *doc = car.createPluginStudyDocument(source);
+        QVERIFY(doc);
+        doc->setProperty("id", 7);
+        if (auto *imt = qobject_cast<VDXCarotidDocumentIMT *>(doc)) {
+            imt->setPointsDiameterLI(wallPoints);
+            imt->setPointsDoppler(flowPoints);
+            imt->setDopplerEnabled(doppler);
+        }
+        study->addDocument(doc);
+        car.setCurrentReviewDocId(7);
+    }
+
+    Results results(car);
+    const cv::Mat original(480, 640, CV_8UC4, cv::Scalar(60, 60, 60, 255));
+    cv::Mat frame = original.clone();
+    car.onFrameReceived(frame, 1.4, true);
+    QCoreApplication::processEvents();
+    QCOMPARE(results.diameter.size(), 0); // review: nothing tracked
+
+    const cv::Vec4b under = pixel(original, wall);
+    const cv::Vec4b wantWall = painted ? blended(0, 255, 255, 255, under) : under;
+    const cv::Vec4b wantFlow = painted && doppler ? blended(0, 255, 0, 255, under) : under;
+    QVERIFY2(near(pixel(frame, wall), wantWall, 12), text(pixel(frame, wall)) + " want " + text(wantWall));
+    QVERIFY2(near(pixel(frame, flow), wantFlow, 12), text(pixel(frame, flow)) + " want " + text(wantFlow));
 }
 
 void TestTamselFrames::roiConversions_data()

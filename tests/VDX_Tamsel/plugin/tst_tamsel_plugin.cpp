@@ -2,6 +2,7 @@
 // QPluginLoader, its identity, document types, factories, settings file and
 // what it publishes to QML.
 
+#include "model/studydocument.h"
 #include "plugin/vdxplugininterface.h"
 #include "storage/datadirs.h"
 
@@ -9,10 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 class TestTamselPlugin : public QObject
 {
@@ -26,7 +30,9 @@ private slots:
     void documentTypes();
     void reviewFiles_data();
     void reviewFiles();
+    void factories_data();
     void factories();
+    void factoryRefusals();
     void settingsRoundTrip();
     void settingsPartialFile();
     void settingsDamagedFile();
@@ -112,7 +118,33 @@ void TestTamselPlugin::reviewFiles()
     QCOMPARE(m_plugin->getPluginReviewQMLFile(type), file);
 }
 
+void TestTamselPlugin::factories_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<quint32>("magic");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("StiffnessAndIMT") << "StiffnessAndIMT" << quint32(0x1502BA35) << "VDXCarotidDocumentStiffnessAndIMT";
+    QTest::newRow("IMT") << "IMT" << quint32(0x1502BA36) << "VDXCarotidDocumentIMT";
+    QTest::newRow("Plaque") << "Plaque" << quint32(0x1502BA40) << "VDXCarotidDocumentPlaque";
+}
+
 void TestTamselPlugin::factories()
+{
+    QFETCH(QString, type);
+    QFETCH(quint32, magic);
+    QFETCH(QString, className);
+    for (const bool byType : {true, false}) {
+        std::unique_ptr<StudyDocument> doc(byType ? m_plugin->createPluginStudyDocument(type)
+                                                  : m_plugin->createPluginStudyDocument(magic));
+        QVERIFY(doc);
+        QCOMPARE(QString::fromLatin1(doc->metaObject()->className()), className);
+        QCOMPARE(doc->getDocumentType(), type);
+        QCOMPARE(doc->getClassMagic(), magic);
+        QVERIFY(!doc->parent());
+    }
+}
+
+void TestTamselPlugin::factoryRefusals()
 {
     QTest::ignoreMessage(QtDebugMsg,
                          "VDXTamsel::createPluginStudyDocument()\nERROR: unrecognized document type: imt");
@@ -211,6 +243,19 @@ void TestTamselPlugin::registerProperties()
     QCOMPARE(m_plugin->property("imtThreshold").toInt(), 50);
     QVERIFY(m_plugin->property("carotidResults").value<QObject *>());
     QVERIFY(m_plugin->property("dopplerResults").value<QObject *>());
+
+    const auto *review = m_plugin->property("reviewDoc").value<StudyDocument *>();
+    QVERIFY(review);
+    QCOMPARE(review->getDocumentType(), QStringLiteral("StiffnessAndIMT"));
+
+    // The documents as the screens declare them.
+    for (const char *type : {"VDXCarotidDocumentStiffnessAndIMT", "VDXCarotidDocumentIMT", "VDXCarotidDocumentPlaque"}) {
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import Velan 1.0\n") + type + " {}", QUrl());
+        std::unique_ptr<QObject> doc(component.create());
+        QVERIFY2(doc, qPrintable(component.errorString()));
+        QCOMPARE(QByteArray(doc->metaObject()->className()), QByteArray(type));
+    }
 }
 
 QTEST_MAIN(TestTamselPlugin)

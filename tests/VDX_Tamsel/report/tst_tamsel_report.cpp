@@ -3,6 +3,9 @@
 // PDF from a study in an archive, read back as text.
 
 #include "report/studyreport.h"
+#include "vdxcarotiddocumentimt.h"
+#include "vdxcarotiddocumentplaque.h"
+#include "vdxcarotiddocumentstiffnessandimt.h"
 #include "vdxtamsel.h"
 
 #include "archivefixture/archivefixture.h"
@@ -80,6 +83,7 @@ class TestTamselReport : public QObject
 private slots:
     void fields_data();
     void fields();
+    void documentValues();
     void arterialAgeText_data();
     void arterialAgeText();
     void systemTag();
@@ -138,6 +142,47 @@ void TestTamselReport::fields()
     QTemporaryDir dir;
     QMap<QString, QVariant> fields;
     studyreport::fillResultFields(studyreport::summarise(docs, sex, age, QDir(dir.path())), fields);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(fields.value(it.key()).toString(), it.value().toString());
+}
+
+void TestTamselReport::documentValues()
+{
+    // The carotid documents' own value maps, as the report reads them.
+    VDXCarotidDocumentIMT imtDoc;
+    imtDoc.setMeanIMT(0.65);
+    imtDoc.setMaxIMT(0.8);
+    VDXCarotidDocumentStiffnessAndIMT stiffnessDoc;
+    stiffnessDoc.setMeanImt(0.75);
+    stiffnessDoc.setMaxImt(0.9);
+    stiffnessDoc.setDistension(0.5);
+    stiffnessDoc.setDistensibility(20);
+    VDXCarotidDocumentPlaque plaqueDoc;
+    plaqueDoc.setStenosi(45.5);
+    QList<Document> docs;
+    const QList<QPair<StudyDocument *, QString>> tagged = {
+        {&imtDoc, QStringLiteral("CCA left")}, {&stiffnessDoc, QStringLiteral("CCA right")},
+        {&plaqueDoc, QStringLiteral("Left bulb")}};
+    for (const auto &[doc, tag] : tagged) {
+        Document d{doc->getDocumentType(), tag, {}, QImage()};
+        QMap<QString, QVariant> values;
+        doc->getDocValues(values);
+        d.values = values;
+        docs << d;
+    }
+    QTemporaryDir dir;
+    QMap<QString, QVariant> fields;
+    studyreport::fillResultFields(studyreport::summarise(docs, QStringLiteral("M"), 50, QDir(dir.path())), fields);
+    const QVariantMap expected{{"cImt", "0.700"},
+                               {"arterial_age", "72"},
+                               {"percentile_imt_value", "86.5"},
+                               {"distensibility", "20.00"},
+                               {"percentile_dist_value", "57.8"},
+                               {"left_max_linear_stenosis", "45.5"},
+                               {"right_max_linear_stenosis", "0.0"},
+                               {"imt_values", "CCA left;0.650;0.800;"},
+                               {"stiffness_values", "CCA right;0.750;0.900;0.500;20.00;"},
+                               {"plaque_values", "Left bulb;45.5;0;"}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(fields.value(it.key()).toString(), it.value().toString());
 }
