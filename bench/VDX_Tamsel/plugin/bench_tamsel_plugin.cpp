@@ -5,6 +5,7 @@
 #include "carotidphantom.h"
 #include "clipmeasure.h"
 #include "dopplerphantom.h"
+#include "duplexframe.h"
 #include "report/studyreport.h"
 #include "vdxtamsel.h"
 
@@ -50,14 +51,8 @@ std::vector<cv::Mat> frames(const Setup &s, phantom::CarotidClip &clip, int coun
     strip.pixelsPerCmS = s.cy;
     strip.zeroLine = float(s.doppler.height * 0.75);
     std::vector<cv::Mat> out;
-    for (int i = 0; i < count; ++i) {
-        cv::Mat frame = phantom::renderCarotid(clip, i / 25.0);
-        strip.seed = std::uint64_t(i + 1);
-        const cv::Mat doppler = phantom::renderDoppler(strip, i / 25.0);
-        const int top = s.doppler.y - 10;
-        doppler.rowRange(top, s.height).copyTo(frame.rowRange(top, s.height));
-        out.push_back(frame);
-    }
+    for (int i = 0; i < count; ++i)
+        out.push_back(phantom::duplexFrame(clip, strip, i));
     return out;
 }
 
