@@ -4,6 +4,7 @@
 
 #include "core/vdx_common.h"
 
+#include "acquisition/grabbermanager.h"
 #include "graphics/graphicstypes.h"
 #include "model/associationfilters.h"
 #include "model/institute.h"
@@ -126,8 +127,11 @@ void init(QQmlContext *context)
     presets->loadPresets();
     context->setContextProperty(QStringLiteral("presetManager"), presets);
 
-    // The solver client ("halvex"), the DICOM archive client ("dicomManager")
-    // and the capture-device list ("GrabberManager") are published here.
+    // The capture devices the source choice offers.
+    context->setContextProperty(QStringLiteral("GrabberManager"), new GrabberManager(context));
+
+    // The solver client ("halvex") and the DICOM archive client
+    // ("dicomManager") are published here.
 }
 
 void uninit()
