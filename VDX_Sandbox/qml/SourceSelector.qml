@@ -112,7 +112,7 @@ Item {
         var names = fileNames.slice()
         names.push(url)
         fileNames = names
-        fileNamesModel.append({ "filename": String(url).replace("file:///", ""), "url": String(url) })
+        fileNamesModel.append({ "filename": parentWindow.localPath(url), "url": String(url) })
         // The popup tells an image from a video by the current study file, so
         // it is set before the source changes.
         plugin.currentStudyFile = studyFile

@@ -46,9 +46,6 @@ Popup {
                                    ? settingsManager.retrieveLastProtocols() : [])
                                 : protocolsFilter.getAssociatedProtocols(study.id)
     property bool isSummaryCurrentComp: true
-    // The choice between the DICOM patient and the archived one, where the
-    // library offers it; without it the file's patient is taken as it stands.
-    property var patientSelectionDialog: null
     property var focusGroups: stack.currentItem && stack.currentItem.focusGroups ? stack.currentItem.focusGroups : []
 
     // The records the pages show, each reloaded when its id in the study changes.
@@ -105,13 +102,23 @@ Popup {
         return enableKeyboardNavigation || enableAccessibility
     }
 
+    // A file URL as the operator knows the path: "/data/my clip.mp4", or
+    // "C:/data/clip.mp4" where paths start with a drive.
+    function localPath(url) {
+        var text = String(url)
+        if (text.indexOf("file://") !== 0)
+            return text
+        var path = decodeURIComponent(text.substring(7))
+        return /^\/[A-Za-z]:/.test(path) ? path.substring(1) : path
+    }
+
     // The chosen files as plain paths, one a line.
     function listSourceFilenames() {
         if (!sourceFilenames)
             return ""
         var names = []
         for (var i = 0; i < sourceFilenames.length; ++i)
-            names.push(String(sourceFilenames[i]).replace("file:///", ""))
+            names.push(localPath(sourceFilenames[i]))
         return names.join("\n")
     }
 
@@ -152,65 +159,31 @@ Popup {
         var dicomFirst = dicom_data["PatientFirstName"]
         if (!dicomId || !dicomFirst)
             return
-        var dialog = patientSelectionDialog
-        if (patientValid) {
-            var birth = dicom_data["PatientBirthDate"]
-            var parts = birth ? String(birth).split("-") : []
-            var chosen = patient.birthdate
-            var chosenBirth = chosen && !isNaN(chosen.getTime()) ? Qt.formatDate(chosen, "yyyy-MM-dd") : ""
-            var names = [patient.first_name + " " + patient.middle_name + " " + patient.last_name,
-                         dicomFirst + " " + (dicom_data["PatientMiddleName"] || "") + " " + (dicom_data["PatientLastName"] || "")]
-            var births = [chosenBirth, parts.length === 3 && parts[0] !== "0000" ? String(birth) : ""]
-            var sexes = [patient.sex, dicom_data["PatientSex"] !== undefined ? String(dicom_data["PatientSex"]) : ""]
-            if (names[0] === names[1] && births[0] === births[1] && sexes[0] === sexes[1])
-                return
-            if (!dialog) {
-                console.warn("The DICOM patient differs from the chosen patient; the chosen patient stays")
-                return
-            }
-            dialog.patientNames = names
-            dialog.patientBirthDate = births
-            dialog.patientSex = sexes
-            dialog.patientID_DB = patient.id
-            dialog.newPatientData = dicom_data
-            dialog.dicomPatient_DB = false
-            dialog.refresh()
-            dialog.open()
-        } else {
-            if (dialog) {
-                dialog.newPatientData = dicom_data
-                dialog.isDicomPatientPresentInDatabase()
-            } else {
-                adoptDicomPatient()
-            }
-        }
-    }
-
-    // Without the patient choice popup: the archived patient of the DICOM
-    // identifier becomes the study's patient, or a new one is stored from the
-    // file's data.
-    function adoptDicomPatient() {
-        var found = patientFilter.getSinglePatient(String(dicom_data["PatientID"]))
-        if (found && found.id > 0) {
-            study.patient_id = found.id
+        if (!patientValid) {
+            // The archive's patient of that identifier is offered beside the
+            // file's; an unknown one is stored at once.
+            patientSelectionDialog.newPatientData = dicom_data
+            patientSelectionDialog.isDicomPatientPresentInDatabase()
             return
         }
-        var record = patientComponent.createObject(studyCreationPopup)
-        record.id_vdx = String(dicom_data["PatientID"])
-        record.first_name = String(dicom_data["PatientFirstName"] || "")
-        record.middle_name = String(dicom_data["PatientMiddleName"] || "")
-        record.last_name = String(dicom_data["PatientLastName"] || "")
-        if (dicom_data["PatientSex"] !== undefined)
-            record.sex = String(dicom_data["PatientSex"])
         var birth = dicom_data["PatientBirthDate"]
         var parts = birth ? String(birth).split("-") : []
-        if (parts.length === 3 && parts[0] !== "0000")
-            record.birthdate = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]), 12)
-        if (record.save())
-            study.patient_id = record.id
-        else
-            console.warn("The patient of the DICOM file could not be stored")
-        record.destroy()
+        var chosen = patient.birthdate
+        var chosenBirth = chosen && !isNaN(chosen.getTime()) ? Qt.formatDate(chosen, "yyyy-MM-dd") : ""
+        var names = [patient.first_name + " " + patient.middle_name + " " + patient.last_name,
+                     dicomFirst + " " + (dicom_data["PatientMiddleName"] || "") + " " + (dicom_data["PatientLastName"] || "")]
+        var births = [chosenBirth, parts.length === 3 && parts[0] !== "0000" ? String(birth) : ""]
+        var sexes = [patient.sex, dicom_data["PatientSex"] !== undefined ? String(dicom_data["PatientSex"]) : ""]
+        if (names[0] === names[1] && births[0] === births[1] && sexes[0] === sexes[1])
+            return
+        patientSelectionDialog.patientNames = names
+        patientSelectionDialog.patientBirthDate = births
+        patientSelectionDialog.patientSex = sexes
+        patientSelectionDialog.patientID_DB = patient.id
+        patientSelectionDialog.newPatientData = dicom_data
+        patientSelectionDialog.dicomPatient_DB = false
+        patientSelectionDialog.refresh()
+        patientSelectionDialog.open()
     }
 
     function errorText() {
@@ -382,6 +355,10 @@ Popup {
     T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
 
     StudyEntity { id: ownStudy }
+    PatientSelection {
+        id: patientSelectionDialog
+        objectName: "patientSelectionDialog"
+    }
     Component { id: patientComponent; Patient {} }
     Component { id: instituteComponent; Institute {} }
     Component { id: userComponent; User {} }

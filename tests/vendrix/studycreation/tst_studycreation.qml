@@ -308,13 +308,13 @@ StudyHost {
             compare(item("goButton").enabled, false)
             var files = []
             for (var i = 0; i < data.files; ++i)
-                files.push("file:///data/clip" + i + ".mp4")
+                files.push("file:///data/my%20clip" + i + ".mp4")
             popup.sourceType = data.files > 1 ? "Video files" : "Video file"
             popup.sourceFilenames = files
             compare(item("sourceSingle").visible, data.single)
             compare(item("sourceColumn").visible, !data.single)
             if (data.single)
-                compare(item("sourceSingle").text, "data/clip0.mp4")
+                compare(item("sourceSingle").text, "/data/my clip0.mp4")
             compare(item("sourceMore").visible, data.more)
             compare(item("sourceRow").check.fail, false)
             compare(item("footerStudyId").visible, false)
@@ -464,22 +464,60 @@ StudyHost {
             settingsManager.setGeneralSettings(general)
         }
 
+        function patientChoice() {
+            for (var i = 0; i < popup.contentData.length; ++i)
+                if (popup.contentData[i].objectName === "patientSelectionDialog")
+                    return popup.contentData[i]
+            return null
+        }
+
         function test_k_dicom_patient_becomes_the_study_patient() {
             var page = openSource()
             verify(page.fileAccepted(fixture.dicom("new.dcm", 3, "DCM-77", "Curie^Marie", "19671107", "F")))
             tryCompare(popup, "isSummaryCurrentComp", true)
             compare(popup.dicom_data["PatientID"], "DCM-77")
+            // An unknown identifier is stored at once, without asking.
             tryVerify(function() { return popup.patient.id > 0 })
+            compare(patientChoice().visible, false)
             compare(popup.patient.id_vdx, "DCM-77")
             compare(popup.patient.last_name, "Curie")
-            // The same identifier again takes the stored patient: no second row.
+            // The same identifier again offers the stored patient; taking it
+            // writes no second row.
             var first = popup.patient.id
             popup.close()
             page = openSource()
             verify(page.fileAccepted(fixture.dicom("new.dcm", 3, "DCM-77", "Curie^Marie", "19671107", "F")))
-            tryVerify(function() { return popup.patient.id > 0 })
+            var choice = patientChoice()
+            tryCompare(choice, "opened", true)
+            compare(choice.dicomPatient_DB, true)
+            mouseClick(findChild(choice.contentItem, "firstButton"))
+            tryCompare(choice, "visible", false)
             compare(popup.patient.id, first)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM patients WHERE id_vdx = 'DCM-77'")), 1)
+        }
+
+        function test_k_dicom_patient_against_the_chosen_one() {
+            var page = openSource()
+            popup.study.patient_id = patientA
+            // The file's patient is the chosen one: nothing to ask.
+            verify(page.fileAccepted(fixture.dicom("same.dcm", 3, "PA-1", "Lovelace^Ada", "19600402", "F")))
+            tryCompare(popup, "isSummaryCurrentComp", true)
+            var choice = patientChoice()
+            wait(50)
+            compare(choice.visible, false)
+            // Another patient in the file: the operator keeps the chosen one.
+            tryCompare(stackOf(), "busy", false)
+            mouseClick(item("sourceRow"))
+            tryVerify(function() { return stackOf().currentItem.objectName === "sourceSelector" && !stackOf().busy })
+            verify(stackOf().currentItem.fileAccepted(fixture.dicom("other.dcm", 3, "DCM-78", "Noether^Emmy", "", "F")))
+            tryCompare(choice, "opened", true)
+            compare(choice.dicomPatient_DB, false)
+            compare(choice.patientNames, ["Ada  Lovelace", "Emmy  Noether"])
+            compare(choice.patientBirthDate, ["1960-04-02", ""])
+            mouseClick(findChild(choice.contentItem, "firstButton"))
+            tryCompare(choice, "visible", false)
+            compare(popup.study.patient_id, patientA)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM patients WHERE id_vdx = 'DCM-78'")), 0)
         }
 
         function test_l_capture_devices_and_probes() {
@@ -540,7 +578,7 @@ StudyHost {
             page.multipleFiles = true
             verify(dialog.addAccepted("file:///data/A.mp4"))
             verify(dialog.addAccepted("file:///data/B.mp4"))
-            dialog.removeFile("data/A.mp4")
+            dialog.removeFile("/data/A.mp4")
             compare(popup.sourceType, "Video file")
             compare(popup.sourceFilenames.length, 1)
             dialog.cancel()

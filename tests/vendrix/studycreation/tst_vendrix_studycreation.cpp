@@ -1,8 +1,8 @@
-// Qt Quick Test runner for the study screens: a fresh archive of the real
-// library with a logged-in operator who may write, the library's context
+// Qt Quick Test runner for the study creation screens: a fresh archive of the
+// real library with a logged-in operator who may write, the library's context
 // objects, a scripted analysis plug-in, the plug-in list and a capture-device
-// list of two stand-in devices, and a fixture object that seeds records and
-// writes media files.
+// list of two stand-in devices, and a fixture object that seeds records,
+// writes media files and finds objects that are no visual child.
 #include "scriptedplugin.h"
 
 #include "acquisition/grabbermanager.h"
@@ -12,6 +12,7 @@
 #include "model/institute.h"
 #include "model/patient.h"
 #include "model/protocol.h"
+#include "storage/database.h"
 #include "video/mediatools.h"
 
 #include <QtQuickTest/quicktest.h>
@@ -20,6 +21,8 @@
 #include <QtQuick/QQuickImageProvider>
 #include <QtGui/QImage>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 namespace {
@@ -125,6 +128,15 @@ public:
     Q_INVOKABLE void logAs(int permissions) { vdxtest::Archive::logAs(quint32(permissions), op); }
     int op = -1;
     Q_INVOKABLE bool fileExists(const QString &path) const { return QFile::exists(path); }
+    Q_INVOKABLE QString localPath(const QUrl &url) const { return url.toLocalFile(); }
+    // Popups made with createObject(item) are the item's QObject children
+    // only: neither its `data` nor the test's findChild reach them.
+    Q_INVOKABLE QObject *findObject(QObject *root, const QString &name) const
+    {
+        return root ? root->findChild<QObject *>(name) : nullptr;
+    }
+    // How long a walk rests after each picture, for a screen grab from outside.
+    Q_INVOKABLE int holdMs() const { return qEnvironmentVariableIntValue("VDX_SHOT_HOLD_MS"); }
     Q_INVOKABLE QString shotsDir() const
     {
         const QString dir = qEnvironmentVariable("VDX_SHOTS_DIR");
@@ -160,11 +172,21 @@ public slots:
 
         m_plugin = new ScriptedPlugin;
         QQmlEngine::setObjectOwnership(m_plugin, QQmlEngine::CppOwnership);
+        // The plug-in's row, as the plug-in manager writes it on loading: the
+        // archive lists only studies of a known plug-in.
+        QSqlQuery known(storage::db());
+        known.prepare(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES (?, ?, ?)"));
+        known.addBindValue(m_plugin->getPluginUUID().toString(QUuid::WithBraces));
+        known.addBindValue(m_plugin->getPluginCode());
+        known.addBindValue(m_plugin->getPluginVersionNumber());
+        if (!known.exec())
+            qWarning() << "plug-in row not written:" << known.lastError().text();
         context->setContextProperty(QStringLiteral("scriptedPlugin"), m_plugin);
         context->setContextProperty(QStringLiteral("pluginManager"), new PluginList(m_plugin));
         auto *fixture = new Fixture(m_root->home() + QStringLiteral("/media"));
         fixture->op = op;
         context->setContextProperty(QStringLiteral("fixture"), fixture);
+        context->setContextProperty(QStringLiteral("htmlManual"), QUrl::fromLocalFile(QStringLiteral("/nonexistent/manual/index.html")));
         context->setContextProperty(QStringLiteral("screensDir"), QUrl::fromLocalFile(QStringLiteral(VDX_SCREENS_DIR)).toString());
 
         if (auto *grabbers = qobject_cast<GrabberManager *>(context->contextProperty(QStringLiteral("GrabberManager")).value<QObject *>())) {
@@ -193,6 +215,6 @@ private:
 
 } // namespace
 
-QUICK_TEST_MAIN_WITH_SETUP(vendrix_screens, Setup)
+QUICK_TEST_MAIN_WITH_SETUP(vendrix_studycreation, Setup)
 
-#include "tst_vendrix_screens.moc"
+#include "tst_vendrix_studycreation.moc"
