@@ -155,16 +155,20 @@ TestHost {
             keyClick(Qt.Key_Return)
             compare(m.newStudyProtocols.map(p => p.name), ["FMD"])
             compare(list.count, 0)
-            // The empty list gives the keyboard to the next group.
+            // The empty list gives the keyboard to the next group, the name field.
             verify(!list.activeFocus)
-            keyClick(Qt.Key_Backtab)
-            keyClick(Qt.Key_Backtab)
+            verify(findChild(m, "nameField").activeFocus)
+            // Going back skips the empty list and reaches the one flag.
             keyClick(Qt.Key_Backtab)
             var chosen = findChild(m, "chosenList")
             verify(chosen.activeFocus)
             keyClick(Qt.Key_Space)
             compare(m.newStudyProtocols.length, 0)
+            // The empty flag list gives the keyboard to the next group, the
+            // protocols list that holds the removed protocol again.
             verify(!chosen.activeFocus)
+            compare(list.count, 1)
+            verify(list.activeFocus)
         }
     }
 }
