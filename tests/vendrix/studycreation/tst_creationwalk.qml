@@ -3,10 +3,10 @@ import QtTest
 
 // The operator's road in the real main window: from the dashboard's plug-in
 // tile the creation popup opens, a patient, an institute and a protocol are
-// chosen on their pages, a video file (or a picture) is taken as the source,
-// the plug-in creates the study, its analysis screen opens and the study is
-// in the archive's study list with its file. Pictures of each step go to
-// VDX_SHOTS_DIR when it is set.
+// chosen on their pages, a video file, a picture or a multi-frame DICOM file
+// is taken as the source, the plug-in creates the study, its analysis screen
+// opens and the study is in the archive's study list with its file. Pictures
+// of each step go to VDX_SHOTS_DIR when it is set.
 TestCase {
     id: walk
     name: "StudyCreationWalk"
@@ -128,13 +128,14 @@ TestCase {
     function test_walk_data() {
         return [
             { tag: "video file", file: "walk.mp4", type: "Video file", origin: "VIDEOFILE", ext: "mp4" },
-            { tag: "picture", file: "walk.png", type: "Image file", origin: "IMAGEFILE", ext: "png" }
+            { tag: "picture", file: "walk.png", type: "Image file", origin: "IMAGEFILE", ext: "png" },
+            { tag: "DICOM clip", file: "walk.dcm", type: "DICOM file", origin: "VIDEOFILE", ext: "mp4" }
         ]
     }
 
     function test_walk(data) {
         var popup = openFromTile()
-        var stem = data.ext + "_"
+        var stem = data.file.replace(".", "_") + "_"
         shot(stem + "1_new_study")
         compare(popup.readyToGo, false)
 
@@ -147,7 +148,8 @@ TestCase {
         mouseClick(named(popup.contentItem, "sourceRow"))
         var source = page(popup, "sourceSelector")
         shot(stem + "2_source_page")
-        var url = data.ext === "mp4" ? fixture.video(data.file, 25) : fixture.picture(data.file)
+        var url = data.file === "walk.mp4" ? fixture.video(data.file, 25)
+                : (data.file === "walk.png" ? fixture.picture(data.file) : fixture.dicom(data.file, 12, "", "", "", ""))
         verify(url !== "")
         // What the file dialog hands over once the operator picked the file.
         source.genericFileDialog.file = url

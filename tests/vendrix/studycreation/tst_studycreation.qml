@@ -543,7 +543,6 @@ StudyHost {
         }
 
         function test_m_merge_reorder_by_mouse() {
-            skip("dragging a row is not yet delivered to the list under the test's mouse")
             var page = openSource()
             var dialog = findChild(page, "mergeDialog")
             mouseClick(findChild(page, "mergeTile").box)
@@ -559,10 +558,11 @@ StudyHost {
             var rowC = list.itemAtIndex(2)
             var handle = findChild(rowC, "dragHandle")
             var start = handle.mapToItem(list, 20, 20)
+            // The moves carry the held button: without it they are hovers.
             mousePress(list, start.x, start.y)
             for (var y = start.y; y >= 5; y -= 10)
-                mouseMove(list, start.x, y)
-            mouseMove(list, start.x, 5)
+                mouseMove(list, start.x, y, 10, Qt.LeftButton)
+            mouseMove(list, start.x, 5, 10, Qt.LeftButton)
             mouseRelease(list, start.x, 5)
             mouseClick(findChild(dialog.contentItem, "mergeOk"))
             tryCompare(popup, "isSummaryCurrentComp", true)
