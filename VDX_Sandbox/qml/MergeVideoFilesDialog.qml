@@ -220,15 +220,21 @@ Popup {
                             }
                         }
                     }
-                    Image {
+                    // The kind's picture is a mask: tinted as on the summary page.
+                    ButtonSet02 {
+                        objectName: "kindPicture"
                         width: 26
                         height: 26
                         anchors.verticalCenter: parent.verticalCenter
-                        sourceSize.width: 52
-                        sourceSize.height: 52
+                        margin: 0
+                        enabled: false
+                        borderOn: false
+                        tooltipEnabled: false
+                        backLightDisabledColor: "gray"
                         readonly property string kind: mergeVideoFilesDialog.getFileType(rowSlot.filename)
-                        source: kind === "video" ? "qrc:/VDX_Common/images/sourceVideo.png"
-                                                 : (kind === "dicom" ? "qrc:/VDX_Common/images/sourceDicom.png" : "")
+                        visible: kind !== ""
+                        imageSource: kind === "video" ? "qrc:/VDX_Common/images/sourceVideo.png"
+                                                      : "qrc:/VDX_Common/images/sourceDicom.png"
                     }
                     TextNormalElided {
                         width: parent.width - 40 - 26 - 40 - 15

@@ -184,4 +184,39 @@ TestCase {
         compare(scriptedPlugin.currentStudyFile.ext, data.ext)
         verify(fixture.fileExists(fixture.localPath(scriptedPlugin.currentStudyFile.fileUrl())))
     }
+
+    // A DICOM file of another patient asks which patient the study is for;
+    // the merge dialog lists the files in their order.
+    function test_walk_patient_choice_and_merge() {
+        var popup = openFromTile()
+        chooseRecord(popup, "patientRow", "patientView", patient)
+        mouseClick(named(popup.contentItem, "sourceRow"))
+        var source = page(popup, "sourceSelector")
+        source.genericFileDialog.file = fixture.dicom("other.dcm", 3, "O-9", "Other^Olga", "19800115", "F")
+        source.genericFileDialog.accepted()
+        backToSummary(popup)
+        var choice = fixture.findObject(popup, "patientSelectionDialog")
+        tryCompare(choice, "opened", true)
+        shot("patient_choice")
+        mouseClick(named(choice.contentItem, "firstButton"))
+        tryCompare(choice, "visible", false)
+        compare(popup.study.patient_id, patient)
+
+        mouseClick(named(popup.contentItem, "sourceRow"))
+        source = page(popup, "sourceSelector")
+        var merge = fixture.findObject(source, "mergeDialog")
+        mouseClick(named(source, "mergeTile").box)
+        tryCompare(merge, "opened", true)
+        source.multipleFiles = true
+        var names = ["first.mp4", "second.mp4", "third.mp4"]
+        names.forEach(function(n) { verify(merge.addAccepted(fixture.video(n))) })
+        tryCompare(named(merge.contentItem, "mergeList"), "count", 3)
+        shot("merge_dialog")
+        mouseClick(named(merge.contentItem, "mergeOk"))
+        backToSummary(popup)
+        compare(popup.sourceType, "Video files")
+        compare(popup.sourceFilenames.length, 3)
+        shot("summary_three_files")
+        popup.close()
+    }
 }
