@@ -106,6 +106,9 @@ private slots:
         const qint64 pid = solver.process().processId();
         HalvexLink steady;
         QVERIFY(steady.open(solver.port()));
+        Reply r;
+        // Answered by the connection's thread, which is therefore running.
+        QVERIFY(steady.request(1, R"({"format":"json"})", &r));
         const int threads = procStatus(pid, "Threads");
         QVERIFY(threads > 0);
 
@@ -125,7 +128,6 @@ private slots:
         QVERIFY2(procStatus(pid, "Threads") <= threads,
                  qPrintable(QStringLiteral("%1 threads, %2 before").arg(procStatus(pid, "Threads")).arg(threads)));
         // The open connection is served at once, the flood still standing.
-        Reply r;
         QVERIFY(steady.request(1, R"({"format":"json"})", &r, 3000));
         QCOMPARE(r.status, qint8(0));
         // A new client gets in once the stalled handshakes have run out of time.
