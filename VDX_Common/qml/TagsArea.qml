@@ -370,6 +370,9 @@ Popup {
                         spacing: 5
                         snapMode: ListView.SnapToItem
                         model: chosenRows
+                        // Rows come one by one: the first one becomes the current row, as
+                        // after a full reset, so that the keyboard has a row to act on.
+                        onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
                         ScrollBar.horizontal: DarkScrollBar {}
                         delegate: Flag {
                             objectName: "tagFlag"
@@ -430,6 +433,7 @@ Popup {
                             clip: true
                             spacing: 5
                             model: systemRows
+                            onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
                             ScrollBar.vertical: DarkScrollBar { id: systemBar }
                             delegate: CustomListElement {
                                 objectName: "systemRow"
@@ -494,6 +498,7 @@ Popup {
                                 spacing: 5
                                 snapMode: ListView.SnapToItem
                                 model: customRows
+                                onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
                                 ScrollBar.vertical: DarkScrollBar { id: customBar }
                                 delegate: CustomListElement {
                                     objectName: "customRow"
