@@ -43,9 +43,25 @@ Popup {
     property var shownChosen: []
     property var shownSystem: []
     property var shownCustom: []
-    onSelectedTagsChanged: shownChosen = mirrorRows(chosenRows, shownChosen, selectedTags)
-    onSystemTagsChanged: shownSystem = mirrorRows(systemRows, shownSystem, systemTags)
-    onCustomTagsChanged: shownCustom = mirrorRows(customRows, shownCustom, customTags)
+    onSelectedTagsChanged: {
+        shownChosen = mirrorRows(chosenRows, shownChosen, selectedTags)
+        keepCurrentRow(chosenList)
+    }
+    onSystemTagsChanged: {
+        shownSystem = mirrorRows(systemRows, shownSystem, systemTags)
+        keepCurrentRow(systemList)
+    }
+    onCustomTagsChanged: {
+        shownCustom = mirrorRows(customRows, shownCustom, customTags)
+        keepCurrentRow(customList)
+    }
+
+    // Rows come one by one: the first one into an empty list becomes its
+    // current row, as after a full reset, so the keyboard has a row to act on.
+    function keepCurrentRow(view) {
+        if (view.currentIndex < 0 && view.count > 0)
+            view.currentIndex = 0
+    }
 
     // Brings `rows` (which shows the entries of `before`) to the entries of
     // `after`, by id: rows that left are removed, new ones inserted where they
@@ -370,9 +386,6 @@ Popup {
                         spacing: 5
                         snapMode: ListView.SnapToItem
                         model: chosenRows
-                        // Rows come one by one: the first one becomes the current row, as
-                        // after a full reset, so that the keyboard has a row to act on.
-                        onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
                         ScrollBar.horizontal: DarkScrollBar {}
                         delegate: Flag {
                             objectName: "tagFlag"
@@ -433,7 +446,6 @@ Popup {
                             clip: true
                             spacing: 5
                             model: systemRows
-                            onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
                             ScrollBar.vertical: DarkScrollBar { id: systemBar }
                             delegate: CustomListElement {
                                 objectName: "systemRow"
@@ -498,7 +510,6 @@ Popup {
                                 spacing: 5
                                 snapMode: ListView.SnapToItem
                                 model: customRows
-                                onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
                                 ScrollBar.vertical: DarkScrollBar { id: customBar }
                                 delegate: CustomListElement {
                                     objectName: "customRow"
