@@ -7,92 +7,112 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QLocale>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
 #include <QTextStream>
 
 namespace vdx {
 
 namespace {
 
+const QString kFolder = QStringLiteral("UI_SHARE");
+const QString kFile = QStringLiteral("output_value.txt");
 const QString kSeparator = QStringLiteral(", ");
 
-const QStringList &commonNames()
+const QStringList kCommonNames{
+    QStringLiteral("DocumentID"),       QStringLiteral("DocumentType"),    QStringLiteral("DocumentDate"),
+    QStringLiteral("DocumentTime"),     QStringLiteral("PatientID"),       QStringLiteral("PatientFirstName"),
+    QStringLiteral("PatientMiddleName"), QStringLiteral("PatientLastName"), QStringLiteral("PatientBirthDate"),
+    QStringLiteral("PatientSex"),       QStringLiteral("StudyID"),         QStringLiteral("StudyType"),
+    QStringLiteral("StudyDate"),        QStringLiteral("StudyTime")};
+
+QString localText(const QDateTime &utc, const char *format)
 {
-    static const QStringList names = {
-        QStringLiteral("DocumentID"),       QStringLiteral("DocumentType"),      QStringLiteral("DocumentDate"),
-        QStringLiteral("DocumentTime"),     QStringLiteral("PatientID"),         QStringLiteral("PatientFirstName"),
-        QStringLiteral("PatientMiddleName"), QStringLiteral("PatientLastName"),  QStringLiteral("PatientBirthDate"),
-        QStringLiteral("PatientSex"),       QStringLiteral("StudyID"),           QStringLiteral("StudyType"),
-        QStringLiteral("StudyDate"),        QStringLiteral("StudyTime")};
-    return names;
+    return utc.isValid() ? utc.toLocalTime().toString(QLatin1String(format)) : QString();
 }
 
-// The header or value line: every field followed by ", " but the last.
-QString line(const QStringList &common, const QStringList &own)
+// Each field followed by the separator.
+QString fieldsText(const QStringList &fields)
 {
-    return (common + own).join(kSeparator) + QLatin1Char('\n');
+    QString text;
+    for (const QString &f : fields)
+        text += f + kSeparator;
+    return text;
 }
 
 } // namespace
 
-QString handOffNumber(double value, int decimals)
+QString handOffText(const QString &text)
 {
-    if (!VDXModel::isValid(value))
-        return QString();
-    QLocale locale(QLocale::English, QLocale::UnitedStates);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
+    QString clean = text;
+    for (QChar &c : clean)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    if (!clean.contains(kSeparator) && !clean.contains(QLatin1Char('"')))
+        return clean;
+    clean.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + clean + QLatin1Char('"');
 }
 
-bool writeHandOffFile(StudyDocument *doc, const char *caller, const QStringList &names,
-                      const QStringList &values)
+QString handOffFilePath()
 {
-    qDebug() << caller;
-    if (!doc)
-        return false;
-    StudyEntity *study = doc->study();
-    Patient *patient = study ? study->patient() : nullptr;
-    if (!patient) {
-        // Another program would take empty patient columns for a real record.
-        qDebug() << caller << "the document has no study or patient; no hand-off file written";
-        return false;
-    }
-
     const QString root = storage::getDataDirPath();
-    QString path = QDir(root).filePath(QStringLiteral("output_value.txt"));
     QDir dir(root);
-    if (dir.exists()) {
-        if (!dir.cd(QStringLiteral("UI_SHARE"))) {
-            if (!dir.mkdir(QStringLiteral("UI_SHARE")) || !dir.cd(QStringLiteral("UI_SHARE")))
-                return false;
-        }
-        path = dir.filePath(QStringLiteral("output_value.txt"));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
+    if (!dir.exists())
+        return QDir(root).filePath(kFile);
+    if (!dir.cd(kFolder) && (!dir.mkdir(kFolder) || !dir.cd(kFolder)))
+        return QString();
+    return dir.filePath(kFile);
+}
 
-    const QDateTime created = doc->creation_date().toLocalTime();
-    const QDateTime studyCreated = study->creation_date().toLocalTime();
-    const QStringList common = {doc->getIdDate(),
-                                doc->getDocumentType(),
-                                created.toString(QStringLiteral("yyyy/MM/dd")),
-                                created.toString(QStringLiteral("hh:mm:ss")),
-                                patient->getIdDate(),
-                                patient->getFirstName(),
-                                patient->getMiddleName(),
-                                patient->getLastName(),
-                                patient->getBirthDate().toString(QStringLiteral("yyyy/MM/dd")),
-                                patient->getSex(),
-                                study->getIdDate(),
-                                study->studyType(),
-                                studyCreated.toString(QStringLiteral("yyyy/MM/dd")),
-                                studyCreated.toString(QStringLiteral("hh:mm:ss"))};
+bool writeHandOffFile(StudyDocument *document, const QString &ownHeader, const QString &ownValues)
+{
+    if (!document)
+        return false;
+    StudyEntity *study = document->study();
+    if (!study) {
+        qDebug() << "The hand-off file needs the document's study";
+        return false;
+    }
+    const QString path = handOffFilePath();
+    if (path.isEmpty()) {
+        qDebug().noquote() << "Unable to make the hand-off folder " + kFolder;
+        return false;
+    }
+    Patient *patient = study->patient();
+    const QDateTime docDate = document->creation_date();
+    const QDateTime studyDate = study->creation_date();
+    const QStringList values{
+        handOffText(document->getIdDate()),
+        handOffText(document->getDocumentType()),
+        localText(docDate, "yyyy/MM/dd"),
+        localText(docDate, "hh:mm:ss"),
+        patient ? handOffText(patient->getIdDate()) : QString(),
+        patient ? handOffText(patient->getFirstName()) : QString(),
+        patient ? handOffText(patient->getMiddleName()) : QString(),
+        patient ? handOffText(patient->getLastName()) : QString(),
+        patient ? patient->getBirthDate().toString(QStringLiteral("yyyy/MM/dd")) : QString(),
+        patient ? handOffText(patient->getSex()) : QString(),
+        handOffText(study->getIdDate()),
+        handOffText(study->studyType()),
+        localText(studyDate, "yyyy/MM/dd"),
+        localText(studyDate, "hh:mm:ss")};
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qDebug().noquote() << "Unable to open the hand-off file " + path + ": " + file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QTextStream out(&file);
-    out << line(commonNames(), names) << line(common, values);
+    out << fieldsText(kCommonNames) << ownHeader << fieldsText(values) << ownValues;
     out.flush();
-    file.close();
+    if (out.status() != QTextStream::Ok || !file.commit()) {
+        qDebug().noquote() << "Unable to write the hand-off file " + path + ": " + file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     return true;
 }
 

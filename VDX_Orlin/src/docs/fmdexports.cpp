@@ -105,11 +105,6 @@ QString ExportNumbers::text(double value, int decimals, const QString &missing) 
     return t;
 }
 
-QString plainNumber(double value, int decimals, const QString &missing)
-{
-    return present(value) ? QString::number(value, 'f', decimals) : missing;
-}
-
 QString pressureText(int value, const QString &missing, bool reportRule)
 {
     const bool absent = reportRule ? value < 1 : value == 0;

@@ -31,8 +31,6 @@ private:
     bool m_fast = true;
 };
 
-// Report fields and previews: the plain conversion with a point.
-QString plainNumber(double value, int decimals, const QString &missing);
 // Pressures: the integer, or `missing` when it is below 1 (reports) or 0.
 QString pressureText(int value, const QString &missing, bool reportRule);
 

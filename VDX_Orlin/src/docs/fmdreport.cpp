@@ -1,6 +1,7 @@
 #include "fmdreport.h"
 
 #include "configswitch.h"
+#include "documentnumbers.h"
 #include "fmdanalysis.h"
 #include "fmdexports.h"
 
@@ -111,7 +112,7 @@ QString handOffTime(double seconds)
 
 void insertCommonFields(const FmdValues &v, QMap<QString, QVariant> &fields)
 {
-    using fmdexports::plainNumber;
+    using vdx::plainNumber;
     using fmdexports::pressureText;
     const QString d2 = QStringLiteral("-.--");
     fields.insert(QStringLiteral("diastolicPressure"), pressureText(v.diastolicPressure, QStringLiteral("---"), true));
@@ -124,7 +125,7 @@ void insertCommonFields(const FmdValues &v, QMap<QString, QVariant> &fields)
 
 void insertDopplerFields(const FmdValues &v, QMap<QString, QVariant> &fields)
 {
-    using fmdexports::plainNumber;
+    using vdx::plainNumber;
     fields.insert(QStringLiteral("dopplerEnabled"), v.dopplerEnabled ? QStringLiteral("true") : QStringLiteral("false"));
     if (!v.dopplerEnabled)
         return;

@@ -4,14 +4,16 @@
 #include "fmdanalysis.h"
 #include "fmdexports.h"
 #include "fmdreport.h"
+#include "documentnumbers.h"
 #include "handofffile.h"
 #include "model/csvtext.h"
 
 #include <QDataStream>
+#include <QDebug>
 #include <QMetaType>
 
 using fmdexports::ExportNumbers;
-using fmdexports::plainNumber;
+using vdx::plainNumber;
 using fmdexports::pressureText;
 
 namespace {
@@ -159,7 +161,9 @@ bool VDXFMDDocumentFMD::exportToUI()
                                 handOffNumber(m.baselineShearNeg, 1),
                                 pressureText(m.systolicPressure, QString(), false),
                                 pressureText(m.diastolicPressure, QString(), false)};
-    return vdx::writeHandOffFile(this, "VDXFMDDocumentFMD::exportToUI", names, values);
+    qDebug() << "VDXFMDDocumentFMD::exportToUI";
+    return vdx::writeHandOffFile(this, names.join(QStringLiteral(", ")) + QLatin1Char('\n'),
+                                 values.join(QStringLiteral(", ")) + QLatin1Char('\n'));
 }
 
 QString VDXFMDDocumentFMD::getPreview()

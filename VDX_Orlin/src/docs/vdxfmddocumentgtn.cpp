@@ -4,13 +4,15 @@
 #include "fmdanalysis.h"
 #include "fmdexports.h"
 #include "fmdreport.h"
+#include "documentnumbers.h"
 #include "handofffile.h"
 #include "model/csvtext.h"
 
 #include <QDataStream>
+#include <QDebug>
 
 using fmdexports::ExportNumbers;
-using fmdexports::plainNumber;
+using vdx::plainNumber;
 using fmdexports::pressureText;
 
 namespace {
@@ -143,7 +145,9 @@ bool VDXFMDDocumentGTN::exportToUI()
                                 handOffNumber(m.baselineShearNeg, 1),
                                 pressureText(m.systolicPressure, QString(), false),
                                 pressureText(m.diastolicPressure, QString(), false)};
-    return vdx::writeHandOffFile(this, "VDXFMDDocumentGTN::exportToUI", names, values);
+    qDebug() << "VDXFMDDocumentGTN::exportToUI";
+    return vdx::writeHandOffFile(this, names.join(QStringLiteral(", ")) + QLatin1Char('\n'),
+                                 values.join(QStringLiteral(", ")) + QLatin1Char('\n'));
 }
 
 QString VDXFMDDocumentGTN::getPreview()
