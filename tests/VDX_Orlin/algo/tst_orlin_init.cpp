@@ -95,12 +95,13 @@ void TestOrlinInit::distanceBounds()
 
 void TestOrlinInit::bestValleysOnly()
 {
-    // A weak bright-to-dark edge with a valid rising edge after it, then a
-    // perfect bright-to-dark edge further down: only the best of each kind
-    // is paired, and the best falling edge lies below the best rising one.
+    // A weak bright-to-dark step (score 11500) with a valid rising edge
+    // 16 px after it, then a bright-to-dark ramp shaped like the template
+    // (score 0) further down: only the best of each kind is paired, and the
+    // best falling edge lies below the best rising one.
     VDXAlgoDiameterInit init;
     init.setCalibration(10);
-    const Profile p = bands({{20, 150}, {25, 20}, {20, 200}, {35, 0}});
+    const Profile p = bands({{20, 150}, {25, 20}, {20, 200}, {1, 160}, {1, 120}, {1, 80}, {1, 40}, {31, 0}});
     int nearIndex = 0, farIndex = 0;
     QVERIFY(!init.findWallPair(p, nearIndex, farIndex));
     // Each score sequence has more than one valley.

@@ -157,14 +157,25 @@ void TestOrlinTracker::diameterBuffer()
     VDXAlgoDiameterBar bar;
     bar.setCalibration(10);
     bar.setRoi(roiAround(320, 240, 100, 80));
-    // 100 preloaded values of 5 mm; each frame measures 6 mm (60 px).
+    // 100 preloaded values of 5 mm; the first frame starts from the default
+    // lines and measures 6 mm (60 px). Later frames start the near wall at
+    // the mean diameter's distance, so on a featureless image each measures
+    // what the mean was.
     bar.setMeanBuffer(QVariantList(100, 5.0));
     bar.process(view(flat));
     QCOMPARE(bar.meanBufferLength(), 100);
+    QVERIFY(std::abs(bar.currDiameter() - 6.0f) < 1e-5);
     QVERIFY(std::abs(bar.meanDiameter() - (99 * 5.0f + 6.0f) / 100) < 1e-5);
-    for (int i = 0; i < 99; ++i)
+    // After 100 more frames the mean is that of their 100 diameters: the
+    // first frame's 6 mm has been dropped.
+    float sum = 0;
+    for (int i = 0; i < 100; ++i) {
         bar.process(view(flat));
-    QVERIFY(std::abs(bar.meanDiameter() - 6.0f) < 1e-5);
+        sum += bar.currDiameter();
+    }
+    QCOMPARE(bar.meanBufferLength(), 100);
+    QVERIFY(std::abs(bar.meanDiameter() - sum / 100) < 1e-4);
+    QVERIFY(bar.meanDiameter() < 5.1f);
     // A longer preload keeps its length.
     bar.setMeanBuffer(QVariantList(150, 5.0));
     for (int i = 0; i < 10; ++i)

@@ -74,9 +74,8 @@ void TestOrlinAccuracy::protocol()
     VDXOrlin orlin;
     ROI_Rectangle item;
     item.setSize(QSizeF(640, 480));
-    item.setRoiWidth(240);
-    item.setRoiHeight(8 * pxPerMm);
-    item.setRoiPosition(QPointF(320, 240));
+    item.setData(QPointF(320, 240), QPointF(240, 8 * pxPerMm), 0);
+    QCOMPARE(item.roiHeight(), 8 * pxPerMm);
     orlin.diameterSetCalibration(float(pxPerMm));
     orlin.diameterSetRoi(&item);
 

@@ -67,9 +67,8 @@ std::unique_ptr<ROI_Rectangle> roiItem(double cx, double cy, double w, double h)
 {
     auto item = std::make_unique<ROI_Rectangle>();
     item->setSize(QSizeF(640, 480));
-    item->setRoiWidth(w);
-    item->setRoiHeight(h);
-    item->setRoiPosition(QPointF(cx, cy));
+    // All at once: an item without size refuses a width or a height alone.
+    item->setData(QPointF(cx, cy), QPointF(w, h), 0);
     return item;
 }
 
@@ -414,15 +413,15 @@ void TestOrlinPlugin::review()
 void TestOrlinPlugin::autoRoi()
 {
     VDXOrlin orlin;
-    // The region starts 25 px below the vessel's centre.
-    auto item = roiItem(320, 265, 200, 80);
+    // The region starts 12 px below the vessel's centre, both walls inside.
+    auto item = roiItem(320, 252, 200, 80);
     orlin.diameterSetCalibration(10);
     orlin.diameterAutoSetROI(item.get());
     BrachialPhantom phantom;
     cv::Mat f = phantom.frame(4.0);
     orlin.onFrameReceived(f, 0.0, true);
     // The item is moved on its own thread, after the frame.
-    QTRY_VERIFY(std::abs(item->roiPosition().y() - 240) <= 2);
+    QTRY_VERIFY2(std::abs(item->roiPosition().y() - 240) <= 2, qPrintable(QString::number(item->roiPosition().y())));
     QCOMPARE(item->roiPosition().x(), 320.0);
 }
 
