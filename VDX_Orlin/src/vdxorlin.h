@@ -206,8 +206,8 @@ protected:
     void dopplerProcess(Announcements &out);
     void drawDiameter();
     void drawDoppler();
-    void drawDiameterReviewDocument(double timestamp);
-    void drawDopplerReviewDocument(double timestamp);
+    void drawDiameterReviewDocument(const cv::Mat &target, double timestamp);
+    void drawDopplerReviewDocument(const cv::Mat &target, double timestamp);
     DrawingManager::Type wallPointsType() const;
 
 private:

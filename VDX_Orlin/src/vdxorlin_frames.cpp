@@ -70,14 +70,13 @@ void VDXOrlin::onFrameReceived(const cv::Mat &img, double timestamp, bool bValid
             diameterProcess(out);
             dopplerProcess(out);
         }
+        m_overlayTarget = nullptr;
     }
     if (review) {
-        drawDiameterReviewDocument(timestamp);
-        drawDopplerReviewDocument(timestamp);
-    }
-    {
-        QMutexLocker lock(&m_mutex);
-        m_overlayTarget = nullptr;
+        // Drawn into this call's own frame, not through the member another
+        // thread's frame may have replaced meanwhile.
+        drawDiameterReviewDocument(img, timestamp);
+        drawDopplerReviewDocument(img, timestamp);
     }
     announce(out);
 }
@@ -198,7 +197,7 @@ StudyDocument *VDXOrlin::reviewDocument() const
     return study ? study->getDocumentFromId(currentReviewDocId()) : nullptr;
 }
 
-void VDXOrlin::drawDiameterReviewDocument(double timestamp)
+void VDXOrlin::drawDiameterReviewDocument(const cv::Mat &target, double timestamp)
 {
     QVariantList points;
     StudyDocument *doc = reviewDocument();
@@ -209,11 +208,10 @@ void VDXOrlin::drawDiameterReviewDocument(double timestamp)
         if (auto *gtn = qobject_cast<VDXFMDDocumentGTN *>(doc))
             points = pointsAt(gtn->pointsDiameter(), timestamp);
     }
-    if (m_overlayTarget)
-        m_drawing.drawOverlay(*m_overlayTarget, wallPointsType(), points);
+    m_drawing.drawOverlay(target, wallPointsType(), points);
 }
 
-void VDXOrlin::drawDopplerReviewDocument(double timestamp)
+void VDXOrlin::drawDopplerReviewDocument(const cv::Mat &target, double timestamp)
 {
     QList<QVariantList> lists(6);
     const FmdValues *values = nullptr;
@@ -233,13 +231,11 @@ void VDXOrlin::drawDopplerReviewDocument(double timestamp)
         lists[4] = pointsAt(values->zeroLines, timestamp);
         lists[5] = pointsAt(values->updateLines, timestamp);
     }
-    if (!m_overlayTarget)
-        return;
     const DrawingManager::Type types[] = {DrawingManager::DopplerPoints,        DrawingManager::DopplerPosPeakPoints,
                                           DrawingManager::DopplerNegPeakPoints, DrawingManager::DopplerEDPeakPoints,
                                           DrawingManager::ZeroLine,             DrawingManager::UpdateLine};
     for (int i = 0; i < 6; ++i)
-        m_drawing.drawOverlay(*m_overlayTarget, types[i], lists[i]);
+        m_drawing.drawOverlay(target, types[i], lists[i]);
 }
 
 // ---- controls (GUI thread), serialised with the frame steps

@@ -4,6 +4,7 @@
 // profiling and translucent overlays.
 
 #include "brachialphantom.h"
+#include "orlinswitches.h"
 #include "vdxorlin.h"
 
 #include "vdxfmddocumentfmd.h"
@@ -22,6 +23,8 @@
 #include <QtTest>
 
 using orlintest::BrachialPhantom;
+
+using orlintest::setSwitches;
 
 class TestOrlinPlugin : public QObject
 {
@@ -51,16 +54,6 @@ private:
 };
 
 namespace {
-
-void setSwitches(const QTemporaryDir &dir, const QJsonObject &switches)
-{
-    const QString path = dir.filePath(QStringLiteral("config.json"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(switches).toJson());
-    f.close();
-    vdx::loadConfigFile(path);
-}
 
 // A region item over a 640 x 480 frame.
 std::unique_ptr<ROI_Rectangle> roiItem(double cx, double cy, double w, double h)
@@ -366,6 +359,7 @@ void TestOrlinPlugin::invalidFrame()
     QCOMPARE(cv::norm(f, before, cv::NORM_INF), 0.0);
     // An empty frame, a region outside it: cleared results, no crash.
     cv::Mat empty;
+    QTest::ignoreMessage(QtWarningMsg, "Frame is empty. Cannot draw on it.");
     orlin.onFrameReceived(empty, 3.0, true);
     QCOMPARE(ready.count(), 2);
 }
