@@ -255,10 +255,23 @@ VDXAlgoDiameterBar::WallFit VDXAlgoDiameterBar::refine(const ImageBGRA &image, c
     return fit;
 }
 
+namespace {
+
+// A region reaching past the frame would measure the start lines instead of
+// the walls (a diameter of roi.height - 20 with no vessel in view), so it
+// counts as no region.
+bool liesInside(const ROI_int &roi, const ImageBGRA &image)
+{
+    return roi.x >= 0 && roi.y >= 0 && roi.x + roi.width <= image.size.width
+        && roi.y + roi.height <= image.size.height;
+}
+
+} // namespace
+
 void VDXAlgoDiameterBar::process(const ImageBGRA &image)
 {
     if (m_roi.width < 10 || m_roi.height < 10 || m_roi.width > 400 || m_roi.height > 400 || m_calibration < 1
-        || m_calibration > 1000 || !vdx::frame::isUsable(image)) {
+        || m_calibration > 1000 || !vdx::frame::isUsable(image) || !liesInside(m_roi, image)) {
         clearResults();
         return;
     }

@@ -91,20 +91,27 @@ void TestOrlinTracker::kernelsSumToOne()
 
 void TestOrlinTracker::guards_data()
 {
+    QTest::addColumn<int>("cx");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<float>("calibration");
-    QTest::newRow("9 px wide") << 9 << 80 << 10.0f;
-    QTest::newRow("401 px high") << 100 << 401 << 10.0f;
-    QTest::newRow("calibration 0.5") << 100 << 80 << 0.5f;
-    QTest::newRow("calibration 1500") << 100 << 80 << 1500.0f;
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("9 px wide") << 320 << 9 << 80 << 10.0f << true;
+    QTest::newRow("401 px high") << 320 << 100 << 401 << 10.0f << true;
+    QTest::newRow("calibration 0.5") << 320 << 100 << 80 << 0.5f << true;
+    QTest::newRow("calibration 1500") << 320 << 100 << 80 << 1500.0f << true;
+    QTest::newRow("past the right edge") << 600 << 100 << 80 << 10.0f << true;
+    QTest::newRow("outside the frame") << 900 << 100 << 80 << 10.0f << true;
+    QTest::newRow("touching the right edge") << 590 << 100 << 80 << 10.0f << false;
 }
 
 void TestOrlinTracker::guards()
 {
+    QFETCH(int, cx);
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(float, calibration);
+    QFETCH(bool, cleared);
     BrachialPhantom phantom;
     const cv::Mat f = phantom.frame(4.0);
     VDXAlgoDiameterBar bar;
@@ -115,8 +122,15 @@ void TestOrlinTracker::guards()
     QVERIFY(bar.currDiameter() != kMissing);
 
     bar.setCalibration(calibration);
-    bar.setRoi(roiAround(320, 240, width, height));
+    bar.setRoi(roiAround(cx, 240, width, height));
+    if (!cleared)
+        bar.reinit();
     bar.process(view(f));
+    if (!cleared) {
+        // The last scan column lies just past the frame and is skipped.
+        QVERIFY(std::abs(bar.currDiameter() - 4.0f) < 0.15f);
+        return;
+    }
     QVERIFY(bar.contour1().isEmpty() && bar.contour2().isEmpty());
     QCOMPARE(bar.nwCentral(), QPointF(0, 0));
     QCOMPARE(bar.currDiameter(), kMissing);

@@ -22,6 +22,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using orlintest::BrachialPhantom;
 
 using orlintest::setSwitches;
@@ -309,30 +311,45 @@ void TestOrlinPlugin::framesFromAnyThread()
     // announced after the frame's lock is released.
     connect(&orlin, &VDXOrlin::diameterReady, &orlin, [&orlin](const QVariantMap &) { orlin.diameterGetMeanBufferLength(); },
             Qt::DirectConnection);
+    auto dopplerItem = roiItem(320, 400, 400, 120);
     QThread worker;
     QObject feeder;
     feeder.moveToThread(&worker);
     worker.start();
+    std::atomic<bool> done{false};
+    constexpr int kFrames = 40;
     QMetaObject::invokeMethod(
         &feeder,
         [&]() {
             cv::Mat f;
-            for (int i = 0; i < 10; ++i) {
+            for (int i = 0; i < kFrames; ++i) {
                 phantom.render(4.0, f);
                 orlin.onFrameReceived(f, i / 25.0, true);
             }
+            done = true;
         },
-        Qt::BlockingQueuedConnection);
+        Qt::QueuedConnection);
+    // The screen's controls meanwhile, on this (GUI) thread; none of these
+    // restarts the diameter tracker.
+    for (int i = 0; !done; ++i) {
+        orlin.setDopplerThreshold(i % 2 ? 40 : 60);
+        orlin.dopplerSetCalibration(QPointF(100, 1));
+        orlin.dopplerSetRoi(dopplerItem.get());
+        orlin.setEnableDoppler(i % 2);
+        orlin.dopplerMoveUpZeroLine();
+        orlin.dopplerPwVelocityBufferRestart();
+        orlin.diameterGetMeanBufferLength();
+    }
     worker.quit();
     worker.wait();
     cv::Mat f = phantom.frame(4.0);
     orlin.onFrameReceived(f, 0.44, true);
-    QCOMPARE(ready.count(), 11);
-    QCOMPARE(doppler.count(), 11);
+    QCOMPARE(ready.count(), kFrames + 1);
+    QCOMPARE(doppler.count(), kFrames + 1);
     const QVariantMap last = ready.last().at(0).toMap();
     QCOMPARE(last.value("timestamp").toDouble(), 0.44);
     QVERIFY(std::abs(last.value("currDiameter").toFloat() - 4.0f) < 0.15f);
-    QCOMPARE(orlin.diameterGetMeanBufferLength(), 11);
+    QCOMPARE(orlin.diameterGetMeanBufferLength(), kFrames + 1);
     // The wall points were painted into the caller's frame.
     const QPointF p = last.value("contour2").toList().at(10).toPointF();
     QVERIFY(isCyan(f, int(p.x()), int(p.y())));
