@@ -101,15 +101,17 @@ TestCase {
 
     function tickProtocol(popup) {
         mouseClick(named(popup.contentItem, "protocolRow"))
-        var protocols = page(popup, "protocolsView")
-        var list = named(protocols, "recordList")
-        tryVerify(function() { return list.count > 0 })
+        var manager = page(popup, "protocolsView").pManager
+        var remaining = named(manager, "remainingList")
+        tryVerify(function() { return remaining.count > 0 })
         var row = 0
-        while (row < list.count && Number(protocols.allProtocols[row].id) !== protocol)
+        while (row < remaining.count && remaining.model[row].name !== "Screening")
             ++row
-        verify(row < list.count)
-        mouseClick(list.itemAtIndex(row))
-        mouseClick(named(protocols, "backButton"))
+        verify(row < remaining.count)
+        mouseClick(remaining.itemAtIndex(row))
+        tryCompare(named(manager, "chosenList"), "count", 1)
+        shot("protocols_page")
+        mouseClick(named(page(popup, "protocolsView"), "backButton"))
         backToSummary(popup)
         compare(popup.protocolsList.length, 1)
     }

@@ -392,17 +392,30 @@ StudyHost {
             keyClick(Qt.Key_Return)
             tryCompare(popup, "isSummaryCurrentComp", true)
             compare(popup.study.institute_id, chosen)
-            // Two protocols ticked and one removed leave one flag.
+            // Two protocols chosen in the manager and one removed leave one,
+            // in the popup's list only.
             tryCompare(stack, "busy", false)
             mouseClick(item("protocolRow"))
             tryVerify(function() { return stack.currentItem && stack.currentItem.objectName === "protocolsView" && !stack.busy })
             page = stack.currentItem
-            list = findChild(page, "recordList")
-            tryVerify(function() { return list.count >= 2 })
-            mouseClick(list.itemAtIndex(0))
-            mouseClick(list.itemAtIndex(1))
-            mouseClick(list.itemAtIndex(0))
+            var manager = page.pManager
+            verify(manager)
+            compare(manager.studyID, -1)
+            var remaining = findChild(manager, "remainingList")
+            var chosen = findChild(manager, "chosenList")
+            tryVerify(function() { return remaining.count >= 2 })
+            var all = remaining.count
+            var links = Number(fixture.scalar("SELECT COUNT(*) FROM studies_protocols"))
+            mouseClick(remaining.itemAtIndex(0))
+            tryCompare(remaining, "count", all - 1)
+            mouseClick(remaining.itemAtIndex(0))
+            tryCompare(remaining, "count", all - 2)
+            compare(popup.protocolsList.length, 2)
+            tryCompare(chosen, "count", 2)
+            mouseClick(chosen.itemAtIndex(0))
+            tryCompare(chosen, "count", 1)
             compare(popup.protocolsList.length, 1)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies_protocols")), links)
             // Cancel on a page closes the whole popup.
             mouseClick(findChild(page, "cancelButton"))
             tryCompare(popup, "visible", false)
