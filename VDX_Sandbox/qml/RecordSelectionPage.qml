@@ -216,11 +216,12 @@ Item {
         }
     }
 
-    VDXDialog {
+    WarningMessagePopup {
         id: infoMessage
         objectName: "infoMessage"
-        icon: vdxGS.iconInformation
-        title: "INFO"
-        text: page.infoText
+        accentColor: vdxGS.menuItemColorOn
+        info: true
+        message: "INFO"
+        content: page.infoText
     }
 }

@@ -557,19 +557,19 @@ Item {
     readonly property Item summaryProtocol: protocolRow.box
     readonly property Item summaryInstitute: instituteRow.box
 
-    VDXDialog {
+    WarningMessagePopup {
         id: infoSummaryMessage
         objectName: "infoSummaryMessage"
-        icon: vdxGS.iconInformation
-        title: "INFO"
-        standardButtons: 0
-        text: newStudy
-              ? [qsTr("Select the SOURCE of the analysis: video/image file or video capture device."),
-                 qsTr("Select the PATIENT."),
-                 qsTr("Optionally select one or more PROTOCOLS to be associated to the study."),
-                 qsTr("Select the INSTITUTE."), "",
-                 qsTr("Then, you can create the new study and start the analysis.")].join("\n")
-              : [qsTr("Select the SOURCE of the analysis: video/image file or video capture device."), "",
-                 qsTr("Then, you can start the analysis.")].join("\n")
+        accentColor: vdxGS.menuItemColorOn
+        info: true
+        message: "INFO"
+        content: newStudy
+                 ? qsTr("Select the SOURCE of the analysis: video/image file or video capture device.") + "<br>"
+                   + qsTr("Select the PATIENT.") + "<br>"
+                   + qsTr("Optionally select one or more PROTOCOLS to be associated to the study.") + "<br>"
+                   + qsTr("Select the INSTITUTE.") + "<br><br>"
+                   + qsTr("Then, you can create the new study and start the analysis.")
+                 : qsTr("Select the SOURCE of the analysis: video/image file or video capture device.") + "<br><br><br>"
+                   + qsTr("Then, you can start the analysis.")
     }
 }

@@ -187,10 +187,16 @@ TestCase {
         verify(fixture.fileExists(fixture.localPath(scriptedPlugin.currentStudyFile.fileUrl())))
     }
 
-    // A DICOM file of another patient asks which patient the study is for;
-    // the merge dialog lists the files in their order.
+    // The summary's help; a DICOM file of another patient asks which patient
+    // the study is for; the merge dialog lists the files in their order.
     function test_walk_patient_choice_and_merge() {
         var popup = openFromTile()
+        mouseClick(named(popup.contentItem, "infoSummary"))
+        var info = fixture.findObject(popup, "infoSummaryMessage")
+        tryCompare(info, "opened", true)
+        shot("summary_info")
+        info.close()
+        tryCompare(info, "visible", false)
         chooseRecord(popup, "patientRow", "patientView", patient)
         mouseClick(named(popup.contentItem, "sourceRow"))
         var source = page(popup, "sourceSelector")

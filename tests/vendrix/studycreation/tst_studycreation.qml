@@ -422,6 +422,36 @@ StudyHost {
             popup = null
         }
 
+        function test_h_info_popups_data() {
+            return [
+                { tag: "summary", row: "", popupName: "infoSummaryMessage", text: "Select the PATIENT.<br>" },
+                { tag: "source page", row: "sourceRow", popupName: "infoSourceMessage", text: "<br>NEW FILE: a new video or image file" },
+                { tag: "patient page", row: "patientRow", popupName: "infoMessage", text: "Select a patient in the table and go back." },
+                { tag: "protocol page", row: "protocolRow", popupName: "infoMessage", text: "<br>If you want to create a new protocol" }
+            ]
+        }
+        function test_h_info_popups(data) {
+            openPopup()
+            var stack = stackOf()
+            var root = popup.contentItem
+            var button = "infoSummary"
+            if (data.row !== "") {
+                mouseClick(item(data.row))
+                tryVerify(function() { return !popup.isSummaryCurrentComp && !stack.busy })
+                root = stack.currentItem
+                button = "infoButton"
+            }
+            mouseClick(item(button, root))
+            var info = fixture.findObject(root, data.popupName)
+            verify(info)
+            tryCompare(info, "opened", true)
+            compare(info.message, "INFO")
+            compare(info.info, true)
+            verify(info.content.indexOf(data.text) >= 0, info.content)
+            info.close()
+            tryCompare(info, "visible", false)
+        }
+
         function openSource() {
             openPopup()
             mouseClick(item("sourceRow"))
