@@ -395,19 +395,12 @@ Item {
                         spacing: 5
                         snapMode: ListView.SnapToItem
                         model: protocolsList
-                        delegate: Rectangle {
+                        delegate: Flag {
                             required property var modelData
-                            height: 24
-                            width: flagText.implicitWidth + 16
-                            radius: 3
-                            color: "#4d6d8a"
-                            Text {
-                                id: flagText
-                                anchors.centerIn: parent
-                                text: modelData.name
-                                color: "white"
-                                font.pixelSize: 12
-                            }
+                            objectName: "protocolFlag"
+                            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                            text: modelData.name
+                            style: vdxGS.protocolFlagStyle
                         }
                     }
                 }

@@ -114,6 +114,9 @@ TestCase {
         mouseClick(named(page(popup, "protocolsView"), "backButton"))
         backToSummary(popup)
         compare(popup.protocolsList.length, 1)
+        var flags = named(popup.contentItem, "protocolFlags")
+        tryCompare(flags, "count", 1)
+        compare(flags.itemAtIndex(0).text, "Screening")
     }
 
     function archivedStudy(id) {
@@ -137,7 +140,7 @@ TestCase {
 
     function test_walk(data) {
         var popup = openFromTile()
-        var stem = data.file.replace(".", "_") + "_"
+        var stem = data.file.split(".")[1] + "_"
         shot(stem + "1_new_study")
         compare(popup.readyToGo, false)
 
