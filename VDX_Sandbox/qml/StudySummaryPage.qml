@@ -53,42 +53,6 @@ Item {
         return date.toLocaleString(Qt.locale(), Locale.ShortFormat) + qsTr(" by ") + who
     }
 
-    // The check column of a row: the path's line and, unless hidden, the
-    // circle with a green tick, a red cross or a grey tick.
-    component PathCheck: Item {
-        property bool check: false
-        property bool fail: false
-        property bool trigger: false
-        property bool checkVisible: true
-        property bool topL: true
-        property bool bottomL: true
-        property bool rightL: false
-        readonly property real cx: width / 2
-        readonly property real cy: height / 2
-        Rectangle { visible: parent.topL; x: parent.cx - 1; width: 2; height: parent.cy; color: "#dddddd" }
-        Rectangle { visible: parent.bottomL; x: parent.cx - 1; y: parent.cy; width: 2; height: parent.height - parent.cy; color: "#dddddd" }
-        Rectangle { visible: parent.rightL; x: parent.cx; y: parent.cy - 1; width: parent.width - parent.cx; height: 2; color: "#dddddd" }
-        Rectangle {
-            visible: parent.checkVisible
-            width: 26
-            height: 26
-            radius: 13
-            x: parent.cx - 13
-            y: parent.cy - 13
-            color: "white"
-            border.width: 2
-            border.color: "#dddddd"
-            Text {
-                objectName: "mark"
-                anchors.centerIn: parent
-                font.pixelSize: 18
-                font.bold: true
-                text: parent.parent.fail ? "\u2717" : (parent.parent.check ? "\u2713" : "")
-                color: parent.parent.fail ? "red" : (parent.parent.trigger ? "#bbbbbb" : "#2eaa3c")
-            }
-        }
-    }
-
     // One row of the path: its check, its rectangle with the section's
     // picture and texts, and the arrow column.
     component SectionRow: RowLayout {
@@ -109,14 +73,17 @@ Item {
         Layout.preferredHeight: sectionHeight
         spacing: 0
 
-        PathCheck {
-            id: rowCheck
+        // The library's marker fills its parent.
+        Item {
             Layout.preferredWidth: sectionLWidth
             Layout.fillHeight: true
-            topL: !row.firstRow
-            check: row.checkOk
-            fail: row.checkFail
-            trigger: row.checkTrigger
+            SideCheck {
+                id: rowCheck
+                topL: !row.firstRow
+                check: row.checkOk
+                fail: row.checkFail
+                trigger: row.checkTrigger
+            }
         }
         MouseArea {
             id: rowArea
@@ -429,24 +396,26 @@ Item {
                 }
 
                 // The path runs on down to the start row once a source is chosen.
-                PathCheck {
+                Item {
                     visible: sourceValid
                     Layout.preferredWidth: sectionLWidth
                     Layout.fillHeight: true
-                    checkVisible: false
+                    SideCheck { checkVisible: false }
                 }
 
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: sectionHeight - 20
                     spacing: 0
-                    PathCheck {
+                    Item {
                         Layout.preferredWidth: sectionLWidth
                         Layout.fillHeight: true
-                        checkVisible: false
-                        bottomL: false
-                        rightL: true
-                        topL: true
+                        SideCheck {
+                            checkVisible: false
+                            bottomL: false
+                            rightL: true
+                            topL: true
+                        }
                     }
                     Rectangle {
                         Layout.fillWidth: true
