@@ -75,13 +75,10 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     plugin: studyCreationPopup.plugin
                 }
-                Text {
+                MultiLabel {
                     anchors.verticalCenter: parent.verticalCenter
+                    index: 4
                     text: page.title
-                    font.family: "Helvetica"
-                    font.pixelSize: 30
-                    font.weight: Font.Thin
-                    color: "#999"
                 }
                 ButtonSet02_archive {
                     id: infoButton

@@ -159,11 +159,7 @@ Item {
         }
     }
 
-    component Caption: Text {
-        font.family: "Helvetica"
-        font.pixelSize: 11
-        color: "#777"
-    }
+    component Caption: MultiLabel { index: 5 }
     component Placeholder: Text {
         font.italic: true
         font.pixelSize: 15
@@ -199,14 +195,11 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     plugin: studyCreationPopup.plugin
                 }
-                Text {
+                MultiLabel {
                     objectName: "summaryTitle"
                     anchors.verticalCenter: parent.verticalCenter
+                    index: 4
                     text: newStudy ? qsTr("New Study") : qsTr("Add Analysis")
-                    font.family: "Helvetica"
-                    font.pixelSize: 30
-                    font.weight: Font.Thin
-                    color: "#999"
                 }
                 ButtonSet02_archive {
                     id: infoSummary
