@@ -150,7 +150,8 @@ private slots:
             row("string longer than the stream") << QByteArray("label") << longString << false
                                                    << "label: QString: 2147483646 string bytes where";
             row("lists nested too deep") << QByteArray("items") << nested(40) << false
-                                           << "items: QVariantList: QVariantList: ";
+                                           << QStringLiteral("items: ") + QStringLiteral("QVariantList: ").repeated(32)
+                                                  + QStringLiteral("values nested more than 32 deep");
             row("cut stream") << QByteArray("when") << cutDate << true
                                 << (exchange ? QStringLiteral("- when")
                                              : QStringLiteral("Truncated stream data for class ShapeEntity at property when"));
@@ -181,8 +182,6 @@ private slots:
         const QString expected = cut ? message
                                      : QStringLiteral("Refused stream data for class ShapeEntity at property ") + message;
         QVERIFY2(capture.contains(expected), qPrintable(capture.lines().join(QLatin1Char('|'))));
-        if (property == "items" && bad.size() > 100)
-            QVERIFY(capture.contains(QStringLiteral("values nested more than 32 deep")));
         // Nothing of the refused file was applied, not even the values before the fault.
         QCOMPARE(e.objectName(), QStringLiteral("kept"));
         QCOMPARE(e.m_label, QStringLiteral("kept label"));
