@@ -12,8 +12,8 @@
 namespace {
 constexpr double kRadToDeg = 180.0 / M_PI;
 
-// The artwork lives in the library's resources; without it the nearest
-// standard cursor keeps the hint.
+// The artwork is drawn for the suite and lives in this library's own
+// resources; the standard cursor only stands in should an image not load.
 QCursor cursorFrom(const char* path, int turn, Qt::CursorShape fallback)
 {
     QPixmap pm(QString::fromLatin1(path));

@@ -1,13 +1,44 @@
 #include "depthscale.h"
 
+#include <QDebug>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+#include <limits>
+
+namespace {
+
+template <typename T>
+void storeChecked(T& member, int v, const char* name)
+{
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) {
+        qWarning().noquote() << QStringLiteral("DepthScale: %1 %2 is outside %3 to %4; kept %5")
+                                    .arg(QLatin1String(name))
+                                    .arg(v)
+                                    .arg(int(std::numeric_limits<T>::min()))
+                                    .arg(int(std::numeric_limits<T>::max()))
+                                    .arg(int(member));
+        return;
+    }
+    member = T(v);
+}
+
+} // namespace
 
 DepthScale::DepthScale(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
 DepthScale::~DepthScale() = default;
+
+void DepthScale::store(short& member, int v, const char* name)
+{
+    storeChecked(member, v, name);
+}
+
+void DepthScale::store(signed char& member, int v, const char* name)
+{
+    storeChecked(member, v, name);
+}
 
 void DepthScale::setZoomFactor(double v)
 {

@@ -10,11 +10,13 @@
 class VDX_COMMON_EXPORT DepthScale : public QQuickPaintedItem
 {
     Q_OBJECT
-    Q_PROPERTY(short startY READ startY WRITE setStartY)
-    Q_PROPERTY(short endY READ endY WRITE setEndY)
-    Q_PROPERTY(short min READ min WRITE setMin)
-    Q_PROPERTY(short max READ max WRITE setMax)
-    Q_PROPERTY(signed char steps READ steps WRITE setSteps)
+    // QML literals are ints: the properties take ints and check each value
+    // into the narrower type it is kept in.
+    Q_PROPERTY(int startY READ startY WRITE setStartY)
+    Q_PROPERTY(int endY READ endY WRITE setEndY)
+    Q_PROPERTY(int min READ min WRITE setMin)
+    Q_PROPERTY(int max READ max WRITE setMax)
+    Q_PROPERTY(int steps READ steps WRITE setSteps)
     Q_PROPERTY(double zoomFactor READ zoomFactor WRITE setZoomFactor)
     Q_PROPERTY(double translateY READ translateY WRITE setTranslateY)
 
@@ -24,16 +26,17 @@ public:
 
     void paint(QPainter* painter) override;
 
-    short startY() const { return m_startY; }
-    void setStartY(short v) { m_startY = v; }
-    short endY() const { return m_endY; }
-    void setEndY(short v) { m_endY = v; }
-    short min() const { return m_min; }
-    void setMin(short v) { m_min = v; }
-    short max() const { return m_max; }
-    void setMax(short v) { m_max = v; }
-    signed char steps() const { return m_steps; }
-    void setSteps(signed char v) { m_steps = v; }
+    // A value outside the kept type is refused with a warning; the old one stays.
+    int startY() const { return m_startY; }
+    void setStartY(int v) { store(m_startY, v, "startY"); }
+    int endY() const { return m_endY; }
+    void setEndY(int v) { store(m_endY, v, "endY"); }
+    int min() const { return m_min; }
+    void setMin(int v) { store(m_min, v, "min"); }
+    int max() const { return m_max; }
+    void setMax(int v) { store(m_max, v, "max"); }
+    int steps() const { return m_steps; }
+    void setSteps(int v) { store(m_steps, v, "steps"); }
     double zoomFactor() const { return m_zoomFactor; }
     void setZoomFactor(double v);
     double translateY() const { return m_translateY; }
@@ -45,6 +48,9 @@ public:
     Q_INVOKABLE void addCurrentFocusPoint(int pos) { m_currentFocusPoints.append(pos); }
 
 private:
+    static void store(short& member, int v, const char* name);
+    static void store(signed char& member, int v, const char* name);
+
     short m_startY = 0;
     short m_endY = 0;
     short m_min = 0;

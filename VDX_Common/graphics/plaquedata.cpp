@@ -1,5 +1,12 @@
 #include "plaquedata.h"
 
+#include "model/storedvalue.h"
+
+namespace {
+// Plaque outlines travel inside document variants: their reader is bounded.
+[[maybe_unused]] const bool kAccepted = (vdx::acceptStoredType(QMetaType::fromType<PlaqueData>()), true);
+} // namespace
+
 PlaqueData::PlaqueData() = default;
 PlaqueData::PlaqueData(const PlaqueData& other) = default;
 PlaqueData& PlaqueData::operator=(const PlaqueData& other) = default;
@@ -23,8 +30,11 @@ QDataStream& operator>>(QDataStream& in, PlaqueData& p)
     }
     // Read into a copy so a record cut short never leaves half a plaque behind.
     PlaqueData r;
-    in >> r.t0 >> r.t1 >> r.polygon >> r.border >> r.area >> r.perimeter >> r.mean >> r.stddev
-        >> r.skewness >> r.kurtosis >> r.stenosi >> r.stenosi_circ;
+    in >> r.t0 >> r.t1;
+    vdx::readPolygon(in, r.polygon);
+    vdx::readString(in, r.border);
+    in >> r.area >> r.perimeter >> r.mean >> r.stddev >> r.skewness >> r.kurtosis >> r.stenosi
+        >> r.stenosi_circ;
     if (in.status() == QDataStream::Ok)
         p = r;
     return in;

@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+namespace {
+// ROI records travel inside document variants: their reader is bounded.
+[[maybe_unused]] const bool kAccepted = (vdx::acceptStoredType(QMetaType::fromType<RectExt>()), true);
+} // namespace
+
 RectExt::RectExt() = default;
 
 RectExt::RectExt(double x, double y, double w, double h, double rot)

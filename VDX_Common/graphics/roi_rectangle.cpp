@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QtMath>
 
 #include <opencv2/imgproc.hpp>
 
@@ -51,13 +52,18 @@ bool ROI_Ellipse::isPointInside(const QPoint& p) const
 
 QRectF ROI_Ellipse::getXformedBB(const QPointF& pos, double w, double h, double rot) const
 {
-    const QRegion region(QRect(int(-m_width / 2), int(-m_height / 2), int(m_width), int(m_height)),
-                         QRegion::Ellipse);
-    QTransform t;
-    t.translate(pos.x(), pos.y());
-    t.rotate(rot);
-    t.scale(w / m_width, h / m_height);
-    return t.map(region).boundingRect();
+    // The exact box of the rotated ellipse, in floating point and independent
+    // of the present size: a box scaled up from the present outline carries its
+    // whole-pixel rounding along, which for a 1 x 1 ellipse moves the box by half
+    // the new size and refuses ellipses that fit.
+    const double a = w / 2;
+    const double b = h / 2;
+    const double r = qDegreesToRadians(rot);
+    const double c = std::cos(r);
+    const double s = std::sin(r);
+    const double halfW = std::sqrt(a * a * c * c + b * b * s * s);
+    const double halfH = std::sqrt(a * a * s * s + b * b * c * c);
+    return QRectF(pos.x() - halfW, pos.y() - halfH, 2 * halfW, 2 * halfH);
 }
 
 void ROI_Ellipse::fillMask(cv::Mat& mask, int offsetX, int offsetY, float scaleX, float scaleY)

@@ -1,9 +1,16 @@
 #include "timedlist.h"
 
+#include "graphicsmetatypes.h"
+
 #include "streamutil.h"
 #include "timebase.h"
 
 #include <QJSValue>
+
+namespace {
+// Series are document properties: their reader is bounded.
+[[maybe_unused]] const bool kAccepted = (vdx::acceptStoredType(QMetaType::fromType<TimedList>()), true);
+} // namespace
 
 TimedList::TimedList(QObject* parent) : QObject(parent) {}
 

@@ -1,5 +1,7 @@
 #include "vdxgraphvalues.h"
 
+#include "graphicsmetatypes.h"
+
 #include "streamutil.h"
 #include "timebase.h"
 
@@ -8,6 +10,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+namespace {
+// Series are document properties: their reader is bounded.
+[[maybe_unused]] const bool kAccepted = (vdx::acceptStoredType(QMetaType::fromType<VDXGraphValues>()), true);
+} // namespace
 
 namespace {
 constexpr double kDblMax = std::numeric_limits<double>::max();

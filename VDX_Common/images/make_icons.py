@@ -209,6 +209,52 @@ PRODUCT_ICON = [
 ]
 
 
+# The ROI cursors: 32-pixel white arrows with a dark rim, so that they read on
+# the black of an ultrasound image as well as on a light screen. The hot spot
+# is the image centre; the resize arrows are turned by the code where needed.
+CURSOR_SIZE = 32
+
+
+def rim(shape, width):
+    # The shape grown by `width` pixels, sampled on a ring of offsets.
+    offsets = [(width * math.cos(k * math.pi / 8), width * math.sin(k * math.pi / 8)) for k in range(16)]
+    return lambda x, y: shape(x, y) or any(shape(x + dx, y + dy) for dx, dy in offsets)
+
+
+def double_arrow(ax, ay, bx, by, head=7.0, half=6.0):
+    # A shaft from a to b with a filled head at both ends.
+    dx, dy = bx - ax, by - ay
+    n = math.hypot(dx, dy)
+    ux, uy = dx / n, dy / n
+    px, py = -uy, ux
+
+    def tip(x0, y0, sx, sy):
+        bx0, by0 = x0 + sx * head, y0 + sy * head
+        return polygon([(x0, y0), (bx0 + px * half, by0 + py * half), (bx0 - px * half, by0 - py * half)])
+    return union(line(ax + ux * head, ay + uy * head, bx - ux * head, by - uy * head, 3),
+                 tip(ax, ay, ux, uy), tip(bx, by, -ux, -uy))
+
+
+def rotate_arrow():
+    # Three quarters of a ring, open at the top right, with a head at its end.
+    c, r = 16.0, 9.0
+
+    def arc(x, y):
+        if abs(math.hypot(x - c, y - c) - r) > 1.6:
+            return False
+        return not (x > c and y < c)
+    head = polygon([(c + 0.5, c - r - 5.5), (c + 0.5, c - r + 5.5), (c + 7.5, c - r)])
+    return union(arc, head)
+
+
+CURSORS = {
+    "cursor_move.png": union(double_arrow(16, 3, 16, 29, 6.0, 4.5), double_arrow(3, 16, 29, 16, 6.0, 4.5)),
+    "cursor_resize_V.png": double_arrow(16, 3, 16, 29),
+    "cursor_resize_D.png": double_arrow(6, 26, 26, 6),
+    "cursor_rotate.png": rotate_arrow(),
+}
+
+
 def render(shape, rgb):
     rows = []
     for py in range(SIZE):
@@ -225,11 +271,11 @@ def render(shape, rgb):
     return b"".join(rows)
 
 
-def render_layers(layers):
+def render_layers(layers, size=SIZE):
     rows = []
-    for py in range(SIZE):
+    for py in range(size):
         row = bytearray([0])
-        for px in range(SIZE):
+        for px in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
             for sy in range(SUB):
                 for sx in range(SUB):
@@ -245,11 +291,11 @@ def render_layers(layers):
     return b"".join(rows)
 
 
-def png(data):
+def png(data, size=SIZE):
     def chunk(tag, body):
         c = struct.pack(">I", len(body)) + tag + body
         return c + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
-    head = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    head = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head)
             + chunk(b"IDAT", zlib.compress(data, 9)) + chunk(b"IEND", b""))
 
@@ -262,3 +308,7 @@ if __name__ == "__main__":
             f.write(png(render(shape, rgb)))
     with open("vdx-icon.png", "wb") as f:
         f.write(png(render_layers(PRODUCT_ICON)))
+    for name, shape in CURSORS.items():
+        layers = [(rim(shape, 1.5), (0x20, 0x20, 0x20)), (shape, (255, 255, 255))]
+        with open("cursors/" + name, "wb") as f:
+            f.write(png(render_layers(layers, CURSOR_SIZE), CURSOR_SIZE))

@@ -2,6 +2,7 @@
 // Qt properties of the object's class.
 
 #include "model/vdxmodel.h"
+#include "model/storedvalue.h"
 
 #include <QDebug>
 #include <QFile>
@@ -37,6 +38,54 @@ bool inEntityStream(const QMetaProperty &p)
 QString className(const VDXModel &model)
 {
     return QString::fromLatin1(model.metaObject()->className());
+}
+
+// The properties a reader takes from the stream, in stream order.
+template <typename Select>
+QList<QMetaProperty> selectProperties(const VDXModel &model, Select select)
+{
+    QList<QMetaProperty> selected;
+    const QMetaObject *meta = model.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (select(p))
+            selected.append(p);
+    }
+    return selected;
+}
+
+// Reads every value before any is applied, so a refused or cut stream leaves
+// the object as it was. Answers the index of the property that failed, or -1;
+// a refusal (not a cut) is logged here, naming the property.
+qsizetype readValues(QDataStream &in, const VDXModel &model, const QList<QMetaProperty> &properties,
+                     QList<QVariant> &values)
+{
+    values.clear();
+    values.reserve(properties.size());
+    for (qsizetype i = 0; i < properties.size(); ++i) {
+        QVariant value;
+        QString why;
+        if (!vdx::readStoredValue(in, properties.at(i), value, &why)) {
+            if (in.status() != QDataStream::ReadPastEnd)
+                qDebug().noquote() << "Refused stream data for class " + className(model) + " at property "
+                                          + QLatin1String(properties.at(i).name()) + ": " + why;
+            values.clear();
+            return i;
+        }
+        values.append(value);
+    }
+    return -1;
+}
+
+void applyValues(VDXModel &model, const QList<QMetaProperty> &properties, const QList<QVariant> &values)
+{
+    for (qsizetype i = 0; i < properties.size(); ++i)
+        properties.at(i).write(&model, values.at(i));
+}
+
+bool isCut(const QDataStream &in)
+{
+    return in.status() == QDataStream::ReadPastEnd;
 }
 
 } // namespace
@@ -77,22 +126,20 @@ QDataStream &operator>>(QDataStream &in, VDXModel &model)
     // Older files were written in the Qt 5.12 stream format.
     if (version < model.getClassVersion())
         in.setVersion(QDataStream::Qt_5_12);
-    const QMetaObject *meta = model.metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (!inEntityStream(p) || propertyRevision(p) > int(version))
-            continue;
-        QVariant value;
-        in >> value;
-        if (in.status() != QDataStream::Ok) {
-            // A cut file must not pass for a sound one.
-            qDebug().noquote() << "Truncated stream data for class " + className(model)
-                                      + " at property " + QLatin1String(p.name());
-            model.setValidData(false);
-            return in;
-        }
-        p.write(&model, value);
+    const QList<QMetaProperty> properties = selectProperties(model, [version](const QMetaProperty &p) {
+        return inEntityStream(p) && propertyRevision(p) <= int(version);
+    });
+    QList<QVariant> values;
+    const qsizetype failed = readValues(in, model, properties, values);
+    if (failed >= 0) {
+        // A cut or refused file must not pass for a sound one.
+        if (isCut(in))
+            qDebug().noquote() << "Truncated stream data for class " + className(model) + " at property "
+                                      + QLatin1String(properties.at(failed).name());
+        model.setValidData(false);
+        return in;
     }
+    applyValues(model, properties, values);
     return model.CustomLoad(in);
 }
 
@@ -188,39 +235,39 @@ bool VDXModel::importObjectSameVersion(QDataStream &in, VDXModel *model)
 {
     if (!model)
         return false;
-    const QMetaObject *meta = model->metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (!p.isStored())
-            continue;
-        QVariant value;
-        in >> value;
-        if (in.status() != QDataStream::Ok) {
+    const QList<QMetaProperty> properties =
+        selectProperties(*model, [](const QMetaProperty &p) { return p.isStored(); });
+    QList<QVariant> values;
+    const qsizetype failed = readValues(in, *model, properties, values);
+    if (failed >= 0) {
+        if (isCut(in)) {
             qDebug() << "missing properties in imported object:";
-            for (int j = i; j < meta->propertyCount(); ++j)
+            const QMetaObject *meta = model->metaObject();
+            for (int j = properties.at(failed).propertyIndex(); j < meta->propertyCount(); ++j)
                 qDebug().noquote() << "- " + QLatin1String(meta->property(j).name());
-            // A cut exchange file is refused rather than imported half.
-            model->setValidData(false);
-            return false;
         }
-        p.write(model, value);
+        // A cut or refused exchange file is refused whole rather than imported half.
+        model->setValidData(false);
+        return false;
     }
+    applyValues(*model, properties, values);
     return true;
 }
 
 bool VDXModel::importVersion(QDataStream &in, int storedVersion)
 {
-    const QMetaObject *meta = metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (!p.isStored() || propertyRevision(p) > storedVersion)
-            continue;
-        QVariant value;
-        in >> value;
-        if (in.status() != QDataStream::Ok)
-            return false;
-        p.write(this, value);
+    const QList<QMetaProperty> properties = selectProperties(*this, [storedVersion](const QMetaProperty &p) {
+        return p.isStored() && propertyRevision(p) <= storedVersion;
+    });
+    QList<QVariant> values;
+    const qsizetype failed = readValues(in, *this, properties, values);
+    if (failed >= 0) {
+        if (isCut(in))
+            qDebug().noquote() << "Truncated stream data for class " + className(*this) + " at property "
+                                      + QLatin1String(properties.at(failed).name());
+        return false;
     }
+    applyValues(*this, properties, values);
     return true;
 }
 
@@ -231,14 +278,13 @@ bool VDXModel::deserialize(QDataStream &in)
     in >> magic >> version;
     if (magic != getClassMagic() || version != getClassVersion())
         return handleDeserializeMismatch(in, magic, version);
-    const QMetaObject *meta = metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (!p.isStored() || p.isFinal())
-            continue;
-        QVariant value;
-        in >> value;
-        if (in.status() != QDataStream::Ok || !p.write(this, value))
+    const QList<QMetaProperty> properties =
+        selectProperties(*this, [](const QMetaProperty &p) { return p.isStored() && !p.isFinal(); });
+    QList<QVariant> values;
+    if (readValues(in, *this, properties, values) >= 0)
+        return false;
+    for (qsizetype i = 0; i < properties.size(); ++i) {
+        if (!properties.at(i).write(this, values.at(i)))
             return false;
     }
     return in.status() == QDataStream::Ok;

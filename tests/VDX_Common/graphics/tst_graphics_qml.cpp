@@ -44,6 +44,28 @@ private slots:
             QVERIFY2(QMetaType::fromName(name).isValid(), name);
     }
 
+    void depthScaleFromQml()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import Velan 1.0\nDepthScale { startY: 10; endY: 410; steps: 8; min: -5; max: 120 }\n",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("startY").toInt(), 10);
+        QCOMPARE(object->property("endY").toInt(), 410);
+        QCOMPARE(object->property("steps").toInt(), 8);
+        QCOMPARE(object->property("min").toInt(), -5);
+        QCOMPARE(object->property("max").toInt(), 120);
+        // A value the kept type cannot hold is refused with a warning; the old one stays.
+        QTest::ignoreMessage(QtWarningMsg, "DepthScale: steps 200 is outside -128 to 127; kept 8");
+        QVERIFY(object->setProperty("steps", 200));
+        QCOMPARE(object->property("steps").toInt(), 8);
+        QTest::ignoreMessage(QtWarningMsg, "DepthScale: endY 40000 is outside -32768 to 32767; kept 410");
+        QVERIFY(object->setProperty("endY", 40000));
+        QCOMPARE(object->property("endY").toInt(), 410);
+    }
+
     void graphValuesFromQml()
     {
         QQmlEngine engine;

@@ -301,6 +301,84 @@ private slots:
         QCOMPARE(flat.computePerimeter(), 0.0);
     }
 
+    // Hovering shows the suite's own cursor images, turned for the other axis;
+    // only away from the ROI the arrow stays.
+    void hoverCursors_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("turn");
+        QTest::newRow("top edge") << QPoint(250, 150) << "cursor_resize_V.png" << 0;
+        QTest::newRow("right edge") << QPoint(350, 200) << "cursor_resize_V.png" << 90;
+        QTest::newRow("top-left corner") << QPoint(150, 150) << "cursor_resize_D.png" << 90;
+        QTest::newRow("bottom-left corner") << QPoint(150, 250) << "cursor_resize_D.png" << 0;
+        QTest::newRow("rotation band") << QPoint(250, 115) << "cursor_rotate.png" << 0;
+        QTest::newRow("inside") << QPoint(250, 200) << "cursor_move.png" << 0;
+        QTest::newRow("away") << QPoint(20, 20) << QString() << 0;
+    }
+    void hoverCursors()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, image);
+        QFETCH(int, turn);
+        QQuickItem parent;
+        ROI_Rectangle roi(&parent);
+        roi.setSize(QSizeF(500, 400));
+        roi.setActive();
+        roi.setData(QPointF(250, 200), QPointF(200, 100), 0);
+        roi.funcOnHover(at);
+        if (image.isEmpty()) {
+            QCOMPARE(roi.cursor().shape(), Qt::ArrowCursor);
+            return;
+        }
+        QCOMPARE(roi.cursor().shape(), Qt::BitmapCursor);
+        QImage expected(QStringLiteral(":/VDX_Common/images/") + image);
+        QCOMPARE(expected.size(), QSize(32, 32));
+        if (turn)
+            expected = expected.transformed(QTransform().rotate(turn));
+        QCOMPARE(roi.cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // The ellipse is placed by its own box: whatever fits inside the item is
+    // accepted, also right after the ROI was shrunk to 1 x 1.
+    void ellipsePlacement_data()
+    {
+        QTest::addColumn<bool>("ellipse");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QPointF>("size");
+        QTest::addColumn<double>("rotation");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("100 x 60 in the middle") << true << QPointF(100, 75) << QPointF(100, 60) << 0.0 << true;
+        QTest::newRow("one pixel from every border") << true << QPointF(100, 75) << QPointF(198, 148) << 0.0 << true;
+        QTest::newRow("touching the right border") << true << QPointF(100, 75) << QPointF(200, 60) << 0.0 << false;
+        QTest::newRow("over the left border") << true << QPointF(40, 75) << QPointF(100, 60) << 0.0 << false;
+        QTest::newRow("turned, corners outside") << true << QPointF(100, 75) << QPointF(180, 100) << 30.0 << true;
+        QTest::newRow("same as a rectangle") << false << QPointF(100, 75) << QPointF(180, 100) << 30.0 << false;
+        QTest::newRow("circle turned 45") << true << QPointF(100, 75) << QPointF(140, 140) << 45.0 << true;
+        QTest::newRow("turned, too tall") << true << QPointF(100, 75) << QPointF(100, 160) << 10.0 << false;
+    }
+    void ellipsePlacement()
+    {
+        QFETCH(bool, ellipse);
+        QFETCH(QPointF, centre);
+        QFETCH(QPointF, size);
+        QFETCH(double, rotation);
+        QFETCH(bool, fits);
+        QQuickItem parent;
+        std::unique_ptr<AbstractROI> roi(ellipse ? static_cast<AbstractROI*>(new ROI_Ellipse(&parent))
+                                                 : new ROI_Rectangle(&parent));
+        roi->setSize(QSizeF(200, 150));
+        roi->setData(QPointF(100, 75), QPointF(1, 1), 0);
+        roi->setData(centre, size, rotation);
+        QCOMPARE(roi->roiSize() == size, fits);
+        if (fits) {
+            QCOMPARE(roi->roiPosition(), centre);
+            const QRectF box = roi->getXformedBB();
+            QVERIFY(box.left() >= 0 && box.top() >= 0 && box.right() < 200 && box.bottom() < 150);
+        }
+    }
+
     void rectangleMaskAndStatistics()
     {
         QQuickItem parent;

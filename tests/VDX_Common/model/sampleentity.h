@@ -1,8 +1,11 @@
 #pragma once
 
 #include "model/vdxmodel.h"
+#include "streamonlyentity.h"
 
+#include <QPolygonF>
 #include <QSqlQuery>
+#include <QVariant>
 
 // A small entity of the shape the real ones have: table columns, a property
 // added in a later class version, the excluded "selected", a FINAL column
@@ -71,21 +74,41 @@ public:
 };
 
 // Only a bool "selected" is left out of the entity stream; an int one is not.
-class IntSelectedEntity : public VDXModel
+class IntSelectedEntity : public StreamOnlyEntity
 {
     Q_OBJECT
     Q_PROPERTY(int selected MEMBER m_selected)
 public:
-    using VDXModel::VDXModel;
+    using StreamOnlyEntity::StreamOnlyEntity;
     quint32 getClassMagic() const override { return 0xB0B0B0B0; }
     quint32 getClassVersion() const override { return 1; }
     int m_selected = 0;
+};
 
-protected:
-    const QString getInsertQuery() const override { return QString(); }
-    const QString getUpdateQuery() const override { return QString(); }
-    const QString getSelectQuery() const override { return QString(); }
-    const QString getDeleteQuery() const override { return QString(); }
-    void bindObjectValues(QSqlQuery &) const override {}
-    void fillObjectValues(QSqlQuery &) override {}
+// An entity holding the containers and open variants the documents hold.
+class ShapeEntity : public StreamOnlyEntity
+{
+    Q_OBJECT
+    Q_PROPERTY(QString label MEMBER m_label)
+    Q_PROPERTY(QPolygonF outline MEMBER m_outline)
+    Q_PROPERTY(QVariantList items MEMBER m_items)
+    Q_PROPERTY(QVariant picture MEMBER m_picture)
+    Q_PROPERTY(QDateTime when MEMBER m_when)
+    Q_PROPERTY(int count MEMBER m_count)
+
+public:
+    static constexpr quint32 kMagic = 0x5A4E0001;
+    using StreamOnlyEntity::StreamOnlyEntity;
+
+    quint32 getClassMagic() const override { return kMagic; }
+    quint32 getClassVersion() const override { return 2; }
+
+    QString m_label;
+    QPolygonF m_outline;
+    QVariantList m_items;
+    QVariant m_picture;
+    QDateTime m_when;
+    int m_count = 0;
+
+    using VDXModel::deserialize;
 };

@@ -231,7 +231,8 @@ private slots:
         quint32 m = 0, v = 0;
         QVERIFY(!VDXModel::importObject(in, &e, m, v));
         QVERIFY(!e.hasValidData());
-        QCOMPARE(e.id(), 3);
+        // Refused whole: not even the values before the cut are applied.
+        QCOMPARE(e.id(), -1);
         const QStringList lines = capture.lines();
         const qsizetype start = lines.indexOf(QStringLiteral("missing properties in imported object:"));
         QVERIFY(start >= 0);

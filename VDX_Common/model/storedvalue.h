@@ -1,0 +1,48 @@
+#pragma once
+
+#include "vdxcommon_global.h"
+
+#include <QDataStream>
+#include <QMetaType>
+#include <QPolygonF>
+#include <QString>
+#include <QVariant>
+
+class QMetaProperty;
+
+// Bounded readers of the values stored in entity streams and exchange files.
+//
+// The toolkit's own readers trust the file: a list reserves whatever count the
+// file claims and a variant loads whatever type id it names. These readers
+// check the type id against the types entities hold before loading anything,
+// refuse a count or length that the bytes left in the stream cannot hold, and
+// read the containers themselves. A refused value leaves the stream status at
+// ReadCorruptData (a cut one at ReadPastEnd) and says why.
+namespace vdx {
+
+// Reads one stored variant. `declared` is the type the value must have: the
+// same type, another plain number (converted when it is applied), or, for a
+// declared QVariant, any type an entity holds.
+VDX_COMMON_EXPORT bool readStoredValue(QDataStream &in, QMetaType declared, QVariant &value,
+                                       QString *reason = nullptr);
+VDX_COMMON_EXPORT bool readStoredValue(QDataStream &in, const QMetaProperty &property,
+                                       QVariant &value, QString *reason = nullptr);
+
+// Lets values of a user type through; its stream operator must itself read
+// through the bounded readers below.
+VDX_COMMON_EXPORT void acceptStoredType(QMetaType type);
+
+// Whether `count` items of at least `itemBytes` bytes each can still follow
+// in the stream (always true on a sequential device, which is read item by
+// item and so stays bounded by what actually arrives).
+VDX_COMMON_EXPORT bool countFits(const QDataStream &in, quint64 count, quint64 itemBytes);
+
+// The bytes one streamed double takes at the stream's precision.
+VDX_COMMON_EXPORT int streamedRealSize(const QDataStream &in);
+
+VDX_COMMON_EXPORT void readString(QDataStream &in, QString &s);
+VDX_COMMON_EXPORT void readBytes(QDataStream &in, QByteArray &b);
+VDX_COMMON_EXPORT void readPolygon(QDataStream &in, QPolygonF &polygon);
+VDX_COMMON_EXPORT void readVariantList(QDataStream &in, QVariantList &list);
+
+} // namespace vdx
