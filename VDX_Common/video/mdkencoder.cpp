@@ -18,10 +18,14 @@ MdkEncoder::MdkEncoder(QObject* parent)
 
 MdkEncoder::~MdkEncoder()
 {
-    QMutexLocker locker(&m_lock);
-    if (m_frameConnection)
-        disconnect(m_frameConnection);
-    // The encoder finalises an open file when it is destroyed.
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_frameConnection)
+            disconnect(m_frameConnection);
+    }
+    // Every queued frame reaches the file; the encoder finalises an open file
+    // when it is destroyed.
+    m_queue.drain();
 }
 
 double MdkEncoder::frameRate() const
@@ -32,7 +36,7 @@ double MdkEncoder::frameRate() const
 void MdkEncoder::setFrameRate(double fps)
 {
     {
-        QMutexLocker locker(&m_lock);
+        QMutexLocker locker(&m_encoderLock);
         if (std::abs(fps - m_encoder.frameRate()) > 0.00001)
             m_encoder.setFrameRate(fps);
         m_frameRate = fps;
@@ -51,7 +55,7 @@ void MdkEncoder::setKbitRate(uint kbitRate)
     if (bits == m_encoder.bitRate())
         return;
     {
-        QMutexLocker locker(&m_lock);
+        QMutexLocker locker(&m_encoderLock);
         m_encoder.setBitRate(bits);
     }
     emit kbitRateChanged(kbitRate);
@@ -64,7 +68,7 @@ uint MdkEncoder::encoderQuantizer() const
 
 void MdkEncoder::setEncoderQuantizer(uint quantizer)
 {
-    QMutexLocker locker(&m_lock);
+    QMutexLocker locker(&m_encoderLock);
     m_encoder.setQuantizer(quantizer);
 }
 
@@ -72,7 +76,7 @@ void MdkEncoder::setOutputFile(const QUrl& url)
 {
     m_outputFile = url;
     emit outputFileChanged();
-    QMutexLocker locker(&m_lock);
+    QMutexLocker locker(&m_encoderLock);
     m_encoder.outputFile().setFileName(url.isLocalFile() ? url.toLocalFile()
                                                          : vdx::localPath(url.toString()));
 }
@@ -87,8 +91,10 @@ void MdkEncoder::initializeEncoder()
     QMutexLocker locker(&m_lock);
     if (m_frameConnection)
         return;
-    m_frameConnection = connect(this, &MdkEncoder::processFrame, &m_encoder,
-                                &Encoder::processCvFrame, Qt::DirectConnection);
+    m_frameConnection = connect(
+        this, &MdkEncoder::processFrame, this,
+        [this](const cv::Mat& frame, double timestamp) { m_queue.push(frame, timestamp); },
+        Qt::DirectConnection);
 }
 
 // The GUI-side controls change the shared state under the lock but emit only
@@ -142,9 +148,9 @@ void MdkEncoder::stopRecording()
             disconnect(m_frameConnection);
             m_frameConnection = {};
             m_closePending = true;
-            // Finalised on the encoder's own thread; the lock keeps it apart
-            // from any frame still being handed over.
-            QMetaObject::invokeMethod(&m_encoder, [this]() { closeFile(); }, Qt::QueuedConnection);
+            // Finalised on the queue's thread after the frames handed over
+            // before the stop, so the file holds every one of them.
+            m_queue.close([this]() { closeFile(); });
         }
     }
     if (stopped) {
@@ -155,9 +161,18 @@ void MdkEncoder::stopRecording()
 
 void MdkEncoder::closeFile()
 {
+    {
+        QMutexLocker locker(&m_encoderLock);
+        m_encoder.stopRecording();
+    }
     QMutexLocker locker(&m_lock);
     m_closePending = false;
-    m_encoder.stopRecording();
+}
+
+void MdkEncoder::encodeFrame(const cv::Mat& frame, double timestamp)
+{
+    QMutexLocker locker(&m_encoderLock);
+    m_encoder.processCvFrame(frame, timestamp);
 }
 
 void MdkEncoder::onEncoderError()

@@ -2,8 +2,10 @@
 
 #include "vdxcommon_global.h"
 #include "video/encoder.h"
+#include "video/recordingqueue.h"
 
 #include <QtCore/QMetaObject>
+#include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QRecursiveMutex>
 #include <QtCore/QRectF>
@@ -16,7 +18,8 @@
 
 // Recorder of a live source shown by the player. Pauses are cut out: the MP4's
 // time line is the time spent recording. Frames arrive on the media kit's
-// thread; the controls and the closing of the file run on the GUI thread.
+// thread and are encoded on the recording queue's own thread, so the source
+// never waits for the codec; the controls run on the GUI thread.
 class VDX_COMMON_EXPORT MdkEncoder : public QObject
 {
     Q_OBJECT
@@ -74,6 +77,7 @@ public slots:
 
 private:
     void closeFile();
+    void encodeFrame(const cv::Mat& frame, double timestamp);
 
     QUrl m_outputFile;
     std::atomic<double> m_frameRate{0.0};
@@ -89,8 +93,13 @@ private:
     bool m_closePending = false;
     Encoder m_encoder;
     QMetaObject::Connection m_frameConnection;
-    // Held over a frame's hand-over and over the closing of the file, so the
-    // two never overlap. Recursive, as a directly connected observer of the
+    // Held over a frame's hand-over and over the recording state it reads.
+    // Recursive, as a directly connected observer of the
     // frame signals may call back into this object on the frame thread.
     mutable QRecursiveMutex m_lock;
+    // Held by the queue's thread over each frame's encoding and by the
+    // controls that change the encoder's settings.
+    mutable QMutex m_encoderLock;
+    // Last: it drains into the encoder while the rest still exists.
+    RecordingQueue m_queue{[this](const cv::Mat& frame, double timestamp) { encodeFrame(frame, timestamp); }};
 };

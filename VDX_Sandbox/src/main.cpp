@@ -15,10 +15,12 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
+#include "storage/recovery.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QSplashScreen>
@@ -92,6 +94,15 @@ int main(int argc, char *argv[])
         removeLockFile();
         vdxInit.uninitAllModules();
         return -1;
+    }
+    if (const storage::RestoreReport restored = storage::lastRestore(); restored.isValid()) {
+        // The operator must learn at once that the archive was put back from a
+        // backup and that later changes are not in it; the box does not hold up
+        // the login behind it.
+        auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("main", "Archive Restored"),
+                                    restored.message(), QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
     }
     const int status = app.exec();
     // A backup that failed at shut-down is the operator's to know about.

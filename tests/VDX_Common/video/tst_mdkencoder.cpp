@@ -1,5 +1,6 @@
 #include "mediatools.h"
 #include "video/mdkencoder.h"
+#include "video/recordingqueue.h"
 #include "video/videoregistration.h"
 
 #include <QtCore/QTemporaryDir>
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -188,6 +191,47 @@ private slots:
         const mediatest::Probe p = mediatest::probe(out);
         QVERIFY(p.frames > 20);
         QCOMPARE(p.times.size(), p.frames);
+    }
+
+    void fullQueueDropsInsteadOfHoldingTheSource()
+    {
+        // The encoder is stuck: hand-overs must still return at once, the ones
+        // beyond the budget dropped and counted, and the close job must run
+        // after every accepted frame, in order.
+        std::mutex gateMutex;
+        std::condition_variable gateOpen;
+        bool open = false;
+        QList<double> encoded;
+        const cv::Mat one = frame(0);
+        const std::size_t bytes = one.total() * one.elemSize();
+        RecordingQueue queue(
+            [&](const cv::Mat& m, double t) {
+                std::unique_lock<std::mutex> lock(gateMutex);
+                gateOpen.wait(lock, [&]() { return open; });
+                QCOMPARE(m.at<cv::Vec4b>(0, static_cast<int>(t) % 160)[0], uchar(255));
+                encoded.append(t);
+            },
+            3 * bytes);
+        QList<double> accepted;
+        for (int i = 0; i < 10; ++i) {
+            cv::Mat m = frame(i);
+            if (queue.push(m, i))
+                accepted.append(i);
+            m.setTo(cv::Scalar(0, 0, 0, 0));  // the source reuses its buffer
+        }
+        QCOMPARE(accepted, QList<double>({0, 1, 2}));
+        QCOMPARE(queue.dropped(), 10 - int(accepted.size()));
+        std::atomic<int> droppedAtClose{-1};
+        queue.close([&]() { droppedAtClose = int(encoded.size()); });
+        {
+            std::lock_guard<std::mutex> lock(gateMutex);
+            open = true;
+        }
+        gateOpen.notify_all();
+        queue.drain();
+        QCOMPARE(encoded, accepted);
+        QCOMPARE(droppedAtClose.load(), int(accepted.size()));
+        QCOMPARE(queue.dropped(), 0);
     }
 
     void typesAreCreatableFromQml()
