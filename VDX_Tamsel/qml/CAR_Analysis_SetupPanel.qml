@@ -67,6 +67,8 @@ Item {
         if (i < 0)
             return false
         calibrationIndex = i
+        // Also when the index was already chosen: the line may hold another length.
+        applyLength(diameterCalibrationLine, value)
         return true
     }
 
@@ -75,6 +77,8 @@ Item {
         if (i < 0)
             return false
         dopplerCalibrationXIndex = i
+        // Also when the index was already chosen: the line may hold another length.
+        applyLength(dopplerXCalibrationLine, value)
         return true
     }
 
@@ -83,6 +87,8 @@ Item {
         if (i < 0)
             return false
         dopplerCalibrationYIndex = i
+        // Also when the index was already chosen: the line may hold another length.
+        applyLength(dopplerYCalibrationLine, value)
         return true
     }
 

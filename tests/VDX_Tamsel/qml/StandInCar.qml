@@ -44,7 +44,30 @@ QtObject {
     property int changes: 0
     property bool writable: true
 
+    property real dopplerZeroLine: 0
+    property int autoPlacements: 0
+    property int reinits: 0
+    property var heldDiameterRoi: null
+    property real diameterCalibration: 0
+    property var dopplerRoiApplied: null
+    property point dopplerCalibration: Qt.point(0, 0)
+    property QtObject dopplerResults: QtObject { property var zeroLine: [] }
+
+    function setDiameterRoi(roi) { heldDiameterRoi = roi === undefined ? heldDiameterRoi : roi }
+    function autoSetDiameterROI(roi) { heldDiameterRoi = roi; autoPlacements += 1 }
+    function setDiameterCalibration(value) { diameterCalibration = value }
+    function dopplerSetRoi(roi) { dopplerRoiApplied = roi }
+    function dopplerSetCalibration(point) { dopplerCalibration = point }
+    function dopplerReinit() { reinits += 1 }
+    function dopplerSetZeroLine(value) { dopplerZeroLine = value }
+
     function resetStandIn() {
+        dopplerZeroLine = 0
+        autoPlacements = 0
+        reinits = 0
+        heldDiameterRoi = null
+        diameterCalibration = 0
+        dopplerResults.zeroLine = []
         currentStudy = null
         currentStudyFile = null
         dopplerThreshold = 50

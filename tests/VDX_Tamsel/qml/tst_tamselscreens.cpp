@@ -3,6 +3,8 @@
 // graphics types (time series, ROIs, plaque canvas), as the program has them,
 // and the scripted stand-in of the plug-in object as "CAR".
 #include "graphics/graphicstypes.h"
+#include "services/presetmanager.h"
+#include "storage/datadirs.h"
 
 #include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlContext>
@@ -17,7 +19,13 @@ class Setup : public QObject
 {
     Q_OBJECT
 public slots:
-    void applicationAvailable() { vdx::registerGraphicsTypes(); }
+    void applicationAvailable()
+    {
+        vdx::registerGraphicsTypes();
+        // The preset service keeps its files under the data root, here the
+        // test's own home.
+        storage::createDataRoot();
+    }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -35,6 +43,9 @@ public slots:
             qFatal("StandInCar.qml: %s", qPrintable(car.errorString()));
         stand->setParent(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("CAR"), stand);
+        auto *presets = new PresetManager(engine);
+        presets->loadPresets();
+        engine->rootContext()->setContextProperty(QStringLiteral("presetManager"), presets);
     }
 };
 
