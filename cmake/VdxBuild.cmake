@@ -133,14 +133,15 @@ function(vdx_add_test name)
     file(CHMOD "${_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
-# vdx_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...] [SMOKE_ENV ...])
+# vdx_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...] [SMOKE_ENV ...] [SMOKE_LAUNCHER ...])
 # Built by `make bench` only. The test "benchmarks_smoke" builds every
 # benchmark and runs each once with VDX_BENCH_SMOKE=1 in its environment
 # (the benchmark then takes a tiny input) and SMOKE_ARGS on its command line
 # (a Google benchmark gets --benchmark_min_time=0 unless SMOKE_ARGS is given),
-# so none of them rots while nobody runs it.
+# so none of them rots while nobody runs it. SMOKE_LAUNCHER runs it through
+# another program (a benchmark that draws with OpenGL: xvfb-run).
 function(vdx_add_benchmark name)
-    cmake_parse_arguments(B "" "" "SOURCES;LIBS;SMOKE_ARGS;SMOKE_ENV" ${ARGN})
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS;SMOKE_ARGS;SMOKE_ENV;SMOKE_LAUNCHER" ${ARGN})
     add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench/bin")
     target_link_libraries(${name} PRIVATE ${B_LIBS})
@@ -152,7 +153,7 @@ function(vdx_add_benchmark name)
     set(_home "${CMAKE_BINARY_DIR}/tests/home/${name}")
     file(MAKE_DIRECTORY "${_home}/runtime")
     file(CHMOD "${_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    add_test(NAME ${name}_smoke COMMAND ${name} ${B_SMOKE_ARGS})
+    add_test(NAME ${name}_smoke COMMAND ${B_SMOKE_LAUNCHER} $<TARGET_FILE:${name}> ${B_SMOKE_ARGS})
     set_tests_properties(${name}_smoke PROPERTIES
         TIMEOUT 300
         LABELS "bench"

@@ -46,8 +46,10 @@ using namespace vdx::player;
 MdkPlayer::MdkPlayer(QQuickItem* parent)
     : QQuickFramebufferObject(parent),
       m_player(std::make_unique<mdk::Player>()),
+      m_renderGate(std::make_shared<RenderGate>()),
       m_convertedFrame(std::make_unique<mdk::VideoFrame>())
 {
+    m_renderGate->player = m_player.get();
     m_zoom.reset();
     setMirrorVertically(true);
     m_player->onStateChanged([this](mdk::State) {
@@ -63,10 +65,6 @@ MdkPlayer::MdkPlayer(QQuickItem* parent)
     registerRenderCallback();
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &MdkPlayer::refreshFrameMdk);
-    // The render thread reads the item's size through this copy.
-    const auto keepSize = [this] { m_itemSize = packSize(int(width()), int(height())); };
-    connect(this, &QQuickItem::widthChanged, this, keepSize);
-    connect(this, &QQuickItem::heightChanged, this, keepSize);
 }
 
 MdkPlayer::~MdkPlayer()
@@ -74,6 +72,12 @@ MdkPlayer::~MdkPlayer()
     // A first frame waiting for the renderer gives up at once.
     m_waitAborted = true;
     wakeWaiters();
+    // A render pass under way on Qt's render thread finishes first; later
+    // ones find no player.
+    {
+        std::lock_guard<std::mutex> lock(m_renderGate->lock);
+        m_renderGate->player = nullptr;
+    }
     // Stops playback: no kit callback runs after this line.
     m_player.reset();
 }
@@ -323,11 +327,6 @@ bool MdkPlayer::storeImageMdk(QVariant variant, int w, int h, bool bNearROI, int
 void MdkPlayer::setPlayerProperty(const std::string& key, const std::string& value)
 {
     m_player->setProperty(key, value);
-}
-
-void MdkPlayer::setVideoSurfaceSize(int width, int height)
-{
-    m_player->setVideoSurfaceSize(width, height);
 }
 
 int MdkPlayer::getBufferSizeMdk()

@@ -123,11 +123,10 @@ public:
     Q_INVOKABLE QVariant getStoredImageMdk();
     Q_INVOKABLE bool storeImageMdk(QVariant variant, int w, int h, bool bNearROI = false, int rx = 0,
                                    int ry = 0, int rw = 0, int rh = 0);
-    // Draws the current frame with the zoom state on the render thread;
-    // called from anywhere else it asks for a repaint.
+    // Asks for a repaint; the drawing itself is the renderer's, on Qt's
+    // render thread.
     Q_INVOKABLE void renderVideo();
 
-    void setVideoSurfaceSize(int width, int height);
     void setPlayerProperty(const std::string& key, const std::string& value);
 
     // The kit's frame callback (on the kit's frame thread): -1 for a frame
@@ -169,6 +168,7 @@ signals:
 
 private:
     friend class VideoRendererInternal;
+    struct RenderGate;
 
     void registerRenderCallback();
     void markRendererReady();
@@ -188,6 +188,7 @@ private:
     bool m_isVideoSource = false;
     bool m_isImageSource = false;
     std::unique_ptr<mdk::Player> m_player;
+    std::shared_ptr<RenderGate> m_renderGate;
     std::atomic<MdkEncoder*> m_encoder{nullptr};
     std::unique_ptr<mdk::VideoFrame> m_convertedFrame;
     cv::Mat m_currentFrame;
@@ -210,9 +211,8 @@ private:
     int m_decimationCounter = 0;
     QTimer m_refreshTimer;
 
-    // The zoom state and item size as the render thread reads them.
+    // The zoom state as the render thread reads it.
     mutable std::mutex m_zoomLock;
-    std::atomic<quint64> m_itemSize{0};
     // Sleeping waits for the renderer and for the kit's state.
     std::mutex m_waitLock;
     std::condition_variable m_waitCondition;

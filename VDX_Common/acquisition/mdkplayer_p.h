@@ -26,3 +26,14 @@ VDX_COMMON_EXPORT QString statusText(int status);
 VDX_COMMON_EXPORT QString stateText(int state);
 
 } // namespace vdx::player
+
+#include "acquisition/mdkplayer.h"
+
+// What Qt's render thread may reach of a player item. The item can be
+// destroyed while a render pass is under way, so the renderer goes through
+// this and never through the item outside the scene-graph sync.
+struct MdkPlayer::RenderGate
+{
+    std::mutex lock;
+    mdk::Player* player = nullptr; // null once the item is going away
+};

@@ -14,31 +14,53 @@
 
 using namespace vdx::player;
 
-namespace {
-
-// Set while the renderer draws, so renderVideo knows it may touch OpenGL.
-thread_local bool t_inRenderPass = false;
-
-} // namespace
-
 class VideoRendererInternal : public QQuickFramebufferObject::Renderer
 {
 public:
-    explicit VideoRendererInternal(MdkPlayer* item) : m_item(item) {}
+    explicit VideoRendererInternal(MdkPlayer* item) : m_gate(item->m_renderGate), m_item(item) {}
     ~VideoRendererInternal() override = default;
+
+    // The GUI thread waits while this runs: the one moment the item may be
+    // read from here.
+    void synchronize(QQuickFramebufferObject* quickItem) override
+    {
+        auto* item = static_cast<MdkPlayer*>(quickItem);
+        MdkEncoder* encoder = item->m_encoder.load();
+        // A cropped live recording shows the crop, not the full picture.
+        m_hidden = item->m_isLiveSource && encoder && encoder->cropEnabled();
+        ViewportZoom zoom;
+        {
+            std::lock_guard<std::mutex> lock(item->m_zoomLock);
+            zoom = item->m_zoom;
+        }
+        const QSize frame = item->frameSize();
+        m_hasViewport = zoom.videoViewport(item->width(), item->height(), frame.width(),
+                                           frame.height(), m_viewport);
+    }
 
     void render() override
     {
-        t_inRenderPass = true;
-        m_item->renderVideo();
-        t_inRenderPass = false;
+        if (!m_hidden) {
+            std::lock_guard<std::mutex> lock(m_gate->lock);
+            if (mdk::Player* player = m_gate->player) {
+                if (m_hasViewport)
+                    player->setVideoViewport(m_viewport[0], m_viewport[1], m_viewport[2],
+                                             m_viewport[3]);
+                player->renderVideo();
+            }
+        }
         // Hand Qt Quick its OpenGL state back as it left it.
         QQuickOpenGLUtils::resetOpenGLState();
     }
 
+    // Called during the sync as well, so the item is there.
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override
     {
-        m_item->setVideoSurfaceSize(size.width(), size.height());
+        {
+            std::lock_guard<std::mutex> lock(m_gate->lock);
+            if (mdk::Player* player = m_gate->player)
+                player->setVideoSurfaceSize(size.width(), size.height());
+        }
         m_item->markRendererReady();
         QOpenGLFramebufferObjectFormat format;
         format.setTextureTarget(GL_TEXTURE_2D);
@@ -47,7 +69,11 @@ public:
     }
 
 private:
+    std::shared_ptr<MdkPlayer::RenderGate> m_gate;
     MdkPlayer* m_item;
+    bool m_hidden = false;
+    bool m_hasViewport = false;
+    float m_viewport[4] = {0.f, 0.f, 1.f, 1.f};
 };
 
 QQuickFramebufferObject::Renderer* MdkPlayer::createRenderer() const
@@ -57,23 +83,5 @@ QQuickFramebufferObject::Renderer* MdkPlayer::createRenderer() const
 
 void MdkPlayer::renderVideo()
 {
-    if (!t_inRenderPass) {
-        // OpenGL belongs to the render thread; elsewhere this is a repaint.
-        QMetaObject::invokeMethod(this, "update", Qt::AutoConnection);
-        return;
-    }
-    MdkEncoder* encoder = m_encoder.load();
-    if (m_isLiveSource && encoder && encoder->cropEnabled())
-        return;
-    const QSize item = unpackSize(m_itemSize.load());
-    const QSize frame = frameSize();
-    ViewportZoom zoom;
-    {
-        std::lock_guard<std::mutex> lock(m_zoomLock);
-        zoom = m_zoom;
-    }
-    float viewport[4];
-    if (zoom.videoViewport(item.width(), item.height(), frame.width(), frame.height(), viewport))
-        m_player->setVideoViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    m_player->renderVideo();
+    QMetaObject::invokeMethod(this, "update", Qt::AutoConnection);
 }

@@ -4,6 +4,7 @@
 
 #include "core/vdx_common.h"
 
+#include "acquisition/acquisitionregistration.h"
 #include "graphics/graphicstypes.h"
 #include "model/associationfilters.h"
 #include "model/institute.h"
@@ -18,6 +19,7 @@
 #include "model/user.h"
 #include "model/vdxquerymodel.h"
 #include "plugin/vdxplugininterface.h"
+#include "reports/pictureprovider.h"
 #include "services/filedialogs.h"
 #include "services/inputcommandprocessor.h"
 #include "services/presetmanager.h"
@@ -71,6 +73,9 @@ void registerStudyTypes()
 void init(QQmlContext *context)
 {
     qDebug() << "VDXCommon::init()";
+    // Stored pictures ("image://provider/...") before anything the screens
+    // load; the engine owns the provider from here on.
+    vdx::registerPictureProvider(context->engine());
     storage::createDataDirs();
     // Unrecoverable archive failures end the program inside; the result adds
     // nothing the log does not already say.
@@ -78,6 +83,7 @@ void init(QQmlContext *context)
 
     // Frames and encoders, the player items, the video utilities.
     vdx::registerVideoTypes();
+    vdx::registerAcquisitionTypes();
     qmlRegisterType<VDXQueryModel>(kVelan, 1, 0, "VDXQueryModel");
 
     // Graph items, time series, the image item, ROIs, outlines and the depth scale.
@@ -126,8 +132,12 @@ void init(QQmlContext *context)
     presets->loadPresets();
     context->setContextProperty(QStringLiteral("presetManager"), presets);
 
-    // The solver client ("halvex"), the DICOM archive client ("dicomManager")
-    // and the capture-device list ("GrabberManager") are published here.
+    // The capture-device list lives with the application object: players
+    // may hold its device descriptors until the very end.
+    vdx::publishAcquisitionObjects(context);
+
+    // The solver client ("halvex") and the DICOM archive client
+    // ("dicomManager") are published here.
 }
 
 void uninit()

@@ -9,7 +9,8 @@ class QQmlContext;
 // first: the archive's checks read the configuration map.
 namespace VDXCommon {
 
-// Creates the data folders, checks, restores or upgrades and opens the
+// Adds the picture provider to the context's engine as "provider", creates
+// the data folders, checks, restores or upgrades and opens the
 // archive (ending the program where it cannot be used), registers the
 // library's meta-types and QML types (modules Velan, ROIs, VideoUtilities,
 // all 1.0) and publishes the library's objects on `context`, each owned by

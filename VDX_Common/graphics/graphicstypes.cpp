@@ -3,6 +3,7 @@
 #include "abstractroi.h"
 #include "canvasmanager.h"
 #include "dataprocessor.h"
+#include "graphicsmetatypes.h"
 #include "depthscale.h"
 #include "graphicalelement.h"
 #include "imagedataitem.h"
@@ -16,9 +17,6 @@
 
 #include <QMetaType>
 #include <QQmlEngine>
-
-Q_DECLARE_METATYPE(VDXGraphValues)
-Q_DECLARE_METATYPE(TimedList)
 
 namespace vdx {
 

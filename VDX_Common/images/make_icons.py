@@ -181,6 +181,8 @@ ICONS = {
     "calendar.png": calendar(),
     "previous.png": polygon([(44, 12), (44, 52), (16, 32)]),
     "next.png": polygon([(20, 12), (20, 52), (48, 32)]),
+    "clear.png": union(minus(polygon([(30, 8), (56, 34), (34, 56), (8, 30)]), polygon([(30, 14), (50, 34), (40, 44), (20, 24)])),
+                       rect(28, 54, 58, 58)),
     "go.png": union(line(10, 32, 46, 32, 9), polygon([(36, 14), (56, 32), (36, 50)])),
     "operator.png": person(),
     "padlock.png": padlock(),

@@ -3,6 +3,8 @@
 #include "model/archiveaccess.h"
 #include "storage/database.h"
 
+#include <QDebug>
+#include <QSet>
 #include <QSqlQuery>
 
 using namespace vdx::archive;
@@ -154,4 +156,74 @@ QVariant TagsQueryFilter::getDocumentTypeTags(const QString &documentType) const
                                   ":doc_type "),
                    {{":doc_type", documentType}}, QStringLiteral("TagsQueryFilter::getDocumentTypeTags()"),
                    TagRows::AllSystem);
+}
+
+bool TagsQueryFilter::replaceDocumentTags(const QString &documentId, const QVariantList &tagIds,
+                                          bool includeCustom) const
+{
+    if (!mayWrite())
+        return false;
+    const auto managed = [includeCustom](int id) { return includeCustom || id < 0; };
+    QList<int> wanted;
+    for (const QVariant &v : tagIds) {
+        bool ok = false;
+        const int id = v.toInt(&ok);
+        if (!ok || id == 0) {
+            qWarning() << "TagsQueryFilter::replaceDocumentTags(): no tag id:" << v << "- links of document"
+                       << documentId << "left as they were";
+            return false;
+        }
+        if (managed(id) && !wanted.contains(id))
+            wanted << id;
+    }
+
+    storage::TransactionGuard guard;
+    if (!guard.isActive()) {
+        qWarning() << "TagsQueryFilter::replaceDocumentTags(): no transaction for document" << documentId;
+        return false;
+    }
+    QSet<int> existing;
+    {
+        QSqlQuery q(storage::db());
+        if (!run(q, QStringLiteral("SELECT tag_id FROM documents_tags WHERE document_id = :id"),
+                 {{":id", documentId}}, QStringLiteral("TagsQueryFilter::replaceDocumentTags()")))
+            return false;
+        while (q.next())
+            existing.insert(idFromVariant(q.value(0)));
+    }
+    for (int id : std::as_const(existing)) {
+        if (!managed(id) || wanted.contains(id))
+            continue;
+        QSqlQuery q(storage::db());
+        if (!run(q, QStringLiteral("DELETE FROM documents_tags WHERE document_id = :document_id AND tag_id = :tag_id"),
+                 {{":document_id", documentId}, {":tag_id", id}},
+                 QStringLiteral("TagsQueryFilter::replaceDocumentTags()")))
+            return false;
+    }
+    for (int id : std::as_const(wanted)) {
+        if (existing.contains(id))
+            continue;
+        QSqlQuery q(storage::db());
+        if (!run(q, QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (:tag_id, :document_id)"),
+                 {{":tag_id", id}, {":document_id", documentId}},
+                 QStringLiteral("TagsQueryFilter::replaceDocumentTags()")))
+            return false;
+    }
+    return guard.commit();
+}
+
+QVariantMap TagsQueryFilter::findTagByName(const QString &name) const
+{
+    QVariantMap found{{QStringLiteral("id"), 0}, {QStringLiteral("name"), QString()}};
+    QSqlQuery q(storage::db());
+    if (!mayRead()
+        || !run(q, QStringLiteral("SELECT id, name FROM tags WHERE name = :exact OR lower(name) = :lowered "
+                                  "ORDER BY id LIMIT 1"),
+                {{":exact", name}, {":lowered", name.toLower()}}, QStringLiteral("TagsQueryFilter::findTagByName()")))
+        return found;
+    if (q.next()) {
+        found[QStringLiteral("id")] = idFromVariant(q.value(0));
+        found[QStringLiteral("name")] = q.value(1).toString();
+    }
+    return found;
 }

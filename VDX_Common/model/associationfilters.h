@@ -31,6 +31,17 @@ public:
     Q_INVOKABLE bool associateTagToDocument(const QString &tagId, const QString &documentId) const;
     Q_INVOKABLE int countTagsForDocument(const QString &documentId) const;
     Q_INVOKABLE QVariant getDocumentTypeTags(const QString &documentType) const;
+    // Makes the document's links those of `tagIds`, writing only the
+    // difference in one transaction. With `includeCustom` false the links to
+    // custom tags (positive ids) are left as they are and only the system
+    // tags follow `tagIds`. False, with the old links kept, when the operator
+    // may not write archives or a statement fails.
+    Q_INVOKABLE bool replaceDocumentTags(const QString &documentId, const QVariantList &tagIds,
+                                         bool includeCustom) const;
+    // The tag of the archive named `name`, letter case ignored: a map with
+    // `id` and `name`, `id` 0 when there is none or the read fails (no tag
+    // has id 0: system tags count down from -1, custom tags up from 1).
+    Q_INVOKABLE QVariantMap findTagByName(const QString &name) const;
 
 protected:
     QString getPatternClause(const QString &placeholder) override;

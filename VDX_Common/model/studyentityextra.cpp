@@ -131,8 +131,16 @@ QString StudyEntity::exportLogGetData()
 
 int StudyEntity::patientAgeAtStudyTime()
 {
+    // Calendar age on the (local) day the study was made: the years passed,
+    // one less while that year's birthday is still to come. 29 February
+    // birthdays come on 1 March in common years.
     Patient *p = patient();
     const QDate birth = p ? p->getBirthDate() : QDate();
-    const qint64 days = birth.isValid() ? birth.daysTo(creation_date().toUTC().date()) : 0;
-    return QDate(1, 1, 1).addDays(days).year() - 1;
+    const QDate day = creation_date().toLocalTime().date();
+    if (!birth.isValid() || !day.isValid())
+        return 0;
+    int age = day.year() - birth.year();
+    if (day.month() < birth.month() || (day.month() == birth.month() && day.day() < birth.day()))
+        --age;
+    return age;
 }

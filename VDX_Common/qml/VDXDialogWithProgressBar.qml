@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The modal "please wait" dialog of long jobs: a text, a busy or determinate
 // bar and, for jobs that can be stopped, the remaining time and Cancel. It
@@ -24,14 +25,7 @@ Popup {
     function setProgress(percentage, estimation) {
         bar.indeterminate = false
         bar.value = percentage
-        var s = Math.floor(estimation / 1000)
-        var hours = Math.floor(s / 3600)
-        s -= 3600 * hours
-        var minutes = Math.floor(s / 60)
-        var seconds = s - 60 * minutes
-        function two(n) { return (n < 10 ? "0" : "") + n }
-        timestring = hours > 0 ? hours + ":" + two(minutes) + ":" + two(seconds)
-                               : two(minutes) + ":" + two(seconds)
+        timestring = TextUtils.remainingTime(estimation)
     }
     function setTo(max) { bar.to = max }
     function setValue(newValue) { bar.value = newValue }

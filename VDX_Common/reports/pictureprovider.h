@@ -37,7 +37,7 @@ private:
 namespace vdx {
 
 // Adds the picture provider to `engine` as image provider "provider" (the
-// engine takes ownership). The host calls it once, before the library starts.
+// engine takes ownership). VDXCommon::init calls it first, for the host's engine.
 VDX_COMMON_EXPORT void registerPictureProvider(QQmlEngine *engine);
 
 } // namespace vdx

@@ -178,25 +178,22 @@ bool updateDB(QSqlDatabase &db, const QString &resourcePath)
     return ok;
 }
 
-bool checkAndUpgradeDB(QFile &file)
+namespace {
+
+// Brings the archive open on connection `name` to this schema version. On a
+// failure to start a transaction the connection is closed and removed before
+// the start stops.
+bool upgradeOnConnection(const QString &name, const QString &path)
 {
-    const QString name = QString::fromLatin1(kCheckConnection);
-    QString error;
-    if (!openKeyedConnection(name, file.fileName(), false, &error)) {
-        qDebug().noquote() << error;
-        return false;
-    }
-    ConnectionScope scope{name, true};
     QSqlDatabase c = QSqlDatabase::database(name, false);
     if (!c.transaction()) {
         const QString why = c.lastError().text();
         c = QSqlDatabase();
         removeConnection(name);
-        scope.active = false;
         qDebug() << "SQL transaction";
         stopStart(trText("The archive %1 cannot be changed (%2). Vendrix needs to write to its data folder: make "
                          "it writable, or free space on its disk.")
-                      .arg(file.fileName(), why));
+                      .arg(path, why));
     }
     int version = 0;
     {
@@ -228,6 +225,20 @@ bool checkAndUpgradeDB(QFile &file)
     return c.commit();
 }
 
+} // namespace
+
+bool checkAndUpgradeDB(QFile &file)
+{
+    const QString name = QString::fromLatin1(kCheckConnection);
+    QString error;
+    if (!openKeyedConnection(name, file.fileName(), false, &error)) {
+        qDebug().noquote() << error;
+        return false;
+    }
+    ConnectionScope scope{name, true};
+    return upgradeOnConnection(name, file.fileName());
+}
+
 bool initDatabase()
 {
     registerSqlCipherDriver();
@@ -255,24 +266,26 @@ bool initDatabase()
     QFile file(path);
     if (existing) {
         checkForDBCorruption(file);
-        if (!checkAndUpgradeDB(file))
-            qFatal("Updating DB Failed");
     } else if (history.any()) {
         // An empty archive here would hide every backup behind it.
         restoreMissingArchive(path);
-        if (!checkAndUpgradeDB(file))
-            qFatal("Updating DB Failed");
     } else if (!createArchiveFile(path, QStringLiteral(":/sql/create.sql"))) {
         stopStart(trText("A new archive could not be made at %1. The log in %2 says why.")
                       .arg(path, getLogDir().absolutePath()));
     }
 
+    // One keyed connection serves the upgrade and the main work: each opening
+    // derives the key again, which is most of a start's archive time.
     const QString name = QStringLiteral("vdxdb");
     if (!openKeyedConnection(name, path, false, &error)) {
         if (error == QLatin1String("Unable to open database"))
             qFatal("initDatabase: Unable to open database");
         qDebug().noquote() << error;
         return false;
+    }
+    if ((existing || history.any()) && !upgradeOnConnection(name, path)) {
+        removeConnection(name);
+        qFatal("Updating DB Failed");
     }
     markArchiveOpen(path, passphrase);
     ensureListIndexes();

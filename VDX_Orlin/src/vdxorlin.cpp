@@ -1,5 +1,8 @@
 #include "vdxorlin.h"
 
+#include "vdxfmddocumentfmd.h"
+#include "vdxfmddocumentgtn.h"
+
 #include <QQmlContext>
 
 namespace {
@@ -57,13 +60,21 @@ void VDXOrlin::registerProperties(QQmlContext *context)
     context->setContextProperty(QStringLiteral("FMD"), this);
 }
 
-StudyDocument *VDXOrlin::createPluginStudyDocument(const QString &) const
+StudyDocument *VDXOrlin::createPluginStudyDocument(const QString &type) const
 {
+    if (type == VDXFMDDocumentFMD::documentType())
+        return new VDXFMDDocumentFMD();
+    if (type == VDXFMDDocumentGTN::documentType())
+        return new VDXFMDDocumentGTN();
     return nullptr;
 }
 
-StudyDocument *VDXOrlin::createPluginStudyDocument(quint32) const
+StudyDocument *VDXOrlin::createPluginStudyDocument(quint32 classMagic) const
 {
+    if (classMagic == VDXFMDDocumentFMD::kMagic)
+        return new VDXFMDDocumentFMD();
+    if (classMagic == VDXFMDDocumentGTN::kMagic)
+        return new VDXFMDDocumentGTN();
     return nullptr;
 }
 

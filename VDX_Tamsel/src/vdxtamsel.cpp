@@ -1,5 +1,7 @@
 #include "vdxtamsel.h"
 
+#include "documentregistration.h"
+
 #include <QDebug>
 #include <QQmlContext>
 
@@ -59,6 +61,8 @@ QList<QString> VDXTamsel::getPluginDocumentFriendlyTypes() const
 
 void VDXTamsel::registerProperties(QQmlContext *context)
 {
+    // The documents' QML types exist before any screen of this plug-in loads.
+    vdx::registerCarotidDocumentTypes();
     context->setContextProperty(QStringLiteral("CAR"), this);
 }
 

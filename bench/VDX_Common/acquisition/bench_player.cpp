@@ -134,7 +134,10 @@ void playLive(const char* name, QSize size, int seconds, bool record, const QStr
     encoder.setFrameRate(30.0);
     encoder.initializeEncoder();
     w.player->setPlugin(&plugin);
-    w.player->setMdkEncoder(&encoder);
+    // With a recorder the plug-in gets the recording clock, which stands
+    // still until recording starts: without one, the source's own clock.
+    if (record)
+        w.player->setMdkEncoder(&encoder);
     w.player->setDevice(&device);
     w.player->resetMdk();
     plugin.clock.start();
@@ -157,7 +160,7 @@ void playLive(const char* name, QSize size, int seconds, bool record, const QStr
     report(name, plugin, std::min(expected, span), seconds, firstMs);
 }
 
-void handOver(const char* name, QSize size)
+void handOver(const char* name, QSize size, int calls)
 {
     Window w(QSize(640, 360));
     FramePlugin plugin;
@@ -171,7 +174,7 @@ void handOver(const char* name, QSize size)
     const uint8_t* planes[3] = {y.data(), u.data(), v.data()};
     const int strides[3] = {size.width(), cw, cw};
     std::vector<double> ms;
-    for (int i = 0; i < 301; ++i) {
+    for (int i = 0; i <= calls; ++i) {
         mdk::VideoFrame frame(size.width(), size.height(), mdk::PixelFormat::YUV420P, planes, strides);
         frame.setTimestamp(i / 30.0);
         QElapsedTimer t;
@@ -186,6 +189,21 @@ void handOver(const char* name, QSize size)
 
 } // namespace
 
+// The full run: ten seconds of each source at the sizes the targets name.
+// The smoke run (VDX_BENCH_SMOKE set) keeps every path, at thumbnail sizes
+// for one second each, so that it proves the benchmark still works in seconds.
+struct Plan
+{
+    QSize sd, hd;
+    int seconds, handOverCalls;
+};
+
+QString label(const char* kind, QSize size, int fps, const char* tail = "")
+{
+    return QStringLiteral("%1 %2x%3@%4%5").arg(QLatin1String(kind)).arg(size.width()).arg(size.height()).arg(fps)
+        .arg(QLatin1String(tail));
+}
+
 int main(int argc, char** argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -193,20 +211,23 @@ int main(int argc, char** argv)
     vdx::registerAcquisitionTypes();
     vdx::registerVideoTypes();
     qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
+    const Plan plan = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE") ? Plan{QSize(160, 120), QSize(320, 180), 1, 10}
+                                                                   : Plan{QSize(640, 480), QSize(1920, 1080), 10, 300};
     QTemporaryDir dir;
-    const QString sd = dir.filePath(QStringLiteral("640x480_30.mp4"));
-    const QString hd = dir.filePath(QStringLiteral("1080p_60.mp4"));
-    if (!makeVideo(sd, QSize(640, 480), 30, 10) || !makeVideo(hd, QSize(1920, 1080), 60, 10)) {
+    const QString sd = dir.filePath(QStringLiteral("sd_30.mp4"));
+    const QString hd = dir.filePath(QStringLiteral("hd_60.mp4"));
+    if (!makeVideo(sd, plan.sd, 30, plan.seconds) || !makeVideo(hd, plan.hd, 60, plan.seconds)) {
         std::fprintf(stderr, "cannot make the test videos with ffmpeg\n");
         return 1;
     }
-    handOver("640x480", QSize(640, 480));
-    handOver("1920x1080", QSize(1920, 1080));
-    playFile("file 640x480@30", sd, QSize(640, 480), 30, 10);
-    playFile("file 1920x1080@60", hd, QSize(1920, 1080), 60, 10);
-    playLive("live 640x480@30", QSize(640, 480), 10, false, dir.path());
-    playLive("live 640x480@30 recording", QSize(640, 480), 10, true, dir.path());
-    playLive("live 1920x1080@30", QSize(1920, 1080), 10, false, dir.path());
-    playLive("live 1920x1080@30 recording", QSize(1920, 1080), 10, true, dir.path());
+    const auto size = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+    handOver(qPrintable(size(plan.sd)), plan.sd, plan.handOverCalls);
+    handOver(qPrintable(size(plan.hd)), plan.hd, plan.handOverCalls);
+    playFile(qPrintable(label("file", plan.sd, 30)), sd, plan.sd, 30, plan.seconds);
+    playFile(qPrintable(label("file", plan.hd, 60)), hd, plan.hd, 60, plan.seconds);
+    playLive(qPrintable(label("live", plan.sd, 30)), plan.sd, plan.seconds, false, dir.path());
+    playLive(qPrintable(label("live", plan.sd, 30, " recording")), plan.sd, plan.seconds, true, dir.path());
+    playLive(qPrintable(label("live", plan.hd, 30)), plan.hd, plan.seconds, false, dir.path());
+    playLive(qPrintable(label("live", plan.hd, 30, " recording")), plan.hd, plan.seconds, true, dir.path());
     return 0;
 }

@@ -2,6 +2,7 @@
 // whole creation, target below one second), and a 300-frame 800 x 600 JPEG
 // clip, converted into a study, in frames per second; both clips also decoded
 // alone, so that the decoder's share shows apart from the encoder's.
+// VDX_BENCH_SMOKE=1: a few frames of each clip, one pass each.
 
 #include "studies/studiesfixture.h"
 #include "dicom/dicomfixtures.h"
@@ -15,6 +16,15 @@
 
 namespace {
 
+const bool kSmoke = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE");
+const int kRleFrames = kSmoke ? 4 : 60;
+const int kJpegFrames = kSmoke ? 6 : 300;
+
+int passes(int full)
+{
+    return kSmoke ? 1 : full;
+}
+
 struct World
 {
     World()
@@ -23,7 +33,7 @@ struct World
         dicomtest::Spec rle;
         rle.width = 640;
         rle.height = 480;
-        rle.frames = 60;
+        rle.frames = kRleFrames;
         rle.cineRate = QStringLiteral("30");
         rle.codec = dicomtest::Codec::Rle;
         rle.pixel = [](int f, int x, int y) { return qRgb((x + f) & 0xff, y & 0xff, (x ^ y) & 0xff); };
@@ -32,7 +42,7 @@ struct World
         dicomtest::Spec jpeg = rle;
         jpeg.width = 800;
         jpeg.height = 600;
-        jpeg.frames = 300;
+        jpeg.frames = kJpegFrames;
         jpeg.codec = dicomtest::Codec::Jpeg;
         if (!dicomtest::write(dir.filePath("jpeg.dcm"), jpeg))
             qFatal("cannot write the JPEG clip");
@@ -68,16 +78,16 @@ void createFrom(benchmark::State& state, const QString& file)
 void BM_RleClipIntoNewStudy(benchmark::State& state)
 {
     createFrom(state, QStringLiteral("rle.dcm"));
-    state.SetItemsProcessed(state.iterations() * 60);
+    state.SetItemsProcessed(state.iterations() * kRleFrames);
 }
-BENCHMARK(BM_RleClipIntoNewStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RleClipIntoNewStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(5));
 
 void BM_JpegClipIntoNewStudy(benchmark::State& state)
 {
     createFrom(state, QStringLiteral("jpeg.dcm"));
-    state.SetItemsProcessed(state.iterations() * 300);
+    state.SetItemsProcessed(state.iterations() * kJpegFrames);
 }
-BENCHMARK(BM_JpegClipIntoNewStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_JpegClipIntoNewStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(2));
 
 void decodeAll(benchmark::State& state, const QString& name)
 {
@@ -103,13 +113,13 @@ void BM_RleClipDecode(benchmark::State& state)
 {
     decodeAll(state, QStringLiteral("rle.dcm"));
 }
-BENCHMARK(BM_RleClipDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RleClipDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(5));
 
 void BM_JpegClipDecode(benchmark::State& state)
 {
     decodeAll(state, QStringLiteral("jpeg.dcm"));
 }
-BENCHMARK(BM_JpegClipDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_JpegClipDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(3));
 
 } // namespace
 

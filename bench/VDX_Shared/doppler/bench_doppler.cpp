@@ -1,14 +1,19 @@
 // Cost of the Doppler envelope tracker per frame on a scrolling phantom
 // display, with the peaks only and with every switch on (sweep line and
 // half-screen buffers), and of the zero-line estimate.
+// VDX_BENCH_SMOKE=1: two phantom frames per case instead of sixteen.
 
 #include "dopplerphantom.h"
 #include "dopplertestutil.h"
 #include "vdxalgodoppler.h"
 
+#include <QtCore/QtGlobal>
+
 #include <benchmark/benchmark.h>
 
 namespace {
+
+const int kStripFrames = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE") ? 2 : 16;
 
 // 0: 640 x 480 with a 400 x 150 region; 1: 1920 x 1080 with 1100 x 500.
 phantom::DopplerStrip strip(int setup)
@@ -43,7 +48,7 @@ void BM_ComputeDoppler(benchmark::State &state)
                                {"DOPPLER_UPDATE_POSITION", everything},
                                {"COMPUTE_DOPPLER_ENVELOPE", everything}});
     const phantom::DopplerStrip s = strip(int(state.range(0)));
-    const std::vector<cv::Mat> f = frames(s, 16);
+    const std::vector<cv::Mat> f = frames(s, kStripFrames);
     VDXAlgoDoppler d;
     d.setRoi(s.roi);
     d.setCalibration(QPointF(s.pixelsPerSecond, s.pixelsPerCmS));

@@ -1,6 +1,7 @@
 // Per-frame cost of the carotid plug-in's two tracking steps: the wall and
 // diameter tracker and the Doppler envelope tracker, each on a phantom frame,
 // and both on one duplex frame as the plug-in runs them.
+// VDX_BENCH_SMOKE=1: one phantom frame per case instead of a short clip.
 
 #include "carotidphantom.h"
 #include "clipmeasure.h"
@@ -13,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+const int kClipFrames = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE") ? 1 : 8;
 
 struct Setup
 {
@@ -80,7 +83,7 @@ void BM_Duplex(benchmark::State &state)
 {
     const Setup &s = kSetups[state.range(0)];
     const int mode = int(state.range(1)); // 0 both, 1 walls only, 2 Doppler only
-    const std::vector<cv::Mat> frames = duplexFrames(s, 8);
+    const std::vector<cv::Mat> frames = duplexFrames(s, kClipFrames);
     phantom::CarotidClip clip = clipFor(s);
     phantom::RoiItem item;
     VDXAlgoImt imt;

@@ -1,5 +1,7 @@
 #include "core/vdx_common.h"
+#include "acquisition/grabbermanager.h"
 #include "core/version.h"
+#include "reports/pictureprovider.h"
 #include "services/authenticationmanager.h"
 #include "services/settingsmanager.h"
 #include "storage/database.h"
@@ -50,6 +52,7 @@ private slots:
         for (const char *folder : {"storage", "backup", "faulty", "dicom"})
             QVERIFY2(QFileInfo(storage::getDataDirPath() + QLatin1Char('/') + QLatin1String(folder)).isDir(), folder);
         QVERIFY(storage::db().isOpen());
+        QCOMPARE(published("GrabberManager"), static_cast<QObject *>(vdx::grabberManager()));
         for (const char *name : {"userModel", "patientsModel", "instituteModel", "protocolsFilter", "docPreviewsFilter",
                                  "studyFilter", "documentFilter", "documentSingleStudyFilter", "patientFilter",
                                  "tagsFilter", "filesFilter", "lastImportFilter", "protocolModel", "tagModel",
@@ -59,6 +62,7 @@ private slots:
             QCOMPARE(object->parent(), m_engine->rootContext());
         }
         QVERIFY(published("documentFilter") != published("documentSingleStudyFilter"));
+        QCOMPARE(m_engine->imageProvider(QStringLiteral("provider")), PictureProvider::pictureProvider());
     }
 
     void everyRegisteredTypeIsCreatable_data()
@@ -67,7 +71,7 @@ private slots:
         QTest::addColumn<QString>("type");
         for (const char *t : {"VDXQueryModel", "MdkEncoder", "GraphItem", "GraphValues", "TimedList", "StudyEntity",
                               "FileSaveDialog", "FolderSelectDialog", "ImageDataItem", "User", "Patient", "Institute",
-                              "Protocol", "Tag", "InputCommandProcessor", "DepthScale"})
+                              "Protocol", "Tag", "InputCommandProcessor", "DepthScale", "MdkPlayer"})
             QTest::newRow(t) << "Velan" << t;
         for (const char *t : {"AbstractROI", "ROI_Rectangle", "ROI_Ellipse", "ROI_Polygon", "Roi_PolygonEditor",
                               "DataProcessor", "GraphicalElement", "CanvasManager"})

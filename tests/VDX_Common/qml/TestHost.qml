@@ -16,6 +16,8 @@ Item {
     // Doubles of the main window's quit guard and its full-window overlay item.
     property bool enableClose: true
     property Item overlayVDXDialog: overlayItem
+    // The accent colour the archive and plug-in screens declare for the components they hold.
+    property color colorOn: vdxGS.menuItemColorOn
     // The main window by its name, for the components that reach `mainItem` by scope.
     property Item mainItem: mainItem
 

@@ -10,6 +10,13 @@ TestHost {
         id: fakePlugin
         function getPluginUUID() { return "{11111111-1111-1111-1111-111111111111}" }
         function getPluginName() { return "Orlin" }
+        function getPluginColor() { return "#FF004E82" }
+    }
+    // Double of the settings context object, for the application card.
+    property QtObject settingsManager: QtObject {
+        property string softwareVersion: "5.0.2.130"
+        property var softwareReleaseDate: new Date(2026, 6, 9)
+        property string copyrightStatement: "All rights reserved"
     }
     FMD_IntervalsManager { id: intervals }
     Item { id: area; width: 800; height: 600 }
@@ -60,7 +67,28 @@ TestHost {
                 { tag: "MultiLabel", props: {} },
                 { tag: "Corners", props: {} },
                 { tag: "VDXDialog", props: { text: "t" } },
-                { tag: "VDXDialogWithProgressBar", props: { displayedText: "t" } }
+                { tag: "VDXDialogWithProgressBar", props: { displayedText: "t" } },
+                { tag: "Flag", props: { text: "t", style: 2 } },
+                { tag: "DatePicker", props: {} },
+                { tag: "DateInputBlock", props: {} },
+                { tag: "DateSpinBox", props: {} },
+                { tag: "DateField2", props: {} },
+                { tag: "ExportDocumentsPopup", props: {} },
+                { tag: "WarningMessagePopup", props: {} },
+                { tag: "WarningMessage", props: {} },
+                { tag: "WarningMessageContent", props: {} },
+                { tag: "InfoMessage", props: {} },
+                { tag: "InfoCard", props: {} },
+                { tag: "InfoDocument", props: {} },
+                { tag: "InfoStudy", props: {} },
+                { tag: "InfoApp", props: { plugin: fakePlugin } },
+                { tag: "InfoGlobal", props: {} },
+                { tag: "TagsOSD", props: { model: [{ name: "a", id: -1 }] } },
+                { tag: "LoadingDialog", props: {} },
+                { tag: "DeterminateLoadingDialog", props: {} },
+                { tag: "CustomProgressBar", props: {} },
+                { tag: "SectionCaption", props: { text: "S", highlighted: true } },
+                { tag: "ThinScrollBar", props: {} }
             ]
         }
 

@@ -1,0 +1,24 @@
+.pragma library
+
+// Text helpers for styled (rich) texts.
+
+// Data put into a styled text (names, identifiers, server answers, typed
+// names) must show as typed, never as markup: "<b>" stays "<b>".
+function escapeHtml(value) {
+    if (value === undefined || value === null)
+        return ""
+    return String(value).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                        .replace(/"/g, "&quot;").replace(/'/g, "&#39;")
+}
+
+// A remaining time in milliseconds as "h:mm:ss" from one hour on, else "mm:ss";
+// parts of a second are dropped.
+function remainingTime(milliseconds) {
+    var s = Math.floor(milliseconds / 1000)
+    var hours = Math.floor(s / 3600)
+    s -= 3600 * hours
+    var minutes = Math.floor(s / 60)
+    var seconds = s - 60 * minutes
+    function two(n) { return (n < 10 ? "0" : "") + n }
+    return hours > 0 ? hours + ":" + two(minutes) + ":" + two(seconds) : two(minutes) + ":" + two(seconds)
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+
+// The information popup: the application card, the study card and, while a
+// document is given, the document card.
+Popup {
+    id: popup
+
+    property var plugin
+    property var study
+    property var document
+
+    width: 700
+    height: cards.implicitHeight
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    padding: 0
+    modal: true
+    focus: true
+
+    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn }
+    }
+    background: Rectangle { color: "black"; radius: 4 }
+
+    contentItem: Rectangle {
+        color: "transparent"
+        implicitHeight: cards.implicitHeight
+        Column {
+            id: cards
+            spacing: 10
+            InfoApp {
+                objectName: "appCard"
+                plugin: popup.plugin
+                // The title of the screen that declares the popup, else the main window's.
+                modalityInfo: typeof title !== "undefined" && title !== null ? title : ""
+            }
+            InfoStudy {
+                objectName: "studyCard"
+                study: popup.study
+            }
+            Loader {
+                objectName: "documentLoader"
+                active: !!popup.document
+                sourceComponent: InfoDocument {
+                    objectName: "documentCard"
+                    document: popup.document
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import VDXCommon
+import "../../../VDX_Sandbox/qml"
+
+// The names the main window provides, and one tags popup and one calendar
+// under measurement.
+Item {
+    id: mainItem
+    width: 1000
+    height: 800
+
+    property bool enableKeyboardNavigation: true
+    property bool enableAccessibility: false
+    property bool keyboardActive: true
+    property bool enableClose: true
+    property GlobalStyle vdxGS: GlobalStyle {}
+    property FocusManager focusManager: FocusManager {}
+    property color colorOn: vdxGS.menuItemColorOn
+    property int nTagSaved: 0
+
+    property alias tags: tagsPopup
+    property alias picker: calendar
+
+    TagsArea { id: tagsPopup; documentType: "IMT" }
+
+    // A custom tag offered in the list, chosen and removed again: two clicks.
+    function clickPair() {
+        var row = tagsPopup.customTags[0]
+        tagsPopup.addTag(row)
+        tagsPopup.removeTag(row)
+    }
+
+    DatePicker { id: calendar; x: 500; y: 100 }
+    function startCalendar() {
+        calendar.setDate(new Date(2024, 0, 15))
+        focusManager.groups = [calendar]
+        focusManager.focusGroupItem(calendar)
+        focusManager.pushGroups(calendar.focusGroups)
+        calendar.calendarFocused = true
+        focusManager.focusGroup(1)      // the next control of the page
+    }
+}
