@@ -54,7 +54,11 @@ QtObject {
 
     function savePresetByName(presetName) {
         const ok = presetManager.savePreset(buildPreset(presetName), presetName, owner)
-        if (!ok)
+        // The service reads its files only when asked: without a refresh the
+        // preset just written could not be applied or listed.
+        if (ok)
+            updatePresetsList()
+        else
             saveRefused(presetName)
         return ok
     }
