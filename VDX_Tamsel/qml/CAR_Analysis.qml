@@ -266,6 +266,8 @@ CAR_AnalysisSetup {
                 diameterRoi.visible = true
             dopplerEnabled = lastDopplerEnabledState
         }
+        setupPanel.panelIndex = isPlaqueAnalysis() ? setupPanel.plaquePanelIndex
+                              : isImtAnalysis() ? setupPanel.imtPanelIndex : setupPanel.stiffnessPanelIndex
         if (isReviewMode())
             setAnalysisMode()
         viewSetupPanel = true

@@ -71,7 +71,7 @@ Item {
             compare(screen.currentAnalysisMode, screen.stiffnessMode)
             tryCompare(screen.player, "videoResolution", Qt.size(640, 480), 20000)
             tryVerify(function() { return screen.diameterRoi !== null && screen.diameterCalibrationLine !== null }, 5000)
-            fuzzyCompare(CAR.fps, 25, 0.01)
+            tryVerify(function() { return Math.abs(CAR.fps - 25) < 0.01 }, 10000, "fps " + CAR.fps)
 
             const start = findNamed(screen, "startButton")
             const save = findNamed(screen, "saveDocumentButton")
