@@ -4,6 +4,7 @@
 // the same frames handed over directly, within what the compression changes.
 
 #include "carotidphantom.h"
+#include "phantomclip.h"
 #include "clipmeasure.h"
 #include "vdxtamsel.h"
 
@@ -30,24 +31,6 @@ phantom::CarotidClip clip()
     c.speckle = 0.1;
     c.tilt = 3;
     return c;
-}
-
-bool writeClip(const QString &path, const phantom::CarotidClip &c)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-                  QStringLiteral("%1x%2").arg(c.width).arg(c.height), "-r", QString::number(c.fps), "-i", "-",
-                  "-c:v", "libx264", "-crf", "12", "-pix_fmt", "yuv420p", path});
-    if (!ffmpeg.waitForStarted())
-        return false;
-    for (int i = 0; i < kFrames; ++i) {
-        const cv::Mat f = phantom::renderCarotid(c, i / c.fps);
-        ffmpeg.write(reinterpret_cast<const char *>(f.data), qint64(f.total() * f.elemSize()));
-        ffmpeg.waitForBytesWritten(-1);
-    }
-    ffmpeg.closeWriteChannel();
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
 
 struct Tracked
@@ -96,7 +79,7 @@ void TestTamselEndToEnd::playedClip()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("phantom.mp4"));
     phantom::CarotidClip c = clip();
-    QVERIFY(writeClip(path, c));
+    QVERIFY(phantom::writeClip(path, c, kFrames));
 
     // Direct delivery of the same frames, as the reference.
     Tracked direct;

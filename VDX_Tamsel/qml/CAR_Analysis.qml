@@ -1,0 +1,396 @@
+import QtQuick
+import QtQuick.Controls
+import VDXCommon
+import "CAR_DocumentValues.js" as DocumentValues
+
+// The carotid analysis screen: the source in the file player with the
+// measuring overlays, the set-up panel, the running values and the saving of
+// the analysis into the current study. The host loads it into the main
+// window's loader with the source's properties.
+CAR_AnalysisSetup {
+    id: carotidAnalysis
+    objectName: "carotidAnalysis"
+
+    property var grabberDevice
+    property bool reAnalizeMode: false
+    property var docToReAnalize: null
+    property int docToReAnalizeID: -1
+    property real reAnalizeTime: 0
+    property rect cropArea: Qt.rect(0, 0, 0, 0)
+    property var lastdocsaved: null
+    property int file_idx: 0
+    property int frameNumber: 0
+    property bool viewSetupPanel: true
+    property int nTagSaved: 0
+    property int systolicPressure: 0
+    property int diastolicPressure: 0
+    property bool lastDopplerEnabledState: false
+    // The last failure of a save, shown to the operator; empty after a good one.
+    property string saveError: ""
+
+    property var diameterCalibrationLineSelector: null
+    property var dopplerXCalibrationLineSelector: null
+    property var dopplerYCalibrationLineSelector: null
+    property var singleImagePlaquesControls: null
+    property var mediaPanel: mediaPanel1
+
+    property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
+    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOff: vdxGS.menuItemColorOff
+    property var presets: CAR_AnalysisPresets {}
+    property var cannotSaveMessage: cannotSavePopup
+
+    player: playerMDK
+    studioSetupPanel: setupPanel
+    studyDuration: currentSettings["recordingTime"] !== undefined ? currentSettings["recordingTime"] : 10
+
+    readonly property bool bmodeValid: diameterCalibrationLine !== null && diameterCalibrationLine.valid
+                                       && diameterCalibrationLine.value > 0
+                                       && diameterRoi !== null && diameterRoi.valid
+    readonly property bool dopplerValid: dopplerXCalibrationLine !== null && dopplerYCalibrationLine !== null
+                                         && dopplerXCalibrationLine.value > 0 && dopplerYCalibrationLine.value > 0
+                                         && dopplerRoi !== null && dopplerRoi.valid
+    readonly property bool recReady: bmodeValid && (!dopplerEnabled || dopplerValid)
+    readonly property bool saveArmed: isStiffnessAnalysis() && !dataSaved && !dataVoid && hasValidData && !dataCollecting
+
+    signal playerSeeked(real seconds)
+    signal playerSteppedBackward(real seconds)
+    signal playerSteppedForward(real seconds)
+    signal playerPositionChanged(var time)
+    signal documentSaved(var doc)
+
+    function isProbePlayerActive() { return isProbeSource && isAnalysisMode() }
+    function isFilePlayerActive() { return !isProbePlayerActive() }
+
+    function getCurrentDocumentType() {
+        if (isImtAnalysis())
+            return CAR.documentTypeCarotidIMT()
+        if (isPlaqueAnalysis())
+            return CAR.documentTypeCarotidPlaque()
+        return CAR.documentTypeCarotidStiffnessAndIMT()
+    }
+
+    function getCurrentImage() { return player.getImage() }
+
+    function handlePlayerVideoFpsChanged() { CAR.fps = player.videoFps }
+
+    function refreshPausedFrame() {
+        if (isImageFileSource || (isVideoFileSource && !player.isPlaying))
+            player.refreshFrame()
+    }
+
+    function computeValidPulses(list, tstart, tend) { return DocumentValues.validPulses(list, tstart, tend) }
+
+    function computeCalibrationValue(doc, lines) {
+        const records = []
+        for (let i = 0; i < lines.listSize(); ++i)
+            records.push(lines.at(i))
+        return DocumentValues.overallCalibration(records, doc.nullValue())
+    }
+
+    function pulsesList() {
+        const flat = []
+        for (let i = 0; i < postProcPulses.listSize(); ++i) {
+            const p = postProcPulses.at(i)
+            if (p !== undefined && p !== null)
+                flat.push(p)
+        }
+        return flat
+    }
+
+    function storeAnalysisImage() {
+        const w0 = Math.max(1, player.videoResolution.width), h0 = Math.max(1, player.videoResolution.height)
+        const area = player.mediaContainerArea
+        const w1 = Math.max(1, area.width), h1 = Math.max(1, area.height)
+        const r0 = w0 / w1, r1 = h0 / h1
+        const size = r0 > r1 ? Qt.size(w0, h1 * r0) : Qt.size(w1 * r1, h0)
+        area.grabToImage(function(result) {
+            if (isStiffnessAnalysis()) {
+                if (diameterRoi && diameterRoi.valid)
+                    player.storeImage(result.image, w0, h0, true,
+                                      diameterRoi.roiPosition.x - diameterRoi.roiWidth / 2,
+                                      diameterRoi.roiPosition.y - diameterRoi.roiHeight / 2,
+                                      diameterRoi.roiWidth, diameterRoi.roiHeight)
+                else
+                    player.storeImage(result.image, w0, h0, false, 0, 0, 0, 0)
+            }
+        }, size)
+    }
+
+    function fail(text) {
+        saveError = text
+        console.warn(text)
+        errorPopup.text = text
+        errorPopup.open()
+        return false
+    }
+
+    // Fills a stiffness document from the recorded buffers and stores it with
+    // the study. A refused save keeps the results on screen (dataSaved stays
+    // false); in a re-analysis the former row goes only once the new one is in.
+    function createAndSaveDocument() {
+        saveError = ""
+        const study = CAR.currentStudy
+        if (!study)
+            return fail(qsTr("No study is open"))
+        const doc = reAnalizeMode && docToReAnalize ? docToReAnalize
+                                                     : CAR.createPluginStudyDocument(getCurrentDocumentType())
+        if (!doc)
+            return fail(qsTr("The document cannot be created"))
+        const user = typeof authenticationManager !== "undefined" && authenticationManager
+                   ? authenticationManager.getLoggedUser() : null
+        if (user) {
+            doc.creator_id = user.id
+            doc.last_modifier_id = user.id
+        }
+        doc.maxDuration = studyDuration
+        const endTime = instantDiameterGraphData.actual_length()
+        doc.endTime = endTime
+        CAR.postProcDiameter(unfilteredDiameterData, postProcDiameterData, postProcPulses)
+        const series = [[doc.instantDiameter, postProcDiameterData], [doc.unfilteredDiameter, unfilteredDiameterData],
+                        [doc.imt, imtData], [doc.velocityPositive, velocityPosData],
+                        [doc.velocityNegative, velocityNegData], [doc.velocityMax, velocityMaxData],
+                        [doc.velocityMin, velocityMinData], [doc.velocityEd, velocityEdData]]
+        for (const s of series) {
+            s[0].copyFrom(s[1])
+            s[0].resizeWithDuration(endTime)
+        }
+        doc.dopplerEnabled = dopplerEnabled
+        const at = player.realPosition
+        const lists = [[doc.roisDiameter, diameterRectsBuffer], [doc.roisDoppler, dopplerRectsBuffer],
+                       [doc.calibrationLines, diameterCalibrationLinesBuffer],
+                       [doc.dopplerX_CalibrationLines, dopplerX_CalibrationLinesBuffer],
+                       [doc.dopplerY_CalibrationLines, dopplerY_CalibrationLinesBuffer],
+                       [doc.pointsDiameterLI, diameterPointsLIBuffer], [doc.pointsDiameterMA, diameterPointsMABuffer],
+                       [doc.centerPoints, centerPointsBuffer], [doc.pointsDoppler, dopplerPointsBuffer],
+                       [doc.posPeakPointsDoppler, dopplerPosPeakPointsBuffer],
+                       [doc.negPeakPointsDoppler, dopplerNegPeakPointsBuffer],
+                       [doc.edPeakPointsDoppler, dopplerEDPeakPointsBuffer],
+                       [doc.zeroLines, zeroLinesBuffer], [doc.updateLines, updateLinesBuffer]]
+        for (const l of lists)
+            l[0].copyFromInterval(l[1], at, studyDuration)
+        doc.systolicPressure = systolicPressure
+        doc.diastolicPressure = diastolicPressure
+        doc.picture = player.getStoredImage()
+        doc.pulses = computeValidPulses(pulsesList(), 0, endTime)
+        doc.computeImplicitValues()
+        doc.computeResults()
+        doc.calibrationValue = computeCalibrationValue(doc, doc.calibrationLines)
+        doc.calibrationValueDopplerX = computeCalibrationValue(doc, doc.dopplerX_CalibrationLines)
+        doc.calibrationValueDopplerY = computeCalibrationValue(doc, doc.dopplerY_CalibrationLines)
+        doc.pwVelBuffer.copyFrom(pwVelocityBuffer)
+        for (let i = 0; i < pwVelocityExtraBuffer.datasize(); ++i)
+            doc.pwVelBuffer.append(pwVelocityExtraBuffer.valueAtPosition(i))
+        const fresh = !(reAnalizeMode && docToReAnalize)
+        doc.id = -1
+        if (fresh)
+            study.addDocument(doc)
+        if (CAR.currentStudyFile)
+            doc.addFile(CAR.currentStudyFile)
+        if (!study.save()) {
+            if (fresh)
+                study.removeDocument(doc)
+            return fail(qsTr("The study cannot be saved"))
+        }
+        if (!doc.save()) {
+            if (fresh)
+                study.removeDocument(doc)
+            return fail(qsTr("The document cannot be saved"))
+        }
+        dataSaved = true
+        lastdocsaved = doc
+        if (typeof tagsManager !== "undefined" && tagsManager)
+            tagsManager.saveAssociation(doc.id)
+        documentSaved(doc)
+        return true
+    }
+
+    function startAnalysis() {
+        clearRecordedData()
+        dataCollecting = true
+        if (isReviewMode()) {
+            setAnalysisMode()
+            restoreRoiAndCal()
+        }
+        if (player.endOfVideo) {
+            player.goToStartPlayer()
+            playTimer.start()
+        } else {
+            player.playWithRefreshPlayer()
+        }
+        storeAnalysisImage()
+    }
+
+    function enterVideoFileReviewMode() {
+        CAR.postProcDiameter(unfilteredDiameterData, instantDiameterData, postProcPulses)
+        instantDiameterGraphData.copyFrom(instantDiameterData)
+        pulses = pulsesList()
+        dataCollecting = false
+        setReviewMode()
+        saveRoiAndCal()
+    }
+
+    function stopAnalysis() {
+        player.pausePlayer()
+        enterVideoFileReviewMode()
+    }
+
+    function leave() {
+        if (typeof showDashboardScreen === "function")
+            showDashboardScreen()
+    }
+
+    onImtThresholdChanged: {
+        CAR.imtThreshold = imtThreshold
+        refreshPausedFrame()
+    }
+    onDopplerEnabledChanged: {
+        if (isStiffnessAnalysis())
+            lastDopplerEnabledState = dopplerEnabled
+        CAR.enableDoppler = dopplerEnabled
+        if (dopplerRoi)
+            dopplerRoi.visible = dopplerEnabled
+        refreshPausedFrame()
+    }
+    onProcessingModeChanged: CAR.isReviewMode = isReviewMode()
+    onCurrentAnalysisModeChanged: {
+        if (currentAnalysisMode < 0)
+            return
+        if (CAR.currentStudy)
+            CAR.currentStudy.measurements = currentAnalysisMode
+        if (isPlaqueAnalysis()) {
+            dopplerEnabled = false
+        } else {
+            CAR.setStaticAnalysis(isImtAnalysis())
+            if (diameterRoi)
+                diameterRoi.visible = true
+            dopplerEnabled = lastDopplerEnabledState
+        }
+        setupPanel.panelIndex = isPlaqueAnalysis() ? setupPanel.plaquePanelIndex
+                              : isImtAnalysis() ? setupPanel.imtPanelIndex : setupPanel.stiffnessPanelIndex
+        if (isReviewMode())
+            setAnalysisMode()
+        viewSetupPanel = true
+        refreshPausedFrame()
+    }
+    onPlayerSeeked: if (isStiffnessAnalysis() && isAnalysisMode()) clearRecordedData()
+    onPlayerSteppedBackward: if (isStiffnessAnalysis() && isAnalysisMode()) clearRecordedData()
+    onPlayerSteppedForward: if (isStiffnessAnalysis() && isAnalysisMode() && !dataCollecting) clearRecordedData()
+    onPlayerPositionChanged: function(time) { if (isStiffnessAnalysis() && isReviewMode()) readDataFromTheBuffers(time) }
+
+    Connections {
+        target: CAR
+        function onSettingsChanged() {
+            currentSettings = CAR.getPluginSettings()
+            studyDuration = currentSettings["recordingTime"]
+            clearRecordedData()
+        }
+    }
+
+    Timer { id: startPlayerTimer; interval: 50; onTriggered: player.restartPlayer() }
+    Timer { id: playTimer; interval: 400; onTriggered: if (isStiffnessAnalysis()) player.playPlayer() }
+    Timer { id: displayTimer; interval: 400; repeat: true; running: true; onTriggered: refreshDisplay() }
+
+    Rectangle { anchors.fill: parent; color: "#0d0d0d" }
+
+    CAR_Analysis_TopBar {
+        id: topBar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        z: 2
+    }
+
+    MediaPanel {
+        id: mediaPanel1
+        objectName: "mediaPanel1"
+        property var aROI_rectangleVP_doppler: null
+        anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: resultsFrame.top; margins: 8; topMargin: 0 }
+        visible: isFilePlayerActive()
+
+        PlayerMdk {
+            id: playerMDK
+            objectName: "playerMDK"
+            anchors.fill: parent
+            zoomable: true
+            plugin: CAR
+            cropArea: carotidAnalysis.cropArea
+            initToEnd: isOnlineSource
+            source: isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
+            outputFile: CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
+            videoAreaLoader.source: isFilePlayerActive() ? "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" : ""
+            onVideoFpsChanged: carotidAnalysis.handlePlayerVideoFpsChanged()
+            onSeeked: function(s) { carotidAnalysis.playerSeeked(s) }
+            onSteppedBackward: function(s) { carotidAnalysis.playerSteppedBackward(s) }
+            onSteppedForward: function(s) { carotidAnalysis.playerSteppedForward(s) }
+            onPositionChanged: function(t) { carotidAnalysis.playerPositionChanged(t) }
+            onEndOfVideoReached: if (isVideoFileSource && isAnalysisMode() && dataCollecting) enterVideoFileReviewMode()
+            onVideoRestarted: if (isAnalysisMode()) clearRecordedData()
+            onPlayerInitialized: {
+                if (sourceType === "Stored video file")
+                    setFromDB()
+                else if (dicom_data)
+                    setFromDicom()
+            }
+        }
+    }
+
+    Rectangle {
+        id: resultsFrame
+        objectName: "resultsFrame"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 100
+        color: isStiffnessAnalysis() ? "black" : "transparent"
+        Row {
+            anchors.centerIn: parent
+            spacing: 40
+            Repeater {
+                model: [[qsTr("Diameter [mm]"), diameterDisplay], [qsTr("IMT [mm]"), imtDisplay],
+                        [qsTr("IMT max [mm]"), imtMaxDisplay], [qsTr("IMT min [mm]"), imtMinDisplay]]
+                Column {
+                    Text { text: modelData[0]; color: carGS.graphLabelsColor; font.pixelSize: 14 }
+                    Text { text: modelData[1]; color: "white"; font.pixelSize: 24; font.weight: Font.DemiBold }
+                }
+            }
+        }
+    }
+
+    Item {
+        id: setupPanelFrame
+        objectName: "setupPanelFrame"
+        anchors { left: parent.left; right: parent.right; top: topBar.bottom; margins: 8; topMargin: 4 }
+        height: 150
+        visible: viewSetupPanel && !dataCollecting
+        CAR_Analysis_SetupPanel { id: setupPanel; anchors.fill: parent }
+    }
+
+    Popup {
+        id: cannotSavePopup
+        objectName: "cannotSaveMessage"
+        anchors.centerIn: parent
+        modal: true
+        Text { color: "white"; text: qsTr("Check the highlighted values: the set-up cannot be saved") }
+        background: Rectangle { color: "#202020"; border.color: colorOn }
+    }
+
+    Popup {
+        id: errorPopup
+        objectName: "saveErrorPopup"
+        property alias text: errorText.text
+        anchors.centerIn: parent
+        modal: true
+        Text { id: errorText; color: "white"; font.pixelSize: 16 }
+        background: Rectangle { color: "#202020"; border.color: "red" }
+    }
+
+    Component.onCompleted: {
+        startPlayerTimer.start()
+        currentAnalysisMode = CAR.currentStudy ? CAR.currentStudy.measurements : 0
+        CAR.resetProcessing()
+        if (!isImageFileSource) {
+            handlePlayerVideoFpsChanged()
+        } else {
+            analysisModes.setProperty(0, "enabled", false)
+            if (isStiffnessAnalysis())
+                setImtAnalysis()
+        }
+    }
+}

@@ -1,0 +1,12 @@
+import QtQuick
+
+// "B-MODE CALIBRATION": the diameter calibration line in pixels per mm.
+CAR_CalibrationSection {
+    title: qsTr("B-mode calibration")
+    line: diameterCalibrationLine
+    lengthModel: calibrationLengthModel
+    lengthIndex: calibrationIndex
+    reviewHandling: true
+    hoverTracked: true
+    onLengthChosen: (index) => { calibrationIndex = index }
+}

@@ -1,0 +1,42 @@
+.pragma library
+
+// Values the analysis screen derives from its buffers when it saves a
+// stiffness document.
+
+// Heart cycles from a flat list of (minimum time, maximum time) pairs: one
+// [start, time of the maximum, end, valid] for every minimum inside
+// [tstart, tend], ending at the next such minimum; the last one ends at its
+// own maximum.
+function validPulses(list, tstart, tend) {
+    const out = []
+    if (tstart >= tend)
+        return out
+    let held = null
+    for (let i = 0; i + 1 < list.length; i += 2) {
+        const min = list[i], max = list[i + 1]
+        if (min < tstart || min > tend)
+            continue
+        if (held !== null)
+            out.push([held[0], held[1], min, true])
+        held = [min, max]
+    }
+    if (held !== null)
+        out.push([held[0], held[1], held[1], true])
+    return out
+}
+
+// One calibration for the whole recording: the first present record's
+// "value", or nullValue when a later one differs from it by more than 0.005
+// (a wrong single value would be worse than a missing one) or none is present.
+function overallCalibration(records, nullValue) {
+    let reference = undefined
+    for (const r of records) {
+        if (r === undefined || r === null || r.value === undefined)
+            continue
+        if (reference === undefined)
+            reference = r.value
+        else if (Math.abs(r.value - reference) > 0.005)
+            return nullValue
+    }
+    return reference === undefined ? nullValue : reference
+}

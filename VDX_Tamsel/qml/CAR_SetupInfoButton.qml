@@ -1,0 +1,46 @@
+import QtQuick
+import VDXCommon
+
+// The info cell that ends each set-up page: a button that opens the page's
+// help card. Pointing at it highlights every section of the page.
+Item {
+    id: cell
+
+    property string infoTitle: ""
+    property var infoModel: []
+    readonly property bool hovered: button.hovered
+    property alias button: button
+    property var defaultFocusItem: button
+
+    width: 65
+    height: vdxGS.spcHeight
+
+    ButtonSet02 {
+        id: button
+        objectName: cell.objectName + "Button"
+        anchors.centerIn: parent
+        width: vdxGS.topBarButtonDim
+        height: vdxGS.topBarButtonDim
+        imageSource: "qrc:/VDX_Common/images/info.png"
+        backgroundOn: true
+        backgroundColor: vdxGS.spcContentColor
+        backgroundColorHovered: vdxGS.spcContentColorHovered
+        tooltipEnabled: false
+        onClicked: {
+            infoLoader.active = true
+            if (infoLoader.item)
+                infoLoader.item.open()
+        }
+    }
+
+    // The library's help card, made on first use.
+    Loader {
+        id: infoLoader
+        active: false
+        source: "qrc:/VDX_Common/qml/VDXCommon/InfoMessage.qml"
+        onLoaded: {
+            item.title = cell.infoTitle
+            item.infoModel = cell.infoModel
+        }
+    }
+}

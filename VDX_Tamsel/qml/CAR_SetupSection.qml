@@ -1,0 +1,146 @@
+import QtQuick
+import VDXCommon
+
+// The frame every section of the carotid set-up panel shares: a header strip
+// with the title, a content strip, the hover highlight with corner marks, the
+// keyboard focus outline and the section keyboard protocol (Tab/Backtab move
+// between groups, Space/Enter/Return enter the section, Escape leaves it).
+// A section may show an extension strip below itself while hovered; the hover
+// area grows over it so the pointer can reach its controls.
+FocusScope {
+    id: section
+
+    property string title: ""
+    property bool externalHovered: false
+    readonly property bool mouseHovered: hoverArea.containsMouse
+    property bool elementHovered: mouseHovered || externalHovered
+    property bool focused: false
+    property var focusGroups: []
+    // Hover is followed only while the section is enabled, unless told otherwise.
+    property bool hoverTracked: enabled
+    property int extensionHeight: 0
+    readonly property bool extensionShown: extensionHeight > 0 && (mouseHovered || focused)
+    property color contentColor: elementHovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+    property color labelColor: enabled ? textElementColorOn : textElementColorOff
+
+    default property alias content: contentArea.data
+    property alias extension: extensionArea.data
+    property alias contentItem: contentArea
+
+    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    property bool groupsPushed: false
+
+    width: 240
+    height: vdxGS.spcHeight
+
+    function enterSection() {
+        focused = true
+        if (!groupsPushed && focusGroups.length > 0) {
+            focusManager.pushGroups(focusGroups)
+            groupsPushed = true
+        }
+    }
+
+    function leaveSection() {
+        if (groupsPushed) {
+            focusManager.popGroups()
+            groupsPushed = false
+        }
+        focused = false
+    }
+
+    Component.onDestruction: if (groupsPushed) focusManager.popGroups()
+
+    Keys.onPressed: (event) => {
+        if (!keyboardHandling)
+            return
+        switch (event.key) {
+        case Qt.Key_Tab:
+            focusManager.focusNextGroup()
+            break
+        case Qt.Key_Backtab:
+            focusManager.focusPreviousGroup()
+            break
+        case Qt.Key_Space:
+        case Qt.Key_Enter:
+        case Qt.Key_Return:
+            enterSection()
+            break
+        case Qt.Key_Escape:
+            leaveSection()
+            break
+        default:
+            return
+        }
+        keyboardActive = true
+        event.accepted = true
+    }
+
+    Rectangle {
+        id: header
+        width: parent.width
+        height: vdxGS.spcHeaderHeight
+        color: section.elementHovered ? vdxGS.spcHeaderColorHovered : vdxGS.spcHeaderColor
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 6
+            text: section.title.toUpperCase()
+            font.pixelSize: 12
+            font.family: vdxGS.textNormalFontFamily
+            color: section.elementHovered ? vdxGS.spcTitleColorHovered : vdxGS.spcTitleColor
+        }
+    }
+
+    Rectangle {
+        id: contentBackground
+        y: header.height
+        width: parent.width
+        height: vdxGS.spcContentHeight
+        color: section.contentColor
+        Item {
+            id: contentArea
+            anchors.fill: parent
+            anchors.margins: vdxGS.spcContentMargin
+        }
+    }
+
+    Rectangle {
+        id: extensionBackground
+        objectName: "extensionStrip"
+        y: header.height + contentBackground.height
+        width: parent.width
+        height: section.extensionHeight
+        visible: section.extensionShown
+        color: section.contentColor
+        Item {
+            id: extensionArea
+            anchors.fill: parent
+            anchors.margins: vdxGS.spcContentMargin
+        }
+    }
+
+    Corners {
+        width: parent.width
+        height: parent.height + (section.extensionShown ? section.extensionHeight : 0)
+        dim: 10
+        visible: section.elementHovered
+        colorTrigger: true
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 2
+        border.color: vdxGS.focusOutlineColor
+        visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && section.activeFocus
+    }
+
+    MouseArea {
+        id: hoverArea
+        width: parent.width
+        height: parent.height + (containsMouse && section.extensionHeight > 0 ? section.extensionHeight : 0)
+        z: 100
+        hoverEnabled: section.hoverTracked
+        acceptedButtons: Qt.NoButton
+    }
+}

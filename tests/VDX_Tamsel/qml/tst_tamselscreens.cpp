@@ -1,0 +1,56 @@
+// Qt Quick Test runner for the carotid plug-in's screens. The plug-in's QML
+// resources are compiled in; the engine gets the library's import path and its
+// graphics types (time series, ROIs, plaque canvas), as the program has them,
+// and the scripted stand-in of the plug-in object as "CAR".
+#include "graphics/graphicstypes.h"
+#include "services/presetmanager.h"
+#include "storage/datadirs.h"
+
+#include <QtQuickTest/quicktest.h>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
+#include <QtCore/QDir>
+#include <QtQml/QQmlComponent>
+#include <QtCore/QUrl>
+
+namespace {
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        vdx::registerGraphicsTypes();
+        // The preset service keeps its files under the data root, here the
+        // test's own home.
+        storage::createDataRoot();
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
+        // Where the window walk writes its screenshots (empty: it writes none).
+        const QString out = QString::fromLocal8Bit(qgetenv("VDX_WALK_OUT"));
+        if (!out.isEmpty())
+            QDir().mkpath(out);
+        engine->rootContext()->setContextProperty(QStringLiteral("vdxWalkOut"), out);
+        // The plug-in object is a context property in the program; the suites
+        // get the scripted stand-in under the same name, made by this engine.
+        QQmlComponent car(engine, QUrl::fromLocalFile(QStringLiteral(VDX_TAMSEL_QML_TEST_DIR "/StandInCar.qml")));
+        QObject *stand = car.create();
+        if (!stand)
+            qFatal("StandInCar.qml: %s", qPrintable(car.errorString()));
+        stand->setParent(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("CAR"), stand);
+        auto *presets = new PresetManager(engine);
+        presets->loadPresets();
+        engine->rootContext()->setContextProperty(QStringLiteral("presetManager"), presets);
+    }
+};
+
+} // namespace
+
+QUICK_TEST_MAIN_WITH_SETUP(vdx_tamselscreens, Setup)
+
+#include "tst_tamselscreens.moc"

@@ -1,0 +1,125 @@
+// Qt Quick Test runner for walks over the carotid analysis screen with the
+// real plug-in object: a fresh archive with a logged-in operator who may
+// write, the library's context objects, the plug-in published as "CAR" by its
+// own registerProperties, and a fixture that writes phantom clips, makes
+// studies and reads the archive back.
+#include "phantomclip.h"
+
+#include "archivefixture/archivefixture.h"
+#include "core/vdx_common.h"
+#include "model/studydocument.h"
+#include "model/studyentity.h"
+#include "vdxtamsel.h"
+
+#include <QtQuickTest/quicktest.h>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+class Fixture : public QObject
+{
+    Q_OBJECT
+public:
+    Fixture(QString mediaDir, VDXTamsel *car) : m_media(std::move(mediaDir)), m_car(car) { QDir().mkpath(m_media); }
+
+    // A phantom carotid clip (640 x 480, 25 fps, 10 px/mm, diameter between
+    // 6.0 and 6.5 mm) written as MP4; its file URL, or empty on failure.
+    Q_INVOKABLE QString clip(const QString &name, int frames)
+    {
+        const QString path = m_media + QLatin1Char('/') + name;
+        phantom::CarotidClip c;
+        c.speckle = 0.1;
+        const bool ok = phantom::writeClip(path, c, frames);
+        return ok ? QUrl::fromLocalFile(path).toString() : QString();
+    }
+
+    // A new, unsaved study of the carotid plug-in for a fresh patient.
+    Q_INVOKABLE QObject *newStudy()
+    {
+        const int patient = vdxtest::Archive::addPatient(QStringLiteral("P-%1").arg(++m_studies),
+                                                         QStringLiteral("Carla"), QStringLiteral("Walker"));
+        auto *study = new StudyEntity(this);
+        study->setPluginUUID(m_car->getPluginUUID().toString(QUuid::WithBraces));
+        study->setPatientId(patient);
+        study->setCreatorId(op);
+        study->setLastModifierId(op);
+        return study;
+    }
+
+    Q_INVOKABLE QVariant scalar(const QString &sql) const { return vdxtest::Archive::scalar(sql); }
+    Q_INVOKABLE QObject *document(const QString &type, int id) const
+    {
+        StudyDocument *doc = m_car->createPluginStudyDocument(type);
+        if (!doc)
+            return nullptr;
+        doc->setParent(const_cast<Fixture *>(this));
+        return doc->load(id) ? doc : nullptr;
+    }
+    Q_INVOKABLE QString shotsDir() const
+    {
+        const QString dir = qEnvironmentVariable("VDX_WALK_OUT");
+        if (!dir.isEmpty())
+            QDir().mkpath(dir);
+        return dir;
+    }
+    // How long a walk rests at a picture, for a screen grab from outside.
+    Q_INVOKABLE int holdMs() const { return qEnvironmentVariableIntValue("VDX_SHOT_HOLD_MS"); }
+
+    int op = -1;
+
+private:
+    QString m_media;
+    VDXTamsel *m_car;
+    int m_studies = 0;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public slots:
+    void applicationAvailable() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Vendrix"));
+        m_root = std::make_unique<vdxtest::FreshDataRoot>();
+        QQmlContext *context = engine->rootContext();
+        engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
+        SettingsManager::init(this, context);
+        AuthenticationManager::init(this, context);
+        VDXCommon::init(context);
+        const int op = vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
+        vdxtest::Archive::logAs(15, op);
+
+        m_car = new VDXTamsel;
+        m_car->setParent(this);
+        QQmlEngine::setObjectOwnership(m_car, QQmlEngine::CppOwnership);
+        // The plug-in's row, as the plug-in manager writes it on loading.
+        QSqlQuery known(storage::db());
+        known.prepare(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES (?, ?, ?)"));
+        known.addBindValue(m_car->getPluginUUID().toString(QUuid::WithBraces));
+        known.addBindValue(m_car->getPluginCode());
+        known.addBindValue(m_car->getPluginVersionNumber());
+        if (!known.exec())
+            qWarning() << "plug-in row not written:" << known.lastError().text();
+        m_car->registerProperties(context);
+        auto *fixture = new Fixture(m_root->home() + QStringLiteral("/media"), m_car);
+        fixture->op = op;
+        context->setContextProperty(QStringLiteral("fixture"), fixture);
+    }
+
+private:
+    std::unique_ptr<vdxtest::FreshDataRoot> m_root;
+    VDXTamsel *m_car = nullptr;
+};
+
+} // namespace
+
+QUICK_TEST_MAIN_WITH_SETUP(tamsel_walk, Setup)
+
+#include "tst_tamsel_walk.moc"

@@ -1,0 +1,126 @@
+import QtQuick
+import QtTest
+import VDXCommon
+import "../../../VDX_Sandbox/qml"
+
+// The main road over the real plug-in object: a study is created from a
+// phantom clip, the analysis screen opens on it as the host loads it, the
+// calibration and the ROI are set, the clip is analysed from Start to its end,
+// the stiffness document is saved and found again in the archive.
+Item {
+    id: host
+    width: 1600
+    height: 1000
+
+    property bool enableKeyboardNavigation: false
+    property bool enableAccessibility: false
+    property bool keyboardActive: false
+    property GlobalStyle vdxGS: GlobalStyle {}
+    property FocusManager focusManager: FocusManager {}
+    property int leaveCount: 0
+    function showDashboardScreen() { leaveCount += 1; mainLoader.source = "" }
+
+    Loader { id: mainLoader; anchors.fill: parent }
+
+    SignalSpy { id: createdSpy; target: CAR; signalName: "studyCreateComplete" }
+
+    TestCase {
+        name: "AnalysisWalk"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const kids = item.children !== undefined ? item.children : []
+            for (let i = 0; i < kids.length; ++i) {
+                const hit = findNamed(kids[i], name)
+                if (hit)
+                    return hit
+            }
+            return null
+        }
+
+        function shot(screen, name) {
+            const dir = fixture.shotsDir()
+            if (dir !== "") {
+                let done = false
+                screen.grabToImage(function(r) { r.saveToFile(dir + "/" + name + ".png"); done = true })
+                tryVerify(function() { return done }, 5000)
+            }
+            if (fixture.holdMs() > 0)
+                wait(fixture.holdMs())
+        }
+
+        function test_mainRoad() {
+            const url = fixture.clip("phantom.mp4", 75)
+            verify(url !== "", "clip not written")
+            const study = fixture.newStudy()
+            verify(CAR.createStudy(study, [url], true, false))
+            createdSpy.wait(60000)
+            compare(createdSpy.signalArguments[0][0], true)
+            verify(CAR.currentStudyFile !== null)
+
+            // As the study creation popup hands over a new video source.
+            mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
+                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                   "dicom_data": null, "sourceType": "Video file" })
+            tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000, "screen not loaded: " + mainLoader.sourceComponent)
+            const screen = mainLoader.item
+            compare(screen.currentAnalysisMode, screen.stiffnessMode)
+            tryCompare(screen.player, "videoResolution", Qt.size(640, 480), 20000)
+            tryVerify(function() { return screen.diameterRoi !== null && screen.diameterCalibrationLine !== null }, 5000)
+            tryVerify(function() { return Math.abs(CAR.fps - 25) < 0.01 }, 10000, "fps " + CAR.fps)
+
+            const start = findNamed(screen, "startButton")
+            const save = findNamed(screen, "saveDocumentButton")
+            verify(start && save)
+            verify(!start.armed, "Start armed without calibration and ROI")
+
+            // 20 mm over 200 px: 10 px/mm, the phantom's own scale.
+            verify(screen.studioSetupPanel.setCalibrationLength(20))
+            screen.diameterCalibrationLine.setFromPoints(Qt.point(600, 140), Qt.point(600, 340))
+            fuzzyCompare(screen.diameterCalibrationLine.value, 10, 0.001)
+            const roi = screen.diameterRoi
+            roi.setData(Qt.point(320.3, 240.6), Qt.point(200, 100), 0)
+            roi.visible = true
+            roi.enabled = true
+            roi.testValidity()
+            verify(roi.valid)
+            tryVerify(function() { return start.armed }, 5000, "Start not armed after calibration and ROI")
+            shot(screen, "analysis_setup")
+
+            mouseClick(start)
+            tryVerify(function() { return screen.dataCollecting }, 5000)
+            tryVerify(function() { return screen.unfilteredDiameterData.datasize() > 20 }, 30000)
+            shot(screen, "analysis_running")
+            tryVerify(function() { return !screen.dataCollecting }, 60000, "the end of the clip did not stop the acquisition")
+            verify(screen.isReviewMode())
+            verify(screen.hasValidData)
+            const mean = screen.instantDiameterData.computeAverage(0, screen.instantDiameterData.actual_length())
+            verify(mean > 5.8 && mean < 6.7, "mean diameter " + mean)
+
+            verify(save.armed, "Save not armed after a complete acquisition")
+            mouseClick(save)
+            tryVerify(function() { return screen.dataSaved }, 20000, "not saved: " + screen.saveError)
+            const doc = screen.lastdocsaved
+            verify(doc.id > 0)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents WHERE study_id = " + study.id
+                                          + " AND document_type = 'StiffnessAndIMT'")), 1)
+            verify(!save.armed, "Save still armed after saving")
+            shot(screen, "analysis_saved")
+
+            // The stored document, read back from the archive.
+            const stored = fixture.document("StiffnessAndIMT", doc.id)
+            verify(stored !== null, "document " + doc.id + " not read back")
+            verify(stored.meanDiameter > 5.8 && stored.meanDiameter < 6.7, "stored mean diameter " + stored.meanDiameter)
+            fuzzyCompare(stored.calibrationValue, 10, 0.001)
+            compare(stored.maxDuration, screen.studyDuration)
+            verify(stored.endTime > 2.5)
+
+            mouseClick(findNamed(screen, "homeButton"))
+            compare(host.leaveCount, 1)
+        }
+    }
+}
