@@ -23,6 +23,7 @@
 #include "services/filedialogs.h"
 #include "services/inputcommandprocessor.h"
 #include "services/presetmanager.h"
+#include "solverclient/halvexclient.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
@@ -137,8 +138,9 @@ void init(QQmlContext *context)
     // may hold its device descriptors until the very end.
     vdx::publishAcquisitionObjects(context);
 
-    // The solver client ("halvex") and the DICOM archive client
-    // ("dicomManager") are published here.
+    // The solver client goes with the context, which stops the solver process.
+    context->setContextProperty(QStringLiteral("halvex"), new HalvexClient(context));
+    // The DICOM archive client ("dicomManager") is published here.
 }
 
 void uninit()
