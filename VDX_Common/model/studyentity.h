@@ -38,6 +38,9 @@ class VDX_COMMON_EXPORT StudyEntity : public VDXModel
     Q_PROPERTY(Institute *institute READ institute NOTIFY instituteChanged STORED false)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
     Q_PROPERTY(int measurements READ measurements WRITE setMeasurements)
+    // Protocols ({id, name} maps) chosen before the study had a row: linked
+    // when it is first stored.
+    Q_PROPERTY(QVariantList pendingProtocols MEMBER m_pendingProtocols NOTIFY pendingProtocolsChanged STORED false)
 
 public:
     explicit StudyEntity(QObject *parent = nullptr);
@@ -127,6 +130,7 @@ signals:
     void creatorChanged();
     void lastModifierChanged();
     void instituteChanged();
+    void pendingProtocolsChanged();
 
 protected:
     QString computeIdDate() const override;
@@ -142,6 +146,7 @@ private:
     QVariantList filesVariant() const;
     QVariantList documentsVariant() const;
     bool purgeRemovedDocuments();
+    void linkPendingProtocols();
     bool loadDocuments(class VDXPluginInterface *plugin);
     bool loadFiles();
     bool loadDocumentFileLinks();
@@ -168,5 +173,6 @@ private:
     QList<QPointer<StudyFile>> m_files;
     // Rows of documents taken out of the list, deleted by the next save.
     QList<int> m_removedDocumentIds;
+    QVariantList m_pendingProtocols;
 };
 

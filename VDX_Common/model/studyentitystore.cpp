@@ -66,6 +66,7 @@ bool StudyEntity::save(bool preserveDates, bool keepModifier)
         }
         for (StudyFile *f : fileList())
             f->setStudyId(id());
+        linkPendingProtocols();
     }
     for (StudyFile *f : fileList()) {
         if (!f->save(preserveDates)) {
@@ -74,6 +75,21 @@ bool StudyEntity::save(bool preserveDates, bool keepModifier)
         }
     }
     return purgeRemovedDocuments() && result;
+}
+
+// A failed link is logged and the study keeps its row: the operator can add
+// the protocol again from the study view.
+void StudyEntity::linkPendingProtocols()
+{
+    for (const QVariant &entry : std::as_const(m_pendingProtocols))
+        execBound(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (:protocol_id, :study_id)"),
+                  {{QStringLiteral(":protocol_id"), entry.toMap().value(QStringLiteral("id")).toString()},
+                   {QStringLiteral(":study_id"), id()}},
+                  QStringLiteral("StudyEntity::linkPendingProtocols"));
+    if (!m_pendingProtocols.isEmpty()) {
+        m_pendingProtocols.clear();
+        emit pendingProtocolsChanged();
+    }
 }
 
 // Only documents that were explicitly taken out of the list are deleted: rows

@@ -36,7 +36,7 @@ QStringList readTexts(const QString &sql, Bindings values, const QString &contex
 
 QVariant SettingsManager::retrieveLastInstitute() const
 {
-    return readTexts(QStringLiteral("SELECT inst_id FROM lastinstitute ORDER BY lastlog DESC LIMIT 10"), {},
+    return readTexts(QStringLiteral("SELECT inst_id FROM lastinstitute ORDER BY lastlog DESC, id DESC LIMIT 10"), {},
                      QStringLiteral("SettingsManager::retrieveLastInstitute()"), 1);
 }
 

@@ -1,0 +1,382 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQml.Models
+import VDXCommon
+
+// The source page's dialog that collects several video files, or several
+// DICOM files, and puts them by dragging in the order they are to be joined.
+// It shares the source page's file dialog, its accept handler and its file
+// list (names in scope); OK hands the shown order to the study creation popup.
+Popup {
+    id: mergeVideoFilesDialog
+
+    width: 800
+    height: 500
+    padding: 0
+    modal: true
+    anchors.centerIn: parent
+    closePolicy: Popup.NoAutoClose
+
+    property var fileDelegates: []
+    property var focusGroups: []
+    // Set while a DICOM file is being converted for its preview: clicks then
+    // start nothing new.
+    property bool converting: false
+
+    function rebuildFocusGroups() {
+        focusGroups = [mergeCancel].concat(fileDelegates).concat([mergeAdd, mergeOk])
+    }
+    onFileDelegatesChanged: rebuildFocusGroups()
+
+    function keysOn() {
+        return enableKeyboardNavigation || enableAccessibility
+    }
+
+    function getFileType(filename) {
+        var text = String(filename)
+        var dot = text.lastIndexOf(".")
+        var ext = (dot < 0 ? text : text.substring(dot + 1)).toUpperCase()
+        if (ext === "DCM")
+            return "dicom"
+        if (ext === "MP4" || ext === "AVI")
+            return "video"
+        return ""
+    }
+
+    function addFile() {
+        multipleFiles = true
+        var filters
+        if (!firstFileChosen)
+            filters = [qsTr("All supported files ") + "(" + mainItem.supportedVideoFileExts + " " + mainItem.dicomFileExts + ")",
+                       "Dicom Files (" + mainItem.dicomFileExts + ")",
+                       "Video Files (" + mainItem.supportedVideoFileExts + ")"]
+        else if (isFirstFileDicom)
+            filters = ["Dicom Files (" + mainItem.dicomFileExts + ")"]
+        else
+            filters = ["Video Files (" + mainItem.supportedVideoFileExts + ")"]
+        genericFileDialog.nameFilters = filters
+        genericFileDialog.open()
+    }
+
+    function addAccepted(url) {
+        return sourceSelector.fileAccepted(url)
+    }
+
+    function singularOrPlural(count) {
+        if (isFirstFileDicom)
+            return count === 1 ? "DICOM file" : "DICOM files"
+        return count === 1 ? "Video file" : "Video files"
+    }
+
+    function removeFile(filename) {
+        for (var i = 0; i < fileNamesModel.count; ++i) {
+            if (fileNamesModel.get(i).filename === filename) {
+                fileNamesModel.remove(i)
+                var names = fileNames.slice()
+                names.splice(i, 1)
+                fileNames = names
+                break
+            }
+        }
+        if (fileNames.length === 0) {
+            firstFileChosen = false
+            sourceType = ""
+        } else {
+            sourceType = singularOrPlural(fileNames.length)
+        }
+        sourceFilenames = fileNames
+    }
+
+    // The order shown, as the file URLs.
+    function shownOrder() {
+        var order = []
+        for (var i = 0; i < visualModel.items.count; ++i)
+            order.push(visualModel.items.get(i).model.url)
+        return order
+    }
+
+    function accept() {
+        if (fileNamesModel.count === 0)
+            return
+        if (editingSource && multipleFiles) {
+            if (isFirstFileDicom) {
+                if (sourceSelector.dicomSettingsOn())
+                    dicom_data = plugin.preprocessFile(String(fileNames[0]))
+            } else {
+                dicom_data = null
+            }
+            editingSource = false
+        }
+        fileNames = shownOrder()
+        sourceFilenames = fileNames
+        close()
+        stack.pop()
+    }
+
+    function cancel() {
+        firstFileChosen = false
+        sourceType = ""
+        fileNames = []
+        sourceFilenames = fileNames
+        // Last: a change of the popup's files marks the source as defined.
+        sourceDefined = false
+        fileNamesModel.clear()
+        close()
+    }
+
+    onVisibleChanged: {
+        if (!keysOn())
+            return
+        if (visible)
+            focusManager.pushGroups(focusGroups, mergeVideoFilesDialog)
+        else
+            focusManager.popGroups()
+    }
+
+    background: Rectangle { color: vdxGS.scContentColor }
+    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+
+    DelegateModel {
+        id: visualModel
+        model: fileNamesModel
+        delegate: DropArea {
+            id: rowSlot
+            required property int index
+            required property string filename
+            required property string url
+            readonly property int visualIndex: DelegateModel.itemsIndex
+            width: fileList.width
+            height: 50
+            onEntered: (drag) => {
+                var from = drag.source.visualIndex
+                if (from !== undefined && from !== visualIndex)
+                    visualModel.items.move(from, visualIndex)
+            }
+
+            Rectangle {
+                id: row
+                objectName: "mergeRow"
+                property bool hold: false
+                property bool isProcessingFile: false
+                property color previewColor: "green"
+                property real lightAlpha: 0.1
+                property color previewColorFilter: Qt.rgba(previewColor.r, previewColor.g, previewColor.b, lightAlpha)
+                readonly property int visualIndex: rowSlot.visualIndex
+                readonly property bool lit: keyboardActive ? activeFocus : rowArea.containsMouse
+                width: rowSlot.width
+                height: rowSlot.height
+                z: hold ? 10 : 0
+                color: hold ? "white" : "#f8f8f8"
+                border.color: keyboardActive && activeFocus ? vdxGS.focusOutlineColor
+                                                            : (rowArea.containsMouse && !keyboardActive ? "blue" : "gray")
+                border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus ? 3 : 1
+                transform: Scale {
+                    origin.x: row.width / 2
+                    origin.y: row.height / 2
+                    xScale: row.hold ? 1.01 : 1
+                    yScale: row.hold ? 1.01 : 1
+                }
+                Drag.active: row.hold
+                Drag.source: row
+                Drag.hotSpot.x: width / 2
+                Drag.hotSpot.y: height / 2
+                states: State {
+                    when: row.hold
+                    ParentChange { target: row; parent: fileList }
+                }
+                Component.onCompleted: mergeVideoFilesDialog.fileDelegates = mergeVideoFilesDialog.fileDelegates.concat([row, removeButton])
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: row.lit || row.isProcessingFile ? row.previewColorFilter : "transparent"
+                }
+                MouseArea {
+                    id: rowArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: keyboardActive = false
+                }
+                Row {
+                    anchors.fill: parent
+                    spacing: 5
+                    Item {
+                        width: 40
+                        height: parent.height
+                        Grid {
+                            anchors.centerIn: parent
+                            visible: rowArea.containsMouse || handle.containsMouse || row.hold
+                            columns: 2
+                            spacing: 2
+                            Repeater {
+                                model: 6
+                                Rectangle {
+                                    required property int index
+                                    width: 4
+                                    height: 4
+                                    radius: 2
+                                    color: handle.containsMouse ? (index < 2 ? "steelblue" : "green") : "gray"
+                                }
+                            }
+                        }
+                    }
+                    // The kind's picture is a mask: tinted as on the summary page.
+                    ButtonSet02 {
+                        objectName: "kindPicture"
+                        width: 26
+                        height: 26
+                        anchors.verticalCenter: parent.verticalCenter
+                        margin: 0
+                        enabled: false
+                        borderOn: false
+                        tooltipEnabled: false
+                        backLightDisabledColor: "gray"
+                        readonly property string kind: mergeVideoFilesDialog.getFileType(rowSlot.filename)
+                        visible: kind !== ""
+                        imageSource: kind === "video" ? "qrc:/VDX_Common/images/sourceVideo.png"
+                                                      : "qrc:/VDX_Common/images/sourceDicom.png"
+                    }
+                    TextNormalElided {
+                        width: parent.width - 40 - 26 - 40 - 15
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: rowSlot.filename
+                        elide: Text.ElideMiddle
+                        textPixelSize: 14
+                        textColor: "black"
+                    }
+                    Item {
+                        width: 40
+                        height: parent.height
+                        ButtonSet02 {
+                            id: removeButton
+                            width: 30
+                            height: 30
+                            anchors.centerIn: parent
+                            radius: 0
+                            borderOn: false
+                            imageSource: "qrc:/VDX_Common/images/close.png"
+                            colorHovered: row.previewColor
+                            tooltipText: qsTr("Remove file")
+                            visible: (keyboardActive ? (row.activeFocus || activeFocus) : (rowArea.containsMouse || hovered))
+                                     && !row.isProcessingFile
+                            onClicked: {
+                                if (!mergeVideoFilesDialog.converting)
+                                    mergeVideoFilesDialog.removeFile(rowSlot.filename)
+                            }
+                        }
+                    }
+                }
+                // The handle: pressing lifts the row, dragging moves it along the list.
+                MouseArea {
+                    id: handle
+                    objectName: "dragHandle"
+                    width: 40
+                    height: 40
+                    hoverEnabled: true
+                    drag.target: row
+                    drag.axis: Drag.YAxis
+                    onPressed: (mouse) => {
+                        if (mergeVideoFilesDialog.converting) {
+                            mouse.accepted = false
+                            return
+                        }
+                        row.hold = true
+                    }
+                    onReleased: {
+                        row.hold = false
+                        row.y = 0
+                    }
+                }
+                Keys.onPressed: (event) => {
+                    if (!mergeVideoFilesDialog.keysOn())
+                        return
+                    if (event.key === Qt.Key_Tab) {
+                        focusManager.focusNextGroup()
+                        keyboardActive = true
+                    } else if (event.key === Qt.Key_Backtab) {
+                        focusManager.focusPreviousGroup()
+                        keyboardActive = true
+                    } else {
+                        return
+                    }
+                    event.accepted = true
+                }
+            }
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+        Rectangle {
+            width: parent.width
+            height: vdxGS.scTopHeight
+            color: vdxGS.scTopColor
+            Text {
+                x: vdxGS.scLeftMargin
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Merge video files"
+                font.family: "Helvetica"
+                font.pixelSize: 30
+                font.weight: Font.Thin
+                color: "#999"
+            }
+            ButtonSet02_archive {
+                id: mergeCancel
+                objectName: "mergeCancel"
+                width: vdxGS.archiveTopButtonDim
+                height: vdxGS.archiveTopButtonDim
+                anchors.right: parent.right
+                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.verticalCenter: parent.verticalCenter
+                radius: vdxGS.archiveTopButtonRadius
+                margin: 4
+                imageSource: "qrc:/VDX_Common/images/cancel.png"
+                tooltipText: qsTr("Cancel")
+                onClicked: mergeVideoFilesDialog.cancel()
+            }
+            Rectangle {
+                width: parent.width
+                height: 1
+                anchors.bottom: parent.bottom
+                color: vdxGS.scLineColor
+            }
+        }
+        Item {
+            width: parent.width
+            height: parent.height - vdxGS.scTopHeight
+            ListView {
+                id: fileList
+                objectName: "mergeList"
+                anchors.fill: parent
+                anchors.leftMargin: 120
+                anchors.rightMargin: 120
+                anchors.topMargin: 20
+                anchors.bottomMargin: 20
+                spacing: 10
+                clip: true
+                model: visualModel
+                interactive: false
+            }
+            ButtonSet02_archive {
+                id: mergeOk
+                objectName: "mergeOk"
+                visible: fileNamesModel.count > 0
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: vdxGS.scRightMargin
+                imageSource: "qrc:/VDX_Common/images/ok.png"
+                tooltipText: qsTr("OK")
+                onClicked: mergeVideoFilesDialog.accept()
+            }
+            AddButton {
+                id: mergeAdd
+                objectName: "mergeAdd"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: vdxGS.scRightMargin
+                tooltipText: qsTr("Add new file")
+                onClicked: mergeVideoFilesDialog.addFile()
+            }
+        }
+    }
+}

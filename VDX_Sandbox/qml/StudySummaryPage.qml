@@ -1,0 +1,575 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import VDXCommon
+
+// The study creation popup's first page: the source, patient, protocols and
+// institute as rows on a path whose check marks show what is still missing,
+// ending in the start area. For a stored study only the source row reacts
+// and the footer tells who created and last changed the study. The popup's
+// names are in scope.
+Item {
+    id: summary
+    objectName: "summary"
+
+    property string title: qsTr("Study Review")
+    property var focusGroups: newStudy
+                              ? [infoSummary, closeButton, summarySource, summaryPatient, summaryProtocol, summaryInstitute, startStudyButton]
+                              : [infoSummary, closeButton, summarySource, startStudyButton]
+
+    readonly property bool startPointed: keyboardActive ? startStudyButton.activeFocus : startArea.containsMouse
+    // What the source row lists: the live device's name, or the chosen files.
+    readonly property var sourceList: sourceDefined && sourceValid
+                                      ? (onlineSource !== undefined && onlineSource !== null
+                                         ? [onlineSource] : listSourceFilenames().split("\n"))
+                                      : []
+
+    function keysOn() {
+        return enableKeyboardNavigation || enableAccessibility
+    }
+
+    function sourcePicture(type) {
+        var pictures = {
+            "Video file": "sourceVideo.png", "Video files": "sourceVideos.png",
+            "DICOM file": "sourceDicom.png", "DICOM files": "sourceDicoms.png",
+            "Video Grabber": "sourceGrabber.png", "Image file": "sourceImage.png",
+            "Probe": "sourceProbe.png"
+        }
+        return "qrc:/VDX_Common/images/" + (pictures[type] !== undefined ? pictures[type] : "noSource.png")
+    }
+
+    function sexText(sex) {
+        return sex === "M" ? qsTr("Male") : (sex === "F" ? qsTr("Female") : "")
+    }
+
+    function birthText(date) {
+        return date && !isNaN(date.getTime()) ? date.toLocaleDateString(Qt.locale(), Locale.ShortFormat) : "-"
+    }
+
+    function stampText(date, user) {
+        if (!date || isNaN(date.getTime()))
+            return ""
+        var who = user ? user.first_name + " " + user.last_name : ""
+        return date.toLocaleString(Qt.locale(), Locale.ShortFormat) + qsTr(" by ") + who
+    }
+
+    // The check column of a row: the path's line and, unless hidden, the
+    // circle with a green tick, a red cross or a grey tick.
+    component PathCheck: Item {
+        property bool check: false
+        property bool fail: false
+        property bool trigger: false
+        property bool checkVisible: true
+        property bool topL: true
+        property bool bottomL: true
+        property bool rightL: false
+        readonly property real cx: width / 2
+        readonly property real cy: height / 2
+        Rectangle { visible: parent.topL; x: parent.cx - 1; width: 2; height: parent.cy; color: "#dddddd" }
+        Rectangle { visible: parent.bottomL; x: parent.cx - 1; y: parent.cy; width: 2; height: parent.height - parent.cy; color: "#dddddd" }
+        Rectangle { visible: parent.rightL; x: parent.cx; y: parent.cy - 1; width: parent.width - parent.cx; height: 2; color: "#dddddd" }
+        Rectangle {
+            visible: parent.checkVisible
+            width: 26
+            height: 26
+            radius: 13
+            x: parent.cx - 13
+            y: parent.cy - 13
+            color: "white"
+            border.width: 2
+            border.color: "#dddddd"
+            Text {
+                objectName: "mark"
+                anchors.centerIn: parent
+                font.pixelSize: 18
+                font.bold: true
+                text: parent.parent.fail ? "\u2717" : (parent.parent.check ? "\u2713" : "")
+                color: parent.parent.fail ? "red" : (parent.parent.trigger ? "#bbbbbb" : "#2eaa3c")
+            }
+        }
+    }
+
+    // One row of the path: its check, its rectangle with the section's
+    // picture and texts, and the arrow column.
+    component SectionRow: RowLayout {
+        id: row
+        readonly property alias check: rowCheck
+        readonly property alias box: rowBox
+        property bool checkOk: false
+        property bool checkFail: false
+        property bool checkTrigger: false
+        property string picture
+        property bool active: true
+        property bool firstRow: false
+        default property alias texts: textColumn.data
+        signal activated()
+
+        readonly property bool lit: keyboardActive ? rowBox.activeFocus : rowArea.containsMouse
+        Layout.fillWidth: true
+        Layout.preferredHeight: sectionHeight
+        spacing: 0
+
+        PathCheck {
+            id: rowCheck
+            Layout.preferredWidth: sectionLWidth
+            Layout.fillHeight: true
+            topL: !row.firstRow
+            check: row.checkOk
+            fail: row.checkFail
+            trigger: row.checkTrigger
+        }
+        MouseArea {
+            id: rowArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: sectionMargin
+            hoverEnabled: !stack.busy
+            enabled: row.active
+            onClicked: {
+                keyboardActive = false
+                row.activated()
+            }
+            Rectangle {
+                id: rowBox
+                anchors.fill: parent
+                activeFocusOnTab: false
+                readonly property bool outline: activeFocus && keyboardActive && enableKeyboardNavigation && !enableAccessibility
+                color: !row.active ? "transparent" : (row.lit ? sectionHoveredColor : sectionColor)
+                border.width: outline ? 3 : (row.active ? 1 : 0)
+                border.color: outline ? vdxGS.focusOutlineColor
+                                      : (rowArea.containsMouse && !keyboardActive ? sectionBorderHoveredColor : sectionBorderColor)
+                Keys.onPressed: (event) => {
+                    if (!summary.keysOn())
+                        return
+                    if (event.key === Qt.Key_Tab)
+                        focusManager.focusNextGroup()
+                    else if (event.key === Qt.Key_Backtab)
+                        focusManager.focusPreviousGroup()
+                    else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)
+                        row.activated()
+                    else
+                        return
+                    keyboardActive = true
+                    event.accepted = true
+                }
+                Row {
+                    anchors.fill: parent
+                    anchors.margins: sectionPadding
+                    spacing: 15
+                    ButtonSet02 {
+                        width: 40
+                        height: 40
+                        anchors.verticalCenter: parent.verticalCenter
+                        margin: 2
+                        enabled: false
+                        borderOn: false
+                        tooltipEnabled: false
+                        imageSource: row.picture
+                        backLightDisabledColor: rowArea.containsMouse && !keyboardActive ? colorOn : "gray"
+                    }
+                    Column {
+                        id: textColumn
+                        width: parent.width - 55
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 2
+                    }
+                }
+            }
+        }
+        ButtonSet02 {
+            Layout.preferredWidth: editSideWidth
+            Layout.preferredHeight: sectionHeight
+            width: 40
+            height: 80
+            margin: 2
+            borderOn: false
+            tooltipEnabled: false
+            enabledMA: false
+            imageSource: "qrc:/VDX_Common/images/next.png"
+            colorNormal: editSideColor
+            colorHovered: colorOn
+            hovered: row.active && row.lit
+        }
+    }
+
+    component Caption: Text {
+        font.family: "Helvetica"
+        font.pixelSize: 11
+        color: "#777"
+    }
+    component Placeholder: Text {
+        font.italic: true
+        font.pixelSize: 15
+        color: "#999"
+    }
+    component Value: Text {
+        font.family: vdxGS.textNormalFontFamily
+        font.pixelSize: vdxGS.textNormalSize
+        color: "black"
+        elide: Text.ElideRight
+    }
+    component FooterColumn: Column {
+        property string caption
+        property string value
+        Text { text: parent.caption; font.family: "Helvetica"; font.pixelSize: 11; color: "#777" }
+        Text { text: parent.value; font.family: "Helvetica"; font.pixelSize: 13; color: "#222" }
+    }
+
+    Column {
+        anchors.fill: parent
+
+        // Header: the plug-in, the title and the info and close buttons.
+        Rectangle {
+            width: parent.width
+            height: vdxGS.scTopHeight
+            color: cTopColor
+            Row {
+                anchors.centerIn: parent
+                spacing: 8
+                AppIcon {
+                    width: 40
+                    height: 40
+                    anchors.verticalCenter: parent.verticalCenter
+                    plugin: studyCreationPopup.plugin
+                }
+                Text {
+                    objectName: "summaryTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: newStudy ? qsTr("New Study") : qsTr("Add Analysis")
+                    font.family: "Helvetica"
+                    font.pixelSize: 30
+                    font.weight: Font.Thin
+                    color: "#999"
+                }
+                ButtonSet02_archive {
+                    id: infoSummary
+                    objectName: "infoSummary"
+                    width: vdxGS.archiveTopButtonDim
+                    height: vdxGS.archiveTopButtonDim
+                    anchors.verticalCenter: parent.verticalCenter
+                    radius: vdxGS.archiveTopButtonRadius
+                    imageSource: "qrc:/VDX_Common/images/info.png"
+                    tooltipText: qsTr("Info")
+                    onClicked: infoSummaryMessage.open()
+                }
+            }
+            ButtonSet02_archive {
+                id: closeButton
+                objectName: "closeButton"
+                width: vdxGS.archiveTopButtonDim
+                height: vdxGS.archiveTopButtonDim
+                anchors.right: parent.right
+                anchors.rightMargin: cRightMargin
+                anchors.verticalCenter: parent.verticalCenter
+                radius: vdxGS.archiveTopButtonRadius
+                imageSource: "qrc:/VDX_Common/images/cancel.png"
+                tooltipText: qsTr("Cancel")
+                onClicked: studyCreationPopup.close()
+            }
+            Rectangle {
+                visible: vdxGS.scTopLine
+                width: parent.width
+                height: 1
+                anchors.bottom: parent.bottom
+                color: vdxGS.scLineColor
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: parent.height - vdxGS.scTopHeight - vdxGS.scBottomHeight
+            color: cContentColor
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.topMargin: cTopMargin
+                anchors.bottomMargin: cBottomMargin
+                anchors.leftMargin: summaryLMargin
+                anchors.rightMargin: summaryRMargin
+                spacing: 0
+
+                SectionRow {
+                    id: sourceRow
+                    objectName: "sourceRow"
+                    firstRow: true
+                    picture: summary.sourcePicture(sourceType)
+                    checkOk: sourceValid
+                    checkFail: !sourceValid && summary.startPointed
+                    onActivated: studyCreationPopup.openSourcePage()
+
+                    Caption { text: qsTr("SOURCE") }
+                    Row {
+                        width: parent.width
+                        spacing: 10
+                        Placeholder {
+                            visible: sourceType === undefined || sourceType === null || sourceType === ""
+                            text: qsTr("... choose a source")
+                        }
+                        Text {
+                            objectName: "sourceTypeText"
+                            visible: !(sourceType === undefined || sourceType === null || sourceType === "")
+                            text: visible ? String(sourceType) : ""
+                            font.family: vdxGS.textNormalFontFamily
+                            font.pixelSize: vdxGS.textNormalSize
+                            font.bold: true
+                        }
+                        Value {
+                            objectName: "sourceSingle"
+                            visible: summary.sourceList.length === 1
+                            width: parent.width - 160
+                            elide: Text.ElideLeft
+                            text: visible ? String(summary.sourceList[0]) : ""
+                        }
+                        Column {
+                            objectName: "sourceColumn"
+                            visible: summary.sourceList.length > 1
+                            width: parent.width - 160
+                            Repeater {
+                                model: Math.min(3, summary.sourceList.length > 1 ? summary.sourceList.length : 0)
+                                Value {
+                                    required property int index
+                                    width: parent.width
+                                    elide: Text.ElideLeft
+                                    font.pixelSize: 12
+                                    text: String(summary.sourceList[index])
+                                }
+                            }
+                            Value {
+                                objectName: "sourceMore"
+                                visible: summary.sourceList.length > 3
+                                font.pixelSize: 12
+                                text: "... ..."
+                            }
+                        }
+                    }
+                }
+
+                SectionRow {
+                    id: patientRow
+                    objectName: "patientRow"
+                    active: newStudy
+                    picture: "qrc:/VDX_Common/images/patient.png"
+                    checkOk: patientValid
+                    checkFail: !patientValid && summary.startPointed
+                    checkTrigger: !newStudy
+                    onActivated: stack.push(patientPageComponent)
+
+                    Caption { text: "PATIENT" }
+                    Placeholder {
+                        visible: !patient || patient.id < 0
+                        text: qsTr("... choose a patient")
+                    }
+                    Value {
+                        objectName: "patientName"
+                        visible: patient !== null && patient.id > 0
+                        width: parent.width
+                        text: visible ? patient.first_name + " " + patient.middle_name + " " + patient.last_name : ""
+                    }
+                    Row {
+                        visible: patient !== null && patient.id > 0
+                        spacing: 40
+                        FooterColumn { caption: qsTr("ID"); value: patient ? patient.id_vdx : "" }
+                        FooterColumn { objectName: "patientSex"; caption: qsTr("SEX"); value: patient ? summary.sexText(patient.sex) : "" }
+                        FooterColumn { objectName: "patientBirth"; caption: qsTr("BIRTH DATE"); value: patient ? summary.birthText(patient.birthdate) : "-" }
+                    }
+                }
+
+                SectionRow {
+                    id: protocolRow
+                    objectName: "protocolRow"
+                    active: newStudy
+                    picture: "qrc:/VDX_Common/images/protocol.png"
+                    checkOk: true
+                    checkTrigger: !newStudy
+                    onActivated: stack.push(protocolPageComponent)
+
+                    Caption { text: "PROTOCOLS" }
+                    ListView {
+                        objectName: "protocolFlags"
+                        width: parent.width
+                        height: 30
+                        orientation: ListView.Horizontal
+                        interactive: false
+                        enabled: false
+                        clip: true
+                        spacing: 5
+                        snapMode: ListView.SnapToItem
+                        model: protocolsList
+                        delegate: Rectangle {
+                            required property var modelData
+                            height: 24
+                            width: flagText.implicitWidth + 16
+                            radius: 3
+                            color: "#4d6d8a"
+                            Text {
+                                id: flagText
+                                anchors.centerIn: parent
+                                text: modelData.name
+                                color: "white"
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                }
+
+                SectionRow {
+                    id: instituteRow
+                    objectName: "instituteRow"
+                    active: newStudy
+                    picture: "qrc:/VDX_Common/images/institute.png"
+                    checkOk: instituteValid
+                    checkFail: !instituteValid && summary.startPointed
+                    checkTrigger: !newStudy
+                    onActivated: stack.push(institutePageComponent)
+
+                    Caption { text: "INSTITUTE" }
+                    Placeholder {
+                        visible: !institute || institute.id < 0
+                        text: qsTr("... choose an institute")
+                    }
+                    Value {
+                        objectName: "instituteName"
+                        visible: institute !== null && institute.id > 0
+                        width: parent.width
+                        text: visible ? institute.name : ""
+                    }
+                }
+
+                // The path runs on down to the start row once a source is chosen.
+                PathCheck {
+                    visible: sourceValid
+                    Layout.preferredWidth: sectionLWidth
+                    Layout.fillHeight: true
+                    checkVisible: false
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: sectionHeight - 20
+                    spacing: 0
+                    PathCheck {
+                        Layout.preferredWidth: sectionLWidth
+                        Layout.fillHeight: true
+                        checkVisible: false
+                        bottomL: false
+                        rightL: true
+                        topL: true
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        color: lineColor
+                    }
+                    MouseArea {
+                        id: startArea
+                        objectName: "startArea"
+                        Layout.preferredWidth: 120
+                        Layout.preferredHeight: 70
+                        hoverEnabled: !stack.busy
+                        onClicked: {
+                            keyboardActive = false
+                            if (readyToGo)
+                                studyCreationPopup.startStudy()
+                        }
+                        Rectangle {
+                            id: startStudyButton
+                            objectName: "startStudyButton"
+                            anchors.fill: parent
+                            anchors.margins: sectionMargin
+                            readonly property bool outline: activeFocus && keyboardActive && enableKeyboardNavigation && !enableAccessibility
+                            color: summary.startPointed && goButton.enabled ? sectionHoveredColor : sectionColor
+                            border.width: outline ? 3 : 1
+                            border.color: outline ? vdxGS.focusOutlineColor
+                                                  : (startArea.containsMouse && goButton.enabled ? sectionBorderHoveredColor : sectionBorderColor)
+                            Keys.onPressed: (event) => {
+                                if (!summary.keysOn())
+                                    return
+                                if (event.key === Qt.Key_Tab)
+                                    focusManager.focusNextGroup()
+                                else if (event.key === Qt.Key_Backtab)
+                                    focusManager.focusPreviousGroup()
+                                else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                                    if (readyToGo)
+                                        studyCreationPopup.startStudy()
+                                } else
+                                    return
+                                keyboardActive = true
+                                event.accepted = true
+                            }
+                            ButtonSet02 {
+                                id: goButton
+                                objectName: "goButton"
+                                width: 50
+                                height: 50
+                                anchors.centerIn: parent
+                                imageSource: "qrc:/VDX_Common/images/go.png"
+                                enabled: readyToGo
+                                colorHovered: colorOn
+                                borderOn: false
+                                tooltipText: qsTr("Start the Study")
+                                onClicked: studyCreationPopup.startStudy()
+                            }
+                        }
+                    }
+                    Item { Layout.preferredWidth: editSideWidth }
+                }
+
+                Item {
+                    visible: !sourceValid
+                    Layout.fillHeight: true
+                }
+            }
+        }
+
+        // Footer: for a stored study, who created it and who changed it last.
+        Rectangle {
+            width: parent.width
+            height: vdxGS.scBottomHeight
+            color: vdxGS.scBottomColor
+            RowLayout {
+                visible: !newStudy
+                anchors.fill: parent
+                anchors.leftMargin: cLeftMargin
+                anchors.rightMargin: cRightMargin
+                FooterColumn {
+                    objectName: "footerCreation"
+                    caption: qsTr("CREATION DATE")
+                    value: study ? summary.stampText(study.creation_date, creator) : ""
+                }
+                Item { Layout.fillWidth: true }
+                FooterColumn {
+                    objectName: "footerStudyId"
+                    caption: qsTr("STUDY ID")
+                    value: study ? study.id_vdx : ""
+                }
+                Item { Layout.fillWidth: true }
+                FooterColumn {
+                    objectName: "footerModified"
+                    caption: qsTr("LAST MODIFIED")
+                    value: study ? summary.stampText(study.modification_date, lastModifier) : ""
+                }
+            }
+        }
+    }
+
+    readonly property Item summarySource: sourceRow.box
+    readonly property Item summaryPatient: patientRow.box
+    readonly property Item summaryProtocol: protocolRow.box
+    readonly property Item summaryInstitute: instituteRow.box
+
+    VDXDialog {
+        id: infoSummaryMessage
+        objectName: "infoSummaryMessage"
+        icon: vdxGS.iconInformation
+        title: "INFO"
+        standardButtons: 0
+        text: newStudy
+              ? [qsTr("Select the SOURCE of the analysis: video/image file or video capture device."),
+                 qsTr("Select the PATIENT."),
+                 qsTr("Optionally select one or more PROTOCOLS to be associated to the study."),
+                 qsTr("Select the INSTITUTE."), "",
+                 qsTr("Then, you can create the new study and start the analysis.")].join("\n")
+              : [qsTr("Select the SOURCE of the analysis: video/image file or video capture device."), "",
+                 qsTr("Then, you can start the analysis.")].join("\n")
+    }
+}

@@ -1,0 +1,222 @@
+import QtQuick
+import QtTest
+
+// The operator's road in the real main window: from the dashboard's plug-in
+// tile the creation popup opens, a patient, an institute and a protocol are
+// chosen on their pages, a video file, a picture or a multi-frame DICOM file
+// is taken as the source, the plug-in creates the study, its analysis screen
+// opens and the study is in the archive's study list with its file. Pictures
+// of each step go to VDX_SHOTS_DIR when it is set.
+TestCase {
+    id: walk
+    name: "StudyCreationWalk"
+    when: windowShown
+
+    property var win: null
+    property int patient: -1
+    property int institute: -1
+    property int protocol: -1
+
+    function initTestCase() {
+        patient = fixture.addPatient("W-1", "Walter", "Walker", "M", "1955-09-30")
+        institute = fixture.addInstitute("Walk Hospital")
+        protocol = fixture.addProtocol("Screening")
+        verify(patient > 0 && institute > 0 && protocol > 0)
+        scriptedPlugin.analysisFile = Qt.resolvedUrl("StandInAnalysis.qml")
+        scriptedPlugin.mode = "real"
+    }
+
+    function init() {
+        var component = Qt.createComponent(screensDir + "/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        win = component.createObject(null)
+        verify(win !== null)
+        tryVerify(function() { return loader() && loader().item !== null })
+    }
+
+    function cleanup() {
+        if (win) {
+            win.destroy()
+            win = null
+        }
+        wait(0)
+    }
+
+    function loader() { return findChild(win.contentItem, "mainLoader") }
+    function screenName() { var l = loader(); return l && l.item ? l.item.objectName : "" }
+    function named(parent, name) {
+        var found = findChild(parent, name)
+        verify(found !== null, "no item named " + name)
+        return found
+    }
+
+    function shot(name) {
+        var dir = fixture.shotsDir()
+        if (dir === "")
+            return
+        wait(300) // the popup's and the pages' transitions
+        grabImage(win.contentItem).save(dir + "/walk_" + name + ".png")
+        wait(fixture.holdMs())
+    }
+
+    // The popup a tile opens is the dashboard's own object, not one of its
+    // visual children.
+    function openFromTile() {
+        win.showDashboardScreen()
+        tryVerify(function() { return screenName() === "dashboardMain" })
+        var dash = loader().item
+        var tile = named(dash, "tile0")
+        tryVerify(function() { return named(tile, "icon").status === Image.Ready })
+        compare(fixture.findObject(dash, "studyCreationPopup"), null)
+        mouseClick(tile)
+        var popup = null
+        tryVerify(function() { popup = fixture.findObject(dash, "studyCreationPopup"); return popup !== null && popup.opened })
+        compare(popup.plugin, scriptedPlugin)
+        compare(popup.newStudy, true)
+        return popup
+    }
+
+    function page(popup, name) {
+        var stack = named(popup.contentItem, "stack")
+        tryVerify(function() { return stack.currentItem && stack.currentItem.objectName === name && !stack.busy })
+        return stack.currentItem
+    }
+
+    function backToSummary(popup) {
+        tryCompare(popup, "isSummaryCurrentComp", true)
+        tryCompare(named(popup.contentItem, "stack"), "busy", false)
+    }
+
+    function chooseRecord(popup, rowName, pageName, recordId) {
+        mouseClick(named(popup.contentItem, rowName))
+        var list = named(page(popup, pageName), "recordList")
+        tryVerify(function() { return list.count > 0 })
+        var row = 0
+        while (row < list.count && Number(list.model.get(row).id) !== recordId)
+            ++row
+        verify(row < list.count, "record " + recordId + " not listed")
+        mouseDoubleClickSequence(list.itemAtIndex(row))
+        backToSummary(popup)
+    }
+
+    function tickProtocol(popup) {
+        mouseClick(named(popup.contentItem, "protocolRow"))
+        var protocols = page(popup, "protocolsView")
+        var list = named(protocols, "recordList")
+        tryVerify(function() { return list.count > 0 })
+        var row = 0
+        while (row < list.count && Number(protocols.allProtocols[row].id) !== protocol)
+            ++row
+        verify(row < list.count)
+        mouseClick(list.itemAtIndex(row))
+        mouseClick(named(protocols, "backButton"))
+        backToSummary(popup)
+        compare(popup.protocolsList.length, 1)
+    }
+
+    function archivedStudy(id) {
+        studyFilter.conditions = []
+        studyFilter.refresh()
+        for (var i = 0; i < studyFilter.count; ++i) {
+            var row = studyFilter.get(i)
+            if (Number(row.study_id) === id)
+                return row
+        }
+        return null
+    }
+
+    function test_walk_data() {
+        return [
+            { tag: "video file", file: "walk.mp4", type: "Video file", origin: "VIDEOFILE", ext: "mp4" },
+            { tag: "picture", file: "walk.png", type: "Image file", origin: "IMAGEFILE", ext: "png" },
+            { tag: "DICOM clip", file: "walk.dcm", type: "DICOM file", origin: "VIDEOFILE", ext: "mp4" }
+        ]
+    }
+
+    function test_walk(data) {
+        var popup = openFromTile()
+        var stem = data.file.replace(".", "_") + "_"
+        shot(stem + "1_new_study")
+        compare(popup.readyToGo, false)
+
+        chooseRecord(popup, "patientRow", "patientView", patient)
+        chooseRecord(popup, "instituteRow", "instituteView", institute)
+        tickProtocol(popup)
+        compare(named(popup.contentItem, "patientName").text, "Walter  Walker")
+        compare(named(popup.contentItem, "instituteName").text, "Walk Hospital")
+
+        mouseClick(named(popup.contentItem, "sourceRow"))
+        var source = page(popup, "sourceSelector")
+        shot(stem + "2_source_page")
+        var url = data.file === "walk.mp4" ? fixture.video(data.file, 25)
+                : (data.file === "walk.png" ? fixture.picture(data.file) : fixture.dicom(data.file, 12, "", "", "", ""))
+        verify(url !== "")
+        // What the file dialog hands over once the operator picked the file.
+        source.genericFileDialog.file = url
+        source.genericFileDialog.accepted()
+        backToSummary(popup)
+        compare(popup.sourceType, data.type)
+        compare(named(popup.contentItem, "sourceSingle").text, fixture.localPath(url))
+        tryCompare(popup, "readyToGo", true)
+        shot(stem + "3_summary_ready")
+
+        var before = Number(fixture.scalar("SELECT COUNT(*) FROM studies"))
+        mouseClick(named(popup.contentItem, "goButton"))
+        tryVerify(function() { return screenName() === "standInAnalysis" }, 20000)
+        var screen = loader().item
+        compare(screen.sourceOrigin, data.origin)
+        compare(screen.sourceType, data.type)
+        shot(stem + "4_analysis_screen")
+
+        // One new study, in the archive's list, with its patient, institute,
+        // protocol and one stored file.
+        compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies")), before + 1)
+        var study = scriptedPlugin.currentStudy
+        verify(study.id > 0)
+        var listed = archivedStudy(study.id)
+        verify(listed !== null, "study " + study.id + " not in the archive's list")
+        compare(listed.patient_fullname, "Walker, Walter")
+        compare(listed.institute_name, "Walk Hospital")
+        compare(listed.protocol_name, "Screening")
+        compare(listed.creator_fullname, "Ter, Tess")
+        compare(Number(fixture.scalar("SELECT COUNT(*) FROM files WHERE study_id = " + study.id)), 1)
+        compare(Number(fixture.scalar("SELECT protocol_id FROM studies_protocols WHERE study_id = " + study.id)), protocol)
+        compare(scriptedPlugin.currentStudyFile.ext, data.ext)
+        verify(fixture.fileExists(fixture.localPath(scriptedPlugin.currentStudyFile.fileUrl())))
+    }
+
+    // A DICOM file of another patient asks which patient the study is for;
+    // the merge dialog lists the files in their order.
+    function test_walk_patient_choice_and_merge() {
+        var popup = openFromTile()
+        chooseRecord(popup, "patientRow", "patientView", patient)
+        mouseClick(named(popup.contentItem, "sourceRow"))
+        var source = page(popup, "sourceSelector")
+        source.genericFileDialog.file = fixture.dicom("other.dcm", 3, "O-9", "Other^Olga", "19800115", "F")
+        source.genericFileDialog.accepted()
+        backToSummary(popup)
+        var choice = fixture.findObject(popup, "patientSelectionDialog")
+        tryCompare(choice, "opened", true)
+        shot("patient_choice")
+        mouseClick(named(choice.contentItem, "firstButton"))
+        tryCompare(choice, "visible", false)
+        compare(popup.study.patient_id, patient)
+
+        mouseClick(named(popup.contentItem, "sourceRow"))
+        source = page(popup, "sourceSelector")
+        var merge = fixture.findObject(source, "mergeDialog")
+        mouseClick(named(source, "mergeTile").box)
+        tryCompare(merge, "opened", true)
+        source.multipleFiles = true
+        var names = ["first.mp4", "second.mp4", "third.mp4"]
+        names.forEach(function(n) { verify(merge.addAccepted(fixture.video(n))) })
+        tryCompare(named(merge.contentItem, "mergeList"), "count", 3)
+        shot("merge_dialog")
+        mouseClick(named(merge.contentItem, "mergeOk"))
+        backToSummary(popup)
+        compare(popup.sourceType, "Video files")
+        compare(popup.sourceFilenames.length, 3)
+        shot("summary_three_files")
+        popup.close()
+    }
+}
