@@ -1,6 +1,8 @@
 # Build defaults shared by every deliverable: language level, warnings, ccache,
 # output folders and the helpers that keep each CMakeLists.txt short.
 
+set(VDX_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
@@ -95,8 +97,13 @@ endfunction()
 # vdx_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
 # One Qt Test executable registered with CTest. Each test gets its own HOME and
 # XDG folders inside the build tree, so no test ever touches a real user's data.
+# vdx_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s]
+#              [SPLIT <function> ...])
+# SPLIT runs each named test function as a CTest case of its own
+# (<name>_<function>, in its own home) and the remaining functions as <name>,
+# so a long test spreads over the cores instead of being the suite's tail.
 function(vdx_add_test name)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;SPLIT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
@@ -117,17 +124,32 @@ function(vdx_add_test name)
     target_compile_definitions(${name} PRIVATE
         VDX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         VDX_BIN_DIR="${VDX_BIN_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
-    set(_home "${CMAKE_BINARY_DIR}/tests/home/${name}")
-    file(MAKE_DIRECTORY "${_home}")
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
-    set_tests_properties(${name} PROPERTIES
+    _vdx_add_test_case(${name} ${name} "${T_SPLIT}")
+    foreach(_function IN LISTS T_SPLIT)
+        _vdx_add_test_case(${name}_${_function} ${name} "" ${_function})
+    endforeach()
+endfunction()
+
+function(_vdx_add_test_case test target skip)
+    if(skip)
+        # Qt Test runs the functions it is given: the rest are listed by the
+        # test itself at run time, so a new function is never left out.
+        add_test(NAME ${test} COMMAND ${CMAKE_COMMAND}
+            -DTEST=$<TARGET_FILE:${target}> "-DSKIP=${skip}"
+            -P "${VDX_CMAKE_DIR}/VdxRunRest.cmake")
+    else()
+        add_test(NAME ${test} COMMAND ${target} ${ARGN})
+    endif()
+    set(_home "${CMAKE_BINARY_DIR}/tests/home/${test}")
+    file(MAKE_DIRECTORY "${_home}")
+    set_tests_properties(${test} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;QT_QPA_PLATFORM=offscreen;${T_ENV}")
     if(T_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+        set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
     endif()
     file(MAKE_DIRECTORY "${_home}/runtime")
     file(CHMOD "${_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

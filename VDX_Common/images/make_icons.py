@@ -189,6 +189,13 @@ ICONS = {
     "home.png": house(),
     "restore.png": restore(),
     "edit.png": pencil(),
+    "player-play.png": polygon([(18, 12), (18, 52), (50, 32)]),
+    "player-pause.png": union(rect(16, 12, 27, 52), rect(37, 12, 48, 52)),
+    "player-prevframe.png": union(rect(12, 14, 19, 50), polygon([(52, 14), (52, 50), (22, 32)])),
+    "player-nextframe.png": union(rect(45, 14, 52, 50), polygon([(12, 14), (12, 50), (42, 32)])),
+    "player-rec.png": disc(32, 32, 18),
+    "stop.png": rect(16, 16, 48, 48),
+    "settingsvideo.png": minus(rect(6, 14, 58, 50), polygon([(26, 22), (26, 42), (42, 32)])),
     "default_button.png": union(ring(32, 32, 20, 6), disc(32, 32, 8)),
 }
 

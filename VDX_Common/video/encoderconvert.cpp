@@ -27,6 +27,60 @@ bool isCancelled(bool* cancel)
     return cancel && std::atomic_ref<bool>(*cancel).load();
 }
 
+// A point on the joined time line, in seconds, held exactly: inputs of
+// different rates count in different time bases, and a frame that falls on an
+// output step must compare equal to it, not one rounding tick before it.
+struct Instant
+{
+    std::int64_t num = 0;
+    std::int64_t den = 1;
+
+    static Instant of(std::int64_t ticks, AVRational base)
+    {
+        return reduced(static_cast<__int128>(ticks) * base.num, base.den);
+    }
+    static Instant reduced(__int128 n, __int128 d)
+    {
+        if (d < 0) {
+            n = -n;
+            d = -d;
+        }
+        __int128 a = n < 0 ? -n : n;
+        __int128 b = d;
+        while (b != 0) {
+            const __int128 t = a % b;
+            a = b;
+            b = t;
+        }
+        if (a > 1) {
+            n /= a;
+            d /= a;
+        }
+        // Many inputs of unrelated time bases could grow the denominator
+        // without bound; past a picosecond the position is rounded up, which
+        // never moves a frame before an output step it falls on.
+        constexpr __int128 kFinest = __int128(1) << 40;
+        if (d > kFinest) {
+            const __int128 scaled = n * kFinest;
+            n = scaled / d + ((scaled % d) > 0 ? 1 : 0);
+            d = kFinest;
+        }
+        return {static_cast<std::int64_t>(n), static_cast<std::int64_t>(d)};
+    }
+    Instant operator+(const Instant& o) const
+    {
+        return reduced(static_cast<__int128>(num) * o.den + static_cast<__int128>(o.num) * den,
+                       static_cast<__int128>(den) * o.den);
+    }
+    int compare(const Instant& o) const
+    {
+        const __int128 l = static_cast<__int128>(num) * o.den;
+        const __int128 r = static_cast<__int128>(o.num) * den;
+        return l < r ? -1 : (l > r ? 1 : 0);
+    }
+    double seconds() const { return static_cast<double>(num) / static_cast<double>(den); }
+};
+
 } // namespace
 
 bool Encoder::isOutputInput(const QList<QString>& inputs) const
@@ -65,7 +119,7 @@ struct Encoder::ConversionRun
     QElapsedTimer elapsed;
     qint64 decoded = 0;
     qint64 written = 0;
-    double offset = 0.0; // where the current input starts, seconds
+    Instant origin; // where the current input's first frame lies on the joined time line
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     bool failed = false;
@@ -90,11 +144,12 @@ struct Encoder::ConversionInput
 {
     InputVideo video;
     AVRational timeBase{0, 1};
+    AVRational frameDuration{0, 1}; // this input's own, seconds per frame
     int lastProgress = -1;
     bool first = true;
     std::int64_t t0 = 0;
     std::int64_t lastTs = 0;
-    std::int64_t lastH = 0;
+    Instant last; // position of the last frame placed on the output grid
 };
 
 bool Encoder::convertVideo(const QList<QString>& inputs, bool* cancel)
@@ -234,6 +289,10 @@ bool Encoder::transcodeInput(const QString& path, ConversionRun& run)
     if (!in.open(path) || !openConversionOutput(in, run))
         return false;
     input.timeBase = in.stream->time_base;
+    AVRational rate = in.stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = in.stream->avg_frame_rate;
+    input.frameDuration = (rate.num > 0 && rate.den > 0) ? av_inv_q(rate) : run.frameDuration;
     const int index = in.stream->index;
 
     for (;;) {
@@ -262,10 +321,13 @@ bool Encoder::transcodeInput(const QString& path, ConversionRun& run)
     // The decoder holds back its last frames until it is drained.
     if (avcodec_send_packet(in.decoder, nullptr) >= 0 && !receiveFrames(input, run))
         return false;
-    // The next input starts one frame after this input's last placed frame,
-    // where its first frame is written: one output slot after the last one.
-    const std::int64_t next = input.lastH + av_rescale_q(1, run.frameDuration, input.timeBase);
-    run.offset = static_cast<double>(next) * av_q2d(input.timeBase);
+    // The next input goes on one of this input's own frames after its last
+    // placed frame, as if both were one recording; never before the last
+    // written output step, so its first frame is placed like any other and
+    // the frames after it are not measured against a slot already taken.
+    const Instant next = input.last + Instant::of(1, input.frameDuration);
+    const Instant written = Instant::of(m_picture->pts, m_codec->time_base);
+    run.origin = next.compare(written) < 0 ? written : next;
     return true;
 }
 
@@ -306,30 +368,33 @@ void Encoder::placeFrame(ConversionInput& input, ConversionRun& run)
     const AVRational outBase = m_codec->time_base;
     std::int64_t ts = f->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE)
-        ts = input.first ? 0 : input.lastTs + av_rescale_q(1, run.frameDuration, inBase);
+        ts = input.first ? 0 : input.lastTs + av_rescale_q(1, input.frameDuration, inBase);
     input.lastTs = ts;
+    const bool firstOfRun = run.written == 0;
     if (input.first) {
         input.first = false;
         input.t0 = ts;
         qDebug() << "Video Transcoding Input File -  first frame time:" << ts << ts * av_q2d(inBase);
+    }
+    // Where this frame lies on the joined time line.
+    const Instant H = run.origin + Instant::of(ts - input.t0, inBase);
+    if (firstOfRun) {
         convertFrameFormat(f);
-        m_picture->pts = (m_picture->pts == AV_NOPTS_VALUE || m_picture->pts < 0) ? 0
-                                                                                  : m_picture->pts + 1;
-        // The first frame's position counts, so a single-frame input still
-        // moves the time line on for the next input.
-        input.lastH = static_cast<std::int64_t>(run.offset / av_q2d(inBase));
+        m_picture->pts = 0;
         processFFMpegFrame(m_picture);
         ++run.written;
+        input.last = H;
         return;
     }
-    const auto H = static_cast<std::int64_t>(run.offset / av_q2d(inBase) + static_cast<double>(ts - input.t0));
-    if (av_compare_ts(H, inBase, m_picture->pts, outBase) == -1)
+    if (H.compare(Instant::of(m_picture->pts, outBase)) < 0)
         return; // before the output position: dropped
+    // A frame goes to the output step after the last written one, and again
+    // to every further step it is still ahead of.
     convertFrameFormat(f);
     do {
         m_picture->pts = av_add_stable(outBase, m_picture->pts, run.step, 1);
         processFFMpegFrame(m_picture);
         ++run.written;
-    } while (av_compare_ts(H, inBase, m_picture->pts, outBase) == 1);
-    input.lastH = H;
+    } while (H.compare(Instant::of(m_picture->pts, outBase)) > 0);
+    input.last = H;
 }

@@ -165,8 +165,13 @@ void MdkEncoder::closeFile()
         QMutexLocker locker(&m_encoderLock);
         m_encoder.stopRecording();
     }
-    QMutexLocker locker(&m_lock);
-    m_closePending = false;
+    {
+        QMutexLocker locker(&m_lock);
+        m_closePending = false;
+    }
+    // Emitted on the queue's thread with no lock held: a directly connected
+    // observer may reopen the file or call back into the recorder.
+    emit fileClosed();
 }
 
 void MdkEncoder::encodeFrame(const cv::Mat& frame, double timestamp)

@@ -70,6 +70,9 @@ signals:
     void outputFileChanged();
     void processFrame(cv::Mat frame, double timestamp);
     void kbitRateChanged(uint kbitRate);
+    // A stopped recording's file is complete on disk: only now may it be
+    // opened again (the closing runs queued after stopRecording()).
+    void fileClosed();
 
 public slots:
     void onEncoderError();

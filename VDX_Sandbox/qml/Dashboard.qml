@@ -69,12 +69,16 @@ Item {
         return popup
     }
 
+    function installFocusGroups() {
+        focusManager.groups = focusGroups
+        focusManager.currentIndex = -1
+        focusManager.focusNextGroup()
+    }
+
+    // Once the tiles have joined the list: they are built with the repeater.
     Component.onCompleted: {
-        if (keysOn()) {
-            focusManager.groups = focusGroups
-            focusManager.currentIndex = -1
-            focusManager.focusNextGroup()
-        }
+        if (keysOn())
+            Qt.callLater(installFocusGroups)
     }
 
     Rectangle {

@@ -7,18 +7,23 @@
 #include <QObject>
 #include <QSslSocket>
 
+#include <memory>
+
 namespace halvex {
 
-// The worker of one connection. It lives entirely in its connection thread:
-// TLS set-up, version handshake, framing and the requests' handling.
+// The worker of one connection. It lives entirely in its connection thread and
+// takes over a socket whose TLS and version handshake are done: framing and
+// the requests' handling.
 class HalvexThread : public QObject
 {
     Q_OBJECT
 public:
     HalvexThread();
+    ~HalvexThread() override;
 
-    // TLS set-up and version handshake, blocking; false ends the connection.
-    bool setupConnection(qint64 socketDescriptor);
+    // Takes over the socket (already in this thread); false when it is no
+    // longer connected, which ends the connection.
+    bool setupConnection(std::unique_ptr<QSslSocket> connected);
     // Handles one complete request and writes its reply.
     void handleRequest(qint8 type, const QJsonDocument &doc);
 
@@ -31,9 +36,7 @@ public slots:
     void handleNewData();
 
 private:
-    bool loadTlsMaterial();
-
-    QSslSocket socket;
+    std::unique_ptr<QSslSocket> socket;
     RequestFramer framer;
     QByteArray buffered;
 };

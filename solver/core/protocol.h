@@ -11,8 +11,14 @@ inline constexpr qint16 kProtocolVersion = 2;
 // A body beyond this is refused like text that is not JSON, so a bad length
 // can never make the solver allocate without bound.
 inline constexpr qint64 kMaxBodyLength = 4 * 1024 * 1024;
-inline constexpr int kTlsTimeoutMs = 30000;
+// The whole handshake (TLS and version) of a connection must be done within
+// this time; a peer that stalls is dropped, so idle peers cannot hold slots.
+inline constexpr int kHandshakeTimeoutMs = 4000;
 inline constexpr int kWrongVersionLingerMs = 1000;
+// Connections in their handshake at once, and connections served at once.
+// Any connection beyond either is closed as soon as it is accepted.
+inline constexpr int kMaxHandshakes = 16;
+inline constexpr int kMaxConnections = 32;
 
 namespace SolverRequestType {
 enum : qint8 {

@@ -2,10 +2,15 @@
 
 #include <QAtomicInteger>
 #include <QAtomicPointer>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 
 namespace halvex {
+
+class PendingConnection;
 
 // A thread that can ask for the whole program to end.
 class SignalThread : public QThread
@@ -24,7 +29,7 @@ class ThreadObject : public SignalThread
 {
 public:
     explicit ThreadObject(Argument arg, QObject *parent = nullptr)
-        : SignalThread(parent), argument(arg)
+        : SignalThread(parent), argument(std::move(arg))
     {
     }
     ~ThreadObject() override
@@ -41,8 +46,8 @@ protected:
     void run() override
     {
         setupFailed.storeRelease(0);
-        Worker w; // on this thread's stack, so it and its socket belong here
-        if (!w.setupConnection(argument)) {
+        Worker w; // on this thread's stack, so it belongs here
+        if (!w.setupConnection(std::move(argument))) {
             setupFailed.storeRelease(1);
             return;
         }
@@ -54,15 +59,39 @@ protected:
     }
 };
 
+// Accepts on the loopback address. Handshakes run in this (the main) thread
+// with a deadline; only a connection whose handshake is done gets a thread.
+// Both stages are capped, and a connection beyond a cap, or one that comes
+// when the process is out of descriptors, is closed at once, so the open
+// connections keep being served whatever arrives.
 class HalvexSslServer : public QTcpServer
 {
     Q_OBJECT
 public:
-    using QTcpServer::QTcpServer;
+    explicit HalvexSslServer(QObject *parent = nullptr);
+    ~HalvexSslServer() override;
+
 signals:
     void sig_quitApp();
+
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    void startThread(PendingConnection *pending);
+    void refuse(qintptr socketDescriptor, const char *why);
+    void onAcceptError(QAbstractSocket::SocketError error);
+    void retryAccepting();
+
+    QSet<PendingConnection *> m_pending;
+    int m_live = 0;
+    // A descriptor held in reserve: given up when the process runs out, so
+    // that a waiting connection can still be accepted, and closed.
+    int m_spare = -1;
+    bool m_draining = false;
+    QTimer m_retry;
+    qint64 m_refused = 0;
+    QElapsedTimer m_lastRefusalNote;
 };
 
 class HalvexApp : public QObject

@@ -36,7 +36,13 @@ QString keyFile()
 
 QString keyPassPhrase()
 {
-    return open().value(QStringLiteral("tls/keyPassPhrase"), QString::fromLatin1(buildinfo::defaultKeyPassPhrase())).toString();
+    const QString key = QStringLiteral("tls/keyPassPhrase");
+    const QVariant own = open().value(key);
+    if (own.isValid())
+        return own.toString();
+    const QSettings deployed(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("halvex.ini")),
+                             QSettings::IniFormat);
+    return deployed.value(key).toString();
 }
 
 QString signalKey()

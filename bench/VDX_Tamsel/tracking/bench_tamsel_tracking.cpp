@@ -6,6 +6,7 @@
 #include "carotidphantom.h"
 #include "clipmeasure.h"
 #include "dopplerphantom.h"
+#include "duplexframe.h"
 #include "vdxalgodoppler.h"
 #include "vdxalgoimt.h"
 
@@ -68,14 +69,8 @@ std::vector<cv::Mat> duplexFrames(const Setup &s, int count)
     phantom::CarotidClip clip = clipFor(s);
     phantom::DopplerStrip strip = stripFor(s);
     std::vector<cv::Mat> frames;
-    for (int i = 0; i < count; ++i) {
-        cv::Mat frame = phantom::renderCarotid(clip, i / 25.0);
-        strip.seed = std::uint64_t(i + 1);
-        const cv::Mat doppler = phantom::renderDoppler(strip, i / 25.0);
-        const int top = s.doppler.y - 10;
-        doppler.rowRange(top, s.height).copyTo(frame.rowRange(top, s.height));
-        frames.push_back(frame);
-    }
+    for (int i = 0; i < count; ++i)
+        frames.push_back(phantom::duplexFrame(clip, strip, i));
     return frames;
 }
 

@@ -60,6 +60,46 @@ QByteArray firstFrameGrey(const QString& path)
     return out;
 }
 
+namespace {
+constexpr int kNumberBlocks = 10;
+constexpr int kBlock = 16;
+constexpr int kNumberWidth = kNumberBlocks * kBlock;
+} // namespace
+
+bool makeNumberedVideo(const QString& path, const QString& rate, int frames, int clip)
+{
+    const QString lum =
+        QStringLiteral("255*mod(floor((%1+N)/pow(2\\,floor(X/%2)))\\,2)").arg(clip * 256).arg(kBlock);
+    return run("ffmpeg",
+               {"-v", "error", "-y", "-f", "lavfi", "-i",
+                QStringLiteral("color=black:size=%1x%2:rate=%3,format=gray,geq=lum='%4'")
+                    .arg(kNumberWidth).arg(kBlock).arg(rate, lum),
+                "-frames:v", QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast",
+                "-qp", "0", "-pix_fmt", "yuv420p", path});
+}
+
+QList<int> readFrameNumbers(const QString& path)
+{
+    QByteArray grey;
+    if (!run("ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", "-"}, &grey))
+        return {};
+    const int frameBytes = kNumberWidth * kBlock;
+    QList<int> numbers;
+    for (qsizetype at = 0; at + frameBytes <= grey.size(); at += frameBytes) {
+        int number = 0;
+        for (int bit = 0; bit < kNumberBlocks && number >= 0; ++bit) {
+            // The block's centre, clear of the coder's ringing at its edges.
+            const int v = static_cast<unsigned char>(grey[at + (kBlock / 2) * kNumberWidth + bit * kBlock + kBlock / 2]);
+            if (v > 192)
+                number |= 1 << bit;
+            else if (v >= 64)
+                number = -1;
+        }
+        numbers.append(number);
+    }
+    return numbers;
+}
+
 Probe probe(const QString& path)
 {
     Probe result;

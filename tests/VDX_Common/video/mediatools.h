@@ -33,4 +33,13 @@ bool makeSquareVideo(const QString& path, int width, int height, int x, int y, i
 // The first frame's grey levels, row by row (empty on failure).
 QByteArray firstFrameGrey(const QString& path);
 
+// `frames` frames of 160 x 16 pixels at `rate` whose ten 16-pixel blocks spell,
+// black for 0 and white for 1, the number clip * 256 + frame number, lowest
+// bit on the left. Losslessly coded, so each block decodes to near 0 or 255.
+bool makeNumberedVideo(const QString& path, const QString& rate, int frames, int clip);
+
+// The numbers spelled by every decoded frame of such a video, -1 for a frame
+// whose blocks are not clearly black or white; empty on failure.
+QList<int> readFrameNumbers(const QString& path);
+
 } // namespace mediatest

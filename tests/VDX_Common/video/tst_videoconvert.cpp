@@ -164,6 +164,88 @@ private slots:
         QVERIFY(progress.last() < 100);
     }
 
+    void mixedRatesKeepEveryFrameOnItsStep_data()
+    {
+        // Two seconds per clip. The output runs at the first clip's rate
+        // brought into range; the counts follow from the placement rule below.
+        QTest::addColumn<QList<int>>("rates");
+        QTest::addColumn<QString>("outRate");
+        QTest::addColumn<int>("outFrames");
+        QTest::newRow("60-25-30") << QList<int>{60, 25, 30} << "30/1" << 180;
+        QTest::newRow("25-30-60") << QList<int>{25, 30, 60} << "25/1" << 151;
+        QTest::newRow("30-60-25") << QList<int>{30, 60, 25} << "30/1" << 180;
+    }
+    void mixedRatesKeepEveryFrameOnItsStep()
+    {
+        QFETCH(QList<int>, rates);
+        QFETCH(QString, outRate);
+        QFETCH(int, outFrames);
+        QStringList inputs;
+        for (int c = 0; c < rates.size(); ++c) {
+            const QString p = path(QStringLiteral("numbered%1_%2.mp4").arg(c + 1).arg(rates[c]));
+            QVERIFY(QFile::exists(p) || mediatest::makeNumberedVideo(p, QString::number(rates[c]), 2 * rates[c], c + 1));
+            QCOMPARE(mediatest::readFrameNumbers(p).size(), 2 * rates[c]);
+            inputs << p;
+        }
+        const QString out = path(QStringLiteral("numbered_out_%1.mp4").arg(QTest::currentDataTag()));
+        Encoder encoder;
+        bool cancel = false;
+        QVERIFY(encoder.convertVideo(inputs, out, &cancel));
+        const mediatest::Probe p = mediatest::probe(out);
+        QCOMPARE(p.avgFrameRate, outRate);
+        QCOMPARE(p.frames, outFrames);
+        for (int i = 1; i < p.frames; ++i)
+            QVERIFY(qAbs(p.times[i] - p.times[i - 1] - (p.times[1] - p.times[0])) < 1e-3);
+
+        // What each output step must show, on a clock of 1/300 s that all three
+        // rates divide: frame k of a clip lies at the clip's start plus k of its
+        // own frames; a frame goes to the step after the last written one and
+        // to every further step it is still ahead of; a frame behind the last
+        // written step is dropped. A later clip starts one of the previous
+        // clip's frames after that clip's last placed frame, never before the
+        // last written step.
+        constexpr int kClock = 300;
+        const int step = kClock / outRate.section('/', 0, 0).toInt();
+        QList<int> expected;
+        int written = -1;
+        int start = 0;
+        for (int c = 0; c < rates.size(); ++c) {
+            const int d = kClock / rates[c];
+            int last = 0;
+            for (int k = 0; k < 2 * rates[c]; ++k) {
+                const int at = start + k * d;
+                if (written < 0) {
+                    written = 0;
+                    expected << (c + 1) * 256 + k;
+                    last = at;
+                    continue;
+                }
+                if (at < written * step)
+                    continue;
+                do {
+                    ++written;
+                    expected << (c + 1) * 256 + k;
+                } while (at > written * step);
+                last = at;
+            }
+            start = std::max(last + d, written * step);
+        }
+        const QList<int> got = mediatest::readFrameNumbers(out);
+        QCOMPARE(got.size(), outFrames);
+        QCOMPARE(got, expected);
+
+        // Whatever the rule, no frame that falls on one of its clip's own
+        // output steps is lost, and no clip slower than the output loses any.
+        for (int c = 0; c < rates.size(); ++c) {
+            const int d = kClock / rates[c];
+            for (int k = 0; k < 2 * rates[c]; ++k) {
+                if (d >= step || (k * d) % step == 0)
+                    QVERIFY2(got.contains((c + 1) * 256 + k),
+                             qPrintable(QStringLiteral("clip %1 frame %2").arg(c + 1).arg(k)));
+            }
+        }
+    }
+
     void aSingleFrameInputKeepsTheTimeLineGoing()
     {
         // The input after a one-frame input must not be placed back at the start.

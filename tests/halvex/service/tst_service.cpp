@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 using namespace halvextest;
@@ -150,6 +152,9 @@ private slots:
         QTest::addColumn<int>("identity");
         QTest::newRow("no certificate") << int(Identity::None);
         QTest::newRow("foreign certificate") << int(Identity::Foreign);
+        // Both made with the client's own key: only the pinned certificate itself passes.
+        QTest::newRow("issued by the client certificate") << int(Identity::ForgedIssued);
+        QTest::newRow("self-signed with the client key") << int(Identity::ForgedSelf);
     }
     void refusedClients()
     {
@@ -168,6 +173,50 @@ private slots:
         Reply r;
         QVERIFY(link.request(1, R"({"format":"json"})", &r));
         QCOMPARE(r.status, qint8(0));
+    }
+
+    void onlyForwardSecretAeadSuites_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QStringList>("ciphers");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("TLS 1.3") << int(QSsl::TlsV1_3) << QStringList() << true;
+        QTest::newRow("1.2 ECDHE AES-GCM") << int(QSsl::TlsV1_2) << QStringList{"ECDHE-RSA-AES128-GCM-SHA256"} << true;
+        QTest::newRow("1.2 ECDHE ChaCha20") << int(QSsl::TlsV1_2) << QStringList{"ECDHE-RSA-CHACHA20-POLY1305"} << true;
+        QTest::newRow("1.2 RSA key exchange") << int(QSsl::TlsV1_2) << QStringList{"AES256-GCM-SHA384"} << false;
+        QTest::newRow("1.2 ECDHE CBC") << int(QSsl::TlsV1_2) << QStringList{"ECDHE-RSA-AES256-SHA384"} << false;
+        QTest::newRow("1.2 DHE AES-GCM") << int(QSsl::TlsV1_2) << QStringList{"DHE-RSA-AES256-GCM-SHA384"} << false;
+    }
+    void onlyForwardSecretAeadSuites()
+    {
+        QFETCH(int, protocol);
+        QFETCH(QStringList, ciphers);
+        QFETCH(bool, accepted);
+        const qsizetype from = solver.standardError().size();
+        HalvexLink c;
+        c.limitTls(QSsl::SslProtocol(protocol), ciphers);
+        const bool encrypted = c.connectTls(solver.port(), Identity::Client, 10000);
+        QCOMPARE(encrypted, accepted);
+        if (!accepted) {
+            QVERIFY(solver.waitForAnyLine(from).contains("no shared cipher"));
+        } else {
+            QVERIFY(c.sendVersion(2));
+            QCOMPARE(c.readVerdict().value_or(99), qint8(0));
+            QCOMPARE(c.socket().sessionProtocol(), QSsl::SslProtocol(protocol));
+        }
+    }
+
+    void keyPassPhraseIsAnOwnerOnlySetting()
+    {
+        // Not in the program, but in the owner-only settings file beside it.
+        const QByteArray phrase = QByteArrayLiteral(VDX_SOLVER_KEY_PASSPHRASE);
+        QFile program(QStringLiteral(VDX_HALVEX_PROGRAM));
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QVERIFY(!program.readAll().contains(phrase));
+        const QString ini = QFileInfo(program).absoluteDir().filePath("halvex.ini");
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value("tls/keyPassPhrase").toByteArray(), phrase);
+        QCOMPARE(QFile::permissions(ini) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void infoJson()

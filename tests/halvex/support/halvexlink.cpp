@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QSslCipher>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpServer>
@@ -111,15 +112,34 @@ bool HalvexLink::connectTls(quint16 port, Identity identity, int ms)
     QSslConfiguration config = m_socket.sslConfiguration();
     config.setCaCertificates(QSslCertificate::fromData(readFile(certDir + QStringLiteral("/halvex.crt")), QSsl::Pem));
     m_socket.setSslConfiguration(config);
+    config.setProtocol(m_protocol);
+    if (!m_ciphers.isEmpty()) {
+        QList<QSslCipher> ciphers;
+        for (const QString &name : m_ciphers)
+            ciphers.append(QSslCipher(name));
+        config.setCiphers(ciphers);
+    }
+    m_socket.setSslConfiguration(config);
     if (identity != Identity::None) {
-        const QString name = identity == Identity::Client ? QStringLiteral("halvexclient") : QStringLiteral("foreign");
-        m_socket.setLocalCertificate(QSslCertificate(readFile(certDir + QLatin1Char('/') + name + QStringLiteral(".crt")), QSsl::Pem));
-        m_socket.setPrivateKey(QSslKey(readFile(certDir + QLatin1Char('/') + name + QStringLiteral(".key")), QSsl::Rsa,
+        struct Files { const char *crt; const char *key; };
+        const Files f = identity == Identity::Client ? Files{"halvexclient", "halvexclient"}
+            : identity == Identity::Foreign          ? Files{"foreign", "foreign"}
+            : identity == Identity::ForgedIssued     ? Files{"forged_issued", "forged_issued"}
+                                                     : Files{"forged_self", "halvexclient"};
+        const QString dir = certDir + QLatin1Char('/');
+        m_socket.setLocalCertificate(QSslCertificate(readFile(dir + QLatin1String(f.crt) + QStringLiteral(".crt")), QSsl::Pem));
+        m_socket.setPrivateKey(QSslKey(readFile(dir + QLatin1String(f.key) + QStringLiteral(".key")), QSsl::Rsa,
                                        QSsl::Pem, QSsl::PrivateKey, QByteArrayLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE)));
     }
     m_socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     return m_socket.waitForEncrypted(ms);
+}
+
+void HalvexLink::limitTls(QSsl::SslProtocol protocol, const QStringList &ciphers)
+{
+    m_protocol = protocol;
+    m_ciphers = ciphers;
 }
 
 bool HalvexLink::open(quint16 port)

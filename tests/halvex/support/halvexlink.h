@@ -38,7 +38,10 @@ private:
     quint16 m_port = 0;
 };
 
-enum class Identity { Client, Foreign, None };
+// Client: the pinned client pair. Foreign: an unrelated pair. ForgedIssued: a
+// certificate issued by the client's certificate. ForgedSelf: a certificate
+// self-signed with the client's own key. None: no certificate at all.
+enum class Identity { Client, Foreign, ForgedIssued, ForgedSelf, None };
 
 struct Reply
 {
@@ -53,6 +56,8 @@ class HalvexLink
 public:
     // TLS connection to 127.0.0.1:port presenting `identity`.
     bool connectTls(quint16 port, Identity identity = Identity::Client, int ms = 10000);
+    // Limits what the next connectTls offers: one protocol and, when given, these suites only.
+    void limitTls(QSsl::SslProtocol protocol, const QStringList &ciphers = {});
     // TLS connection plus the version handshake; true when the verdict is 0.
     bool open(quint16 port);
     bool sendVersion(qint16 version);
@@ -69,6 +74,8 @@ public:
 
 private:
     QSslSocket m_socket;
+    QSsl::SslProtocol m_protocol = QSsl::SecureProtocols;
+    QStringList m_ciphers;
 };
 
 QByteArray frame(qint8 type, const QByteArray &body);

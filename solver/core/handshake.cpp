@@ -1,0 +1,197 @@
+#include "handshake.h"
+
+#include "diagnostics.h"
+#include "protocol.h"
+#include "settings.h"
+
+#include <QFile>
+#include <QSslCipher>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QtEndian>
+
+#include <optional>
+
+namespace halvex {
+
+namespace {
+
+QByteArray resource(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Both ends are ours: TLS 1.3, or TLS 1.2 with forward secrecy and an AEAD
+// cipher; nothing older or weaker is offered.
+QList<QSslCipher> strongCiphers()
+{
+    QList<QSslCipher> out;
+    for (const QSslCipher &c : QSslConfiguration::supportedCiphers()) {
+        const QString name = c.name();
+        const bool tls13 = c.protocol() == QSsl::TlsV1_3 || name.startsWith(QLatin1String("TLS_"));
+        const bool ecdheAead = name.startsWith(QLatin1String("ECDHE-"))
+            && (name.contains(QLatin1String("-GCM-")) || name.contains(QLatin1String("CHACHA20")));
+        if (tls13 || ecdheAead)
+            out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
+PendingConnection::PendingConnection(QObject *parent)
+    : QObject(parent), m_socket(std::make_unique<QSslSocket>())
+{
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &PendingConnection::onDeadline);
+}
+
+PendingConnection::~PendingConnection() = default;
+
+std::unique_ptr<QSslSocket> PendingConnection::takeSocket()
+{
+    m_socket->disconnect(this);
+    return std::move(m_socket);
+}
+
+bool PendingConnection::configureTls()
+{
+    // Read once and kept: a handshake then needs no descriptor beyond its
+    // socket, which matters most when the process is short of them. Only a
+    // complete set is kept, so a failure is reported again on the next try.
+    static std::optional<QSslConfiguration> material;
+    if (!material) {
+        const QList<QSslCertificate> client = QSslCertificate::fromData(resource(QStringLiteral(":/file/halvexclient.crt")), QSsl::Pem);
+        if (client.size() != 1) {
+            writeDiagnostic(QStringLiteral("can't load the client ssl certificate."));
+            return false;
+        }
+        // The client's own certificate is the one and only authority trusted, so
+        // no system authority can vouch for a peer; being a leaf, it vouches for
+        // nothing but itself, and the peer is compared with it exactly as well.
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setCaCertificates(client);
+        config.setProtocol(QSsl::TlsV1_2OrLater);
+        config.setCiphers(strongCiphers());
+        config.setLocalCertificate(QSslCertificate(resource(QStringLiteral(":/file/halvex.crt")), QSsl::Pem));
+
+        // A key that cannot be read or unlocked would only fail the TLS handshake
+        // with an obscure message; say what is wrong instead.
+        QFile keyFile(settings::keyFile());
+        const QSslKey key = keyFile.open(QIODevice::ReadOnly)
+            ? QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey, settings::keyPassPhrase().toUtf8())
+            : QSslKey();
+        if (key.isNull()) {
+            writeDiagnostic(QStringLiteral("can't load the ssl private key."));
+            return false;
+        }
+        config.setPrivateKey(key);
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        material = config;
+    }
+    m_socket->setSslConfiguration(*material);
+    return true;
+}
+
+void PendingConnection::start(qintptr socketDescriptor)
+{
+    m_deadline.start(kHandshakeTimeoutMs);
+    if (!m_socket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        const QString text = m_socket->errorString();
+        QMetaObject::invokeMethod(this, [this, text] { finish(text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!configureTls()) {
+        QMetaObject::invokeMethod(this, [this] { finish(QString()); }, Qt::QueuedConnection);
+        return;
+    }
+    connect(m_socket.get(), &QSslSocket::encrypted, this, &PendingConnection::onEncrypted);
+    connect(m_socket.get(), &QSslSocket::readyRead, this, &PendingConnection::onReadyRead);
+    connect(m_socket.get(), &QSslSocket::errorOccurred, this, &PendingConnection::onError);
+    connect(m_socket.get(), &QSslSocket::disconnected, this, [this] { onError(QAbstractSocket::RemoteHostClosedError); });
+    m_socket->startServerEncryption();
+}
+
+void PendingConnection::onEncrypted()
+{
+    if (m_state != State::Tls)
+        return;
+    const QList<QSslCertificate> pinned = m_socket->sslConfiguration().caCertificates();
+    if (pinned.size() != 1 || m_socket->peerCertificate() != pinned.first()) {
+        finish(QStringLiteral("the client certificate is not the one this solver trusts."));
+        return;
+    }
+    m_state = State::Version;
+    onReadyRead(); // the version may have come with the end of the TLS handshake
+}
+
+void PendingConnection::onReadyRead()
+{
+    if (m_state == State::Lingering) {
+        finish(QString());
+        return;
+    }
+    if (m_state != State::Version || m_socket->bytesAvailable() < 2)
+        return;
+    char raw[2];
+    if (m_socket->read(raw, 2) != 2) {
+        finish(QString());
+        return;
+    }
+    const qint16 version = qFromBigEndian<qint16>(raw);
+    const char verdict = version == kProtocolVersion ? char(ServerError::NoError) : char(ServerError::WrongProtocolVersion);
+    m_socket->write(&verdict, 1);
+    // Out now: a write left queued would not follow the socket to its thread.
+    m_socket->flush();
+    if (version == kProtocolVersion) {
+        // Bytes sent with the version stay buffered for the connection's thread.
+        m_state = State::Done;
+        m_deadline.stop();
+        emit accepted(this);
+        return;
+    }
+    writeDiagnostic(QStringLiteral("client sent streaming version %1, expected version is %2.").arg(version).arg(kProtocolVersion));
+    // The verdict goes out; the connection ends at the client's next bytes or after a while.
+    m_state = State::Lingering;
+    m_deadline.start(kWrongVersionLingerMs);
+}
+
+void PendingConnection::onError(QAbstractSocket::SocketError error)
+{
+    switch (m_state) {
+    case State::Tls:
+        // As a failed TLS set-up always was: the socket's own words.
+        finish(m_socket->errorString());
+        break;
+    case State::Version:
+    case State::Lingering:
+        finish(error == QAbstractSocket::RemoteHostClosedError ? QString() : m_socket->errorString());
+        break;
+    case State::Done:
+        break;
+    }
+}
+
+void PendingConnection::onDeadline()
+{
+    if (m_state == State::Tls || m_state == State::Version)
+        finish(QStringLiteral("the client did not complete its handshake within %1 ms.").arg(kHandshakeTimeoutMs));
+    else if (m_state == State::Lingering)
+        finish(QString());
+}
+
+void PendingConnection::finish(const QString &diagnostic)
+{
+    if (m_state == State::Done)
+        return;
+    m_state = State::Done;
+    m_deadline.stop();
+    if (!diagnostic.isEmpty())
+        writeDiagnostic(diagnostic);
+    m_socket->disconnect(this);
+    m_socket->abort();
+    emit ended(this);
+}
+
+} // namespace halvex

@@ -1,0 +1,289 @@
+import QtQuick
+import QtTest
+import VDXCommon
+import "../qml"
+
+// The file and grabber player over the stand-in native player: loading, the
+// playable range, transport buttons, keys, mouse clicks, image sources,
+// recording and the messages for sources that cannot show.
+TestHost {
+    id: host
+
+    QtObject { id: device; objectName: "pattern device" }
+
+    MediaPanel {
+        id: mediaPanel
+        width: 640
+        height: 515
+
+        PlayerMdk {
+            id: player
+            anchors.fill: parent
+            zoomable: true
+        }
+    }
+
+    SignalSpy { id: initSpy; target: player; signalName: "playerInitialized" }
+    SignalSpy { id: endSpy; target: player; signalName: "endOfVideoReached" }
+    SignalSpy { id: seekSpy; target: player; signalName: "seeked" }
+    SignalSpy { id: forwardSpy; target: player; signalName: "steppedForward" }
+    SignalSpy { id: leftSpy; target: player; signalName: "leftClicked" }
+    SignalSpy { id: rightSpy; target: player; signalName: "rightClicked" }
+    SignalSpy { id: afterPauseSpy; target: player; signalName: "playedAfterPause" }
+
+    TestCase {
+        name: "PlayerMdk"
+        when: windowShown
+
+        property var kit: player.mediaController
+
+        function init() {
+            host.resetHost()
+            host.enableKeyboardNavigation = false
+            player.startAt = 0
+            player.maxDuration = 0
+            player.initToEnd = false
+            player.showRecordButton = false
+            kit.mediaReadable = true
+            kit.mediaDurationMs = 10000
+            kit.mediaFps = 25
+            kit.mediaFrameSize = Qt.size(800, 600)
+            initSpy.clear(); endSpy.clear(); seekSpy.clear(); forwardSpy.clear()
+            leftSpy.clear(); rightSpy.clear(); afterPauseSpy.clear()
+        }
+
+        function load(source) {
+            player.source = source
+            player.restartPlayer()
+            if (player.loadProblem === "")
+                initSpy.wait(2000)
+        }
+
+        function loadVideo() {
+            load("file:///media/clip.mp4")
+            seekSpy.wait(2000)
+            kit.calls = []
+        }
+
+        function test_loadedVideo() {
+            loadVideo()
+            verify(player.isVideoSource && !player.isImageSource && !player.isLiveSource)
+            compare(player.videoResolution, Qt.size(800, 600))
+            compare(player.durationSeconds, 10)
+            compare(player.lastFrameTime, 9.92)
+            compare(kit.stopFrameTime, 9.92)
+            compare(player.actualDuration, 9.92)
+            compare(player.realPosition, 0)
+            verify(player.isPaused)
+            compare(findChild(player, "totalTimeText").text, "00:09.920")
+            compare(findChild(player, "positionText").text, "00:00.000")
+            compare(mediaPanel.areaScale.xScale, 0.8)
+        }
+
+        function test_endOfRange() {
+            loadVideo()
+            player.seekToPlayer(9.92)
+            tryCompare(endSpy, "count", 1)
+            verify(player.endOfVideo)
+            verify(findChild(player, "nextFrameButton").disarmed)
+            verify(findChild(player, "playButton").disarmed)
+            verify(kit.calls.indexOf("pause") >= 0)
+        }
+
+        function test_initToEnd() {
+            player.initToEnd = true
+            load("file:///media/clip.mp4")
+            seekSpy.wait(2000)
+            compare(player.realPosition, 9.92)
+            tryCompare(endSpy, "count", 1)
+        }
+
+        function test_clipWindow() {
+            player.startAt = 2
+            player.maxDuration = 3
+            loadVideo()
+            compare(kit.stopFrameTime, 5)
+            compare(player.actualDuration, 3)
+            compare(player.realPosition, 2)
+            compare(findChild(player, "positionText").text, "00:00.000")
+            player.seekToPlayer(1)
+            seekSpy.wait(2000)
+            compare(player.realPosition, 2, "a seek never lands before the window")
+        }
+
+        function test_noWindowWithoutLength() {
+            player.startAt = 2
+            player.maxDuration = 0
+            loadVideo()
+            verify(!player.clipEnabled)
+            compare(player.actualDuration, 9.92)
+            compare(kit.stopFrameTime, 9.92)
+        }
+
+        function test_speedCycle() {
+            loadVideo()
+            var button = findChild(player, "velocityButton")
+            var texts = ["2x", "5x", "10x", "MAX", "1x", "2x"]
+            for (var i = 0; i < texts.length; ++i) {
+                mouseClick(button)
+                compare(findChild(player, "velocityText").text, texts[i])
+                if (texts[i] === "MAX")
+                    compare(kit.playbackRate, 100)
+            }
+            compare(kit.playbackRate, 2)
+        }
+
+        function test_keys() {
+            loadVideo()
+            findChild(player, "videoContainer").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryVerify(function () { return player.isPlaying })
+            compare(afterPauseSpy.count, 1)
+            kit.calls = []
+            keyClick(Qt.Key_Right)
+            compare(kit.calls, ["pause", "stepForward"], "a playing player pauses before stepping")
+            forwardSpy.wait(2000)
+            compare(forwardSpy.signalArguments[0][0], 0.04)
+            tryVerify(function () { return player.isPaused })
+            keyClick(Qt.Key_Left)
+            tryCompare(player, "realPosition", 0)
+            keyClick(Qt.Key_Space)
+            tryVerify(function () { return player.isPlaying })
+            keyClick(Qt.Key_Space)
+            tryVerify(function () { return player.isPaused })
+            player.stopPlayer()
+            kit.calls = []
+            keyClick(Qt.Key_Space)
+            compare(kit.calls, [], "a stopped player stays stopped")
+        }
+
+        function test_clicks_data() {
+            return [
+                { tag: "control zooms in", button: Qt.LeftButton, mods: Qt.ControlModifier, zoom: 1.5, left: 0, right: 0 },
+                { tag: "control+alt zooms out", button: Qt.LeftButton, mods: Qt.ControlModifier | Qt.AltModifier, zoom: 1, left: 0, right: 0, pre: 2 },
+                { tag: "shift is a plain click", button: Qt.LeftButton, mods: Qt.ShiftModifier, zoom: 1, left: 1, right: 0 },
+                { tag: "right", button: Qt.RightButton, mods: Qt.NoModifier, zoom: 1, left: 0, right: 1 },
+                { tag: "not zoomable", button: Qt.LeftButton, mods: Qt.ControlModifier, zoom: 1, left: 0, right: 0, fixed: true },
+            ]
+        }
+        function test_clicks(data) {
+            loadVideo()
+            player.zoomable = !data.fixed
+            player.resetZoom()
+            player.updateZoom()
+            // maxZoomFactor follows the width: 640 px gives 25, so the steps are 4/3 apart
+            // below the threshold; these tags only look at the direction.
+            if (data.pre)
+                player.zoom(data.pre - 1)
+            var area = findChild(player, "videoPlayerMouseArea")
+            var before = mediaPanel.areaZoom.xScale
+            mouseClick(area, area.width / 2, area.height / 2, data.button, data.mods)
+            if (data.zoom > 1)
+                verify(mediaPanel.areaZoom.xScale > before, "zoomed in")
+            else if (data.pre)
+                verify(mediaPanel.areaZoom.xScale < before, "zoomed out")
+            else
+                compare(mediaPanel.areaZoom.xScale, before)
+            compare(leftSpy.count, data.left)
+            compare(rightSpy.count, data.right)
+            player.zoomable = true
+        }
+
+        function test_zoomLimitByWidth_data() {
+            return [
+                { tag: "640", width: 640, limit: 25 },
+                { tag: "800", width: 800, limit: 20 },
+                { tag: "1280", width: 1280, limit: 12 },
+                { tag: "1920", width: 1920, limit: 8 },
+            ]
+        }
+        function test_zoomLimitByWidth(data) {
+            mediaPanel.width = data.width
+            compare(player.maxZoomFactor, data.limit)
+            mediaPanel.width = 640
+        }
+
+        function test_imageSource() {
+            load("file:///media/still.png")
+            verify(player.isImageSource)
+            compare(initSpy.count, 1)
+            verify(kit.calls.indexOf("goToStart") < 0 && kit.calls.indexOf("goToEnd") < 0)
+            var parts = ["stopButton", "playButton", "velocityButton", "prevFrameButton",
+                         "nextFrameButton", "positionText", "timeline", "totalTimeText", "offlineSettingsButton"]
+            for (var i = 0; i < parts.length; ++i)
+                verify(!findChild(player, parts[i]).visible, parts[i])
+        }
+
+        function test_restartResetsTheImageOnly() {
+            loadVideo()
+            player.settingPanelVisible = true
+            var slider = findChild(player, "brightnessSlider")
+            slider.value = 0.4
+            compare(kit.brightness, 0.4)
+            load("file:///media/clip.mp4")
+            compare(kit.brightness, 0)
+            compare(slider.value, 0.4)
+            player.settingPanelVisible = false
+        }
+
+        function test_recording() {
+            player.grabberDevice = device
+            player.source = ""
+            player.showRecordButton = true
+            player.restartPlayer()
+            initSpy.wait(2000)
+            verify(player.isLiveSource)
+            verify(findChild(player, "liveVideoBar").visible)
+            verify(!findChild(player, "offlineVideoBar").visible)
+            var rec = findChild(player, "recordButton")
+            var stop = findChild(player, "stopRecButton")
+            compare(rec.tooltipText, "Start recording")
+            verify(!stop.enabled)
+            mouseClick(rec)
+            verify(player.recording && player.encoding)
+            compare(rec.tooltipText, "Pause recording")
+            compare(rec.imageSource, "qrc:/VDX_Common/images/player-pause.png")
+            mouseClick(rec)
+            verify(player.recording && !player.encoding)
+            compare(rec.tooltipText, "Resume recording")
+            compare(rec.imageSource, "qrc:/VDX_Common/images/player-play.png")
+            var before = player.realPosition
+            mouseClick(rec)
+            verify(player.encoding)
+            // The resume adds one frame interval (25 fps) to the recorded time.
+            fuzzyCompare(player.realPosition - before, 0.04, 1e-9)
+            mouseClick(stop)
+            verify(!player.recording && !player.encoding)
+            compare(rec.imageSource, "qrc:/VDX_Common/images/player-rec.png")
+            compare(rec.tooltipText, "Start recording")
+        }
+
+        function test_messages_data() {
+            return [
+                { tag: "unknown suffix", source: "file:///media/notes.xyz", readable: true, text: "This file type is not supported" },
+                { tag: "unreadable file", source: "file:///media/broken.mp4", readable: false, text: "The file cannot be read" },
+                { tag: "live without device", source: "", readable: true, text: "No capture device selected", noDevice: true },
+            ]
+        }
+        function test_messages(data) {
+            if (data.noDevice) {
+                // A fresh player: the device of an earlier test stays set otherwise.
+                var fresh = Qt.createQmlObject('import VDXCommon; PlayerMdk { width: 320; height: 275 }', mediaPanel)
+                fresh.source = ""
+                fresh.restartPlayer()
+                compare(fresh.loadProblem, data.text)
+                verify(findChild(fresh, "loadProblemText").visible)
+                fresh.destroy()
+                return
+            }
+            kit.mediaReadable = data.readable
+            player.source = data.source
+            player.restartPlayer()
+            tryCompare(player, "loadProblem", data.text)
+            compare(findChild(player, "loadProblemText").text, data.text)
+            kit.mediaReadable = true
+            load("file:///media/clip.mp4")
+            compare(player.loadProblem, "", "a good source clears the message")
+        }
+    }
+}

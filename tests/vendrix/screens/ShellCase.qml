@@ -1,0 +1,42 @@
+import QtQuick
+import QtTest
+
+// A test case around the real main window: each test opens a fresh window
+// over the configuration it asks for and closes it afterwards.
+TestCase {
+    id: shellCase
+    when: windowShown
+
+    property var win: null
+
+    function openWindow(config) {
+        shellTest.setConfig(config || {})
+        var component = Qt.createComponent(screensDir + "main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        win = component.createObject(null)
+        verify(win !== null)
+        tryVerify(function() { return screen() !== null }, 5000)
+        return win
+    }
+
+    function loader() { return findChild(win.contentItem, "mainLoader") }
+    function screen() { var l = loader(); return l ? l.item : null }
+    function screenName() { var l = loader(); return l && l.item ? l.item.objectName : "" }
+    function named(parent, name) {
+        var found = findChild(parent, name)
+        verify(found !== null, "no item named " + name)
+        return found
+    }
+    function inWindow(name) { return named(win, name) }
+    // A popup's own items live under its content item.
+    function inPopup(popup, name) { return named(popup.contentItem, name) }
+
+    function cleanup() {
+        if (win) {
+            win.destroy()
+            win = null
+        }
+        wait(0)
+        shellTest.clearOperators()
+    }
+}
