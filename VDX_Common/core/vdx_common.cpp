@@ -5,6 +5,7 @@
 #include "core/vdx_common.h"
 
 #include "acquisition/acquisitionregistration.h"
+#include "dicom/dicommanager.h"
 #include "graphics/graphicstypes.h"
 #include "model/associationfilters.h"
 #include "model/institute.h"
@@ -137,8 +138,12 @@ void init(QQmlContext *context)
     // may hold its device descriptors until the very end.
     vdx::publishAcquisitionObjects(context);
 
-    // The solver client ("halvex") and the DICOM archive client
-    // ("dicomManager") are published here.
+    // The solver client ("halvex") is published here.
+
+    // The DICOM archive client: one per program, living with the root context.
+    qRegisterMetaType<DicomInstanceModel *>("DicomInstanceModel*");
+    qRegisterMetaType<DicomPatientModel *>("DicomPatientModel*");
+    context->setContextProperty(QStringLiteral("dicomManager"), new DicomManager(context));
 }
 
 void uninit()
