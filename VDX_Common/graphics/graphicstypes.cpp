@@ -12,6 +12,7 @@
 #include "roi_polygon.h"
 #include "roi_rectangle.h"
 #include "timedlist.h"
+#include "vdxgrapharea.h"
 #include "vdxgraphitem.h"
 #include "vdxgraphvalues.h"
 
@@ -28,6 +29,7 @@ void registerGraphicsTypes()
     done = true;
 
     qmlRegisterType<VDXGraphItem>("Velan", 1, 0, "GraphItem");
+    qmlRegisterType<VDXGraphArea>("Velan", 1, 0, "GraphAreaPainter");
 
     qmlRegisterType<VDXGraphValues>("Velan", 1, 0, "GraphValues");
     qRegisterMetaType<VDXGraphValues>("GraphValues");

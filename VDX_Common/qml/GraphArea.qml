@@ -1,14 +1,14 @@
 import QtQuick
+import Velan 1.0
 
 // Shades the area between the parent graph's curve and a horizontal baseline,
 // one pixel column per `lineSpace`, strictly inside `areaInterval`; columns
 // strictly inside `highlightInterval` take the stronger shade while
-// `showHighlight`. Painted as one canvas; it follows the graph's series and
-// its interval, min, max and translation, and its own size and settings.
-Canvas {
+// `showHighlight`. Painted as one item; it follows the graph's series and its
+// interval, min, max and translation, and its own size and settings.
+Item {
     id: area
     anchors.fill: parent
-    renderStrategy: Canvas.Immediate
 
     property var graph: parent
     property var areaInterval: [0, graph ? graph.width : 0]
@@ -25,58 +25,27 @@ Canvas {
     property bool showPoints: false
     property color pointColor: "white"
 
-    function redraw() { requestPaint() }
+    signal painted()
 
-    onAreaIntervalChanged: redraw()
-    onHighlightIntervalChanged: redraw()
-    onGraphBaselineChanged: redraw()
-    onLineSpaceChanged: redraw()
-    onShowHighlightChanged: redraw()
-    onPosColorChanged: redraw()
-    onHiColorChanged: redraw()
-    onShowPointsChanged: redraw()
-    onWidthChanged: redraw()
-    onHeightChanged: redraw()
-
-    Connections {
-        target: area.graph
-        function onValuesChanged() { area.redraw() }
-        function onIntervalChanged() { area.redraw() }
-        function onMinChanged() { area.redraw() }
-        function onMaxChanged() { area.redraw() }
-        function onTranslationChanged() { area.redraw() }
-    }
+    function redraw() { shading.update() }
 
     // The column at pixel x: its curve row y1 (baseline - 50 for a missing
     // sample), whether it is shaded, and with which colour.
-    function column(x) {
-        var series = graph.values
-        var v = series.valueAt(graph.pxToTime(x))
-        var present = v !== series.nullValue()
-        var y1 = present ? graph.valueToPx(v) - 0.5 : graphBaseline - 50
-        var shaded = present && y1 < graphBaseline && x > areaInterval[0] && x < areaInterval[1]
-        var highlighted = showHighlight && x > highlightInterval[0] && x < highlightInterval[1]
-        return { y1: y1, shaded: shaded, highlighted: highlighted }
-    }
+    function column(x) { return shading.column(x) }
 
-    onPaint: {
-        var ctx = getContext("2d")
-        ctx.clearRect(0, 0, width, height)
-        if (!graph || !graph.values || lineSpace <= 0)
-            return
-        var y2 = graphBaseline
-        for (var i = 0; i < lineNumber; ++i) {
-            var x = i * lineSpace
-            var c = column(x)
-            if (c.shaded) {
-                ctx.fillStyle = c.highlighted ? hiColor : posColor
-                ctx.fillRect(x, c.y1 + 1, 1, y2 - c.y1)
-            }
-            if (showPoints) {
-                ctx.fillStyle = pointColor
-                ctx.fillRect(x, c.y1, 1, 1)
-                ctx.fillRect(x, y2, 1, 1)
-            }
-        }
+    GraphAreaPainter {
+        id: shading
+        anchors.fill: parent
+        graph: area.graph
+        areaInterval: area.areaInterval
+        highlightInterval: area.highlightInterval
+        graphBaseline: area.graphBaseline
+        lineSpace: area.lineSpace
+        showHighlight: area.showHighlight
+        posColor: area.posColor
+        hiColor: area.hiColor
+        showPoints: area.showPoints
+        pointColor: area.pointColor
+        onPainted: area.painted()
     }
 }

@@ -34,6 +34,81 @@ Popup {
 
     signal modelUpdated()
 
+    // The three list views show row models that follow the arrays above row
+    // by row: a click removes or inserts one row, and the list views keep the
+    // rows that stay instead of building every visible row anew.
+    ListModel { id: chosenRows }
+    ListModel { id: systemRows }
+    ListModel { id: customRows }
+    property var shownChosen: []
+    property var shownSystem: []
+    property var shownCustom: []
+    onSelectedTagsChanged: {
+        shownChosen = mirrorRows(chosenRows, shownChosen, selectedTags)
+        keepCurrentRow(chosenList)
+    }
+    onSystemTagsChanged: {
+        shownSystem = mirrorRows(systemRows, shownSystem, systemTags)
+        keepCurrentRow(systemList)
+    }
+    onCustomTagsChanged: {
+        shownCustom = mirrorRows(customRows, shownCustom, customTags)
+        keepCurrentRow(customList)
+    }
+
+    // Rows come one by one: the first one into an empty list becomes its
+    // current row, as after a full reset, so the keyboard has a row to act on.
+    function keepCurrentRow(view) {
+        if (view.currentIndex < 0 && view.count > 0)
+            view.currentIndex = 0
+    }
+
+    // Brings `rows` (which shows the entries of `before`) to the entries of
+    // `after`, by id: rows that left are removed, new ones inserted where they
+    // stand. Answers `after`, the entries now shown: row i shows entry i, so
+    // a delegate hands on the array's own entry at its index.
+    function mirrorRows(rows, before, after) {
+        var stays = {}
+        for (var i = 0; i < after.length; ++i)
+            stays[after[i].id] = true
+        var shown = []
+        for (var j = before.length - 1; j >= 0; --j) {
+            if (stays.hasOwnProperty(before[j].id))
+                shown.unshift(before[j])
+            else
+                rows.remove(j)
+        }
+        for (i = 0; i < after.length; ++i) {
+            var entry = after[i]
+            if (i < shown.length && shown[i].id === entry.id) {
+                if (shown[i].name !== entry.name)
+                    rows.setProperty(i, "name", String(entry.name))
+                continue
+            }
+            var at = -1
+            for (var k = i + 1; k < shown.length; ++k) {
+                if (shown[k].id === entry.id) {
+                    at = k
+                    break
+                }
+            }
+            if (at > i) {
+                rows.move(at, i, 1)
+                shown.splice(at, 1)
+            } else {
+                rows.insert(i, { tagId: Number(entry.id), name: String(entry.name) })
+            }
+            shown.splice(i, 0, entry)
+        }
+        if (rows.count !== after.length) {
+            // Entries twice in one list: start the rows afresh.
+            rows.clear()
+            for (i = 0; i < after.length; ++i)
+                rows.append({ tagId: Number(after[i].id), name: String(after[i].name) })
+        }
+        return after
+    }
+
     function customTagsInUse() { return settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== false }
 
     function selectedNames() {
@@ -80,7 +155,6 @@ Popup {
     }
 
     function updateTagsList() {
-        chosenList.model = selectedTags
         var customs = 0
         for (var i = 0; i < selectedTags.length; ++i)
             if (selectedTags[i].id > 0)
@@ -311,18 +385,18 @@ Popup {
                         orientation: ListView.Horizontal
                         spacing: 5
                         snapMode: ListView.SnapToItem
-                        model: popup.selectedTags
+                        model: chosenRows
                         ScrollBar.horizontal: DarkScrollBar {}
                         delegate: Flag {
                             objectName: "tagFlag"
-                            text: modelData.name
-                            style: modelData.id < 0 ? vdxGS.tagSystemFlagStyle : vdxGS.tagCustomFlagStyle
+                            text: model.name
+                            style: model.tagId < 0 ? vdxGS.tagSystemFlagStyle : vdxGS.tagCustomFlagStyle
                             enabled: popup.editable
                             focus: ListView.isCurrentItem
                             onClicked: {
                                 chosenList.currentIndex = index
                                 popup.focusedViewCurrentIndex = chosenList.currentIndex
-                                popup.removeTag(modelData)
+                                popup.removeTag(popup.selectedTags[index])
                             }
                         }
                     }
@@ -371,13 +445,13 @@ Popup {
                             height: parent.height - systemCaption.height - parent.spacing
                             clip: true
                             spacing: 5
-                            model: popup.systemTags
+                            model: systemRows
                             ScrollBar.vertical: DarkScrollBar { id: systemBar }
                             delegate: CustomListElement {
                                 objectName: "systemRow"
                                 height: 40
                                 myWidth: systemList.width - (systemBar.visible ? 20 : 0)
-                                text: stringsManager.getFriendlyName(modelData.name)
+                                text: stringsManager.getFriendlyName(model.name)
                                 b2Visible: false
                                 defaultButton: 1
                                 enabled: popup.editable
@@ -385,7 +459,7 @@ Popup {
                                 onB1Clicked: {
                                     systemList.currentIndex = index
                                     popup.focusedViewCurrentIndex = systemList.currentIndex
-                                    popup.addTag(modelData)
+                                    popup.addTag(popup.systemTags[index])
                                 }
                                 onB2Clicked: {}
                             }
@@ -435,13 +509,13 @@ Popup {
                                 clip: true
                                 spacing: 5
                                 snapMode: ListView.SnapToItem
-                                model: popup.customTags
+                                model: customRows
                                 ScrollBar.vertical: DarkScrollBar { id: customBar }
                                 delegate: CustomListElement {
                                     objectName: "customRow"
                                     height: 40
                                     myWidth: customList.width - (customBar.visible ? 20 : 0)
-                                    text: modelData.name
+                                    text: model.name
                                     b2Visible: false
                                     defaultButton: 1
                                     enabled: popup.editable
@@ -449,7 +523,7 @@ Popup {
                                     onB1Clicked: {
                                         customList.currentIndex = index
                                         popup.focusedViewCurrentIndex = customList.currentIndex
-                                        popup.addTag(modelData)
+                                        popup.addTag(popup.customTags[index])
                                     }
                                     onB2Clicked: {}
                                 }

@@ -325,6 +325,8 @@ bool Encoder::transcodeInput(const QString& path, ConversionRun& run)
     // placed frame, as if both were one recording; never before the last
     // written output step, so its first frame is placed like any other and
     // the frames after it are not measured against a slot already taken.
+    if (run.written == 0)
+        return true; // nothing placed yet: the next input starts the time line
     const Instant next = input.last + Instant::of(1, input.frameDuration);
     const Instant written = Instant::of(m_picture->pts, m_codec->time_base);
     run.origin = next.compare(written) < 0 ? written : next;

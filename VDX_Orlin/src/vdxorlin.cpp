@@ -3,7 +3,18 @@
 #include "vdxfmddocumentfmd.h"
 #include "vdxfmddocumentgtn.h"
 
+#include "model/studyentity.h"
+#include "storage/datadirs.h"
+
+#include <QDataStream>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMetaType>
 #include <QQmlContext>
+#include <QQmlEngine>
+#include <QSaveFile>
+
 
 namespace {
 
@@ -15,11 +26,28 @@ const QList<QString> g_friendlyTypes = {QObject::tr("FMD"), QObject::tr("Vasodil
 const QList<QString> kVideoExts = {QStringLiteral("MP4"), QStringLiteral("AVI"), QStringLiteral("DCM"),
                                    QStringLiteral("MOV"), QString()};
 
+const QString kPluginKey = QStringLiteral("plugin");
+const QString kVersionKey = QStringLiteral("version");
+
+QVariantMap defaultSettings()
+{
+    return {{kVersionKey, QStringLiteral("5.0")},
+            {kPluginKey, QStringLiteral("Orlin_5")},
+            {QStringLiteral("bmodeRoiWidth"), 10},
+            {QStringLiteral("bmodeRoiHeight"), 8}};
+}
+
 } // namespace
 
 const QUuid VDXOrlin::kUuid = QUuid(QStringLiteral("28bce87a-3526-4d5a-8524-e7fa3f0a763e"));
 
-VDXOrlin::VDXOrlin() = default;
+VDXOrlin::VDXOrlin()
+{
+    m_diameter.clearResults();
+    m_doppler.reset();
+}
+
+VDXOrlin::~VDXOrlin() = default;
 
 QString VDXOrlin::getPluginName() const
 {
@@ -47,7 +75,7 @@ QList<QString> VDXOrlin::getPluginDocumentTypes(const QString &fileExt) const
 
 QList<QString> VDXOrlin::getPluginDocumentTypes() const
 {
-    return {QStringLiteral("FMD"), QStringLiteral("Vasodilation")};
+    return {VDXFMDDocumentFMD::documentType(), VDXFMDDocumentGTN::documentType()};
 }
 
 QList<QString> VDXOrlin::getPluginDocumentFriendlyTypes() const
@@ -55,18 +83,68 @@ QList<QString> VDXOrlin::getPluginDocumentFriendlyTypes() const
     return g_friendlyTypes;
 }
 
-void VDXOrlin::registerProperties(QQmlContext *context)
+QString VDXOrlin::settingsFilePath()
 {
-    context->setContextProperty(QStringLiteral("FMD"), this);
+    return storage::getDataDirPath() + QDir::separator() + QStringLiteral("Orlin_5.cfg");
 }
 
-StudyDocument *VDXOrlin::createPluginStudyDocument(const QString &type) const
+QVariantMap VDXOrlin::getPluginSettings() const
 {
-    if (type == VDXFMDDocumentFMD::documentType())
-        return new VDXFMDDocumentFMD();
-    if (type == VDXFMDDocumentGTN::documentType())
-        return new VDXFMDDocumentGTN();
-    return nullptr;
+    QVariantMap map;
+    QFile file(settingsFilePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        QDataStream in(&file);
+        in >> map;
+        if (in.status() != QDataStream::Ok)
+            map.clear();
+    }
+    bool added = false;
+    const QVariantMap defaults = defaultSettings();
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        if (!map.contains(it.key())) {
+            map.insert(it.key(), it.value());
+            added = true;
+        }
+    }
+    if (added)
+        map.insert(kVersionKey, QStringLiteral("5.0"));
+    return map;
+}
+
+bool VDXOrlin::setPluginSettings(const QVariantMap &settings)
+{
+    if (settings.value(kPluginKey).toString() != getPluginCode())
+        return false;
+    // Written aside and moved into place, so a failed write keeps the old file.
+    const QString path = settingsFilePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out << settings;
+    if (out.status() != QDataStream::Ok || !file.commit())
+        return false;
+    emit settingsChanged();
+    return true;
+}
+
+void VDXOrlin::resetPluginSettings()
+{
+    QFile::remove(settingsFilePath());
+}
+
+void VDXOrlin::registerProperties(QQmlContext *context)
+{
+    if (context)
+        context->setContextProperty(QStringLiteral("FMD"), this);
+    qRegisterMetaType<VDXAlgoDiameterBar *>("VDXAlgoDiameterBar*");
+    qRegisterMetaType<VDXAlgoDoppler *>("VDXAlgoDoppler*");
+    qmlRegisterType<VDXFMDDocumentFMD>("Velan", 1, 0, "VDXFMDDocumentFMD");
+    qmlRegisterType<VDXFMDDocumentGTN>("Velan", 1, 0, "VDXFMDDocumentGTN");
+    QMutexLocker lock(&m_mutex);
+    m_diameter.reinit();
 }
 
 StudyDocument *VDXOrlin::createPluginStudyDocument(quint32 classMagic) const
@@ -78,7 +156,65 @@ StudyDocument *VDXOrlin::createPluginStudyDocument(quint32 classMagic) const
     return nullptr;
 }
 
-void VDXOrlin::onFrameReceived(const cv::Mat &img, double timestamp, bool bValid)
+StudyDocument *VDXOrlin::createPluginStudyDocument(const QString &type) const
 {
-    storeLastFrame(img, timestamp, bValid);
+    if (type == VDXFMDDocumentFMD::documentType())
+        return new VDXFMDDocumentFMD();
+    if (type == VDXFMDDocumentGTN::documentType())
+        return new VDXFMDDocumentGTN();
+    return nullptr;
+}
+
+bool VDXOrlin::createStudy(StudyEntity *study, const QList<QString> &fileNames, bool bNewStudy, bool isImageFile,
+                           bool transcode, const QRect &cropRect)
+{
+    if (study)
+        study->setStudyType(getPluginType());
+    const bool created = VDXPluginInterface::createStudy(study, fileNames, bNewStudy, isImageFile, transcode, cropRect);
+    if (created)
+        setCurrentStudy(study);
+    return created;
+}
+
+QString VDXOrlin::documentTypeFMD() const
+{
+    return VDXFMDDocumentFMD::documentType();
+}
+
+QString VDXOrlin::documentTypeGTN() const
+{
+    return VDXFMDDocumentGTN::documentType();
+}
+
+QRect VDXOrlin::rectFromRoi(const ROI_int &roi)
+{
+    return QRect(roi.x, roi.y, roi.width, roi.height);
+}
+
+void VDXOrlin::rectFromRoi(const ROI_int &roi, QRect &rect)
+{
+    rect = rectFromRoi(roi);
+}
+
+ROI_int VDXOrlin::roiFromRect(const QRect &rect)
+{
+    ROI_int roi;
+    roi.x = rect.x();
+    roi.y = rect.y();
+    roi.width = rect.width();
+    roi.height = rect.height();
+    return roi;
+}
+
+void VDXOrlin::roiFromRect(const QRect &rect, ROI_int &roi)
+{
+    roi = roiFromRect(rect);
+}
+
+bool VDXOrlin::isValidRoi(const ROI_int &roi, const ImageBGRA &image)
+{
+    if ((roi.width == 0 && roi.height == 0) || roi.width > 400 || roi.height > 400 || roi.width < 40
+        || roi.height < 30)
+        return false;
+    return QRect(0, 0, image.size.width, image.size.height).contains(rectFromRoi(roi));
 }

@@ -5,8 +5,8 @@ import VDXCommon
 // A page of the study creation popup where the study's patient or institute
 // is chosen from the archive's list (a double click, or Enter on the focused
 // row, chooses; Back leaves the choice as it was), or its protocols are
-// ticked. The popup's names are in scope; `select(id)` is given by the
-// popup's declaration of the page.
+// chosen in the library's protocol manager. The popup's names are in scope;
+// `select(id)` is given by the popup's declaration of the page.
 Item {
     id: page
 
@@ -15,11 +15,10 @@ Item {
     property string title
     property string infoText
     property var model: null
-    property var focusGroups: [backButton, infoButton, cancelButton, list]
+    property var focusGroups: [backButton, infoButton, cancelButton].concat(
+                                  kind === "protocol" ? (pManagerLoader.item ? pManagerLoader.item.focusGroups : []) : [list])
     readonly property alias list: list
-
-    // Every protocol of the archive, for the protocol page.
-    property var allProtocols: kind === "protocol" ? protocolsFilter.getProtocols() : []
+    readonly property Item pManager: pManagerLoader.item
 
     function select(id) {}
 
@@ -33,39 +32,19 @@ Item {
         return enableKeyboardNavigation || enableAccessibility
     }
 
+    // A row the model is still loading has no fields yet.
     function rowText(row) {
+        if (!row)
+            return ""
         if (kind === "patient")
             return [row.last_name, row.first_name, row.id_vdx].join("   ")
-        if (kind === "institute")
-            return row.name
-        return row.name
-    }
-
-    function protocolIndex(id) {
-        for (var i = 0; i < protocolsList.length; ++i)
-            if (String(protocolsList[i].id) === String(id))
-                return i
-        return -1
-    }
-
-    // A new study's protocols live in the popup's list until the study is started.
-    function toggleProtocol(entry) {
-        var next = protocolsList.slice()
-        var at = protocolIndex(entry.id)
-        if (at >= 0)
-            next.splice(at, 1)
-        else
-            next.push({ "id": String(entry.id), "name": entry.name })
-        protocolsList = next
+        return row.name !== undefined ? String(row.name) : ""
     }
 
     function choose(index) {
         if (index < 0 || index >= list.count)
             return
-        if (kind === "protocol")
-            toggleProtocol(allProtocols[index])
-        else
-            select(model.get(index).id)
+        select(model.get(index).id)
     }
 
     Column {
@@ -96,13 +75,10 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     plugin: studyCreationPopup.plugin
                 }
-                Text {
+                MultiLabel {
                     anchors.verticalCenter: parent.verticalCenter
+                    index: 4
                     text: page.title
-                    font.family: "Helvetica"
-                    font.pixelSize: 30
-                    font.weight: Font.Thin
-                    color: "#999"
                 }
                 ButtonSet02_archive {
                     id: infoButton
@@ -157,9 +133,10 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 1
                     clip: true
-                    focus: true
+                    focus: page.kind !== "protocol"
+                    visible: page.kind !== "protocol"
                     currentIndex: -1
-                    model: page.kind === "protocol" ? page.allProtocols : page.model
+                    model: page.kind === "protocol" ? null : page.model
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
                     Keys.onPressed: (event) => {
@@ -178,8 +155,7 @@ Item {
                     delegate: Rectangle {
                         id: rowItem
                         required property int index
-                        readonly property var row: page.kind === "protocol" ? page.allProtocols[index] : page.model.get(index)
-                        readonly property bool ticked: page.kind === "protocol" && page.protocolIndex(row.id) >= 0
+                        readonly property var row: page.model.get(index)
                         width: ListView.view.width
                         height: 36
                         color: ListView.isCurrentItem ? Qt.rgba(colorOn.r, colorOn.g, colorOn.b, 0.2)
@@ -191,8 +167,7 @@ Item {
                             elide: Text.ElideRight
                             font.family: vdxGS.textNormalFontFamily
                             font.pixelSize: vdxGS.table_TextPixelSize
-                            font.bold: rowItem.ticked
-                            text: (rowItem.ticked ? "\u2713 " : "") + page.rowText(rowItem.row)
+                            text: page.rowText(rowItem.row)
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -200,14 +175,32 @@ Item {
                                 keyboardActive = false
                                 list.currentIndex = rowItem.index
                                 list.forceActiveFocus()
-                                if (page.kind === "protocol")
-                                    page.choose(rowItem.index)
                             }
-                            onDoubleClicked: {
-                                if (page.kind !== "protocol")
-                                    page.choose(rowItem.index)
-                            }
+                            onDoubleClicked: page.choose(rowItem.index)
                         }
+                    }
+                }
+
+                // A new study's protocols: chosen in the popup's list only,
+                // linked once the study is stored. New protocols are stored
+                // by the manager at once.
+                Loader {
+                    id: pManagerLoader
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    active: page.kind === "protocol"
+                    sourceComponent: ProtocolManager {
+                        objectName: "pManager"
+                        newStudyProtocols: protocolsList
+                        studyID: study.id
+                        focus: true
+                        onVisibleChanged: {
+                            if (visible)
+                                refresh()
+                        }
+                        Component.onCompleted: refresh()
+                        onProtocolChanged: protocolsList = newStudy ? newStudyProtocols
+                                                                    : protocolsFilter.getAssociatedProtocols(study.id)
                     }
                 }
             }
@@ -220,11 +213,12 @@ Item {
         }
     }
 
-    VDXDialog {
+    WarningMessagePopup {
         id: infoMessage
         objectName: "infoMessage"
-        icon: vdxGS.iconInformation
-        title: "INFO"
-        text: page.infoText
+        accentColor: vdxGS.menuItemColorOn
+        info: true
+        message: "INFO"
+        content: page.infoText
     }
 }

@@ -406,13 +406,10 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     plugin: studyCreationPopup.plugin
                 }
-                Text {
+                MultiLabel {
                     anchors.verticalCenter: parent.verticalCenter
+                    index: 4
                     text: sourceSelector.title
-                    font.family: "Helvetica"
-                    font.pixelSize: 30
-                    font.weight: Font.Thin
-                    color: "#999"
                 }
                 ButtonSet02_archive {
                     id: infoButton
@@ -640,15 +637,16 @@ Item {
         id: dicomServerPopup
         objectName: "dicomServerPopup"
     }
-    VDXDialog {
+    WarningMessagePopup {
         id: infoSourceMessage
         objectName: "infoSourceMessage"
-        icon: vdxGS.iconInformation
-        title: "INFO"
-        text: [qsTr("Select the source of the analysis among:"),
+        accentColor: vdxGS.menuItemColorOn
+        info: true
+        message: "INFO"
+        content: [qsTr("Select the source of the analysis among:"),
                qsTr("NEW FILE: a new video or image file"),
                qsTr("MERGE VIDEO FILE: select multiple video files to be merged and analysed"),
                qsTr("VIDEO CAPTURE DEVICE: a video grabber that is connected to the video output of your ultrasound device"),
-               qsTr("STUDY MEDIA FILE: a video/image file tha has been already added in the study")].join("\n")
+               qsTr("STUDY MEDIA FILE: a video/image file tha has been already added in the study")].join("<br>")
     }
 }

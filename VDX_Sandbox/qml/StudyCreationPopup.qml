@@ -437,7 +437,8 @@ Popup {
             objectName: "protocolsView"
             kind: "protocol"
             title: qsTr("Select protocols")
-            infoText: qsTr("Select one or more protocols in the table to be associated to the study, then go back.")
+            infoText: qsTr("Select one or more protocols in the table to be associated to the study, then go back.") + "<br>"
+                      + qsTr("If you want to create a new protocol, click on the Add New Protocol button.")
         }
     }
 

@@ -53,42 +53,6 @@ Item {
         return date.toLocaleString(Qt.locale(), Locale.ShortFormat) + qsTr(" by ") + who
     }
 
-    // The check column of a row: the path's line and, unless hidden, the
-    // circle with a green tick, a red cross or a grey tick.
-    component PathCheck: Item {
-        property bool check: false
-        property bool fail: false
-        property bool trigger: false
-        property bool checkVisible: true
-        property bool topL: true
-        property bool bottomL: true
-        property bool rightL: false
-        readonly property real cx: width / 2
-        readonly property real cy: height / 2
-        Rectangle { visible: parent.topL; x: parent.cx - 1; width: 2; height: parent.cy; color: "#dddddd" }
-        Rectangle { visible: parent.bottomL; x: parent.cx - 1; y: parent.cy; width: 2; height: parent.height - parent.cy; color: "#dddddd" }
-        Rectangle { visible: parent.rightL; x: parent.cx; y: parent.cy - 1; width: parent.width - parent.cx; height: 2; color: "#dddddd" }
-        Rectangle {
-            visible: parent.checkVisible
-            width: 26
-            height: 26
-            radius: 13
-            x: parent.cx - 13
-            y: parent.cy - 13
-            color: "white"
-            border.width: 2
-            border.color: "#dddddd"
-            Text {
-                objectName: "mark"
-                anchors.centerIn: parent
-                font.pixelSize: 18
-                font.bold: true
-                text: parent.parent.fail ? "\u2717" : (parent.parent.check ? "\u2713" : "")
-                color: parent.parent.fail ? "red" : (parent.parent.trigger ? "#bbbbbb" : "#2eaa3c")
-            }
-        }
-    }
-
     // One row of the path: its check, its rectangle with the section's
     // picture and texts, and the arrow column.
     component SectionRow: RowLayout {
@@ -109,14 +73,17 @@ Item {
         Layout.preferredHeight: sectionHeight
         spacing: 0
 
-        PathCheck {
-            id: rowCheck
+        // The library's marker fills its parent.
+        Item {
             Layout.preferredWidth: sectionLWidth
             Layout.fillHeight: true
-            topL: !row.firstRow
-            check: row.checkOk
-            fail: row.checkFail
-            trigger: row.checkTrigger
+            SideCheck {
+                id: rowCheck
+                topL: !row.firstRow
+                check: row.checkOk
+                fail: row.checkFail
+                trigger: row.checkTrigger
+            }
         }
         MouseArea {
             id: rowArea
@@ -192,11 +159,7 @@ Item {
         }
     }
 
-    component Caption: Text {
-        font.family: "Helvetica"
-        font.pixelSize: 11
-        color: "#777"
-    }
+    component Caption: MultiLabel { index: 5 }
     component Placeholder: Text {
         font.italic: true
         font.pixelSize: 15
@@ -232,14 +195,11 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     plugin: studyCreationPopup.plugin
                 }
-                Text {
+                MultiLabel {
                     objectName: "summaryTitle"
                     anchors.verticalCenter: parent.verticalCenter
+                    index: 4
                     text: newStudy ? qsTr("New Study") : qsTr("Add Analysis")
-                    font.family: "Helvetica"
-                    font.pixelSize: 30
-                    font.weight: Font.Thin
-                    color: "#999"
                 }
                 ButtonSet02_archive {
                     id: infoSummary
@@ -395,19 +355,12 @@ Item {
                         spacing: 5
                         snapMode: ListView.SnapToItem
                         model: protocolsList
-                        delegate: Rectangle {
+                        delegate: Flag {
                             required property var modelData
-                            height: 24
-                            width: flagText.implicitWidth + 16
-                            radius: 3
-                            color: "#4d6d8a"
-                            Text {
-                                id: flagText
-                                anchors.centerIn: parent
-                                text: modelData.name
-                                color: "white"
-                                font.pixelSize: 12
-                            }
+                            objectName: "protocolFlag"
+                            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                            text: modelData.name
+                            style: vdxGS.protocolFlagStyle
                         }
                     }
                 }
@@ -436,24 +389,26 @@ Item {
                 }
 
                 // The path runs on down to the start row once a source is chosen.
-                PathCheck {
+                Item {
                     visible: sourceValid
                     Layout.preferredWidth: sectionLWidth
                     Layout.fillHeight: true
-                    checkVisible: false
+                    SideCheck { checkVisible: false }
                 }
 
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: sectionHeight - 20
                     spacing: 0
-                    PathCheck {
+                    Item {
                         Layout.preferredWidth: sectionLWidth
                         Layout.fillHeight: true
-                        checkVisible: false
-                        bottomL: false
-                        rightL: true
-                        topL: true
+                        SideCheck {
+                            checkVisible: false
+                            bottomL: false
+                            rightL: true
+                            topL: true
+                        }
                     }
                     Rectangle {
                         Layout.fillWidth: true
@@ -557,19 +512,19 @@ Item {
     readonly property Item summaryProtocol: protocolRow.box
     readonly property Item summaryInstitute: instituteRow.box
 
-    VDXDialog {
+    WarningMessagePopup {
         id: infoSummaryMessage
         objectName: "infoSummaryMessage"
-        icon: vdxGS.iconInformation
-        title: "INFO"
-        standardButtons: 0
-        text: newStudy
-              ? [qsTr("Select the SOURCE of the analysis: video/image file or video capture device."),
-                 qsTr("Select the PATIENT."),
-                 qsTr("Optionally select one or more PROTOCOLS to be associated to the study."),
-                 qsTr("Select the INSTITUTE."), "",
-                 qsTr("Then, you can create the new study and start the analysis.")].join("\n")
-              : [qsTr("Select the SOURCE of the analysis: video/image file or video capture device."), "",
-                 qsTr("Then, you can start the analysis.")].join("\n")
+        accentColor: vdxGS.menuItemColorOn
+        info: true
+        message: "INFO"
+        content: newStudy
+                 ? qsTr("Select the SOURCE of the analysis: video/image file or video capture device.") + "<br>"
+                   + qsTr("Select the PATIENT.") + "<br>"
+                   + qsTr("Optionally select one or more PROTOCOLS to be associated to the study.") + "<br>"
+                   + qsTr("Select the INSTITUTE.") + "<br><br>"
+                   + qsTr("Then, you can create the new study and start the analysis.")
+                 : qsTr("Select the SOURCE of the analysis: video/image file or video capture device.") + "<br><br><br>"
+                   + qsTr("Then, you can start the analysis.")
     }
 }

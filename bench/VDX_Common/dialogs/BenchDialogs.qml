@@ -23,11 +23,28 @@ Item {
 
     TagsArea { id: tagsPopup; documentType: "IMT" }
 
-    // A custom tag offered in the list, chosen and removed again: two clicks.
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    property var tagLists: []
+
+    // A custom tag offered in the list, chosen and removed again: two clicks,
+    // each with the lists laid out again (their rows built) as before a frame.
     function clickPair() {
+        if (tagLists.length === 0)
+            tagLists = ["chosenList", "systemList", "customList"].map(n => findNamed(tagsPopup.contentItem, n))
         var row = tagsPopup.customTags[0]
         tagsPopup.addTag(row)
+        tagLists.forEach(l => l.forceLayout())
         tagsPopup.removeTag(row)
+        tagLists.forEach(l => l.forceLayout())
     }
 
     DatePicker { id: calendar; x: 500; y: 100 }

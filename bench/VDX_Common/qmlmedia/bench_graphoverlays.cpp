@@ -1,11 +1,16 @@
 // The shaded area over 15 000 samples: the time of one redraw after a resize
-// to 800, 1920 and 3840 px and after a change of the series; and undo() of the
-// editable graph with 100 cuts applied. Prints median figures in ms.
+// to 800, 1920 and 3840 px and after a change of the series, both as the
+// area's own paint and as the whole frame (which also repaints the graph's
+// curve); and undo() of the editable graph with 100 cuts applied. Prints
+// median figures in ms.
 // VDX_BENCH_SMOKE=1: a few samples and one round.
 #include "graphics/graphicstypes.h"
+#include "graphics/vdxgrapharea.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
@@ -73,6 +78,18 @@ double redrawMs(QQuickView& view, QObject* area, const std::function<void()>& tr
     return ms;
 }
 
+// One paint of the area's columns into an image of its size.
+double paintMs(VDXGraphArea* shading)
+{
+    QImage image(int(shading->width()), int(shading->height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QElapsedTimer clock;
+    clock.start();
+    shading->paint(&painter);
+    return clock.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,17 +124,28 @@ int main(int argc, char** argv)
     QObject* area = root->property("area").value<QObject*>();
     auto* series = root->property("series").value<QObject*>();
 
+    auto* shading = area->findChild<VDXGraphArea*>();
+    if (!shading) {
+        std::fprintf(stderr, "the area has no painter\n");
+        return 1;
+    }
     for (int width : {800, 1920, 3840}) {
-        std::vector<double> resize, values;
+        std::vector<double> resize, values, resizePaint, valuesPaint;
         for (int r = 0; r < rounds; ++r) {
-            resize.push_back(redrawMs(view, area, [&] {
+            const auto toWidth = [&] {
                 view.resize(width + (r % 2), 300);
                 root->setWidth(width + (r % 2));
-            }));
-            values.push_back(redrawMs(view, area, [&] { QMetaObject::invokeMethod(series, "updated"); }));
+            };
+            const auto newValues = [&] { QMetaObject::invokeMethod(series, "updated"); };
+            resize.push_back(redrawMs(view, area, toWidth));
+            resizePaint.push_back(paintMs(shading));
+            values.push_back(redrawMs(view, area, newValues));
+            valuesPaint.push_back(paintMs(shading));
         }
-        std::printf("GraphArea %d px, %d samples: resize %.2f ms, valuesChanged %.2f ms (median of %d)\n", width,
-                    samples, median(resize), median(values), rounds);
+        std::printf("GraphArea %d px, %d samples: area paint after resize %.2f ms, after valuesChanged %.2f ms; "
+                    "whole frame with the curve: resize %.2f ms, valuesChanged %.2f ms (medians of %d)\n",
+                    width, samples, median(resizePaint), median(valuesPaint), median(resize), median(values),
+                    rounds);
     }
 
     QObject* editable = root->property("editable").value<QObject*>();

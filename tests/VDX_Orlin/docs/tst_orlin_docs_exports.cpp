@@ -4,6 +4,7 @@
 
 #include "../../VDX_Common/studies/studiesfixture.h"
 #include "fmdfixture.h"
+#include "../fakes/orlinswitches.h"
 
 #include "configswitch.h"
 #include "storage/datadirs.h"
@@ -15,6 +16,8 @@
 using namespace fmdtest;
 using vdxtest::Archive;
 using vdxtest::StudyWorld;
+
+using orlintest::setSwitches;
 
 class TestOrlinExports : public QObject
 {
@@ -40,16 +43,6 @@ private:
 };
 
 namespace {
-
-void setSwitches(const QTemporaryDir &dir, const QJsonObject &switches)
-{
-    const QString path = dir.filePath(QStringLiteral("config.json"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(switches).toJson());
-    f.close();
-    vdx::loadConfigFile(path);
-}
 
 QStringList lines(const QString &text)
 {

@@ -3,6 +3,7 @@
 
 #include "../../VDX_Common/studies/studiesfixture.h"
 #include "fmdfixture.h"
+#include "../fakes/orlinswitches.h"
 
 #include "fmdreport.h"
 #include "reports/reportgenerator.h"
@@ -16,6 +17,8 @@
 using namespace fmdtest;
 using vdxtest::Archive;
 using vdxtest::StudyWorld;
+
+using orlintest::setSwitches;
 
 class TestOrlinReport : public QObject
 {
@@ -36,16 +39,6 @@ private:
 };
 
 namespace {
-
-void setSwitches(const QTemporaryDir &dir, const QJsonObject &switches)
-{
-    const QString path = dir.filePath(QStringLiteral("config.json"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(switches).toJson());
-    f.close();
-    vdx::loadConfigFile(path);
-}
 
 // A measured FMD examination: 60 s baseline at 4.00 mm, 60 s ischemia,
 // 300 s vasodilation peaking at 4.28 mm; shear and velocity with Doppler.

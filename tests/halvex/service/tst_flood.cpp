@@ -143,7 +143,7 @@ private slots:
             HalvexProcess probe;
             QVERIFY(probe.start());
             HalvexLink one;
-            QVERIFY(one.open(probe.port()));
+            QVERIFY2(one.open(probe.port()), probe.standardError().constData());
             base = openDescriptors(probe.process().processId());
         }
         QVERIFY(base > 3);

@@ -101,17 +101,22 @@ TestCase {
 
     function tickProtocol(popup) {
         mouseClick(named(popup.contentItem, "protocolRow"))
-        var protocols = page(popup, "protocolsView")
-        var list = named(protocols, "recordList")
-        tryVerify(function() { return list.count > 0 })
+        var manager = page(popup, "protocolsView").pManager
+        var remaining = named(manager, "remainingList")
+        tryVerify(function() { return remaining.count > 0 })
         var row = 0
-        while (row < list.count && Number(protocols.allProtocols[row].id) !== protocol)
+        while (row < remaining.count && remaining.model[row].name !== "Screening")
             ++row
-        verify(row < list.count)
-        mouseClick(list.itemAtIndex(row))
-        mouseClick(named(protocols, "backButton"))
+        verify(row < remaining.count)
+        mouseClick(remaining.itemAtIndex(row))
+        tryCompare(named(manager, "chosenList"), "count", 1)
+        shot("protocols_page")
+        mouseClick(named(page(popup, "protocolsView"), "backButton"))
         backToSummary(popup)
         compare(popup.protocolsList.length, 1)
+        var flags = named(popup.contentItem, "protocolFlags")
+        tryCompare(flags, "count", 1)
+        compare(flags.itemAtIndex(0).text, "Screening")
     }
 
     function archivedStudy(id) {
@@ -135,7 +140,7 @@ TestCase {
 
     function test_walk(data) {
         var popup = openFromTile()
-        var stem = data.file.replace(".", "_") + "_"
+        var stem = data.file.split(".")[1] + "_"
         shot(stem + "1_new_study")
         compare(popup.readyToGo, false)
 
@@ -185,10 +190,16 @@ TestCase {
         verify(fixture.fileExists(fixture.localPath(scriptedPlugin.currentStudyFile.fileUrl())))
     }
 
-    // A DICOM file of another patient asks which patient the study is for;
-    // the merge dialog lists the files in their order.
+    // The summary's help; a DICOM file of another patient asks which patient
+    // the study is for; the merge dialog lists the files in their order.
     function test_walk_patient_choice_and_merge() {
         var popup = openFromTile()
+        mouseClick(named(popup.contentItem, "infoSummary"))
+        var info = fixture.findObject(popup, "infoSummaryMessage")
+        tryCompare(info, "opened", true)
+        shot("summary_info")
+        info.close()
+        tryCompare(info, "visible", false)
         chooseRecord(popup, "patientRow", "patientView", patient)
         mouseClick(named(popup.contentItem, "sourceRow"))
         var source = page(popup, "sourceSelector")

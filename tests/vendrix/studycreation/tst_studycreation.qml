@@ -392,21 +392,64 @@ StudyHost {
             keyClick(Qt.Key_Return)
             tryCompare(popup, "isSummaryCurrentComp", true)
             compare(popup.study.institute_id, chosen)
-            // Two protocols ticked and one removed leave one flag.
+            // Two protocols chosen in the manager and one removed leave one,
+            // in the popup's list only.
             tryCompare(stack, "busy", false)
             mouseClick(item("protocolRow"))
             tryVerify(function() { return stack.currentItem && stack.currentItem.objectName === "protocolsView" && !stack.busy })
             page = stack.currentItem
-            list = findChild(page, "recordList")
-            tryVerify(function() { return list.count >= 2 })
-            mouseClick(list.itemAtIndex(0))
-            mouseClick(list.itemAtIndex(1))
-            mouseClick(list.itemAtIndex(0))
+            var manager = page.pManager
+            verify(manager)
+            compare(manager.studyID, -1)
+            var remaining = findChild(manager, "remainingList")
+            var chosen = findChild(manager, "chosenList")
+            tryVerify(function() { return remaining.count >= 2 })
+            var all = remaining.count
+            var links = Number(fixture.scalar("SELECT COUNT(*) FROM studies_protocols"))
+            mouseClick(remaining.itemAtIndex(0))
+            tryCompare(remaining, "count", all - 1)
+            mouseClick(remaining.itemAtIndex(0))
+            tryCompare(remaining, "count", all - 2)
+            compare(popup.protocolsList.length, 2)
+            tryCompare(chosen, "count", 2)
+            mouseClick(chosen.itemAtIndex(0))
+            tryCompare(chosen, "count", 1)
             compare(popup.protocolsList.length, 1)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies_protocols")), links)
             // Cancel on a page closes the whole popup.
             mouseClick(findChild(page, "cancelButton"))
             tryCompare(popup, "visible", false)
             popup = null
+        }
+
+        function test_h_info_popups_data() {
+            return [
+                { tag: "summary", row: "", popupName: "infoSummaryMessage", text: "Select the PATIENT.<br>" },
+                { tag: "source page", row: "sourceRow", popupName: "infoSourceMessage", text: "<br>NEW FILE: a new video or image file" },
+                { tag: "patient page", row: "patientRow", popupName: "infoMessage", text: "Select a patient in the table and go back." },
+                { tag: "protocol page", row: "protocolRow", popupName: "infoMessage", text: "<br>If you want to create a new protocol" }
+            ]
+        }
+        function test_h_info_popups(data) {
+            openPopup()
+            var stack = stackOf()
+            var root = popup.contentItem
+            var button = "infoSummary"
+            if (data.row !== "") {
+                mouseClick(item(data.row))
+                tryVerify(function() { return !popup.isSummaryCurrentComp && !stack.busy })
+                root = stack.currentItem
+                button = "infoButton"
+            }
+            mouseClick(item(button, root))
+            var info = fixture.findObject(root, data.popupName)
+            verify(info)
+            tryCompare(info, "opened", true)
+            compare(info.message, "INFO")
+            compare(info.info, true)
+            verify(info.content.indexOf(data.text) >= 0, info.content)
+            info.close()
+            tryCompare(info, "visible", false)
         }
 
         function openSource() {
