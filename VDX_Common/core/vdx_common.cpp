@@ -5,6 +5,7 @@
 #include "core/vdx_common.h"
 
 #include "acquisition/acquisitionregistration.h"
+#include "dicom/dicommanager.h"
 #include "graphics/graphicstypes.h"
 #include "model/associationfilters.h"
 #include "model/institute.h"
@@ -140,7 +141,11 @@ void init(QQmlContext *context)
 
     // The solver client goes with the context, which stops the solver process.
     context->setContextProperty(QStringLiteral("halvex"), new HalvexClient(context));
-    // The DICOM archive client ("dicomManager") is published here.
+
+    // The DICOM archive client: one per program, living with the root context.
+    qRegisterMetaType<DicomInstanceModel *>("DicomInstanceModel*");
+    qRegisterMetaType<DicomPatientModel *>("DicomPatientModel*");
+    context->setContextProperty(QStringLiteral("dicomManager"), new DicomManager(context));
 }
 
 void uninit()

@@ -121,8 +121,22 @@ bool write(const QString& path, const Spec& spec)
     char uid[100];
     ds->putAndInsertString(DCM_SOPClassUID, spec.frames > 1 ? UID_UltrasoundMultiframeImageStorage
                                                              : UID_UltrasoundImageStorage);
-    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-    ds->putAndInsertString(DCM_Modality, "US");
+    if (spec.sopUid.isEmpty())
+        ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+    else
+        putRaw(ds, DCM_SOPInstanceUID, spec.sopUid);
+    putRaw(ds, DCM_Modality, spec.modality);
+    if (!spec.studyUid.isEmpty()) {
+        putRaw(ds, DCM_StudyInstanceUID, spec.studyUid);
+        if (spec.seriesUid.isEmpty())
+            ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
+        else
+            putRaw(ds, DCM_SeriesInstanceUID, spec.seriesUid);
+        putRaw(ds, DCM_StudyDate, spec.studyDate);
+        putRaw(ds, DCM_StudyTime, spec.studyTime);
+        putRaw(ds, DCM_StudyDescription, spec.studyDescription);
+        putRaw(ds, DCM_ReferringPhysicianName, spec.referringPhysician);
+    }
     if (!spec.charset.isEmpty())
         putRaw(ds, DCM_SpecificCharacterSet, spec.charset);
     if (spec.writePatient) {

@@ -49,6 +49,11 @@ struct Spec
     QByteArray charset;                  // SpecificCharacterSet, raw
     QByteArray patientName, patientId, birthDate, sex;
     bool writePatient = true;
+    // Study attributes for the archive server tests; the study, series and
+    // instance UIDs are written only with a `studyUid` (generated when empty).
+    QByteArray modality = "US";
+    QByteArray studyUid, seriesUid, sopUid;
+    QByteArray studyDate, studyTime, studyDescription, referringPhysician;
     QList<Region> regions;
     // Pixel of frame `frame`; grey pictures take the red channel.
     std::function<QRgb(int frame, int x, int y)> pixel;

@@ -1,0 +1,81 @@
+#pragma once
+
+// A stand-in archive server for the replies a real one will not give: it
+// answers each HTTP request with whatever `reply` returns for its method and
+// path (an empty answer: it never answers), and counts the requests.
+
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+
+namespace vdxtest {
+
+class StubArchive : public QObject
+{
+public:
+    using Handler = std::function<QByteArray(const QByteArray &method, const QByteArray &path, const QByteArray &body)>;
+
+    explicit StubArchive(Handler reply) : m_reply(std::move(reply))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+
+    int port() const { return m_server.serverPort(); }
+    QList<QByteArray> requests; // "METHOD path"
+    QList<QByteArray> bodies;
+    int tlsAttempts = 0;
+
+    static QByteArray answer(int status, const QByteArray &body, qint64 contentLength = -1)
+    {
+        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: "
+               + QByteArray::number(contentLength < 0 ? body.size() : contentLength) + "\r\nConnection: close\r\n\r\n"
+               + body;
+    }
+
+private:
+    void serve(QTcpSocket *s)
+    {
+        QByteArray &buf = m_buffers[s];
+        buf += s->readAll();
+        if (buf.startsWith('\x16')) { // a TLS handshake: this server speaks plain HTTP only
+            ++tlsAttempts;
+            m_buffers.remove(s);
+            s->abort();
+            return;
+        }
+        const qsizetype end = buf.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        qint64 length = 0;
+        for (const QByteArray &line : buf.left(end).split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (buf.size() < end + 4 + length)
+            return;
+        const QList<QByteArray> first = buf.left(buf.indexOf("\r\n")).split(' ');
+        const QByteArray body = buf.mid(end + 4, length);
+        m_buffers.remove(s);
+        requests << first.value(0) + ' ' + first.value(1);
+        bodies << body;
+        const QByteArray out = m_reply(first.value(0), first.value(1), body);
+        if (out.isEmpty())
+            return; // never answers
+        s->write(out);
+        s->flush();
+        s->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    Handler m_reply;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+} // namespace vdxtest
