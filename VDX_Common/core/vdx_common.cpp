@@ -28,7 +28,6 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
-#include "acquisition/acquisitionregistration.h"
 #include "video/videoregistration.h"
 
 #include <QDebug>

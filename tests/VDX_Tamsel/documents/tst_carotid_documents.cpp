@@ -429,7 +429,7 @@ void TestCarotidDocuments::olderStiffnessStreams()
     in.setVersion(QDataStream::Qt_6_0);
     Doc d;
     quint32 magic = 0, version = 0;
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Truncated stream data for class VDXCarotidDocumentStiffnessAndIMT"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^(Truncated|Refused) stream data for class VDXCarotidDocumentStiffnessAndIMT at property "));
     QVERIFY(!VDXModel::importObject(in, &d, magic, version));
     QCOMPARE(d.importVersion(in, 3), false);
 }
@@ -524,7 +524,7 @@ void TestCarotidDocuments::badDocumentFiles()
         return d.load(doc->id());
     };
     QVERIFY(loadWith(good));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Truncated stream data for class VDXCarotidDocumentStiffnessAndIMT"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^(Truncated|Refused) stream data for class VDXCarotidDocumentStiffnessAndIMT at property "));
     QVERIFY(!loadWith(good.left(good.size() / 3)));
     // A plaque document's file where a stiffness document is expected.
     VDXCarotidDocumentPlaque plaque;

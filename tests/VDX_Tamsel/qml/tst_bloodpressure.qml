@@ -43,6 +43,10 @@ SetupHost {
         function typeInto(name, text) {
             const input = findChild(popup.contentItem, name).defaultFocusItem
             input.forceActiveFocus()
+            // The popup hands the keyboard to its first group once it has
+            // opened; typing before that lands in the wrong field.
+            waitForRendering(popup.contentItem)
+            tryVerify(() => input.activeFocus)
             input.selectAll()
             keyClick(Qt.Key_Delete)
             for (const ch of text)
