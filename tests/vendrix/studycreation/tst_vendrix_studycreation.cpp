@@ -7,6 +7,7 @@
 
 #include "acquisition/grabbermanager.h"
 #include "archivefixture/archivefixture.h"
+#include "fakes/pluginlist.h"
 #include "core/vdx_common.h"
 #include "dicom/dicomfixtures.h"
 #include "model/institute.h"
@@ -26,37 +27,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-class PluginIcons : public QQuickImageProvider
-{
-public:
-    PluginIcons() : QQuickImageProvider(QQuickImageProvider::Image) {}
-    QImage requestImage(const QString &, QSize *size, const QSize &) override
-    {
-        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(0x11, 0x22, 0x33));
-        if (size)
-            *size = image.size();
-        return image;
-    }
-};
-
-// What the screens need of the plug-in manager: the list and the look-up.
-class PluginList : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QVariantList plugins READ plugins CONSTANT)
-public:
-    explicit PluginList(VDXPluginInterface *plugin) : m_plugin(plugin) {}
-    QVariantList plugins() const { return {QVariant::fromValue<QObject *>(m_plugin)}; }
-    Q_INVOKABLE QObject *getPlugin(const QString &uuid) const
-    {
-        return !uuid.isEmpty() && QUuid(uuid) == m_plugin->getPluginUUID() ? m_plugin : nullptr;
-    }
-
-private:
-    VDXPluginInterface *m_plugin;
-};
 
 // Records and media for the suites.
 class Fixture : public QObject
