@@ -63,9 +63,16 @@ QtObject {
 
     signal update(var newValues)
 
+    readonly property bool mediaLengthKnown: typeof player !== "undefined" && player !== null && player.durationSeconds > 0
+
     onVideoLengthChanged: {
         console.debug("video length changed to", videoLength)
-        if (videoLengthRescale && videoLength !== 0)
+        // Before the video is open the length is only the sum of the defaults,
+        // which follows the kind: fitting the durations into it would cut
+        // them on a kind switch for nothing.
+        const placeholder = !mediaLengthKnown
+                && videoLength === baselineTimeDefault + ischemiaTimeDefault + vasodilationTimeDefault
+        if (videoLengthRescale && videoLength !== 0 && !placeholder)
             rescaleIntervals(values.slice())
     }
 

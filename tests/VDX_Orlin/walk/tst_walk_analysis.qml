@@ -115,11 +115,12 @@ Item {
 
             // A refused save shows the error and keeps every result.
             fixture.allowWrites(false)
-            const samples = screen.instantDiameterData.datasize()
+            const series = screen.instantDiameterData
+            const samples = series.countValidData(0, series.length)
             mouseClick(save)
             tryVerify(function() { return screen.saveError !== "" }, 10000)
             verify(!screen.dataSaved)
-            compare(screen.instantDiameterData.datasize(), samples)
+            compare(series.countValidData(0, series.length), samples)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents")), 0)
             findNamed(screen, "saveErrorPopup").close()
             fixture.allowWrites(true)
