@@ -142,6 +142,18 @@ void TestDocuments::asyncLoadAndSave()
     QSignalSpy loadedMissing(&missing, &StudyDocument::documentLoaded);
     missing.loadStudyDocumentAsync(999);
     QVERIFY(loadedMissing.wait(5000));
+
+    // A refused save is reported, not only logged, and nothing is stored.
+    auto *refused = new AlphaDocument();
+    s->addDocument(refused);
+    Archive::logAs(AuthenticationManager::CanReadArchives, w.op);
+    QSignalSpy failed(refused, &StudyDocument::documentSaveFailed);
+    QSignalSpy refusedSaved(refused, &StudyDocument::documentSaved);
+    refused->saveStudyDocumentAsync();
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(failed.first().first().value<StudyDocument *>(), refused);
+    QCOMPARE(refusedSaved.count(), 0);
+    QCOMPARE(refused->id(), -1);
     delete s;
 }
 

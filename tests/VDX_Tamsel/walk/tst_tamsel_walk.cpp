@@ -5,8 +5,7 @@
 // studies and reads the archive back.
 #include "phantomclip.h"
 
-#include "archivefixture/archivefixture.h"
-#include "core/vdx_common.h"
+#include "archivefixture/pluginwalk.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
 #include "vdxtamsel.h"
@@ -88,26 +87,9 @@ public slots:
     {
         QCoreApplication::setApplicationName(QStringLiteral("Vendrix"));
         m_root = std::make_unique<vdxtest::FreshDataRoot>();
-        QQmlContext *context = engine->rootContext();
-        engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-        SettingsManager::init(this, context);
-        AuthenticationManager::init(this, context);
-        VDXCommon::init(context);
-        const int op = vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
-        vdxtest::Archive::logAs(15, op);
-
         m_car = new VDXTamsel;
-        m_car->setParent(this);
-        QQmlEngine::setObjectOwnership(m_car, QQmlEngine::CppOwnership);
-        // The plug-in's row, as the plug-in manager writes it on loading.
-        QSqlQuery known(storage::db());
-        known.prepare(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES (?, ?, ?)"));
-        known.addBindValue(m_car->getPluginUUID().toString(QUuid::WithBraces));
-        known.addBindValue(m_car->getPluginCode());
-        known.addBindValue(m_car->getPluginVersionNumber());
-        if (!known.exec())
-            qWarning() << "plug-in row not written:" << known.lastError().text();
-        m_car->registerProperties(context);
+        const int op = vdxtest::startPluginWalk(this, engine, m_car);
+        QQmlContext *context = engine->rootContext();
         auto *fixture = new Fixture(m_root->home() + QStringLiteral("/media"), m_car);
         fixture->op = op;
         context->setContextProperty(QStringLiteral("fixture"), fixture);
