@@ -8,6 +8,7 @@
 #include "archivefixture.h"
 #include "core/vdx_common.h"
 #include "plugin/vdxplugininterface.h"
+#include "services/stringsmanager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -24,6 +25,7 @@ inline int startPluginWalk(QObject *owner, QQmlEngine *engine, VDXPluginInterfac
 {
     QQmlContext *context = engine->rootContext();
     engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
+    StringsManager::init(owner, context);
     SettingsManager::init(owner, context);
     AuthenticationManager::init(owner, context);
     VDXCommon::init(context);

@@ -6,8 +6,10 @@
 #include "phantomclip.h"
 
 #include "archivefixture/pluginwalk.h"
+#include "graphics/plaquedata.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
+#include "services/stringsmanager.h"
 #include "vdxtamsel.h"
 
 #include <QtQuickTest/quicktest.h>
@@ -15,6 +17,7 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -65,6 +68,46 @@ public:
         if (!dir.isEmpty())
             QDir().mkpath(dir);
         return dir;
+    }
+    // The logged-in operator's rights for the next steps (the bits of User::Permissions).
+    Q_INVOKABLE void logAs(int permissions) const { vdxtest::Archive::logAs(quint32(permissions), op); }
+    Q_INVOKABLE QString readText(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    Q_INVOKABLE QString mediaDir() const { return m_media; }
+    // Vessel borders 100 px apart across a 640 x 480 picture, a centre line
+    // and `plaques` outlines on the lower border, each with figures of its own
+    // (plaque i: area 10 + i, perimeter 20 + i, mean 30 + i, ...).
+    Q_INVOKABLE void fillPlaque(QObject *doc, int plaques) const
+    {
+        QPolygonF top, bottom, centre;
+        for (int x = 40; x <= 600; x += 80) {
+            top << QPointF(x, 190);
+            bottom << QPointF(x, 290);
+            centre << QPointF(x, 240);
+        }
+        doc->setProperty("border0", QVariant::fromValue(top));
+        doc->setProperty("border1", QVariant::fromValue(bottom));
+        doc->setProperty("centerLine", QVariant::fromValue(centre));
+        QVariantList records;
+        for (int i = 0; i < plaques; ++i) {
+            PlaqueData p;
+            p.t0 = 0.1f + 0.3f * i;
+            p.t1 = p.t0 + 0.15f;
+            const double x0 = 40 + 560 * p.t0, x1 = 40 + 560 * p.t1;
+            p.polygon = QPolygonF({QPointF(x0, 290), QPointF((x0 + x1) / 2, 270), QPointF(x1, 290)});
+            p.border = QStringLiteral("border_1");
+            p.area = 10 + i;
+            p.perimeter = 20 + i;
+            p.mean = 30 + i;
+            p.stddev = 4 + i;
+            p.skewness = 0.25 + i;
+            p.kurtosis = 1.5 + i;
+            records << QVariant::fromValue(p);
+        }
+        doc->setProperty("plaques", records);
     }
     // How long a walk rests at a picture, for a screen grab from outside.
     Q_INVOKABLE int holdMs() const { return qEnvironmentVariableIntValue("VDX_SHOT_HOLD_MS"); }
