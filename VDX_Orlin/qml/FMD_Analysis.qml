@@ -70,6 +70,7 @@ FMD_AnalysisSetup {
     property alias cannotSaveMessage: cannotSavePopup
     property alias baselineTooShortMessage: baselineTooShortPopup
     property alias vasodilationTooShortMessage: vasodilationTooShortPopup
+    property alias saveErrorMessage: saveErrorPopup
     property alias bottomGraphs: bottomGraphsStrip
     property alias topBar: topBarItem
     property alias saveTimer: saveTimerItem
@@ -641,6 +642,9 @@ FMD_AnalysisSetup {
                 durationSeconds: isOnlineSource ? intervalHolder.total : 0
                 videoAreaLoader.source: "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
                 onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
+                // A seek asked for before the video was open is lost: the
+                // re-analysis seeks again once the player has its video.
+                onPlayerInitialized: if (reAnalizeMode) playerMDK.seekToPlayer(reAnalizeTime)
                 onEndOfVideoReached: {
                     if (isVideoFileSource) {
                         playerMDK.pausePlayer()

@@ -167,6 +167,10 @@ TestHost {
         function test_setupSteps() {
             const screen = open("VIDEOFILE")
             const panel = screen.studioSetupPanel
+            tryVerify(function() { return screen.dopplerYCalibrationLine !== null }, 5000)
+            compare(screen.diameterCalibrationLine.logicalLength, 30)
+            compare(screen.dopplerXCalibrationLine.logicalLength, 4)
+            compare(screen.dopplerYCalibrationLine.logicalLength, 100)
             compare(panel.idxItem, 0)
             compare(panel.title, "Timeline setup")
             panel.goNext(0)
@@ -195,7 +199,7 @@ TestHost {
             compare(panel.diameterCalibrationIndex, 3)
             verify(panel.setDopplerCalibrationY(300))
             compare(panel.dopplerCalibrationYIndex, 13)
-            compare(screen.diameterCalibrationLine ? screen.diameterCalibrationLine.logicalLength : 20, 20)
+            compare(screen.diameterCalibrationLine.logicalLength, 20)
         }
 
         function test_timelineTotals() {
