@@ -55,8 +55,14 @@ FMD_AnalysisSetup {
     readonly property int g_sensHeightOff: 75
     readonly property int g_sensHeightOn: 140
     readonly property bool g_blockCorner: true
-    readonly property var focusGroups: [topBar.modeSelector, topBar.saveButton, topBar.cancelButton,
-                                        topBar.stopButton, topBar.startButton, buttonP, buttonN]
+    readonly property var focusGroups: [topBar.modeSelector, topBar.reviewDocumentsButton, topBar.saveButton,
+                                        topBar.cancelButton, topBar.stopButton, topBar.startButton, buttonP]
+                                       .concat(setupPanel.focusGroups)
+                                       .concat([buttonN, diagnosticsLayer.testAreaButton, diameterCalibrationLine,
+                                                diameterRoi, dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi])
+                                       .concat(playerMDK.focusGroups)
+                                       .concat(topBar.leftGroups)
+                                       .filter(function(g) { return g !== null && g !== undefined })
 
     property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
     property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager { videoLengthRescale: true }
@@ -597,6 +603,8 @@ FMD_AnalysisSetup {
 
     FMD_AlertSound { id: alertSoundItem }
 
+    function diameterResultSeen() { diagnosticsLayer.refresh() }
+
     Rectangle {
         anchors.fill: parent
         color: fmdAnalysis.windowBackgroundColor
@@ -854,6 +862,12 @@ FMD_AnalysisSetup {
                 }
             }
         }
+    }
+
+    FMD_AnalysisDiagnostics {
+        id: diagnosticsLayer
+        anchors.fill: parent
+        z: 6
     }
 
     VDXDialog {

@@ -400,6 +400,20 @@ TestHost {
             compare(screen.nearestEntry(list, data.frame), data.expected)
         }
 
+        // One second of results at 30 fps, as the plug-in would send them.
+        function test_scriptedSecond() {
+            const screen = open("VIDEOFILE")
+            screen.dataCollecting = true
+            FMD.play(30, 30, 0, 4.0)
+            tryVerify(function() { return !FMD.playing() }, 10000)
+            compare(screen.instantDiameterData.datasize(), 30)
+            compare(screen.meanDiameterData.datasize(), 30)
+            compare(screen.diameterRects.listSize(), 30)
+            fuzzyCompare(screen.instantDiameterData.valueAtPosition(29), 4.0 + 0.1 * 29 / 30, 1e-5)
+            verify(screen.instantDiameterVizData.datasize() === 30)
+            verify(!findNamed(screen, "testAreaButton").visible, "no test area without its key")
+        }
+
         function test_discardClears() {
             const screen = open("VIDEOFILE")
             screen.dataCollecting = true
