@@ -216,6 +216,19 @@ Item {
             compare(roi.roiWidth, 100)
             compare(roi.roiHeight, 80)
 
+            // Only the ROI under the pointer takes input; elsewhere the press
+            // goes to the player.
+            roi.visible = true
+            roi.setActive()
+            const layer = screen.mediaPanel.aWorkAreaVP
+            const dRoi = screen.dopplerRoi
+            verify(layer.arbitrate(Qt.point(320, 240)) === roi)
+            compare(roi.z, 1)
+            verify(roi.enabled && !dRoi.enabled)
+            compare(layer.arbitrate(Qt.point(20, 20)), null)
+            verify(!roi.enabled && !dRoi.enabled)
+            fuzzyCompare(layer.scaleFactor * screen.mediaPanel.areaScale.xScale * screen.mediaPanel.areaZoom.xScale, 1, 1e-6)
+
             // Doppler X: 50 px/s over 4 s is a 200 px horizontal line; 600 is refused.
             screen.dopplerEnabled = true
             panel.goNext(2)
