@@ -414,6 +414,29 @@ TestHost {
             verify(!findNamed(screen, "testAreaButton").visible, "no test area without its key")
         }
 
+        // Out-of-range set-up values reach the plug-in as none.
+        function test_nothingInvalidReachesThePlugin() {
+            const screen = open("VIDEOFILE")
+            tryVerify(function() { return screen.diameterCalibrationLine !== null }, 5000)
+            const line = screen.diameterCalibrationLine
+            line.value = 12
+            compare(FMD.diameterCalibration, 12)
+            line.value = 2.5
+            compare(FMD.diameterCalibration, 0)
+            line.value = 150
+            compare(FMD.diameterCalibration, 0)
+            screen.dopplerXCalibrationLine.value = 50
+            screen.dopplerYCalibrationLine.value = 9
+            compare(FMD.dopplerCalibration, Qt.point(0, 0))
+            screen.dopplerYCalibrationLine.value = 2
+            compare(FMD.dopplerCalibration, Qt.point(50, 2))
+            // Without a picture no ROI fits: the plug-in gets none.
+            const roi = screen.diameterRoi
+            roi.setData(Qt.point(20, 20), Qt.point(100, 80), 0)
+            wait(120)
+            compare(FMD.heldDiameterRoi, null)
+        }
+
         function test_discardClears() {
             const screen = open("VIDEOFILE")
             screen.dataCollecting = true
