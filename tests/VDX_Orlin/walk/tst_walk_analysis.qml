@@ -250,6 +250,27 @@ Item {
             compare(FMD.currentStudyFile.dopplerXValue, 0)
             compare(FMD.dopplerThreshold, findNamed(screen, "sensitivitySlider").value)
             verify(!screen.recReady, "no Doppler ROI yet")
+
+            // The same clip as a GTN examination: baseline and vasodilation only.
+            screen.dopplerEnabled = false
+            screen.setVasodilatioAnalysis()
+            compare(screen.intervalHolder.values, [5, 0, 5])
+            compare(screen.getDocumentType(), "Vasodilation")
+            roi.setData(Qt.point(320, 240), Qt.point(240, 80), 0)
+            roi.testValidity()
+            tryVerify(function() { return screen.recReady }, 5000)
+            mouseClick(findNamed(screen, "startAnalysisButton"))
+            tryVerify(function() { return screen.dataCollecting }, 5000)
+            tryVerify(function() { return !screen.dataCollecting }, 60000)
+            mouseClick(findNamed(screen, "saveDocumentButton"))
+            tryVerify(function() { return screen.dataSaved }, 20000, "not saved: " + screen.saveError)
+            const gtn = fixture.document("Vasodilation", screen.lastdocsaved.id)
+            verify(gtn !== null)
+            compare(gtn.baselineDuration, 5)
+            compare(gtn.vasodilationDuration, 5)
+            compare(gtn.originalVasodilationDuration, 5)
+            fuzzyCompare(gtn.calibrationValue, 10, 0.001)
+            verify(gtn.baselineDiameter > 3.8 && gtn.baselineDiameter < 4.2, "baseline " + gtn.baselineDiameter)
             mainLoader.source = ""
         }
 
