@@ -47,11 +47,8 @@ Item {
 
         function shot(screen, name) {
             const dir = fixture.shotsDir()
-            if (dir !== "") {
-                let done = false
-                host.grabToImage(function(r) { r.saveToFile(dir + "/" + name + ".png"); done = true })
-                tryVerify(function() { return done }, 5000)
-            }
+            if (dir !== "")
+                verify(fixture.grabWindow(host, dir + "/" + name + ".png"), "no picture of " + name)
             if (fixture.holdMs() > 0)
                 wait(fixture.holdMs())
         }
@@ -81,6 +78,12 @@ Item {
             compare(screen.intervalHolder.values, [5, 2, 5])
             verify(screen.timelineValid)
             shot(screen, "fmd_setup_timeline")
+            const timeline = findNamed(screen, "timelineBlock")
+            mouseClick(findNamed(screen, "baselineValue"))
+            tryVerify(function() { return timeline.editPopup.opened }, 3000)
+            shot(screen, "fmd_setup_timeline_editor")
+            timeline.editPopup.cancelRequested()
+            compare(screen.intervalHolder.values, [5, 2, 5])
 
             const start = findNamed(screen, "startAnalysisButton")
             const save = findNamed(screen, "saveDocumentButton")
@@ -191,6 +194,7 @@ Item {
             tryVerify(function() { return bBlock.editPopup.opened }, 3000)
             typeInto(bBlock.valueField, "12.5")
             fuzzyCompare(line.value, 12.5, 0.001)
+            shot(screen, "fmd_setup_bmode_editor")
             fuzzyCompare(Math.abs(line.getEnd().y - line.getBegin().y), 375, 1)
             fuzzyCompare(line.getBegin().x, 610, 1)
             // Opened without a value: Cancel leaves the line uncalibrated.
