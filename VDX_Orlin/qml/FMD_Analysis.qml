@@ -55,8 +55,14 @@ FMD_AnalysisSetup {
     readonly property int g_sensHeightOff: 75
     readonly property int g_sensHeightOn: 140
     readonly property bool g_blockCorner: true
-    readonly property var focusGroups: [topBar.modeSelector, topBar.saveButton, topBar.cancelButton,
-                                        topBar.stopButton, topBar.startButton, buttonP, buttonN]
+    readonly property var focusGroups: [topBar.modeSelector, topBar.reviewDocumentsButton, topBar.saveButton,
+                                        topBar.cancelButton, topBar.stopButton, topBar.startButton, buttonP]
+                                       .concat(setupPanel.focusGroups)
+                                       .concat([buttonN, diagnosticsLayer.testAreaButton, diameterCalibrationLine,
+                                                diameterRoi, dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi])
+                                       .concat(playerMDK.focusGroups)
+                                       .concat(topBar.leftGroups)
+                                       .filter(function(g) { return g !== null && g !== undefined })
 
     property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
     property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager { videoLengthRescale: true }
@@ -70,6 +76,7 @@ FMD_AnalysisSetup {
     property alias cannotSaveMessage: cannotSavePopup
     property alias baselineTooShortMessage: baselineTooShortPopup
     property alias vasodilationTooShortMessage: vasodilationTooShortPopup
+    property alias saveErrorMessage: saveErrorPopup
     property alias bottomGraphs: bottomGraphsStrip
     property alias topBar: topBarItem
     property alias saveTimer: saveTimerItem
@@ -596,6 +603,8 @@ FMD_AnalysisSetup {
 
     FMD_AlertSound { id: alertSoundItem }
 
+    function diameterResultSeen() { diagnosticsLayer.refresh() }
+
     Rectangle {
         anchors.fill: parent
         color: fmdAnalysis.windowBackgroundColor
@@ -641,6 +650,9 @@ FMD_AnalysisSetup {
                 durationSeconds: isOnlineSource ? intervalHolder.total : 0
                 videoAreaLoader.source: "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
                 onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
+                // A seek asked for before the video was open is lost: the
+                // re-analysis seeks again once the player has its video.
+                onPlayerInitialized: if (reAnalizeMode) playerMDK.seekToPlayer(reAnalizeTime)
                 onEndOfVideoReached: {
                     if (isVideoFileSource) {
                         playerMDK.pausePlayer()
@@ -850,6 +862,12 @@ FMD_AnalysisSetup {
                 }
             }
         }
+    }
+
+    FMD_AnalysisDiagnostics {
+        id: diagnosticsLayer
+        anchors.fill: parent
+        z: 6
     }
 
     VDXDialog {

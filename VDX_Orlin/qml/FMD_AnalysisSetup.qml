@@ -169,11 +169,19 @@ FMD_AnalysisResults {
             file[key] = Math.round(line.logicalLength)
     }
 
+    // Nothing invalid reaches the plug-in: an ROI outside its limits or the
+    // image, or a calibration outside its range, is handed over as none (the
+    // tracker then clears its results) until it is valid again.
     function diameterRoiTimerFired() {
         refreshPausedFrame()
-        FMD.diameterSetRoi(diameterRoi)
-        updateDiameterROIText()
         diameterRoi.testValidity()
+        FMD.diameterSetRoi(diameterRoi.valid ? diameterRoi : null)
+        updateDiameterROIText()
+    }
+
+    function diameterCalibrationForPlugin() {
+        const line = diameterCalibrationLine
+        return line && line.valid && line.value > 0 ? line.value : 0
     }
 
     function diameterRoiCreated(nullRoi) {
@@ -182,7 +190,8 @@ FMD_AnalysisResults {
             const c = line.value
             diameterRoi.roiSize = Qt.point(Number(currentSettings["bmodeRoiWidth"]) * c,
                                            Number(currentSettings["bmodeRoiHeight"]) * c)
-            FMD.diameterAutoSetROI(diameterRoi)
+            if (diameterRoi.testValidity())
+                FMD.diameterAutoSetROI(diameterRoi)
         }
         if (enableKeyboardNavigation && keyboardActive)
             focusManager.focusGroup(focusManager.currentIndex)
@@ -190,8 +199,8 @@ FMD_AnalysisResults {
 
     function dopplerRoiChangedHandler() {
         refreshPausedFrame()
-        FMD.dopplerSetRoi(dopplerRoi)
         dopplerRoi.testValidity()
+        FMD.dopplerSetRoi(dopplerRoi.valid ? dopplerRoi : null)
         const file = studyFile()
         if (!file)
             return
@@ -206,8 +215,9 @@ FMD_AnalysisResults {
     }
 
     function dopplerCalibrationToPlugin() {
-        FMD.dopplerSetCalibration(Qt.point(dopplerXCalibrationLine ? dopplerXCalibrationLine.value : 0,
-                                           dopplerYCalibrationLine ? dopplerYCalibrationLine.value : 0))
+        const x = dopplerXCalibrationLine, y = dopplerYCalibrationLine
+        const valid = x !== null && y !== null && x.valid && y.valid && x.value > 0 && y.value > 0
+        FMD.dopplerSetCalibration(valid ? Qt.point(x.value, y.value) : Qt.point(0, 0))
     }
 
     onDopplerEnabledChanged: {
@@ -231,7 +241,7 @@ FMD_AnalysisResults {
         function onRoiChanged() { if (!roiChangeTimer.running) roiChangeTimer.start() }
         function onRoiCreated(nullRoi) { setup.diameterRoiCreated(nullRoi) }
         function onDoubleClicked() {
-            if (setup.diameterCalibrationLine && setup.diameterCalibrationLine.valid)
+            if (setup.diameterCalibrationLine && setup.diameterCalibrationLine.valid && setup.diameterRoi.valid)
                 FMD.diameterAutoSetROI(setup.diameterRoi)
         }
         function onLeftClicked() { FMD.diameterReinit() }
@@ -252,7 +262,7 @@ FMD_AnalysisResults {
         function onValueChanged() {
             setup.refreshPausedFrame()
             setup.updateDiameterROIText()
-            FMD.diameterSetCalibration(setup.diameterCalibrationLine.value)
+            FMD.diameterSetCalibration(setup.diameterCalibrationForPlugin())
             setup.storeLine(setup.diameterCalibrationLine, "calLineValue", "calLineStartPoint", "calLineEndPoint", "value")
         }
         function onX1Changed() { setup.storeLine(setup.diameterCalibrationLine, "calLineValue", "calLineStartPoint", "calLineEndPoint", "begin") }

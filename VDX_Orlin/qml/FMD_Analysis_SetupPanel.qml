@@ -27,26 +27,48 @@ Item {
     property color textElementColorOff: "gray"
     readonly property alias stack: rootStack
 
+    // Static entries: the lines get their lengths as soon as the panel is
+    // complete, whatever the order in which its children complete.
     ListModel {
         id: diameterCalibrationLengths
-        Component.onCompleted: {
-            for (const v of [5, 10, 15, 20, 25, 30, 35, 40])
-                append({ "text": String(v), "length": v })
-        }
+        ListElement { text: "5"; length: 5 }
+        ListElement { text: "10"; length: 10 }
+        ListElement { text: "15"; length: 15 }
+        ListElement { text: "20"; length: 20 }
+        ListElement { text: "25"; length: 25 }
+        ListElement { text: "30"; length: 30 }
+        ListElement { text: "35"; length: 35 }
+        ListElement { text: "40"; length: 40 }
     }
     ListModel {
         id: dopplerCalibrationXValues
-        Component.onCompleted: {
-            for (let v = 1; v <= 10; ++v)
-                append({ "text": String(v), "value": v })
-        }
+        ListElement { text: "1"; value: 1 }
+        ListElement { text: "2"; value: 2 }
+        ListElement { text: "3"; value: 3 }
+        ListElement { text: "4"; value: 4 }
+        ListElement { text: "5"; value: 5 }
+        ListElement { text: "6"; value: 6 }
+        ListElement { text: "7"; value: 7 }
+        ListElement { text: "8"; value: 8 }
+        ListElement { text: "9"; value: 9 }
+        ListElement { text: "10"; value: 10 }
     }
     ListModel {
         id: dopplerCalibrationYValues
-        Component.onCompleted: {
-            for (const v of [100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 220, 250, 300])
-                append({ "text": String(v), "value": v })
-        }
+        ListElement { text: "100"; value: 100 }
+        ListElement { text: "110"; value: 110 }
+        ListElement { text: "120"; value: 120 }
+        ListElement { text: "130"; value: 130 }
+        ListElement { text: "140"; value: 140 }
+        ListElement { text: "150"; value: 150 }
+        ListElement { text: "160"; value: 160 }
+        ListElement { text: "170"; value: 170 }
+        ListElement { text: "180"; value: 180 }
+        ListElement { text: "190"; value: 190 }
+        ListElement { text: "200"; value: 200 }
+        ListElement { text: "220"; value: 220 }
+        ListElement { text: "250"; value: 250 }
+        ListElement { text: "300"; value: 300 }
     }
     readonly property alias diameterCalibrationLengths: diameterCalibrationLengths
     readonly property alias dopplerCalibrationXValues: dopplerCalibrationXValues

@@ -65,6 +65,8 @@ FMD_SetupBlock {
     }
 
     FMD_BlockEditPopup {
+
+        parent: block
         id: editPopup
         objectName: "pressureEditPopup"
         title: ""

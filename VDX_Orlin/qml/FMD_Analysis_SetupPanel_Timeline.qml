@@ -157,10 +157,15 @@ FMD_SetupBlock {
     readonly property alias vasodilationAlertButton: vasodilationLabel.alertButton
 
     FMD_BlockEditPopup {
+
+        parent: block
         id: editPopup
         objectName: "timelineEditPopup"
         title: ""
         cancelName: "cancelEditingValue"
+        // In the row, after the vasodilation field, where the panel keeps their place.
+        buttonsX: 6 + (isFmdAnalysisMode() ? 375 : 250)
+        buttonsY: vdxGS.spcHeaderHeight + vdxGS.spcContentMargin
         saveName: "saveEditingValue"
         saveAllowed: timelineValid
         focusGroups: [baselineLabel2.alertButton, baselineEditField, ischemiaEditField,
@@ -170,8 +175,10 @@ FMD_SetupBlock {
             close()
         }
         onSaveRequested: close()
+        // The panel's rows, in the same places as on the panel.
         Row {
-            y: -24
+            y: vdxGS.spcHeaderHeight + vdxGS.spcContentMargin - 28
+            x: vdxGS.spcContentMargin - 6
             spacing: 5
             Column {
                 width: 120

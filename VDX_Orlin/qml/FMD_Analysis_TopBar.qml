@@ -23,6 +23,9 @@ Rectangle {
     property alias saveButton: saveDocumentButton
     property alias cancelButton: cancelAnalysisButton
     property alias modeSelector: modeSelectorCenter
+    property alias reviewDocumentsButton: reviewDocumentsButton
+    readonly property var leftGroups: [appIconLeft, homeButton, archiveButton, openSourceButton, setupPanelButton,
+                                       tagButton, presetsButton, generalSettingsButton, cancelOperation]
 
     component BarButton: ButtonSet02 {
         width: topBar.dim

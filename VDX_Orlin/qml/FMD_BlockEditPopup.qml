@@ -21,6 +21,9 @@ Popup {
     property alias saveButton: saveButton
     property string cancelName: "cancelValueEdit"
     property string saveName: "saveValueEdit"
+    // Where the two buttons stand; by default at the top right.
+    property real buttonsX: -1
+    property real buttonsY: 2
     default property alias rows: rowsArea.data
 
     signal cancelRequested()
@@ -66,9 +69,8 @@ Popup {
             font.family: vdxGS.textNormalFontFamily
         }
         Row {
-            anchors.right: parent.right
-            anchors.rightMargin: 4
-            y: 2
+            x: popup.buttonsX >= 0 ? popup.buttonsX : parent.width - width - 4
+            y: popup.buttonsY
             spacing: 4
             ButtonSet02 {
                 id: cancelButton

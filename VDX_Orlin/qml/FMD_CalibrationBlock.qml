@@ -121,6 +121,8 @@ FMD_SetupBlock {
     }
 
     FMD_BlockEditPopup {
+
+        parent: block
         id: editPopup
         title: block.popupTitle
         refusal: block.saveRefusal

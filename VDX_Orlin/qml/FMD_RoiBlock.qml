@@ -116,6 +116,8 @@ FMD_SetupBlock {
     }
 
     FMD_BlockEditPopup {
+
+        parent: block
         id: positionPopup
         objectName: "positionPopup"
         title: qsTr("ROI Edit")
@@ -158,6 +160,8 @@ FMD_SetupBlock {
     }
 
     FMD_BlockEditPopup {
+
+        parent: block
         id: sizePopup
         objectName: "sizePopup"
         title: qsTr("ROI Edit")

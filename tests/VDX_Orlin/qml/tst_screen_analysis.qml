@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Velan
 import "../../VDX_Common/qml"
 
 // The FMD analysis screen over the scripted plug-in object: the start in the
@@ -16,6 +17,36 @@ TestHost {
     function showDashboardScreen() { leaveCount += 1 }
 
     Loader { id: loader; anchors.fill: parent }
+
+    // The study of a live recording: it counts its saves and the files it is
+    // given and loses, as the archive would keep them.
+    Component {
+        id: studyDouble
+        QtObject {
+            property int id: 7
+            property int saves: 0
+            property var files: []
+            property var removed: []
+            property var documents: []
+            function save() { saves += 1; return true }
+            function addStudyFile(name) {
+                const f = fileDouble.createObject(this, { "name": name, "index": files.length })
+                files = files.concat([f])
+                return f
+            }
+            function removeStudyFile(f) { removed = removed.concat([f]); return true }
+        }
+    }
+    Component {
+        id: fileDouble
+        QtObject {
+            property string name: ""
+            property int index: 0
+            property string ext: ""
+            function computePath() { return "/tmp/" + name + "_" + index + "." + ext }
+            function fileUrl() { return "file://" + computePath() }
+        }
+    }
 
     TestCase {
         name: "FmdAnalysisScreen"
@@ -167,6 +198,10 @@ TestHost {
         function test_setupSteps() {
             const screen = open("VIDEOFILE")
             const panel = screen.studioSetupPanel
+            tryVerify(function() { return screen.dopplerYCalibrationLine !== null }, 5000)
+            compare(screen.diameterCalibrationLine.logicalLength, 30)
+            compare(screen.dopplerXCalibrationLine.logicalLength, 4)
+            compare(screen.dopplerYCalibrationLine.logicalLength, 100)
             compare(panel.idxItem, 0)
             compare(panel.title, "Timeline setup")
             panel.goNext(0)
@@ -195,7 +230,7 @@ TestHost {
             compare(panel.diameterCalibrationIndex, 3)
             verify(panel.setDopplerCalibrationY(300))
             compare(panel.dopplerCalibrationYIndex, 13)
-            compare(screen.diameterCalibrationLine ? screen.diameterCalibrationLine.logicalLength : 20, 20)
+            compare(screen.diameterCalibrationLine.logicalLength, 20)
         }
 
         function test_timelineTotals() {
@@ -265,6 +300,141 @@ TestHost {
             verify(presetManager.getModalityPresets("fmd").indexOf("gtn") >= 0)
             screen.presets.deletePreset("gtn")
             compare(presetManager.getModalityPresets("fmd").indexOf("gtn"), -1)
+        }
+
+        function test_liveRecordingFiles() {
+            const screen = open("GRABBER")
+            const study = studyDouble.createObject(host)
+            FMD.currentStudy = study
+            screen.intervalHolder.values = [20, 10, 20]
+            screen.startAnalysis()
+            verify(screen.dataCollecting)
+            compare(study.files.length, 1)
+            compare(study.files[0].name, "data.mp4")
+            compare(study.files[0].ext, "mp4")
+            verify(FMD.currentStudyFile === study.files[0])
+            compare(String(screen.player.outputFile), "file:///tmp/data.mp4_0.mp4")
+            // Results were recorded: a pause and a start resume into the same file.
+            screen.dataSaved = false
+            screen.dataVoid = false
+            screen.pauseAnalysis()
+            verify(!screen.dataCollecting)
+            verify(screen.viewSetupPanel)
+            screen.startAnalysis()
+            compare(study.files.length, 1, "resumed into the same file")
+            compare(study.saves, 2)
+            screen.pauseAnalysis()
+            // Leaving without saving removes the recording from the study.
+            findNamed(screen, "homeButton").clicked()
+            compare(study.removed.length, 0, "the dialog asks first")
+            screen.removeUnsavedRecording()
+            compare(study.removed.length, 1)
+            verify(study.removed[0] === study.files[0])
+            FMD.currentStudy = null
+            FMD.currentStudyFile = null
+        }
+
+        function test_sensitivitySlider() {
+            const screen = open("VIDEOFILE")
+            screen.dopplerEnabled = true
+            const panel = screen.studioSetupPanel
+            panel.goNext(0)
+            tryCompare(panel, "idxItem", 2)
+            panel.goNext(2)
+            tryCompare(panel, "idxItem", 3)
+            const slider = findNamed(panel, "sensitivitySlider")
+            verify(slider !== null)
+            FMD.dopplerThreshold = 50
+            compare(slider.value, 50)
+            slider.setValue(37.6)
+            compare(FMD.dopplerThreshold, 38)
+            compare(slider.value, 38)
+            slider.value = 37.4
+            slider.setValue(37.4)
+            compare(FMD.dopplerThreshold, 37)
+            compare(slider.value, 37.4, "the slider keeps a value of the stored whole number")
+        }
+
+        function test_meanDiameterScale() {
+            const screen = open("VIDEOFILE")
+            const graph = findNamed(screen, "meanDiameterGraph")
+            compare(graph.min, 1)
+            compare(graph.max, 2)
+            screen.dataCollecting = true
+            FMD.emitDiameter(0, 3.2, 3.2)
+            fuzzyCompare(graph.min, 3.20, 1e-6)
+            fuzzyCompare(graph.max, 3.68, 1e-6)
+            graph.zoomIn()
+            fuzzyCompare(graph.min, 3.248, 1e-6)
+            fuzzyCompare(graph.max, 3.632, 1e-6)
+            graph.zoomOut()
+            graph.moveUp()
+            fuzzyCompare(graph.min, 3.08, 1e-6)
+            fuzzyCompare(graph.max, 3.56, 1e-6)
+            // A new recording starts on its own first value.
+            screen.clearRecordedData()
+            graph.resetVisualization()
+            compare(graph.min, 1)
+            FMD.emitDiameter(0, 4.0, 4.0)
+            fuzzyCompare(graph.min, 4.0, 1e-6)
+        }
+
+        Component {
+            id: listComponent
+            TimedList { fps: 10 }
+        }
+
+        function test_nearestRecordedEntry_data() {
+            return [
+                { tag: "at the frame", frame: 5, expected: "a" },
+                { tag: "earlier one", frame: 10, expected: "a" },
+                { tag: "later one only", frame: 2, expected: "a" },
+                { tag: "after both", frame: 40, expected: "b" },
+            ]
+        }
+        function test_nearestRecordedEntry(data) {
+            const screen = open("VIDEOFILE")
+            const list = createTemporaryObject(listComponent, host)
+            list.insert("a", 0.5)
+            list.insert("b", 2.0)
+            compare(screen.nearestEntry(list, data.frame), data.expected)
+        }
+
+        // One second of results at 30 fps, as the plug-in would send them.
+        function test_scriptedSecond() {
+            const screen = open("VIDEOFILE")
+            screen.dataCollecting = true
+            FMD.play(30, 30, 0, 4.0)
+            tryVerify(function() { return !FMD.playing() }, 10000)
+            compare(screen.instantDiameterData.datasize(), 30)
+            compare(screen.meanDiameterData.datasize(), 30)
+            compare(screen.diameterRects.listSize(), 30)
+            fuzzyCompare(screen.instantDiameterData.valueAtPosition(29), 4.0 + 0.1 * 29 / 30, 1e-5)
+            verify(screen.instantDiameterVizData.datasize() === 30)
+            verify(!findNamed(screen, "testAreaButton").visible, "no test area without its key")
+        }
+
+        // Out-of-range set-up values reach the plug-in as none.
+        function test_nothingInvalidReachesThePlugin() {
+            const screen = open("VIDEOFILE")
+            tryVerify(function() { return screen.diameterCalibrationLine !== null }, 5000)
+            const line = screen.diameterCalibrationLine
+            line.value = 12
+            compare(FMD.diameterCalibration, 12)
+            line.value = 2.5
+            compare(FMD.diameterCalibration, 0)
+            line.value = 150
+            compare(FMD.diameterCalibration, 0)
+            screen.dopplerXCalibrationLine.value = 50
+            screen.dopplerYCalibrationLine.value = 9
+            compare(FMD.dopplerCalibration, Qt.point(0, 0))
+            screen.dopplerYCalibrationLine.value = 2
+            compare(FMD.dopplerCalibration, Qt.point(50, 2))
+            // Without a picture no ROI fits: the plug-in gets none.
+            const roi = screen.diameterRoi
+            roi.setData(Qt.point(20, 20), Qt.point(100, 80), 0)
+            wait(120)
+            compare(FMD.heldDiameterRoi, null)
         }
 
         function test_discardClears() {

@@ -13,6 +13,7 @@
 #include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QDir>
 #include <QProcess>
@@ -90,6 +91,15 @@ public:
         if (!dir.isEmpty())
             QDir().mkpath(dir);
         return dir;
+    }
+    // The whole window as the operator sees it, popups included (an item's
+    // grab leaves them out).
+    Q_INVOKABLE bool grabWindow(QObject *item, const QString &path) const
+    {
+        auto *quickItem = qobject_cast<QQuickItem *>(item);
+        if (!quickItem || !quickItem->window())
+            return false;
+        return quickItem->window()->grabWindow().save(path);
     }
     // How long a walk rests at a picture, for a screen grab from outside.
     Q_INVOKABLE int holdMs() const { return qEnvironmentVariableIntValue("VDX_SHOT_HOLD_MS"); }

@@ -47,11 +47,8 @@ Item {
 
         function shot(screen, name) {
             const dir = fixture.shotsDir()
-            if (dir !== "") {
-                let done = false
-                host.grabToImage(function(r) { r.saveToFile(dir + "/" + name + ".png"); done = true })
-                tryVerify(function() { return done }, 5000)
-            }
+            if (dir !== "")
+                verify(fixture.grabWindow(host, dir + "/" + name + ".png"), "no picture of " + name)
             if (fixture.holdMs() > 0)
                 wait(fixture.holdMs())
         }
@@ -81,6 +78,12 @@ Item {
             compare(screen.intervalHolder.values, [5, 2, 5])
             verify(screen.timelineValid)
             shot(screen, "fmd_setup_timeline")
+            const timeline = findNamed(screen, "timelineBlock")
+            mouseClick(findNamed(screen, "baselineValue"))
+            tryVerify(function() { return timeline.editPopup.opened }, 3000)
+            shot(screen, "fmd_setup_timeline_editor")
+            timeline.editPopup.cancelRequested()
+            compare(screen.intervalHolder.values, [5, 2, 5])
 
             const start = findNamed(screen, "startAnalysisButton")
             const save = findNamed(screen, "saveDocumentButton")
@@ -122,7 +125,8 @@ Item {
             verify(!screen.dataSaved)
             compare(series.countValidData(0, series.length), samples)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents")), 0)
-            findNamed(screen, "saveErrorPopup").close()
+            tryVerify(function() { return screen.saveErrorMessage.opened }, 3000, "the refusal was not shown")
+            screen.saveErrorMessage.close()
             fixture.allowWrites(true)
 
             mouseClick(save)
@@ -151,6 +155,127 @@ Item {
             savedStudy = study
             mouseClick(findNamed(screen, "homeButton"))
             compare(host.leaveCount, 1)
+        }
+
+        function typeInto(field, text) {
+            const input = field.defaultFocusItem
+            input.forceActiveFocus()
+            input.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const ch of text)
+                keyClick(ch)
+        }
+
+        // The set-up blocks on a real 640 x 480 picture: typed calibrations
+        // place their lines, a Cancel on a line without value drops what was
+        // typed, a ROI made by a click gets the default size, and bad values
+        // disarm Save without reaching the plug-in.
+        function test_setupBlocks() {
+            const url = fixture.clip("blocks.mp4", 5, 2, 5)
+            const study = fixture.newStudy()
+            createdSpy.clear()
+            verify(FMD.createStudy(study, [url], true, false))
+            createdSpy.wait(60000)
+            mainLoader.setSource(FMD.getPluginAnalysisQMLFile(),
+                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE", "sourceType": "Video file" })
+            tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
+            const screen = mainLoader.item
+            tryCompare(screen.player, "videoResolution", Qt.size(640, 480), 20000)
+            const panel = screen.studioSetupPanel
+            panel.goNext(0)
+            tryCompare(panel, "idxItem", 2, 3000)
+            wait(600)
+            const line = screen.diameterCalibrationLine
+            compare(line.logicalLength, 30, "30 mm is the default length")
+
+            // 12.5 px/mm over 30 mm: a 375 px vertical line 30 px from the right edge.
+            const bBlock = findNamed(screen, "bmodeCalibrationBlock")
+            mouseClick(bBlock.valueButton)
+            tryVerify(function() { return bBlock.editPopup.opened }, 3000)
+            typeInto(bBlock.valueField, "12.5")
+            fuzzyCompare(line.value, 12.5, 0.001)
+            shot(screen, "fmd_setup_bmode_editor")
+            fuzzyCompare(Math.abs(line.getEnd().y - line.getBegin().y), 375, 1)
+            fuzzyCompare(line.getBegin().x, 610, 1)
+            // Opened without a value: Cancel leaves the line uncalibrated.
+            mouseClick(bBlock.editPopup.cancelButton)
+            compare(line.value, 0)
+            compare(FMD.currentStudyFile.calLineStartPoint, "", "an unset line keeps no points")
+
+            mouseClick(bBlock.valueButton)
+            tryVerify(function() { return bBlock.editPopup.opened }, 3000)
+            typeInto(bBlock.valueField, "2.5")
+            compare(line.value, 2.5)
+            verify(!line.valid)
+            verify(bBlock.editPopup.saveButton.disarmed)
+            typeInto(bBlock.valueField, "10")
+            mouseClick(bBlock.editPopup.saveButton)
+            fuzzyCompare(line.value, 10, 0.001)
+
+            // A ROI made by a click gets 10 x 8 mm (the default settings).
+            // (The handler of the ROI's creation signal, as a click ends it.)
+            const roi = screen.diameterRoi
+            roi.setData(Qt.point(320, 240), Qt.point(1, 1), 0)
+            screen.diameterRoiCreated(true)
+            compare(roi.roiWidth, 100)
+            compare(roi.roiHeight, 80)
+
+            // Only the ROI under the pointer takes input; elsewhere the press
+            // goes to the player.
+            roi.visible = true
+            roi.setActive()
+            const layer = screen.mediaPanel.aWorkAreaVP
+            const dRoi = screen.dopplerRoi
+            verify(layer.arbitrate(Qt.point(320, 240)) === roi)
+            compare(roi.z, 1)
+            verify(roi.enabled && !dRoi.enabled)
+            compare(layer.arbitrate(Qt.point(20, 20)), null)
+            verify(!roi.enabled && !dRoi.enabled)
+            fuzzyCompare(layer.scaleFactor * screen.mediaPanel.areaScale.xScale * screen.mediaPanel.areaZoom.xScale, 1, 1e-6)
+
+            // Doppler X: 50 px/s over 4 s is a 200 px horizontal line; 600 is refused.
+            screen.dopplerEnabled = true
+            panel.goNext(2)
+            tryCompare(panel, "idxItem", 3, 3000)
+            wait(600)
+            const xLine = screen.dopplerXCalibrationLine
+            const xBlock = findNamed(screen, "dopplerXBlock")
+            mouseClick(xBlock.valueButton)
+            tryVerify(function() { return xBlock.editPopup.opened }, 3000)
+            typeInto(xBlock.valueField, "50")
+            fuzzyCompare(Math.abs(xLine.getEnd().x - xLine.getBegin().x), 200, 1)
+            typeInto(xBlock.valueField, "600")
+            compare(xLine.value, 600)
+            verify(!xBlock.editPopup.saveButton.enabled, "Save is off for an out-of-range value")
+            shot(screen, "fmd_setup_doppler_editor")
+            // Opened on a line without value: Cancel drops the typed values.
+            mouseClick(xBlock.editPopup.cancelButton)
+            compare(xLine.value, 0)
+            compare(FMD.currentStudyFile.dopplerXValue, 0)
+            compare(FMD.dopplerThreshold, findNamed(screen, "sensitivitySlider").value)
+            verify(!screen.recReady, "no Doppler ROI yet")
+
+            // The same clip as a GTN examination: baseline and vasodilation only.
+            screen.dopplerEnabled = false
+            screen.setVasodilatioAnalysis()
+            compare(screen.intervalHolder.values, [5, 0, 5])
+            compare(screen.getDocumentType(), "Vasodilation")
+            roi.setData(Qt.point(320, 240), Qt.point(240, 80), 0)
+            roi.testValidity()
+            tryVerify(function() { return screen.recReady }, 5000)
+            mouseClick(findNamed(screen, "startAnalysisButton"))
+            tryVerify(function() { return screen.dataCollecting }, 5000)
+            tryVerify(function() { return !screen.dataCollecting }, 60000)
+            mouseClick(findNamed(screen, "saveDocumentButton"))
+            tryVerify(function() { return screen.dataSaved }, 20000, "not saved: " + screen.saveError)
+            const gtn = fixture.document("Vasodilation", screen.lastdocsaved.id)
+            verify(gtn !== null)
+            compare(gtn.baselineDuration, 5)
+            compare(gtn.vasodilationDuration, 5)
+            compare(gtn.originalVasodilationDuration, 5)
+            fuzzyCompare(gtn.calibrationValue, 10, 0.001)
+            verify(gtn.baselineDiameter > 3.8 && gtn.baselineDiameter < 4.2, "baseline " + gtn.baselineDiameter)
+            mainLoader.source = ""
         }
 
         // The review hands a saved document back for analysis from a time:
