@@ -493,6 +493,294 @@ private slots:
         QCOMPARE(probe->getRealCalibrationValue(), 25.6);
     }
 
+    void uniformControlPattern()
+    {
+        TelemedProbe* probe = ready();
+        QVERIFY(probe);
+        int min = -9, max = -9, step = -9;
+        QVERIFY(probe->getDepthRange(min, max, step)); // 20, 30, ... 120
+        QCOMPARE(QList<int>({min, max, step}), QList<int>({20, 120, 10}));
+        QCOMPARE(probe->getDepthValues().size(), 11);
+        QCOMPARE(probe->getDepthValue(), 40);
+        QVERIFY(!probe->setPowerValue(80)); // already so: nothing sent
+        QCOMPARE(sim::controlWrites(ids::Power, 1), 0);
+        QVERIFY(probe->setPowerValue(60));
+        QCOMPARE(sim::controlValue(ids::Power, 1), 60);
+        QCOMPARE(probe->getFrequencyValue(), 7500000);
+        QCOMPARE(probe->getPwPrf(), 2200.0);
+        QVERIFY(probe->setPwPrf(3000.7));
+        QCOMPARE(sim::controlValue(ids::Prf, 4), 3000);
+        QCOMPARE(probe->getSweepSpeed(), 50);
+        QCOMPARE(probe->getSweepSpeedValues(), QList<int>({25, 50, 75, 100}));
+        QVERIFY(probe->setSweepSpeed(75));
+        QCOMPARE(sim::controlValue(ids::SweepSpeed, 4), 7500);
+        QVERIFY(!probe->getInvertState());
+        QVERIFY(probe->setInvertState(true));
+        QVERIFY(!probe->setInvertState(true));
+        QVERIFY(probe->getInvertState());
+        QVERIFY(probe->getImageEnhancementEnabled());
+        QVERIFY(probe->setImageEnhancementEnabled(false));
+        QVERIFY(!probe->setImageEnhancementEnabled(false));
+        QVERIFY(probe->getCorrectionAngleRange(min, max, step));
+        QCOMPARE(QList<int>({min, max, step}), QList<int>({-70, 70, 5}));
+
+        // A one-value list writes no range; the gain range keeps its fallback.
+        QVERIFY(sim::setControlValues(ids::Gain, 1, {60}));
+        min = max = step = -9;
+        QVERIFY(!probe->getGainRange(min, max, step));
+        QCOMPARE(QList<int>({min, max, step}), QList<int>({0, 100, 1}));
+        QVERIFY(sim::setControlValues(ids::Rejection, 1, {5}));
+        min = max = step = -9;
+        QVERIFY(probe->getRejectionRange(min, max, step)); // the list exists
+        QCOMPARE(min, -9);
+
+        // Depth changes only while scanning, and then announces the geometry.
+        QVERIFY(!probe->setDepthValue(60));
+        QCOMPARE(sim::controlValue(ids::Depth, 1), 40);
+        QVERIFY(probe->scan());
+        QSignalSpy depth(probe, &Probe::depthChanged);
+        QVERIFY(probe->setDepthValue(60));
+        QCOMPARE(depth.count(), 1);
+        QVERIFY(std::abs(probe->getRealDepthValue() - 60.0) < 1e-4); // the SDK keeps float resolutions
+    }
+
+    void missingControlsAnswerNeutrally()
+    {
+        for (const IID* iid : {&ids::Depth, &ids::Power, &ids::Gain, &ids::Prf, &ids::SweepSpeed, &ids::LineDensity,
+                               &ids::Invert, &ids::Focus, &ids::Tgc, &ids::Gate, &ids::ImageGeometry})
+            sim::setControlMissing(*iid, *iid == ids::Prf || *iid == ids::SweepSpeed || *iid == ids::Invert
+                                           || *iid == ids::Gate ? 4 : 1, true);
+        TelemedProbe* probe = ready();
+        QVERIFY(probe);
+        int min = -9, max = -9, step = -9;
+        QVERIFY(!probe->getDepthRange(min, max, step));
+        QCOMPARE(probe->getDepthValue(), -1);
+        QCOMPARE(probe->getPowerValue(), 0);
+        QVERIFY(probe->getDepthValues().isEmpty());
+        QVERIFY(!probe->setDepthValue(30) && !probe->setPowerValue(10) && !probe->setLinesDensity(QStringLiteral("High")));
+        QCOMPARE(probe->getPwPrf(), -1.0);
+        QCOMPARE(probe->getSweepSpeed(), -1);
+        QVERIFY(!probe->getInvertState() && !probe->setInvertState(true));
+        QVERIFY(probe->getLinesDensity().isEmpty());
+        QCOMPARE(probe->getNumFocusPoints(), 0);
+        QCOMPARE(probe->getNumFocusSets(), 0);
+        QCOMPARE(probe->getFocalZoneInfo(0).end, 0.0f);
+        QCOMPARE(probe->getTgcValue(0), 0);
+        QVERIFY(!probe->getTgcRange(min, max, step));
+        QVERIFY(!probe->changeSamleVolumePosition(1));
+        QCOMPARE(min, -9);
+        double px = -1, py = -1;
+        probe->toPixel(1, 1, px, py);
+        QCOMPARE(px + py, -2.0);
+        QCOMPARE(probe->getRealCalibrationValue(), 0.0);
+        // Without the geometry the overlay draws nothing, the frame still passes.
+        probe->setBPWDMode();
+        auto pw = solidPw(1024, 512, 0, 0, 0);
+        QVERIFY(sim::deliverRaw(4, 1024, 512, 32, pw.data(), int(pw.size())));
+        QVERIFY(deliverB(512, 512));
+        QVERIFY(!isRed(probe->getCurrentImage().pixel(510, 2)));
+    }
+
+    void lineDensityNames_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("back");
+        QTest::newRow("8") << 8 << "Low" << 8;
+        QTest::newRow("14") << 14 << "Medium fast" << 14;
+        QTest::newRow("16") << 16 << "Medium" << 16;
+        QTest::newRow("1016") << 1016 << "Medium" << 16;
+        QTest::newRow("22") << 22 << "Standard fast" << 22;
+        QTest::newRow("24") << 24 << "Standard" << 24;
+        QTest::newRow("32") << 32 << "High" << 32;
+        QTest::newRow("7") << 7 << "Unknown" << -1;
+    }
+
+    void lineDensityNames()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QFETCH(int, back);
+        QCOMPARE(TelemedProbe::lineDensityName(code), text);
+        QCOMPARE(TelemedProbe::lineDensityCode(text), back);
+    }
+
+    void speckleReductionNames_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1 << "Clear View 1";
+        QTest::newRow("16") << 16 << "Clear View 16";
+        QTest::newRow("103") << 103 << "Pure View 3";
+        QTest::newRow("201") << 201 << "GPU-based Neat View 1";
+        QTest::newRow("316") << 316 << "CPU-based Neat View 16";
+        QTest::newRow("416") << 416 << "Quick View 16";
+        QTest::newRow("417") << 417 << "Unknown";
+        QTest::newRow("17") << 17 << "Unknown";
+        QTest::newRow("0") << 0 << "Unknown";
+        QTest::newRow("500") << 501 << "Unknown";
+    }
+
+    void speckleReductionNames()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(TelemedProbe::speckleReductionName(code), text);
+        if (text != QLatin1String("Unknown"))
+            QCOMPARE(TelemedProbe::speckleReductionCode(text), code);
+    }
+
+    void namedSettingsRefuseUnknownTexts()
+    {
+        TelemedProbe* probe = ready();
+        QVERIFY(probe);
+        QCOMPARE(probe->getLinesDensity(), QStringLiteral("Medium"));
+        QVERIFY(!probe->setLinesDensity(QStringLiteral("Medium")));
+        const int writes = sim::controlWrites(ids::LineDensity, 1);
+        for (const char* bad : {"Bogus", "high", ""})
+            QVERIFY(!probe->setLinesDensity(QString::fromLatin1(bad)));
+        QCOMPARE(sim::controlWrites(ids::LineDensity, 1), writes); // nothing sent, not even -1
+        qint64 now = 0;
+        probe->setElapsedClock([&now] { return now; });
+        QVERIFY(probe->scan());
+        now = 5000;
+        QVERIFY(probe->setLinesDensity(QStringLiteral("High")));
+        QCOMPARE(sim::controlValue(ids::LineDensity, 1), 32);
+        now = 5100; // the measurement restarted with the change
+        QVERIFY(deliverB(512, 512));
+        triggerFrameRateStep(*probe);
+        QCOMPARE(probe->videoFps(), 10u);
+
+        QCOMPARE(probe->getSpeckleReduction(), QStringLiteral("Pure View 1"));
+        QVERIFY(probe->getSpeckleReductionValues().contains(QStringLiteral("Quick View 1")));
+        QVERIFY(probe->setSpeckleReduction(QStringLiteral("Pure View 3")));
+        QCOMPARE(sim::controlValue(ids::SpeckleReduction, 1), 103);
+        const int speckleWrites = sim::controlWrites(ids::SpeckleReduction, 1);
+        for (const char* bad : {"Pure View 17", "pure view 3", "Pure View", "Pure View 03x"})
+            QVERIFY(!probe->setSpeckleReduction(QString::fromLatin1(bad)));
+        QCOMPARE(sim::controlWrites(ids::SpeckleReduction, 1), speckleWrites);
+        QCOMPARE(TelemedProbe::speckleReductionCode(QStringLiteral("Pure View 17")), -1);
+    }
+
+    void focusSpansAndZones()
+    {
+        TelemedProbe* probe = ready();
+        QVERIFY(probe);
+        QCOMPARE(probe->getNumFocusPoints(), 6);
+        QCOMPARE(probe->getMaxActiveFocusPoints(), 5);
+        QCOMPARE(probe->getFocusValues().size(), 6);
+        QCOMPARE(probe->getFocusValues().first(), QStringLiteral("5 mm"));
+        QVERIFY(!probe->setNumActiveFocusPoints(6));
+        QVERIFY(probe->setNumActiveFocusPoints(2));
+        const QStringList spans = probe->getFocusValues();
+        QCOMPARE(spans.size(), 5);
+        QCOMPARE(spans.first(), QStringLiteral("5-10 mm"));
+        QCOMPARE(spans.last(), QStringLiteral("25-30 mm"));
+        QCOMPARE(probe->getNumActiveFocusPoints(), 1); // the SDK sees the count at the next index
+        const int writes = sim::focusStateWrites();
+        QVERIFY(probe->setFocusPointIndex(2));
+        QCOMPARE(sim::focusStateWrites(), writes + 1);
+        QCOMPARE(probe->getNumActiveFocusPoints(), 2);
+        QCOMPARE(probe->getFocusPointIndex(), 2);
+        QVERIFY(!probe->setFocusPointIndex(2));
+        QCOMPARE(sim::focusStateWrites(), writes + 1);
+        QVERIFY(probe->setFocusPointIndex(5)); // zone 6 is past the end: only zone 5
+        QCOMPARE(probe->getNumActiveFocusPoints(), 1);
+        // Zone 1 is 7.5 .. 12.5 mm around 10 mm, at 12.8 px/mm of 512 rows.
+        const FocalZoneInfo z = probe->getFocalZoneInfo(1);
+        QCOMPARE(z.focusPoint, float(10 * 12.8 / 512));
+        QCOMPARE(z.start, float(7.5 * 12.8 / 512));
+        QCOMPARE(z.end, float(12.5 * 12.8 / 512));
+        QCOMPARE(probe->getNumFocusSets(), 2);
+        probe->setFocusSet(1);
+        QCOMPARE(probe->getFocusSet(), 1);
+        QCOMPARE(probe->getFocusValues().first(), QStringLiteral("10-20 mm"));
+    }
+
+    void tgcPoints()
+    {
+        TelemedProbe* probe = ready();
+        QVERIFY(probe);
+        QCOMPARE(probe->getNumTgcPoints(), 5);
+        QCOMPARE(probe->getTgcValue(2), 50);
+        QVERIFY(!probe->setTgcValue(2, 50));
+        QVERIFY(probe->setTgcValue(2, 70));
+        QCOMPARE(probe->getTgcValue(2), 70);
+        QCOMPARE(probe->getTgcPointDepth(2), 20); // 50 % of 40 mm
+        int min = -9, max = -9, step = -9;
+        QVERIFY(probe->getTgcRange(min, max, step));
+        QCOMPARE(QList<int>({min, max, step}), QList<int>({0, 100, 5}));
+    }
+
+    void dopplerLineAndGate()
+    {
+        TelemedProbe* probe = ready();
+        QVERIFY(probe);
+        int x = -1, y = -1, size = -1;
+        probe->getLineSelectorPosition(x, y, size);
+        QCOMPARE(QList<int>({x, y, size}), QList<int>({64, 14, 4}));
+        QVERIFY(probe->changePwLinePosition(3));
+        QCOMPARE(sim::controlValue(ids::LineSelector, 4), 67);
+        // Past the list's end, or from a line not listed: nothing moves.
+        QVERIFY(!probe->changePwLinePosition(100));
+        QVERIFY(!probe->changePwLinePosition(-68));
+        QCOMPARE(sim::controlValue(ids::LineSelector, 4), 67);
+        QVERIFY(sim::setControlValue(ids::LineSelector, 4, 500));
+        QVERIFY(!probe->changePwLinePosition(1));
+        QVERIFY(sim::setControlValue(ids::LineSelector, 4, 67));
+
+        QVERIFY(probe->changeSamleVolumePosition(5)); // 19 .. 23
+        QVERIFY(!probe->changeSamleVolumePosition(20)); // beyond 39 mm
+        QVERIFY(!probe->changeSamleVolumePosition(-19)); // above 1 mm
+        QVERIFY(probe->changeSampleVolumeSize(-3)); // 19 .. 20
+        QVERIFY(!probe->changeSampleVolumeSize(-1)); // would close the gate
+        probe->getLineSelectorPosition(x, y, size);
+        QCOMPARE(QList<int>({x, y, size}), QList<int>({67, 19, 1}));
+
+        const int lineWrites = sim::controlWrites(ids::LineSelector, 4);
+        QVERIFY(probe->presetLineSelectorPosition(67, 19, 1)); // where it is: moves nothing
+        QCOMPARE(sim::controlWrites(ids::LineSelector, 4), lineWrites);
+        QVERIFY(probe->presetLineSelectorPosition(60, 12, 6));
+        probe->getLineSelectorPosition(x, y, size);
+        QCOMPARE(QList<int>({x, y, size}), QList<int>({60, 12, 6}));
+        QVERIFY(!probe->presetLineSelectorPosition(60, 12, 40)); // the size does not fit
+        probe->getLineSelectorPosition(x, y, size);
+        QCOMPARE(size, 6);
+    }
+
+    void pixelsAndMillimetres_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<double>("pxPerMm");
+        QTest::newRow("512 x 512") << 0 << 12.8;
+        QTest::newRow("800 x 600") << 2 << 15.0;
+        QTest::newRow("1024 x 768") << 3 << 19.2;
+    }
+
+    void pixelsAndMillimetres()
+    {
+        QFETCH(int, resolution);
+        QFETCH(double, pxPerMm);
+        TelemedProbe* probe = ready();
+        QVERIFY(probe);
+        if (resolution != 0) {
+            QVERIFY(probe->setImageResolution(resolution));
+            QTRY_COMPARE_WITH_TIMEOUT(probe->getImageResolutionIdx(), resolution, 3000);
+        }
+        const QStringList size = probe->getImageResolutions().at(resolution).split(QLatin1Char('x'));
+        const double centre = size.at(0).toInt() / 2.0;
+        // Calibration in floating point: 12.8 px/mm is not 12.
+        QCOMPARE(probe->getRealCalibrationValue(), pxPerMm);
+        QCOMPARE(probe->getRealDepthValue(), 40.0);
+        double px = 0, py = 0;
+        probe->toPixel(2.5, 10, px, py);
+        QCOMPARE(px, double(float(centre + 2.5 * pxPerMm)));
+        QCOMPARE(py, double(float(10 * pxPerMm)));
+        double mx = 0, my = 0;
+        probe->toMM(px, py, mx, my);
+        QVERIFY(std::abs(mx - 2.5) < 1e-3 && std::abs(my - 10) < 1e-3);
+    }
+
     // The simulated scanner shows a carotid whose lumen widens in systole and a
     // spectrum with its gap; the composed picture is kept for a look.
     void simulatedCarotidPulses()
