@@ -3,6 +3,7 @@
 // and the hand-over to the analysis plug-in; and a recording of the simulated
 // Telemed scanner.
 
+#include "acquisition/acquisitionregistration.h"
 #include "acquisition/probeprocessor.h"
 #include "acquisition/telemedprobe.h"
 #include "../acquisition/logcapture.h"
@@ -12,6 +13,8 @@
 
 #include "telemed/telemedsim.h"
 
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -238,6 +241,24 @@ private slots:
         QVERIFY(!m_p->recording());
         QCOMPARE(present(40), 0.0);
         QCOMPARE(m_plugin.count(), 2);
+    }
+
+    // Made from QML, the item is complete: frames reach the plug-in.
+    void madeFromQml()
+    {
+        vdx::registerAcquisitionTypes();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import Velan 1.0\nProbeProcessor { kbitRate: 1200; frameRate: 25 }", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* p = qobject_cast<ProbeProcessor*>(object.get());
+        QVERIFY(p);
+        QCOMPARE(p->kbitRate(), 1200u);
+        m_plugin.clear();
+        p->setPlugin(&m_plugin);
+        QVERIFY(!p->present(grey(32, 32, 1)).isNull());
+        QCOMPARE(m_plugin.count(), 1);
     }
 
     // Frames of the simulated Telemed scanner, through the processor into an

@@ -827,9 +827,11 @@ private slots:
         TelemedProbe* probe = ready(true);
         QVERIFY(probe);
         probe->setBPWDMode();
-        QSignalSpy image(probe, &Probe::imageChanged);
+        // Queued to this thread, as the probe manager receives them.
+        int frames = 0;
+        connect(probe, &Probe::imageChanged, this, [&frames] { ++frames; });
         QVERIFY(probe->scan());
-        QTRY_VERIFY_WITH_TIMEOUT(image.count() >= 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= 3, 5000);
         m_probe.reset(); // the scanner's thread is still delivering
         QCOMPARE(sim::liveObjects(), 0);
         QCoreApplication::processEvents();
