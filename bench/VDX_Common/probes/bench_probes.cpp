@@ -151,6 +151,7 @@ void countAnomalies(QtMsgType, const QMessageLogContext&, const QString& message
 void BM_LiveFramesLostAt30Fps(benchmark::State& state)
 {
     const int seconds = smoke() ? 1 : 10;
+    const bool record = state.range(0) != 0;
     for (auto _ : state) {
         auto probe = driver(512, true);
         if (!probe) {
@@ -168,7 +169,7 @@ void BM_LiveFramesLostAt30Fps(benchmark::State& state)
         QObject::connect(probe.get(), &Probe::imageChanged, &processor, [&] {
             if (frames++ == 0) {
                 processor.initializeEncoder(); // the clock starts with the first frame
-                processor.setRecording(true);
+                processor.setRecording(record);
             }
             processor.present(probe->getCurrentImage());
         }, Qt::QueuedConnection);
@@ -187,7 +188,8 @@ void BM_LiveFramesLostAt30Fps(benchmark::State& state)
         state.counters["seen_by_plugin"] = plugin.count();
     }
 }
-BENCHMARK(BM_LiveFramesLostAt30Fps)->Iterations(1)->Unit(benchmark::kSecond);
+// Argument: with the recording (1) or without (0).
+BENCHMARK(BM_LiveFramesLostAt30Fps)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
