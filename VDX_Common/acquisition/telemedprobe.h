@@ -173,12 +173,12 @@ public:
     static QString speckleReductionName(int code);
     static int speckleReductionCode(const QString& text);
 
+private:
     // Frame handlers, called by the image callbacks on the SDK's thread with
     // the callback's lock and the image lock held.
     void handleBFrame(const QImage& frame);
     void handlePwFrame(QImage strip);
 
-private:
     // The control objects, in the order initialize obtains them.
     enum Control {
         Depth, ViewArea, SteeringAngle, LineDensity, Focus, BGain, BDynamicRange, Power,
