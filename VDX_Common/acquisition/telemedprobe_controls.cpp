@@ -11,7 +11,7 @@ namespace {
 
 enum class Kind { Value, Focus, Tgc, Gate, Geometry, LineGeometry };
 
-struct ControlSpec
+struct ControlEntry
 {
     const IID* iid;
     LONG mode;
@@ -19,7 +19,7 @@ struct ControlSpec
 };
 
 // In the order initialize obtains them, matching TelemedProbe::Control.
-const ControlSpec kControls[] = {
+const ControlEntry kControls[] = {
     {&ids::Depth, 1, Kind::Value},          {&ids::ViewArea, 1, Kind::Value},
     {&ids::SteeringAngle, 1, Kind::Value},  {&ids::LineDensity, 1, Kind::Value},
     {&ids::Focus, 1, Kind::Focus},          {&ids::Gain, 1, Kind::Value},
@@ -82,17 +82,17 @@ void TelemedProbe::obtainControls()
 {
     static_assert(sizeof(kControls) / sizeof(kControls[0]) == ControlCount);
     for (int i = 0; i < ControlCount; ++i) {
-        const ControlSpec& spec = kControls[i];
+        const ControlEntry& entry = kControls[i];
         IUnknown* unknown = nullptr;
-        m_dataView->GetControlObj(*spec.iid, spec.mode, 0, &unknown);
+        m_dataView->GetControlObj(*entry.iid, entry.mode, 0, &unknown);
         IDispatch* c = nullptr;
-        switch (spec.kind) {
-        case Kind::Value: c = queryControl<IUsgValueControl>(unknown, *spec.iid); break;
-        case Kind::Focus: c = queryControl<IUsgFocus>(unknown, *spec.iid); break;
-        case Kind::Tgc: c = queryControl<IUsgTgc>(unknown, *spec.iid); break;
-        case Kind::Gate: c = queryControl<IUsgGate>(unknown, *spec.iid); break;
-        case Kind::Geometry: c = queryControl<IUsgImageGeometry>(unknown, *spec.iid); break;
-        case Kind::LineGeometry: c = queryControl<IUsgLineGeometry>(unknown, *spec.iid); break;
+        switch (entry.kind) {
+        case Kind::Value: c = queryControl<IUsgValueControl>(unknown, *entry.iid); break;
+        case Kind::Focus: c = queryControl<IUsgFocus>(unknown, *entry.iid); break;
+        case Kind::Tgc: c = queryControl<IUsgTgc>(unknown, *entry.iid); break;
+        case Kind::Gate: c = queryControl<IUsgGate>(unknown, *entry.iid); break;
+        case Kind::Geometry: c = queryControl<IUsgImageGeometry>(unknown, *entry.iid); break;
+        case Kind::LineGeometry: c = queryControl<IUsgLineGeometry>(unknown, *entry.iid); break;
         }
         m_controls[i] = c;
         if (!c)
