@@ -202,3 +202,35 @@ function(vdx_add_subfolders dir)
         add_subdirectory("${dir}/${_d}")
     endforeach()
 endfunction()
+
+# vdx_add_qml_suites(<runner> <prefix> [ENV ...]): one CTest entry per
+# tst_*.qml file of the calling folder, named <prefix>_<file stem>, run by the
+# Qt Quick Test runner <runner> in a home of its own, offscreen; suites named
+# tst_walk_* run in a real window under Xvfb (and are left out without it).
+function(vdx_add_qml_suites runner prefix)
+    cmake_parse_arguments(S "" "" "ENV" ${ARGN})
+    find_program(VDX_XVFB_RUN xvfb-run)
+    file(GLOB _suites RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.qml")
+    list(SORT _suites)
+    foreach(_suite IN LISTS _suites)
+        get_filename_component(_stem "${_suite}" NAME_WE)
+        set(_name "${prefix}_${_stem}")
+        set(_home "${CMAKE_BINARY_DIR}/tests/home/${_name}")
+        file(MAKE_DIRECTORY "${_home}/runtime")
+        file(CHMOD "${_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+        set(_cmd $<TARGET_FILE:${runner}> -input "${CMAKE_CURRENT_SOURCE_DIR}/${_suite}")
+        set(_platform "QT_QPA_PLATFORM=offscreen")
+        if(_stem MATCHES "^tst_walk_")
+            if(NOT VDX_XVFB_RUN)
+                continue()
+            endif()
+            set(_cmd "${VDX_XVFB_RUN}" -a -s "-screen 0 1920x1080x24" ${_cmd})
+            set(_platform "QT_QPA_PLATFORM=xcb")
+        endif()
+        add_test(NAME ${_name} COMMAND ${_cmd})
+        set_tests_properties(${_name} PROPERTIES
+            TIMEOUT 180
+            LABELS "qml"
+            ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;${_platform};LIBGL_ALWAYS_SOFTWARE=1;${S_ENV}")
+    endforeach()
+endfunction()
