@@ -107,6 +107,7 @@ public:
         vdxtest::Archive::exec(QStringLiteral("DELETE FROM documents"));
         vdxtest::Archive::exec(QStringLiteral("DELETE FROM studies"));
         vdxtest::Archive::exec(QStringLiteral("DELETE FROM patients"));
+        vdxtest::Archive::exec(QStringLiteral("DELETE FROM institutes"));
         vdxtest::Archive::exec(QStringLiteral("DELETE FROM lastimport"));
         const int institute = addInstitute(QStringLiteral("North Clinic"));
         const int p1 = addPatient(QStringLiteral("P000000000000001"), QStringLiteral("Mario"), QStringLiteral("Rossi"),
@@ -159,8 +160,6 @@ public:
                                    {QStringLiteral("2025-0%1-01T09:00:00.000Z").arg(n),
                                     QStringLiteral("2025-0%1-01T09:00:00.000Z").arg(9 - n), study.id()});
         }
-        qDebug() << "seeded" << vdxtest::Archive::scalar(QStringLiteral("SELECT COUNT(*) FROM studies"))
-                 << vdxtest::Archive::scalar(QStringLiteral("SELECT COUNT(*) FROM documents"));
         ids[QStringLiteral("studies")] = studies;
         ids[QStringLiteral("documents")] = documents;
         return ids;
