@@ -51,14 +51,13 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         x: 5
         spacing: 0
-        Image {
+        MaskIcon {
             width: 26
             height: 26
             visible: chip.showIcon
             source: chip.iconSource
-            fillMode: Image.PreserveAspectFit
         }
-        Image {
+        MaskIcon {
             width: 20
             height: 20
             anchors.verticalCenter: parent.verticalCenter

@@ -6,7 +6,9 @@ import VDXCommon
 // time its list is about to show, and a choice hands the chosen element on.
 ExtendedComboBox {
     id: combo
+    // Five equal columns in the filter grids.
     Layout.fillWidth: true
+    Layout.preferredWidth: 1
     Layout.preferredHeight: 40
     iconVisible: comboIconVisible
 

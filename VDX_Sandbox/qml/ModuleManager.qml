@@ -77,6 +77,9 @@ Popup {
         module.fieldEnabled = true
     }
     function add() {
+        // A popup reopened while it was still closing never reports closed:
+        // a new record starts from empty fields all the same.
+        module.clear()
         setMode(addMode, qsTr("Add"))
         module.newId()
         module.modified = false

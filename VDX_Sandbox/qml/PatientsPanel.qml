@@ -94,6 +94,8 @@ RecordPanel {
                 ButtonSet02_archive {
                     id: showFiltersEditingButton
                     objectName: "showFiltersEditingButton"
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 40
                     imageSource: patientsPanel.showFilterGrid ? "qrc:/VDX_Common/images/filter_up.png"
                                                              : "qrc:/VDX_Common/images/filter_down.png"
                     tooltipText: qsTr("Filters")

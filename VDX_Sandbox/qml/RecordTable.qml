@@ -101,16 +101,13 @@ Item {
             implicitWidth: 20
             color: root.headerColor
             readonly property int col: column
-            Image {
+            SortArrow {
                 id: arrow
                 x: 5
-                width: 10
-                height: 10
-                sourceSize: Qt.size(20, 20)
                 anchors.verticalCenter: parent.verticalCenter
                 visible: headerCell.col === horizontalHeader.sortColumn
-                source: horizontalHeader.sortOrder === Qt.AscendingOrder ? "qrc:/VDX_Common/images/sort-up.png"
-                                                                         : "qrc:/VDX_Common/images/sort-down.png"
+                ascending: horizontalHeader.sortOrder === Qt.AscendingOrder
+                color: root.headerTextColor
             }
             Text {
                 anchors.left: arrow.visible ? arrow.right : parent.left

@@ -343,15 +343,13 @@ Item {
                 total: tableView.model ? tableView.model.count : 0
                 onClicked: tableRoot.headerCheckClicked()
             }
-            Image {
+            SortArrow {
                 id: sortArrow
                 visible: headerCell.sortedHere
-                width: 10
-                height: 10
                 x: 5
                 anchors.verticalCenter: parent.verticalCenter
-                source: tableRoot.sortOrderValue === Qt.AscendingOrder ? "qrc:/VDX_Common/images/sort-up.png"
-                                                                        : "qrc:/VDX_Common/images/sort-down.png"
+                ascending: tableRoot.sortOrderValue === Qt.AscendingOrder
+                color: tableRoot.headerTextColor
             }
             Text {
                 visible: headerCell.col !== 0

@@ -11,6 +11,8 @@ Rectangle {
     radius: 2
     color: filterAreaBackground
     implicitHeight: content.implicitHeight + 20
+    // Fixed, so that the columns' widths (from the area's width) do not feed back into it.
+    implicitWidth: 1500
 
     property alias showFiltersEditingButton: showFiltersEditingButton
     property alias searchCancelButton: searchCancelButton
@@ -27,7 +29,7 @@ Rectangle {
     property alias comboDate2: comboDate2
     property alias lastImportCombo: lastImportCombo
 
-    readonly property real cellWidth: (content.width - 4 * 20) / 5
+    readonly property real cellWidth: Math.max(0, (width - 20 - 4 * 20) / 5)
 
     function documentTypes() {
         var types = []
@@ -59,6 +61,7 @@ Rectangle {
             spacing: 20
             Layout.fillWidth: true
             Item {
+                Layout.fillWidth: false
                 Layout.preferredWidth: area.cellWidth * 4 + 3 * 20
                 Layout.preferredHeight: filtersRow.width > chipStrip.width ? 52 : 40
                 ButtonSet02_archive {
@@ -109,7 +112,8 @@ Rectangle {
             SearchField {
                 id: searchField
                 objectName: "searchField"
-                Layout.fillWidth: true
+                Layout.fillWidth: false
+                Layout.preferredWidth: area.cellWidth
                 Layout.preferredHeight: 40
                 onChanged: searchFilterObject.textSearchField = text
             }

@@ -592,6 +592,7 @@ Rectangle {
 
                 ColumnLayout {
                     Layout.preferredWidth: 50
+                    Layout.fillWidth: false
                     Layout.fillHeight: true
                     spacing: 6
                     Item { Layout.preferredWidth: 40; Layout.preferredHeight: tableEntities_studies.headerHeight - 5 }
@@ -671,6 +672,7 @@ Rectangle {
 
                 ColumnLayout {
                     Layout.preferredWidth: 50
+                    Layout.fillWidth: false
                     Layout.fillHeight: true
                     spacing: 0
                     Item { Layout.preferredWidth: 50; Layout.preferredHeight: tableEntities_documents.table.y - 5 }
@@ -678,6 +680,7 @@ Rectangle {
                         id: documentsTableButtons
                         objectName: "documentsTableButtons"
                         Layout.preferredWidth: 50
+                        Layout.fillWidth: false
                         Layout.preferredHeight: 140
                         verticalLayout: true
                         documentsTable: tableEntities_documents

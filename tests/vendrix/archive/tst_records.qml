@@ -291,6 +291,17 @@ ArchiveHost {
             compare(fixture.scalar("SELECT picture IS NULL FROM institutes WHERE id = " + ids.institute), 1)
         }
 
+        function test_14_add_right_after_close_starts_empty() {
+            showTab(2)
+            var p = panel("operators")
+            p.openRow(rowOfUser("reader"))
+            p.mm.close()
+            p.mm.add() // while the popup is still closing
+            compare(obj(p.mm.module, "o_username").text, "")
+            compare(obj(p.mm.module, "o_first_name").text, "")
+            compare(p.mm.module.id, -1)
+        }
+
         function test_13_tags_search_keeps_the_fixed_condition() {
             showTab(5)
             var p = panel("tags")
