@@ -100,8 +100,21 @@ Item {
         }
         var pair = [study, plugin]
         studyCache[studyId] = pair
+        cacheOrder.push(studyId)
+        // Only the studies of the last few picks stay loaded.
+        while (cacheOrder.length > cacheLimit) {
+            var oldest = cacheOrder.shift()
+            if (studyCache[oldest]) {
+                retiredStudies.push(studyCache[oldest][0])
+                delete studyCache[oldest]
+            }
+        }
+        if (studyHolds === 0)
+            dropRetired()
         return pair
     }
+    property var cacheOrder: []
+    property int cacheLimit: 32
     // A running job (an export, an open review) holds the study objects it
     // was given; they are let go only once nobody holds any.
     property int studyHolds: 0
@@ -129,6 +142,7 @@ Item {
             retired.push(studyCache[id][0])
         retiredStudies = retired
         studyCache = ({})
+        cacheOrder = []
         if (studyHolds === 0)
             dropRetired()
     }

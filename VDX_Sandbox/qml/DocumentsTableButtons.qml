@@ -230,19 +230,20 @@ Rectangle {
         "TSVinstant": { fn: "exportDataTsv", suffix: "_data", ext: ".tsv" }
     })
 
-    function folderPath(folderUrl) {
-        var s = String(folderUrl)
-        return s.endsWith("/") ? s.substring(0, s.length - 1) : s
-    }
+    ExportNames { id: exportNames }
 
     function startJob(target) {
         jobTarget = target
         errorList = ""
         jobIndex = 0
-        var docs = gatherDocuments()
-        if (docs.length === 0)
-            return false
+        // Held from the first look-up on: the table lets go of study objects
+        // beyond its last few picks, and this job needs all of its own.
         documentsTable.holdStudies()
+        var docs = gatherDocuments()
+        if (docs.length === 0) {
+            documentsTable.releaseStudies()
+            return false
+        }
         jobDocuments = docs
         exportProgressDialog.setLabelText(qsTr("Exporting documents..."))
         exportProgressDialog.indeterminateProgressBar = false
@@ -299,7 +300,7 @@ Rectangle {
                 fileDone(entry, false, "")
                 return
             }
-            var path = folderPath(jobTarget) + "/" + doc.getIdDate() + kind.suffix + kind.ext
+            var path = exportNames.inFolder(jobTarget, doc.getIdDate(), kind.suffix + kind.ext)
             var ok = doc[kind.fn](path)
             if (!ok)
                 console.log("Error exporting to file:", path)
@@ -342,7 +343,7 @@ Rectangle {
                 pdfDone(entry, result)
             }
             doc.exportReportComplete.connect(handler)
-            doc.exportReport(folderPath(jobTarget) + "/" + doc.getIdDate() + ".pdf")
+            doc.exportReport(exportNames.inFolder(jobTarget, doc.getIdDate(), ".pdf"))
         })
     }
     function pdfDone(entry, ok) {
@@ -355,18 +356,23 @@ Rectangle {
 
     // Aggregated results: one file with the merged results of documents of one type.
     function exportAggregatedTo(fileUrl) {
+        documentsTable.holdStudies()
         var docs = gatherDocuments()
-        if (docs.length === 0)
+        if (docs.length === 0) {
+            documentsTable.releaseStudies()
             return
+        }
         var first = docs[0]
         var type = first.doc ? first.doc.getDocumentType() : ""
         for (var i = 1; i < docs.length; ++i) {
             if (!docs[i].doc || docs[i].doc.getDocumentType() !== type) {
+                documentsTable.releaseStudies()
                 differentTypesSelected.open()
                 return
             }
         }
         if (!first.plugin || !first.doc) {
+            documentsTable.releaseStudies()
             showMergeOutcome(false, qsTr("The analysis module of the selected documents is not loaded."))
             return
         }
@@ -375,7 +381,6 @@ Rectangle {
         mergeType = type
         mergedText = ""
         jobIndex = 0
-        documentsTable.holdStudies()
         jobDocuments = docs
         mergingIndeterminateLoadingDialog.open()
         mergeNext()

@@ -443,6 +443,7 @@ Rectangle {
 
     Item {
         id: viewEntity
+        objectName: "viewEntity"
         visible: false
         property var study: null
         function fillEntity(studyInfo) {

@@ -89,10 +89,15 @@ Item {
                 study.destroy()
             return
         }
-        var path = study.getStudyDirPath()
+        var path = String(study.getStudyDirPath())
+        study.destroy()
+        // A study without media files has no storage folder to show.
+        if (path === "") {
+            console.log("It is not possible to open the study folder: the study has no stored files.")
+            return
+        }
         Qt.openUrlExternally(path)
         console.log("Opening the archive folder " + path)
-        study.destroy()
     }
 
     // The archive's opening modes, once the rows are there: the newest
@@ -124,11 +129,12 @@ Item {
         StudyEntity {}
     }
 
-    Shortcut {
-        sequence: "Ctrl+O"
-        context: Qt.WindowShortcut
-        enabled: root.visible
-        onActivated: root.openStudyFolder()
+    // Ctrl alone with O, from anywhere inside the table.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_O && event.modifiers === Qt.ControlModifier) {
+            root.openStudyFolder()
+            event.accepted = true
+        }
     }
 
     SelectableTable {

@@ -15,10 +15,7 @@ Item {
     function selectedRows() {
         return table.selectionModel.selectedRows(0).map(function(index) { return index.row })
     }
-    function folderPath(url) {
-        var s = String(url)
-        return s.endsWith("/") ? s.substring(0, s.length - 1) : s
-    }
+    ExportNames { id: exportNames }
     function summary(errors, kind) {
         if (errors === "") {
             multipleExportCompleted.setIcon(vdxGS.iconInformation)
@@ -56,7 +53,7 @@ Item {
             return
         var plugin = pluginManager.getPlugin(study.plugin_uuid)
         exportStudyDialog.nameFilters = ["(*." + plugin.getPluginStudyExtension() + ")"]
-        exportStudyDialog.filename = study.getIdDate()
+        exportStudyDialog.filename = exportNames.clean(study.getIdDate())
         exportStudyDialog.open()
     }
 
@@ -130,7 +127,7 @@ Item {
         d.exportingPlugin = plugin
         d.pendingLog = study.exportLogGetData()
         plugin.studyExportComplete.connect(exportManyComplete)
-        plugin.exportStudy(folderPath(d.folder) + "/" + study.getIdDate() + "." + plugin.getPluginStudyExtension(), study)
+        plugin.exportStudy(exportNames.inFolder(d.folder, study.getIdDate(), "." + plugin.getPluginStudyExtension()), study)
     }
 
     function exportManyComplete(ok) {
@@ -217,7 +214,7 @@ Item {
         d.currentExportingStudy = study.getIdDate()
         d.exportingPlugin = plugin
         plugin.studyDocsExportComplete.connect(exportStudyDocsComplete)
-        plugin.exportDocsStudy(folderPath(d.folder) + "/" + study.getIdDate(), study, d.exportType)
+        plugin.exportDocsStudy(exportNames.inFolder(d.folder, study.getIdDate(), ""), study, d.exportType)
     }
 
     function exportStudyDocsComplete(result) {
@@ -287,7 +284,7 @@ Item {
         d.currentExportingDoc = doc.getIdDate()
         d.currentExportingIndex += 1
         multipleDocsExportDialog.setValue(d.currentExportingIndex)
-        var file = folderPath(d.folder) + "/" + d.currentExportingStudy + "_" + d.currentExportingDoc + ".pdf"
+        var file = exportNames.inFolder(d.folder, d.currentExportingStudy + "_" + d.currentExportingDoc, ".pdf")
         // The report needs the document's own data, read first.
         var loaded = function(which) {
             doc.documentLoaded.disconnect(loaded)

@@ -216,6 +216,29 @@ ArchiveHost {
             compare(obj("deleteStudiesButton").tooltipText, data.del)
         }
 
+        function test_13_ctrl_o_opens_the_study_folder() {
+            openArchive()
+            openedUrls.reset()
+            var table = obj("tableEntities_studies")
+            table.table.forceActiveFocus()
+            keySequence("Ctrl+O") // nothing selected: nothing opened
+            compare(openedUrls.opened.length, 0)
+            table.table.selectRow(0, false)
+            table.table.forceActiveFocus()
+            keySequence("Ctrl+O") // a study without media files has no folder
+            compare(openedUrls.opened.length, 0)
+            verify(fixture.exec("INSERT INTO files (id_vdx, name_prefix, ext, study_id, creation_date, modification_date) "
+                                + "VALUES ('F1', 'clip', 'mp4', " + studyFilter.get(0).study_id + ", '2025-01-01', '2025-01-01')"))
+            table.table.selectRow(0, false)
+            table.table.forceActiveFocus()
+            keySequence("Ctrl+O")
+            compare(openedUrls.opened.length, 1)
+            verify(openedUrls.opened[0].indexOf("/storage/" + studyFilter.get(0).study_id) > 0, openedUrls.opened[0])
+            table.table.selectRow(1, true)
+            keySequence("Ctrl+O") // two selected: nothing opened
+            compare(openedUrls.opened.length, 1)
+        }
+
         function test_10_delete_refuses_all_when_one_cannot_be_loaded() {
             openArchive()
             var before = Number(fixture.scalar("SELECT COUNT(*) FROM studies"))

@@ -426,6 +426,21 @@ DocumentsHost {
             compare(docs.currentRow, r + 1)
         }
 
+        function test_23_export_names_stay_in_the_folder() {
+            var victim = ids.documents[3]
+            fixture.exec("UPDATE documents SET id_vdx = '../../up/evil' WHERE id = " + victim)
+            documentFilter.refresh()
+            pick([victim])
+            bar.exportType = "CSV"
+            var dir = fixture.tempDir("names/inner")
+            bar.exportDocumentsTo("file://" + dir)
+            var done = waitDone()
+            compare(done.icon, vdxGS.iconInformation)
+            compare(fixture.files(dir), ["______up_evil_results.csv"])
+            compare(fixture.files(dir + "/../..").length, 0)
+            fixture.exec("UPDATE documents SET id_vdx = 'D0004' WHERE id = " + victim)
+        }
+
         function test_22_model_requery_clears_the_pick() {
             pick([documentFilter.get(0).document_id, documentFilter.get(1).document_id])
             compare(docs.selectionCount, 2)
