@@ -37,7 +37,9 @@ Rectangle {
             focusManager.pushGroups(focusGroups, archive)
     }
     Component.onDestruction: {
-        if (enableKeyboardNavigation || enableAccessibility)
+        // At shut-down the main window may be gone before the archive.
+        if ((enableKeyboardNavigation || enableAccessibility) && focusManager
+                && typeof focusManager.popGroups === "function")
             focusManager.popGroups()
     }
 

@@ -219,13 +219,38 @@ Rectangle {
         property color filterColorOn: "#FFEEEEEE"
         property Component syntheticComponent: chipComponent
 
-        function setStudiesConditions(list) {
-            studiesConditions = list
-            tableEntities_studies.model.conditions = list
+        // The model's own re-query on a new condition list is held back, so
+        // that each change queries a list once: here when `requery`, else by
+        // the caller, which re-queries both lists in the coupling's order.
+        function assignConditions(model, list, requery) {
+            model.disconnectRebuildQuery()
+            model.conditions = list
+            model.connectRebuildQuery()
+            if (requery !== false)
+                model.refresh()
         }
-        function setDocumentsConditions(list) {
+        // A list without conditions narrows the other one no more, at once.
+        function setStudiesConditions(list, requery) {
+            studiesConditions = list
+            if (list.length === 0)
+                tableEntities_documents.model.innerClause = ""
+            assignConditions(tableEntities_studies.model, list, requery)
+        }
+        function setDocumentsConditions(list, requery) {
             documentsConditions = list
-            tableEntities_documents.model.conditions = list
+            if (list.length === 0)
+                tableEntities_studies.model.innerClause = ""
+            assignConditions(tableEntities_documents.model, list, requery)
+        }
+        // The changed list first: its query is what narrows the other one.
+        function requeryFrom(table) {
+            if (table === "studies") {
+                studyFilter.refresh()
+                documentFilter.refresh()
+            } else {
+                documentFilter.refresh()
+                studyFilter.refresh()
+            }
         }
 
         function addDocAndStudyFilter(text, condition, attribute, table) {
@@ -236,13 +261,11 @@ Rectangle {
             chip.removeTrigger.connect(removeDocAndStudyFilter)
             guiElements = guiElements.concat([chip])
             if (table === "studies")
-                setStudiesConditions(studiesConditions.concat([condition]))
+                setStudiesConditions(studiesConditions.concat([condition]), !container.fully_loaded)
             else
-                setDocumentsConditions(documentsConditions.concat([condition]))
-            if (container.fully_loaded) {
-                studyFilter.refresh()
-                documentFilter.refresh()
-            }
+                setDocumentsConditions(documentsConditions.concat([condition]), !container.fully_loaded)
+            if (container.fully_loaded)
+                requeryFrom(table)
             return chip
         }
 
@@ -264,29 +287,27 @@ Rectangle {
             if (inDocs >= 0) {
                 var d = documentsConditions.slice()
                 d.splice(inDocs, 1)
-                setDocumentsConditions(d)
+                setDocumentsConditions(d, !container.fully_loaded)
             }
             if (inStudies >= 0) {
                 var s = studiesConditions.slice()
                 s.splice(inStudies, 1)
-                setStudiesConditions(s)
+                setStudiesConditions(s, !container.fully_loaded)
             }
             var chips = guiElements.slice()
             chips.splice(chipIndex, 1)
             guiElements = chips
             chip.destroy()
-            if (container.fully_loaded) {
-                documentFilter.refresh()
-                studyFilter.refresh()
-            }
+            if (container.fully_loaded)
+                requeryFrom(inStudies >= 0 ? "studies" : "documents")
         }
 
         function clearFilters() {
             for (var i = 0; i < guiElements.length; ++i)
                 guiElements[i].destroy()
             guiElements = []
-            setStudiesConditions([])
-            setDocumentsConditions([])
+            setStudiesConditions([], false)
+            setDocumentsConditions([], false)
             documentFilter.refresh()
             studyFilter.refresh()
         }
@@ -416,15 +437,11 @@ Rectangle {
             container.cleanSearchFilter(list)
             if (textSearchField !== "")
                 list.push(currentCondition)
-            if (onStudies) {
-                filterObject.setStudiesConditions(list)
-                documentFilter.refresh()
-                studyFilter.refresh()
-            } else {
-                filterObject.setDocumentsConditions(list)
-                studyFilter.refresh()
-                documentFilter.refresh()
-            }
+            if (onStudies)
+                filterObject.setStudiesConditions(list, false)
+            else
+                filterObject.setDocumentsConditions(list, false)
+            filterObject.requeryFrom(onStudies ? "studies" : "documents")
         }
     }
 

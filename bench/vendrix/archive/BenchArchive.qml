@@ -14,7 +14,10 @@ ArchiveHost {
     function find(name) { return fixture.findObject(archiveItem, name) }
     function chipMale() { find("comboSex").chosen(1) }
     function clearChips() {
-        var chips = find("filtersRow").children.slice()
+        var row = find("filtersRow")
+        var chips = []
+        for (var c = 0; c < row.children.length; ++c)
+            chips.push(row.children[c])
         for (var i = 0; i < chips.length; ++i)
             chips[i].removeTrigger(chips[i])
     }

@@ -145,7 +145,8 @@ int main(int argc, char **argv)
         return 1;
     view->show();
     QCoreApplication::processEvents();
-    std::printf("archive opened (both lists queried, first rows laid out) in %.0f ms\n", open.nsecsElapsed() / 1e6);
+    std::printf("archive opened (both lists queried, first rows laid out) in %.0f ms; resident memory %ld KiB\n",
+                open.nsecsElapsed() / 1e6, residentKiB());
     QQuickItem *host = view->rootObject();
 
     Stats chip = timeSteps(*view, repeats, [&](int) {
@@ -169,7 +170,8 @@ int main(int argc, char **argv)
     Stats scroll = timeSteps(*view, scrolls, [&](int) {
         QMetaObject::invokeMethod(host, "scrollStudies", Q_ARG(QVariant, 400));
     });
-    std::printf("studies table, scroll steps of 10 rows: median %.2f ms, max %.2f ms\n", scroll.median, scroll.max);
+    std::printf("studies table, scroll steps of 10 rows: median %.2f ms, max %.2f ms; resident memory %ld KiB\n",
+                scroll.median, scroll.max, residentKiB());
 
     QMetaObject::invokeMethod(host, "showDocuments");
     QCoreApplication::processEvents();
@@ -177,10 +179,14 @@ int main(int argc, char **argv)
     const long before = residentKiB();
     for (int i = 0; i < selections; ++i) {
         QMetaObject::invokeMethod(host, "selectDocument", Q_ARG(QVariant, i % 400));
-        if (i % 50 == 0)
+        if (i % 50 == 0) {
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     QCoreApplication::processEvents();
+    // Released study objects go at the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const long after = residentKiB();
     std::printf("%d document selections: resident memory %+ld KiB (%ld KiB now), %lld study objects held\n", selections,
                 after - before, after, viewEntity ? qlonglong(viewEntity->findChildren<StudyEntity *>().size()) : -1LL);
