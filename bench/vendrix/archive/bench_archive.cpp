@@ -165,7 +165,8 @@ int main(int argc, char **argv)
     std::printf("male chip, both lists to first rows: median %.1f ms, max %.1f ms (chips cleared in %.1f ms)\n",
                 chip.median, chip.max, unchip.median);
     std::printf("sort by patient name: median %.1f ms, max %.1f ms\n", sort.median, sort.max);
-    std::printf("search of a name: median %.1f ms, max %.1f ms\n", search.median, search.max);
+    std::printf("search of a name: median %.1f ms, max %.1f ms; resident memory %ld KiB\n", search.median, search.max,
+                residentKiB());
 
     Stats scroll = timeSteps(*view, scrolls, [&](int) {
         QMetaObject::invokeMethod(host, "scrollStudies", Q_ARG(QVariant, 400));
