@@ -44,6 +44,10 @@ public:
         s.setStudyType(m_plugin->getPluginType());
         s.setPatientId(patientId);
         s.setCreatorId(op);
+        // The archive's studies list shows only studies with an institute.
+        if (m_institute < 0)
+            m_institute = vdxtest::Archive::addInstitute(QStringLiteral("Test Clinic"));
+        s.setInstituteId(m_institute);
         s.setNotes(notes);
         return s.save() ? s.id() : -1;
     }
@@ -56,6 +60,7 @@ public:
         StudyDocument *doc = m_plugin->createPluginStudyDocument(type);
         if (!doc)
             return -1;
+        doc->setCreatorId(op);
         s.addDocument(doc);
         if (!s.fileList().isEmpty())
             doc->addFile(s.fileList().first());
@@ -155,6 +160,16 @@ public:
             n += o->inherits(className.toLatin1().constData()) ? 1 : 0;
         return n;
     }
+    // A copy of a produced file beside the screenshots, to be looked at.
+    Q_INVOKABLE void keepShot(const QString &path) const
+    {
+        const QString dir = shotsDir();
+        if (!dir.isEmpty()) {
+            const QString target = dir + QLatin1Char('/') + QFileInfo(path).fileName();
+            QFile::remove(target);
+            QFile::copy(path, target);
+        }
+    }
     Q_INVOKABLE QString shotsDir() const
     {
         const QString dir = qEnvironmentVariable("VDX_SHOTS_DIR");
@@ -167,6 +182,7 @@ public:
 private:
     StudyPlugin *m_plugin;
     QString m_home;
+    int m_institute = -1;
 };
 
 class Setup : public QObject
