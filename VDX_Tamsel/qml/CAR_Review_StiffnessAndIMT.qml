@@ -169,6 +169,10 @@ Item {
             return
         bLoadedDocument = true
         resetModifications()
+        // A paused clip reports no position until it moves: the first
+        // frame gets its regions and lines now.
+        if (playerMDK.realPosition >= 0)
+            drawOverlay(playerMDK.realPosition - playerMDK.startAt)
     }
 
     function resetModifications() {
@@ -919,6 +923,10 @@ Item {
                         event.accepted = true
                     }
 
+                    // Over the picture the overlays take the pointer; the
+                    // section itself still knows it is there.
+                    HoverHandler { id: videoHover }
+
                     MediaPanel {
                         id: mediaPanel
                         objectName: "mediaPanel"
@@ -951,7 +959,7 @@ Item {
                             width: 30; height: 30
                             anchors { top: parent.top; right: parent.right; margins: 5 }
                             z: 5
-                            visible: playerMDK.hovered || hovered || videoSection.entered || videoSection.activeFocus
+                            visible: videoHover.hovered || videoSection.entered || videoSection.activeFocus
                             imageSource: columns.state === "enlarged" ? "qrc:/VDX_Common/images/reduce.png"
                                                                       : "qrc:/VDX_Common/images/enlarge.png"
                             tooltipText: columns.state === "enlarged" ? qsTr("Reduce") : qsTr("Enlarge")
@@ -984,78 +992,82 @@ Item {
 
     Component {
         id: overlayComponent
-        WorkArea {
-            id: workArea
-            objectName: "workArea"
-            targetPlayer: playerMDK
-            targetMedia: playerMDK.mediaContainerArea
-            function ready() {
-                if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                    carotidReview.pageReady()
-            }
-            onWidthChanged: ready()
-            onHeightChanged: ready()
-            onPwChanged: ready()
-            onPhChanged: ready()
-            Component.onCompleted: ready()
+        // The player's loader sizes its item to itself; the work area inside
+        // keeps the picture's size, so the stored geometry stays in frame pixels.
+        Item {
+            WorkArea {
+                id: workArea
+                objectName: "workArea"
+                targetPlayer: playerMDK
+                targetMedia: playerMDK.mediaContainerArea
+                function ready() {
+                    if (width > 0 && height > 0 && pw > 0 && ph > 0)
+                        carotidReview.pageReady()
+                }
+                onWidthChanged: ready()
+                onHeightChanged: ready()
+                onPwChanged: ready()
+                onPhChanged: ready()
+                Component.onCompleted: ready()
 
-            ROI_Rectangle {
-                visible: false
-                anchors.fill: parent
-                scaleFactor: workArea.scaleFactor
-                defaultColor: carGS.diameterROInactiveColor
-                Component.onCompleted: carotidReview.guiDiameterRoi = this
-            }
-            ROI_Rectangle {
-                visible: false
-                anchors.fill: parent
-                scaleFactor: workArea.scaleFactor
-                defaultColor: carGS.dopplerROIstillColor
-                modificationColor: carGS.dopplerROIresizeColor
-                Component.onCompleted: carotidReview.guiDopplerRoi = this
-            }
-            CalibrationLine {
-                visible: false
-                enabled: false
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.diameterCalibrationLineColor
-                inactiveColor: carGS.diameterCalibrationLineColor
-                showLogicalValue: true
-                logicalLength: 30
-                orientation: Qt.Vertical
-                linePosition: Qt.AlignRight
-                unitString: qsTr("mm")
-                minValue: CAR.diameterCalibrationMin
-                maxValue: CAR.diameterCalibrationMax
-                Component.onCompleted: carotidReview.guiDiameterCalibrationLine = this
-            }
-            CalibrationLine {
-                visible: false
-                enabled: false
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.dopplerCalibrationLineColor
-                inactiveColor: carGS.dopplerCalibrationLineColor
-                showLogicalValue: true
-                orientation: Qt.Horizontal
-                linePosition: Qt.AlignBottom
-                unitString: qsTr("sec")
-                minValue: CAR.dopplerCalibrationXMin
-                maxValue: CAR.dopplerCalibrationXMax
-                Component.onCompleted: carotidReview.guiDopplerXCalibrationLine = this
-            }
-            CalibrationLine {
-                visible: false
-                enabled: false
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.dopplerCalibrationLineColor
-                inactiveColor: carGS.dopplerCalibrationLineColor
-                showLogicalValue: true
-                orientation: Qt.Vertical
-                linePosition: Qt.AlignRight
-                unitString: qsTr("cm/sec")
-                minValue: CAR.dopplerCalibrationYMin
-                maxValue: CAR.dopplerCalibrationYMax
-                Component.onCompleted: carotidReview.guiDopplerYCalibrationLine = this
+                ROI_Rectangle {
+                    visible: false
+                    anchors.fill: parent
+                    scaleFactor: workArea.scaleFactor
+                    defaultColor: carGS.diameterROInactiveColor
+                    Component.onCompleted: carotidReview.guiDiameterRoi = this
+                }
+                ROI_Rectangle {
+                    visible: false
+                    anchors.fill: parent
+                    scaleFactor: workArea.scaleFactor
+                    defaultColor: carGS.dopplerROIstillColor
+                    modificationColor: carGS.dopplerROIresizeColor
+                    Component.onCompleted: carotidReview.guiDopplerRoi = this
+                }
+                CalibrationLine {
+                    visible: false
+                    enabled: false
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.diameterCalibrationLineColor
+                    inactiveColor: carGS.diameterCalibrationLineColor
+                    showLogicalValue: true
+                    logicalLength: 30
+                    orientation: Qt.Vertical
+                    linePosition: Qt.AlignRight
+                    unitString: qsTr("mm")
+                    minValue: CAR.diameterCalibrationMin
+                    maxValue: CAR.diameterCalibrationMax
+                    Component.onCompleted: carotidReview.guiDiameterCalibrationLine = this
+                }
+                CalibrationLine {
+                    visible: false
+                    enabled: false
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.dopplerCalibrationLineColor
+                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    showLogicalValue: true
+                    orientation: Qt.Horizontal
+                    linePosition: Qt.AlignBottom
+                    unitString: qsTr("sec")
+                    minValue: CAR.dopplerCalibrationXMin
+                    maxValue: CAR.dopplerCalibrationXMax
+                    Component.onCompleted: carotidReview.guiDopplerXCalibrationLine = this
+                }
+                CalibrationLine {
+                    visible: false
+                    enabled: false
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.dopplerCalibrationLineColor
+                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    showLogicalValue: true
+                    orientation: Qt.Vertical
+                    linePosition: Qt.AlignRight
+                    unitString: qsTr("cm/sec")
+                    minValue: CAR.dopplerCalibrationYMin
+                    maxValue: CAR.dopplerCalibrationYMax
+                    Component.onCompleted: carotidReview.guiDopplerYCalibrationLine = this
+                }
             }
         }
     }
