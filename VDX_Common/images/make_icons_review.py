@@ -28,12 +28,6 @@ def note():
     return page
 
 
-def export_document():
-    page = minus(polygon([(10, 6), (34, 6), (44, 16), (44, 58), (10, 58)]), rect(16, 14, 38, 52))
-    arrow = union(line(26, 34, 52, 34, 5), polygon([(50, 24), (60, 34), (50, 44)]))
-    return union(page, arrow)
-
-
 def reanalysis():
     return union(arc_arrow(True), disc(32, 34, 6))
 
@@ -65,7 +59,6 @@ def corners(outward):
 
 ICONS = {
     "note.png": note(),
-    "export-document.png": export_document(),
     "reanalysis.png": reanalysis(),
     "halvex.png": wave(),
     "cut.png": scissors(),
