@@ -91,9 +91,9 @@ Item {
 
     readonly property bool halvexAvailable: settingsManager.getConfigSettingValue("ENABLE_HALVEX") === true
     readonly property bool showDopplerInstant: settingsManager.getConfigSettingValue("SHOW_DOPPLER_INST_RESULTS") === true
-    // The solver's popups; made from the library's components on the first run.
-    property var halvexPopup: null
-    property var dataCompletePopup: null
+    // The solver's popups (a test may put stand-ins in their place).
+    property var halvexPopup: halvexResultPopup
+    property var dataCompletePopup: halvexCompletionPopup
     property var halvexInputs: null
 
     property alias previousButton: topBar.previousButton
@@ -455,19 +455,6 @@ Item {
 
     // ---- solver --------------------------------------------------------
 
-    function ensureHalvexPopups() {
-        if (!halvexPopup) {
-            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/HalvexPopup.qml")
-            if (c.status === Component.Ready)
-                halvexPopup = c.createObject(carotidReview)
-        }
-        if (!dataCompletePopup) {
-            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/HalvexDataCompletePopup.qml")
-            if (c.status === Component.Ready)
-                dataCompletePopup = c.createObject(carotidReview)
-        }
-    }
-
     function applyHalvexInputs() {
         if (!halvexPopup || !halvexInputs)
             return
@@ -486,7 +473,6 @@ Item {
         halvexInputs = { "sbp": doc.systolicPressure, "dbp": doc.diastolicPressure, "map": -1, "age": age, "sex": sex,
                          "diameterHeight": -1, "diameterWidth": -1, "diameterWave": wave.wave,
                          "tDiameterWave": wave.times, "calibration": 2, "bpLocation": 1 }
-        ensureHalvexPopups()
         applyHalvexInputs()
         if (halvexInputs.sbp === 0 || halvexInputs.dbp === 0 || sex === 0 || age === -1) {
             if (!dataCompletePopup) {
@@ -1209,6 +1195,9 @@ Item {
         message: qsTr("ATTENTION: few valid IMT values.")
         content: qsTr("The quality of the IMT analysis may be poor.")
     }
+
+    HalvexPopup { id: halvexResultPopup; objectName: "halvexPopup" }
+    HalvexDataCompletePopup { id: halvexCompletionPopup; objectName: "dataCompletePopup" }
 
     VDXDialogWithProgressBar {
         id: halvexStartingDialog

@@ -439,6 +439,15 @@ ReviewHost {
             compare(stored(doc).pulses[0][3], true)
         }
 
+        function test_exportShownDisabledWithoutReadRight() {
+            const doc = makeDocument([true, true, true, true], 2.0, { unsaved: true })
+            fixture.logAs(0)
+            const screen = openScreen(doc)
+            verify(screen.exportButton.visible)
+            verify(!screen.exportButton.enabled)
+            verify(!screen.deleteButton.enabled)
+        }
+
         function test_orphanNotSaved() {
             const doc = makeDocument([true, true, true, true], 2.0, { unsaved: true })
             const screen = openScreen(doc)
@@ -651,6 +660,29 @@ ReviewHost {
             compare(resultPopupDouble.sex, 2)
             compare(resultPopupDouble.age, 50)
             compare(screen.currentDocument.systolicPressure, data.sbp)
+        }
+
+        // The library's result popup, fed by the screen, sends the wave to the
+        // (scripted) solver client when it opens.
+        function test_solverThroughResultPopup() {
+            const doc = makeDocument([true, true, true, true], 2.0)
+            const screen = host.open(host.url, doc, solverStudy("F", new Date(1970, 0, 1)), 0, 1, false)
+            host.halvex.stateOnStart = 3
+            host.halvex.requestCount = 0
+            const popup = named(screen, "halvexPopup")
+            verify(popup !== null && screen.halvexPopup === popup)
+            screen.runHalvex()
+            tryVerify(function() { return popup.visible }, 3000)
+            tryCompare(host.halvex, "requestCount", 1)
+            const r = host.halvex.lastRequest
+            compare(r.sbp, 120)
+            compare(r.sex, 2)
+            compare(r.age, 50)
+            compare(r.diameterWave.length, 100)
+            compare(r.tDiameterWave[0], 2000)
+            compare(r.bpLocation, 1)
+            compare(host.halvex.studyDocumentData, doc.getGeneralDocumentData())
+            popup.close()
         }
 
         function test_previewStoresPictureAlone() {
