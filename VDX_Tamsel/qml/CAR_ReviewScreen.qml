@@ -197,8 +197,10 @@ Item {
                 source: frame.currentDocument && frame.currentDocument.files.length > 0
                         ? frame.currentDocument.files[0].fileUrl() : ""
                 videoAreaLoader.sourceComponent: frame.overlay
+                // A frame shown before the picture's size is known would put
+                // the stored lines into an empty work area: loading waits for it.
                 onPositionChanged: function(t) {
-                    if (frame.readyOnPosition && realPosition >= 0)
+                    if (frame.readyOnPosition && realPosition >= 0 && videoResolution.width > 0)
                         frame.pageReady()
                 }
                 Component.onCompleted: restartPlayer()

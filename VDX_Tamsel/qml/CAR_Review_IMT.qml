@@ -85,75 +85,81 @@ CAR_ReviewScreen {
 
     Component {
         id: overlayComponent
-        WorkArea {
-            id: workArea
-            objectName: "workArea"
-            targetPlayer: carotidReview.player
-            targetMedia: carotidReview.player.mediaContainerArea
-            function ready() {
-                if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                    carotidReview.pageReady()
-            }
-            onWidthChanged: ready()
-            onHeightChanged: ready()
-            onPwChanged: ready()
-            onPhChanged: ready()
-            Component.onCompleted: ready()
+        // The player's loader sizes its item to itself; the work area inside
+        // keeps the picture's size, so the stored geometry stays in frame pixels.
+        Item {
+            WorkArea {
+                id: workArea
+                objectName: "workArea"
+                targetPlayer: carotidReview.player
+                targetMedia: carotidReview.player.mediaContainerArea
+                function ready() {
+                    if (width > 0 && height > 0 && pw > 0 && ph > 0)
+                        carotidReview.pageReady()
+                }
+                onWidthChanged: ready()
+                onHeightChanged: ready()
+                onPwChanged: ready()
+                onPhChanged: ready()
+                Component.onCompleted: ready()
 
-            ROI_Rectangle {
-                anchors.fill: parent
-                scaleFactor: workArea.scaleFactor
-                defaultColor: carGS.diameterROInactiveColor
-                Component.onCompleted: carotidReview.guiDiameterRoi = this
-            }
-            ROI_Rectangle {
-                anchors.fill: parent
-                scaleFactor: workArea.scaleFactor
-                visible: carotidReview.dopplerEnabled
-                defaultColor: carGS.dopplerROIstillColor
-                modificationColor: carGS.dopplerROIresizeColor
-                Component.onCompleted: carotidReview.guiDopplerRoi = this
-            }
-            CalibrationLine {
-                enabled: false
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.diameterCalibrationLineColor
-                inactiveColor: carGS.diameterCalibrationLineColor
-                showLogicalValue: true
-                orientation: Qt.Vertical
-                linePosition: Qt.AlignRight
-                unitString: qsTr("mm")
-                minValue: CAR.diameterCalibrationMin
-                maxValue: CAR.diameterCalibrationMax
-                Component.onCompleted: carotidReview.guiDiameterCalibrationLine = this
-            }
-            CalibrationLine {
-                enabled: false
-                visible: carotidReview.dopplerEnabled
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.dopplerCalibrationLineColor
-                inactiveColor: carGS.dopplerCalibrationLineColor
-                showLogicalValue: true
-                orientation: Qt.Horizontal
-                linePosition: Qt.AlignBottom
-                unitString: qsTr("sec")
-                minValue: CAR.dopplerCalibrationXMin
-                maxValue: CAR.dopplerCalibrationXMax
-                Component.onCompleted: carotidReview.guiDopplerXCalibrationLine = this
-            }
-            CalibrationLine {
-                enabled: false
-                visible: carotidReview.dopplerEnabled
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.dopplerCalibrationLineColor
-                inactiveColor: carGS.dopplerCalibrationLineColor
-                showLogicalValue: true
-                orientation: Qt.Vertical
-                linePosition: Qt.AlignRight
-                unitString: qsTr("cm/sec")
-                minValue: CAR.dopplerCalibrationYMin
-                maxValue: CAR.dopplerCalibrationYMax
-                Component.onCompleted: carotidReview.guiDopplerYCalibrationLine = this
+                ROI_Rectangle {
+                    anchors.fill: parent
+                    scaleFactor: workArea.scaleFactor
+                    defaultColor: carGS.diameterROInactiveColor
+                    Component.onCompleted: carotidReview.guiDiameterRoi = this
+                }
+                ROI_Rectangle {
+                    anchors.fill: parent
+                    scaleFactor: workArea.scaleFactor
+                    visible: carotidReview.dopplerEnabled
+                    defaultColor: carGS.dopplerROIstillColor
+                    modificationColor: carGS.dopplerROIresizeColor
+                    Component.onCompleted: carotidReview.guiDopplerRoi = this
+                }
+                // Disabled lines hide themselves: these are shown for display.
+                CalibrationLine {
+                    enabled: false
+                    visible: value > 0
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.diameterCalibrationLineColor
+                    inactiveColor: carGS.diameterCalibrationLineColor
+                    showLogicalValue: true
+                    orientation: Qt.Vertical
+                    linePosition: Qt.AlignRight
+                    unitString: qsTr("mm")
+                    minValue: CAR.diameterCalibrationMin
+                    maxValue: CAR.diameterCalibrationMax
+                    Component.onCompleted: carotidReview.guiDiameterCalibrationLine = this
+                }
+                CalibrationLine {
+                    enabled: false
+                    visible: carotidReview.dopplerEnabled && value > 0
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.dopplerCalibrationLineColor
+                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    showLogicalValue: true
+                    orientation: Qt.Horizontal
+                    linePosition: Qt.AlignBottom
+                    unitString: qsTr("sec")
+                    minValue: CAR.dopplerCalibrationXMin
+                    maxValue: CAR.dopplerCalibrationXMax
+                    Component.onCompleted: carotidReview.guiDopplerXCalibrationLine = this
+                }
+                CalibrationLine {
+                    enabled: false
+                    visible: carotidReview.dopplerEnabled && value > 0
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.dopplerCalibrationLineColor
+                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    showLogicalValue: true
+                    orientation: Qt.Vertical
+                    linePosition: Qt.AlignRight
+                    unitString: qsTr("cm/sec")
+                    minValue: CAR.dopplerCalibrationYMin
+                    maxValue: CAR.dopplerCalibrationYMax
+                    Component.onCompleted: carotidReview.guiDopplerYCalibrationLine = this
+                }
             }
         }
     }

@@ -127,83 +127,88 @@ CAR_ReviewScreen {
 
     Component {
         id: overlayComponent
-        WorkArea {
-            id: workArea
-            objectName: "workArea"
-            targetPlayer: carotidReview.player
-            targetMedia: carotidReview.player.mediaContainerArea
-            function ready() {
-                if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                    carotidReview.pageReady()
-            }
-            onWidthChanged: ready()
-            onHeightChanged: ready()
-            onPwChanged: ready()
-            onPhChanged: ready()
+        // The player's loader sizes its item to itself; the work area inside
+        // keeps the picture's size, so the stored geometry stays in frame pixels.
+        Item {
+            WorkArea {
+                id: workArea
+                objectName: "workArea"
+                targetPlayer: carotidReview.player
+                targetMedia: carotidReview.player.mediaContainerArea
+                function ready() {
+                    if (width > 0 && height > 0 && pw > 0 && ph > 0)
+                        carotidReview.pageReady()
+                }
+                onWidthChanged: ready()
+                onHeightChanged: ready()
+                onPwChanged: ready()
+                onPhChanged: ready()
 
-            CalibrationLine {
-                enabled: false
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.diameterCalibrationLineColor
-                inactiveColor: carGS.diameterCalibrationLineColor
-                showLogicalValue: true
-                orientation: Qt.Vertical
-                linePosition: Qt.AlignRight
-                unitString: qsTr("mm")
-                minValue: CAR.diameterCalibrationMin
-                maxValue: CAR.diameterCalibrationMax
-                Component.onCompleted: carotidReview.diameterCalibrationLine = this
-            }
-            CanvasManager {
-                id: plaqueCanvas
-                objectName: "plaqueCanvas"
-                anchors.fill: parent
-                editable: false
-                property var bordo0: null
-                property var bordo1: null
-                property var centerLine: null
-                property int numPlacche: 0
-                property var result: null
-                function reset() {
-                    bordo0 = null
-                    bordo1 = null
-                    centerLine = null
-                    numPlacche = 0
-                    clear()
+                CalibrationLine {
+                    enabled: false
+                    visible: value > 0
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.diameterCalibrationLineColor
+                    inactiveColor: carGS.diameterCalibrationLineColor
+                    showLogicalValue: true
+                    orientation: Qt.Vertical
+                    linePosition: Qt.AlignRight
+                    unitString: qsTr("mm")
+                    minValue: CAR.diameterCalibrationMin
+                    maxValue: CAR.diameterCalibrationMax
+                    Component.onCompleted: carotidReview.diameterCalibrationLine = this
                 }
-                Component.onCompleted: carotidReview.canvas = this
-            }
-            // One focus item per plaque; holding the keyboard selects it.
-            // The repeater makes its items again when the count changes, so
-            // the list is taken from it whole (and replaced, not changed in
-            // place, so that the focus groups follow).
-            Repeater {
-                id: plaqueFocusRepeater
-                model: plaqueCanvas.numPlacche
-                function collect() {
-                    const items = []
-                    for (let i = 0; i < count; ++i)
-                        if (itemAt(i))
-                            items.push(itemAt(i))
-                    carotidReview.plaqueItems = items
+                CanvasManager {
+                    id: plaqueCanvas
+                    objectName: "plaqueCanvas"
+                    anchors.fill: parent
+                    editable: false
+                    property var bordo0: null
+                    property var bordo1: null
+                    property var centerLine: null
+                    property int numPlacche: 0
+                    property var result: null
+                    function reset() {
+                        bordo0 = null
+                        bordo1 = null
+                        centerLine = null
+                        numPlacche = 0
+                        clear()
+                    }
+                    Component.onCompleted: carotidReview.canvas = this
                 }
-                onItemAdded: collect()
-                onItemRemoved: collect()
-                Item {
-                    objectName: "plaqueFocus_" + index
-                    width: 1; height: 1
-                    activeFocusOnTab: false
-                    onActiveFocusChanged: plaqueCanvas.selectPlaqueByIndex(activeFocus ? index : -1)
-                    Keys.onPressed: function(event) {
-                        if (!(enableKeyboardNavigation || enableAccessibility))
-                            return
-                        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-                            if (event.key === Qt.Key_Tab)
-                                focusManager.focusNextGroup()
-                            else
-                                focusManager.focusPreviousGroup()
-                            keyboardActive = true
-                            event.accepted = true
+                // One focus item per plaque; holding the keyboard selects it.
+                // The repeater makes its items again when the count changes, so
+                // the list is taken from it whole (and replaced, not changed in
+                // place, so that the focus groups follow).
+                Repeater {
+                    id: plaqueFocusRepeater
+                    model: plaqueCanvas.numPlacche
+                    function collect() {
+                        const items = []
+                        for (let i = 0; i < count; ++i)
+                            if (itemAt(i))
+                                items.push(itemAt(i))
+                        carotidReview.plaqueItems = items
+                    }
+                    onItemAdded: collect()
+                    onItemRemoved: collect()
+                    Item {
+                        objectName: "plaqueFocus_" + index
+                        width: 1; height: 1
+                        activeFocusOnTab: false
+                        onActiveFocusChanged: plaqueCanvas.selectPlaqueByIndex(activeFocus ? index : -1)
+                        Keys.onPressed: function(event) {
+                            if (!(enableKeyboardNavigation || enableAccessibility))
+                                return
+                            if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                                if (event.key === Qt.Key_Tab)
+                                    focusManager.focusNextGroup()
+                                else
+                                    focusManager.focusPreviousGroup()
+                                keyboardActive = true
+                                event.accepted = true
+                            }
                         }
                     }
                 }

@@ -91,9 +91,9 @@ Item {
 
     readonly property bool halvexAvailable: settingsManager.getConfigSettingValue("ENABLE_HALVEX") === true
     readonly property bool showDopplerInstant: settingsManager.getConfigSettingValue("SHOW_DOPPLER_INST_RESULTS") === true
-    // The solver's popups; made from the library's components on the first run.
-    property var halvexPopup: null
-    property var dataCompletePopup: null
+    // The solver's popups (a test may put stand-ins in their place).
+    property var halvexPopup: halvexResultPopup
+    property var dataCompletePopup: halvexCompletionPopup
     property var halvexInputs: null
 
     property alias previousButton: topBar.previousButton
@@ -169,6 +169,10 @@ Item {
             return
         bLoadedDocument = true
         resetModifications()
+        // A paused clip reports no position until it moves: the first
+        // frame gets its regions and lines now.
+        if (playerMDK.realPosition >= 0)
+            drawOverlay(playerMDK.realPosition - playerMDK.startAt)
     }
 
     function resetModifications() {
@@ -451,19 +455,6 @@ Item {
 
     // ---- solver --------------------------------------------------------
 
-    function ensureHalvexPopups() {
-        if (!halvexPopup) {
-            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/HalvexPopup.qml")
-            if (c.status === Component.Ready)
-                halvexPopup = c.createObject(carotidReview)
-        }
-        if (!dataCompletePopup) {
-            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/HalvexDataCompletePopup.qml")
-            if (c.status === Component.Ready)
-                dataCompletePopup = c.createObject(carotidReview)
-        }
-    }
-
     function applyHalvexInputs() {
         if (!halvexPopup || !halvexInputs)
             return
@@ -482,7 +473,6 @@ Item {
         halvexInputs = { "sbp": doc.systolicPressure, "dbp": doc.diastolicPressure, "map": -1, "age": age, "sex": sex,
                          "diameterHeight": -1, "diameterWidth": -1, "diameterWave": wave.wave,
                          "tDiameterWave": wave.times, "calibration": 2, "bpLocation": 1 }
-        ensureHalvexPopups()
         applyHalvexInputs()
         if (halvexInputs.sbp === 0 || halvexInputs.dbp === 0 || sex === 0 || age === -1) {
             if (!dataCompletePopup) {
@@ -919,6 +909,10 @@ Item {
                         event.accepted = true
                     }
 
+                    // Over the picture the overlays take the pointer; the
+                    // section itself still knows it is there.
+                    HoverHandler { id: videoHover }
+
                     MediaPanel {
                         id: mediaPanel
                         objectName: "mediaPanel"
@@ -951,7 +945,7 @@ Item {
                             width: 30; height: 30
                             anchors { top: parent.top; right: parent.right; margins: 5 }
                             z: 5
-                            visible: playerMDK.hovered || hovered || videoSection.entered || videoSection.activeFocus
+                            visible: videoHover.hovered || videoSection.entered || videoSection.activeFocus
                             imageSource: columns.state === "enlarged" ? "qrc:/VDX_Common/images/reduce.png"
                                                                       : "qrc:/VDX_Common/images/enlarge.png"
                             tooltipText: columns.state === "enlarged" ? qsTr("Reduce") : qsTr("Enlarge")
@@ -984,78 +978,82 @@ Item {
 
     Component {
         id: overlayComponent
-        WorkArea {
-            id: workArea
-            objectName: "workArea"
-            targetPlayer: playerMDK
-            targetMedia: playerMDK.mediaContainerArea
-            function ready() {
-                if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                    carotidReview.pageReady()
-            }
-            onWidthChanged: ready()
-            onHeightChanged: ready()
-            onPwChanged: ready()
-            onPhChanged: ready()
-            Component.onCompleted: ready()
+        // The player's loader sizes its item to itself; the work area inside
+        // keeps the picture's size, so the stored geometry stays in frame pixels.
+        Item {
+            WorkArea {
+                id: workArea
+                objectName: "workArea"
+                targetPlayer: playerMDK
+                targetMedia: playerMDK.mediaContainerArea
+                function ready() {
+                    if (width > 0 && height > 0 && pw > 0 && ph > 0)
+                        carotidReview.pageReady()
+                }
+                onWidthChanged: ready()
+                onHeightChanged: ready()
+                onPwChanged: ready()
+                onPhChanged: ready()
+                Component.onCompleted: ready()
 
-            ROI_Rectangle {
-                visible: false
-                anchors.fill: parent
-                scaleFactor: workArea.scaleFactor
-                defaultColor: carGS.diameterROInactiveColor
-                Component.onCompleted: carotidReview.guiDiameterRoi = this
-            }
-            ROI_Rectangle {
-                visible: false
-                anchors.fill: parent
-                scaleFactor: workArea.scaleFactor
-                defaultColor: carGS.dopplerROIstillColor
-                modificationColor: carGS.dopplerROIresizeColor
-                Component.onCompleted: carotidReview.guiDopplerRoi = this
-            }
-            CalibrationLine {
-                visible: false
-                enabled: false
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.diameterCalibrationLineColor
-                inactiveColor: carGS.diameterCalibrationLineColor
-                showLogicalValue: true
-                logicalLength: 30
-                orientation: Qt.Vertical
-                linePosition: Qt.AlignRight
-                unitString: qsTr("mm")
-                minValue: CAR.diameterCalibrationMin
-                maxValue: CAR.diameterCalibrationMax
-                Component.onCompleted: carotidReview.guiDiameterCalibrationLine = this
-            }
-            CalibrationLine {
-                visible: false
-                enabled: false
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.dopplerCalibrationLineColor
-                inactiveColor: carGS.dopplerCalibrationLineColor
-                showLogicalValue: true
-                orientation: Qt.Horizontal
-                linePosition: Qt.AlignBottom
-                unitString: qsTr("sec")
-                minValue: CAR.dopplerCalibrationXMin
-                maxValue: CAR.dopplerCalibrationXMax
-                Component.onCompleted: carotidReview.guiDopplerXCalibrationLine = this
-            }
-            CalibrationLine {
-                visible: false
-                enabled: false
-                scaleFactor: workArea.scaleFactor
-                activeColor: carGS.dopplerCalibrationLineColor
-                inactiveColor: carGS.dopplerCalibrationLineColor
-                showLogicalValue: true
-                orientation: Qt.Vertical
-                linePosition: Qt.AlignRight
-                unitString: qsTr("cm/sec")
-                minValue: CAR.dopplerCalibrationYMin
-                maxValue: CAR.dopplerCalibrationYMax
-                Component.onCompleted: carotidReview.guiDopplerYCalibrationLine = this
+                ROI_Rectangle {
+                    visible: false
+                    anchors.fill: parent
+                    scaleFactor: workArea.scaleFactor
+                    defaultColor: carGS.diameterROInactiveColor
+                    Component.onCompleted: carotidReview.guiDiameterRoi = this
+                }
+                ROI_Rectangle {
+                    visible: false
+                    anchors.fill: parent
+                    scaleFactor: workArea.scaleFactor
+                    defaultColor: carGS.dopplerROIstillColor
+                    modificationColor: carGS.dopplerROIresizeColor
+                    Component.onCompleted: carotidReview.guiDopplerRoi = this
+                }
+                CalibrationLine {
+                    visible: false
+                    enabled: false
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.diameterCalibrationLineColor
+                    inactiveColor: carGS.diameterCalibrationLineColor
+                    showLogicalValue: true
+                    logicalLength: 30
+                    orientation: Qt.Vertical
+                    linePosition: Qt.AlignRight
+                    unitString: qsTr("mm")
+                    minValue: CAR.diameterCalibrationMin
+                    maxValue: CAR.diameterCalibrationMax
+                    Component.onCompleted: carotidReview.guiDiameterCalibrationLine = this
+                }
+                CalibrationLine {
+                    visible: false
+                    enabled: false
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.dopplerCalibrationLineColor
+                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    showLogicalValue: true
+                    orientation: Qt.Horizontal
+                    linePosition: Qt.AlignBottom
+                    unitString: qsTr("sec")
+                    minValue: CAR.dopplerCalibrationXMin
+                    maxValue: CAR.dopplerCalibrationXMax
+                    Component.onCompleted: carotidReview.guiDopplerXCalibrationLine = this
+                }
+                CalibrationLine {
+                    visible: false
+                    enabled: false
+                    scaleFactor: workArea.scaleFactor
+                    activeColor: carGS.dopplerCalibrationLineColor
+                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    showLogicalValue: true
+                    orientation: Qt.Vertical
+                    linePosition: Qt.AlignRight
+                    unitString: qsTr("cm/sec")
+                    minValue: CAR.dopplerCalibrationYMin
+                    maxValue: CAR.dopplerCalibrationYMax
+                    Component.onCompleted: carotidReview.guiDopplerYCalibrationLine = this
+                }
             }
         }
     }
@@ -1197,6 +1195,9 @@ Item {
         message: qsTr("ATTENTION: few valid IMT values.")
         content: qsTr("The quality of the IMT analysis may be poor.")
     }
+
+    HalvexPopup { id: halvexResultPopup; objectName: "halvexPopup" }
+    HalvexDataCompletePopup { id: halvexCompletionPopup; objectName: "dataCompletePopup" }
 
     VDXDialogWithProgressBar {
         id: halvexStartingDialog

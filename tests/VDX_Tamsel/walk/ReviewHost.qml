@@ -63,6 +63,19 @@ Item {
         property int startCount: 0
         property var stateOnStart: -1
         property string studyDocumentData: ""
+        property string dateOfManufacture: ""
+        property string manufacturer: ""
+        property string notes: ""
+        property string revision: ""
+        property string serialNumber: ""
+        property string useByDate: ""
+        property string eIFU: ""
+        property int requestCount: 0
+        property var lastRequest: null
+        function calculateDiameterResults(request) { requestCount += 1; lastRequest = request; return false }
+        function calculateAndSaveDiameterResults(request, folder) { return calculateDiameterResults(request) }
+        function exportResults(url) { return false }
+        function getCurrentTimestamp() { return "000000000000000" }
         function start() {
             startCount += 1
             if (stateOnStart >= 0)

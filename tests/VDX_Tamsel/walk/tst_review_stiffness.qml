@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import VDXCommon
 import "../../../VDX_Tamsel/qml/CAR_ReviewValues.js" as ReviewValues
@@ -439,6 +440,15 @@ ReviewHost {
             compare(stored(doc).pulses[0][3], true)
         }
 
+        function test_exportShownDisabledWithoutReadRight() {
+            const doc = makeDocument([true, true, true, true], 2.0, { unsaved: true })
+            fixture.logAs(0)
+            const screen = openScreen(doc)
+            verify(screen.exportButton.visible)
+            verify(!screen.exportButton.enabled)
+            verify(!screen.deleteButton.enabled)
+        }
+
         function test_orphanNotSaved() {
             const doc = makeDocument([true, true, true, true], 2.0, { unsaved: true })
             const screen = openScreen(doc)
@@ -651,6 +661,71 @@ ReviewHost {
             compare(resultPopupDouble.sex, 2)
             compare(resultPopupDouble.age, 50)
             compare(screen.currentDocument.systolicPressure, data.sbp)
+        }
+
+        // The library's result popup, fed by the screen, sends the wave to the
+        // (scripted) solver client when it opens.
+        function test_solverThroughResultPopup() {
+            const doc = makeDocument([true, true, true, true], 2.0)
+            const screen = host.open(host.url, doc, solverStudy("F", new Date(1970, 0, 1)), 0, 1, false)
+            host.halvex.stateOnStart = 3
+            host.halvex.requestCount = 0
+            const popup = named(screen, "halvexPopup")
+            verify(popup !== null && screen.halvexPopup === popup)
+            screen.runHalvex()
+            tryVerify(function() { return popup.visible }, 3000)
+            tryCompare(host.halvex, "requestCount", 1)
+            const r = host.halvex.lastRequest
+            compare(r.sbp, 120)
+            compare(r.sex, 2)
+            compare(r.age, 50)
+            compare(r.diameterWave.length, 100)
+            compare(r.tDiameterWave[0], 2000)
+            compare(r.bpLocation, 1)
+            compare(host.halvex.studyDocumentData, doc.getGeneralDocumentData())
+            popup.close()
+        }
+
+        // Once against the real solver: a 30 s window of the solver tests'
+        // own wave at 72 beats a minute,
+        // started from the button's road, answered in the result popup.
+        function test_realSolver() {
+            const solver = fixture.realSolver()
+            verify(solver !== null)
+            const doc = CAR.createPluginStudyDocument("StiffnessAndIMT")
+            doc.maxDuration = 30
+            doc.endTime = 32
+            doc.instantDiameter.fps = fps
+            const wave = fixture.solverWave(72, 32, fps)
+            for (let i = 0; i < wave.length; ++i)
+                doc.instantDiameter.append(wave[i])
+            doc.systolicPressure = 125
+            doc.diastolicPressure = 78
+            const saved = host.halvex
+            host.halvex = solver
+            try {
+                const screen = host.open(host.url, doc, solverStudy("F", new Date(1970, 0, 1)), 0, 1, false)
+                const popup = named(screen, "halvexPopup")
+                screen.runHalvex()
+                tryVerify(function() { return popup.visible }, 30000, "result popup not shown, solver state " + solver.state)
+                compare(solver.state, 3)
+                tryVerify(function() { return popup.hasResult }, 60000, "no reply from the solver")
+                verify(popup.result !== false, "the reply is a result object")
+                compare(popup.errorCode, 0)
+                verify(Math.abs(popup.result.hr - 72) < 3, "heart rate " + popup.result.hr)
+                const dir = fixture.shotsDir()
+                if (dir !== "") {
+                    let done = false
+                    // The popup lies in the window's overlay, outside the host.
+                    host.Window.window.contentItem.grabToImage(function(r) { r.saveToFile(dir + "/review_stiffness_solver.png"); done = true })
+                    tryVerify(function() { return done }, 5000)
+                }
+                popup.close()
+            } finally {
+                host.unload()
+                host.halvex = saved
+                solver.stop()
+            }
         }
 
         function test_previewStoresPictureAlone() {

@@ -95,6 +95,11 @@ ReviewHost {
             verify(!named(screen, "dopplerSection").visible)
             compare(screen.velocityPosDisplay, "-.--")
             fuzzyCompare(screen.guiDiameterCalibrationLine.value, 10, 1e-9)
+            const l = screen.guiDiameterCalibrationLine
+            // Shown though not editable, inside a work area of the picture's size.
+            verify(l.visible)
+            compare(l.container.width, 640)
+            compare(Qt.point(l.x1, l.y1), Qt.point(600, 100))
         }
 
         function test_imtBeforeLoadingAndDoppler() {

@@ -4,12 +4,16 @@
 // own registerProperties, and a fixture that writes phantom clips, makes
 // studies and reads the archive back.
 #include "phantomclip.h"
+#include "halvexlink.h"
+#include "syntheticdiameter.h"
 
 #include "archivefixture/pluginwalk.h"
 #include "graphics/plaquedata.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
 #include "services/stringsmanager.h"
+#include "solverclient/halvexclient.h"
+#include "solverclient/halvexserver.h"
 #include "vdxtamsel.h"
 
 #include <QtQuickTest/quicktest.h>
@@ -109,6 +113,40 @@ public:
         }
         doc->setProperty("plaques", records);
     }
+    // A solver client of its own that starts the real solver on a free local
+    // port (through a small program in a "Halvex" folder of the test's home),
+    // for the screens in place of the context's client.
+    Q_INVOKABLE QObject *realSolver()
+    {
+        if (m_solver)
+            return m_solver;
+        const quint16 port = halvextest::freeLocalPort();
+        const QString folder = m_media + QStringLiteral("/../solver/Halvex");
+        QDir().mkpath(folder);
+        const QString program = QDir(folder).absoluteFilePath(QStringLiteral("halvex"));
+        QFile f(program);
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+        f.write(QStringLiteral("#!/bin/sh\nexec '%1' %2\n").arg(QStringLiteral(VDX_HALVEX_PROGRAM)).arg(port).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_solver = new HalvexClient(this);
+        m_solver->server()->setProgram(program);
+        m_solver->setPort(port);
+        HalvexClient::TlsSettings tls;
+        tls.keyPassPhrase = QStringLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE);
+        m_solver->setTlsSettings(tls);
+        return m_solver;
+    }
+    // The solver tests' own carotid diameter wave (mm), sampled at `hz`.
+    Q_INVOKABLE QVariantList solverWave(double heartRate, double seconds, double hz) const
+    {
+        const diametertest::Wave w = diametertest::syntheticDiameter(heartRate, seconds, hz);
+        QVariantList out;
+        for (double d : w.diameter)
+            out << d;
+        return out;
+    }
     // How long a walk rests at a picture, for a screen grab from outside.
     Q_INVOKABLE int holdMs() const { return qEnvironmentVariableIntValue("VDX_SHOT_HOLD_MS"); }
 
@@ -117,6 +155,7 @@ public:
 private:
     QString m_media;
     VDXTamsel *m_car;
+    HalvexClient *m_solver = nullptr;
     int m_studies = 0;
 };
 

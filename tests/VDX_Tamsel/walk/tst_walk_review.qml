@@ -112,15 +112,24 @@ ReviewHost {
             verify(doc.meanDiameter !== meanBefore || validBefore === 1, "recomputed")
             shot(host, "review_stiffness_cut")
 
+            const distensionCut = doc.distension
             mouseClick(screen.saveButton)
             verify(!screen.modifiedDocument)
+            // Saving keeps the screen as it was.
+            compare(screen.pulses.filter(function(c) { return c[3] }).length, validBefore - 1)
+            compare(doc.distension, distensionCut)
             shot(host, "review_stiffness_saved")
             const back = fixture.document("StiffnessAndIMT", doc.id)
             compare(back.pulses.filter(function(c) { return c[3] }).length, validBefore - 1)
             fuzzyCompare(back.meanDiameter, doc.meanDiameter, 1e-12)
 
             // The enlarged view.
-            mouseClick(findNamed(screen, "enlargeButton"))
+            // The enlarge button shows while the pointer is over the picture.
+            mouseMove(findNamed(screen, "mediaPanel"), 100, 100)
+            const enlarge = findNamed(screen, "enlargeButton")
+            tryVerify(function() { return enlarge.visible }, 3000)
+            mouseClick(enlarge)
+            tryVerify(function() { return !findNamed(screen, "dataPanel").visible }, 3000, "data panel still shown")
             wait(300)
             shot(host, "review_stiffness_enlarged")
             mouseClick(screen.closeButton)
