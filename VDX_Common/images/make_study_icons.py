@@ -50,7 +50,28 @@ def protocol():
     return union(board, rect(24, 6, 40, 14), *[rect(20, y, 44, y + 4) for y in (24, 34, 44)])
 
 
+def clock():
+    return union(ring(32, 32, 24, 5), line(32, 32, 32, 16, 5), line(32, 32, 44, 38, 5))
+
+
+def ultrasound():
+    # A scan fan with its echo arcs.
+    fan = minus(polygon([(28, 8), (36, 8), (58, 50), (6, 50)]), polygon([(30, 16), (34, 16), (50, 46), (14, 46)]))
+    return union(fan, line(22, 34, 42, 34, 3), line(18, 41, 46, 41, 3))
+
+
+def funnel(up):
+    # A filter funnel with a small arrow telling whether the grid is open.
+    body = polygon([(6, 10), (46, 10), (30, 30), (30, 52), (22, 56), (22, 30)])
+    arrow = polygon([(46, 40), (60, 40), (53, 30)]) if up else polygon([(46, 32), (60, 32), (53, 42)])
+    return union(body, arrow)
+
+
 ICONS = {
+    "clock.png": clock(),
+    "ultrasound.png": ultrasound(),
+    "filter_up.png": funnel(True),
+    "filter_down.png": funnel(False),
     "sourceVideo.png": film(14, 6, 50, 58),
     "sourceVideos.png": union(film(6, 6, 36, 46), film(28, 18, 58, 58)),
     "sourceImage.png": picture(6, 10, 58, 54),
