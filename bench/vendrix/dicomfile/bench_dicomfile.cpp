@@ -110,7 +110,8 @@ int main(int argc, char **argv)
         std::printf("%d instances: open (search, fill, first frame) median %.1f ms\n", size, median(opening));
 
         QMetaObject::invokeMethod(popup, "open");
-        QTest::qWaitFor([&] { return !manager.loading() && manager.model()->rowCount() == size; }, 30000);
+        if (!QTest::qWaitFor([&] { return !manager.loading() && manager.model()->rowCount() == size; }, 30000))
+            return 2;
         waitFrame(view, swapped);
         const QString patientKey = manager.patientModel()->get(0).value(QStringLiteral("key")).toString();
         const std::vector<std::pair<const char *, std::function<void(bool)>>> changes = {
@@ -123,19 +124,32 @@ int main(int argc, char **argv)
             {"patient", [&](bool on) { on ? manager.selectPatient(patientKey) : manager.deselectPatient(patientKey); }},
             {"sort order", [&](bool on) { manager.setSortAscending(on); }},
         };
+        // The frame alone (the render loop's own pace), to read the changes against.
+        std::vector<double> idle;
+        for (int r = 0; r < repeats * 2; ++r) {
+            QElapsedTimer clock;
+            clock.start();
+            waitFrame(view, swapped);
+            idle.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        std::printf("%d instances: a frame without change: median %.2f ms\n", size, median(idle));
         for (const auto &[name, apply] : changes) {
-            std::vector<double> times;
+            std::vector<double> sync, total;
             for (int r = 0; r < repeats; ++r) {
                 for (bool on : {true, false}) {
                     QElapsedTimer clock;
                     clock.start();
                     apply(on);
+                    // The list's rows are rebuilt when the frame is prepared: polish them here.
+                    QCoreApplication::processEvents();
+                    sync.push_back(clock.nsecsElapsed() / 1e6);
                     waitFrame(view, swapped);
-                    times.push_back(clock.nsecsElapsed() / 1e6);
+                    total.push_back(clock.nsecsElapsed() / 1e6);
                 }
             }
-            std::printf("%d instances: %s change, to the next frame: median %.2f ms, max %.2f ms\n", size, name,
-                        median(times), *std::max_element(times.begin(), times.end()));
+            std::printf("%d instances: %s change: filter and list %.2f ms (max %.2f), to the next frame %.2f ms (max %.2f)\n",
+                        size, name, median(sync), *std::max_element(sync.begin(), sync.end()), median(total),
+                        *std::max_element(total.begin(), total.end()));
         }
     }
     return 0;

@@ -311,6 +311,18 @@ StudyHost {
             compare(dicomManager.patientModel.rowCount(), 1)
             verify(control("searchCancelButton").visible)
             shot("chips")
+            // Over the remove-all button every chip turns red and shows its own remove button.
+            mouseMove(control("searchCancelButton"))
+            for (var k = 0; k < chips().length; ++k) {
+                tryCompare(chips()[k].border, "color", Qt.color("red"))
+                compare(findChild(chips()[k], "removeButton").opacity, 1)
+            }
+            mouseMove(view())
+            compare(chips()[0].border.color, Qt.color("darkgrey"))
+            // The chips join the focus groups after the filter button.
+            compare(filePopup.focusGroups[1], chips()[0])
+            compare(filePopup.focusGroups[2], chips()[1])
+            compare(filePopup.focusGroups[3], control("searchCancelButton"))
 
             // Removing the patient chip gives the patient back to the picker.
             mouseClick(chips()[1])
@@ -448,6 +460,18 @@ StudyHost {
             compare(popup.editingSource, true)
             verify(!fixture.fileExists(localFile("1.2.3.3.1", "1.2.3.3")))
             failed.close()
+        }
+
+        function test_k_keyboard_groups_follow_the_popup() {
+            enableKeyboardNavigation = true
+            openFilePopup(2) // one instance was deleted on the server above
+            var depth = focusManager.groupStack.length
+            compare(focusManager.groups, filePopup.focusGroups)
+            compare(focusManager.groups[0], control("showFiltersEditingButton"))
+            compare(focusManager.groups[focusManager.groups.length - 1], control("cancelButton"))
+            mouseClick(control("cancelButton"))
+            compare(focusManager.groupStack.length, depth - 1)
+            verify(focusManager.groups !== filePopup.focusGroups)
         }
 
         function test_l_connection_lost_and_back() {
