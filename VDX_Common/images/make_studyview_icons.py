@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the study view's header icons (report, export of one study) as white-on-transparent PNG masks, with the shapes and the writer of
-make_icons.py. Run it from this folder; the PNGs are committed beside it."""
+"""Draws the study view's header icons (report, export of one study) as
+white-on-transparent PNG masks, with the shapes and the writer of make_icons.py. Run it from this folder; the PNGs are committed beside it."""
 from make_icons import line, minus, png, polygon, rect, render, union
 
 
