@@ -51,7 +51,12 @@ CAR_AnalysisSetup {
                                          && dopplerXCalibrationLine.value > 0 && dopplerYCalibrationLine.value > 0
                                          && dopplerRoi !== null && dopplerRoi.valid
     readonly property bool recReady: bmodeValid && (!dopplerEnabled || dopplerValid)
-    readonly property bool saveArmed: isStiffnessAnalysis() && !dataSaved && !dataVoid && hasValidData && !dataCollecting
+    readonly property bool sourceRunning: isFilePlayerActive() ? player.isPlaying
+                                                               : (probePanel !== null && probePanel.isScanning === true)
+    readonly property bool saveArmed: isStiffnessAnalysis() ? !dataSaved && !dataVoid && hasValidData && !dataCollecting
+                                    : isImtAnalysis() ? !dataSaved && !sourceRunning
+                                    : isPlaqueAnalysis() ? plaqueCanvasReady() && !sourceRunning
+                                    : false
 
     signal playerSeeked(real seconds)
     signal playerSteppedBackward(real seconds)
@@ -70,7 +75,24 @@ CAR_AnalysisSetup {
         return CAR.documentTypeCarotidStiffnessAndIMT()
     }
 
-    function getCurrentImage() { return player.getImage() }
+    function getCurrentImage() {
+        return isProbePlayerActive() && probePanel ? probePanel.storeImage() : player.getImage()
+    }
+
+    function plaqueCanvas() { return mediaPanel && mediaPanel.canvasManager ? mediaPanel.canvasManager : null }
+    function plaqueCanvasReady() {
+        const c = plaqueCanvas()
+        return c !== null && c.modified === true && c.centerLine !== undefined && c.centerLine !== null
+    }
+
+    // Save: a stiffness document from the recording; IMT and plaque keep the
+    // analysed frame first, then store the document.
+    function saveDocument() {
+        if (isStiffnessAnalysis())
+            createAndSaveDocument()
+        else
+            storeAnalysisImage()
+    }
 
     function handlePlayerVideoFpsChanged() { CAR.fps = player.videoFps }
 
@@ -113,7 +135,11 @@ CAR_AnalysisSetup {
                                       diameterRoi.roiWidth, diameterRoi.roiHeight)
                 else
                     player.storeImage(result.image, w0, h0, false, 0, 0, 0, 0)
+                return
             }
+            player.storeImage(isProbePlayerActive() && probePanel ? probePanel.storeImage() : result.image,
+                              w0, h0, false, 0, 0, 0, 0)
+            createAndSaveDocument()
         }, size)
     }
 
@@ -125,24 +151,7 @@ CAR_AnalysisSetup {
         return false
     }
 
-    // Fills a stiffness document from the recorded buffers and stores it with
-    // the study. A refused save keeps the results on screen (dataSaved stays
-    // false); in a re-analysis the former row goes only once the new one is in.
-    function createAndSaveDocument() {
-        saveError = ""
-        const study = CAR.currentStudy
-        if (!study)
-            return fail(qsTr("No study is open"))
-        const doc = reAnalizeMode && docToReAnalize ? docToReAnalize
-                                                     : CAR.createPluginStudyDocument(getCurrentDocumentType())
-        if (!doc)
-            return fail(qsTr("The document cannot be created"))
-        const user = typeof authenticationManager !== "undefined" && authenticationManager
-                   ? authenticationManager.getLoggedUser() : null
-        if (user) {
-            doc.creator_id = user.id
-            doc.last_modifier_id = user.id
-        }
+    function fillStiffnessDocument(doc) {
         doc.maxDuration = studyDuration
         const endTime = instantDiameterGraphData.actual_length()
         doc.endTime = endTime
@@ -181,15 +190,137 @@ CAR_AnalysisSetup {
         doc.pwVelBuffer.copyFrom(pwVelocityBuffer)
         for (let i = 0; i < pwVelocityExtraBuffer.datasize(); ++i)
             doc.pwVelBuffer.append(pwVelocityExtraBuffer.valueAtPosition(i))
+    }
+
+    // An IMT document holds the values and the geometry of the frame at the
+    // player's position. Answers an error text, empty when filled.
+    function fillImtDocument(doc) {
+        const at = player.realPosition
+        const centre = centerPointsBuffer.at(centerPointsBuffer.frameFromTime(at))
+        if (!dummyList.isValid(centre) || !centre)
+            return qsTr("There is no IMT result for this frame")
+        doc.meanDiameter = instantDiameter
+        doc.meanIMT = imt
+        doc.maxIMT = imtMax
+        doc.minIMT = imtMin
+        doc.stdDevIMT = imtStd
+        if (dopplerEnabled) {
+            doc.meanPosVel = velocityPos
+            doc.meanNegVel = velocityNeg
+            doc.maxVel = maxVelocity
+            doc.minVel = minVelocity
+            doc.edVel = edVelocity
+        }
+        doc.dopplerEnabled = dopplerEnabled
+        if (diameterRoi)
+            doc.roiDiameter = diameterRoi.getRectExt()
+        const entry = function(list) { const v = list.at(list.frameFromTime(at)); return dummyList.isValid(v) && v ? v : [] }
+        doc.pointsDiameterLI = entry(diameterPointsLIBuffer)
+        doc.pointsDiameterMA = entry(diameterPointsMABuffer)
+        doc.centerPoint0 = centre["point0"]
+        doc.centerPoint1 = centre["point1"]
+        doc.setDiameterCalibrationLine(diameterCalibrationLine.getBegin(), diameterCalibrationLine.getEnd())
+        doc.diameter_CalibrationLogicalLength = diameterCalibrationLine.logicalLength
+        doc.diameter_CalibrationValue = diameterCalibrationLine.value
+        if (dopplerEnabled) {
+            if (dopplerRoi)
+                doc.roiDoppler = dopplerRoi.getRectExt()
+            doc.pointsDoppler = entry(dopplerPointsBuffer)
+            doc.posPeakPointsDoppler = entry(dopplerPosPeakPointsBuffer)
+            doc.negPeakPointsDoppler = entry(dopplerNegPeakPointsBuffer)
+            doc.edPeakPointsDoppler = entry(dopplerEDPeakPointsBuffer)
+            doc.dopplerX_CalibrationLineP0 = dopplerXCalibrationLine.getBegin()
+            doc.dopplerX_CalibrationLineP1 = dopplerXCalibrationLine.getEnd()
+            doc.dopplerX_CalibrationLogicalLength = dopplerXCalibrationLine.logicalLength
+            doc.dopplerX_CalibrationValue = dopplerXCalibrationLine.value
+            doc.dopplerY_CalibrationLineP0 = dopplerYCalibrationLine.getBegin()
+            doc.dopplerY_CalibrationLineP1 = dopplerYCalibrationLine.getEnd()
+            doc.dopplerY_CalibrationLogicalLength = dopplerYCalibrationLine.logicalLength
+            doc.dopplerY_CalibrationValue = dopplerYCalibrationLine.value
+            doc.zeroline = entry(zeroLinesBuffer)
+            doc.updateline = entry(updateLinesBuffer)
+            if (diameterRoi)
+                diameterRoi.modified = false
+        }
+        return ""
+    }
+
+    // A plaque document holds the outlines drawn on the frame and their results.
+    function fillPlaqueDocument(doc) {
+        const c = plaqueCanvas()
+        if (!c)
+            return qsTr("There are no plaque outlines to save")
+        if (singleImagePlaquesControls)
+            singleImagePlaquesControls.performComputation()
+        doc.setCalibrationLine(diameterCalibrationLine.getBegin(), diameterCalibrationLine.getEnd())
+        doc.calibrationLogicalLength = diameterCalibrationLine.logicalLength
+        doc.calibrationValue = diameterCalibrationLine.value
+        doc.border0 = c.bordo0.polygon
+        doc.border1 = c.bordo1.polygon
+        doc.centerLine = c.centerLine.polygon
+        doc.minDiam = c.result.getDiameterMin()
+        doc.maxDiam = c.result.getDiameterMax()
+        doc.stenosi = c.result.getStenosi()
+        doc.stenosiCirc = c.result.getStenosiCirc()
+        doc.blackValue = c.result.getBlackValue()
+        doc.whiteValue = c.result.getWhiteValue()
+        doc.plaques = c.plaquesData()
+        return ""
+    }
+
+    // Fills the document of the current kind and stores it with the study. A refused save keeps the results on screen (dataSaved stays
+    // false); in a re-analysis the former row goes only once the new one is in.
+    function createAndSaveDocument() {
+        saveError = ""
+        const study = CAR.currentStudy
+        if (!study)
+            return fail(qsTr("No study is open"))
+        const doc = reAnalizeMode && docToReAnalize ? docToReAnalize
+                                                     : CAR.createPluginStudyDocument(getCurrentDocumentType())
+        if (!doc)
+            return fail(qsTr("The document cannot be created"))
+        const user = typeof authenticationManager !== "undefined" && authenticationManager
+                   ? authenticationManager.getLoggedUser() : null
+        if (user) {
+            doc.creator_id = user.id
+            doc.last_modifier_id = user.id
+        }
+        let frameFile = null
+        if (isStiffnessAnalysis()) {
+            fillStiffnessDocument(doc)
+        } else {
+            const filled = isImtAnalysis() ? fillImtDocument(doc) : fillPlaqueDocument(doc)
+            if (filled !== "")
+                return fail(filled)
+        }
         const fresh = !(reAnalizeMode && docToReAnalize)
         doc.id = -1
         if (fresh)
             study.addDocument(doc)
-        if (CAR.currentStudyFile)
-            doc.addFile(CAR.currentStudyFile)
+        if (isStiffnessAnalysis() || isImageFileSource) {
+            if (CAR.currentStudyFile)
+                doc.addFile(CAR.currentStudyFile)
+        } else {
+            doc.picture = getCurrentImage()
+            frameNumber += 1
+            const name = (isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.namePrefix : "grab")
+                       + frameNumber + ".jpg"
+            frameFile = study.addStudyFile(name)
+            initializeCalDataNewStudyFile(frameFile)
+            if (!doc.saveImage(getCurrentImage(), study.filePath(frameFile.computePath()))) {
+                console.warn("Error while saving current image")
+                study.removeStudyFile(frameFile)
+                if (fresh)
+                    study.removeDocument(doc)
+                return fail(qsTr("The analysed frame cannot be written"))
+            }
+            doc.addFile(frameFile)
+        }
         if (!study.save()) {
             if (fresh)
                 study.removeDocument(doc)
+            if (frameFile)
+                study.removeStudyFile(frameFile)
             return fail(qsTr("The study cannot be saved"))
         }
         if (!doc.save()) {
@@ -197,7 +328,10 @@ CAR_AnalysisSetup {
                 study.removeDocument(doc)
             return fail(qsTr("The document cannot be saved"))
         }
-        dataSaved = true
+        if (isPlaqueAnalysis())
+            plaqueCanvas().modified = false
+        else
+            dataSaved = true
         lastdocsaved = doc
         if (typeof tagsManager !== "undefined" && tagsManager)
             tagsManager.saveAssociation(doc.id)
@@ -289,7 +423,6 @@ CAR_AnalysisSetup {
 
     Timer { id: startPlayerTimer; interval: 50; onTriggered: player.restartPlayer() }
     Timer { id: playTimer; interval: 400; onTriggered: if (isStiffnessAnalysis()) player.playPlayer() }
-    Timer { id: displayTimer; interval: 400; repeat: true; running: true; onTriggered: refreshDisplay() }
 
     Rectangle { anchors.fill: parent; color: "#0d0d0d" }
 
@@ -333,22 +466,94 @@ CAR_AnalysisSetup {
         }
     }
 
+    // The results of the chosen kind. Each kind shows only what its own
+    // results carry: a stiffness acquisition has no IMT extremes, so showing
+    // them there would read as measured zeros.
     Rectangle {
         id: resultsFrame
         objectName: "resultsFrame"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 100
         color: isStiffnessAnalysis() ? "black" : "transparent"
-        Row {
+        Loader {
+            id: resultsStack
+            objectName: "resultsStack"
             anchors.centerIn: parent
-            spacing: 40
-            Repeater {
-                model: [[qsTr("Diameter [mm]"), diameterDisplay], [qsTr("IMT [mm]"), imtDisplay],
-                        [qsTr("IMT max [mm]"), imtMaxDisplay], [qsTr("IMT min [mm]"), imtMinDisplay]]
-                Column {
-                    Text { text: modelData[0]; color: carGS.graphLabelsColor; font.pixelSize: 14 }
-                    Text { text: modelData[1]; color: "white"; font.pixelSize: 24; font.weight: Font.DemiBold }
-                }
+            sourceComponent: isStiffnessAnalysis() ? stiffnessAndIMTResults : isImtAnalysis() ? imtResults
+                           : isPlaqueAnalysis() ? plaquesResults : emptyResults
+        }
+    }
+
+    Component { id: emptyResults; Item {} }
+
+    component ResultSection: Column {
+        property string title
+        property var rows: []
+        property string bigValue: ""
+        spacing: 2
+        Text { text: title; color: vdxGS.r_titleColor; font.pixelSize: 12 }
+        Text { visible: bigValue !== ""; text: bigValue; color: carGS.graphLabelsColorOn; font.pixelSize: 24 }
+        Repeater {
+            model: rows
+            Text {
+                objectName: "result_" + modelData[0]
+                text: modelData[0] + ": " + modelData[1]
+                color: "white"; font.pixelSize: 14
+            }
+        }
+    }
+
+    Component {
+        id: dopplerResults
+        ResultSection {
+            title: qsTr("DOPPLER VELOCITY [cm/sec]")
+            rows: [[qsTr("Mean Pos"), velocityPosDisplay], [qsTr("Mean Neg"), velocityNegDisplay],
+                   [qsTr("Max"), maxVelocityDisplay], [qsTr("Min"), minVelocityDisplay],
+                   [qsTr("Min Pos"), edVelocityDisplay]]
+        }
+    }
+
+    Component {
+        id: stiffnessAndIMTResults
+        Row {
+            spacing: vdxGS.r_sectionSpacing * 4
+            ResultSection { title: qsTr("DIAMETER [mm]"); bigValue: diameterDisplay }
+            ResultSection { title: qsTr("IMT [mm]"); bigValue: imtDisplay }
+            Loader { active: dopplerEnabled; sourceComponent: dopplerResults }
+        }
+    }
+
+    Component {
+        id: imtResults
+        Row {
+            spacing: vdxGS.r_sectionSpacing * 4
+            ResultSection { title: qsTr("DIAMETER [mm]"); bigValue: diameterDisplay }
+            ResultSection {
+                title: qsTr("IMT [mm]"); bigValue: imtDisplay
+                rows: [[qsTr("Max"), imtMaxDisplay], [qsTr("Min"), imtMinDisplay], [qsTr("Std Dev"), imtStdDisplay]]
+            }
+            Loader { active: dopplerEnabled; sourceComponent: dopplerResults }
+        }
+    }
+
+    Component {
+        id: plaquesResults
+        Row {
+            spacing: vdxGS.r_sectionSpacing * 4
+            ResultSection {
+                title: qsTr("DIAMETER [mm]")
+                rows: [[qsTr("Min"), plaqueMinDiameter], [qsTr("Max"), plaqueMaxDiameter]]
+            }
+            ResultSection {
+                title: qsTr("STENOSIS [%]")
+                rows: [[qsTr("Linear"), plaqueLinearStenosis], [qsTr("Area"), plaqueAreaStenosis]]
+            }
+            ResultSection {
+                title: qsTr("PLAQUE") + " " + plaqueNumber + "   " + qsTr("Black") + ": " + plaqueBlackValue
+                       + "   " + qsTr("White") + ": " + plaqueWhiteValue
+                rows: [[qsTr("Area") + " [mm²]", plaqueArea], [qsTr("Perimeter") + " [mm]", plaquePerimeter],
+                       [qsTr("Mean"), plaqueMean], [qsTr("Std Dev"), plaqueStdDev],
+                       [qsTr("Skewness"), plaqueSkewness], [qsTr("Kurtosis"), plaqueKurtosis]]
             }
         }
     }

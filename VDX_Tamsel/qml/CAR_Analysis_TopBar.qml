@@ -83,7 +83,7 @@ Rectangle {
             objectName: "saveDocumentButton"
             text: qsTr("Save")
             armed: saveArmed
-            onClicked: armed ? carotidAnalysis.createAndSaveDocument() : cannotSaveMessage.open()
+            onClicked: armed ? carotidAnalysis.saveDocument() : cannotSaveMessage.open()
         }
     }
 }

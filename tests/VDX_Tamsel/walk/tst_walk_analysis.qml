@@ -95,6 +95,10 @@ Item {
             tryVerify(function() { return screen.dataCollecting }, 5000)
             tryVerify(function() { return screen.unfilteredDiameterData.datasize() > 20 }, 30000)
             shot(screen, "analysis_running")
+            // A stiffness acquisition carries no IMT extremes: none are shown as zeros.
+            const frame = findNamed(screen, "resultsFrame")
+            verify(findNamed(frame, "result_Max") === null, "IMT max shown during a stiffness acquisition")
+            tryVerify(function() { return screen.diameterDisplay !== "---" }, 5000)
             tryVerify(function() { return !screen.dataCollecting }, 60000, "the end of the clip did not stop the acquisition")
             verify(screen.isReviewMode())
             verify(screen.hasValidData)
@@ -118,6 +122,34 @@ Item {
             fuzzyCompare(stored.calibrationValue, 10, 0.001)
             compare(stored.maxDuration, screen.studyDuration)
             verify(stored.endTime > 2.5)
+
+            // IMT on the paused last frame: the values of that frame, shown and
+            // stored with the frame written as a new image of the study.
+            mouseClick(findNamed(screen, "modeButton1"))
+            compare(screen.currentAnalysisMode, screen.imtMode)
+            tryVerify(function() { return screen.imtMax > 0 && screen.imtMax < 3 && screen.imtMin > 0
+                                          && screen.imtMin <= screen.imtMax }, 20000,
+                      "IMT extremes " + screen.imtMin + " " + screen.imtMax)
+            tryVerify(function() { return screen.imtMaxDisplay === screen.imtMax.toFixed(3) }, 5000)
+            const maxRow = findNamed(findNamed(screen, "resultsFrame"), "result_Max")
+            verify(maxRow !== null)
+            compare(maxRow.text, "Max: " + screen.imtMax.toFixed(3))
+            shot(screen, "analysis_imt")
+            tryVerify(function() { return save.armed }, 5000, "Save not armed for IMT")
+            const prefix = CAR.currentStudyFile.namePrefix
+            mouseClick(save)
+            tryVerify(function() { return screen.lastdocsaved !== doc }, 20000, "IMT not saved: " + screen.saveError)
+            const imtDoc = screen.lastdocsaved
+            verify(imtDoc.id > 0)
+            verify(!save.armed, "Save still armed after the IMT save")
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM files WHERE study_id = " + study.id
+                                          + " AND name_prefix = '" + prefix + "1' AND ext = 'jpg'")), 1)
+            const storedImt = fixture.document("IMT", imtDoc.id)
+            verify(storedImt !== null, "IMT document " + imtDoc.id + " not read back")
+            fuzzyCompare(storedImt.maxIMT, screen.imtMax, 1e-6)
+            fuzzyCompare(storedImt.minIMT, screen.imtMin, 1e-6)
+            fuzzyCompare(storedImt.diameter_CalibrationValue, 10, 0.001)
+            verify(storedImt.pointsDiameterLI.length > 0)
 
             mouseClick(findNamed(screen, "homeButton"))
             compare(host.leaveCount, 1)
