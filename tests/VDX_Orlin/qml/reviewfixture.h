@@ -25,6 +25,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -211,8 +212,12 @@ public:
         }
         // The recorded video: a real clip when the suite asks for one.
         const QString clip = spec.value(QStringLiteral("clip")).toString();
-        if (!clip.isEmpty())
-            QFile::copy(clip, QUrl(file->fileUrl()).toLocalFile());
+        if (!clip.isEmpty()) {
+            const QString target = file->fileUrl().toLocalFile();
+            QDir().mkpath(QFileInfo(target).path());
+            if (!QFile::copy(clip, target))
+                qWarning() << "clip not copied to" << target;
+        }
         doc->addFile(file);
         study->addDocument(doc);
         if (spec.value(QStringLiteral("orphan")).toBool())
@@ -230,6 +235,8 @@ public:
         StudyDocument *stored = m_fmd->createPluginStudyDocument(gtn ? QStringLiteral("Vasodilation") : QStringLiteral("FMD"));
         study->addDocument(stored);
         stored->load(id);
+        // Its file link, as the study attaches it when it reads its documents.
+        stored->appendFileSilently(file);
         return stored;
     }
 
