@@ -459,6 +459,9 @@ Item {
     }
 
     Component.onCompleted: {
+        // The host's notice of a deletion is the screen's own.
+        if (reviewPopup.docDeleted)
+            reviewPopup.docDeleted.connect(docDeleted)
         hasValidData = currentDocument ? currentDocument.hasValidData() : false
         loadFromDocument(currentDocument)
         meanDiameterGraph.resetVisualization(true)

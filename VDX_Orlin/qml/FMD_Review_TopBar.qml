@@ -131,7 +131,6 @@ Rectangle {
                 confirmDocumentDeletionFromReview.document = fmdReview.currentDocument
                 confirmDocumentDeletionFromReview.study = fmdReview.currentStudy
                 confirmDocumentDeletionFromReview.open()
-                confirmDocumentDeletionFromReview.docDeleted.connect(fmdReview.docDeleted)
             }
         }
         ButtonSet02 {

@@ -150,7 +150,7 @@ ReviewHost {
             var confirm = host.confirmDocumentDeletionFromReview
             compare(confirm.opened, 1)
             compare(confirm.document, s.currentDocument)
-            confirm.docDeleted(s.currentDocument.id)
+            host.reviewPopup.docDeleted(s.currentDocument.id)
             compare(deleted, [s.currentDocument.id])
         }
 
