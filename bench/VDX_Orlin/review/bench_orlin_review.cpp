@@ -44,8 +44,9 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const bool smoke = qEnvironmentVariableIntValue("VDX_BENCH_SMOKE") == 1;
-    QQuickView view;
+    // The archive and the plug-in outlive the view and its screens.
     orlinreview::Setup setup;
+    QQuickView view;
     setup.qmlEngineAvailable(view.engine());
     auto *fixture = view.engine()->rootContext()->contextProperty(QStringLiteral("fixture")).value<orlinreview::Fixture *>();
 
