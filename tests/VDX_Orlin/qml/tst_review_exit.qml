@@ -24,6 +24,19 @@ ReviewHost {
             compare(item("nextButton").enabled, data.next)
         }
 
+        function test_steppingGivesTheStoredDocumentBack() {
+            var s = open({ b: 60, i: 300, v: 240 })
+            var doc = s.currentDocument
+            host.reviewPopup.totalDocuments = 2
+            s.intervalHolder.updateValueFromGuide(0, 100)
+            s.setDocumentTimes()
+            compare(doc.baselineDuration, 100)
+            mouseClick(item("nextButton"))
+            compare(host.reviewPopup.next, 1)
+            compare(doc.baselineDuration, 60)
+            verify(doc.fileUrl().toString() !== "", "the file link stays")
+        }
+
         function test_closeUnmodifiedClosesAtOnce() {
             var s = open({})
             verify(!item("saveButton").enabled)
