@@ -202,3 +202,44 @@ function(vdx_add_subfolders dir)
         add_subdirectory("${dir}/${_d}")
     endforeach()
 endfunction()
+
+# vdx_add_qml_suites(RUNNER <target> PREFIX <name> [XVFB <regex>] [SCREEN <WxHxD>]
+#                    [TIMEOUT s] [ENV ...])
+# One CTest entry <PREFIX>_<stem> per tst_*.qml file of the calling folder, all
+# run by the Qt Quick Test program RUNNER in a home of their own. Suites whose
+# stem matches XVFB draw in a real window under Xvfb (left out without
+# xvfb-run); the others run offscreen.
+function(vdx_add_qml_suites)
+    cmake_parse_arguments(Q "" "RUNNER;PREFIX;XVFB;SCREEN;TIMEOUT" "ENV" ${ARGN})
+    if(NOT Q_SCREEN)
+        set(Q_SCREEN "1280x1024x24")
+    endif()
+    if(NOT Q_TIMEOUT)
+        set(Q_TIMEOUT 180)
+    endif()
+    find_program(VDX_XVFB_RUN xvfb-run)
+    file(GLOB _suites RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.qml")
+    list(SORT _suites)
+    foreach(_suite IN LISTS _suites)
+        get_filename_component(_stem "${_suite}" NAME_WE)
+        set(_name "${Q_PREFIX}_${_stem}")
+        set(_home "${CMAKE_BINARY_DIR}/tests/home/${_name}")
+        file(MAKE_DIRECTORY "${_home}/runtime")
+        file(CHMOD "${_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+        set(_cmd $<TARGET_FILE:${Q_RUNNER}> -input "${CMAKE_CURRENT_SOURCE_DIR}/${_suite}")
+        set(_platform "QT_QPA_PLATFORM=offscreen")
+        if(Q_XVFB AND _stem MATCHES "${Q_XVFB}")
+            if(NOT VDX_XVFB_RUN)
+                continue()
+            endif()
+            set(_cmd "${VDX_XVFB_RUN}" -a -s "-screen 0 ${Q_SCREEN}" ${_cmd})
+            set(_platform "QT_QPA_PLATFORM=xcb")
+        endif()
+        add_test(NAME ${_name} COMMAND ${_cmd})
+        set_tests_properties(${_name} PROPERTIES
+            TIMEOUT ${Q_TIMEOUT}
+            LABELS "qml"
+            ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;${_platform};LIBGL_ALWAYS_SOFTWARE=1;${Q_ENV}")
+    endforeach()
+endfunction()

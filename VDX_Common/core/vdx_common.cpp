@@ -25,6 +25,7 @@
 #include "services/inputcommandprocessor.h"
 #include "services/presetmanager.h"
 #include "solverclient/halvexclient.h"
+#include "solverclient/qwtgraphitem.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
@@ -138,7 +139,9 @@ void init(QQmlContext *context)
     // may hold its device descriptors until the very end.
     vdx::publishAcquisitionObjects(context);
 
-    // The solver client goes with the context, which stops the solver process.
+    // The solver client goes with the context, which stops the solver process;
+    // its result popup draws the waves with the plot item.
+    qmlRegisterType<QwtGraphItem>(kVelan, 1, 0, "QwtGraphItem");
     context->setContextProperty(QStringLiteral("halvex"), new HalvexClient(context));
 
     // The DICOM archive client: one per program, living with the root context.

@@ -151,6 +151,14 @@ def calendar():
     return union(frame, cells, rect(18, 6, 23, 16), rect(41, 6, 46, 16))
 
 
+def export_document():
+    sheet = minus(polygon([(10, 6), (36, 6), (46, 16), (46, 58), (10, 58)]),
+                  polygon([(15, 11), (33, 11), (41, 19), (41, 53), (15, 53)]))
+    arrow = union(rect(24, 30, 50, 36), polygon([(46, 22), (60, 33), (46, 44)]))
+    gap = rect(40, 26, 48, 40)
+    return union(minus(sheet, gap), arrow)
+
+
 ICONS = {
     "settings-64.png": gear(),
     "new.png": union(rect(28, 12, 36, 52), rect(12, 28, 52, 36)),

@@ -55,10 +55,6 @@ def note():
     return union(page(), line(22, 24, 42, 24, 3), line(22, 33, 42, 33, 3), line(22, 42, 36, 42, 3))
 
 
-def export_document():
-    return union(minus(page(), rect(30, 26, 64, 46)), line(28, 36, 56, 36, 5), polygon([(62, 36), (52, 27), (52, 45)]))
-
-
 def reanalysis():
     return union(page(), polygon([(26, 22), (26, 44), (42, 33)]))
 
@@ -88,7 +84,6 @@ ICONS = {
     "cursor.png": crosshair(),
     "clock.png": clock(),
     "note.png": note(),
-    "export-document.png": export_document(),
     "reanalysis.png": reanalysis(),
     "enlarge.png": corners(True),
     "reduce.png": corners(False),

@@ -9,27 +9,43 @@
 // value that is fixed for the network are held exactly; only the remaining
 // numbers are fitted.
 //
-// Arterial model (one steady-state beat, built from its harmonics up to 12 Hz):
-//   flow        q(t) = sin(pi t / Tej) during ejection, 0 after, period T = 60/HR,
-//               Tej = 60 / (HR / (0.0064 HR + 0.0446) + HR)
-//   central     Pc(w) = Q(w) * [ R / (1 + i w tau) + Zc (1 + G exp(-i w dt)) ]
-//               (three-element Windkessel, tau = R C, plus one reflected wave of
-//               reflection coefficient G returning after dt)
+// Arterial model (one steady-state beat, built from its harmonics up to 15 Hz):
+//   flow        q(t) = u^a (1 - u)^b with u = t / Tej during ejection, a 0.8..1.6,
+//               b 1.2..2.0 (an early to a central peak), then a short backflow lobe that closes the valve (the
+//               dicrotic notch), 0 after; period T = 60/HR, HR 40..140 /min;
+//               Tej from the regression of ejection time on heart rate,
+//               0.413 - 0.0017 HR s, spread by +-25 ms, at least 0.15 s
+//   central     Pc(w) = Q(w) * [ R / (1 + i w tau) + Zc (1 + G L(w) exp(-i w dt)) ]
+//               (three-element Windkessel, tau = R C, plus one reflected wave,
+//               smoothed by L(w) = 1 / (1 + i w 0.015), of reflection
+//               coefficient G returning after dt); an age of 18..85 years sets
+//               the reflection: dt 0.21 s falling to 0.09 s, G 0.30 rising to
+//               0.62, Zc/R 0.04 rising to 0.10, each spread around its trend
 //   peripheral  Pp(w) = Pc(w) / (1 - (w/wn)^2 + 2 i zeta w/wn)
-//               (the arm's arterial path as one damped resonance, wn = 2 pi fn)
-//   ranges      HR 48..110 /min, tau 0.8..2.0 s, Zc/R 0.03..0.10, G 0.2..0.7,
-//               dt 0.07..0.20 s, fn 5..9 Hz, zeta 0.15..0.40
-// The pair is cut from the peripheral foot (its minimum) on the 12 ms grid,
-// 100 samples; after one period both stay at their value at the next foot.
-// One affine map takes the peripheral foot to dbp (60..98 mmHg) and its peak to
-// sbp (dbp + 30..70 mmHg); the same map gives the central beat in mmHg.
+//               (the arm's arterial path as one damped resonance, wn = 2 pi fn,
+//               fn 5..9 Hz, zeta 0.15..0.40); tau 0.8..2.0 s
+// Each pair is sampled on the 12 ms grid from the peripheral foot, at a random
+// sub-sample phase. One affine map takes the peripheral foot to dbp (60..100
+// mmHg) and its peak to sbp (dbp + 35..85 mmHg, so 100/60 to 180/100); the
+// same map gives the central beat in mmHg. The peripheral beat then gets
+// white noise (0..0.8 mmHg) and a drift (up to 3 mmHg over the beat) and goes
+// through the analysis' own preparation of a standard beat: each stroke
+// recalibrated onto dbp..sbp, the samples after the next foot set to dbp, the
+// Fourier low-pass and the upstroke recalibration. The central beat is cut
+// from its own foot (it leads the peripheral one) and stays at its value at
+// the next foot after one period.
 //
-// Fit: the free normalisation entries are the per-sample minimum and range of
-// the training beats; W1, W2 and b2 minimise the squared error of the network's
-// normalised outputs by alternating least squares (W2 and b2 per output sample
-// for a given W1, then W1 in closed form for given W2), with a small ridge term.
-// A fixed seed makes the output reproducible.
+// The free input normalisation entries are the per-sample minimum and range
+// of the training beats, held inside the bounds the network states for them
+// (minimum 60.0..136.770863850911, range 27.913238525390994..42.435350591486).
+// W1, W2 and b2 minimise the squared error of the network's normalised outputs
+// by alternating least squares (W2 and b2 per output sample for a given W1,
+// then W1 in closed form for given W2), with a small ridge term. A fixed seed
+// makes the output reproducible.
 
+#include "beats.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +58,9 @@ constexpr int kHid = 10;
 constexpr int kTrain = 2400;
 constexpr int kTest = 400;
 constexpr double kPi = 3.14159265358979323846;
+// Bounds the network states for its input normalisation.
+constexpr double kInMinLow = 60.0, kInMinHigh = 136.770863850911;
+constexpr double kInRangeLow = 27.913238525390994, kInRangeHigh = 42.435350591486;
 
 struct Rng
 {
@@ -81,36 +100,49 @@ struct Harmonics
 
 Pair makePair(Rng &rng)
 {
-    const double hr = rng.uniform(48, 110);
+    const double hr = rng.uniform(40, 140);
     const double T = 60.0 / hr;
-    const double tej = 60.0 / (hr / (0.0064 * hr + 0.0446) + hr);
+    const double tej = std::fmax(0.15, 0.413 - 0.0017 * hr + rng.uniform(-0.025, 0.025));
+    const double age = rng.uniform(18, 85);
+    const double a = (age - 18.0) / 67.0;
     const double tau = rng.uniform(0.8, 2.0);
     const double R = 1.0;
-    const double zc = rng.uniform(0.03, 0.10) * R;
-    const double G = rng.uniform(0.2, 0.7);
-    const double dt = rng.uniform(0.07, 0.20);
+    const double zc = (0.04 + 0.06 * a) * rng.uniform(0.8, 1.2) * R;
+    const double G = std::fmin(0.75, (0.30 + 0.32 * a) * rng.uniform(0.8, 1.2));
+    const double dt = (0.21 - 0.12 * a) * rng.uniform(0.85, 1.15);
     const double fn = rng.uniform(5.0, 9.0);
     const double zeta = rng.uniform(0.15, 0.40);
+    const double backflow = rng.uniform(0.03, 0.10);
+    const double rise = rng.uniform(0.8, 1.6), fall = rng.uniform(1.2, 2.0);
 
     Harmonics pc, pp;
-    const int H = int(12.0 * T);
+    const int H = int(15.0 * T);
     pc.H = pp.H = H;
     pc.T = pp.T = T;
-    const int M = 1024;
+    const int M = 2048;
     for (int h = 0; h <= H; ++h) {
         double qr = 0.0, qi = 0.0;
         for (int m = 0; m < M; ++m) {
             const double t = T * m / M;
-            const double q = t < tej ? std::sin(kPi * t / tej) : 0.0;
-            const double a = -2.0 * kPi * h * m / M;
-            qr += q * std::cos(a) / M;
-            qi += q * std::sin(a) / M;
+            double q = 0.0;
+            if (t < tej) {
+                const double u = t / tej;
+                q = std::pow(u, rise) * std::pow(1.0 - u, fall);
+            } else if (t < tej + 0.03) {
+                q = -backflow * 0.3 * std::sin(kPi * (t - tej) / 0.03);
+            }
+            const double ang = -2.0 * kPi * h * m / M;
+            qr += q * std::cos(ang) / M;
+            qi += q * std::sin(ang) / M;
         }
         const double w = 2.0 * kPi * h / T;
-        // Z = R / (1 + i w tau) + zc (1 + G e^{-i w dt})
+        // Z = R / (1 + i w tau) + zc (1 + G L e^{-i w dt}), L = 1 / (1 + i w 0.015)
         const double den = 1.0 + w * w * tau * tau;
-        const double zr = R / den + zc * (1.0 + G * std::cos(w * dt));
-        const double zi = -R * w * tau / den - zc * G * std::sin(w * dt);
+        const double ld = 1.0 + w * w * 0.015 * 0.015;
+        const double lr = 1.0 / ld, li = -w * 0.015 / ld;
+        const double er = std::cos(w * dt), ei = -std::sin(w * dt);
+        const double zr = R / den + zc * (1.0 + G * (lr * er - li * ei));
+        const double zi = -R * w * tau / den + zc * G * (lr * ei + li * er);
         const double cr = qr * zr - qi * zi;
         const double ci = qr * zi + qi * zr;
         pc.re[h] = cr;
@@ -121,8 +153,8 @@ Pair makePair(Rng &rng)
         pp.re[h] = (cr * hr_ + ci * hi_) / hd;
         pp.im[h] = (ci * hr_ - cr * hi_) / hd;
     }
-    // Peripheral foot and peak on a fine grid.
-    double tFoot = 0.0, vMin = 1e300, vMax = -1e300;
+    // Peripheral foot and peak, and the central beat's own foot, on a fine grid.
+    double tFoot = 0.0, vMin = 1e300, vMax = -1e300, tFootC = 0.0, cMin = 1e300;
     for (int m = 0; m < 2000; ++m) {
         const double t = T * m / 2000.0;
         const double v = pp.at(t);
@@ -132,17 +164,55 @@ Pair makePair(Rng &rng)
         }
         if (v > vMax)
             vMax = v;
+        if (pc.at(t) < cMin) {
+            cMin = pc.at(t);
+            tFootC = t;
+        }
     }
-    const double dbp = rng.uniform(60, 98);
-    const double sbp = dbp + rng.uniform(30, 70);
-    const double a = (sbp - dbp) / (vMax - vMin);
+    const double dbp = rng.uniform(60, 100);
+    const double sbp = dbp + rng.uniform(35, 85);
+    const double scale = (sbp - dbp) / (vMax - vMin);
+    const double phase = rng.uniform(-0.006, 0.006);
+    const double noise = rng.uniform(0.0, 0.8);
+    const double drift = rng.uniform(-3.0, 3.0);
+    // The beat as the analysis cuts it: up to the next foot, then dbp.
+    const int L = std::min(kIn + 28, int(std::floor((T - phase) / 0.012)) + 1);
+    double raw[128];
+    for (int k = 0; k < 128; ++k) {
+        const double t = 0.012 * k + phase;
+        raw[k] = k < L ? (pp.at(tFoot + t) - vMin) * scale + dbp + drift * t / T
+                             + noise * (rng.uniform(-1, 1) + rng.uniform(-1, 1) + rng.uniform(-1, 1))
+                       : dbp;
+    }
+    // Each stroke onto dbp..sbp, as the beat-by-beat calibration does.
+    int peak = 0;
+    for (int k = 1; k < L; ++k)
+        if (raw[k] > raw[peak])
+            peak = k;
+    double upMin = raw[0], downMin = raw[peak];
+    for (int k = 0; k <= peak; ++k)
+        upMin = std::fmin(upMin, raw[k]);
+    for (int k = peak + 1; k < L; ++k)
+        downMin = std::fmin(downMin, raw[k]);
+    double beat[128];
+    for (int k = 0; k < 128; ++k) {
+        if (k >= L)
+            beat[k] = dbp;
+        else if (k <= peak)
+            beat[k] = (raw[k] - upMin) * (sbp - dbp) / (raw[peak] - upMin) + dbp;
+        else
+            beat[k] = (raw[k] - downMin) * (sbp - dbp) / (raw[peak] - downMin) + dbp;
+    }
+    double smooth[128], standard[128];
+    halvex::lowPassBeat(beat, smooth);
+    halvex::recalibrateUpstroke(smooth, dbp, sbp, standard);
     Pair p;
     for (int k = 0; k < kIn; ++k) {
-        double t = 0.012 * k;
+        double t = 0.012 * k + phase;
         if (t > T)
             t = T;
-        p.in[k] = (pp.at(tFoot + t) - vMin) * a + dbp;
-        p.out[k] = (pc.at(tFoot + t) - vMin) * a + dbp;
+        p.in[k] = standard[k];
+        p.out[k] = (pc.at(tFootC + t) - vMin) * scale + dbp;
     }
     return p;
 }
@@ -262,8 +332,8 @@ int main(int argc, char **argv)
             olo = std::fmin(olo, pairs[s].out[k]);
             ohi = std::fmax(ohi, pairs[s].out[k]);
         }
-        inMin[k] = isFree(fx.inMin[k]) ? lo : fx.inMin[k];
-        inRange[k] = isFree(fx.inRange[k]) ? hi - lo : fx.inRange[k];
+        inMin[k] = isFree(fx.inMin[k]) ? std::clamp(lo, kInMinLow, kInMinHigh) : fx.inMin[k];
+        inRange[k] = isFree(fx.inRange[k]) ? std::clamp(hi - lo, kInRangeLow, kInRangeHigh) : fx.inRange[k];
         outMin[k] = isFree(fx.outMin[k]) ? olo : fx.outMin[k];
         outRange[k] = isFree(fx.outRange[k]) ? ohi - olo : fx.outRange[k];
     }

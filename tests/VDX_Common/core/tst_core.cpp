@@ -71,7 +71,7 @@ private slots:
         QTest::addColumn<QString>("type");
         for (const char *t : {"VDXQueryModel", "MdkEncoder", "GraphItem", "GraphValues", "TimedList", "StudyEntity",
                               "FileSaveDialog", "FolderSelectDialog", "ImageDataItem", "User", "Patient", "Institute",
-                              "Protocol", "Tag", "InputCommandProcessor", "DepthScale", "MdkPlayer"})
+                              "Protocol", "Tag", "InputCommandProcessor", "DepthScale", "MdkPlayer", "QwtGraphItem"})
             QTest::newRow(t) << "Velan" << t;
         for (const char *t : {"AbstractROI", "ROI_Rectangle", "ROI_Ellipse", "ROI_Polygon", "Roi_PolygonEditor",
                               "DataProcessor", "GraphicalElement", "CanvasManager"})

@@ -33,15 +33,6 @@ class TstDiameterService : public QObject
     HalvexProcess solver;
     HalvexLink link;
 
-    QJsonObject ask(const QJsonObject &body, qint8 *status)
-    {
-        Reply r;
-        if (!link.request(3, QJsonDocument(body).toJson(QJsonDocument::Compact), &r, 60000))
-            return {};
-        *status = r.status;
-        return QJsonDocument::fromJson(r.payload).object();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -63,7 +54,7 @@ private slots:
         QFETCH(double, heartRate);
         QFETCH(double, seconds);
         qint8 status = 99;
-        const QJsonObject o = ask(request(diametertest::syntheticDiameter(heartRate, seconds)), &status);
+        const QJsonObject o = link.requestRecord(3, request(diametertest::syntheticDiameter(heartRate, seconds)), &status);
         QCOMPARE(o.size(), 22);
         QCOMPARE(o.value("errorCode").toDouble(), 0.0);
         QCOMPARE(status, qint8(0));
@@ -112,7 +103,7 @@ private slots:
         QFETCH(QJsonObject, body);
         QFETCH(double, errorCode);
         qint8 status = 99;
-        const QJsonObject o = ask(body, &status);
+        const QJsonObject o = link.requestRecord(3, body, &status);
         QCOMPARE(status, qint8(-1));
         QCOMPARE(o.size(), 22);
         QCOMPARE(o.value("errorCode").toDouble(), errorCode);

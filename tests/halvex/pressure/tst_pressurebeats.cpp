@@ -257,6 +257,50 @@ private slots:
         QCOMPARE(tnet::b2[99], 0.19464);
     }
 
+    void networkTablesKeepTheirStatedBounds()
+    {
+        // Every committed table entry, not only the fixed ones: the input
+        // normalisation stays inside the bounds the network is stated with.
+        for (int k = 0; k < 100; ++k) {
+            QVERIFY2(tnet::inMin[k] >= 60.0 && tnet::inMin[k] <= 136.770863850911, qPrintable(QString::number(k)));
+            QVERIFY2(tnet::inRange[k] >= 27.913238525390994 && tnet::inRange[k] <= 42.435350591486,
+                     qPrintable(QString::number(k)));
+            QVERIFY(std::isfinite(tnet::outMin[k]) && tnet::outRange[k] > 0 && std::isfinite(tnet::b2[k]));
+        }
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(std::isfinite(tnet::W1[i]) && std::isfinite(tnet::W2[i]));
+        const double b1[10] = {-2.0893, 0.87124, 0.36151, -0.77187, -1.0474, 0.57414, -1.4829, -0.82956, 0.60546, 0.2039};
+        const double inMin[5] = {60.0, 68.9687610973011, 80.1600452769886, 92.1583251953125, 101.209361683239};
+        const double inRange[5] = {38.0, 37.21646395596591, 35.954201438210404, 34.556673916903506, 36.340985538983006};
+        const double outMin[5] = {57.86, 59.8861538461538, 63.0946153846154, 67.2269230769231, 72.0376923076923};
+        const double outRange[5] = {34.31, 34.38923076923079, 34.843846153846094, 35.945384615384896, 36.9430769230767};
+        const double b2[5] = {0.30402, 0.3477, 0.3697, 0.36554, 0.3674};
+        const double w1first[10] = {-0.18717, 6.7594, 1.9379, -1.7404, 0.72494, 3.4962, -0.49516, 3.0023, -0.90408, -1.9263};
+        const double w1last[10] = {0.74432, -4.0676, -1.0871, 0.17071, -0.21339, -2.6066, -2.1519, 0.56496, 0.93964, 1.3791};
+        const double w2first[5] = {-0.049259, -0.0020298, 0.060122, 0.12854, 0.19499};
+        const double w2last[5] = {-0.091009, -0.14668, -0.17166, -0.16259, -0.13695};
+        for (int j = 0; j < 10; ++j) {
+            QCOMPARE(tnet::b1[j], b1[j]);
+            QCOMPARE(tnet::W1[0 * 10 + j], w1first[j]);
+            QCOMPARE(tnet::W1[99 * 10 + j], w1last[j]);
+        }
+        for (int k = 0; k < 5; ++k) {
+            QCOMPARE(tnet::inMin[k], inMin[k]);
+            QCOMPARE(tnet::inRange[k], inRange[k]);
+            QCOMPARE(tnet::outMin[k], outMin[k]);
+            QCOMPARE(tnet::outRange[k], outRange[k]);
+            QCOMPARE(tnet::b2[k], b2[k]);
+            QCOMPARE(tnet::W2[0 * 100 + k], w2first[k]);
+            QCOMPARE(tnet::W2[9 * 100 + k], w2last[k]);
+        }
+        QCOMPARE(tnet::inMin[99], 62.3869351473722);
+        QCOMPARE(tnet::inRange[99], 37.8985429243608);
+        QCOMPARE(tnet::outMin[99], 56.8769230769231);
+        QCOMPARE(tnet::outRange[99], 35.38);
+        QCOMPARE(tnet::W2[0 * 100 + 99], -0.11528);
+        QCOMPARE(tnet::b2[99], 0.19464);
+    }
+
     void networkMapsToLowerCentralPeak_data()
     {
         QTest::addColumn<double>("rate");

@@ -115,7 +115,9 @@ private slots:
     void syntheticSignals_data()
     {
         QTest::addColumn<double>("rate");
-        for (double rate : {50.0, 66.0, 80.0, 100.0, 115.0})
+        // The fixture's slow rates are no wave a clinic records (see the
+        // analysis test); the sweep test sends realistic slow waves.
+        for (double rate : {66.0, 80.0, 100.0, 115.0})
             QTest::addRow("%g per minute", rate) << rate;
     }
     void syntheticSignals()

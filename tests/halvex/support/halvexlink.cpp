@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSslCipher>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -230,6 +231,15 @@ QByteArray frame(qint8 type, const QByteArray &body)
     out[0] = char(type);
     qToBigEndian<quint32>(quint32(body.size()), out.data() + 1);
     return out + body;
+}
+
+QJsonObject HalvexLink::requestRecord(qint8 type, const QJsonObject &body, qint8 *status, int ms)
+{
+    Reply r;
+    if (!request(type, QJsonDocument(body).toJson(QJsonDocument::Compact), &r, ms) || !r.hasPayload)
+        return {};
+    *status = r.status;
+    return QJsonDocument::fromJson(r.payload).object();
 }
 
 } // namespace halvextest

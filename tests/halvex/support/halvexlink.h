@@ -4,6 +4,7 @@
 // a free local port and talks to it over TLS with the generated certificates.
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSslSocket>
@@ -65,6 +66,9 @@ public:
     std::optional<qint8> readVerdict(int ms = 10000);
     bool send(const QByteArray &bytes);
     bool request(qint8 type, const QByteArray &body, Reply *reply, int ms = 10000);
+    // Sends a JSON request and returns the record of its reply (empty when no
+    // reply came) with the reply's status.
+    QJsonObject requestRecord(qint8 type, const QJsonObject &body, qint8 *status, int ms = 60000);
     // Reads one reply; a payload follows statuses 0 and -1 of non-zero types.
     bool readReply(Reply *reply, int ms = 10000);
     bool readBytes(qint64 n, QByteArray *out, int ms);

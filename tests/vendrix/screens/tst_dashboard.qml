@@ -88,8 +88,28 @@ ShellCase {
         compare(dash.testvideoutilities, first)
         compare(first.file_in1, "file:///tmp/clip.mp4")
         // A test popup whose screen is not built yet only logs.
+        compare(dash.openTest("TestProbe.qml", "testprobes"), null)
+        compare(dash.testprobes, null)
+    }
+
+    function test_playerTestPopup() {
+        var dash = openDashboard(15, { "ENABLE_TEST_PLAYERS": true })
         mouseClick(named(dash, "grabberButton"))
-        compare(dash.testgrabber, null)
+        tryVerify(function() { return dash.testgrabber !== null && dash.testgrabber.visible })
+        var popup = dash.testgrabber
+        tryVerify(function() { return popup.playerQml !== null })
+        var first = popup.playerQml
+        verify(String(first.outputFile).endsWith("/testGrabber.mp4"))
+        compare(first.grabberDevice, popup.selectedDevice)
+        // Without a file and without a device, a restart says what is missing.
+        mouseClick(inPopup(popup, "restartButton"))
+        compare(first.loadProblem, first.noDeviceText)
+        compare(inPopup(popup, "stateLine").text, "playerState: Stopped")
+        // Reload builds a new player, which announces itself.
+        mouseClick(inPopup(popup, "reloadButton"))
+        tryVerify(function() { return popup.playerQml !== null && popup.playerQml !== first })
+        verify(popup.focusGroups.indexOf(inPopup(popup, "closeButton")) === popup.focusGroups.length - 1)
+        popup.close()
     }
 
     function test_keyboardOrder() {
