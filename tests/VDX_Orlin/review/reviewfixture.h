@@ -4,8 +4,8 @@
 // archive with a logged-in operator, the library's context objects, the real
 // plug-in published as "FMD" by its own registerProperties, and a fixture that
 // stores FMD and GTN documents of a made-up protocol and reads them back.
-// With VDX_REAL_PLAYER=1 the real player plays real video (in a window under
-// Xvfb); otherwise the stand-in player pretends a video.
+// In a real window (Xvfb) the real player plays real video; offscreen the
+// stand-in player pretends a video.
 #include "archivefixture/archivefixture.h"
 #include "fakes/fakemdkplayer.h"
 #include "core/vdx_common.h"
@@ -317,13 +317,18 @@ private:
     int m_studies = 0;
 };
 
+inline bool realPlayer()
+{
+    return qgetenv("QT_QPA_PLATFORM") == "xcb";
+}
+
 class Setup : public QObject
 {
     Q_OBJECT
 public slots:
     void applicationAvailable()
     {
-        if (qEnvironmentVariableIntValue("VDX_REAL_PLAYER") == 1)
+        if (realPlayer())
             QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     }
 
@@ -337,7 +342,7 @@ public slots:
         AuthenticationManager::init(this, context);
         VDXCommon::init(context);
         // The stand-in player replaces the real one, unless the suite plays real video.
-        if (qEnvironmentVariableIntValue("VDX_REAL_PLAYER") != 1)
+        if (!realPlayer())
             qmlRegisterType<ReviewFakePlayer>("Velan", 1, 0, "MdkPlayer");
         const int op = vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
         vdxtest::Archive::logAs(15, op);
