@@ -21,6 +21,18 @@ ReviewHost {
             verify(item("saveButton").enabled)
         }
 
+        function test_heldLineWhitensItsField() {
+            var s = open({})
+            var line = item("maximumDiameterLine")
+            var field = item("maximumDisplay")
+            var x = s.meanDiameterGraph.timeToPx(400)
+            mousePress(line, x, line.lineY)
+            verify(field.held)
+            compare(String(field.labelColor), String(Qt.color("white")))
+            mouseRelease(line, x, line.lineY)
+            verify(!field.held)
+        }
+
         function test_panelKeys_data() {
             return [ { tag: "navigation on", nav: true }, { tag: "navigation off", nav: false } ]
         }
