@@ -52,14 +52,14 @@ Rectangle {
                 textButton: ""
                 readonly property string shownValue: Values.percent(fmdReview.fmd)
                 Text {
-                    anchors { left: parent.left; top: parent.top; margins: 5 }
+                    anchors { left: parent.left; top: parent.top; leftMargin: 5; topMargin: 3 }
                     text: (fmdReview.gtnMode ? qsTr("Vasodilation") : qsTr("FMD")) + " [%]"
-                    font.pixelSize: 14
+                    font.pixelSize: 12
                     color: fmdReview.dataLabelColor
                 }
                 Text {
                     objectName: "fmdValue"
-                    anchors { right: parent.right; bottom: parent.bottom; margins: 5 }
+                    anchors { right: parent.right; bottom: parent.bottom; rightMargin: 5; bottomMargin: 0 }
                     text: fmdDisplay.shownValue
                     font.pixelSize: 40
                     color: "white"
