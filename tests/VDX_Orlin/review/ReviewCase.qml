@@ -11,8 +11,8 @@ TestCase {
     property var screen: host ? host.screen : null
     readonly property real missing: 3.4028234663852886e38
 
-    function open(spec) {
-        var doc = fixture.makeDocument(spec || {})
+    function open(recipe) {
+        var doc = fixture.makeDocument(recipe || {})
         verify(doc, "document stored")
         var s = host.openReview(doc)
         verify(s, "review screen created")
@@ -20,8 +20,8 @@ TestCase {
         return s
     }
     // The same for an operator with other permissions than the one who stored it.
-    function openAs(spec, permissions) {
-        var doc = fixture.makeDocument(spec || {})
+    function openAs(recipe, permissions) {
+        var doc = fixture.makeDocument(recipe || {})
         verify(doc, "document stored")
         fixture.logAs(permissions)
         var s = host.openReview(doc)

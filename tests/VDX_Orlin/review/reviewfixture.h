@@ -113,21 +113,21 @@ public:
 
     // A stored FMD or GTN document of a made-up protocol, as the host hands it
     // to the review: the study's own object, freshly read from the archive.
-    // Keys of `spec` (all optional): type "FMD" / "Vasodilation"; b, i, v
+    // Keys of `recipe` (all optional): type "FMD" / "Vasodilation"; b, i, v
     // (durations, s); fps; base, plateau, peak, recovery (mm); peakAt (s after
     // the start of vasodilation); validBaseline (valid baseline seconds);
     // doppler; edits ([[from, to], ...]); chart ([min, max]); originals
     // ([b, i, v]); systolic, diastolic; calibration; overlays; orphan (not
     // stored); newer (a stream version newer than the document class's).
-    Q_INVOKABLE QObject *makeDocument(const QVariantMap &spec)
+    Q_INVOKABLE QObject *makeDocument(const QVariantMap &recipe)
     {
-        const bool gtn = spec.value(QStringLiteral("type")).toString() == QLatin1String("Vasodilation");
-        const double fps = num(spec, "fps", 25);
-        const double b = num(spec, "b", 60), i = gtn ? 0 : num(spec, "i", 300), v = num(spec, "v", 240);
-        const double base = num(spec, "base", 4.0), plateau = num(spec, "plateau", 4.1);
-        const double peak = num(spec, "peak", 4.28), recovery = num(spec, "recovery", 4.05);
-        const double peakAt = b + i + num(spec, "peakAt", 60);
-        const double validBaseline = num(spec, "validBaseline", -1);
+        const bool gtn = recipe.value(QStringLiteral("type")).toString() == QLatin1String("Vasodilation");
+        const double fps = num(recipe, "fps", 25);
+        const double b = num(recipe, "b", 60), i = gtn ? 0 : num(recipe, "i", 300), v = num(recipe, "v", 240);
+        const double base = num(recipe, "base", 4.0), plateau = num(recipe, "plateau", 4.1);
+        const double peak = num(recipe, "peak", 4.28), recovery = num(recipe, "recovery", 4.05);
+        const double peakAt = b + i + num(recipe, "peakAt", 60);
+        const double validBaseline = num(recipe, "validBaseline", -1);
         const double end = b + i + v;
         VDXGraphValues mean = series(fps, end, [&](double t) {
             if (t <= b)
@@ -140,7 +140,7 @@ public:
                 return recovery;
             return plateau;
         });
-        const bool doppler = spec.value(QStringLiteral("doppler")).toBool();
+        const bool doppler = recipe.value(QStringLiteral("doppler")).toBool();
 
         StudyDocument *doc = gtn ? static_cast<StudyDocument *>(new VDXFMDDocumentGTN())
                                  : static_cast<StudyDocument *>(new VDXFMDDocumentFMD());
@@ -151,7 +151,7 @@ public:
             d->setVasodilationDuration(v);
             if constexpr (std::is_same_v<std::remove_pointer_t<decltype(d)>, VDXFMDDocumentFMD>) {
                 d->setIschemiaDuration(i);
-                const QVariantList originals = spec.value(QStringLiteral("originals")).toList();
+                const QVariantList originals = recipe.value(QStringLiteral("originals")).toList();
                 if (originals.size() == 3)
                     d->setOriginalIschemiaDuration(originals.at(1).toDouble());
             }
@@ -170,31 +170,31 @@ public:
                 d->setVelocityMax(gap(30.0));
                 d->setVelocityMin(gap(-6.0));
                 d->setVelocityEd(gap(4.0));
-                d->setCalibrationValueDopplerX(num(spec, "calibrationX", 100));
-                d->setCalibrationValueDopplerY(num(spec, "calibrationY", 2.5));
+                d->setCalibrationValueDopplerX(num(recipe, "calibrationX", 100));
+                d->setCalibrationValueDopplerY(num(recipe, "calibrationY", 2.5));
             } else {
                 d->setCalibrationValueDopplerX(kMissing);
                 d->setCalibrationValueDopplerY(kMissing);
             }
-            d->setCalibrationValue(num(spec, "calibration", 10));
-            if (spec.value(QStringLiteral("overlays")).toBool())
+            d->setCalibrationValue(num(recipe, "calibration", 10));
+            if (recipe.value(QStringLiteral("overlays")).toBool())
                 overlays(*d, fps);
             d->computeAlerts();
             d->computeImplicitValues();
             d->computeResults();
-            d->setMeanDiameterEditing(spec.value(QStringLiteral("edits")).toList());
-            const QVariantList chart = spec.value(QStringLiteral("chart")).toList();
+            d->setMeanDiameterEditing(recipe.value(QStringLiteral("edits")).toList());
+            const QVariantList chart = recipe.value(QStringLiteral("chart")).toList();
             if (chart.size() == 2) {
                 d->setMinMeanDiameterChartValue(chart.at(0).toDouble());
                 d->setMaxMeanDiameterChartValue(chart.at(1).toDouble());
             }
-            const QVariantList originals = spec.value(QStringLiteral("originals")).toList();
+            const QVariantList originals = recipe.value(QStringLiteral("originals")).toList();
             if (originals.size() == 3) {
                 d->setOriginalBaselineDuration(originals.at(0).toDouble());
                 d->setOriginalVasodilationDuration(originals.at(2).toDouble());
             }
-            d->setSystolicPressure(spec.value(QStringLiteral("systolic")).toInt());
-            d->setDiastolicPressure(spec.value(QStringLiteral("diastolic")).toInt());
+            d->setSystolicPressure(recipe.value(QStringLiteral("systolic")).toInt());
+            d->setDiastolicPressure(recipe.value(QStringLiteral("diastolic")).toInt());
         };
         if (gtn)
             fill(static_cast<VDXFMDDocumentGTN *>(doc));
@@ -211,7 +211,7 @@ public:
             return nullptr;
         }
         // The recorded video: a real clip when the suite asks for one.
-        const QString clip = spec.value(QStringLiteral("clip")).toString();
+        const QString clip = recipe.value(QStringLiteral("clip")).toString();
         if (!clip.isEmpty()) {
             const QString target = file->fileUrl().toLocalFile();
             QDir().mkpath(QFileInfo(target).path());
@@ -220,14 +220,14 @@ public:
         }
         doc->addFile(file);
         study->addDocument(doc);
-        if (spec.value(QStringLiteral("orphan")).toBool())
+        if (recipe.value(QStringLiteral("orphan")).toBool())
             return doc;
         if (!doc->save()) {
             qWarning() << "document not stored";
             return nullptr;
         }
         const int id = doc->id();
-        if (spec.value(QStringLiteral("newer")).toBool())
+        if (recipe.value(QStringLiteral("newer")).toBool())
             bumpStreamVersion(doc);
         // The study's document object as the host has it: read back.
         study->removeDocument(doc);

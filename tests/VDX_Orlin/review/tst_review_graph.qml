@@ -51,13 +51,13 @@ ReviewHost {
 
         function test_ranges_data() {
             return [
-                { tag: "stored range", spec: { chart: [3.9, 4.6] }, min: 3.9, max: 4.6 },
-                { tag: "stored 0", spec: { chart: [0, 4.6] }, min: 4.0, max: 4.6 },
-                { tag: "no sample", spec: { validBaseline: 0, base: 4, plateau: 0, peak: 0, recovery: 0, b: 60, i: 0, v: 0 }, min: 1, max: 2 }
+                { tag: "stored range", recipe: { chart: [3.9, 4.6] }, min: 3.9, max: 4.6 },
+                { tag: "stored 0", recipe: { chart: [0, 4.6] }, min: 4.0, max: 4.6 },
+                { tag: "no sample", recipe: { validBaseline: 0, base: 4, plateau: 0, peak: 0, recovery: 0, b: 60, i: 0, v: 0 }, min: 1, max: 2 }
             ]
         }
         function test_ranges(data) {
-            var s = open(data.spec)
+            var s = open(data.recipe)
             var g = s.meanDiameterGraph
             fuzzyCompare(g.min, data.min, 1e-9)
             fuzzyCompare(g.max, data.max, 1e-9)

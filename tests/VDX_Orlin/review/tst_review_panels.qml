@@ -123,26 +123,26 @@ ReviewHost {
 
         function test_formats_data() {
             return [
-                { tag: "FMD", spec: { doppler: true },
+                { tag: "FMD", recipe: { doppler: true },
                   fields: { baselineDisplay: "4.000", maximumDisplay: "4.280", recoveryDisplay: "4.050",
                             maximumTimeDisplay: "420.0", calibrationBModeDisplay: "10.00",
                             calibrationDopplerXDisplay: "100.00", calibrationDopplerYDisplay: "2.500",
                             baselineShearDisplay: "100.00", maximumShearDisplay: "200.00",
                             areaShearDisplay: "24004.0", fmdRDisplay: "5.68 %" } },
-                { tag: "no calibration", spec: { calibration: 3.4028234663852886e38 },
+                { tag: "no calibration", recipe: { calibration: 3.4028234663852886e38 },
                   fields: { calibrationBModeDisplay: "-.---" }, warn: ["noValidCalibrationSet"] },
-                { tag: "few baseline data", spec: { validBaseline: 12 },
+                { tag: "few baseline data", recipe: { validBaseline: 12 },
                   fields: { baselineDisplay: "4.000" }, warn: ["baselineAlertButton"], quiet: ["baselineFaultButton"] },
-                { tag: "baseline fault", spec: { validBaseline: 3 },
+                { tag: "baseline fault", recipe: { validBaseline: 3 },
                   fields: { baselineDisplay: "-.---" }, warn: ["baselineFaultButton"], quiet: ["baselineAlertButton"] },
-                { tag: "short vasodilation", spec: { v: 100, peakAt: 50 },
+                { tag: "short vasodilation", recipe: { v: 100, peakAt: 50 },
                   fields: { recoveryDisplay: "-.---" }, warn: ["recoveryFaultButton"], quiet: ["recoveryAlertButton"] },
-                { tag: "GTN", spec: { type: "Vasodilation", doppler: true }, fields: {},
+                { tag: "GTN", recipe: { type: "Vasodilation", doppler: true }, fields: {},
                   hidden: ["recoveryDisplay", "fmdRDisplay", "areaToMaxShearDisplay"] }
             ]
         }
         function test_formats(data) {
-            var s = open(data.spec)
+            var s = open(data.recipe)
             for (var name in data.fields)
                 compare(item(name).textButton, data.fields[name], name)
             for (var w in data.warn || [])

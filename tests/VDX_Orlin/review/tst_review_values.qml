@@ -46,13 +46,13 @@ ReviewHost {
 
         function test_results_data() {
             return [
-                { tag: "FMD", spec: {}, fmd: (4.28 - 4.0) / 4.0, fmdr: (4.28 - 4.05) / 4.05, shown: "7.00 %" },
-                { tag: "baseline 0", spec: { base: 0 }, fmd: missing, shown: "-.--" },
-                { tag: "GTN", spec: { type: "Vasodilation" }, fmd: (4.28 - 4.0) / 4.0, fmdr: 0, shown: "7.00 %" }
+                { tag: "FMD", recipe: {}, fmd: (4.28 - 4.0) / 4.0, fmdr: (4.28 - 4.05) / 4.05, shown: "7.00 %" },
+                { tag: "baseline 0", recipe: { base: 0 }, fmd: missing, shown: "-.--" },
+                { tag: "GTN", recipe: { type: "Vasodilation" }, fmd: (4.28 - 4.0) / 4.0, fmdr: 0, shown: "7.00 %" }
             ]
         }
         function test_results(data) {
-            var s = open(data.spec)
+            var s = open(data.recipe)
             if (data.fmd === missing)
                 compare(s.fmd, missing)
             else

@@ -32,17 +32,17 @@ ReviewHost {
 
         function test_screens_data() {
             return [
-                { tag: "FMD", spec: { type: "FMD", b: 60, i: 300, v: 240, doppler: true, overlays: true,
+                { tag: "FMD", recipe: { type: "FMD", b: 60, i: 300, v: 240, doppler: true, overlays: true,
                                       edits: [[100, 110]], systolic: 125, diastolic: 80 }, seconds: 600, shot: "review_fmd" },
-                { tag: "GTN", spec: { type: "Vasodilation", b: 60, v: 240, doppler: false, overlays: true }, seconds: 300,
+                { tag: "GTN", recipe: { type: "Vasodilation", b: 60, v: 240, doppler: false, overlays: true }, seconds: 300,
                   shot: "review_gtn" }
             ]
         }
         function test_screens(data) {
             fixture.setSwitches({ "ORLIN_PRESSURE_IN_FMD": true, "SHOW_DOPPLER_INST_RESULTS": true })
-            var spec = data.spec
-            spec.clip = clip(data.seconds)
-            var s = open(spec)
+            var recipe = data.recipe
+            recipe.clip = clip(data.seconds)
+            var s = open(recipe)
             tryVerify(function () { return s.player.durationSeconds >= data.seconds - 1 }, 20000, "video opened")
             s.player.seekToPlayer(2)
             tryVerify(function () { return s.guiDiameterRoi && s.guiDiameterRoi.visible }, 10000, "overlay drawn")
