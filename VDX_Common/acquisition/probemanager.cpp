@@ -8,6 +8,7 @@
 #include "probesim/probesim.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -153,6 +154,14 @@ void ProbeManager::wire(Probe* probe)
     connect(probe, &Probe::modeChanged, this, &ProbeManager::modeChanged);
 }
 
+void ProbeManager::unwire(Probe* probe)
+{
+    disconnect(probe, nullptr, this, nullptr);
+    // Relays sent from a maker's thread before the disconnect wait in our
+    // queue; only driver relays are queued to us, so drop them all.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+}
+
 void ProbeManager::initialize(const QString& probeName)
 {
     release();
@@ -166,7 +175,7 @@ void ProbeManager::initialize(const QString& probeName)
         wire(probe);
         if (!probe->initialize()) {
             // Every relay goes with the driver, so nothing of it reaches us.
-            disconnect(probe, nullptr, this, nullptr);
+            unwire(probe);
             m_probe = nullptr;
             delete probe;
             continue;
@@ -187,7 +196,7 @@ void ProbeManager::release()
     Probe* probe = m_probe;
     m_probe = nullptr;
     probe->freeze();
-    disconnect(probe, nullptr, this, nullptr);
+    unwire(probe);
     delete probe;
 }
 

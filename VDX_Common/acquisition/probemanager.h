@@ -192,6 +192,7 @@ signals:
 private:
     Probe* makeDriver(const QString& family);
     void wire(Probe* probe);
+    void unwire(Probe* probe);
     bool applied(bool changed);
     QVariantMap range(bool (Probe::*get)(int&, int&, int&));
 
