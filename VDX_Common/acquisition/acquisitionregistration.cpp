@@ -5,6 +5,7 @@
 #include "acquisition/mdkplayer.h"
 #include "acquisition/probe.h"
 #include "acquisition/probeprocessor.h"
+#include "acquisition/probemanager.h"
 
 #include <QtQml/QQmlContext>
 #include <QtQml/qqml.h>
@@ -22,6 +23,7 @@ void registerAcquisitionTypes()
     qmlRegisterAnonymousType<GrabberManager>("Velan", 1);
     qmlRegisterType<MdkPlayer>("Velan", 1, 0, "MdkPlayer");
     qmlRegisterType<ProbeProcessor>("Velan", 1, 0, "ProbeProcessor");
+    qmlRegisterType<ProbeManager>("Velan", 1, 0, "ProbeManager");
     qRegisterMetaType<Probe*>("Probe*");
 }
 
