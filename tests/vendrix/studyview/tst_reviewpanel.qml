@@ -110,11 +110,14 @@ StudyHost {
 
         function test_openStepAndClose() {
             player.isPlaying = true
+            // The row is fetched first: fetching it lets events run, which
+            // could finish the background read before the busy row is seen.
+            var second = row(1)
             panel.closeAndReviewFunction2(1)
             // While the read runs: the busy row, and no row takes a click or a key.
             compare(panel.openingDocumentIdx, 1)
             verify(panel.delegatesDisabled)
-            compare(findChild(row(1), "openingIndicator").visible, true)
+            compare(findChild(second, "openingIndicator").visible, true)
             panel.closeAndReviewFunction2(2)
             compare(panel.openingDocumentIdx, 1)
             tryVerify(function() { return panel.reviewPopup !== null })
