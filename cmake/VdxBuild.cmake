@@ -204,13 +204,17 @@ function(vdx_add_subfolders dir)
 endfunction()
 
 # vdx_add_qml_suites(RUNNER <target> PREFIX <name> [XVFB <regex>] [SCREEN <WxHxD>]
-#                    [TIMEOUT s] [ENV ...])
+#                    [TIMEOUT s] [DIR folder] [ENV ...])
 # One CTest entry <PREFIX>_<stem> per tst_*.qml file of the calling folder, all
 # run by the Qt Quick Test program RUNNER in a home of their own. Suites whose
 # stem matches XVFB draw in a real window under Xvfb (left out without
-# xvfb-run); the others run offscreen.
+# xvfb-run); the others run offscreen. DIR names the suites' folder when it is
+# not the current source folder.
 function(vdx_add_qml_suites)
-    cmake_parse_arguments(Q "" "RUNNER;PREFIX;XVFB;SCREEN;TIMEOUT" "ENV" ${ARGN})
+    cmake_parse_arguments(Q "" "RUNNER;PREFIX;XVFB;SCREEN;TIMEOUT;DIR" "ENV" ${ARGN})
+    if(NOT Q_DIR)
+        set(Q_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
     if(NOT Q_SCREEN)
         set(Q_SCREEN "1280x1024x24")
     endif()
@@ -218,8 +222,7 @@ function(vdx_add_qml_suites)
         set(Q_TIMEOUT 180)
     endif()
     find_program(VDX_XVFB_RUN xvfb-run)
-    file(GLOB _suites RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS
-        "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.qml")
+    file(GLOB _suites RELATIVE "${Q_DIR}" CONFIGURE_DEPENDS "${Q_DIR}/tst_*.qml")
     list(SORT _suites)
     foreach(_suite IN LISTS _suites)
         get_filename_component(_stem "${_suite}" NAME_WE)
@@ -227,7 +230,7 @@ function(vdx_add_qml_suites)
         set(_home "${CMAKE_BINARY_DIR}/tests/home/${_name}")
         file(MAKE_DIRECTORY "${_home}/runtime")
         file(CHMOD "${_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-        set(_cmd $<TARGET_FILE:${Q_RUNNER}> -input "${CMAKE_CURRENT_SOURCE_DIR}/${_suite}")
+        set(_cmd $<TARGET_FILE:${Q_RUNNER}> -input "${Q_DIR}/${_suite}")
         set(_platform "QT_QPA_PLATFORM=offscreen")
         if(Q_XVFB AND _stem MATCHES "${Q_XVFB}")
             if(NOT VDX_XVFB_RUN)
