@@ -89,13 +89,16 @@ TestCase {
 
     function chooseRecord(popup, rowName, pageName, recordId) {
         mouseClick(named(popup.contentItem, rowName))
-        var list = named(page(popup, pageName), "recordList")
-        tryVerify(function() { return list.count > 0 })
+        var table = page(popup, pageName).recordTable
+        verify(table)
+        tryVerify(function() { return table.model.rowCount() > 0 })
         var row = 0
-        while (row < list.count && Number(list.model.get(row).id) !== recordId)
+        while (row < table.model.rowCount() && Number(table.model.get(row).id) !== recordId)
             ++row
-        verify(row < list.count, "record " + recordId + " not listed")
-        mouseDoubleClickSequence(list.itemAtIndex(row))
+        verify(row < table.model.rowCount(), "record " + recordId + " not listed")
+        table.table.positionViewAtRow(row, TableView.Contain)
+        table.table.forceLayout()
+        mouseDoubleClickSequence(table.table.itemAtCell(Qt.point(0, row)))
         backToSummary(popup)
     }
 
