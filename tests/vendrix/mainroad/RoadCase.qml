@@ -1,0 +1,292 @@
+import QtQuick
+import QtTest
+import "../screens"
+
+// The steps every main-road walk shares, over the program's real window on
+// a data root that never held an archive: the first login creates the
+// administrator, the login opens the dashboard, the archive's patient editor
+// stores a patient, a plug-in's tile opens the study creation. Each step is
+// checked as the operator sees it and leaves a picture "<walk>_NN_<step>".
+ShellCase {
+    id: road
+
+    property string walk: "road"
+    property int step: 0
+    readonly property string password: "Road#2026a"
+
+    // The window as the program shows it at start. Without `config` no
+    // configuration file is written, as on a machine that never ran the
+    // suite; with it, the installation's "config.json" holds it.
+    function openProgram(config) {
+        if (config !== undefined)
+            shellTest.setConfig(config)
+        var component = Qt.createComponent(screensDir + "main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        win = component.createObject(null)
+        verify(win !== null)
+        win.width = 1600
+        win.height = 900
+        tryVerify(function() { return screenName() === "loginScreen" }, 10000)
+        // Keys go to the window that has the focus, as they would on a desktop.
+        win.requestActivate()
+        tryVerify(function() { return win.active }, 5000, "the window did not get the focus")
+        waitForRendering(win.contentItem)
+        roadHelper.timing(walk + " start to login window", roadHelper.elapsedMs())
+    }
+    function elapsed() { return Number(roadHelper.elapsedMs()) }
+
+    // One picture per step, popups included.
+    function shot(name) {
+        wait(350) // the fades of screens and popups
+        step += 1
+        var stem = walk + "_" + (step < 10 ? "0" : "") + step + "_" + name
+        verify(roadHelper.shot(win, stem), "no picture " + stem)
+    }
+
+    // By name among the visual children, or among the QObject children
+    // (popups made by createObject(item) are only the latter).
+    function object(root, name) {
+        var o = findChild(root, name) || roadHelper.findObject(root, name)
+        verify(o !== null, "no object named " + name)
+        return o
+    }
+
+    // Keys into a text field, as typed into the program's window: the
+    // field takes the focus by a click.
+    function typeInto(field, text) {
+        var input = findChild(field, "input") || field
+        mouseClick(input)
+        input.forceActiveFocus()
+        if (input.selectAll)
+            input.selectAll()
+        shellTest.key(win, Qt.Key_Delete)
+        shellTest.type(win, text)
+        compare(field.text, text)
+    }
+
+    function firstLogin(first, last, username) {
+        var popup = named(screen(), "firstlogin")
+        tryVerify(function() { return popup.opened }, 5000, "no first-login popup on a fresh data root")
+        verify(!authenticationManager.isUserAccountPresent())
+        shot("first_login")
+        typeInto(inPopup(popup, "o_first_name"), first)
+        typeInto(inPopup(popup, "o_last_name"), last)
+        typeInto(inPopup(popup, "o_username"), username)
+        typeInto(inPopup(popup, "o_password"), password)
+        typeInto(inPopup(popup, "o_password2"), password)
+        shot("first_login_filled")
+        mouseClick(inPopup(popup, "saveButton"))
+        tryVerify(function() { return !popup.visible }, 5000, "first login refused: " + popup.errorList)
+        compare(shellTest.operatorPermissions(username), 15)
+        compare(shellTest.operatorField(username, "first_name"), first)
+    }
+
+    function login(username) {
+        var s = screen()
+        compare(named(s, "edit_username").editText, username)
+        typeInto(named(s, "passwordInput"), password)
+        shot("login")
+        mouseClick(named(s, "loginButton"))
+        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, named(s, "errorText").text)
+        var dash = screen()
+        tryVerify(function() { return named(named(dash, "tile0"), "icon").status === Image.Ready }, 10000)
+        tryVerify(function() { return named(named(dash, "tile1"), "icon").status === Image.Ready }, 10000)
+        compare(authenticationManager.username(), username)
+        shot("dashboard")
+        return dash
+    }
+
+    function openArchive() {
+        if (screenName() !== "dashboardMain")
+            win.showDashboardScreen()
+        tryVerify(function() { return screenName() === "dashboardMain" })
+        mouseClick(named(screen(), "archiveButton"))
+        tryVerify(function() { return screen() && roadHelper.findObject(screen(), "archiveTabs") !== null }, 10000, "archive not shown: " + screenName())
+        return screen()
+    }
+
+    // A new patient through the archive's patient editor; its row id.
+    function newPatient(first, last, sex, birth) {
+        var archive = openArchive()
+        object(archive, "archiveTabs").currentIndex = 1
+        var panel = object(archive, "patients")
+        mouseClick(object(panel, "addButton"))
+        var mm = panel.mm
+        tryVerify(function() { return mm.opened }, 5000)
+        compare(mm.mode, mm.addMode)
+        var module = mm.module
+        var id = object(module, "id_vdx").text
+        verify(/^P[0-9]{15}$/.test(id), "patient id " + id)
+        typeInto(object(module, "first_name"), first)
+        typeInto(object(module, "last_name"), last)
+        object(module, "sex").currentIndex = sex === "M" ? 1 : 2
+        object(module, "sex").activated(sex === "M" ? 1 : 2)
+        object(module, "birthdate").dateVal = birth
+        shot("patient_editor")
+        mouseClick(object(mm, "saveButtonS"))
+        tryCompare(mm, "mode", mm.viewMode, 5000)
+        var rowId = Number(roadHelper.scalar("SELECT id FROM patients WHERE id_vdx = '" + id + "'"))
+        verify(rowId > 0, "patient not stored")
+        compare(roadHelper.scalar("SELECT last_name FROM patients WHERE id = " + rowId), last)
+        compare(roadHelper.scalar("SELECT sex FROM patients WHERE id = " + rowId), sex)
+        mm.close()
+        tryVerify(function() { return !mm.visible })
+        return rowId
+    }
+
+    // A new institute through the archive's institute editor; its row id.
+    function newInstitute(name) {
+        var archive = openArchive()
+        object(archive, "archiveTabs").currentIndex = 3
+        var panel = object(archive, "institutes")
+        mouseClick(object(panel, "addButton"))
+        var mm = panel.mm
+        tryVerify(function() { return mm.opened }, 5000)
+        typeInto(object(mm.module, "name"), name)
+        shot("institute_editor")
+        mouseClick(object(mm, "saveButtonS"))
+        tryCompare(mm, "mode", mm.viewMode, 5000)
+        var rowId = Number(roadHelper.scalar("SELECT id FROM institutes WHERE name = '" + name + "'"))
+        verify(rowId > 0, "institute not stored")
+        mm.close()
+        tryVerify(function() { return !mm.visible })
+        return rowId
+    }
+
+    function tileOf(dash, plugin) {
+        for (var i = 0; i < pluginManager.plugins.length; ++i) {
+            var tile = named(dash, "tile" + i)
+            if (tile.plugin === plugin)
+                return tile
+        }
+        fail("no tile for " + plugin.getPluginName())
+    }
+
+    function creationPage(popup, name) {
+        var stack = named(popup.contentItem, "stack")
+        tryVerify(function() { return stack.currentItem && stack.currentItem.objectName === name && !stack.busy }, 5000)
+        return stack.currentItem
+    }
+
+    function backToSummary(popup) {
+        tryCompare(popup, "isSummaryCurrentComp", true, 5000)
+        tryCompare(named(popup.contentItem, "stack"), "busy", false, 5000)
+    }
+
+    // From the dashboard's tile of `plugin` to the study creation popup.
+    function openCreation(plugin) {
+        win.showDashboardScreen()
+        tryVerify(function() { return screenName() === "dashboardMain" })
+        var dash = screen()
+        var tile = tileOf(dash, plugin)
+        tryVerify(function() { return named(tile, "icon").status === Image.Ready })
+        mouseClick(tile)
+        var popup = null
+        tryVerify(function() { popup = roadHelper.findObject(dash, "studyCreationPopup"); return popup !== null && popup.opened }, 5000)
+        compare(popup.plugin, tile.plugin)
+        compare(popup.readyToGo, false)
+        return popup
+    }
+
+    // A record of the summary's `rowName` chosen on its page by a double click.
+    function chooseRecord(popup, rowName, pageName, recordId) {
+        mouseClick(named(popup.contentItem, rowName))
+        var list = named(creationPage(popup, pageName), "recordList")
+        tryVerify(function() { return list.count > 0 })
+        var row = 0
+        while (row < list.count && Number(list.model.get(row).id) !== recordId)
+            ++row
+        verify(row < list.count, "record " + recordId + " not listed on " + pageName)
+        list.positionViewAtIndex(row, ListView.Contain)
+        shot("creation_" + pageName)
+        mouseDoubleClickSequence(list.itemAtIndex(row))
+        backToSummary(popup)
+    }
+
+    // What the file dialog hands over once the operator picked the file.
+    function chooseSource(popup, url) {
+        mouseClick(named(popup.contentItem, "sourceRow"))
+        var source = creationPage(popup, "sourceSelector")
+        shot("creation_source")
+        source.genericFileDialog.file = url
+        source.genericFileDialog.accepted()
+        backToSummary(popup)
+        compare(named(popup.contentItem, "sourceSingle").text, roadHelper.localPath(url))
+    }
+
+    // Go: the plug-in creates the study under its progress dialog, and the
+    // analysis screen `screenObject` takes over. The creation time, ms.
+    function createStudy(popup, screenObject) {
+        tryCompare(popup, "readyToGo", true, 5000)
+        shot("creation_summary")
+        var before = Number(roadHelper.scalar("SELECT COUNT(*) FROM studies"))
+        var started = elapsed()
+        mouseClick(named(popup.contentItem, "goButton"))
+        tryVerify(function() { return screenName() === screenObject }, 60000, "analysis screen not shown: " + screenName())
+        var took = elapsed() - started
+        compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM studies")), before + 1)
+        return took
+    }
+
+    // The archive's row of a study in the studies list, or -1.
+    function studyRow(studyId) {
+        for (var i = 0; i < studyFilter.count; ++i)
+            if (Number(studyFilter.get(i).study_id) === studyId)
+                return i
+        return -1
+    }
+
+    // The archive with the study open in its single-study popup.
+    function openStoredStudy(studyId) {
+        var archive = openArchive()
+        object(archive, "archiveTabs").currentIndex = 0
+        var table = object(archive, "tableEntities_studies")
+        tryVerify(function() { return studyRow(studyId) >= 0 }, 5000, "study " + studyId + " not listed")
+        var row = studyRow(studyId)
+        table.table.forceLayout()
+        var cell = table.table.itemAtCell(Qt.point(1, row))
+        verify(cell !== null, "row " + row + " not laid out")
+        shot("archive_studies")
+        // A double click on the row, as the operator opens a study.
+        mouseDoubleClickSequence(cell)
+        var popup = null
+        tryVerify(function() { popup = roadHelper.findObject(win, "singleStudyPopup"); return popup && popup.opened }, 10000)
+        var view = object(popup.contentItem, "viewEntity")
+        tryVerify(function() { return view.study !== null && view.study.id === studyId }, 10000)
+        return { archive: archive, popup: popup, view: view }
+    }
+
+    // The study view's document `row` in the real review popup.
+    function openReview(view, row) {
+        var list = object(view, "documentsList")
+        tryVerify(function() { return list.count > row }, 5000)
+        view.openDocumentReview(row)
+        tryVerify(function() { return view.reviewPopup !== null && view.reviewPopup.opened }, 20000, "review not opened")
+        var screen = view.reviewPopup.screen
+        tryVerify(function() { return screen && screen.bLoadedDocument }, 20000)
+        return screen
+    }
+
+    // The study's PDF report, asked for by the study view's button; its path.
+    function report(view, name) {
+        var started = elapsed()
+        mouseClick(object(view, "reportButton"))
+        var dialog = object(view, "pdfDialog")
+        var question = object(view, "errorExportReport1")
+        tryVerify(function() { return dialog.visible || question.visible || object(view, "errorExportReport0").visible }, 5000)
+        verify(!object(view, "errorExportReport0").visible, "no document with a system tag")
+        if (question.visible)
+            fail("report question: " + question.text)
+        var path = roadHelper.workDir() + "/" + name + ".pdf"
+        dialog.close()
+        var done = Qt.createQmlObject("import QtTest; SignalSpy { signalName: 'exportStudyReportComplete' }", road)
+        done.target = view.currentPlugin
+        view.writeReport("file://" + path)
+        done.wait(120000)
+        compare(done.signalArguments[0][0], true, "the report failed")
+        verify(roadHelper.fileExists(path), "no report at " + path)
+        done.destroy()
+        roadHelper.timing(walk + " report generation", elapsed() - started)
+        return path
+    }
+}

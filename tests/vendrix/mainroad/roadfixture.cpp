@@ -1,0 +1,248 @@
+#include "roadfixture.h"
+
+#include "brachialphantom.h"
+#include "dicomfixtures.h"
+#include "halvexlink.h"
+#include "phantomclip.h"
+
+#include "archivefixture/archivefixture.h"
+#include "solverclient/halvexclient.h"
+#include "solverclient/halvexserver.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QElapsedTimer &processClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+phantom::CarotidClip carotid()
+{
+    phantom::CarotidClip c;
+    c.speckle = 0.1;
+    return c;
+}
+
+orlintest::FmdProtocol fmdProtocol(double baseline, double ischemia, double vasodilation)
+{
+    orlintest::FmdProtocol p;
+    p.baseline = baseline;
+    p.ischemia = ischemia;
+    p.vasodilation = vasodilation;
+    p.peakAt = vasodilation / 2;
+    return p;
+}
+
+} // namespace
+
+void RoadFixture::markStart() { processClock().start(); }
+
+RoadFixture::RoadFixture(QQmlContext *context, QString workDir)
+    : QObject(context), m_context(context), m_work(std::move(workDir))
+{
+    QDir().mkpath(m_work);
+}
+
+QString RoadFixture::carotidClip(const QString &name, double seconds)
+{
+    const QString path = m_work + QLatin1Char('/') + name;
+    const phantom::CarotidClip c = carotid();
+    return phantom::writeClip(path, c, int(std::lround(seconds * c.fps))) ? QUrl::fromLocalFile(path).toString()
+                                                                           : QString();
+}
+
+QVariantMap RoadFixture::carotidTruth(double seconds) const
+{
+    const phantom::CarotidClip c = carotid();
+    const int frames = int(std::lround(seconds * c.fps));
+    double sum = 0;
+    for (int i = 0; i < frames; ++i)
+        sum += phantom::diameterAt(c, i / c.fps);
+    return {{"diastolic", c.diastolic}, {"systolic", c.systolic}, {"meanDiameter", frames > 0 ? sum / frames : 0.0},
+            {"distension", c.systolic - c.diastolic}, {"imt", c.imtFar}, {"heartRate", c.heartRate},
+            {"pxPerMm", c.pixelsPerMm}, {"frames", frames}};
+}
+
+QString RoadFixture::brachialDicom(const QString &name, double baseline, double ischemia, double vasodilation,
+                                   const QString &patientId, const QString &patientName, const QString &birth,
+                                   const QString &sex)
+{
+    const QString path = m_work + QLatin1Char('/') + name;
+    const orlintest::FmdProtocol protocol = fmdProtocol(baseline, ischemia, vasodilation);
+    const orlintest::BrachialPhantom phantom;
+    constexpr double fps = 25;
+    dicomtest::Spec spec;
+    spec.width = phantom.width;
+    spec.height = phantom.height;
+    spec.frames = int(std::lround(protocol.end() * fps));
+    spec.codec = dicomtest::Codec::Jpeg;
+    spec.frameTime = QStringLiteral("40");
+    spec.patientId = patientId.toLatin1();
+    spec.patientName = patientName.toLatin1();
+    spec.birthDate = birth.toLatin1();
+    spec.sex = sex.toLatin1();
+    spec.writePatient = !patientId.isEmpty();
+    spec.manufacturer = QStringLiteral("Road Phantoms");
+    // 0.01 cm per pixel: 10 pixels per mm, the phantom's own scale.
+    dicomtest::Region region = dicomtest::bmode(0.01, 0.01);
+    region.x0 = 0;
+    region.y0 = 0;
+    region.x1 = phantom.width - 1;
+    region.y1 = phantom.height - 1;
+    spec.regions = {region};
+    int shown = -1;
+    cv::Mat frame;
+    spec.pixel = [&](int k, int x, int y) {
+        if (k != shown) {
+            phantom.render(protocol.diameterAt(k / fps), frame);
+            shown = k;
+        }
+        const int g = frame.ptr<uchar>(y)[4 * x];
+        return qRgb(g, g, g);
+    };
+    return dicomtest::write(path, spec) ? QUrl::fromLocalFile(path).toString() : QString();
+}
+
+QVariantMap RoadFixture::fmdTruth(double baseline, double ischemia, double vasodilation) const
+{
+    const orlintest::FmdProtocol p = fmdProtocol(baseline, ischemia, vasodilation);
+    double peak = p.baseMm;
+    for (double t = 0; t <= p.end(); t += 0.04)
+        peak = std::max(peak, p.diameterAt(t));
+    return {{"baselineDiameter", p.baseMm}, {"peakDiameter", peak}, {"fmd", (peak - p.baseMm) / p.baseMm * 100}};
+}
+
+QVariant RoadFixture::scalar(const QString &sql) const { return vdxtest::Archive::scalar(sql); }
+
+QObject *RoadFixture::findObject(QObject *root, const QString &name) const
+{
+    return root ? root->findChild<QObject *>(name) : nullptr;
+}
+
+bool RoadFixture::useLocalSolver()
+{
+    auto *client = qobject_cast<HalvexClient *>(m_context->contextProperty(QStringLiteral("halvex")).value<QObject *>());
+    if (!client)
+        return false;
+    if (m_solverPort == 0)
+        m_solverPort = halvextest::freeLocalPort();
+    // The program is started without arguments; a small script in a "Halvex"
+    // folder hands the solver the free port.
+    const QString folder = m_work + QStringLiteral("/solver/Halvex");
+    QDir().mkpath(folder);
+    const QString program = QDir(folder).absoluteFilePath(QStringLiteral("halvex"));
+    QFile f(program);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(QStringLiteral("#!/bin/sh\nexec '%1' %2\n").arg(QStringLiteral(VDX_HALVEX_PROGRAM)).arg(m_solverPort).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    client->server()->setProgram(program);
+    client->setPort(m_solverPort);
+    HalvexClient::TlsSettings tls;
+    tls.keyPassPhrase = QStringLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE);
+    client->setTlsSettings(tls);
+    return true;
+}
+
+bool RoadFixture::fileExists(const QString &path) const { return QFile::exists(path); }
+
+QStringList RoadFixture::files(const QString &dir) const
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString RoadFixture::freshDir(const QString &name) const
+{
+    QDir dir(m_work + QLatin1Char('/') + name);
+    dir.removeRecursively();
+    QDir().mkpath(dir.path());
+    return dir.path();
+}
+
+bool RoadFixture::replaceDir(const QString &from, const QString &to) const
+{
+    QDir(to).removeRecursively();
+    return QDir().rename(from, to);
+}
+
+QString RoadFixture::exchangeDir() const
+{
+    const QString dir = qEnvironmentVariable("VDX_ROAD_EXCHANGE", m_work + QStringLiteral("/exchange"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool RoadFixture::writeText(const QString &path, const QString &text) const
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
+}
+
+QString RoadFixture::readText(const QString &path) const
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString RoadFixture::pdfText(const QString &path) const
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int RoadFixture::pdfPages(const QString &path, const QString &stem) const
+{
+    const QString out = shotsDir();
+    if (out.isEmpty())
+        return 0;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-png"), path,
+                                         QDir(out).filePath(stem)});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return 0;
+    return int(QDir(out).entryList({stem + QStringLiteral("-*.png")}, QDir::Files).size());
+}
+
+QString RoadFixture::shotsDir() const
+{
+    const QString dir = qEnvironmentVariable("VDX_ROAD_SHOTS");
+    if (!dir.isEmpty())
+        QDir().mkpath(dir);
+    return dir;
+}
+
+bool RoadFixture::shot(QObject *window, const QString &name) const
+{
+    const QString out = shotsDir();
+    if (out.isEmpty())
+        return true;
+    auto *w = qobject_cast<QQuickWindow *>(window);
+    if (!w) {
+        if (auto *item = qobject_cast<QQuickItem *>(window))
+            w = item->window();
+    }
+    return w && w->grabWindow().save(QDir(out).filePath(name + QStringLiteral(".png")));
+}
+
+double RoadFixture::elapsedMs() const { return double(processClock().nsecsElapsed()) / 1e6; }
+
+void RoadFixture::timing(const QString &what, double ms) const
+{
+    qInfo().noquote() << QStringLiteral("road timing: %1: %2 ms").arg(what).arg(ms, 0, 'f', 0);
+}

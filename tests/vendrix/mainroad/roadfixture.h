@@ -1,0 +1,84 @@
+#pragma once
+
+// What the main-road walks need beyond the real program: the clips they
+// examine (written here, with their truth), the solver on a free local port,
+// the archive read back, the PDF turned into text and pages, a screenshot
+// per step and the clock since the process started. Published as "roadHelper".
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+class QQmlContext;
+
+class RoadFixture : public QObject
+{
+    Q_OBJECT
+
+public:
+    RoadFixture(QQmlContext *context, QString workDir);
+
+    // A phantom carotid clip (640 x 480, 25 fps, 10 px/mm, diameter between
+    // 6.0 mm in diastole and 6.5 mm in systole, 60 beats a minute, far-wall
+    // IMT 0.7 mm) of `seconds`, as MP4; its file URL, or empty.
+    Q_INVOKABLE QString carotidClip(const QString &name, double seconds);
+    // The carotid clip's truth: diastolic, systolic, mean diameter and
+    // distension (mm), IMT (mm), heart rate, px per mm.
+    Q_INVOKABLE QVariantMap carotidTruth(double seconds) const;
+
+    // A multi-frame DICOM clip (JPEG, 640 x 480, 25 fps) of a brachial artery
+    // through an FMD examination of these phase lengths (s): 4.00 mm at rest,
+    // +7 % at the middle of the vasodilation. Its ultrasound region holds the
+    // B-mode calibration, 0.1 mm per pixel. The patient attributes are written
+    // as given. Its file URL, or empty.
+    Q_INVOKABLE QString brachialDicom(const QString &name, double baseline, double ischemia, double vasodilation,
+                                      const QString &patientId, const QString &patientName, const QString &birth,
+                                      const QString &sex);
+    // The FMD truth of that examination: baseline diameter, peak diameter, FMD %.
+    Q_INVOKABLE QVariantMap fmdTruth(double baseline, double ischemia, double vasodilation) const;
+
+    Q_INVOKABLE QVariant scalar(const QString &sql) const;
+    // Popups made with createObject(item) are the item's QObject children
+    // only: the test's findChild does not reach them.
+    Q_INVOKABLE QObject *findObject(QObject *root, const QString &name) const;
+
+    // The context's solver client starts the real solver on a free local port.
+    Q_INVOKABLE bool useLocalSolver();
+
+    Q_INVOKABLE QString localPath(const QUrl &url) const { return url.toLocalFile(); }
+    Q_INVOKABLE bool fileExists(const QString &path) const;
+    Q_INVOKABLE QStringList files(const QString &dir) const;
+    Q_INVOKABLE QString workDir() const { return m_work; }
+    // A fresh, empty folder under the work folder.
+    Q_INVOKABLE QString freshDir(const QString &name) const;
+    // Puts folder `from` in the place of folder `to`.
+    Q_INVOKABLE bool replaceDir(const QString &from, const QString &to) const;
+    // The exchange folder that the carotid walk exports into and the import
+    // walk reads from.
+    Q_INVOKABLE QString exchangeDir() const;
+
+    Q_INVOKABLE bool writeText(const QString &path, const QString &text) const;
+    Q_INVOKABLE QString readText(const QString &path) const;
+
+    // The text of a PDF (pdftotext -layout), empty on failure.
+    Q_INVOKABLE QString pdfText(const QString &path) const;
+    // Its pages as "<shots>/<stem>-N.png"; the number of pages written.
+    Q_INVOKABLE int pdfPages(const QString &path, const QString &stem) const;
+
+    // Saves the window's picture, popups included, as "<shots>/<name>.png".
+    Q_INVOKABLE bool shot(QObject *window, const QString &name) const;
+    Q_INVOKABLE QString shotsDir() const;
+
+    // Milliseconds since the process started, and a timing line for the log.
+    Q_INVOKABLE double elapsedMs() const;
+    Q_INVOKABLE void timing(const QString &what, double ms) const;
+
+    static void markStart();
+
+private:
+    QQmlContext *m_context;
+    QString m_work;
+    quint16 m_solverPort = 0;
+};

@@ -1,0 +1,259 @@
+import QtQuick
+import QtTest
+
+// The carotid examination from a machine that never ran the suite to the
+// PDF report: the first login creates the administrator, who logs in, stores
+// a patient and creates a study from a phantom clip on the carotid tile; the
+// analysis screen is calibrated from a line, gets its B-mode ROI (Doppler
+// off) and records a stiffness-and-IMT acquisition, which is saved; the
+// study is opened from the archive, the document reviewed in the review
+// popup (one heart cycle cut, recomputed, tagged, saved), sent to the real
+// solver, and the study's report written; the archive lists the study and
+// its document, and the study is exported for the import walk.
+RoadCase {
+    name: "CarotidRoad"
+    walk: "carotid"
+
+    readonly property real seconds: 12
+
+    function test_carotidRoad() {
+        verify(roadHelper.useLocalSolver(), "the solver client is not there")
+        var exchange = roadHelper.freshDir("../exchange-tmp")
+        // The solver is offered where the installation enables it.
+        openProgram({ "ENABLE_HALVEX": true })
+        firstLogin("Carla", "Road", "carlaroad")
+        login("carlaroad")
+        var patient = newPatient("Carlo", "Vasi", "M", new Date(1961, 4, 12))
+        var institute = newInstitute("Road Vascular Lab")
+
+        // A new study on the carotid tile, from the phantom clip.
+        var truth = roadHelper.carotidTruth(seconds)
+        var clip = roadHelper.carotidClip("carotid.mp4", seconds)
+        verify(clip !== "", "clip not written")
+        var popup = openCreation(CAR)
+        chooseRecord(popup, "patientRow", "patientView", patient)
+        compare(named(popup.contentItem, "patientName").text, "Carlo  Vasi")
+        chooseRecord(popup, "instituteRow", "instituteView", institute)
+        compare(named(popup.contentItem, "instituteName").text, "Road Vascular Lab")
+        chooseSource(popup, clip)
+        roadHelper.timing("carotid study creation from the clip", createStudy(popup, "carotidAnalysis"))
+        var study = CAR.currentStudy
+        verify(study.id > 0)
+        compare(Number(roadHelper.scalar("SELECT patient_id FROM studies WHERE id = " + study.id)), patient)
+        compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM files WHERE study_id = " + study.id)), 1)
+
+        var doc = analyse(truth)
+        var docId = doc.id
+        mouseClick(named(screen(), "homeButton"))
+        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, "analysis screen not left: " + screenName())
+
+        var opened = openStoredStudy(study.id)
+        var view = opened.view
+        compare(named(view, "patientName").text.indexOf("Vasi") >= 0, true, named(view, "patientName").text)
+        tryCompare(named(view, "documentsList"), "count", 1)
+        shot("study_view")
+
+        verify(named(view, "studyLayer").visible, "the study view shows nothing")
+        review(view, docId, truth)
+        var reportPath = report(view, "carotid_report")
+        checkReport(reportPath, docId)
+
+        opened.popup.close()
+        tryVerify(function() { return !opened.popup.visible })
+        archiveLists(opened.archive, study.id, docId)
+        exportStudy(opened.archive, study.id, exchange, truth)
+    }
+
+    // Calibration from a line, the B-mode ROI, Doppler left off; the clip
+    // recorded from Start to its end and saved. The saved document.
+    function analyse(truth) {
+        var s = screen()
+        compare(s.currentAnalysisMode, s.stiffnessMode)
+        tryCompare(s.player, "videoResolution", Qt.size(640, 480), 20000)
+        tryVerify(function() { return s.diameterRoi !== null && s.diameterCalibrationLine !== null }, 5000)
+        tryVerify(function() { return Math.abs(CAR.fps - 25) < 0.01 }, 10000, "fps " + CAR.fps)
+        verify(!s.dopplerEnabled, "Doppler on by default")
+        var start = named(s, "startButton")
+        var save = named(s, "saveDocumentButton")
+        verify(!start.armed, "Start armed without calibration and ROI")
+        shot("analysis_open")
+
+        // 20 mm over 200 px: 10 px/mm, the phantom's own scale.
+        verify(s.studioSetupPanel.setCalibrationLength(20))
+        s.diameterCalibrationLine.setFromPoints(Qt.point(600, 140), Qt.point(600, 340))
+        fuzzyCompare(s.diameterCalibrationLine.value, truth.pxPerMm, 0.001)
+        var roi = s.diameterRoi
+        roi.setData(Qt.point(320.3, 240.6), Qt.point(200, 100), 0)
+        roi.visible = true
+        roi.enabled = true
+        roi.testValidity()
+        verify(roi.valid)
+        s.systolicPressure = 125
+        s.diastolicPressure = 80
+        tryVerify(function() { return start.armed }, 5000, "Start not armed after calibration and ROI")
+        shot("analysis_setup")
+
+        var started = elapsed()
+        mouseClick(start)
+        tryVerify(function() { return s.dataCollecting }, 5000)
+        tryVerify(function() { return s.unfilteredDiameterData.datasize() > 50 }, 30000)
+        shot("analysis_running")
+        tryVerify(function() { return !s.dataCollecting }, 90000, "the end of the clip did not stop the acquisition")
+        var took = elapsed() - started
+        var analysed = s.unfilteredDiameterData.datasize()
+        roadHelper.timing("carotid acquisition of " + truth.frames + " frames (" + analysed + " analysed, "
+                          + (truth.frames - analysed) + " dropped, " + (analysed / (took / 1000)).toFixed(1) + " fps held)", took)
+        verify(analysed >= truth.frames - 5, "frames analysed " + analysed + " of " + truth.frames)
+        verify(s.hasValidData)
+        tryVerify(function() { return s.diameterDisplay !== "---" }, 5000)
+        shot("analysis_done")
+
+        verify(save.armed, "Save not armed after a complete acquisition")
+        mouseClick(save)
+        tryVerify(function() { return s.dataSaved }, 20000, "not saved: " + s.saveError)
+        verify(!save.armed, "Save still armed after saving")
+        var doc = s.lastdocsaved
+        verify(doc.id > 0)
+        compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM documents WHERE id = " + doc.id
+                                         + " AND document_type = 'StiffnessAndIMT'")), 1)
+        shot("analysis_saved")
+        return doc
+    }
+
+    function checkFigures(doc, truth, what) {
+        verify(Math.abs(doc.meanDiameter - truth.meanDiameter) < 0.1,
+               what + ": mean diameter " + doc.meanDiameter + ", truth " + truth.meanDiameter)
+        verify(Math.abs(doc.distension - truth.distension) < 0.05,
+               what + ": distension " + doc.distension + ", truth " + truth.distension)
+        console.log(what + ": mean diameter", doc.meanDiameter, "truth", truth.meanDiameter.toFixed(4),
+                    "distension", doc.distension, "truth", truth.distension, "IMT", doc.meanImt, "truth", truth.imt)
+    }
+
+    // The stored document in the review popup: values as shown, one cycle
+    // cut, recomputed, a system tag, saved; then the solver.
+    function review(view, docId, truth) {
+        var r = openReview(view, 0)
+        compare(r.objectName, "carotidReview")
+        var doc = r.currentDocument
+        compare(doc.id, docId)
+        checkFigures(doc, truth, "saved")
+        compare(named(r, "meanDiameterText").text, doc.meanDiameter.toFixed(2))
+        compare(named(r, "distensionRow").value, doc.distension.toFixed(3))
+        verify(!r.modifiedDocument)
+        shot("review_open")
+
+        var validBefore = r.pulses.filter(function(c) { return c[3] }).length
+        verify(validBefore >= 5, "valid cycles " + validBefore)
+        var distensionBefore = doc.distension
+        mouseClick(named(r, "editActionButton"))
+        var graph = named(r, "diameterGraph")
+        // The first whole cycle inside the stored window.
+        var first = r.pulses.filter(function(c) { return c[3] && c[0] >= doc.startTime && c[2] <= doc.endTime
+                                                  && c[2] > c[0] })[0]
+        var mid = (first[0] + first[2]) / 2
+        var x = 0
+        while (x < graph.width && graph.pxToTime(x) < mid)
+            ++x
+        mouseClick(named(r, "pulsesArea"), x, graph.height / 2)
+        compare(r.pulses.filter(function(c) { return c[3] }).length, validBefore - 1)
+        verify(r.modifiedDocument)
+        verify(doc.distension !== distensionBefore, "distension not recomputed")
+        checkFigures(doc, truth, "one cycle cut")
+        compare(named(r, "distensionRow").value, doc.distension.toFixed(3))
+        shot("review_cycle_cut")
+
+        // A system tag, so that the document goes into the study's report.
+        var tags = object(r, "tagsManager")
+        tags.open()
+        tryVerify(function() { return tags.opened }, 5000)
+        var systemList = named(tags.contentItem, "systemList")
+        tryVerify(function() { return systemList.count > 0 })
+        mouseClick(systemList.itemAtIndex(0))
+        tryCompare(tags, "modified_tags", true, 3000)
+        shot("review_tag")
+        tags.close()
+
+        mouseClick(r.saveButton)
+        tryVerify(function() { return !r.modifiedDocument }, 10000, "review not saved")
+        var stored = CAR.createPluginStudyDocument("StiffnessAndIMT")
+        verify(stored.load(docId), "document not read back")
+        compare(stored.pulses.filter(function(c) { return c[3] }).length, validBefore - 1)
+        fuzzyCompare(stored.distension, doc.distension, 1e-9)
+        verify(Number(roadHelper.scalar("SELECT COUNT(*) FROM documents_tags WHERE document_id = " + docId
+                                        + " AND tag_id < 0")) === 1, "system tag not stored")
+        shot("review_saved")
+
+        // The solver, started by the review on its first use.
+        mouseClick(r.halvexButton)
+        var result = named(r, "halvexPopup")
+        tryVerify(function() { return result.visible }, 30000, "result popup not shown, solver state " + halvex.state)
+        tryVerify(function() { return result.hasResult }, 60000, "no reply from the solver")
+        shot("review_solver")
+        compare(result.errorCode, 0, "solver error " + result.errorCode)
+        verify(Math.abs(result.result.hr - truth.heartRate) < 5, "heart rate " + result.result.hr)
+        result.close()
+        tryVerify(function() { return !result.visible })
+
+        mouseClick(r.closeButton)
+        tryVerify(function() { return view.reviewPopup === null }, 10000, "review popup not closed")
+    }
+
+    // The report's text names the patient and the institute and holds the
+    // stored document's figures as the review shows them.
+    function checkReport(path, docId) {
+        var text = roadHelper.pdfText(path)
+        verify(text.length > 0, "no text in " + path)
+        var doc = CAR.createPluginStudyDocument("StiffnessAndIMT")
+        verify(doc.load(docId))
+        var expected = ["Vasi Carlo", "Road Vascular Lab", "Lateral Right", doc.meanImt.toFixed(3) + " mm",
+                        doc.distension.toFixed(3) + " mm"]
+        for (var i = 0; i < expected.length; ++i)
+            verify(text.indexOf(expected[i]) >= 0, "\"" + expected[i] + "\" not in the report")
+        var pages = roadHelper.pdfPages(path, walk + "_report")
+        verify(pages >= 1 || roadHelper.shotsDir() === "", "no report pages")
+        console.log("carotid report:", pages, "pages")
+    }
+
+    // The archive's studies and documents lists hold the study and its document.
+    function archiveLists(archive, studyId, docId) {
+        verify(studyRow(studyId) >= 0)
+        mouseClick(object(archive, "documentsButton"))
+        var docs = object(archive, "tableEntities_documents")
+        tryVerify(function() {
+            for (var i = 0; i < documentFilter.count; ++i)
+                if (Number(documentFilter.get(i).document_id) === docId)
+                    return true
+            return false
+        }, 5000, "document " + docId + " not listed")
+        docs.table.forceLayout()
+        shot("archive_documents")
+        mouseClick(object(archive, "studiesButton"))
+    }
+
+    // The study as an exchange folder for the import walk, with what the
+    // import must give back.
+    function exportStudy(archive, studyId, exchange, truth) {
+        var table = object(archive, "tableEntities_studies")
+        table.table.selectRow(studyRow(studyId), false)
+        var exporter = object(archive, "studyExport")
+        exporter.startSingle()
+        var save = object(archive, "exportStudyDialog")
+        var name = save.filename
+        verify(name.length > 0)
+        save.close()
+        exporter.exportSingleTo("file://" + exchange + "/" + name + ".tst")
+        tryVerify(function() { return object(archive, "singleExportCompleted").visible
+                                      || object(archive, "errorSavingStudy").visible }, 30000)
+        verify(object(archive, "singleExportCompleted").visible, "study not exported: " + object(archive, "errorSavingStudy").text)
+        shot("exported")
+        object(archive, "singleExportCompleted").close()
+        var stored = CAR.createPluginStudyDocument("StiffnessAndIMT")
+        var docId = Number(roadHelper.scalar("SELECT id FROM documents WHERE study_id = " + studyId))
+        verify(stored.load(docId))
+        verify(roadHelper.writeText(exchange + "/expected.json", JSON.stringify({
+            "folder": name + ".tst", "patient": "Vasi", "distension": stored.distension,
+            "meanDiameter": stored.meanDiameter, "validCycles": stored.pulses.filter(function(c) { return c[3] }).length })))
+        // Only a complete export is handed to the import walk.
+        verify(roadHelper.replaceDir(exchange, roadHelper.exchangeDir()))
+    }
+}
