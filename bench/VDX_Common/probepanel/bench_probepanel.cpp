@@ -8,6 +8,7 @@
 #include "acquisition/acquisitionregistration.h"
 #include "graphics/graphicstypes.h"
 #include "services/presetmanager.h"
+#include "storage/datadirs.h"
 #include "video/videoregistration.h"
 
 #include "frameplugin.h"
@@ -121,6 +122,7 @@ void framesCase(QQuickView& view, QObject* player, FramePlugin& plugin, int w, i
 void presetCase(int count)
 {
     PresetManager presets;
+    QDir().mkpath(storage::getDataDirPath());
     QDir(PresetManager::presetsDirPath()).removeRecursively();
     for (int i = 0; i < count; ++i) {
         QVariantMap p{{"modalityType", "MPRO-L40S.car"}, {"preset_name", QString("preset%1").arg(i, 3, 10, QChar('0'))},
