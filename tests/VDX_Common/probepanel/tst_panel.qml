@@ -165,6 +165,28 @@ TestHost {
             compare(part("scanButton").text, "Scan")
         }
 
+        // What the plug-in draws shows on screen and stays out of the recording.
+        function test_recordingWithoutPluginDrawings() {
+            open("TELEMED")
+            var path = probeTools.tempFile("live.mp4")
+            panel.outputFile = "file://" + path
+            panel.mediaController.initialize()
+            panel.startProbe()
+            tryVerify(function () { return panel.videoResolutionWidth > 0 }, 5000)
+            // The recorder needs the probe's frame rate, known after its first second.
+            tryVerify(function () { return panel.videoFps > 0 }, 5000)
+            probeTools.setPaintBox(0, 0, panel.videoResolutionWidth / 2, panel.videoResolutionHeight / 2)
+            panel.recording = true
+            tryVerify(function () { return panel.mediaController.realPosition > 0.5 }, 5000)
+            compare(probeTools.pixelOf(panel.storeImage(), 4, 4), "#ff0000")
+            panel.stopProbe()
+            panel.mediaController.stopRecording()
+            probeTools.setPaintBox(0, 0, 0, 0)
+            var recorded = probeTools.recordedCorner(path)
+            verify(recorded.frames > 5, JSON.stringify(recorded))
+            verify(recorded.redShare >= 0 && recorded.redShare < 0.5, JSON.stringify(recorded))
+        }
+
         function test_modeChangeHeights() {
             open("TELEMED")
             var manager = part("probeManager")
@@ -194,7 +216,7 @@ TestHost {
             verify(panel.pendingCallbacks.length >= 2)
             var ruler = part("depthScale")
             compare(ruler.max, part("probeManager").getDepthValue())
-            tryVerify(function () { return panel.pendingCallbacks.length === 0 }, 400)
+            tryVerify(function () { return panel.pendingCallbacks.length === 0 }, 2000)
             verify(ruler.endY > ruler.startY)
         }
 

@@ -13,6 +13,7 @@
 #include "../acquisition/logcapture.h"
 #include "../fakes/frameplugin.h"
 #include "../probes/probetesting.h"
+#include "mediatools.h"
 #include "clarius/castsim.h"
 #include "telemed/telemedsim.h"
 
@@ -28,6 +29,8 @@
 #include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 #include <QtQuickTest/quicktest.h>
+
+#include <cstdlib>
 
 #if __has_include("acquisition/probecontainer.h")
 #define VDX_HAVE_PROBE_CONTAINER 1
@@ -193,6 +196,30 @@ public:
                 {"argb32", img.format() == QImage::Format_ARGB32}};
     }
 
+    // The plug-in paints a red box into every frame it is handed, as the
+    // analysis plug-ins draw their overlays (an empty box: nothing).
+    Q_INVOKABLE void setPaintBox(int x, int y, int w, int h) { m_plugin.paintBox = QRect(x, y, w, h); }
+    Q_INVOKABLE QString tempFile(const QString& name) const { return m_dir.filePath(name); }
+    // The recording's first frame: its size, and the share of the pixels in
+    // the top-left quarter whose grey lies within 8 of red's grey (76): near
+    // 1 when the plug-in's box was recorded.
+    Q_INVOKABLE QVariantMap recordedCorner(const QString& path) const
+    {
+        const mediatest::Probe p = mediatest::probe(path);
+        const QByteArray grey = mediatest::firstFrameGrey(path);
+        int red = 0, all = 0;
+        for (int y = 0; p.ok && y < p.height / 2; ++y)
+            for (int x = 0; x < p.width / 2 && y * p.width + x < grey.size(); ++x, ++all)
+                red += std::abs(int(uchar(grey.at(y * p.width + x))) - 76) <= 8 ? 1 : 0;
+        return {{"frames", p.frames}, {"width", p.width}, {"redShare", all ? double(red) / all : -1.0}};
+    }
+    // A pixel of a shown image as "#rrggbb".
+    Q_INVOKABLE QString pixelOf(const QVariant& image, int x, int y) const
+    {
+        const QImage img = image.value<QImage>();
+        return img.valid(x, y) ? QColor(img.pixel(x, y)).name() : QString();
+    }
+
     Q_INVOKABLE QString presetsDir() const { return PresetManager::presetsDirPath(); }
     Q_INVOKABLE void clearPresets() const
     {
@@ -223,6 +250,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_dir;
     FramePlugin m_plugin;
 };
 
