@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import VDXCommon
+import ROIs
 import "CAR_DocumentValues.js" as DocumentValues
 
 // The carotid analysis screen: the source in the file player with the
@@ -339,6 +340,124 @@ CAR_AnalysisSetup {
         return true
     }
 
+    // The entry of a timed list nearest to a time: the frame of that time (the
+    // last frame past the list's end), else the nearest present entry before
+    // it, else the nearest after it. Undefined when the list holds none.
+    function nearestEntry(list, time) {
+        if (!list || list.actual_length() <= 0)
+            return undefined
+        const n = list.listSize()
+        const at = time < list.actual_length() ? Math.min(list.frameFromTime(time), n - 1) : n - 1
+        const present = function(i) { const v = list.at(i); return dummyList.isValid(v) && v ? v : undefined }
+        if (present(at) !== undefined)
+            return present(at)
+        for (let i = at - 1; i >= 0; --i)
+            if (present(i) !== undefined)
+                return present(i)
+        for (let i = at + 1; i < n; ++i)
+            if (present(i) !== undefined)
+                return present(i)
+        return undefined
+    }
+
+    function showRoi(roi, rect) {
+        roi.setRectExt(rect)
+        roi.update()
+        roi.visible = true
+        roi.enabled = true
+        roi.state = AbstractROI.NORMAL
+    }
+
+    // The set-up panel's length choice follows a restored line, so that the
+    // panel does not offer another length than the line measures with.
+    function showCalibrationLength(length) {
+        const i = setupPanel.findIndexByValue(setupPanel.calibrationLengthModel, "length", length)
+        if (i >= 0)
+            setupPanel.calibrationIndex = i
+    }
+
+    function setRoisAndCalibrationLines(time) {
+        const rect = nearestEntry(diameterRectsBuffer, time)
+        if (rect !== undefined && diameterRoi)
+            showRoi(diameterRoi, rect)
+        const cal = nearestEntry(diameterCalibrationLinesBuffer, time)
+        applyCalibrationRecord(diameterCalibrationLine, cal)
+        if (cal !== undefined)
+            showCalibrationLength(cal["logicalLength"])
+        if (!dopplerEnabled)
+            return
+        const drect = nearestEntry(dopplerRectsBuffer, time)
+        if (drect !== undefined && dopplerRoi)
+            showRoi(dopplerRoi, drect)
+        applyCalibrationRecord(dopplerXCalibrationLine, nearestEntry(dopplerX_CalibrationLinesBuffer, time))
+        applyCalibrationRecord(dopplerYCalibrationLine, nearestEntry(dopplerY_CalibrationLinesBuffer, time))
+    }
+
+    // Puts a saved document back on the screen so that it can be analysed
+    // again; the save then stores this same document.
+    function initReAnalize() {
+        const doc = docToReAnalize
+        const type = doc ? doc.getDocumentType() : ""
+        if (type === CAR.documentTypeCarotidStiffnessAndIMT()) {
+            setStiffnessAnalysis()
+            doc.imtEditing = []
+            player.seekToPlayer(reAnalizeTime)
+            dopplerEnabled = doc.dopplerEnabled
+            const series = [[instantDiameterData, doc.instantDiameter], [unfilteredDiameterData, doc.unfilteredDiameter],
+                            [imtData, doc.imt], [velocityPosData, doc.velocityPositive],
+                            [velocityNegData, doc.velocityNegative], [velocityMaxData, doc.velocityMax],
+                            [velocityMinData, doc.velocityMin], [velocityEdData, doc.velocityEd]]
+            for (const s of series)
+                s[0].copyFrom(s[1])
+            // The document's own lists, not copies: what the screen records
+            // from here on is recorded in the document.
+            diameterRectsBuffer = doc.roisDiameter
+            dopplerRectsBuffer = doc.roisDoppler
+            diameterCalibrationLinesBuffer = doc.calibrationLines
+            dopplerX_CalibrationLinesBuffer = doc.dopplerX_CalibrationLines
+            dopplerY_CalibrationLinesBuffer = doc.dopplerY_CalibrationLines
+            diameterPointsLIBuffer = doc.pointsDiameterLI
+            diameterPointsMABuffer = doc.pointsDiameterMA
+            centerPointsBuffer = doc.centerPoints
+            dopplerPointsBuffer = doc.pointsDoppler
+            dopplerPosPeakPointsBuffer = doc.posPeakPointsDoppler
+            dopplerNegPeakPointsBuffer = doc.negPeakPointsDoppler
+            dopplerEDPeakPointsBuffer = doc.edPeakPointsDoppler
+            zeroLinesBuffer = doc.zeroLines
+            updateLinesBuffer = doc.updateLines
+            const flat = []
+            for (const c of doc.pulses)
+                flat.push(c[0], c[1])
+            pulses = flat
+            setRoisAndCalibrationLines(reAnalizeTime)
+            instantDiameterGraphData.copyFrom(instantDiameterData)
+            imtGraphData.copyFrom(imtData)
+        } else if (type === CAR.documentTypeCarotidIMT()) {
+            setImtAnalysis()
+            instantDiameter = doc.meanDiameter
+            imt = doc.meanIMT
+            imtMax = doc.maxIMT
+            imtMin = doc.minIMT
+            imtStd = doc.stdDevIMT
+            refreshDisplay()
+            const line = diameterCalibrationLine
+            line.visible = true
+            line.logicalLength = doc.diameter_CalibrationLogicalLength
+            line.setFromPoints(doc.getDiameterCalibrationLineP1(), doc.getDiameterCalibrationLineP2())
+            showCalibrationLength(line.logicalLength)
+            // After the points, so that the stored value stands.
+            line.value = doc.diameter_CalibrationValue
+            if (diameterRoi) {
+                showRoi(diameterRoi, doc.roiDiameter)
+                diameterRoi.initialized = true
+            }
+            refreshPausedFrame()
+        } else {
+            fail(qsTr("This document cannot be analysed again here"))
+        }
+        reAnalizeInitDone = true
+    }
+
     function startAnalysis() {
         clearRecordedData()
         dataCollecting = true
@@ -458,7 +577,10 @@ CAR_AnalysisSetup {
             onEndOfVideoReached: if (isVideoFileSource && isAnalysisMode() && dataCollecting) enterVideoFileReviewMode()
             onVideoRestarted: if (isAnalysisMode()) clearRecordedData()
             onPlayerInitialized: {
-                if (sourceType === "Stored video file")
+                if (reAnalizeMode) {
+                    if (!reAnalizeInitDone)
+                        initReAnalize()
+                } else if (sourceType === "Stored video file")
                     setFromDB()
                 else if (dicom_data)
                     setFromDicom()
@@ -492,13 +614,19 @@ CAR_AnalysisSetup {
         property string bigValue: ""
         spacing: 2
         Text { text: title; color: vdxGS.r_titleColor; font.pixelSize: 12 }
-        Text { visible: bigValue !== ""; text: bigValue; color: carGS.graphLabelsColorOn; font.pixelSize: 24 }
-        Repeater {
-            model: rows
-            Text {
-                objectName: "result_" + modelData[0]
-                text: modelData[0] + ": " + modelData[1]
-                color: "white"; font.pixelSize: 14
+        // The large number with its rows beside it.
+        Row {
+            spacing: 12
+            Text { visible: bigValue !== ""; text: bigValue; color: carGS.graphLabelsColorOn; font.pixelSize: 24 }
+            Column {
+                Repeater {
+                    model: rows
+                    Text {
+                        objectName: "result_" + modelData[0]
+                        text: modelData[0] + ": " + modelData[1]
+                        color: "white"; font.pixelSize: 13
+                    }
+                }
             }
         }
     }

@@ -153,6 +153,28 @@ Item {
 
             mouseClick(findNamed(screen, "homeButton"))
             compare(host.leaveCount, 1)
+
+            // The stiffness document analysed again: the screen opens on its
+            // kind with the calibration and ROI recorded nearest to the start time.
+            const again = fixture.document("StiffnessAndIMT", doc.id)
+            mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
+                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                   "dicom_data": null, "sourceType": "Video file", "reAnalizeMode": true,
+                                   "docToReAnalize": again, "docToReAnalizeID": doc.id, "reAnalizeTime": 1.0 })
+            tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
+            const re = mainLoader.item
+            tryVerify(function() { return re.reAnalizeInitDone }, 20000, "re-analysis not set up")
+            compare(re.currentAnalysisMode, re.stiffnessMode)
+            fuzzyCompare(re.diameterCalibrationLine.value, 10, 0.001)
+            compare(re.diameterCalibrationLine.logicalLength, 20)
+            compare(re.studioSetupPanel.calibrationIndex, 3)
+            fuzzyCompare(re.diameterRoi.roiPosition.x, 320.3, 0.01)
+            fuzzyCompare(re.diameterRoi.roiWidth, 200, 0.01)
+            verify(re.diameterRoi.visible)
+            verify(re.diameterRectsBuffer === again.roisDiameter, "the document's own list is not recorded into")
+            verify(!findNamed(re, "modeButton1").armed, "the kind can be changed during a re-analysis")
+            tryVerify(function() { return findNamed(re, "startButton").armed }, 5000, "Start not armed in re-analysis")
+            shot(re, "analysis_reanalysis")
         }
     }
 }
