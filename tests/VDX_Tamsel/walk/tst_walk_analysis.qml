@@ -165,6 +165,8 @@ Item {
             const re = mainLoader.item
             tryVerify(function() { return re.reAnalizeInitDone }, 20000, "re-analysis not set up")
             compare(re.currentAnalysisMode, re.stiffnessMode)
+            tryVerify(function() { return Math.abs(re.player.realPosition - 1.0) < 0.05 }, 10000,
+                      "not at the re-analysis time: " + re.player.realPosition)
             fuzzyCompare(re.diameterCalibrationLine.value, 10, 0.001)
             compare(re.diameterCalibrationLine.logicalLength, 20)
             compare(re.studioSetupPanel.calibrationIndex, 3)
