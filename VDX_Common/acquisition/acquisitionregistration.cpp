@@ -3,6 +3,9 @@
 #include "acquisition/grabberdevice.h"
 #include "acquisition/grabbermanager.h"
 #include "acquisition/mdkplayer.h"
+#include "acquisition/probe.h"
+#include "acquisition/probeprocessor.h"
+#include "acquisition/probemanager.h"
 
 #include <QtQml/QQmlContext>
 #include <QtQml/qqml.h>
@@ -19,6 +22,9 @@ void registerAcquisitionTypes()
     qmlRegisterAnonymousType<GrabberDevice>("Velan", 1);
     qmlRegisterAnonymousType<GrabberManager>("Velan", 1);
     qmlRegisterType<MdkPlayer>("Velan", 1, 0, "MdkPlayer");
+    qmlRegisterType<ProbeProcessor>("Velan", 1, 0, "ProbeProcessor");
+    qmlRegisterType<ProbeManager>("Velan", 1, 0, "ProbeManager");
+    qRegisterMetaType<Probe*>("Probe*");
 }
 
 void publishAcquisitionObjects(QQmlContext* context)

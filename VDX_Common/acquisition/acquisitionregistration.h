@@ -6,7 +6,8 @@ class QQmlContext;
 
 namespace vdx {
 
-// Registers the player item "MdkPlayer" in module Velan 1.0 and the
+// Registers the player item "MdkPlayer" and the probe frame processor
+// "ProbeProcessor" in module Velan 1.0, "Probe*" for queued signals, and the
 // grabber types ("GrabberDevice*" for QML and queued signals). Called once by
 // the library's start-up.
 VDX_COMMON_EXPORT void registerAcquisitionTypes();

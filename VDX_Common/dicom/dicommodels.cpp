@@ -56,6 +56,17 @@ QVariant DicomInstanceModel::data(const QModelIndex &index, int role) const
     }
 }
 
+int DicomInstanceModel::rowOf(const QString &sopInstanceUID) const
+{
+    if (sopInstanceUID.isEmpty())
+        return -1;
+    for (int row = 0; row < m_shown.size(); ++row) {
+        if (m_records.at(m_shown.at(row)).sopInstanceUID == sopInstanceUID)
+            return row;
+    }
+    return -1;
+}
+
 QHash<int, QByteArray> DicomInstanceModel::roleNames() const
 {
     return {{InstanceIdRole, "instanceId"},

@@ -64,6 +64,9 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // The shown row of the instance with this SOP instance UID, -1 when it
+    // is not shown: a selection follows its instance through every refilter.
+    Q_INVOKABLE int rowOf(const QString &sopInstanceUID) const;
 
     void clear();
     void appendInstances(const QList<DicomInstance> &batch);

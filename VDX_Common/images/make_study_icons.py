@@ -50,7 +50,12 @@ def protocol():
     return union(board, rect(24, 6, 40, 14), *[rect(20, y, 44, y + 4) for y in (24, 34, 44)])
 
 
+def clock():
+    return union(ring(32, 32, 24, 5), line(32, 32, 32, 16, 5), line(32, 32, 44, 38, 5))
+
+
 ICONS = {
+    "clock.png": clock(),
     "sourceVideo.png": film(14, 6, 50, 58),
     "sourceVideos.png": union(film(6, 6, 36, 46), film(28, 18, 58, 58)),
     "sourceImage.png": picture(6, 10, 58, 54),

@@ -141,6 +141,9 @@ signals:
     void lastModifierChanged();
     void documentLoaded(StudyDocument *doc);
     void documentSaved(StudyDocument *doc);
+    // The asynchronous save could not store the row or the file; the caller
+    // keeps its data and can tell the operator.
+    void documentSaveFailed(StudyDocument *doc);
 
 protected:
     bool exportData(const QUrl &fileUrl, char separator);

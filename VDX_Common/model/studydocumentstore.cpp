@@ -124,8 +124,10 @@ void StudyDocument::saveStudyDocumentAsync(bool preserveDates)
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher]() {
         if (watcher->result())
             emit documentSaved(this);
-        else
+        else {
             qDebug() << "Failed to save StudyDocument.";
+            emit documentSaveFailed(this);
+        }
         watcher->deleteLater();
     });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),

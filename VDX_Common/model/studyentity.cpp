@@ -221,20 +221,11 @@ void StudyEntity::addDocument(StudyDocument *document)
         return;
     document->setParent(this);
     document->setStudy(this);
+    // A document taken out and put back before the next save (a refused
+    // save puts it back) stays stored.
+    m_removedDocumentIds.removeAll(document->id());
     m_documents.append(document);
     emit documentsChanged();
-}
-
-bool StudyEntity::deleteTagLinks(int documentId)
-{
-    QSqlQuery q(storage::db());
-    q.prepare(QStringLiteral("DELETE from documents_tags WHERE document_id = :document_id"));
-    q.bindValue(QStringLiteral(":document_id"), documentId);
-    if (!q.exec()) {
-        storage::queryFailed(QStringLiteral("StudyEntity::deleteAssociationWithTag"), q);
-        return false;
-    }
-    return true;
 }
 
 bool StudyEntity::removeDocument(StudyDocument *document)
@@ -244,8 +235,8 @@ bool StudyEntity::removeDocument(StudyDocument *document)
     const qsizetype at = m_documents.indexOf(QPointer<StudyDocument>(document));
     if (at < 0)
         return false;
-    if (!deleteTagLinks(document->id()))
-        return false;
+    // Its rows, tag links and stream file go with the next successful save,
+    // so a refused save loses nothing.
     m_documents.removeAt(at);
     if (document->id() != -1 && !m_removedDocumentIds.contains(document->id()))
         m_removedDocumentIds.append(document->id());

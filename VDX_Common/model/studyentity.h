@@ -150,7 +150,6 @@ private:
     bool loadDocuments(class VDXPluginInterface *plugin);
     bool loadFiles();
     bool loadDocumentFileLinks();
-    static bool deleteTagLinks(int documentId);
     static void deleteFileRow(int fileId);
     template<typename T>
     T *fetched(QPointer<T> &cache, int id);

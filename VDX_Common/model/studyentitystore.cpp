@@ -107,6 +107,9 @@ bool StudyEntity::purgeRemovedDocuments()
         const QVariantMap values{{QStringLiteral(":study_id"), id()}, {QStringLiteral(":document_id"), docId}};
         const bool rows =
             guard.isActive()
+            && execBound(QStringLiteral("DELETE from documents_tags WHERE document_id = :document_id AND "
+                                        "document_id IN (SELECT id FROM documents WHERE study_id = :study_id)"),
+                         values, QStringLiteral("StudyEntity::deleteAssociationWithTag"))
             && execBound(QStringLiteral("DELETE from documents_files WHERE document_id = :document_id AND "
                                         "document_id IN (SELECT id FROM documents WHERE study_id = :study_id)"),
                          values, QStringLiteral("StudyEntity::save"))
@@ -121,11 +124,11 @@ bool StudyEntity::purgeRemovedDocuments()
             result = false;
             continue;
         }
+        // The rows are gone, so the document is: a stream file left behind
+        // is only logged (nothing reads a file without its row).
         QFile file(dir.filePath(QString::number(docId)));
-        if (file.exists() && !file.remove()) {
+        if (file.exists() && !file.remove())
             qDebug().noquote() << "Unable to remove " + file.fileName() + ": " + file.errorString();
-            result = false;
-        }
     }
     m_removedDocumentIds = pending;
     return result;

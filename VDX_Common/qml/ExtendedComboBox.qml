@@ -224,11 +224,13 @@ ComboBox {
         height: control.customLayout === 0 ? control.height + 10 : control.height
         hoverEnabled: true
         highlighted: control.highlightedIndex === index
-        readonly property string oneLine: control.customLayout < 0 ? String(control.oneLineText(modelData, model)) : ""
+        // A model with several roles (an item model) gives its rows no `modelData`.
+        readonly property var rowData: typeof modelData === "undefined" ? undefined : modelData
+        readonly property string oneLine: control.customLayout < 0 ? String(control.oneLineText(rowData, model)) : ""
         readonly property string firstLine: control.customLayout === 0
-            ? control.rowField(modelData, model, "first_name") + " " + control.rowField(modelData, model, "last_name") : ""
+            ? control.rowField(rowData, model, "first_name") + " " + control.rowField(rowData, model, "last_name") : ""
         readonly property string secondLine: control.customLayout === 0
-            ? String(control.rowField(modelData, model, "id_vdx")) : ""
+            ? String(control.rowField(rowData, model, "id_vdx")) : ""
         Accessible.role: Accessible.ListItem
         Accessible.name: control.customLayout < 0 ? oneLine : (control.customLayout === 0 ? firstLine + secondLine : "")
         background: Item {}

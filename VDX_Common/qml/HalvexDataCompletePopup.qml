@@ -104,10 +104,13 @@ Popup {
         height: 22
         spacing: 10
 
+        // The focus manager knows the field only while the popup's groups are
+        // pushed (keyboard navigation or accessibility); otherwise focus it directly.
         function startEditing() {
             editing = true
-            focusManager.focusGroupItem(fieldItem)
-            if (!fieldItem.defaultFocusItem.activeFocus)
+            if (popup.holdsGroups)
+                focusManager.focusGroupItem(fieldItem)
+            else
                 fieldItem.defaultFocusItem.forceActiveFocus()
         }
 

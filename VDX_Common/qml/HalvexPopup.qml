@@ -436,6 +436,8 @@ Popup {
                             hoverLabel.x = p.x + 10
                             hoverLabel.y = p.y - 10
                         }
+                        // No read-out left standing once the pointer has left the plot.
+                        onExited: hoverLabel.visible = false
                     }
                     Rectangle {
                         id: hoverLabel

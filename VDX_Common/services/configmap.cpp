@@ -50,6 +50,8 @@ QMap<QString, QVariant> defaultConfigMap()
     m.insert(QStringLiteral("GRAB_HDMIVC_SIZE_Y"), 720);
     m.insert(QStringLiteral("GRAB_HDMIVC_FPS"), 30);
     m.insert(QStringLiteral("GRAB_HDMIVC_PFORMAT"), QStringLiteral("nv12"));
+    // The certificate the Clarius scanner expects when the driver connects.
+    m.insert(QStringLiteral("CLARIUS_CERTIFICATE_SECRET"), QStringLiteral("quindlet"));
     return m;
 }
 

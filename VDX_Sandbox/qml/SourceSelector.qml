@@ -252,13 +252,22 @@ Item {
         target: sourceSelector.hasDicomManager ? dicomManager : null
         ignoreUnknownSignals: true
         function onConnectionSuccessful() {
+            dicomServerPopup.close()
             connectionTimer.stop()
             connectingDialog.closeProgressDialog()
+            selectDicomFilePopup.open()
+        }
+        function onConnectionRestored() {
+            if (dicomServerPopup.opened) {
+                dicomServerPopup.close()
+                selectDicomFilePopup.open()
+            }
         }
         function onConnectionFailed() {
             connectionTimer.stop()
             connectingDialog.closeProgressDialog()
-            serverNotConnectedDialog.open()
+            if (!dicomServerPopup.opened)
+                serverNotConnectedDialog.open()
         }
     }
 
@@ -636,6 +645,10 @@ Item {
     DicomServerPopup {
         id: dicomServerPopup
         objectName: "dicomServerPopup"
+    }
+    SelectDicomFilePopup {
+        id: selectDicomFilePopup
+        objectName: "selectDicomFilePopup"
     }
     WarningMessagePopup {
         id: infoSourceMessage

@@ -2,6 +2,7 @@
 #include "signal.h"
 
 #include <cmath>
+#include <vector>
 
 namespace halvex::diameter {
 
@@ -35,10 +36,48 @@ void flagOutliers(const double *v, int n, int stride, bool *flags, int flagStrid
     for (int i = 0; i < n; ++i)
         flags[size_t(i) * flagStride] = vals[i] < med - 2 * s || vals[i] > med + 2 * s;
 }
+
+// True when at least half of the rows of B that hold numbers span a peak of y
+// that the distance limit removed and that stands out at least half as far as
+// the median kept peak. `kept` are the distance-limited peaks with their
+// prominences; F the feet (1-based), row i running from F[i] to F[i + 1].
+bool suppressedPeaksInBeats(const DoubleArray &y, const DoubleArray &kept, const DoubleArray &keptProm,
+                            const DoubleArray &F, const DoubleArray &B)
+{
+    DoubleArray all, allProm;
+    findPeaks(y.data(), y.numel(), 0.2, -1, all, allProm);
+    const double bar = 0.5 * medianRow(keptProm);
+    std::vector<double> hidden;
+    int j = 0;
+    for (int i = 0; i < all.numel(); ++i) {
+        while (j < kept.numel() && kept[j] < all[i])
+            ++j;
+        const bool isKept = j < kept.numel() && kept[j] == all[i];
+        if (!isKept && allProm[i] >= bar)
+            hidden.push_back(all[i]);
+    }
+    int rows = 0, spanning = 0;
+    for (int r = 0; r < B.size(0); ++r) {
+        bool numbers = false;
+        for (int c = 0; c < B.size(1) && !numbers; ++c)
+            numbers = !std::isnan(B.at(r, c));
+        if (!numbers)
+            continue;
+        ++rows;
+        for (double h : hidden)
+            if (h > F[r] && h < F[r + 1]) {
+                ++spanning;
+                break;
+            }
+    }
+    return rows > 0 && 2 * spanning >= rows;
+}
 } // namespace
 
-void detectBeats(const DoubleArray &x, DoubleArray &B)
+void detectBeats(const DoubleArray &x, DoubleArray &B, bool *peaksHidden)
 {
+    if (peaksHidden)
+        *peaksHidden = false;
     noBeat(B);
     const int N = x.numel();
     if (N <= kMinPeakDistance)
@@ -52,8 +91,15 @@ void detectBeats(const DoubleArray &x, DoubleArray &B)
         return;
     DoubleArray s;
     s.resize1(Q);
-    for (int k = 0; k < Q; ++k)
+    // A window reaches 0.5 s back from its peak, but not into the first
+    // quarter of the previous beat (its peak and reflected wave): beats faster
+    // than 90 per minute would otherwise take a bump of the previous beat, or
+    // its peak, for their own and place the foot after the previous peak.
+    for (int k = 0; k < Q; ++k) {
         s[k] = p[k] - 64 <= 0 ? 1 : p[k] - 64;
+        if (k > 0 && s[k] > 1)
+            s[k] = std::fmax(s[k], p[k - 1] + std::ceil((p[k] - p[k - 1]) / 4));
+    }
     if (s[0] == 1 && s[1] == 1) {
         for (int k = 1; k < Q; ++k)
             s[k - 1] = s[k];
@@ -122,6 +168,8 @@ void detectBeats(const DoubleArray &x, DoubleArray &B)
         noBeat(B);
         return;
     }
+    if (peaksHidden)
+        *peaksHidden = suppressedPeaksInBeats(y, p, prom, F, B);
     for (int r = 0; r < R; ++r) {
         matrixRow(B, r, row);
         levelBeatEnds(row);

@@ -104,7 +104,15 @@ void diameterAnalysisCore(const DoubleArray &wave, const DoubleArray &times, dou
     }
     DoubleArray signal, B;
     resampleDiameterWave(wave, times, signal);
-    detectBeats(signal, B);
+    bool peaksHidden = false;
+    detectBeats(signal, B, &peaksHidden);
+    // Beats faster than the peak finder can separate would be analysed at half
+    // their rate and reported as a success: refuse them instead.
+    if (peaksHidden) {
+        result[ResultIndex::ErrorCode] = ErrorCode::BadSignalQuality;
+        result[ResultIndex::Quality] = -1;
+        return;
+    }
     trimPaddingColumns(B);
     const int rows = B.size(0);
     DoubleArray row, out, tmp;

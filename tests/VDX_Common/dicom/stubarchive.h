@@ -2,13 +2,16 @@
 
 // A stand-in archive server for the replies a real one will not give: it
 // answers each HTTP request with whatever `reply` returns for its method and
-// path (an empty answer: it never answers), and counts the requests.
+// path (an empty answer: it never answers), and counts the requests. Given a
+// TLS configuration it speaks HTTPS only.
 
 #include <QHash>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 
 namespace vdxtest {
 
@@ -17,21 +20,32 @@ class StubArchive : public QObject
 public:
     using Handler = std::function<QByteArray(const QByteArray &method, const QByteArray &path, const QByteArray &body)>;
 
-    explicit StubArchive(Handler reply) : m_reply(std::move(reply))
+    explicit StubArchive(Handler reply, const QSslConfiguration *tls = nullptr) : m_reply(std::move(reply))
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto *server = new QSslServer;
+            server->setSslConfiguration(*tls);
+            connect(server, &QSslServer::startedEncryptionHandshake, this, [this] { ++connections; });
+            m_server.reset(server);
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+            connect(m_server.get(), &QTcpServer::newConnection, this, [this] { ++connections; });
+        }
+        m_server->listen(QHostAddress::LocalHost, 0);
+        // Emitted once a connection is usable: for TLS, after its handshake.
+        connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *s = m_server->nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
     }
 
-    int port() const { return m_server.serverPort(); }
+    int port() const { return m_server->serverPort(); }
     QList<QByteArray> requests; // "METHOD path"
     QList<QByteArray> bodies;
-    int tlsAttempts = 0;
+    int tlsAttempts = 0; // TLS handshakes a plain-HTTP stub refused
+    int connections = 0; // accepted, whether or not a request followed
 
     static QByteArray answer(int status, const QByteArray &body, qint64 contentLength = -1)
     {
@@ -73,7 +87,7 @@ private:
         s->disconnectFromHost();
     }
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     Handler m_reply;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

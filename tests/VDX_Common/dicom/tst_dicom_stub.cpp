@@ -1,6 +1,7 @@
 // The DICOM archive client against a stand-in server, for replies a real one
 // does not give: the single-request search with requested tags, hostile
-// identifiers, broken bodies, silence, and the HTTPS-to-HTTP retry.
+// identifiers, broken bodies, silence, the HTTPS-to-HTTP retry, and HTTPS with
+// a trusted and an untrusted certificate (made by the test with openssl).
 
 #include "../storage/testsupport.h"
 #include "dicom/dicommanager.h"
@@ -9,7 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using vdxtest::StubArchive;
@@ -195,6 +201,98 @@ private slots:
         QVERIFY(failed.wait(10000));
         QCOMPARE(stub.tlsAttempts, 2);
         QCOMPARE(stub.requests.size(), 2);
+    }
+
+    // A certificate the client does not trust ends the attempt: no retry,
+    // over TLS or plain HTTP, whether or not credentials are set. A trusted
+    // one carries the search and the download.
+    void https_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("credentials");
+        QTest::newRow("untrusted, no scheme") << false << QString() << false;
+        QTest::newRow("untrusted, https, credentials") << false << QStringLiteral("https://") << true;
+        QTest::newRow("trusted, no scheme") << true << QString() << false;
+        QTest::newRow("trusted, https, credentials") << true << QStringLiteral("https://") << true;
+    }
+    void https()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(QString, scheme);
+        QFETCH(bool, credentials);
+        QTemporaryDir dir;
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
+                       QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
+            QSKIP("openssl could not make a test certificate");
+        QFile keyFile(key), certFile(cert);
+        QVERIFY(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+        const QSslCertificate certificate(&certFile, QSsl::Pem);
+        QSslConfiguration serverTls = QSslConfiguration::defaultConfiguration();
+        serverTls.setLocalCertificate(certificate);
+        serverTls.setPrivateKey(QSslKey(&keyFile, QSsl::Ec, QSsl::Pem));
+        QVERIFY(!serverTls.localCertificate().isNull() && !serverTls.privateKey().isNull());
+
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        struct Restore {
+            QSslConfiguration c;
+            ~Restore() { QSslConfiguration::setDefaultConfiguration(c); }
+        } restore{before};
+        if (trusted) {
+            QSslConfiguration client = before;
+            client.addCaCertificate(certificate);
+            QSslConfiguration::setDefaultConfiguration(client);
+        }
+
+        StubArchive stub(
+            [](const QByteArray &method, const QByteArray &path, const QByteArray &) {
+                if (method == "GET" && path == "/system")
+                    return StubArchive::answer(200, "{}");
+                if (method == "POST")
+                    return StubArchive::answer(200, json({row(kId1, QStringLiteral("1.2"), QStringLiteral("1.3"))}));
+                return StubArchive::answer(200, dicomBytes());
+            },
+            &serverTls);
+        DicomManager m;
+        point(m, stub, scheme);
+        if (credentials) {
+            m.setUsername(QStringLiteral("op"));
+            m.setPassword(QStringLiteral("pw"));
+        }
+        vdxtest::MessageCapture log;
+        QSignalSpy ok(&m, &DicomManager::connectionSuccessful);
+        QSignalSpy failed(&m, &DicomManager::connectionFailed);
+        m.connectToServer();
+        QVERIFY(QTest::qWaitFor([&] { return ok.count() + failed.count() > 0; }, 10000));
+        if (!trusted) {
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(stub.connections, 1);
+            QVERIFY(stub.requests.isEmpty());
+            QVERIFY(!m.connected());
+            QVERIFY(!log.contains(QStringLiteral("credentials sent in clear")));
+            return;
+        }
+        QCOMPARE(ok.count(), 1);
+        QVERIFY(search(m));
+        QCOMPARE(m.model()->rowCount(), 1);
+        QSignalSpy ready(&m, &DicomManager::instanceReady);
+        m.downloadFile(0);
+        QVERIFY(ready.wait(10000));
+        QVERIFY(ready.first().at(1).toBool());
+        QFile file(ready.first().at(0).toString());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), dicomBytes());
+        QCOMPARE(stub.requests, (QList<QByteArray>{"GET /system", "POST /tools/find",
+                                                   "GET /instances/" + kId1.toLatin1() + "/file"}));
+        QVERIFY(!log.contains(QStringLiteral("credentials sent in clear")));
     }
 
 private:

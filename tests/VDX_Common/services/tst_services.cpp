@@ -33,7 +33,7 @@ private slots:
         QCOMPARE(settingsManager()->getConfigSettingValue(QStringLiteral("GRAB_HDMIVC_PFORMAT")),
                  QVariant(QStringLiteral("nv12")));
         QVERIFY(!settingsManager()->getConfigSettingValue(QStringLiteral("NEVER_DEFINED")).isValid());
-        QCOMPARE(vdx::defaultConfigMap().size(), 46);
+        QCOMPARE(vdx::defaultConfigMap().size(), 47);
         QVERIFY(capture.contains(QStringLiteral("Config file not found: \"") + SettingsManager::configFilePath()));
     }
 

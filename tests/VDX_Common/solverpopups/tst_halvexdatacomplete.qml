@@ -183,9 +183,14 @@ TestHost {
 
         function test_focusGroups() {
             host.enableKeyboardNavigation = true
+            host.currentDocument.systolicPressure = 130
             var p = make()
             show(p)
             compare(host.focusManager.groups, p.focusGroups)
+            // A tile hands the focus to its field through the focus manager.
+            wait(50)
+            typeInto(p, "sbp", "95")
+            compare(p.newSbpValue, 95)
             var names = p.focusGroups.map(function (g) { return g.objectName })
             compare(names.slice(0, 6), ["closeButton", "sbpTile", "sbpField", "dbpTile", "dbpField", "sexCombo"])
             compare(names.slice(6, 11), ["dayCtrl", "monthCtrl", "yearCtrl", "dateButton", "calendarSelector"])

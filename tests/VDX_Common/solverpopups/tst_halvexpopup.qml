@@ -262,6 +262,12 @@ TestHost {
             var far = popupFixture.pixelOf(plot(), 0.05, 1000)
             mouseMove(area, far.x, Math.max(2, far.y))
             tryCompare(label, "visible", false)
+            // Leaving the plot hides the read-out.
+            mouseMove(area, p.x + 1, p.y)
+            mouseMove(area, p.x, p.y)
+            tryCompare(label, "visible", true)
+            mouseMove(popup.contentItem, 5, 5)
+            tryCompare(label, "visible", false)
         }
 
         function test_saveWritesRequestAndReply() {

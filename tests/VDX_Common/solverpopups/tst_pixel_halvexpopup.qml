@@ -5,18 +5,26 @@ import "../qml"
 
 // The result popup in a real window with a real reply from halvex: the
 // three waves are drawn in their pens inside the wave panel, and the
-// picture is saved for a look (VDX_SCREENSHOT_OUT).
+// picture is saved for a look (VDX_SCREENSHOT_OUT); the patient-data popup
+// beside it ("_data" added to the name).
 TestHost {
     id: host
     width: 1000
     height: 700
 
     property var currentDocument: QtObject {
+        property int systolicPressure: 0
+        property int diastolicPressure: 0
         property int calls: 0
         function getGeneralDocumentData() { calls++; return "Doe;John" }
     }
 
+    property var currentStudy: QtObject {
+        property var patient: QtObject { property var creation_date: new Date(2024, 4, 10) }
+    }
+
     HalvexPopup { id: popup }
+    HalvexDataCompletePopup { id: dataPopup; birthdate: new Date(1970, 2, 15); newSexValue: 1 }
 
     TestCase {
         name: "HalvexPopupPicture"
@@ -25,6 +33,12 @@ TestHost {
         function initTestCase() {
             halvex.start()
             tryCompare(halvex, "state", 3, 20000)
+        }
+
+        function save(image, suffix) {
+            var out = popupFixture.screenshotPath()
+            if (out !== "")
+                image.save(out.replace(/\.png$/, suffix + ".png"))
         }
 
         function count(image, rect, test) {
@@ -53,9 +67,7 @@ TestHost {
             wait(400) // the fade-in and the frame with the drawn plot
             var plot = findChild(popup.contentItem, "plot")
             var image = grabImage(host)
-            var out = popupFixture.screenshotPath()
-            if (out !== "")
-                image.save(out)
+            save(image, "")
             var r = plot.mapToItem(host, 0, 0, plot.width, plot.height)
             var area = { x: Math.ceil(r.x), y: Math.ceil(r.y), width: Math.floor(r.width), height: Math.floor(r.height) }
             var red = count(image, area, function (c) { return c.r > 0.8 && c.g < 0.3 && c.b < 0.3 })
@@ -64,6 +76,19 @@ TestHost {
             verify(red > 300, "red " + red)
             verify(green > 300, "green " + green)
             verify(blue > 300, "blue " + blue)
+        }
+
+        function test_patientDataPopup() {
+            if (popup.visible)
+                popup.close()
+            tryCompare(popup, "visible", false)
+            host.currentDocument.systolicPressure = 120
+            host.currentDocument.diastolicPressure = 0
+            dataPopup.open()
+            tryCompare(dataPopup, "opened", true)
+            wait(300)
+            compare(dataPopup.newAgeValue, 54)
+            save(grabImage(host), "_data")
         }
     }
 }

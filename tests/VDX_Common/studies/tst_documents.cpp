@@ -142,6 +142,18 @@ void TestDocuments::asyncLoadAndSave()
     QSignalSpy loadedMissing(&missing, &StudyDocument::documentLoaded);
     missing.loadStudyDocumentAsync(999);
     QVERIFY(loadedMissing.wait(5000));
+
+    // A refused save is reported, not only logged, and nothing is stored.
+    auto *refused = new AlphaDocument();
+    s->addDocument(refused);
+    Archive::logAs(AuthenticationManager::CanReadArchives, w.op);
+    QSignalSpy failed(refused, &StudyDocument::documentSaveFailed);
+    QSignalSpy refusedSaved(refused, &StudyDocument::documentSaved);
+    refused->saveStudyDocumentAsync();
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(failed.first().first().value<StudyDocument *>(), refused);
+    QCOMPARE(refusedSaved.count(), 0);
+    QCOMPARE(refused->id(), -1);
     delete s;
 }
 
@@ -161,8 +173,20 @@ void TestDocuments::tags()
     }
     QCOMPARE(a->getTags(), QStringLiteral("left right"));
     QCOMPARE(a->getDocTags().size(), 2);
-    // Removing the document from its study drops its tag links at once.
+    // A removal whose save is refused keeps the document and its tag links
+    // once the document is put back; they go only with a successful save.
     QVERIFY(s->removeDocument(a));
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_tags")), 2);
+    QVERIFY(Archive::exec(QStringLiteral("CREATE TRIGGER keep_docs BEFORE DELETE ON documents "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(!s->save());
+    s->addDocument(a);
+    QVERIFY(Archive::exec(QStringLiteral("DROP TRIGGER keep_docs")));
+    QVERIFY(s->save());
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_tags")), 2);
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents WHERE id = %1").arg(a->id())), 1);
+    QVERIFY(s->removeDocument(a));
+    QVERIFY(s->save());
     QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_tags")), 0);
     delete a;
     delete s;

@@ -6,6 +6,7 @@
 #include "diameter/varanalysis.h"
 #include "fixtures.h"
 #include "syntheticdiameter.h"
+#include "../support/realisticwaves.h"
 
 #include <QTest>
 
@@ -68,6 +69,31 @@ private slots:
         runFloatNetwork(state, row({95.0}), out);
         QCOMPARE(out.numel(), 1);
         QVERIFY(std::fabs(out[0] - y) <= 1e-4f * std::max(1.0f, std::fabs(y)));
+    }
+    void networkTablesKeepTheirStatedValues()
+    {
+        // Every committed parameter: the values the network is stated with
+        // exactly, and the ranges its weights are stated to lie in.
+        const LstmTables &t = builtInLstmTables();
+        QCOMPARE(t.outputBias, 17.674795f);
+        const float output[4] = {-19.689604f, -4.761195f, -22.653059f, 5.620132f};
+        const float forget[4] = {0.521f, 1.412f, 0.477f, 1.208f};
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(t.outputWeights[k], output[k]);
+            QCOMPARE(t.gateBias[kLstmUnits + k], forget[k]);
+        }
+        auto within = [](const float *v, int n, float lo, float hi) {
+            for (int i = 0; i < n; ++i)
+                if (!(v[i] >= lo && v[i] <= hi))
+                    return false;
+            return true;
+        };
+        QVERIFY(within(t.outputWeights, kLstmUnits, -27.14f, 20.05f));
+        QVERIFY(within(t.gateInput, 3 * kLstmUnits, -0.41f, 0.42f));
+        QVERIFY(within(t.gateRecurrent, 3 * kLstmUnits * kLstmUnits, -4.68f, 7.10f));
+        QVERIFY(within(t.candidateRecurrent, kLstmUnits * kLstmUnits, -4.68f, 7.10f));
+        QVERIFY(within(t.gateBias, 3 * kLstmUnits, -1e3f, 1e3f));
+        QVERIFY(within(t.candidateBias, kLstmUnits, -1e3f, 1e3f) && within(t.candidateInput, kLstmUnits, -1e3f, 1e3f));
     }
     void networkKeepsNoState()
     {
@@ -345,6 +371,21 @@ private slots:
             QCOMPARE(r[i] == -1, defaultPressures);
         if (defaultPressures)
             QVERIFY(r[CCurve] >= 80 - 1e-6 && r[CCurve] <= 120);
+    }
+    void beatsTooFastToSeparateAreRefused()
+    {
+        // At 140 per minute the peak finder keeps every other peak: the answer
+        // is a refusal, never 70 per minute.
+        const SolverResult fast = analyse(syntheticDiameter(140, 30), Args{});
+        QCOMPARE(fast[ResultIndex::ErrorCode], 1.0);
+        QVERIFY(allMinusOneBut(fast, ResultIndex::ErrorCode));
+        for (double rate : {130.0, 140.0}) {
+            const realwave::DiameterWave w = realwave::diameterSignal(rate, 1, false, 50);
+            const SolverResult r = analyse(Wave{w.diameter, w.timesMs}, Args{});
+            QCOMPARE(r[ResultIndex::ErrorCode], rate < 138 ? 0.0 : 1.0);
+            if (rate < 138)
+                QVERIFY(std::fabs(r[ResultIndex::Hr] - rate) <= realwave::rateTolerance(rate) + 1);
+        }
     }
     void repeatedTimeStampFindsNoBeat()
     {

@@ -177,6 +177,48 @@ private slots:
         QVERIFY2(empty == 2, qPrintable(QString("%1 of %2 rows empty, %3 reference").arg(empty).arg(B.size(0)).arg(reference.size(0))));
     }
 
+    void fastBeats_data()
+    {
+        QTest::addColumn<double>("heartRate");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("60/min") << 60.0 << false;
+        QTest::newRow("118/min") << 118.0 << false;
+        QTest::newRow("125/min") << 125.0 << false;
+        QTest::newRow("135/min") << 135.0 << false;
+        QTest::newRow("140/min: every other peak removed") << 140.0 << true;
+        QTest::newRow("160/min: every other peak removed") << 160.0 << true;
+    }
+    void fastBeats()
+    {
+        // Beats closer than the 0.5 s window lead still start at their own foot;
+        // beats closer than the minimum peak distance are reported as such.
+        QFETCH(double, heartRate);
+        QFETCH(bool, hidden);
+        DoubleArray B;
+        bool peaksHidden = !hidden;
+        detectBeats(resampled(heartRate, 20), B, &peaksHidden);
+        QCOMPARE(peaksHidden, hidden);
+        if (hidden)
+            return;
+        const double period = 128.0 * 60.0 / heartRate;
+        int kept = 0;
+        for (int r = 0; r < B.size(0); ++r) {
+            if (std::isnan(B.at(r, 0)))
+                continue;
+            ++kept;
+            int len = 0, peak = 0;
+            double top = B.at(r, 0);
+            for (int c = 0; c < B.size(1) && !std::isnan(B.at(r, c)); ++c, ++len)
+                if (B.at(r, c) > top) {
+                    top = B.at(r, c);
+                    peak = c;
+                }
+            QVERIFY2(std::fabs(len - 1 - period) <= 6, qPrintable(QString("row %1: %2 samples").arg(r).arg(len)));
+            QVERIFY2(peak >= 4 && peak < len / 2, qPrintable(QString("row %1: peak at %2 of %3").arg(r).arg(peak).arg(len)));
+        }
+        QVERIFY(kept >= 0.8 * 20 * heartRate / 60.0 - 2);
+    }
+
     void crossFadePassThrough_data()
     {
         QTest::addColumn<Values>("beat");

@@ -71,6 +71,48 @@ private slots:
         QVERIFY2(implausible.isEmpty(), qPrintable(implausible.join('\n')));
         QVERIFY(good >= 0.95 * total);
     }
+
+    void diameterSweep()
+    {
+        int total = 0, good = 0;
+        QStringList failures, implausible;
+        for (double rate : realwave::sweepRates())
+            for (int level = 0; level < 3; ++level)
+                for (bool noisy : {false, true})
+                    for (double fps : {50.0, 30.0}) {
+                        const realwave::Level &L = realwave::kLevels[level];
+                        const realwave::DiameterWave w = realwave::diameterSignal(rate, level, noisy, fps);
+                        QJsonArray d, t;
+                        for (size_t i = 0; i < w.diameter.size(); ++i) {
+                            d.append(w.diameter[i]);
+                            t.append(w.timesMs[i]);
+                        }
+                        const QJsonObject body{{"sbp", L.sbp}, {"dbp", L.dbp}, {"age", L.age}, {"sex", 2},
+                                               {"height", 168}, {"weight", 64}, {"calibration", 2},
+                                               {"bpLocation", 1}, {"diameterWave", d}, {"tDiameterWave", t}};
+                        qint8 status = 99;
+                        const QJsonObject o = link.requestRecord(3, body, &status);
+                        QCOMPARE(o.size(), 22);
+                        ++total;
+                        const double code = o.value("errorCode").toDouble(), hr = o.value("hr").toDouble();
+                        QCOMPARE(status, qint8(code == 0 ? 0 : -1));
+                        const double tol = realwave::rateTolerance(rate) + 1.0; // the estimate is floored
+                        const bool ok = code == 0 && std::fabs(hr - rate) <= tol;
+                        if (ok)
+                            ++good;
+                        else
+                            failures << QStringLiteral("%1/min %2/%3%4 %5 fps: code %6 hr %7 aix %8")
+                                            .arg(rate).arg(L.sbp).arg(L.dbp).arg(noisy ? " noisy" : "").arg(fps)
+                                            .arg(code).arg(hr).arg(o.value("aix").toDouble(), 0, 'f', 3);
+                        if (code == 0 && !ok)
+                            implausible << failures.last();
+                    }
+        qInfo("diameter: %d of %d complete records (%.1f %%)", good, total, 100.0 * good / total);
+        for (const QString &f : failures)
+            qInfo("  %s", qPrintable(f));
+        QVERIFY2(implausible.isEmpty(), qPrintable(implausible.join('\n')));
+        QVERIFY(good >= 0.95 * total);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstSweep)

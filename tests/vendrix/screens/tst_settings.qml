@@ -100,8 +100,8 @@ ShellCase {
         tryVerify(function() { return panel().objectName === "advancedSettings" })
         compare(settingsManager.getGeneralSettings()["remember_last_used_protocol"], true)
         mouseClick(named(settings, "pluginButton0"))
-        // A plug-in's settings screen that is not built yet leaves the column empty.
-        tryVerify(function() { return panel() === null })
+        // The plug-in's own settings screen takes the column.
+        tryVerify(function() { return panel() !== null && panel().objectName !== "advancedSettings" })
         mouseClick(named(settings, "generalButton"))
         tryVerify(function() { return panel() !== null && panel().objectName === "generalSettings" })
         verify(row("protocolRow").checked)

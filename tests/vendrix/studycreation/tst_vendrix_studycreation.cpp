@@ -7,12 +7,15 @@
 
 #include "acquisition/grabbermanager.h"
 #include "archivefixture/archivefixture.h"
+#include "fakes/pluginlist.h"
 #include "core/vdx_common.h"
 #include "dicom/dicomfixtures.h"
+#include "dicom/orthancserver.h"
 #include "model/institute.h"
 #include "model/patient.h"
 #include "model/protocol.h"
 #include "storage/database.h"
+#include "storage/datadirs.h"
 #include "video/mediatools.h"
 
 #include <QtQuickTest/quicktest.h>
@@ -26,37 +29,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-class PluginIcons : public QQuickImageProvider
-{
-public:
-    PluginIcons() : QQuickImageProvider(QQuickImageProvider::Image) {}
-    QImage requestImage(const QString &, QSize *size, const QSize &) override
-    {
-        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(0x11, 0x22, 0x33));
-        if (size)
-            *size = image.size();
-        return image;
-    }
-};
-
-// What the screens need of the plug-in manager: the list and the look-up.
-class PluginList : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QVariantList plugins READ plugins CONSTANT)
-public:
-    explicit PluginList(VDXPluginInterface *plugin) : m_plugin(plugin) {}
-    QVariantList plugins() const { return {QVariant::fromValue<QObject *>(m_plugin)}; }
-    Q_INVOKABLE QObject *getPlugin(const QString &uuid) const
-    {
-        return !uuid.isEmpty() && QUuid(uuid) == m_plugin->getPluginUUID() ? m_plugin : nullptr;
-    }
-
-private:
-    VDXPluginInterface *m_plugin;
-};
 
 // Records and media for the suites.
 class Fixture : public QObject
@@ -145,8 +117,67 @@ public:
         return dir;
     }
 
+    // The DICOM archive server of the file-selection suite: a real Orthanc on
+    // 127.0.0.1 at a free port; the port, 0 when it would not start, -1 when
+    // it is not installed.
+    Q_INVOKABLE int startArchiveServer()
+    {
+        if (!vdxtest::OrthancServer::available())
+            return -1;
+        if (!m_server)
+            m_server = std::make_unique<vdxtest::OrthancServer>();
+        return m_server->start() ? m_server->port() : 0;
+    }
+    Q_INVOKABLE void stopArchiveServer()
+    {
+        if (m_server)
+            m_server->stop();
+    }
+    Q_INVOKABLE QString archiveUser() const { return QLatin1String(vdxtest::OrthancServer::kUser); }
+    Q_INVOKABLE QString archivePassword() const { return QLatin1String(vdxtest::OrthancServer::kPassword); }
+    // Writes one instance with these attributes (patientName, patientId,
+    // studyUid, sopUid, studyDate, studyTime, description, physician,
+    // modality) and stores it on the server; its server id, empty on failure.
+    Q_INVOKABLE QString addArchiveInstance(const QVariantMap &a)
+    {
+        if (!m_server)
+            return {};
+        dicomtest::Spec spec;
+        spec.width = 32;
+        spec.height = 24;
+        spec.patientName = a.value(QStringLiteral("patientName")).toString().toLatin1();
+        spec.patientId = a.value(QStringLiteral("patientId")).toString().toLatin1();
+        spec.writePatient = !spec.patientName.isEmpty() || !spec.patientId.isEmpty();
+        spec.studyUid = a.value(QStringLiteral("studyUid")).toString().toLatin1();
+        spec.sopUid = a.value(QStringLiteral("sopUid")).toString().toLatin1();
+        spec.studyDate = a.value(QStringLiteral("studyDate")).toString().toLatin1();
+        spec.studyTime = a.value(QStringLiteral("studyTime")).toString().toLatin1();
+        spec.studyDescription = a.value(QStringLiteral("description")).toString().toLatin1();
+        spec.referringPhysician = a.value(QStringLiteral("physician")).toString().toLatin1();
+        spec.modality = a.value(QStringLiteral("modality"), QStringLiteral("US")).toString().toLatin1();
+        const QString path = m_media + QStringLiteral("/upload.dcm");
+        if (!dicomtest::write(path, spec))
+            return {};
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return m_server->upload(f.readAll());
+    }
+    Q_INVOKABLE bool deleteArchiveInstance(const QString &id)
+    {
+        return m_server && m_server->request("DELETE", QStringLiteral("/instances/") + id).first == 200;
+    }
+    Q_INVOKABLE QString dataDir() const { return storage::getDataDirPath(); }
+    Q_INVOKABLE QByteArray fileBytes(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    Q_INVOKABLE bool removeFile(const QString &path) const { return QFile::remove(path); }
+
 private:
     QString m_media;
+    std::unique_ptr<vdxtest::OrthancServer> m_server;
 };
 
 class Setup : public QObject

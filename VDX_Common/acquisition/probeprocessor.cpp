@@ -1,0 +1,240 @@
+#include "acquisition/probeprocessor.h"
+
+#include "plugin/vdxplugininterface.h"
+#include "video/encoder.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+
+#include <cmath>
+
+namespace {
+
+// One lock for every processor: frames of all probes are handed on in turn.
+QMutex& processorLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+} // namespace
+
+ProbeProcessor::ProbeProcessor(QQuickItem* parent)
+    : QQuickItem(parent), m_encoder(std::make_unique<Encoder>()),
+      m_worker(std::make_unique<ComputationWorker>(nullptr))
+{
+    m_timer.start();
+}
+
+ProbeProcessor::~ProbeProcessor()
+{
+    disconnect(m_errorConnection);
+    disconnect(m_recordingConnection);
+    finishThread(m_encoderThread, "Encoder");
+    disconnect(m_analysisConnection);
+    finishThread(m_computationThread, "Computation");
+    stopRecording();
+    m_running = false;
+}
+
+// Both threads only run idle event loops, so quitting ends them at once; a
+// thread is never terminated (that could leave a lock held or a file half
+// written).
+void ProbeProcessor::finishThread(QThread& thread, const char* name)
+{
+    if (!thread.isRunning())
+        return;
+    thread.quit();
+    if (!thread.wait(3000)) {
+        qDebug() << name << "thread did not finish within 3 seconds; waiting for it";
+        thread.wait();
+    }
+}
+
+void ProbeProcessor::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    m_clockStart = m_clock ? m_clock() : 0.0;
+    if (!m_clock)
+        m_timer.restart();
+}
+
+double ProbeProcessor::elapsedMs() const
+{
+    if (m_clock)
+        return m_clock() - m_clockStart;
+    return m_timer.nsecsElapsed() / 1e6;
+}
+
+QObject* ProbeProcessor::plugin() const
+{
+    return m_plugin;
+}
+
+void ProbeProcessor::setPlugin(QObject* plugin)
+{
+    if (!plugin)
+        return;
+    m_plugin = qobject_cast<VDXPluginInterface*>(plugin);
+    m_worker->plugin = m_plugin;
+}
+
+double ProbeProcessor::frameRate() const
+{
+    return m_encoder->frameRate();
+}
+
+void ProbeProcessor::setFrameRate(double fps)
+{
+    if (std::abs(fps - m_encoder->frameRate()) > 1e-5)
+        m_encoder->setFrameRate(fps);
+}
+
+uint ProbeProcessor::kbitRate() const
+{
+    return m_encoder->bitRate() / 1000;
+}
+
+void ProbeProcessor::setKbitRate(uint kbitRate)
+{
+    if (kbitRate == this->kbitRate())
+        return;
+    m_encoder->setBitRate(kbitRate * 1000);
+    emit kbitRateChanged(kbitRate);
+}
+
+void ProbeProcessor::setOutput(const QUrl& url)
+{
+    m_output = url;
+    m_encoder->outputFile().setFileName(url.toLocalFile());
+}
+
+void ProbeProcessor::setRecording(bool value)
+{
+    if (value == m_recording)
+        return;
+    m_recording = value;
+    if (value)
+        m_offset = m_expected + m_offset;
+    else
+        m_offset = m_offset - m_expected;
+    emit recordingChanged(value);
+}
+
+bool ProbeProcessor::encoderConnected() const
+{
+    return bool(m_recordingConnection);
+}
+
+void ProbeProcessor::initializeEncoder()
+{
+    if (encoderConnected())
+        return;
+    m_expected = 0.0;
+    m_clockStart = m_clock ? m_clock() : 0.0;
+    m_timer.restart();
+    QMetaObject::invokeMethod(m_encoder.get(), "startRecording", Qt::DirectConnection);
+    m_recordingConnection = connect(this, &ProbeProcessor::processFrame, m_encoder.get(),
+                                    &Encoder::processCvFrame, Qt::DirectConnection);
+}
+
+void ProbeProcessor::stopRecording()
+{
+    if (m_recording) {
+        m_recording = false;
+        m_offset = m_offset - m_expected;
+        emit recordingChanged(false);
+    }
+    m_offset = 0.0;
+    if (m_recordingConnection) {
+        disconnect(m_recordingConnection);
+        m_recordingConnection = {};
+    }
+    QMetaObject::invokeMethod(m_encoder.get(), "stopRecording", Qt::DirectConnection);
+}
+
+void ProbeProcessor::stop()
+{
+    stopRecording();
+    m_running = false;
+}
+
+void ProbeProcessor::reset()
+{
+    m_frameSize = QSize(0, 0);
+    stopRecording();
+}
+
+void ProbeProcessor::onEncoderError()
+{
+    stopRecording();
+}
+
+void ProbeProcessor::componentComplete()
+{
+    QQuickItem::componentComplete();
+    if (m_encoderThread.isRunning())
+        return;
+    m_encoder->moveToThread(&m_encoderThread);
+    m_encoderThread.start();
+    m_errorConnection = connect(m_encoder.get(), &Encoder::encoderError, this, &ProbeProcessor::onEncoderError);
+    m_worker->moveToThread(&m_computationThread);
+    m_analysisConnection = connect(this, &ProbeProcessor::analyzeFrame, m_worker.get(),
+                                   &ComputationWorker::analyzeFrame, Qt::DirectConnection);
+    m_computationThread.start();
+}
+
+QImage ProbeProcessor::present(QImage frame)
+{
+    QMutexLocker locker(&processorLock());
+    const bool first = m_frameSize == QSize(0, 0);
+    if (first)
+        qDebug() << ". frame resolution = [" << frame.width() << "x" << frame.height() << "]";
+
+    const double f = m_encoder->frameRate();
+    if (f > 0.0) {
+        m_expected += 1000.0 / f;
+        const double delta = elapsedMs() - m_expected;
+        if (delta > 1600.0 / f) {
+            const double n = std::floor(f * delta / 1000.0);
+            m_expected += n * 1000.0 / f;
+            qDebug() << n << "FRAMES MISSING (deltaTime =" << delta << "ms)";
+        } else if (delta < -1600.0 / f) {
+            const double n = std::floor(f * -delta / 1000.0);
+            m_expected -= n * 1000.0 / f;
+            qDebug() << n << "FRAMES DROPPED (deltaTime =" << delta << "ms)";
+        }
+    }
+
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return QImage();
+
+    QImage image = frame.convertToFormat(QImage::Format_ARGB32);
+    cv::Mat mat(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+
+    const bool encoding = m_recording && encoderConnected();
+    const double encoderTime = m_expected - m_offset;
+    const double analysisTime = encoding ? encoderTime / 1000.0 : -m_offset / 1000.0;
+
+    if (first) {
+        qDebug() << "-------------------";
+        qDebug() << "Actual data received from camera:";
+        qDebug() << ". frame resolution = [" << image.width() << "x" << image.height() << "]";
+        m_frameSize = image.size();
+        emit frameSizeChanged(m_frameSize);
+        qDebug() << "-------------------";
+        qDebug() << "After resize, scaled frame size:";
+        qDebug() << ". resolution = [" << m_frameSize.width() << "x" << m_frameSize.height() << "]";
+        emit frameTimeChanged(analysisTime);
+        emit firstFrameReceived();
+    } else {
+        emit frameTimeChanged(analysisTime);
+    }
+
+    if (encoding)
+        emit processFrame(mat, encoderTime);
+    if (m_analysisConnection)
+        emit analyzeFrame(mat, analysisTime, true);
+    return image;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "vdxcommon_global.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMetaObject>
+#include <QtCore/QSize>
+#include <QtCore/QThread>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
+#include <QtQuick/QQuickItem>
+
+#include <opencv2/core.hpp>
+
+#include <functional>
+#include <memory>
+
+class ComputationWorker;
+class Encoder;
+class VDXPluginInterface;
+
+// The item every live probe image passes on its way to the screen, the MP4
+// recorder and the analysis plug-in. present() keeps frame-interval
+// statistics against the nominal frame rate and a recording clock that pauses
+// with the recording; it encodes and analyses on the calling (GUI) thread.
+class VDX_COMMON_EXPORT ProbeProcessor : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString deviceName READ deviceName WRITE setDeviceName)
+    Q_PROPERTY(QObject* plugin READ plugin WRITE setPlugin)
+    Q_PROPERTY(double frameTime READ frameTime NOTIFY frameTimeChanged)
+    Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
+    Q_PROPERTY(double frameRate READ frameRate WRITE setFrameRate NOTIFY frameRateChanged)
+    Q_PROPERTY(uint kbitRate READ kbitRate WRITE setKbitRate NOTIFY kbitRateChanged)
+    Q_PROPERTY(QUrl output READ output WRITE setOutput)
+    Q_PROPERTY(bool recording READ recording WRITE setRecording NOTIFY recordingChanged)
+
+public:
+    explicit ProbeProcessor(QQuickItem* parent = nullptr);
+    ~ProbeProcessor() override;
+
+    // The frame clock, in milliseconds of a monotonic clock; tests replace it.
+    using Clock = std::function<double()>;
+    void setClock(Clock clock);
+
+    QString deviceName() const { return m_deviceName; }
+    void setDeviceName(const QString& name) { m_deviceName = name; }
+    QObject* plugin() const;
+    void setPlugin(QObject* plugin);
+    double frameTime() const { return m_frameTime; }
+    QSize frameSize() const { return m_frameSize; }
+    double frameRate() const;
+    void setFrameRate(double fps);
+    uint kbitRate() const;
+    void setKbitRate(uint kbitRate);
+    QUrl output() const { return m_output; }
+    void setOutput(const QUrl& url);
+    bool recording() const { return m_recording; }
+    void setRecording(bool value);
+
+    Q_INVOKABLE QImage present(QImage frame);
+    Q_INVOKABLE bool isRunning() const { return m_running; }
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void initializeEncoder();
+    Q_INVOKABLE void stopRecording();
+    Q_INVOKABLE void reset();
+
+    void componentComplete() override;
+
+signals:
+    void firstFrameReceived();
+    void processFrame(cv::Mat frame, double timestamp);
+    void analyzeFrame(cv::Mat frame, double timestamp, bool bValid);
+    void frameTimeChanged(double time);
+    void frameRateChanged(double frameRate);
+    void frameSizeChanged(QSize size);
+    void recordingChanged(bool value);
+    void kbitRateChanged(uint kbitRate);
+
+public slots:
+    void onEncoderError();
+
+private:
+    double elapsedMs() const;
+    bool encoderConnected() const;
+    static void finishThread(QThread& thread, const char* name);
+
+    double m_frameTime = 0.0;
+    QSize m_frameSize{0, 0};
+    QUrl m_output;
+    QString m_deviceName;
+    VDXPluginInterface* m_plugin = nullptr;
+    bool m_running = false;
+    bool m_recording = false;
+    QThread m_encoderThread;
+    std::unique_ptr<Encoder> m_encoder;
+    QMetaObject::Connection m_recordingConnection;
+    QMetaObject::Connection m_errorConnection;
+    QThread m_computationThread;
+    std::unique_ptr<ComputationWorker> m_worker;
+    QMetaObject::Connection m_analysisConnection;
+    QElapsedTimer m_timer;
+    Clock m_clock;
+    double m_clockStart = 0.0;
+    double m_expected = 0.0; // t: nominal time of the latest frame, ms
+    double m_offset = 0.0;   // o: t - o is the time inside the recording
+};

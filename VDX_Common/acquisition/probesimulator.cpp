@@ -1,0 +1,14 @@
+#include "acquisition/probesimulator.h"
+
+#include "services/configmap.h"
+
+#include "probesim/probesim.h"
+
+namespace vdx {
+
+void applyProbeSimulatorSetting()
+{
+    probesim::setPresent(configSettingValue(QStringLiteral("SIMULATED_PROBES")) == QVariant(true));
+}
+
+} // namespace vdx

@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""Draws the picture the Clarius driver shows until the first frame arrives:
+a wireless probe (no cable) over its dark imaging field, 640 x 480 pixels.
+Run it from this folder to regenerate clarius.png; the PNG is committed.
+"""
+import struct
+import zlib
+
+W, H = 640, 480
+
+
+def shade(x, y):
+    # probe body, wider than a wired head, with its status light
+    if 290 <= x < 350 and 20 <= y < 30:
+        return 0xD0
+    if 250 <= x < 390 and 30 <= y < 110:
+        return 0x9A
+    # the imaged field below the probe's face
+    if 220 <= x < 420 and 120 <= y < 460:
+        border = x < 224 or x >= 416 or y < 124 or y >= 456
+        if border:
+            return 0x55
+        return 0x1C if (y // 12) % 2 else 0x16
+    return 0x00
+
+
+rows = b"".join(b"\x00" + bytes(shade(x, y) for x in range(W)) for y in range(H))
+
+
+def chunk(kind, data):
+    c = struct.pack(">I", len(data)) + kind + data
+    return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 0, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+open("clarius.png", "wb").write(png)

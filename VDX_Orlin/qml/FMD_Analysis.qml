@@ -1,0 +1,994 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtMultimedia
+import Velan
+import ROIs
+import VDXCommon
+import "FMD_AnalysisLogic.js" as Logic
+
+// The FMD analysis screen: an FMD (baseline, ischemia, vasodilation) or GTN
+// (baseline, vasodilation) examination of the brachial artery from a live
+// source or a video of the study. The operator walks the set-up steps, records
+// and analyses the examination frame by frame through the plug-in object
+// "FMD", watches the graphs and saves the result as one document of the
+// current study. The host loads it into the main window with the source's
+// properties.
+FMD_AnalysisSetup {
+    id: fmdAnalysis
+    objectName: "fmdAnalysis"
+
+    property var grabberDevice
+    property bool reAnalizeMode: false
+    property var docToReAnalize: null
+    property int docToReAnalizeID: -1
+    property real reAnalizeTime: 0.0
+
+    property int ischemiaTempFMD: FMD.ischemiaTimeDefaultFMD
+    property string presetModality: "fmd"
+    property rect cropArea: Qt.rect(0, 0, 0, 0)
+    property bool dopplerShowNegative: true
+    property int systolicPressure: 0
+    property int diastolicPressure: 0
+    readonly property bool bloodPressureBlockVisible: configFlag("ORLIN_PRESSURE_IN_FMD")
+    property bool enableAcusticAlert: isOnlineSource
+    readonly property int alertTime1: intervalHolder.values[0] - 2
+    readonly property int alertTime2: intervalHolder.values[0] + intervalHolder.values[1] - 2
+    property var lastdocsaved: null
+    property int nTagSaved: 0
+    property bool viewSetupPanel: true
+    // The last failure of a save, shown to the operator; empty after a good one.
+    property string saveError: ""
+    property var pendingDocument: null
+
+    readonly property color colorOn: vdxGS.menuItemColorOn
+    readonly property color colorOff: vdxGS.menuItemColorOff
+    property var mediaPanel: mediaPanel1
+    readonly property int windowMargin: 8
+    readonly property int windowTopMargin: 0
+    readonly property int borderWindowMargin: 1
+    readonly property bool windowBorderVisible: false
+    readonly property color windowBackgroundColor: "#0d0d0d"
+    readonly property int mediaPanelTopMargin: 0
+    readonly property int mediaPanelBottomMargin: 0
+    readonly property int bottomGraphsHeight: 100
+    readonly property int g_sensHeightOff: 75
+    readonly property int g_sensHeightOn: 140
+    readonly property bool g_blockCorner: true
+    readonly property var focusGroups: [topBar.modeSelector, topBar.reviewDocumentsButton, topBar.saveButton,
+                                        topBar.cancelButton, topBar.stopButton, topBar.startButton, buttonP]
+                                       .concat(setupPanel.focusGroups)
+                                       .concat([buttonN, diagnosticsLayer.testAreaButton, diameterCalibrationLine,
+                                                diameterRoi, dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi])
+                                       .concat(playerMDK.focusGroups)
+                                       .concat(topBar.leftGroups)
+                                       .filter(function(g) { return g !== null && g !== undefined })
+
+    property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
+    property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager { videoLengthRescale: true }
+    property FMD_AnalysisPresets presets: FMD_AnalysisPresets {
+        onSaveRefused: function(name) {
+            fmdAnalysis.fail(qsTr("The preset \"%1\" cannot be stored").arg(name))
+        }
+    }
+    property var presetInterface: null
+    property alias alertSound: alertSoundItem
+    property alias cannotSaveMessage: cannotSavePopup
+    property alias baselineTooShortMessage: baselineTooShortPopup
+    property alias vasodilationTooShortMessage: vasodilationTooShortPopup
+    property alias saveErrorMessage: saveErrorPopup
+    property alias bottomGraphs: bottomGraphsStrip
+    property alias topBar: topBarItem
+    property alias saveTimer: saveTimerItem
+
+    player: playerMDK
+    studioSetupPanel: setupPanel
+
+    readonly property bool timelineValid: ((intervalHolder.intervalsValid && (isOnlineSource || intervalHolder.totalValid))
+                                          || (isVideoFileSource && !intervalHolder.valid))
+    readonly property bool recReady: timelineValid && bmodeValid && (!dopplerEnabled || dopplerValid)
+
+    signal documentSaved(var doc)
+
+    ListModel {
+        id: analysisModesModel
+        ListElement { value: 0; name: "FMD"; iconPath: "qrc:/VDX_Common/images/fmd.png"; textRole: ".1."; enabled: true }
+        ListElement { value: 1; name: "Vasodilation"; iconPath: "qrc:/VDX_Common/images/vasodilation.png"; textRole: ".2."; enabled: true }
+    }
+    property alias analysisModes: analysisModesModel
+
+    function configFlag(key) {
+        return typeof settingsManager !== "undefined" && settingsManager !== null
+                && settingsManager.getConfigSettingValue(key) === true
+    }
+
+    function setFmdAnalysis() { currentAnalysisMode = fmdMode }
+    function setVasodilatioAnalysis() { currentAnalysisMode = vasodilationMode }
+    function getDocumentType() { return isFmdAnalysisMode() ? FMD.documentTypeFMD() : FMD.documentTypeGTN() }
+
+    function refreshPausedFrame() {
+        if (isVideoFileSource && !player.isPlaying)
+            player.refreshFrame()
+    }
+
+    function recordingPosition() { return player ? player.realPosition : 0 }
+
+    onCurrentAnalysisModeChanged: {
+        if (currentAnalysisMode === fmdMode) {
+            intervalHolder.analysisMode = "FMD"
+            intervalHolder.updateValue(1, ischemiaTempFMD)
+        } else if (currentAnalysisMode === vasodilationMode) {
+            intervalHolder.analysisMode = "Vasodilation"
+            ischemiaTempFMD = intervalHolder.values[1]
+            intervalHolder.updateValue(1, 0)
+        }
+        viewSetupPanel = true
+    }
+
+    onDataCollectingChanged: {
+        for (const line of [diameterCalibrationLine, dopplerXCalibrationLine, dopplerYCalibrationLine])
+            if (line)
+                line.resizable = !dataCollecting
+        if (dataCollecting)
+            viewSetupPanel = false
+    }
+
+    // Recording: a live start opens a new study file "data.mp4" unless it
+    // resumes a paused recording that is not saved yet.
+    function newRecordingFile() {
+        const study = FMD.currentStudy
+        if (!study)
+            return null
+        const file = study.addStudyFile("data.mp4")
+        if (!file)
+            return null
+        file.ext = "mp4"
+        console.debug("recording into", file.computePath())
+        FMD.currentStudyFile = file
+        return file
+    }
+
+    function onlineStartAnalysis() {
+        if (FMD.currentStudy)
+            FMD.currentStudy.save()
+        if (dataSaved) {
+            const file = newRecordingFile()
+            if (file)
+                player.outputFile = file.fileUrl()
+        }
+        player.startRecordingPlayer()
+    }
+
+    function startAnalysis() {
+        if (isGrabberSource)
+            onlineStartAnalysis()
+        else if (isVideoFileSource)
+            player.playWithRefreshPlayer()
+        dataCollecting = true
+        storeAnalysisImage()
+        if (enableKeyboardNavigation || enableAccessibility)
+            focusManager.focusGroupItem(topBar.stopButton)
+    }
+
+    function pauseAnalysis() {
+        if (isVideoFileSource)
+            player.pausePlayer()
+        else if (isGrabberSource)
+            player.pauseRecordingPlayer()
+        dataCollecting = false
+        viewSetupPanel = true
+        if (enableKeyboardNavigation || enableAccessibility)
+            focusManager.focusGroupItem(topBar.startButton)
+    }
+
+    function alertSoundCheck(t0, t1) {
+        if (Logic.alertCrossed(t0, t1, alertTime1, alertTime2, isFmdAnalysisMode()))
+            alertSound.play()
+    }
+
+    // A live recording ends by itself at the planned total; the result that
+    // reached it is still stored.
+    function beforeLiveDiameterStored(t) {
+        if (t >= intervalHolder.total) {
+            if (player.isPlaying)
+                player.pausePlayer()
+            player.stopRecordingPlayer()
+            if (enableAcusticAlert)
+                alertSound.play()
+            dataCollecting = false
+            viewSetupPanel = true
+        } else if (enableAcusticAlert) {
+            alertSoundCheck(lastDiameterFrameProcessed, t)
+        }
+        lastDiameterFrameProcessed = t
+    }
+
+    function removeUnsavedRecording() {
+        if (isOnlineSource && !dataSaved && FMD.currentStudy && FMD.currentStudyFile) {
+            FMD.currentStudy.removeStudyFile(FMD.currentStudyFile)
+            FMD.currentStudyFile = null
+        }
+    }
+
+    function discardRecording() {
+        if (isOnlineSource)
+            player.stopRecordingPlayer()
+        if (isOnlineSource)
+            removeUnsavedRecording()
+        if (isVideoFileSource)
+            player.goToStartPlayer()
+        dataCollecting = false
+        viewSetupPanel = true
+        clearRecordedData()
+    }
+
+    function storeAnalysisImage() {
+        const w0 = Math.max(1, player.videoResolution.width), h0 = Math.max(1, player.videoResolution.height)
+        const area = player.mediaContainerArea
+        const w1 = Math.max(1, area.width), h1 = Math.max(1, area.height)
+        const r0 = w0 / w1, r1 = h0 / h1
+        const size = r0 > r1 ? Qt.size(w0, h1 * r0) : Qt.size(w1 * r1, h0)
+        area.grabToImage(function(result) {
+            player.storeImage(result.image, w0, h0, false, 0, 0, 0, 0)
+        }, size)
+    }
+
+    function timedRecords(list) {
+        const records = []
+        for (let i = 0; i < list.listSize(); ++i)
+            records.push(list.at(i))
+        return records
+    }
+
+    function computeCalibrationValue(doc, calibrationLines) {
+        return Logic.calibrationValue(timedRecords(calibrationLines), doc.nullValue())
+    }
+
+    function fail(text) {
+        saveError = text
+        console.warn(text)
+        saveErrorPopup.content = text
+        saveErrorPopup.open()
+        return false
+    }
+
+    function saveClicked() {
+        if (isOnlineSource && dataCollecting)
+            saveOfflineDialog.open()
+        else
+            saveTimer.start()
+    }
+
+    function saveTimerFired() {
+        if (isGrabberSource) {
+            player.stopRecordingPlayer()
+            dataCollecting = false
+            viewSetupPanel = true
+        }
+        createAndSaveDocument()
+    }
+
+    // Fills a document of the current kind from the recorded series and lists
+    // and stores it with the study. Nothing recorded is dropped before the
+    // archive has the document: a refused study save or a failed document
+    // save shows an error and leaves the results (and, for a re-analysis,
+    // the stored document) as they were.
+    function createAndSaveDocument() {
+        saveError = ""
+        const study = FMD.currentStudy
+        if (!study)
+            return fail(qsTr("No study is open"))
+        const reuse = reAnalizeMode && docToReAnalize
+        const doc = reuse ? docToReAnalize : FMD.createPluginStudyDocument(getDocumentType())
+        if (!doc)
+            return fail(qsTr("The document cannot be created"))
+        const user = typeof authenticationManager !== "undefined" && authenticationManager
+                   ? authenticationManager.getLoggedUser() : null
+        if (user) {
+            doc.creator_id = user.id
+            doc.last_modifier_id = user.id
+        }
+        const fmd = isFmdAnalysisMode()
+        const durations = Logic.savedDurations(Math.floor(recordingPosition()), intervalHolder.values, fmd, isOnlineSource)
+        doc.baselineDuration = durations[0]
+        doc.vasodilationDuration = durations[2]
+        doc.originalBaselineDuration = durations[0]
+        doc.originalVasodilationDuration = durations[2]
+        if (fmd) {
+            doc.ischemiaDuration = durations[1]
+            doc.originalIschemiaDuration = durations[1]
+        }
+        const d = isVideoFileSource ? player.durationSeconds : instantDiameterData.length
+        const series = [instantDiameterData, meanDiameterData, shearPosData, shearNegData, velocityPosData,
+                        velocityNegData, velocityMaxData, velocityMinData, velocityEdData]
+        for (const s of series)
+            s.resizeWithDuration(d)
+        for (const l of [diameterRects, diameterPoints, dopplerRects, dopplerPoints, dopplerPosPeakPoints,
+                         dopplerNegPeakPoints, dopplerEDPeakPoints, diameterCalibrationLines,
+                         dopplerX_CalibrationLines, dopplerY_CalibrationLines])
+            l.resizeWithDuration(d)
+        doc.instantDiameter = instantDiameterData
+        doc.meanDiameter = meanDiameterData
+        doc.shearPositive = shearPosData
+        doc.shearNegative = shearNegData
+        doc.velocityPositive = velocityPosData
+        doc.velocityNegative = velocityNegData
+        doc.velocityMax = velocityMaxData
+        doc.velocityMin = velocityMinData
+        doc.velocityEd = velocityEdData
+        doc.zeroLines = zeroLines
+        doc.updateLines = updateLines
+        doc.dopplerEnabled = velocityPosData.isValid(velocityPosData.getFirstValidValue())
+        doc.systolicPressure = systolicPressure
+        doc.diastolicPressure = diastolicPressure
+        doc.computeAlerts()
+        doc.computeImplicitValues()
+        doc.computeResults()
+        doc.picture = player.getStoredImage()
+        doc.roisDiameter = diameterRects
+        doc.pointsDiameter = diameterPoints
+        doc.roisDoppler = dopplerRects
+        doc.pointsDoppler = dopplerPoints
+        doc.posPeakPointsDoppler = dopplerPosPeakPoints
+        doc.negPeakPointsDoppler = dopplerNegPeakPoints
+        doc.edPeakPointsDoppler = dopplerEDPeakPoints
+        doc.calibrationLines = diameterCalibrationLines
+        doc.dopplerX_CalibrationLines = dopplerX_CalibrationLines
+        doc.dopplerY_CalibrationLines = dopplerY_CalibrationLines
+        doc.calibrationValue = computeCalibrationValue(doc, doc.calibrationLines)
+        doc.calibrationValueDopplerX = computeCalibrationValue(doc, doc.dopplerX_CalibrationLines)
+        doc.calibrationValueDopplerY = computeCalibrationValue(doc, doc.dopplerY_CalibrationLines)
+        doc.pwVelBuffer = pwVelocityBuffer
+        for (let i = 0; i < pwVelocityExtraBuffer.datasize(); ++i)
+            doc.pwVelBuffer.append(pwVelocityExtraBuffer.valueAtPosition(i))
+        doc.pwVelStartTime = pwVelocityStartTime
+        doc.pwVelEndTime = pwVelocityEndTime
+        if (!reuse)
+            study.addDocument(doc)
+        if (!study.save()) {
+            if (!reuse)
+                study.removeDocument(doc)
+            return fail(qsTr("The study cannot be saved"))
+        }
+        console.debug("Saved study", study.id)
+        if (!reuse && FMD.currentStudyFile)
+            doc.addFile(FMD.currentStudyFile)
+        pendingDocument = doc
+        doc.documentSaved.connect(fmdAnalysis.documentSaved)
+        doc.documentSaveFailed.connect(fmdAnalysis.documentSaveFailed)
+        doc.saveStudyDocumentAsync()
+        return true
+    }
+
+    function disconnectDocument(doc) {
+        doc.documentSaved.disconnect(fmdAnalysis.documentSaved)
+        doc.documentSaveFailed.disconnect(fmdAnalysis.documentSaveFailed)
+        if (pendingDocument === doc)
+            pendingDocument = null
+    }
+
+    function documentSaveFailed(doc) {
+        disconnectDocument(doc)
+        if (!(reAnalizeMode && doc === docToReAnalize) && FMD.currentStudy)
+            FMD.currentStudy.removeDocument(doc)
+        fail(qsTr("The document cannot be saved"))
+    }
+
+    onDocumentSaved: function(doc) {
+        disconnectDocument(doc)
+        console.debug("Saved document", doc.id)
+        dataSaved = true
+        lastdocsaved = doc
+        tagsManager.saveAssociation(doc.id)
+        if (isOnlineSource) {
+            clearRecordedData()
+            dataCollecting = false
+            viewSetupPanel = true
+        }
+    }
+
+    function stopSource() {
+        if (player.isPlaying)
+            player.stopPlayer()
+        if (isGrabberSource)
+            player.stopRecordingPlayer()
+    }
+
+    function goToHome() {
+        stopSource()
+        if (typeof showDashboardScreen === "function")
+            showDashboardScreen()
+    }
+
+    function goToArchive() {
+        stopSource()
+        if (typeof showArchiveScreenAndOpenStudy === "function" && FMD.currentStudy)
+            showArchiveScreenAndOpenStudy(FMD.currentStudy.id)
+    }
+
+    function openSource() {
+        if (typeof addDocumentWindowComponent === "undefined" || !addDocumentWindowComponent
+                || addDocumentWindowComponent.status !== Component.Ready) {
+            console.debug("component not ready")
+            return
+        }
+        const popup = addDocumentWindowComponent.createObject(mainItem, { "newStudy": false, "fromAnalysis": true,
+                                                                          "study": FMD.currentStudy, "plugin": FMD })
+        if (popup)
+            popup.open()
+    }
+
+    function cancelCurrentOperation() {
+        const active = setupPanel.activeSelector
+        if (active === diameterRoi)
+            diameterRoi.reset()
+        else if (active === dopplerRoi)
+            dopplerRoi.reset()
+        else if (active)
+            active.enabled = false
+    }
+
+    // The preset popup comes from the library when it is there.
+    function openPresets() {
+        if (!presetInterface) {
+            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/PresetInterface.qml")
+            if (c.status !== Component.Ready) {
+                console.debug("preset popup not available")
+                return
+            }
+            presetInterface = c.createObject(fmdAnalysis, { "presets": presets, "study_modality": presetModality,
+                                                           "accentColor": colorOn })
+            presets.presetView = presetInterface.presetView
+        }
+        presets.updatePresetsList()
+        presetInterface.open()
+    }
+
+    // The review-documents popup comes from the library when it is there.
+    function openReviewDocuments() {
+        const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/ReviewDocumentsPanel.qml")
+        if (c.status !== Component.Ready) {
+            console.debug("review documents panel not available")
+            return
+        }
+        const panel = c.createObject(mainItem !== undefined ? mainItem : fmdAnalysis, { "plugin_": FMD })
+        panel.listSavedDocuments()
+        panel.open()
+    }
+
+    Timer { id: startPlayerTimer; interval: 50; onTriggered: fmdAnalysis.startScreen() }
+    Timer { id: saveTimerItem; interval: 100; onTriggered: fmdAnalysis.saveTimerFired() }
+
+    function startScreen() {
+        player.restartPlayer()
+        if (reAnalizeMode && docToReAnalize) {
+            initReAnalize()
+        } else {
+            FMD.resetProcessing()
+            setFmdAnalysis()
+            if (sourceType === "Stored video file")
+                setFromDB()
+            else if (dicom_data)
+                setFromDicom()
+        }
+    }
+
+    // Re-analysis: the saved document's kind, durations, series and lists
+    // are taken over; new results are written over the old ones from
+    // `reAnalizeTime` on, and a save overwrites the same document.
+    function initReAnalize() {
+        const doc = docToReAnalize
+        const fmd = doc.getDocumentType() === FMD.documentTypeFMD()
+        if (fmd)
+            setFmdAnalysis()
+        else
+            setVasodilatioAnalysis()
+        doc.meanDiameterEditing = []
+        player.seekToPlayer(reAnalizeTime)
+        dopplerEnabled = doc.dopplerEnabled
+        const h = intervalHolder
+        h.analysisMode = fmd ? "FMD" : "Vasodilation"
+        h.values = [doc.baselineDuration, fmd ? doc.ischemiaDuration : 0, doc.vasodilationDuration]
+        h.originalValues = [doc.originalBaselineDuration, fmd ? doc.originalIschemiaDuration : 0,
+                            doc.originalVasodilationDuration]
+        if (h.originalValues[0] === 0 && h.originalValues[1] === 0 && h.originalValues[2] === 0) {
+            h.originalValues = h.values.slice()
+            doc.originalBaselineDuration = h.values[0]
+            doc.originalVasodilationDuration = h.values[2]
+            if (fmd)
+                doc.originalIschemiaDuration = h.values[1]
+        }
+        h.values = h.values.slice()
+        instantDiameterData = doc.instantDiameter
+        const copies = [[meanDiameterData, doc.meanDiameter], [shearPosData, doc.shearPositive],
+                        [shearNegData, doc.shearNegative], [velocityPosData, doc.velocityPositive],
+                        [velocityNegData, doc.velocityNegative], [velocityMaxData, doc.velocityMax],
+                        [velocityMinData, doc.velocityMin], [velocityEdData, doc.velocityEd]]
+        for (const c of copies)
+            c[0].copyFrom(c[1])
+        diameterRects = doc.roisDiameter
+        dopplerRects = doc.roisDoppler
+        diameterPoints = doc.pointsDiameter
+        dopplerPoints = doc.pointsDoppler
+        dopplerPosPeakPoints = doc.posPeakPointsDoppler
+        dopplerNegPeakPoints = doc.negPeakPointsDoppler
+        dopplerEDPeakPoints = doc.edPeakPointsDoppler
+        diameterCalibrationLines = doc.calibrationLines
+        dopplerX_CalibrationLines = doc.dopplerX_CalibrationLines
+        dopplerY_CalibrationLines = doc.dopplerY_CalibrationLines
+        zeroLines = doc.zeroLines
+        updateLines = doc.updateLines
+        meanDiameterPanel.restore()
+        reAnalizeTimer.start()
+    }
+
+    // The entry of `list` at `frame`, else the nearest earlier one, else the
+    // nearest later one; undefined when the list holds none.
+    function nearestEntry(list, frame) {
+        const size = list.listSize()
+        for (let i = Math.min(frame, size - 1); i >= 0; --i) {
+            const e = list.at(i)
+            if (e !== undefined && e !== null)
+                return e
+        }
+        for (let j = Math.max(frame + 1, 0); j < size; ++j) {
+            const e = list.at(j)
+            if (e !== undefined && e !== null)
+                return e
+        }
+        return undefined
+    }
+
+    function restoreRoi(roi, rect) {
+        if (!roi || rect === undefined)
+            return
+        roi.setRectExt(rect)
+        roi.update()
+        roi.visible = true
+        roi.enabled = true
+        roi.state = AbstractROI.NORMAL
+    }
+
+    function restoreLine(line, record) {
+        if (!line || record === undefined || record === null)
+            return
+        line.visible = true
+        line.logicalLength = record["logicalLength"]
+        line.value = record["value"]
+        line.setFromPoints(record["p0"], record["p1"])
+    }
+
+    function setRoisAndCalibrationLines(time) {
+        if (time < diameterRects.actual_length())
+            restoreRoi(diameterRoi, nearestEntry(diameterRects, diameterRects.frameFromTime(time)))
+        if (time < diameterCalibrationLines.actual_length())
+            restoreLine(diameterCalibrationLine,
+                        nearestEntry(diameterCalibrationLines, diameterCalibrationLines.frameFromTime(time)))
+        if (!dopplerEnabled)
+            return
+        if (time < dopplerRects.actual_length())
+            restoreRoi(dopplerRoi, nearestEntry(dopplerRects, dopplerRects.frameFromTime(time)))
+        for (const pair of [[dopplerXCalibrationLine, dopplerX_CalibrationLines],
+                            [dopplerYCalibrationLine, dopplerY_CalibrationLines]]) {
+            const list = pair[1]
+            if (list.listSize() === 0)
+                continue
+            const frame = time < list.actual_length() ? list.frameFromTime(time) : list.listSize() - 1
+            restoreLine(pair[0], nearestEntry(list, frame))
+        }
+    }
+
+    Timer { id: reAnalizeTimer; interval: 0; onTriggered: fmdAnalysis.setRoisAndCalibrationLines(fmdAnalysis.reAnalizeTime) }
+
+    Connections {
+        target: typeof mainItem !== "undefined" ? mainItem : null
+        ignoreUnknownSignals: true
+        function onClosing() { if (player.isPlaying) player.pausePlayer() }
+    }
+    Connections {
+        target: typeof quitAction !== "undefined" ? quitAction : null
+        ignoreUnknownSignals: true
+        function onTriggered() { if (player.isPlaying) player.pausePlayer() }
+    }
+
+    Component.onCompleted: {
+        startPlayerTimer.start()
+        if (enableKeyboardNavigation || enableAccessibility)
+            focusManager.pushGroups(focusGroups, fmdAnalysis)
+    }
+    Component.onDestruction: {
+        if (enableKeyboardNavigation || enableAccessibility)
+            focusManager.popGroups()
+    }
+
+    FMD_AlertSound { id: alertSoundItem }
+
+    function diameterResultSeen() { diagnosticsLayer.refresh() }
+
+    Rectangle {
+        anchors.fill: parent
+        color: fmdAnalysis.windowBackgroundColor
+        border.width: fmdAnalysis.windowBorderVisible ? 1 : 0
+        border.color: "red"
+    }
+
+    Item {
+        id: contentArea
+        anchors.fill: parent
+        anchors.leftMargin: fmdAnalysis.windowMargin
+        anchors.rightMargin: fmdAnalysis.windowMargin
+        anchors.bottomMargin: fmdAnalysis.windowMargin
+        anchors.topMargin: fmdAnalysis.windowTopMargin
+
+        FMD_Analysis_TopBar {
+            id: topBarItem
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            z: 5
+        }
+
+        MediaPanel {
+            id: mediaPanel1
+            objectName: "mediaPanel1"
+            property var aROI_rectangleVP_doppler: null
+            anchors { left: parent.left; right: parent.right; top: topBarItem.bottom; bottom: bottomGraphsStrip.top
+                      topMargin: fmdAnalysis.mediaPanelTopMargin; bottomMargin: fmdAnalysis.mediaPanelBottomMargin }
+            visible: !isProbeSource
+
+            PlayerMdk {
+                id: playerMDK
+                objectName: "playerMDK"
+                anchors.fill: parent
+                zoomable: true
+                plugin: FMD
+                cropArea: fmdAnalysis.cropArea
+                source: isVideoFileSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
+                grabberDevice: isGrabberSource && fmdAnalysis.grabberDevice ? fmdAnalysis.grabberDevice : null
+                outputFile: isGrabberSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
+                // A live recording lasts the planned total; a video file's
+                // length comes from the media once it is open (the manager
+                // fits the phases into it), so it is not tied to the total.
+                durationSeconds: isOnlineSource ? intervalHolder.total : 0
+                videoAreaLoader.source: "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
+                onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
+                // A seek asked for before the video was open is lost: the
+                // re-analysis seeks again once the player has its video.
+                onPlayerInitialized: if (reAnalizeMode) playerMDK.seekToPlayer(reAnalizeTime)
+                onEndOfVideoReached: {
+                    if (isVideoFileSource) {
+                        playerMDK.pausePlayer()
+                        dataCollecting = false
+                        viewSetupPanel = true
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: tagsLayer
+            anchors.fill: mediaPanel1
+            TagsOSD {
+                id: tagsOSD
+                anchors { left: parent.left; top: parent.top; margins: 10 }
+                model: []
+            }
+        }
+
+        Rectangle {
+            id: bottomGraphsStrip
+            objectName: "bottomGraphs"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: fmdAnalysis.bottomGraphsHeight
+            color: "black"
+            readonly property alias hovered: stripHover.containsMouse
+
+            MouseArea {
+                id: stripHover
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: containsMouse ? fmdAnalysis.g_sensHeightOn : fmdAnalysis.g_sensHeightOff
+                hoverEnabled: true
+                acceptedButtons: Qt.NoButton
+            }
+
+            Rectangle {
+                anchors.bottom: graphsRow.top
+                width: parent.width
+                height: 40
+                color: "black"
+                visible: bottomGraphsStrip.hovered
+                Rectangle { width: parent.width; height: 1; color: "#333333" }
+            }
+
+            RowLayout {
+                id: graphsRow
+                anchors.fill: parent
+                spacing: 0
+                FMD_Analysis_InstantDiameterPanel {
+                    id: instantDiameterPanel2
+                    objectName: "instantDiameterPanel"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    sensHeightOff: fmdAnalysis.g_sensHeightOff
+                    sensHeightOn: fmdAnalysis.g_sensHeightOn
+                    blockCorner: fmdAnalysis.g_blockCorner
+                    valueOnGraph: ""
+                }
+                FMD_Analysis_MeanDiameterPanel {
+                    id: meanDiameterPanel
+                    objectName: "meanDiameterPanel"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    sensHeightOff: fmdAnalysis.g_sensHeightOff
+                    sensHeightOn: fmdAnalysis.g_sensHeightOn
+                    blockCorner: fmdAnalysis.g_blockCorner
+                    linecolor: fmdGS.meanDiameterLineColor
+                    enabled: timelineValid
+                    vasodilationGripEnable: isVideoFileSource
+                }
+                FMD_Analysis_ShearVelocityPanel {
+                    id: shearVelocity
+                    objectName: "shearVelocityPanel"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    sensHeightOff: fmdAnalysis.g_sensHeightOff
+                    sensHeightOn: fmdAnalysis.g_sensHeightOn
+                    blockCorner: fmdAnalysis.g_blockCorner
+                    linecolor_shear: fmdGS.shearLineColor
+                    linecolor_velocity: fmdGS.velocityLineColor
+                    enabled: dopplerEnabled
+                    vasodilationGripEnable: isVideoFileSource
+                }
+                Rectangle {
+                    Layout.preferredWidth: 250
+                    Layout.fillHeight: true
+                    visible: fmdAnalysis.configFlag("SHOW_DOPPLER_INST_RESULTS")
+                    enabled: dopplerEnabled
+                    color: "black"
+                    Column {
+                        anchors.centerIn: parent
+                        Repeater {
+                            model: [[qsTr("Mean Positive"), velPosDisplay], [qsTr("Mean Negative"), velNegDisplay],
+                                    [qsTr("Maximum"), maxVelocityDisplay], [qsTr("Minimum"), minVelocityDisplay],
+                                    [qsTr("Minimum Positive"), edVelocityDisplay]]
+                            TextButton {
+                                width: 240
+                                height: 18
+                                split: true
+                                label: modelData[0]
+                                labelColor: "#AAA"
+                                textButton: modelData[1]
+                                valueWidth: 50
+                                unit_measure: "[cm/sec]"
+                                borderOn: "transparent"
+                                borderOff: "transparent"
+                                tooltipEnabled: false
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The set-up panel slides over the top of the picture.
+        Rectangle {
+            id: setupPanelFrame
+            objectName: "setupPanelFrame"
+            readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !tagsManager.visible
+                                                && !(presetInterface && presetInterface.visible)
+                                                && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
+            x: mediaPanel1.x
+            width: mediaPanel1.width
+            height: vdxGS.spcHeight + 10
+            y: viewSetupPanel ? mediaPanel1.y : -height
+            z: 4
+            color: vdxGS.spColor
+            border.width: 1
+            border.color: vdxGS.spBorderColor
+            opacity: opacityRule ? 1 : 0
+            enabled: opacity !== 0
+            Behavior on opacity { NumberAnimation { duration: setupPanelFrame.opacityRule ? 180 : 300 } }
+            Behavior on y { NumberAnimation { duration: viewSetupPanel ? vdxGS.spDownTime : vdxGS.spUpTime } }
+
+            Item {
+                id: setupHover
+                anchors.fill: parent
+                anchors.topMargin: 5
+                anchors.bottomMargin: 5
+                scale: viewSetupPanel ? 1 : 0.9
+                Behavior on scale { NumberAnimation { duration: viewSetupPanel ? vdxGS.spZoomInTime : vdxGS.spZoomOutTime } }
+
+                Item {
+                    id: prevCell
+                    width: 50 + 2 * vdxGS.spcContentMargin
+                    height: parent.height
+                    Rectangle {
+                        x: vdxGS.spcContentMargin
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: vdxGS.spcContentMargin
+                        width: 50
+                        height: 50
+                        visible: setupPanel.idxItem !== 0
+                        color: buttonP.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+                        ButtonSet02 {
+                            id: buttonP
+                            objectName: "buttonP"
+                            anchors.fill: parent
+                            imageSource: "qrc:/VDX_Common/images/previous.png"
+                            tooltipText: qsTr("Previous")
+                            onClicked: setupPanel.goBack(setupPanel.idxItem)
+                        }
+                    }
+                }
+                Item {
+                    id: panelArea
+                    anchors.left: prevCell.right
+                    anchors.leftMargin: 5
+                    anchors.right: nextCell.left
+                    anchors.rightMargin: 5
+                    height: 150
+                    clip: true
+                    FMD_Analysis_SetupPanel {
+                        id: setupPanel
+                        objectName: "studioSetupPanel"
+                        anchors.fill: parent
+                    }
+                }
+                Item {
+                    id: nextCell
+                    anchors.right: parent.right
+                    width: 50 + 2 * vdxGS.spcContentMargin
+                    height: parent.height
+                    Rectangle {
+                        x: vdxGS.spcContentMargin
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: vdxGS.spcContentMargin
+                        width: 50
+                        height: 50
+                        visible: setupPanel.idxItem !== (bloodPressureBlockVisible ? 4 : 3)
+                        color: buttonN.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+                        ButtonSet02 {
+                            id: buttonN
+                            objectName: "buttonN"
+                            anchors.fill: parent
+                            imageSource: "qrc:/VDX_Common/images/next.png"
+                            tooltipText: qsTr("Next")
+                            onClicked: {
+                                setupPanel.goNext(setupPanel.idxItem)
+                                if (!parent.visible && (enableKeyboardNavigation || enableAccessibility))
+                                    focusManager.focusGroupItem(buttonP)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    FMD_AnalysisDiagnostics {
+        id: diagnosticsLayer
+        anchors.fill: parent
+        z: 6
+    }
+
+    VDXDialog {
+        id: cancelAnalysisDialog
+        objectName: "cancelAnalysisDialog"
+        parent: Overlay.overlay
+        title: qsTr("Reset", "title in the reset dialog")
+        icon: vdxGS.iconWarning
+        text: qsTr("Are you sure you want to discard the recorded data?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: fmdAnalysis.discardRecording()
+    }
+    VDXDialog {
+        id: saveOfflineDialog
+        objectName: "saveOfflineDialog"
+        parent: Overlay.overlay
+        title: qsTr("Saving document?")
+        icon: vdxGS.iconWarning
+        text: qsTr("Saving data will stop the analysis. Are you sure you want to continue?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: fmdAnalysis.saveTimer.start()
+    }
+    VDXDialog {
+        id: exitHomeDialog
+        objectName: "exitHomeDialog"
+        parent: Overlay.overlay
+        title: qsTr("Discard data?")
+        icon: vdxGS.iconWarning
+        text: qsTr("There are unsaved data. Are you sure you want to discard unsaved data?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: { fmdAnalysis.removeUnsavedRecording(); fmdAnalysis.goToHome() }
+    }
+    VDXDialog {
+        id: exitArchiveDialog
+        objectName: "exitArchiveDialog"
+        parent: Overlay.overlay
+        title: qsTr("Discard data?")
+        icon: vdxGS.iconWarning
+        text: qsTr("There are unsaved data. Are you sure you want to discard unsaved data?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: { fmdAnalysis.removeUnsavedRecording(); fmdAnalysis.goToArchive() }
+    }
+    VDXDialog {
+        id: openSourceDialog
+        objectName: "openSourceDialog"
+        parent: Overlay.overlay
+        title: qsTr("Open a new video?")
+        icon: vdxGS.iconWarning
+        text: qsTr("There are unsaved data. Are you sure you want to discard unsaved data?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: { fmdAnalysis.removeUnsavedRecording(); fmdAnalysis.openSource() }
+    }
+
+    WarningMessagePopup {
+        id: cannotSavePopup
+        objectName: "cannotSaveMessage"
+        info: true
+        accentColor: "steelblue"
+        message: qsTr("INFO")
+        content: qsTr("You cannot save because the values you entered are not valid.")
+    }
+    WarningMessagePopup {
+        id: baselineTooShortPopup
+        objectName: "baselineTooShortMessage"
+        info: true
+        accentColor: "orange"
+        message: qsTr("WARNING: Baseline is too short")
+        content: qsTr("A baseline measurement of at least %1 sec is required for a reliable baseline diameter value.").arg(intervalHolder.baselineTimeAlert)
+    }
+    WarningMessagePopup {
+        id: vasodilationTooShortPopup
+        objectName: "vasodilationTooShortMessage"
+        info: true
+        accentColor: "orange"
+        message: isFmdAnalysisMode() ? qsTr("WARNING: Vasodilation is too short") : ""
+        content: isFmdAnalysisMode()
+                 ? qsTr("A vasodilation measurement of at least %1 sec is required to compute the Recovery diameter and the FMDr values.").arg(intervalHolder.vasodilationTimeAlert)
+                   + " " + qsTr("Note: this does not affect the computation of the Maximum diameter and the FMD values.")
+                 : ""
+    }
+    WarningMessagePopup {
+        id: saveErrorPopup
+        objectName: "saveErrorPopup"
+        accentColor: "red"
+        message: qsTr("The document was not saved")
+        content: ""
+    }
+
+    TagsArea {
+        id: tagsManager
+        objectName: "tagsManager"
+        documentType: fmdAnalysis.getDocumentType()
+        onModelUpdated: tagsOSD.model = selectedTags
+    }
+
+    InfoGlobal {
+        id: appInfo
+        plugin: FMD
+        study: FMD.currentStudy
+    }
+
+    VDXDialog {
+        id: presetOverwriteDialog
+        objectName: "presetOverwriteDialog"
+        property string newPresetName: ""
+        parent: Overlay.overlay
+        title: qsTr("Overwrite confirmation")
+        icon: vdxGS.iconQuestion
+        text: qsTr("Preset already exists! Overwrite?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: presets.savePresetByName(newPresetName)
+    }
+    VDXDialog {
+        id: confirmPresetDeletion
+        objectName: "confirmPresetDeletion"
+        property string presetName: ""
+        parent: Overlay.overlay
+        title: qsTr("Preset deletion confirmation")
+        icon: vdxGS.iconQuestion
+        text: qsTr("Are you sure you want to delete the preset") + " \"" + presetName + "\"?"
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: presets.deletePreset(presetName)
+    }
+}

@@ -1,0 +1,520 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import VDXCommon
+
+// The paged set-up of one FMD analysis: phase durations, an optional warning
+// about DICOM calibrations, B-mode calibration and ROI, Doppler and, when the
+// configuration asks for it, blood pressure. The pages are made when pushed
+// and dropped when popped; the calibration-length lists and their selections
+// live here, so they survive every page change. Lines, ROIs, durations and the
+// Doppler switch belong to the screen, which the pages reach by name.
+Item {
+    id: panel
+
+    property var activeSelector: null
+    property bool bmodeCalibrationChanged: false
+    property bool dopplerCalibrationChanged: false
+    readonly property string title: rootStack.currentItem ? rootStack.currentItem.pageTitle : ""
+    readonly property int idxItem: rootStack.currentItem ? rootStack.currentItem.pageIndex : -1
+    readonly property var focusGroups: rootStack.currentItem ? rootStack.currentItem.pageFocusGroups : []
+    property alias calibrationLengthModel: diameterCalibrationLengths
+    property int diameterCalibrationIndex: 5
+    property int dopplerCalibrationXIndex: 3
+    property int dopplerCalibrationYIndex: 0
+    property int elementMargin: 5
+    property color bgElement: vdxGS.menuItemColorBackground
+    property color textElementColorOn: "#cccccc"
+    property color textElementColorOff: "gray"
+    readonly property alias stack: rootStack
+
+    // Static entries: the lines get their lengths as soon as the panel is
+    // complete, whatever the order in which its children complete.
+    ListModel {
+        id: diameterCalibrationLengths
+        ListElement { text: "5"; length: 5 }
+        ListElement { text: "10"; length: 10 }
+        ListElement { text: "15"; length: 15 }
+        ListElement { text: "20"; length: 20 }
+        ListElement { text: "25"; length: 25 }
+        ListElement { text: "30"; length: 30 }
+        ListElement { text: "35"; length: 35 }
+        ListElement { text: "40"; length: 40 }
+    }
+    ListModel {
+        id: dopplerCalibrationXValues
+        ListElement { text: "1"; value: 1 }
+        ListElement { text: "2"; value: 2 }
+        ListElement { text: "3"; value: 3 }
+        ListElement { text: "4"; value: 4 }
+        ListElement { text: "5"; value: 5 }
+        ListElement { text: "6"; value: 6 }
+        ListElement { text: "7"; value: 7 }
+        ListElement { text: "8"; value: 8 }
+        ListElement { text: "9"; value: 9 }
+        ListElement { text: "10"; value: 10 }
+    }
+    ListModel {
+        id: dopplerCalibrationYValues
+        ListElement { text: "100"; value: 100 }
+        ListElement { text: "110"; value: 110 }
+        ListElement { text: "120"; value: 120 }
+        ListElement { text: "130"; value: 130 }
+        ListElement { text: "140"; value: 140 }
+        ListElement { text: "150"; value: 150 }
+        ListElement { text: "160"; value: 160 }
+        ListElement { text: "170"; value: 170 }
+        ListElement { text: "180"; value: 180 }
+        ListElement { text: "190"; value: 190 }
+        ListElement { text: "200"; value: 200 }
+        ListElement { text: "220"; value: 220 }
+        ListElement { text: "250"; value: 250 }
+        ListElement { text: "300"; value: 300 }
+    }
+    readonly property alias diameterCalibrationLengths: diameterCalibrationLengths
+    readonly property alias dopplerCalibrationXValues: dopplerCalibrationXValues
+    readonly property alias dopplerCalibrationYValues: dopplerCalibrationYValues
+
+    function findIndexByValue(model, key, valueToFind) {
+        for (let i = 0; i < model.count; ++i)
+            if (Number(model.get(i)[key]) === Number(valueToFind))
+                return i
+        return -1
+    }
+
+    function selectIn(model, key, value, setter) {
+        const i = findIndexByValue(model, key, value)
+        if (i < 0)
+            return false
+        setter(i)
+        return true
+    }
+
+    function setDiameterCalibrationLength(value) {
+        return selectIn(diameterCalibrationLengths, "length", value, function(i) { diameterCalibrationIndex = i })
+    }
+    function setDopplerCalibrationX(value) {
+        return selectIn(dopplerCalibrationXValues, "value", value, function(i) { dopplerCalibrationXIndex = i })
+    }
+    function setDopplerCalibrationY(value) {
+        return selectIn(dopplerCalibrationYValues, "value", value, function(i) { dopplerCalibrationYIndex = i })
+    }
+
+    function selectedLength(model, key, index) {
+        return index >= 0 && index < model.count ? Number(model.get(index)[key]) : 0
+    }
+
+    function applyLengths() {
+        if (diameterCalibrationLine)
+            diameterCalibrationLine.logicalLength = selectedLength(diameterCalibrationLengths, "length", diameterCalibrationIndex)
+        if (dopplerXCalibrationLine)
+            dopplerXCalibrationLine.logicalLength = selectedLength(dopplerCalibrationXValues, "value", dopplerCalibrationXIndex)
+        if (dopplerYCalibrationLine)
+            dopplerYCalibrationLine.logicalLength = selectedLength(dopplerCalibrationYValues, "value", dopplerCalibrationYIndex)
+    }
+
+    onDiameterCalibrationIndexChanged: applyLengths()
+    onDopplerCalibrationXIndexChanged: applyLengths()
+    onDopplerCalibrationYIndexChanged: applyLengths()
+
+    // The lines arrive with the media panel, which may complete after this
+    // panel; each gets its length as soon as it is there.
+    Connections {
+        target: fmdAnalysis
+        function onDiameterCalibrationLineChanged() { panel.applyLengths() }
+        function onDopplerXCalibrationLineChanged() { panel.applyLengths() }
+        function onDopplerYCalibrationLineChanged() { panel.applyLengths() }
+    }
+
+    Component.onCompleted: {
+        const file = FMD.currentStudyFile
+        if (sourceType === "Stored video file" && file) {
+            setDiameterCalibrationLength(file.calLineLength)
+            setDopplerCalibrationX(file.dopplerXLength)
+            setDopplerCalibrationY(file.dopplerYLength)
+        }
+        applyLengths()
+    }
+
+    function goNext(currentIdx) {
+        switch (currentIdx) {
+        case 0:
+            rootStack.push(bmodeCalibrationChanged || dopplerCalibrationChanged ? calibrationPanel : bmodePanel)
+            break
+        case 1:
+            rootStack.push(bmodePanel)
+            break
+        case 2:
+            rootStack.push(dopplerPanel)
+            break
+        case 3:
+            rootStack.push(bpPanel)
+            break
+        default:
+            break
+        }
+    }
+
+    function goBack(currentIdx) {
+        if (currentIdx >= 1 && currentIdx <= 4)
+            rootStack.pop()
+    }
+
+    function startLine(line, selector) {
+        line.reset()
+        selector.enabled = true
+        activeSelector = selector
+    }
+
+    function startRoi(current, fresh, setRoi) {
+        if (current)
+            current.visible = false
+        setRoi(fresh)
+        fresh.rotationEnabled = false
+        fresh.startCreation()
+        activeSelector = fresh
+    }
+
+    function startBModeRoi() {
+        startRoi(diameterRoi, mediaPanel.aROI_rectangleVP, function(r) { fmdAnalysis.diameterRoi = r })
+    }
+    function startDopplerRoi() {
+        startRoi(dopplerRoi, mediaPanel.aROI_rectangleVP_doppler, function(r) { fmdAnalysis.dopplerRoi = r })
+    }
+
+    function shortVideoMessage() {
+        const h = intervalHolder
+        if (isFmdAnalysisMode())
+            return (qsTr("This video is less than %1 sec long.") + " "
+                    + qsTr("You will be able to analyze the video but only instantaneous values will be generated.") + " "
+                    + qsTr("FMD value will not be calculated.")).arg(h.baselineTimeMin + h.ischemiaTimeMin + h.vasodilationTimeMin)
+        return (qsTr("This video is less than %1 sec long.") + " "
+                + qsTr("You will be able to analyze the video but only instantaneous values will be generated.") + " "
+                + qsTr("Vasodilation value will not be calculated.")).arg(h.baselineTimeMin + h.vasodilationTimeMin)
+    }
+
+    function timelineInfo() {
+        const h = intervalHolder
+        if (!h.valid)
+            return [{ section: qsTr("TIMELINE"), content: shortVideoMessage() }]
+        const alertNote = qsTr("You can enable an acoustic alert that advises you of the passage from one interval to another.")
+        if (isFmdAnalysisMode()) {
+            const note = fmdAnalysis.isVideoFileSource
+                    ? qsTr("Note: the sum of the three values cannot be greater than the duration of the video clip.") : alertNote
+            return [{ section: qsTr("TIMELINE"), content: (qsTr("Set baseline, ischemia and vasodilation time, then press the 'Next' button.")
+                      + "<br><br>" + qsTr("Baseline") + " [%1..%2 sec]<br>" + qsTr("Ischemia") + " [%3..%4 sec]<br>"
+                      + qsTr("Vasodilation") + " [%5..%6 sec]<br><br>" + note)
+                      .arg(h.baselineTimeMin).arg(h.baselineTimeMax).arg(h.ischemiaTimeMin).arg(h.ischemiaTimeMax)
+                      .arg(h.vasodilationTimeMin).arg(h.vasodilationTimeMax) }]
+        }
+        const note2 = fmdAnalysis.isVideoFileSource
+                ? qsTr("Note: the sum of the two values cannot be greater than the duration of the video clip.") : alertNote
+        return [{ section: qsTr("TIMELINE"), content: (qsTr("Set baseline and vasodilation time, then press the NEXT button.")
+                  + "<br><br>" + qsTr("Baseline") + " [%1..%2 sec]<br>" + qsTr("Vasodilation") + " [%3..%4 sec]<br><br>" + note2)
+                  .arg(h.baselineTimeMin).arg(h.baselineTimeMax).arg(h.vasodilationTimeMin).arg(h.vasodilationTimeMax) }]
+    }
+
+    function calibrationWarningText() {
+        const kind = bmodeCalibrationChanged && dopplerCalibrationChanged ? qsTr("B-mode and Doppler")
+                   : bmodeCalibrationChanged ? qsTr("B-mode") : dopplerCalibrationChanged ? qsTr("Doppler") : ""
+        return kind + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used.")
+    }
+
+    InfoMessage { id: infoPopup; objectName: "setupInfoPopup"; title: panel.title }
+
+    function openInfo(model) {
+        infoPopup.infoModel = model
+        infoPopup.open()
+    }
+
+    component InfoButton: Item {
+        property var model: []
+        property alias hovered: button.hovered
+        property alias button: button
+        width: 65
+        height: 65
+        ButtonSet02 {
+            id: button
+            objectName: "infoButton"
+            anchors.centerIn: parent
+            width: vdxGS.topBarButtonDim
+            height: vdxGS.topBarButtonDim
+            imageSource: "qrc:/VDX_Common/images/info.png"
+            backgroundOn: true
+            backgroundColor: vdxGS.spcContentColor
+            backgroundColorHovered: vdxGS.spcContentColorHovered
+            tooltipEnabled: false
+            onClicked: panel.openInfo(parent.model)
+        }
+    }
+
+    StackView {
+        id: rootStack
+        objectName: "rootStack"
+        anchors.fill: parent
+        initialItem: timePanel
+
+        pushEnter: Transition {
+            PropertyAnimation { property: "x"; from: rootStack.width; to: 0; duration: 500; easing.type: Easing.OutExpo }
+            PropertyAnimation { property: "opacity"; from: 0; to: 1; duration: 500 }
+        }
+        pushExit: Transition {
+            PropertyAnimation { property: "x"; from: 0; to: -rootStack.width; duration: 500; easing.type: Easing.OutExpo }
+            PropertyAnimation { property: "opacity"; from: 1; to: 0; duration: 500 }
+        }
+        popEnter: Transition {
+            PropertyAnimation { property: "x"; from: -rootStack.width; to: 0; duration: 500; easing.type: Easing.OutExpo }
+            PropertyAnimation { property: "opacity"; from: 0; to: 1; duration: 500 }
+        }
+        popExit: Transition {
+            PropertyAnimation { property: "x"; from: 0; to: rootStack.width; duration: 500; easing.type: Easing.OutExpo }
+            PropertyAnimation { property: "opacity"; from: 1; to: 0; duration: 500 }
+        }
+    }
+
+    Component {
+        id: timePanel
+        Item {
+            objectName: "timePanel"
+            readonly property string pageTitle: qsTr("Timeline setup")
+            readonly property int pageIndex: 0
+            readonly property var pageFocusGroups: [timeline, timeInfo.button]
+            Row {
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: vdxGS.spcSpacing
+                Item { width: 65; height: 65 }
+                Item {
+                    width: 580
+                    height: vdxGS.spcHeight
+                    FMD_Analysis_SetupPanel_Timeline {
+                        id: timeline
+                        objectName: "timelineBlock"
+                        anchors.fill: parent
+                        enabled: true
+                        externalHovered: timeInfo.hovered
+                    }
+                    Rectangle {
+                        id: shortVideoCover
+                        objectName: "shortVideoCover"
+                        anchors.fill: parent
+                        visible: !intervalHolder.valid
+                        enabled: visible
+                        z: visible ? 10 : -1
+                        color: panel.bgElement
+                        MouseArea { anchors.fill: parent; hoverEnabled: true }
+                        Row {
+                            anchors.fill: parent
+                            anchors.margins: panel.elementMargin
+                            spacing: 8
+                            ButtonSet02 {
+                                width: 24
+                                height: 24
+                                imageSource: "qrc:/VDX_Common/images/warning.png"
+                                borderOn: false
+                                colorOn: "red"
+                                tooltipEnabled: false
+                            }
+                            Text {
+                                objectName: "shortVideoText"
+                                width: parent.width - 40
+                                wrapMode: Text.WordWrap
+                                color: panel.textElementColorOn
+                                font.pixelSize: 13
+                                text: panel.shortVideoMessage()
+                            }
+                        }
+                    }
+                }
+                InfoButton { id: timeInfo; model: panel.timelineInfo() }
+            }
+        }
+    }
+
+    Component {
+        id: calibrationPanel
+        Item {
+            objectName: "calibrationPanel"
+            readonly property string pageTitle: qsTr("Calibration warning")
+            readonly property int pageIndex: 1
+            readonly property var pageFocusGroups: []
+            visible: panel.bmodeCalibrationChanged || panel.dopplerCalibrationChanged
+            Rectangle {
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 580
+                height: vdxGS.spcHeight
+                color: vdxGS.menuItemColorBackground
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: panel.elementMargin
+                    spacing: vdxGS.spcSpacing
+                    ButtonSet02 {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 24
+                        height: 24
+                        imageSource: "qrc:/VDX_Common/images/warning.png"
+                        borderOn: false
+                        colorOn: "orange"
+                        tooltipEnabled: false
+                    }
+                    Text {
+                        objectName: "calibrationWarningText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 530
+                        wrapMode: Text.WordWrap
+                        color: panel.textElementColorOn
+                        font.pixelSize: 13
+                        text: panel.calibrationWarningText()
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: bmodePanel
+        Item {
+            id: bmodePage
+            objectName: "bmodePanel"
+            readonly property string pageTitle: qsTr("B-Mode setup")
+            readonly property int pageIndex: 2
+            readonly property var pageFocusGroups: [bCalibration, bRoi, bInfo.button]
+            enabled: StackView.status === StackView.Active
+            Row {
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: vdxGS.spcSpacing
+                Item { width: 65; height: 65 }
+                FMD_Analysis_SetupPanel_BModeCalibration {
+                    id: bCalibration
+                    objectName: "bmodeCalibrationBlock"
+                    enabled: !fmdAnalysis.dataCollecting && !fmdAnalysis.isProbeSource
+                    externalHovered: bInfo.hovered
+                    lengthModel: panel.diameterCalibrationLengths
+                    lengthIndex: panel.diameterCalibrationIndex
+                    onLengthChosen: (index) => panel.diameterCalibrationIndex = index
+                    onDrawingEnabled: panel.startLine(diameterCalibrationLine, diameterCalibrationLineSelector)
+                }
+                FMD_Analysis_SetupPanel_BModeRoi {
+                    id: bRoi
+                    objectName: "bmodeRoiBlock"
+                    externalHovered: bInfo.hovered
+                    onDrawingEnabled: panel.startBModeRoi()
+                }
+                InfoButton {
+                    id: bInfo
+                    model: [{ section: qsTr("CALIBRATION"), content: qsTr("Click the 'Trace the Line' button and draw a line of known length on the image.")
+                                  + " " + qsTr("The length can be chosen from the dropdown menu.") + "<br>"
+                                  + qsTr("You can directly enter or edit the calibration value in the text field.") + "<br>"
+                                  + qsTr("You can resize the calibration line with the mouse, dragging its extremities.") },
+                            { section: qsTr("ROI"), content: qsTr("Click the 'Draw the ROI' button and draw a rectangle on the image.")
+                                  + " " + qsTr("If the image is calibrated, you can just click inside the vessel and the ROI is automatically traced.") + "<br>"
+                                  + qsTr("You can directly enter or edit the position and the size of the ROI in the text fields.") + "<br>"
+                                  + qsTr("You can resize and move the ROI with the mouse, dragging it or its extremities.") }]
+                }
+            }
+        }
+    }
+
+    Component {
+        id: dopplerPanel
+        Item {
+            objectName: "dopplerPanel"
+            readonly property string pageTitle: qsTr("Doppler setup")
+            readonly property int pageIndex: 3
+            readonly property var pageFocusGroups: [dopplerSwitchBlock, xBlock, yBlock, dRoi, dInfo.button]
+            Row {
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: vdxGS.spcSpacing
+                FMD_SetupBlock {
+                    id: dopplerSwitchBlock
+                    objectName: "dopplerSwitchBlock"
+                    title: qsTr("ENABLE")
+                    width: 65
+                    hoverTracked: true
+                    externalHovered: dInfo.hovered
+                    Rectangle {
+                        anchors.fill: parent
+                        color: "transparent"
+                        border.width: 1
+                        border.color: dopplerSwitchBlock.mouseHovered ? colorOn : colorOff
+                        SwitchAd {
+                            id: dopplerSwitch
+                            objectName: "dopplerSwitch"
+                            anchors.centerIn: parent
+                            trigger: dopplerEnabled
+                            tooltipText: dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
+                            onClicked: fmdAnalysis.dopplerEnabled = !fmdAnalysis.dopplerEnabled
+                        }
+                    }
+                }
+                FMD_Analysis_SetupPanel_DopplerCalibrationX {
+                    id: xBlock
+                    objectName: "dopplerXBlock"
+                    enabled: dopplerEnabled && !dataCollecting
+                    externalHovered: dInfo.hovered
+                    lengthModel: panel.dopplerCalibrationXValues
+                    lengthIndex: panel.dopplerCalibrationXIndex
+                    onLengthChosen: (index) => panel.dopplerCalibrationXIndex = index
+                    onDrawingEnabled: panel.startLine(dopplerXCalibrationLine, dopplerXCalibrationLineSelector)
+                }
+                FMD_Analysis_SetupPanel_DopplerCalibrationY {
+                    id: yBlock
+                    objectName: "dopplerYBlock"
+                    enabled: dopplerEnabled && !dataCollecting
+                    externalHovered: dInfo.hovered
+                    lengthModel: panel.dopplerCalibrationYValues
+                    lengthIndex: panel.dopplerCalibrationYIndex
+                    onLengthChosen: (index) => panel.dopplerCalibrationYIndex = index
+                    onDrawingEnabled: panel.startLine(dopplerYCalibrationLine, dopplerYCalibrationLineSelector)
+                }
+                FMD_Analysis_SetupPanel_DopplerRoi {
+                    id: dRoi
+                    objectName: "dopplerRoiBlock"
+                    enabled: dopplerEnabled
+                    externalHovered: dInfo.hovered
+                    onDrawingEnabled: panel.startDopplerRoi()
+                }
+                InfoButton {
+                    id: dInfo
+                    model: [{ section: qsTr("ENABLE"), content: qsTr("Use the switch to enable or disable the Doppler analysis.") },
+                            { section: qsTr("X CALIBRATION"), content: qsTr("Click the 'Trace the Line' button and draw a line of known temporal length on the x-axis.")
+                                  + "<br>" + qsTr("You can directly enter or edit the calibration value in the text field.") },
+                            { section: qsTr("Y CALIBRATION"), content: qsTr("Click the 'Trace the Line' button and draw a line of known velocity on the y-axis.")
+                                  + "<br>" + qsTr("You can directly enter or edit the calibration value in the text field.") },
+                            { section: qsTr("ROI"), content: qsTr("Click the 'Draw the ROI' button and draw a rectangle on the image.")
+                                  + "<br>" + qsTr("You can directly enter or edit the position and the size of the ROI in the text fields.")
+                                  + "<br>" + qsTr("You can resize and move the ROI with the mouse, dragging it or its extremities.") },
+                            { section: qsTr("SENSITIVITY"), content: qsTr("Adjust the Sensitivity value of the algorithm.") },
+                            { section: qsTr("ZERO LINE"), content: qsTr("Manually adjust the position of the zero line.") }]
+                }
+            }
+        }
+    }
+
+    Component {
+        id: bpPanel
+        Item {
+            objectName: "bpPanel"
+            readonly property string pageTitle: qsTr("Blood pressure setup")
+            readonly property int pageIndex: 4
+            readonly property var pageFocusGroups: [bpBlock, bpInfo.button]
+            enabled: StackView.status === StackView.Active
+            Row {
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: vdxGS.spcSpacing
+                FMD_Analysis_SetupPanel_BloodPressure {
+                    id: bpBlock
+                    objectName: "bloodPressureBlock"
+                    externalHovered: bpInfo.hovered
+                }
+                InfoButton {
+                    id: bpInfo
+                    model: [{ section: qsTr("BLOOD PRESSURE"), content: qsTr("Enter the systolic and diastolic blood pressure values.") }]
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import VDXCommon
+import "FMD_AnalysisLogic.js" as Logic
+
+// "BLOOD PRESSURE": the patient's systolic and diastolic pressure in whole
+// mmHg, kept by the screen (0: not entered). The pair is valid when both lie
+// in their ranges and the systolic is above the diastolic.
+FMD_SetupBlock {
+    id: block
+    title: qsTr("BLOOD PRESSURE")
+    width: 250
+    hoverTracked: true
+    focusGroups: [systolicFieldView, diastolicFieldView]
+
+    property int systolicBeforeEdit: 0
+    property int diastolicBeforeEdit: 0
+    readonly property var limits: [FMD.systolicPressureMinValue, FMD.systolicPressureMaxValue,
+                                   FMD.diastolicPressureMinValue, FMD.diastolicPressureMaxValue]
+    readonly property bool sysValid: fmdAnalysis.systolicPressure >= limits[0] && fmdAnalysis.systolicPressure <= limits[1]
+    readonly property bool diaValid: fmdAnalysis.diastolicPressure >= limits[2] && fmdAnalysis.diastolicPressure <= limits[3]
+    readonly property bool bpLogical: fmdAnalysis.systolicPressure > fmdAnalysis.diastolicPressure
+    readonly property bool bpValid: Logic.pressuresValid(fmdAnalysis.systolicPressure, fmdAnalysis.diastolicPressure, limits)
+    readonly property bool valid: bpValid
+    property alias editPopup: editPopup
+
+    function openEditor() {
+        systolicBeforeEdit = fmdAnalysis.systolicPressure
+        diastolicBeforeEdit = fmdAnalysis.diastolicPressure
+        sysP.externalValue = fmdAnalysis.systolicPressure
+        diaP.externalValue = fmdAnalysis.diastolicPressure
+        editPopup.open()
+    }
+
+    function typed(field) {
+        const t = field.defaultFocusItem.text
+        return t === "" ? 0 : Math.floor(Number(t))
+    }
+
+    Grid {
+        columns: 2
+        rowSpacing: 6
+        columnSpacing: 6
+        anchors.verticalCenter: parent.verticalCenter
+        TextNormalElided { width: 140; height: 22; text: qsTr("Systolic [mmHg]"); textColor: textElementColorOn }
+        TextButton {
+            id: systolicFieldView
+            objectName: "systolicFieldView"
+            width: 70
+            height: 22
+            textButton: fmdAnalysis.systolicPressure !== 0 ? String(fmdAnalysis.systolicPressure) : "---"
+            tooltipText: qsTr("Edit the systolic value [mmHg]")
+            onClicked: block.openEditor()
+        }
+        TextNormalElided { width: 140; height: 22; text: qsTr("Diastolic [mmHg]"); textColor: textElementColorOn }
+        TextButton {
+            id: diastolicFieldView
+            objectName: "diastolicFieldView"
+            width: 70
+            height: 22
+            textButton: fmdAnalysis.diastolicPressure !== 0 ? String(fmdAnalysis.diastolicPressure) : "---"
+            tooltipText: qsTr("Edit the diastolic value [mmHg]")
+            onClicked: block.openEditor()
+        }
+    }
+
+    FMD_BlockEditPopup {
+
+        parent: block
+        id: editPopup
+        objectName: "pressureEditPopup"
+        title: ""
+        saveAllowed: block.bpValid
+        focusGroups: [sysP, diaP, cancelButton, saveButton]
+        onCancelRequested: {
+            fmdAnalysis.systolicPressure = block.systolicBeforeEdit
+            fmdAnalysis.diastolicPressure = block.diastolicBeforeEdit
+            close()
+        }
+        onSaveRequested: {
+            if (!block.bpValid) {
+                fmdAnalysis.systolicPressure = 0
+                fmdAnalysis.diastolicPressure = 0
+            }
+            sysP.textFieldFocus = false
+            diaP.textFieldFocus = false
+            close()
+        }
+        Grid {
+            y: -24
+            columns: 2
+            rowSpacing: 6
+            columnSpacing: 6
+            Text { width: 65; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); color: textElementColorOn; font.pixelSize: 12; elide: Text.ElideRight }
+            ValueInputAd {
+                id: sysP
+                objectName: "sysP"
+                textFieldWidth: 50; width: 120; height: 22
+                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}$/ }
+                fieldMin: FMD.systolicPressureMinValue
+                fieldMax: FMD.systolicPressureMaxValue
+                valid: typedValue >= fieldMin && typedValue <= fieldMax
+                Keys.onReleased: fmdAnalysis.systolicPressure = block.typed(sysP)
+            }
+            Text { width: 65; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); color: textElementColorOn; font.pixelSize: 12; elide: Text.ElideRight }
+            ValueInputAd {
+                id: diaP
+                objectName: "diaP"
+                textFieldWidth: 50; width: 120; height: 22
+                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}$/ }
+                fieldMin: FMD.diastolicPressureMinValue
+                fieldMax: FMD.diastolicPressureMaxValue
+                valid: typedValue >= fieldMin && typedValue <= fieldMax
+                Keys.onReleased: fmdAnalysis.diastolicPressure = block.typed(diaP)
+            }
+        }
+    }
+}

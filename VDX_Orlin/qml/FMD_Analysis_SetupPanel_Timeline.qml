@@ -1,0 +1,242 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import VDXCommon
+
+// "TIMELINE": the phase durations of the examination, an in-place editor for
+// them, the warnings for a valid but short phase, the total against the
+// video's length (video files) and the acoustic alert switch (live sources).
+// It keeps nothing of its own: the durations live in the screen's intervals
+// manager, the alert switch in the screen.
+FMD_SetupBlock {
+    id: block
+    title: qsTr("TIMELINE")
+    width: 580
+    hoverTracked: true
+    focusGroups: [baselineAlertButton, baselineValue, ischemiaValue, vasodilationAlertButton,
+                  vasodilationValue, acousticAlertButton]
+
+    readonly property var holder: intervalHolder
+    readonly property string totalText: Number(holder.total).toFixed(0) + " / "
+                                        + (fmdAnalysis.isVideoFileSource ? holder.videoLength : "")
+
+    property alias editPopup: editPopup
+
+    function openEditor() {
+        holder.saveValuesBeforeEdit()
+        editPopup.open()
+    }
+
+    component PhaseLabel: Row {
+        property alias alertVisible: alert.visible
+        property alias alertName: alert.objectName
+        property alias text: label.text
+        property var message: null
+        property alias alertButton: alert
+        height: 24
+        spacing: 4
+        ButtonSet02 {
+            id: alert
+            width: 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+            imageSource: "qrc:/VDX_Common/images/warning.png"
+            borderOn: false
+            colorOn: "yellow"
+            tooltipEnabled: false
+            onClicked: if (parent.message) parent.message.open()
+        }
+        TextNormalElided {
+            id: label
+            width: 100
+            anchors.verticalCenter: parent.verticalCenter
+            textColor: textElementColorOn
+        }
+    }
+
+    component TotalDisplay: TextButton {
+        width: 120
+        height: 22
+        textButton: block.totalText
+        hoveredSensitive: false
+        tooltipEnabled: false
+        borderWidth: intervalHolder.totalValid ? 1 : 3
+        borderOn: intervalHolder.totalValid ? vdxGS.colorOff : "red"
+        borderOff: intervalHolder.totalValid ? vdxGS.colorOff : "red"
+    }
+
+    Row {
+        spacing: 5
+        Column {
+            width: 120
+            height: 50
+            PhaseLabel {
+                id: baselineLabel
+                alertName: "baselineAlertButton"
+                alertVisible: intervalHolder.baselineLengthAlert
+                text: qsTr("Baseline")
+                message: baselineTooShortMessage
+            }
+            TextButton {
+                id: baselineValue
+                objectName: "baselineValue"
+                width: 70
+                height: 22
+                textButton: Number(intervalHolder.values[0]).toFixed(0)
+                valid: intervalHolder.baselineValid
+                tooltipText: qsTr("Set the baseline [sec]")
+                onClicked: block.openEditor()
+            }
+        }
+        Column {
+            width: 120
+            height: 50
+            visible: isFmdAnalysisMode()
+            PhaseLabel { alertVisible: false; text: qsTr("Ischemia") }
+            TextButton {
+                id: ischemiaValue
+                objectName: "ischemiaValue"
+                width: 70
+                height: 22
+                textButton: Number(intervalHolder.values[1]).toFixed(0)
+                valid: intervalHolder.ischemiaValid
+                tooltipText: qsTr("Set the ischemia [sec]")
+                onClicked: block.openEditor()
+            }
+        }
+        Column {
+            width: 120
+            height: 50
+            PhaseLabel {
+                id: vasodilationLabel
+                alertName: "vasodilationAlertButton"
+                alertVisible: intervalHolder.vasodilationLengthAlert
+                text: qsTr("Vasodilation")
+                message: vasodilationTooShortMessage
+            }
+            TextButton {
+                id: vasodilationValue
+                objectName: "vasodilationValue"
+                width: 70
+                height: 22
+                textButton: Number(intervalHolder.values[2]).toFixed(0)
+                valid: intervalHolder.vasodilationValid
+                tooltipText: qsTr("Set the vasodilation [sec]")
+                onClicked: block.openEditor()
+            }
+        }
+        Item { width: 55; height: 25 }
+        Item { width: 120; height: 50; visible: fmdAnalysis.isVasodilationAnalysisMode() }
+        Column {
+            width: 130
+            height: 50
+            visible: fmdAnalysis.isVideoFileSource
+            TextNormalElided { width: 130; height: 24; text: qsTr("Total / Video Length"); textColor: textElementColorOn }
+            TotalDisplay { id: totalTime; objectName: "totalTime" }
+        }
+        Item {
+            width: 130
+            height: 50
+            visible: fmdAnalysis.isOnlineSource
+            ButtonSet02 {
+                id: acousticAlertButton
+                objectName: "acousticAlertButton"
+                width: 50
+                height: 50
+                imageSource: fmdAnalysis.enableAcusticAlert ? "qrc:/VDX_Common/images/soundOn.png"
+                                                            : "qrc:/VDX_Common/images/soundOff.png"
+                tooltipText: fmdAnalysis.enableAcusticAlert ? qsTr("Disable acoustic alert") : qsTr("Enable acoustic alert")
+                onClicked: {
+                    fmdAnalysis.enableAcusticAlert = !fmdAnalysis.enableAcusticAlert
+                    console.log("enableAcusticAlert: " + fmdAnalysis.enableAcusticAlert)
+                }
+            }
+        }
+    }
+
+    readonly property alias baselineAlertButton: baselineLabel.alertButton
+    readonly property alias vasodilationAlertButton: vasodilationLabel.alertButton
+
+    FMD_BlockEditPopup {
+
+        parent: block
+        id: editPopup
+        objectName: "timelineEditPopup"
+        title: ""
+        cancelName: "cancelEditingValue"
+        // In the row, after the vasodilation field, where the panel keeps their place.
+        buttonsX: 6 + (isFmdAnalysisMode() ? 375 : 250)
+        buttonsY: vdxGS.spcHeaderHeight + vdxGS.spcContentMargin
+        saveName: "saveEditingValue"
+        saveAllowed: timelineValid
+        focusGroups: [baselineLabel2.alertButton, baselineEditField, ischemiaEditField,
+                      vasodilationLabel2.alertButton, vasodilationEditField, cancelButton, saveButton]
+        onCancelRequested: {
+            intervalHolder.restoreValuesBeforeEdit()
+            close()
+        }
+        onSaveRequested: close()
+        // The panel's rows, in the same places as on the panel.
+        Row {
+            y: vdxGS.spcHeaderHeight + vdxGS.spcContentMargin - 28
+            x: vdxGS.spcContentMargin - 6
+            spacing: 5
+            Column {
+                width: 120
+                PhaseLabel {
+                    id: baselineLabel2
+                    alertName: "baselineAlertButton2"
+                    alertVisible: intervalHolder.baselineLengthAlert
+                    text: qsTr("Baseline")
+                    message: baselineTooShortMessage
+                }
+                ValueTextFieldPro {
+                    id: baselineEditField
+                    objectName: "baselineEditField"
+                    holder: intervalHolder
+                    index: 0
+                    labelUnit: ""
+                    valid: intervalHolder.baselineValid
+                }
+            }
+            Column {
+                width: 120
+                visible: isFmdAnalysisMode()
+                PhaseLabel { alertVisible: false; text: qsTr("Ischemia") }
+                ValueTextFieldPro {
+                    id: ischemiaEditField
+                    objectName: "ischemiaEditField"
+                    holder: intervalHolder
+                    index: 1
+                    labelUnit: ""
+                    valid: intervalHolder.ischemiaValid
+                }
+            }
+            Column {
+                width: 120
+                PhaseLabel {
+                    id: vasodilationLabel2
+                    alertName: "vasodilationAlertButton2"
+                    alertVisible: intervalHolder.vasodilationLengthAlert
+                    text: qsTr("Vasodilation")
+                    message: vasodilationTooShortMessage
+                }
+                ValueTextFieldPro {
+                    id: vasodilationEditField
+                    objectName: "vasodilationEditField"
+                    holder: intervalHolder
+                    index: 2
+                    labelUnit: ""
+                    valid: intervalHolder.vasodilationValid
+                }
+            }
+            Item { width: 55; height: 25 }
+            Item { width: 120; height: 50; visible: fmdAnalysis.isVasodilationAnalysisMode() }
+            Column {
+                width: 130
+                visible: fmdAnalysis.isVideoFileSource
+                TextNormalElided { width: 130; height: 24; text: qsTr("Total / Video Length"); textColor: textElementColorOn }
+                TotalDisplay { id: totalTime2; objectName: "totalTime2" }
+            }
+        }
+    }
+}

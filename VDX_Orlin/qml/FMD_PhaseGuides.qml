@@ -1,0 +1,83 @@
+import QtQuick
+import VDXCommon
+
+// The phase bands' companions on a whole-examination graph: the three
+// phase-end guides bound to the screen's intervals manager, the position
+// cursor (also the guides' snap position) and the pointer-time line of the
+// player's timeline. Placed as a child filling its graph item.
+Item {
+    id: guides
+    anchors.fill: parent
+    readonly property var graph: parent
+    // The guides take their parent for the graph: this layer fills the graph
+    // and answers for it.
+    readonly property real interval: graph ? graph.interval : 1
+    function timeToPx(t) { return graph.timeToPx(t) }
+    function pxToTime(x) { return graph.pxToTime(x) }
+    property bool vasodilationGripEnable: true
+    property bool guidesActive: true
+    property bool areaOn: false
+    property bool cursorVisible: true
+    property bool pointerLineVisible: true
+    // Where the guides snap: the position cursor, or 0 (the left edge).
+    property bool snapToCursor: true
+    readonly property bool anyPressed: baselineGuide.pressed || ischemiaGuide.pressed || vasodilationGuide.pressed
+    readonly property real position: fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
+                                     ? probePanel.mediaController.realPosition : (player ? player.realPosition : 0)
+    readonly property real cursorX: player && player.durationSeconds > 0 ? width * position / player.durationSeconds : 0
+
+    Rectangle {
+        id: positionCursor
+        objectName: "positionCursor"
+        visible: guides.cursorVisible
+        x: guides.cursorX
+        width: 1
+        height: parent.height
+        color: "#66ffff"
+    }
+
+    Item {
+        objectName: "pointerTimeLine"
+        visible: guides.pointerLineVisible && (player ? player.tlHovered : false)
+        x: player ? guides.width * player.xPointer : 0
+        height: parent.height
+        Rectangle { width: 1; height: parent.height; color: "white" }
+        Rectangle { x: -2; y: -4; width: 5; height: 4; color: "white" }
+        Rectangle { x: -2; y: parent.height; width: 5; height: 4; color: "white" }
+    }
+
+    GraphVerticalLineAd {
+        id: baselineGuide
+        objectName: "endBaselineGuide"
+        anchors.fill: parent
+        holder: intervalHolder
+        index: 0
+        label: qsTr("END BASELINE")
+        enabled: intervalHolder.valid && guides.guidesActive
+        areaOn: guides.areaOn
+        snapX: guides.snapToCursor ? guides.cursorX : 0
+    }
+    GraphVerticalLineAd {
+        id: ischemiaGuide
+        objectName: "endIschemiaGuide"
+        anchors.fill: parent
+        holder: intervalHolder
+        index: 1
+        label: qsTr("END ISCHEMIA")
+        visible: isFmdAnalysisMode()
+        enabled: intervalHolder.valid && guides.guidesActive
+        areaOn: guides.areaOn
+        snapX: guides.snapToCursor ? guides.cursorX : 0
+    }
+    GraphVerticalLineAd {
+        id: vasodilationGuide
+        objectName: "endVasodilationGuide"
+        anchors.fill: parent
+        holder: intervalHolder
+        index: 2
+        label: qsTr("END VASODILATION")
+        enabled: intervalHolder.valid && guides.guidesActive && guides.vasodilationGripEnable
+        areaOn: guides.areaOn
+        snapX: guides.snapToCursor ? guides.cursorX : 0
+    }
+}

@@ -1,0 +1,18 @@
+import QtQuick
+import VDXCommon
+
+// One label-value row of the review's data panel. While the graph line that
+// sets the value (`followLine`) is held, the row's border and label turn white.
+TextButton {
+    property var followLine: null
+    readonly property bool held: followLine ? followLine.pressed : false
+    height: fmdReview.fieldHeight
+    split: true
+    valueWidth: fmdReview.fieldValueWidth
+    borderWidth: 1
+    borderOff: held ? "white" : "transparent"
+    borderOn: held ? "white" : "transparent"
+    labelColor: held ? "white" : fmdReview.dataLabelColor
+    tooltipEnabled: false
+    hoveredSensitive: false
+}

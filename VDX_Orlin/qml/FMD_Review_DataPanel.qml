@@ -1,0 +1,387 @@
+import QtQuick
+import QtQuick.Layouts
+import VDXCommon
+import "FMD_ReviewValues.js" as Values
+
+// The results as they stand on the screen, each with its unit and format,
+// and the warning buttons that explain the document's alerts and missing
+// calibrations. The blood pressures head the right column.
+Rectangle {
+    id: dataPanel
+    objectName: "dataPanel"
+    color: "#0b0b0b"
+
+    property alias modified_pressure: bloodPressureSettingsArea.modified_pressure
+    readonly property bool pressureBlocksSave: bloodPressureSettingsArea.visible && bloodPressureSettingsArea.blocksSave
+    readonly property var focusItems: [baselineFaultButton, baselineAlertButton, maximumFaultButton, recoveryFaultButton,
+                                       recoveryAlertButton, noValidCalibrationSet, noValidCalibrationDopplerXSet,
+                                       noValidCalibrationDopplerYSet, bloodPressureSettingsArea, videoFaultButton]
+    readonly property bool shearShown: fmdReview.dopplerEnabled && fmdReview.shearRateGraphVisible
+    readonly property bool velocityShown: fmdReview.dopplerEnabled && fmdReview.flowVelocityGraphVisible
+
+    // A Doppler value, shown only with Doppler data.
+    function doppler(v, decimals) {
+        return fmdReview.dopplerEnabled ? Values.format(v, decimals, "-.-") : "-.-"
+    }
+
+    component SectionTitle: Text {
+        font.bold: true
+        font.pixelSize: 14
+        color: "#AAA"
+    }
+
+    RowLayout {
+        anchors { fill: parent; margins: 10 }
+        spacing: 15
+
+        ColumnLayout {
+            Layout.preferredWidth: fmdReview.dataLeftWidth
+            Layout.alignment: Qt.AlignTop
+            spacing: 5
+
+            TextButton {
+                id: fmdDisplay
+                objectName: "fmdDisplay"
+                Layout.preferredWidth: 205
+                Layout.preferredHeight: 60
+                split: false
+                borderOff: vdxGS.colorOff
+                borderOn: vdxGS.colorOff
+                tooltipEnabled: false
+                label: ""
+                textButton: ""
+                readonly property string shownValue: Values.percent(fmdReview.fmd)
+                Text {
+                    anchors { left: parent.left; top: parent.top; leftMargin: 5; topMargin: 3 }
+                    text: (fmdReview.gtnMode ? qsTr("Vasodilation") : qsTr("FMD")) + " [%]"
+                    font.pixelSize: 12
+                    color: fmdReview.dataLabelColor
+                }
+                Text {
+                    objectName: "fmdValue"
+                    anchors { right: parent.right; bottom: parent.bottom; rightMargin: 5; bottomMargin: 0 }
+                    text: fmdDisplay.shownValue
+                    font.pixelSize: 40
+                    color: "white"
+                }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: fmdReview.lineColor }
+            SectionTitle { text: qsTr("Diameter") }
+            Item {
+                Layout.fillWidth: true; Layout.preferredHeight: fmdReview.fieldHeight
+                FMD_Review_Warning {
+                    z: 1
+                    id: baselineFaultButton
+                    objectName: "baselineFaultButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: fmdReview.baselineFault && !fmdReview.videoDurationFault
+                    onClicked: baselineNotEnoughDataMessage.open()
+                }
+                FMD_Review_Warning {
+                    z: 1
+                    id: baselineAlertButton
+                    objectName: "baselineAlertButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    colorOn: "yellow"
+                    visible: fmdReview.baselineAlert && !fmdReview.baselineFault
+                    onClicked: baselineFewDataMessage.open()
+                }
+                FMD_Review_DataField {
+                    id: baselineDisplay
+                    objectName: "baselineDisplay"
+                    anchors.fill: parent
+                    followLine: meanDiameterPanel.innerFocusItems[5]
+                    leftSpace: baselineFaultButton.visible || baselineAlertButton.visible ? 20 : 0
+                    label: qsTr("Baseline")
+                    unit_measure: "[mm]"
+                    textButton: Values.format(fmdReview.baselineDiameter, 3, "-.---")
+                }
+            }
+            Item {
+                Layout.fillWidth: true; Layout.preferredHeight: fmdReview.fieldHeight
+                FMD_Review_Warning {
+                    z: 1
+                    id: maximumFaultButton
+                    objectName: "maximumFaultButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: fmdReview.maximumFault && !fmdReview.videoDurationFault
+                    onClicked: maximumDiameterFaultMessage.open()
+                }
+                FMD_Review_DataField {
+                    objectName: "maximumDisplay"
+                    anchors.fill: parent
+                    followLine: meanDiameterPanel.innerFocusItems[6]
+                    leftSpace: maximumFaultButton.visible ? 20 : 0
+                    label: qsTr("Maximum")
+                    unit_measure: "[mm]"
+                    textButton: Values.format(fmdReview.maximumDiameter, 3, "-.---")
+                }
+            }
+            Item {
+                Layout.fillWidth: true; Layout.preferredHeight: fmdReview.fieldHeight
+                visible: !fmdReview.gtnMode
+                FMD_Review_Warning {
+                    z: 1
+                    id: recoveryFaultButton
+                    objectName: "recoveryFaultButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !fmdReview.gtnMode && fmdReview.recoveryFault && !fmdReview.videoDurationFault
+                    onClicked: recoveryNotEnoughDataMessage.open()
+                }
+                FMD_Review_Warning {
+                    z: 1
+                    id: recoveryAlertButton
+                    objectName: "recoveryAlertButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    colorOn: "yellow"
+                    visible: !fmdReview.gtnMode && fmdReview.recoveryAlert && !fmdReview.recoveryFault
+                    onClicked: recoveryFewDataMessage.open()
+                }
+                FMD_Review_DataField {
+                    objectName: "recoveryDisplay"
+                    anchors.fill: parent
+                    followLine: meanDiameterPanel.innerFocusItems[7]
+                    leftSpace: recoveryFaultButton.visible || recoveryAlertButton.visible ? 20 : 0
+                    label: qsTr("Recovery")
+                    unit_measure: "[mm]"
+                    textButton: Values.format(fmdReview.recoveryDiameter, 3, "-.---")
+                }
+            }
+            FMD_Review_DataField {
+                objectName: "maximumTimeDisplay"
+                Layout.fillWidth: true
+                followLine: meanDiameterPanel.innerFocusItems[8]
+                leftSpace: maximumFaultButton.visible ? 20 : 0
+                label: qsTr("Maximum Time")
+                unit_measure: "[sec]"
+                textButton: Values.format(fmdReview.maximumTimeDiameter, 1, "-.---")
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: fmdReview.lineColor }
+            SectionTitle { text: qsTr("Calibration") }
+            Item {
+                Layout.fillWidth: true; Layout.preferredHeight: fmdReview.fieldHeight
+                FMD_Review_Warning {
+                    z: 1
+                    id: noValidCalibrationSet
+                    objectName: "noValidCalibrationSet"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !Values.isValid(fmdReview.calibrationValue)
+                    onClicked: calibrationValueErrorMessage.open()
+                }
+                FMD_Review_DataField {
+                    objectName: "calibrationBModeDisplay"
+                    anchors.fill: parent
+                    leftSpace: noValidCalibrationSet.visible ? 20 : 0
+                    label: qsTr("B-Mode")
+                    unit_measure: "[px/mm]"
+                    textButton: Values.format(fmdReview.calibrationValue, 2, "-.---")
+                }
+            }
+            Item {
+                Layout.fillWidth: true; Layout.preferredHeight: fmdReview.fieldHeight
+                FMD_Review_Warning {
+                    z: 1
+                    id: noValidCalibrationDopplerXSet
+                    objectName: "noValidCalibrationDopplerXSet"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: fmdReview.dopplerEnabled && !Values.isValid(fmdReview.calibrationValueDopplerX)
+                    onClicked: calibrationValueErrorMessage.open()
+                }
+                FMD_Review_DataField {
+                    objectName: "calibrationDopplerXDisplay"
+                    anchors.fill: parent
+                    leftSpace: noValidCalibrationDopplerXSet.visible ? 20 : 0
+                    label: qsTr("Doppler X")
+                    unit_measure: "[px/sec]"
+                    textButton: fmdReview.dopplerEnabled ? Values.format(fmdReview.calibrationValueDopplerX, 2, "-.---") : "-.---"
+                }
+            }
+            Item {
+                Layout.fillWidth: true; Layout.preferredHeight: fmdReview.fieldHeight
+                FMD_Review_Warning {
+                    z: 1
+                    id: noValidCalibrationDopplerYSet
+                    objectName: "noValidCalibrationDopplerYSet"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: fmdReview.dopplerEnabled && !Values.isValid(fmdReview.calibrationValueDopplerY)
+                    onClicked: calibrationValueErrorMessage.open()
+                }
+                FMD_Review_DataField {
+                    objectName: "calibrationDopplerYDisplay"
+                    anchors.fill: parent
+                    leftSpace: noValidCalibrationDopplerYSet.visible ? 20 : 0
+                    label: qsTr("Doppler Y")
+                    unit_measure: "[px/cm/sec]"
+                    textButton: fmdReview.dopplerEnabled ? Values.format(fmdReview.calibrationValueDopplerY, 3, "-.---") : "-.---"
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.preferredWidth: fmdReview.dataRightWidth
+            Layout.alignment: Qt.AlignTop
+            spacing: 5
+
+            FMD_Review_BloodPressure {
+                id: bloodPressureSettingsArea
+                objectName: "bloodPressureSettingsArea"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 86
+                visible: fmdReview.bloodPressureAreaVisible
+                onNotLogicalPressureClicked: wrongPressureMessage.open()
+                onNotValidPressureClicked: notValidPressureMessage.open()
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 60
+                Rectangle { height: 1; color: fmdReview.lineColor; anchors { left: parent.left; right: parent.right; top: parent.top } }
+                FMD_Review_DataField {
+                    objectName: "fmdRDisplay"
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    visible: !fmdReview.gtnMode
+                    valueWidth: fmdReview.fieldValueWidthRight
+                    label: qsTr("FMDr")
+                    unit_measure: "[%]"
+                    textButton: Values.percent(fmdReview.fmdr)
+                }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: fmdReview.lineColor }
+            ColumnLayout {
+                objectName: "shearSection"
+                visible: dataPanel.shearShown
+                spacing: 5
+                Layout.fillWidth: true
+                SectionTitle { text: qsTr("Shear Rate") }
+                FMD_Review_DataField {
+                    objectName: "baselineShearDisplay"; Layout.fillWidth: true
+                    valueWidth: fmdReview.fieldValueWidthRight; followLine: shearRatePanel.innerFocusItems[2]
+                    label: qsTr("Baseline"); unit_measure: "[s<sup>-1</sup>]"
+                    textButton: dataPanel.doppler(fmdReview.baselineShear, 2)
+                }
+                FMD_Review_DataField {
+                    objectName: "maximumShearDisplay"; Layout.fillWidth: true
+                    valueWidth: fmdReview.fieldValueWidthRight; followLine: shearRatePanel.innerFocusItems[4]
+                    label: qsTr("Maximum"); unit_measure: "[s<sup>-1</sup>]"
+                    textButton: dataPanel.doppler(fmdReview.maximumShear, 2)
+                }
+                FMD_Review_DataField {
+                    objectName: "areaShearDisplay"; Layout.fillWidth: true
+                    valueWidth: fmdReview.fieldValueWidthRight
+                    label: qsTr("Vasodilation Area"); unit_measure: "[   ]"
+                    textButton: dataPanel.doppler(fmdReview.areaVasodilationShear, 1)
+                }
+                FMD_Review_DataField {
+                    objectName: "areaToMaxShearDisplay"; Layout.fillWidth: true
+                    visible: !fmdReview.gtnMode
+                    valueWidth: fmdReview.fieldValueWidthRight
+                    label: qsTr("Area To Max"); unit_measure: "[   ]"
+                    textButton: dataPanel.doppler(fmdReview.areaVasodilationToMaxShear, 1)
+                }
+            }
+            ColumnLayout {
+                objectName: "velocitySection"
+                visible: dataPanel.velocityShown
+                spacing: 5
+                Layout.fillWidth: true
+                SectionTitle { text: qsTr("Flow Velocity") }
+                FMD_Review_DataField {
+                    objectName: "baselineVelocityDisplay"; Layout.fillWidth: true
+                    valueWidth: fmdReview.fieldValueWidthRight; followLine: shearRatePanel.innerFocusItems[6]
+                    label: qsTr("Baseline"); unit_measure: "[cm/sec]"
+                    textButton: dataPanel.doppler(fmdReview.baselineVelocity, 2)
+                }
+                FMD_Review_DataField {
+                    objectName: "maximumVelocityDisplay"; Layout.fillWidth: true
+                    valueWidth: fmdReview.fieldValueWidthRight; followLine: shearRatePanel.innerFocusItems[8]
+                    label: qsTr("Maximum"); unit_measure: "[cm/sec]"
+                    textButton: dataPanel.doppler(fmdReview.maximumVelocity, 2)
+                }
+                FMD_Review_DataField {
+                    objectName: "areaVelocityDisplay"; Layout.fillWidth: true
+                    valueWidth: fmdReview.fieldValueWidthRight
+                    label: qsTr("Vasodilation Area"); unit_measure: "[cm]"
+                    textButton: dataPanel.doppler(fmdReview.areaVasodilationVelocity, 1)
+                }
+                FMD_Review_DataField {
+                    objectName: "areaToMaxVelocityDisplay"; Layout.fillWidth: true
+                    visible: !fmdReview.gtnMode
+                    valueWidth: fmdReview.fieldValueWidthRight
+                    label: qsTr("Area To Max"); unit_measure: "[cm]"
+                    textButton: dataPanel.doppler(fmdReview.areaVasodilationToMaxVelocity, 1)
+                }
+            }
+            FMD_Review_Warning {
+                id: videoFaultButton
+                objectName: "videoFaultButton"
+                visible: fmdReview.videoDurationFault
+                onClicked: videoFaultMessage.open()
+            }
+        }
+    }
+
+    WarningMessagePopup {
+        id: baselineNotEnoughDataMessage
+        objectName: "baselineNotEnoughDataMessage"
+        message: qsTr("WARNING: The baseline doesn't have enough data")
+        content: (fmdReview.gtnMode
+                  ? qsTr("A baseline measurement of at least %1 sec is required to compute a baseline diameter value. The Vasodilation value will not be computed.")
+                  : qsTr("A baseline measurement of at least %1 sec is required to compute a baseline diameter value. The FMD value will not be computed."))
+                 .arg(intervalHolder.baselineTimeMin)
+    }
+    WarningMessagePopup {
+        id: baselineFewDataMessage
+        objectName: "baselineFewDataMessage"
+        accentColor: "yellow"
+        message: qsTr("WARNING: Baseline has few data")
+        content: qsTr("A baseline measurement of at least %1 sec is required for a reliable baseline diameter value.").arg(intervalHolder.baselineTimeAlert)
+    }
+    WarningMessagePopup {
+        id: maximumDiameterFaultMessage
+        objectName: "maximumDiameterFaultMessage"
+        message: qsTr("WARNING: Maximum diameter value for vasodilation was not found")
+        content: (fmdReview.gtnMode
+                  ? qsTr("At least one diameter value must be present in the first %1 sec of vasodilation period. The Vasodilation value will not be computed.")
+                  : qsTr("At least one diameter value must be present in the first %1 sec of vasodilation period. The FMD, the FMDr and the Area to Max values will not be computed."))
+                 .arg(intervalHolder.vasodilationTimeAlert)
+    }
+    WarningMessagePopup {
+        id: recoveryNotEnoughDataMessage
+        objectName: "recoveryNotEnoughDataMessage"
+        message: qsTr("WARNING: Recovery doesn't have enough data")
+        content: qsTr("A recovery measurement of at least %1 sec is required to compute a recovery diameter value.").arg(intervalHolder.vasodilationTimeAlert)
+                 + qsTr("The FMDr value will not be computed.")
+    }
+    WarningMessagePopup {
+        id: recoveryFewDataMessage
+        objectName: "recoveryFewDataMessage"
+        accentColor: "yellow"
+        message: qsTr("WARNING: Recovery has few data")
+        content: qsTr("A recovery measurement of at least %1 sec is required for a reliable recovery diameter value.").arg(intervalHolder.vasodilationTimeAlert)
+    }
+    WarningMessagePopup {
+        id: calibrationValueErrorMessage
+        objectName: "calibrationValueErrorMessage"
+        message: qsTr("WARNING: calibration value error.")
+        content: qsTr("Calibration value is not constant during the analysis.")
+    }
+    WarningMessagePopup {
+        id: videoFaultMessage
+        objectName: "videoFaultMessage"
+        message: qsTr("This video is less than %1 sec long.").arg(intervalHolder.baselineTimeMin + intervalHolder.ischemiaTimeMin
+                                                                  + intervalHolder.vasodilationTimeMin)
+        content: qsTr("Only instantaneous values are computed. Results can not be calculated.")
+    }
+    WarningMessagePopup {
+        id: wrongPressureMessage
+        objectName: "wrongPressureMessage"
+        accentColor: "yellow"
+        message: qsTr("ATTENTION: Diastolic pressure is greater than systolic pressure")
+        content: ""
+    }
+    WarningMessagePopup {
+        id: notValidPressureMessage
+        objectName: "notValidPressureMessage"
+        message: qsTr("ATTENTION: Blood pressure is not set.")
+        content: ""
+    }
+}

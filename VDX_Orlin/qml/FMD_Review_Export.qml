@@ -1,0 +1,132 @@
+import QtQuick
+import Velan 1.0
+import VDXCommon
+import "FMD_ReviewValues.js" as Values
+
+// The review's exports: the options popup, the file dialogs, the progress
+// and the completion message. The screen's state goes into the document
+// object first, so an export shows what is on screen without storing it.
+Item {
+    id: exporter
+    objectName: "reviewExport"
+
+    property alias popup: exportDocPopup
+    property alias csvDialog: csvDialog
+    property alias tsvDialog: tsvDialog
+    property alias pdfDialog: pdfDialog
+    property alias progress: exportProgressDialog
+    property alias completed: fileExportCompleted
+    property url pdfFile: ""
+
+    function stem() { return Values.exportStem(fmdReview.currentDocument.getIdDate()) }
+
+    function makeExport_fromReviewDocument() {
+        var doc = fmdReview.currentDocument
+        if (exportDocPopup._pdf) {
+            pdfDialog.filename = stem()
+            pdfDialog.nameFilters = ["(*.pdf)"]
+            pdfDialog.open()
+            return
+        }
+        var data = exportDocPopup._data
+        var dialog = exportDocPopup._tsv ? tsvDialog : csvDialog
+        if (exportDocPopup._tsv)
+            fmdReview.exportFunction = data ? doc.exportDataTsv : doc.exportResultsTsv
+        else
+            fmdReview.exportFunction = data ? doc.exportDataCsv : doc.exportResultsCsv
+        dialog.filename = stem() + (data ? "_data" : "_results")
+        dialog.nameFilters = [exportDocPopup._tsv ? "(*.tsv)" : "(*.csv)"]
+        dialog.open()
+    }
+
+    function exportToFile(fileUrl) {
+        if (!fileUrl || String(fileUrl) === "" || !fmdReview.exportFunction) {
+            exportProgressDialog.close()
+            console.debug("No file selected or no export function defined")
+            return false
+        }
+        fmdReview.saveToDocument(fmdReview.currentDocument)
+        var ok = fmdReview.exportFunction(fileUrl)
+        exportProgressDialog.close()
+        if (ok) {
+            fileExportCompleted.icon = vdxGS.iconInformation
+            fileExportCompleted.text = qsTr("Export successfully completed!")
+        } else {
+            console.debug("Error exporting to file:", fileUrl)
+            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.text = qsTr("An error occurred during export!")
+        }
+        fileExportCompleted.open()
+        return ok
+    }
+
+    function exportPdf(fileUrl) {
+        pdfFile = fileUrl
+        var doc = fmdReview.currentDocument
+        fmdReview.saveToDocument(doc)
+        doc.exportReportComplete.connect(exportComplete)
+        var launched = doc.exportReport(fileUrl)
+        console.debug("Export launched", launched)
+        return launched
+    }
+
+    function exportComplete(result) {
+        fmdReview.currentDocument.exportReportComplete.disconnect(exportComplete)
+        console.debug("Export result", result)
+        exportProgressDialog.close()
+        if (result) {
+            console.debug("Document exported to PDF:", pdfFile)
+            fileExportCompleted.icon = vdxGS.iconInformation
+            fileExportCompleted.text = qsTr("Export successfully completed!")
+        } else {
+            console.debug("Error exporting to PDF:", pdfFile)
+            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.text = qsTr("An error occurred during export!")
+        }
+        fileExportCompleted.open()
+    }
+
+    ExportDocumentsPopup {
+        id: exportDocPopup
+        objectName: "exportDocPopup"
+        showAggregatedOption: false
+        nDocuments: 1
+        onMakeExport: exporter.makeExport_fromReviewDocument()
+    }
+
+    FileSaveDialog {
+        id: csvDialog
+        objectName: "csvDialog"
+        title: qsTr("Select CSV file")
+        onAccepted: { exportProgressDialog.open(); exporter.exportToFile(fileUrl) }
+        onRejected: close()
+    }
+    FileSaveDialog {
+        id: tsvDialog
+        objectName: "tsvDialog"
+        title: qsTr("Select TSV file")
+        onAccepted: { exportProgressDialog.open(); exporter.exportToFile(fileUrl) }
+        onRejected: close()
+    }
+    FileSaveDialog {
+        id: pdfDialog
+        objectName: "pdfDialog"
+        title: qsTr("Select PDF file")
+        onAccepted: { exportProgressDialog.open(); exporter.exportPdf(fileUrl) }
+        onRejected: close()
+    }
+
+    VDXDialogWithProgressBar {
+        id: exportProgressDialog
+        objectName: "exportProgressDialog"
+        displayedText: qsTr("Exporting document...")
+        indeterminateProgressBar: true
+    }
+
+    VDXDialog {
+        id: fileExportCompleted
+        objectName: "fileExportCompleted"
+        title: qsTr("Done")
+        standardButtons: 0
+    }
+}

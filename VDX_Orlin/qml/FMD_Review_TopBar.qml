@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Layouts
+import VDXCommon
+
+// The review's top bar: stepping between the popup's documents, tags and
+// notes, the cards, and the document actions (export, delete, save,
+// re-analysis, close).
+Rectangle {
+    id: bar
+    objectName: "topBar"
+    color: "black"
+
+    readonly property var focusItems: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
+                                       exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton]
+    readonly property int buttonDim: vdxGS.topBarButtonDim
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 1
+        color: fmdReview.lineColor
+    }
+
+    Row {
+        anchors { left: parent.left; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
+        spacing: vdxGS.topBarSpacing
+
+        ButtonSet02 {
+            id: previousButton
+            objectName: "previousButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            imageSource: "qrc:/VDX_Common/images/previous.png"
+            enabled: reviewPopup.currentDocumentIdx > 0
+            tooltipText: qsTr("Previous document")
+            onClicked: {
+                fmdReview.giveBackStoredDocument()
+                reviewPopup.previousPressed()
+            }
+        }
+        ButtonSet02 {
+            id: nextButton
+            objectName: "nextButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            imageSource: "qrc:/VDX_Common/images/next.png"
+            enabled: reviewPopup.currentDocumentIdx < reviewPopup.totalDocuments - 1
+            tooltipText: qsTr("Next document")
+            onClicked: {
+                fmdReview.giveBackStoredDocument()
+                reviewPopup.nextPressed()
+            }
+        }
+        Text {
+            objectName: "documentCounter"
+            height: bar.buttonDim
+            verticalAlignment: Text.AlignBottom
+            font.pixelSize: 13
+            color: "#2fa0f7"
+            text: (reviewPopup.currentDocumentIdx + 1) + " / " + reviewPopup.totalDocuments
+        }
+        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        ButtonSet02 {
+            id: tagButton
+            objectName: "tagButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            imageSource: "qrc:/VDX_Common/images/tag.png"
+            tooltipText: qsTr("Tags management")
+            onClicked: tagsManager.open()
+        }
+        ButtonSet02 {
+            id: notesButton
+            objectName: "notesButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            imageSource: "qrc:/VDX_Common/images/note.png"
+            tooltipText: qsTr("Notes")
+            onClicked: notesEditor.open()
+        }
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: vdxGS.topBarSpacing
+
+        AppIcon {
+            id: appIcon
+            objectName: "appIcon"
+            width: vdxGS.appIconSize; height: vdxGS.appIconSize
+            anchors.verticalCenter: parent.verticalCenter
+            plugin: FMD
+            onClicked: appInfo.open()
+        }
+        Text {
+            objectName: "reviewTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            text: fmdReview.title
+            font.pixelSize: vdxGS.textTitle1Size
+            font.bold: vdxGS.textTitle1Bold
+            color: vdxGS.textTitle1Color
+        }
+        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        ButtonSet02 {
+            id: infoButton
+            objectName: "infoButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            anchors.verticalCenter: parent.verticalCenter
+            imageSource: "qrc:/VDX_Common/images/info.png"
+            tooltipEnabled: false
+            onClicked: infoPanelReview.open()
+        }
+    }
+
+    Row {
+        anchors { right: parent.right; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
+        spacing: vdxGS.topBarSpacing
+
+        ButtonSet02 {
+            id: exportButton
+            objectName: "exportButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            imageSource: "qrc:/VDX_Common/images/export-document.png"
+            tooltipText: qsTr("Export ..")
+            onClicked: fmdReview.exportDocPopup.open()
+        }
+        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        ButtonSet02 {
+            id: deleteButton
+            objectName: "deleteButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            imageSource: "qrc:/VDX_Common/images/trash.png"
+            enabled: fmdReview.mayWrite
+            tooltipText: qsTr("Delete the document")
+            onClicked: {
+                confirmDocumentDeletionFromReview.document = fmdReview.currentDocument
+                confirmDocumentDeletionFromReview.study = fmdReview.currentStudy
+                confirmDocumentDeletionFromReview.open()
+            }
+        }
+        ButtonSet02 {
+            id: saveButton
+            objectName: "saveButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            imageSource: "qrc:/VDX_Common/images/save.png"
+            enabled: fmdReview.modifiedDocument && fmdReview.mayWrite
+            viewBadge: fmdReview.modifiedDocument
+            badgeValue: "*"
+            badgeColor: "red"
+            badgeTextSize: 16
+            tooltipText: qsTr("Save the document")
+            onClicked: fmdReview.storeDocument()
+        }
+        ButtonSet02 {
+            id: reAnalyzeButton
+            objectName: "reAnalyzeButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            imageSource: "qrc:/VDX_Common/images/reanalysis.png"
+            enabled: reviewPopup.bFromArchive && fmdReview.mayWrite
+            tooltipText: qsTr("Re-analyze the document")
+            onClicked: {
+                confirmDocumentReAnalize.plugin = FMD
+                confirmDocumentReAnalize.document = fmdReview.currentDocument
+                confirmDocumentReAnalize.study = fmdReview.currentStudy
+                confirmDocumentReAnalize.videoFile = true
+                confirmDocumentReAnalize.time = fmdReview.player.realPosition
+                confirmDocumentReAnalize.open()
+            }
+        }
+        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        ButtonSet02 {
+            id: closeButton
+            objectName: "closeButton"
+            width: bar.buttonDim; height: bar.buttonDim
+            imageSource: "qrc:/VDX_Common/images/close.png"
+            tooltipText: qsTr("Close")
+            onClicked: fmdReview.closeRequested()
+        }
+    }
+}

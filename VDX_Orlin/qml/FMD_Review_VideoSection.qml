@@ -1,0 +1,232 @@
+import QtQuick
+import QtQuick.Controls
+import Velan 1.0
+import VDXCommon
+import ROIs 1.0
+
+// The document's video with the ROIs and calibration lines the analysis
+// stored for each moment, the enlarge button, and the context menu that makes
+// the current frame the document's preview. The frame size becoming known
+// triggers the screen's second load.
+Rectangle {
+    id: videoSection
+    objectName: "videoSection"
+    color: "transparent"
+    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus
+    border.width: outlineShown ? 3 : 1
+    border.color: outlineShown ? vdxGS.focusOutlineColor : "transparent"
+
+    property bool focused: false
+    property alias player: playerMDK
+    readonly property var innerFocusItems: [enlargeButton].concat(playerMDK.focusGroups ? playerMDK.focusGroups : [])
+
+    Keys.onPressed: function (event) { fmdReview.panelKey(videoSection, event, innerFocusItems) }
+
+    // The overlays at `time` (seconds from the start of the video): each
+    // shows the stored sample of its frame, and hides where there is none.
+    function drawOverlay(time) {
+        if (!fmdReview.diameterRects) {
+            if (fmdReview.guiDiameterRoi)
+                fmdReview.guiDiameterRoi.reset()
+            if (fmdReview.guiDopplerRoi)
+                fmdReview.guiDopplerRoi.reset()
+            return
+        }
+        showRoi(fmdReview.guiDiameterRoi, fmdReview.diameterRects, time)
+        showLine(fmdReview.guiDiameterCalibrationLine, fmdReview.diameterCalibrationLines, time)
+        if (fmdReview.dopplerEnabled) {
+            showRoi(fmdReview.guiDopplerRoi, fmdReview.dopplerRects, time)
+            showLine(fmdReview.guiDopplerXCalibrationLine, fmdReview.dopplerX_CalibrationLines, time)
+            showLine(fmdReview.guiDopplerYCalibrationLine, fmdReview.dopplerY_CalibrationLines, time)
+        }
+    }
+    function sampleAt(list, time) {
+        if (!list || time > list.actual_length())
+            return undefined
+        var s = list.at(list.frameFromTime(time))
+        return s === null ? undefined : s
+    }
+    function showRoi(roi, list, time) {
+        if (!roi)
+            return
+        var s = sampleAt(list, time)
+        if (s !== undefined) {
+            roi.visible = true
+            roi.setRectExt(s)
+            roi.update()
+        } else {
+            roi.visible = false
+        }
+    }
+    function showLine(line, list, time) {
+        if (!line)
+            return
+        var s = sampleAt(list, time)
+        if (s !== undefined && s.p0 !== undefined) {
+            line.visible = true
+            line.logicalLength = s.logicalLength
+            line.value = s.value
+            line.setFromPoints(s.p0, s.p1)
+        } else {
+            line.visible = false
+        }
+    }
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: fmdReview.g_borderWidth
+        color: fmdReview.g_borderColor
+        visible: !videoSection.outlineShown
+    }
+
+    MouseArea {
+        id: mediaPanelArea
+        objectName: "mediaPanelArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+
+        MediaPanel {
+            id: mediaPanel
+            objectName: "mediaPanel"
+            anchors { fill: parent; margins: 2 }
+            clip: true
+
+            AutoSizingMenu {
+                id: contextMenu
+                objectName: "contextMenu"
+                MenuItem {
+                    objectName: "setPreviewItem"
+                    text: qsTr('Set this image as preview')
+                    onTriggered: fmdReview.storePreview(playerMDK.getImagePreview())
+                }
+            }
+
+            PlayerMdk {
+                id: playerMDK
+                objectName: "playerMDK"
+                anchors.fill: parent
+                plugin: FMD
+                zoomable: true
+                mouseAreaEnabled: true
+                source: fmdReview.currentDocument ? fmdReview.currentDocument.fileUrl() : ""
+                videoAreaLoader.sourceComponent: overlayComponent
+                Component.onCompleted: restartPlayer()
+                onRightClicked: contextMenu.popup()
+                onPositionChanged: function (time) {
+                    if (time >= 0)
+                        videoSection.drawOverlay(time)
+                }
+            }
+
+            ButtonSet02 {
+                id: enlargeButton
+                objectName: "enlargeButton"
+                width: 30; height: 30
+                anchors { top: parent.top; right: parent.right; margins: 5 }
+                visible: mediaPanelArea.containsMouse || videoSection.focused || videoSection.activeFocus
+                imageSource: fmdReview.state === "enlarged" ? "qrc:/VDX_Common/images/reduce.png"
+                                                            : "qrc:/VDX_Common/images/enlarge.png"
+                tooltipText: fmdReview.state === "enlarged" ? qsTr("Reduce") : qsTr("Enlarge")
+                onClicked: fmdReview.state = fmdReview.state === "enlarged" ? "default" : "enlarged"
+            }
+        }
+    }
+
+    Component {
+        id: overlayComponent
+        WorkArea {
+            id: workArea
+            objectName: "workArea"
+            targetMedia: playerMDK.output
+            targetPlayer: playerMDK
+
+            function waChanged() {
+                if (width > 0 && height > 0 && pw > 0 && ph > 0)
+                    fmdReview.pageReady()
+            }
+            onWidthChanged: waChanged()
+            onHeightChanged: waChanged()
+            onPwChanged: waChanged()
+            onPhChanged: waChanged()
+
+            ROI_Rectangle {
+                id: diameterRoi
+                objectName: "guiDiameterRoi"
+                anchors.fill: parent
+                visible: false
+                enabled: false
+                scaleFactor: workArea.scaleFactor
+                defaultColor: fmdGS.diameterROIstillColor
+            }
+            ROI_Rectangle {
+                id: dopplerRoi
+                objectName: "guiDopplerRoi"
+                anchors.fill: parent
+                visible: false
+                enabled: false
+                rotationEnabled: false
+                scaleFactor: workArea.scaleFactor
+                defaultColor: fmdGS.dopplerROIstillColor
+                modificationColor: fmdGS.dopplerROIresizeColor
+            }
+            CalibrationLine {
+                id: diameterLine
+                objectName: "guiDiameterCalibrationLine"
+                enabled: false
+                visible: false
+                resizable: false
+                scaleFactor: workArea.scaleFactor
+                activeColor: fmdGS.diameterCalibrationLineColor
+                inactiveColor: fmdGS.diameterCalibrationLineColor
+                showLogicalValue: true
+                orientation: Qt.Vertical
+                linePosition: Qt.AlignRight
+                unitString: qsTr("mm")
+                minValue: FMD.diameterCalibrationMin
+                maxValue: FMD.diameterCalibrationMax
+            }
+            CalibrationLine {
+                id: dopplerXLine
+                objectName: "guiDopplerXCalibrationLine"
+                enabled: false
+                visible: false
+                resizable: false
+                scaleFactor: workArea.scaleFactor
+                activeColor: fmdGS.dopplerCalibrationLineColor
+                inactiveColor: fmdGS.dopplerCalibrationLineColor
+                showLogicalValue: true
+                orientation: Qt.Horizontal
+                linePosition: Qt.AlignBottom
+                unitString: qsTr("sec")
+                minValue: FMD.dopplerCalibrationXMin
+                maxValue: FMD.dopplerCalibrationXMax
+            }
+            CalibrationLine {
+                id: dopplerYLine
+                objectName: "guiDopplerYCalibrationLine"
+                enabled: false
+                visible: false
+                resizable: false
+                scaleFactor: workArea.scaleFactor
+                activeColor: fmdGS.dopplerCalibrationLineColor
+                inactiveColor: fmdGS.dopplerCalibrationLineColor
+                showLogicalValue: true
+                orientation: Qt.Vertical
+                linePosition: Qt.AlignRight
+                unitString: qsTr("cm/sec")
+                minValue: FMD.dopplerCalibrationYMin
+                maxValue: FMD.dopplerCalibrationYMax
+            }
+
+            Component.onCompleted: {
+                fmdReview.guiDiameterRoi = diameterRoi
+                fmdReview.guiDopplerRoi = dopplerRoi
+                fmdReview.guiDiameterCalibrationLine = diameterLine
+                fmdReview.guiDopplerXCalibrationLine = dopplerXLine
+                fmdReview.guiDopplerYCalibrationLine = dopplerYLine
+                waChanged()
+            }
+        }
+    }
+}

@@ -1,0 +1,323 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import VDXCommon
+
+// The popup in which one record (patient, operator, institute, protocol,
+// tag) is viewed, browsed, edited, created or deleted. It knows no record
+// type: it loads an editor module and drives it through load, newId,
+// validate, save, clear, clearFlags and remove.
+Popup {
+    id: mm
+    modal: true
+    focus: true
+    padding: 0
+    anchors.centerIn: parent
+    width: 900
+    height: 600
+
+    property alias moduleSource: loader.source
+    readonly property alias module: loader.item
+    property int mode: -1
+    readonly property int viewMode: 0
+    readonly property int editMode: 1
+    readonly property int addMode: 2
+    readonly property int galleryMode: 3
+    property int modelCount: -1
+    property int idx: 0
+    property int targetWidth: 900
+    property int targetHeight: 600
+    property color backColor: vdxGS.bgDimColorDark
+    property string title: "title is not set"
+    readonly property bool canWrite: {
+        mode
+        if (String(moduleSource).endsWith("OperatorModule.qml"))
+            return authenticationManager.isAdmin() || (module !== null && authenticationManager.isCurrentLogged(module.id))
+        return authenticationManager.canWriteArchives()
+    }
+    readonly property string lowerName: module ? String(module.moduleName).toLowerCase() : ""
+    property var focusGroups: [previousButton, nextButton, passwordButton, editButton, saveButtonS, closeButton]
+                              .concat(module && module.focusGroups ? module.focusGroups : []).concat([deleteButton])
+    property alias saveButtonS: saveButtonS
+
+    signal saveEvent()
+    signal previousEvent()
+    signal nextEvent()
+    signal backEvent()
+
+    function isViewMode() { return mode === viewMode }
+    function isEditMode() { return mode === editMode }
+    function isAddMode() { return mode === addMode }
+
+    function setMode(newMode, suffix) {
+        mode = newMode
+        title = module.moduleName + " - " + suffix
+    }
+    function view(targetID) {
+        if (targetID <= -1)
+            return
+        setMode(viewMode, qsTr("View"))
+        module.load(targetID)
+        module.modified = false
+        module.fieldEnabled = false
+        open()
+    }
+    function edit(targetID) {
+        if (targetID <= -1)
+            return
+        setMode(editMode, qsTr("Edit"))
+        module.load(targetID)
+        module.modified = false
+        module.fieldEnabled = true
+        open()
+    }
+    function viewToEdit() {
+        setMode(editMode, qsTr("Edit"))
+        module.fieldEnabled = true
+    }
+    function add() {
+        // A popup reopened while it was still closing never reports closed:
+        // a new record starts from empty fields all the same.
+        module.clear()
+        setMode(addMode, qsTr("Add"))
+        module.newId()
+        module.modified = false
+        module.fieldEnabled = true
+        open()
+    }
+    function cancel(currentMode) {
+        if (currentMode === editMode) {
+            module.clearFlags()
+            view(module.id)
+        } else {
+            close()
+        }
+    }
+    function saveItem() {
+        if (module.validate())
+            save()
+    }
+    function save() {
+        if (!module.save())
+            return
+        view(module.id)
+        saveEvent()
+    }
+    function deleteItem() {
+        module.fieldEnabled = false
+        module.remove()
+        close()
+        tableEntities.model.refresh()
+    }
+    function back() { backEvent() }
+
+    function relatedText() {
+        if (!module)
+            return ""
+        var part = function(count, label, target) {
+            if (count < 0)
+                return ""
+            return label + ": " + (count > 0 ? "<a href='" + target + "'>" + count + "</a>" : String(count))
+        }
+        var studies = part(module.relatedStudies, qsTr("LINKED STUDIES"), "fStudies")
+        var documents = part(module.relatedDocuments, qsTr("LINKED DOCUMENTS"), "fDocuments")
+        var prefix = mode === editMode ? qsTr("CANNOT BE DELETED BECAUSE THERE ARE") + " " : ""
+        return "<p>" + prefix + " " + studies + (studies !== "" ? "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;" : "") + documents + "</p>"
+    }
+
+    onClosed: {
+        if (module) {
+            module.clear()
+            module.modified = false
+        }
+    }
+    onVisibleChanged: {
+        if (!(enableKeyboardNavigation || enableAccessibility))
+            return
+        if (visible)
+            focusManager.pushGroups(focusGroups, mm)
+        else
+            focusManager.popGroups()
+    }
+
+    T.Overlay.modal: Rectangle { color: mm.backColor }
+    background: Rectangle { color: vdxGS.scContentColor }
+
+    enter: Transition {
+        SequentialAnimation {
+            PropertyAction { target: content; property: "opacity"; value: 0 }
+            ParallelAnimation {
+                NumberAnimation { property: "width"; from: mm.targetWidth * vdxGS.popupEnterAniZoom; to: mm.targetWidth
+                                  duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { property: "height"; from: mm.targetHeight * vdxGS.popupEnterAniZoom; to: mm.targetHeight
+                                  duration: vdxGS.popupEnterHeightAniTime; easing.type: Easing.InCubic }
+            }
+            NumberAnimation { target: content; property: "opacity"; to: 1; duration: vdxGS.popupEnterOpacityAniTime }
+        }
+    }
+    exit: Transition {
+        SequentialAnimation {
+            NumberAnimation { target: content; property: "opacity"; to: 0; duration: vdxGS.popupExitOpacityAniTime }
+            ParallelAnimation {
+                NumberAnimation { property: "width"; to: mm.targetWidth * vdxGS.popupEnterAniZoom
+                                  duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { property: "height"; to: mm.targetHeight * vdxGS.popupEnterAniZoom
+                                  duration: vdxGS.popupEnterHeightAniTime; easing.type: Easing.InCubic }
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: vdxGS.scTopHeight
+            color: vdxGS.scTopColor
+            Rectangle { visible: vdxGS.scTopLine; width: parent.width; height: 1; anchors.bottom: parent.bottom; color: vdxGS.scLineColor }
+
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: vdxGS.archiveTopButtonSpacing
+                visible: mm.mode === mm.viewMode
+                TopButton {
+                    id: previousButton
+                    objectName: "previousButton"
+                    imageSource: "qrc:/VDX_Common/images/previous.png"
+                    tooltipText: qsTr("Go to previous ") + mm.lowerName
+                    enabled: mm.idx > 0
+                    onClicked: mm.previousEvent()
+                }
+                TopButton {
+                    id: nextButton
+                    objectName: "nextButton"
+                    imageSource: "qrc:/VDX_Common/images/next.png"
+                    tooltipText: qsTr("Go to next ") + mm.lowerName
+                    enabled: mm.idx < mm.modelCount - 1
+                    onClicked: mm.nextEvent()
+                }
+                Text {
+                    objectName: "positionText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: (mm.idx + 1) + " / " + mm.modelCount
+                    font.pixelSize: 13
+                    color: "#777"
+                }
+            }
+            MultiLabel {
+                objectName: "titleLabel"
+                index: 4
+                anchors.centerIn: parent
+                text: mm.title
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: vdxGS.archiveTopButtonSpacing
+                TopButton {
+                    id: passwordButton
+                    objectName: "passwordButton"
+                    imageSource: "qrc:/VDX_Common/images/padlock.png"
+                    tooltipText: qsTr("Change Password")
+                    // Only an administrator can set a password here.
+                    visible: mm.canWrite && mm.mode === mm.editMode && !!mm.module && mm.module.hasPassword
+                             && authenticationManager.isAdmin()
+                    onClicked: mm.module.openPasswordPopup()
+                }
+                TopButton {
+                    id: editButton
+                    objectName: "editButton"
+                    imageSource: "qrc:/VDX_Common/images/edit.png"
+                    tooltipText: qsTr("Edit")
+                    visible: mm.canWrite && mm.mode === mm.viewMode
+                    onClicked: mm.viewToEdit()
+                }
+                TopButton {
+                    id: saveButtonS
+                    objectName: "saveButtonS"
+                    imageSource: "qrc:/VDX_Common/images/save.png"
+                    tooltipText: qsTr("Save")
+                    visible: mm.canWrite && (mm.mode === mm.editMode || mm.mode === mm.addMode)
+                    viewBadge: !!mm.module && mm.module.modified
+                    badgeValue: "*"
+                    badgeColor: "red"
+                    badgeTextSize: 16
+                    onClicked: {
+                        forceActiveFocus()
+                        mm.saveItem()
+                    }
+                }
+                Item { width: vdxGS.archiveTopButtonGroupSpacing; height: 1 }
+                TopButton {
+                    id: closeButton
+                    objectName: "closeButton"
+                    imageSource: "qrc:/VDX_Common/images/cancel.png"
+                    tooltipText: qsTr("Close")
+                    onClicked: {
+                        forceActiveFocus()
+                        mm.cancel(mm.mode)
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            Loader {
+                id: loader
+                anchors.fill: parent
+                anchors.margins: 10
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: vdxGS.scBottomHeight
+            color: vdxGS.scBottomColor
+            Rectangle { visible: vdxGS.scBottomLine; width: parent.width; height: 1; color: vdxGS.scLineColor }
+            Text {
+                id: relatedRecords
+                objectName: "relatedRecords"
+                anchors.centerIn: parent
+                visible: mm.mode === mm.viewMode || (mm.mode === mm.editMode && !!mm.module && !mm.module.erasable)
+                textFormat: Text.RichText
+                text: { mm.module ? [mm.module.relatedStudies, mm.module.relatedDocuments] : null; return mm.relatedText() }
+                font.pixelSize: 11
+                font.bold: true
+                color: "#999"
+                onLinkActivated: (link) => {
+                    var item = mm.module.item
+                    if (link === "fStudies")
+                        filterStudies(item)
+                    else if (link === "fDocuments")
+                        filterDocuments(item)
+                    mm.close()
+                }
+            }
+            TopButton {
+                id: deleteButton
+                objectName: "deleteButton"
+                anchors.centerIn: parent
+                imageSource: "qrc:/VDX_Common/images/trash.png"
+                tooltipText: qsTr("Delete")
+                visible: mm.mode === mm.editMode && !!mm.module && mm.module.erasable
+                onClicked: mm.deleteItem()
+            }
+        }
+    }
+
+    component TopButton: ButtonSet02_archive {
+        width: vdxGS.archiveTopButtonDim
+        height: vdxGS.archiveTopButtonDim
+        radius: vdxGS.archiveTopButtonRadius
+        margin: 4
+    }
+}

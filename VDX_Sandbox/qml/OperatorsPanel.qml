@@ -1,0 +1,20 @@
+import QtQuick
+
+// The Operators tab: the accounts, and the account editor. Only an
+// administrator adds accounts; the list has no search.
+RecordPanel {
+    tableComponent: Component { OperatorsTable {} }
+    moduleFile: "OperatorModule.qml"
+    addVisible: authenticationManager.isAdmin()
+    addTooltip: qsTr("Add New Operator")
+    searchEnabled: false
+    sortRoleIndex: 6
+    function filterStudies(item) { handOver(item, "studies") }
+    function filterDocuments(item) { handOver(item, "documents") }
+    function handOver(item, list) {
+        studiesTab.operatorSelected = item
+        studiesTab.operatorIdFilter = item.id
+        studiesTab.tableFilter = list
+        archiveTabs.setCurrentIndex(0)
+    }
+}

@@ -1,0 +1,222 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import VDXCommon
+
+// The modal host of a plug-in's review screen for one saved document.
+//
+// How a review screen uses it (the screen is loaded inside this file's
+// context, so every name below is reached by scope):
+//   Given to the screen as initial properties: `currentDocument` (the loaded
+//   StudyDocument) and `currentStudy` (its StudyEntity). The screen may offer
+//   `focusGroups`; they are pushed while the popup is shown.
+//   reviewPopup.close()               leave the review (back, close, home)
+//   reviewPopup.currentDocumentIdx    the shown position in the creator's list
+//   reviewPopup.totalDocuments        the length of that list
+//   reviewPopup.previousPressed()     ask for the previous document: offer it
+//   reviewPopup.nextPressed()         only while currentDocumentIdx > 0, resp.
+//                                     < totalDocuments - 1; the creator loads
+//                                     the document and a new screen replaces
+//                                     this one
+//   reviewPopup.bFromArchive          offer re-analysis only when true
+//   reviewPopup.docDeleted            a screen may connect its own signal to it
+//   exitType                          0: close the review; 1: also close the
+//                                     single-study popup and show the dashboard
+//                                     (the screen sets it before asking about
+//                                     unsaved changes and reads it after)
+//   singleStudy                       the single-study popup or null; close it
+//                                     on the exit to the dashboard
+//   confirmDocumentDeletionFromReview set `document` and `study`, then open():
+//                                     Yes deletes the document from the study
+//                                     and closes the review; a deletion the
+//                                     archive refuses shows its error and keeps
+//                                     the document and the review open
+//   confirmDocumentReAnalize          set `plugin`, `document`, `study`,
+//                                     `time` (-1 for none) and `videoFile`
+//                                     (true: made from a video), then open():
+//                                     Yes loads the plug-in's analysis screen
+//                                     for the document and closes the review
+//                                     and the single-study popup
+//   main window names: mainItem, mainLoader, focusManager, vdxGS,
+//   showDashboardScreen(), enableKeyboardNavigation, enableAccessibility,
+//   keyboardActive.
+//
+// How a creator uses it: createObject(mainItem, { currentPlugin,
+// currentDocument, currentFile (the plug-in's review screen URL for the
+// document's type), currentStudy, idx, totalDocuments [, bFromArchive,
+// singleStudy] }), connect the signals, open(). To step, set
+// currentDocument, currentFile, currentStudy and idx, then emit update().
+// The popup destroys itself once closed.
+Popup {
+    id: reviewPopup
+    objectName: "reviewPopup"
+
+    property var currentDocument
+    property var currentStudy
+    property var currentPlugin
+    property var currentFile
+    property int idx: 0
+    property int currentDocumentIdx: 0
+    property int totalDocuments: 0
+    property bool bFromArchive: false
+    property var singleStudy
+    property int exitType: 0
+
+    signal docDeleted(var docId)
+    signal previousPressed()
+    signal nextPressed()
+    signal update()
+
+    // The hosted screen, null while none is loaded.
+    readonly property var screen: reviewLoader.item
+    property bool holdsGroups: false
+    property bool closing: false
+
+    width: mainItem.width - 240
+    height: mainItem.height - 60
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: 0
+    enter: null
+    exit: null
+
+    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+
+    background: Rectangle {
+        color: "black"
+        radius: vdxGS.popupRadius
+        border.color: vdxGS.colorOn
+    }
+
+    function showDocument(updating) {
+        if (currentPlugin) {
+            currentPlugin.currentReviewDocId = currentDocument ? currentDocument.id : -1
+            currentPlugin.currentStudy = currentStudy
+        }
+        reviewLoader.setSource(currentFile ? currentFile : "",
+                               { "currentDocument": currentDocument, "currentStudy": currentStudy })
+        currentDocumentIdx = idx
+        if (updating && holdsGroups && screen && screen.focusGroups !== undefined)
+            focusManager.updateCurrentGroups(screen.focusGroups)
+    }
+
+    Component.onCompleted: showDocument(false)
+    onUpdate: showDocument(true)
+
+    onVisibleChanged: {
+        if (visible) {
+            if (screen && screen.focusGroups !== undefined) {
+                focusManager.pushGroups(screen.focusGroups, screen)
+                holdsGroups = true
+            }
+        } else if (holdsGroups) {
+            holdsGroups = false
+            focusManager.popGroups()
+        }
+    }
+
+    onClosed: {
+        if (closing)
+            return
+        closing = true
+        reviewLoader.source = ""
+        documentFilter.refresh()
+        if (singleStudy)
+            singleStudy.reloadStudy()
+        // A message dialog of the screen just destroyed cannot give the
+        // window its quit question back.
+        mainItem.enableClose = true
+        if (currentPlugin)
+            currentPlugin.currentReviewDocId = -1
+        reviewPopup.destroy()
+    }
+
+    Loader {
+        id: reviewLoader
+        objectName: "reviewLoader"
+        anchors.fill: parent
+        anchors.margins: vdxGS.popupRadius
+        focus: true
+        onStatusChanged: {
+            if (status === Loader.Error)
+                console.warn("Review screen", source, "could not be loaded")
+        }
+    }
+
+    DocumentUtils {
+        id: docUtils2
+    }
+
+    VDXDialog {
+        id: confirmDocumentDeletionFromReview
+        objectName: "confirmDocumentDeletionFromReview"
+        property var document
+        property var study
+        parent: overlayVDXDialog
+        icon: vdxGS.iconQuestion
+        title: qsTr("Document deletion confirmation")
+        text: qsTr("Are you sure you want to delete the document?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: {
+            if (!document)
+                return
+            var docId = document.id
+            // A refused deletion keeps the document, and the review shows it
+            // still; the utilities have told the operator why.
+            if (!docUtils2.deleteDoc(study, docId))
+                return
+            reviewPopup.docDeleted(docId)
+            reviewPopup.close()
+        }
+    }
+
+    VDXDialog {
+        id: confirmDocumentReAnalize
+        objectName: "confirmDocumentReAnalize"
+        property var plugin
+        property var document
+        property var study
+        property var time: -1
+        property bool videoFile: false
+        parent: overlayVDXDialog
+        icon: vdxGS.iconQuestion
+        title: qsTr("Re-analize confirmation")
+        text: qsTr("Are you sure you want to re-analyze the document? Current results will be overwritten.")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: {
+            if (!plugin || !document) {
+                reAnalysisError.open()
+                return
+            }
+            var file = document.getFile()
+            if (!file) {
+                reAnalysisError.open()
+                return
+            }
+            plugin.currentStudy = study
+            plugin.currentStudyFile = file
+            var single = reviewPopup.singleStudy
+            mainLoader.setSource(plugin.getPluginAnalysisQMLFile(), {
+                "reAnalizeMode": true,
+                "docToReAnalize": reviewPopup.currentDocument,
+                "docToReAnalizeID": document.id,
+                "reAnalizeTime": time,
+                "sourceOrigin": videoFile ? "VIDEOFILE" : "IMAGEFILE",
+                "processingMode": "ANALYSIS_MODE"
+            })
+            reviewPopup.close()
+            if (single)
+                single.close()
+        }
+    }
+
+    VDXDialog {
+        id: reAnalysisError
+        objectName: "reAnalysisError"
+        parent: overlayVDXDialog
+        icon: vdxGS.iconCritical
+        title: qsTr("Error")
+        text: qsTr("The document cannot be analysed again: its media file is not in the study.")
+    }
+}

@@ -1,0 +1,201 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import VDXCommon
+import Velan 1.0
+
+// The modal popup that shows one study of a studies list at a time and steps
+// through its rows; its content is the study view.
+//
+// Opening it (the archive's studies table does this for a row):
+//   var popup = Qt.createComponent("SingleStudy.qml").createObject(mainItem, {
+//       "studies_model": model, "study_idx": row, "currentPlugin": plugin,
+//       "currentStudyId": model.get(row).study_id, "currentStudy": model.get(row) })
+//   popup.open(); popup.reloadStudy()
+// or, knowing only the study's database id: create it with `studies_model`
+// alone, open() it and call showStudyById(id), which finds the row (false
+// when the list has no such study).
+Popup {
+    id: singleStudyPopup
+    objectName: "singleStudyPopup"
+
+    property var studies_model
+    property var study_idx: 0
+    property var currentStudy
+    property var currentPlugin
+    property var currentStudyId
+    property int targetWidth: mainItem.width - 120
+    property int targetHeight: mainItem.height - 30
+    // The row whose study the view shows; a row that fails to load leaves it.
+    property int shownIdx: -1
+
+    signal previousPressed()
+    signal nextPressed()
+
+    width: targetWidth
+    height: targetHeight
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: 0
+
+    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    background: Rectangle { color: vdxGS.scContentColor; radius: 6 }
+
+    enter: Transition {
+        SequentialAnimation {
+            PropertyAction { target: content; property: "opacity"; value: 0 }
+            PropertyAction { target: singleStudyPopup; property: "width"; value: singleStudyPopup.targetWidth * vdxGS.popupEnterAniZoom }
+            PropertyAction { target: singleStudyPopup; property: "height"; value: singleStudyPopup.targetHeight * vdxGS.popupEnterAniZoom }
+            ParallelAnimation {
+                NumberAnimation { target: singleStudyPopup; property: "width"; to: singleStudyPopup.targetWidth; duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { target: singleStudyPopup; property: "height"; to: singleStudyPopup.targetHeight; duration: vdxGS.popupEnterHeightAniTime; easing.type: Easing.InCubic }
+            }
+            NumberAnimation { target: content; property: "opacity"; from: 0; to: 1; duration: vdxGS.popupEnterOpacityAniTime }
+        }
+    }
+    exit: Transition {
+        SequentialAnimation {
+            NumberAnimation { target: content; property: "opacity"; from: 1; to: 0; duration: vdxGS.popupExitOpacityAniTime }
+            ParallelAnimation {
+                NumberAnimation { target: singleStudyPopup; property: "height"; from: singleStudyPopup.targetHeight; to: singleStudyPopup.targetHeight * vdxGS.popupExitZoomAniTime; duration: vdxGS.popupExitHeightAniTime }
+                NumberAnimation { target: singleStudyPopup; property: "width"; from: singleStudyPopup.targetWidth; to: singleStudyPopup.targetWidth * vdxGS.popupExitZoomAniTime; duration: vdxGS.popupExitWidthAniTime }
+            }
+        }
+    }
+
+    function reloadStudy() {
+        if (!studies_model || study_idx < 0 || study_idx >= studies_model.count)
+            return
+        var row = studies_model.get(study_idx)
+        var plugin = pluginManager.getPlugin(row.plugin_uuid)
+        if (!viewEntity.fillEntity(row, plugin)) {
+            // The view keeps the study it shows, and so do the counter and
+            // the actions.
+            study_idx = shownIdx
+            loadFailed.open()
+            return
+        }
+        currentStudy = row
+        currentPlugin = plugin
+        currentStudyId = row.study_id
+        shownIdx = study_idx
+    }
+
+    function showStudyById(studyId) {
+        if (!studies_model)
+            return false
+        for (var i = 0; i < studies_model.count; ++i) {
+            if (Number(studies_model.get(i).study_id) === Number(studyId)) {
+                study_idx = i
+                reloadStudy()
+                return shownIdx === i
+            }
+        }
+        return false
+    }
+
+    onPreviousPressed: {
+        study_idx = Math.max(0, study_idx - 1)
+        reloadStudy()
+    }
+    onNextPressed: {
+        study_idx = Math.min(studies_model ? studies_model.count - 1 : 0, study_idx + 1)
+        reloadStudy()
+    }
+
+    Component.onCompleted: {
+        if (currentStudy)
+            reloadStudy()
+    }
+
+    property bool holdsGroups: false
+    onVisibleChanged: {
+        if (visible) {
+            if (enableKeyboardNavigation || enableAccessibility) {
+                focusManager.pushGroups(viewEntity.focusGroups, viewEntity)
+                holdsGroups = true
+            }
+        } else if (holdsGroups) {
+            holdsGroups = false
+            focusManager.popGroups()
+        }
+    }
+
+    onClosed: {
+        var id = viewEntity.study ? viewEntity.study.id : -1
+        studyFilter.refresh()
+        viewEntity.unload()
+        if (typeof tableEntities_studies !== "undefined" && tableEntities_studies)
+            tableEntities_studies.selectStudy(id)
+    }
+
+    Rectangle {
+        id: content
+        anchors.fill: parent
+        color: "transparent"
+        focus: true
+
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Left) {
+                singleStudyPopup.previousPressed()
+                viewEntity.refreshStudy()
+                event.accepted = true
+            } else if (event.key === Qt.Key_Right) {
+                singleStudyPopup.nextPressed()
+                viewEntity.refreshStudy()
+                event.accepted = true
+            } else if (event.key === Qt.Key_Down) {
+                event.accepted = true
+            }
+        }
+
+        StudyView {
+            id: viewEntity
+            objectName: "viewEntity"
+
+            // Loads the row's study into a new study object and shows it; the
+            // object it replaces goes unless its plug-in still holds it.
+            function fillEntity(info, plugin) {
+                if (!info) {
+                    study = null
+                    return true
+                }
+                if (!plugin) {
+                    console.log("An error occurred loading the study.")
+                    return false
+                }
+                var loaded = Qt.createQmlObject("import QtQuick; import Velan 1.0; StudyEntity {}", viewEntity)
+                if (!loaded.loadWithFactory(plugin, info.study_id)) {
+                    console.log("An error occurred loading the study.")
+                    loaded.destroy()
+                    return false
+                }
+                var previous = study
+                study = loaded
+                if (previous && previous !== loaded && !heldByPlugin(previous))
+                    previous.destroy()
+                return true
+            }
+
+            function heldByPlugin(s) {
+                var list = pluginManager.plugins
+                if (!list)
+                    return false
+                for (var i = 0; i < list.length; ++i)
+                    if (list[i] && list[i].currentStudy === s)
+                        return true
+                return false
+            }
+        }
+    }
+
+    VDXDialog {
+        id: loadFailed
+        objectName: "studyLoadFailed"
+        parent: overlayVDXDialog
+        title: qsTr("Error")
+        icon: vdxGS.iconCritical
+        text: qsTr("An error occurred loading the study.")
+    }
+}

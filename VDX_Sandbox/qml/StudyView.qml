@@ -1,0 +1,1327 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import VDXCommon
+import Velan 1.0
+
+// One stored study: patient, protocols, notes, media files, documents and
+// history, with the study-level actions report, export and deletion. It is
+// the content of the single-study popup, whose names it reaches by scope
+// (`singleStudyPopup`, `studies_model`, `study_idx`, `currentStudy`); the
+// archive's studies table `tableEntities_studies` is used only where it
+// exists.
+Rectangle {
+    id: view
+    objectName: "studyView"
+    anchors.fill: parent
+    color: "green"
+
+    property StudyEntity study: null
+    property var currentPlugin
+    property int numChr: 0
+    property var focusGroups: [previousButton, nextButton, reportButton, exportButton, deleteButton, closeButton,
+                               protocolsArea, notesArea, mediaLV, documentsList, addButton]
+
+    // The documents list's row whose document is being read for its review,
+    // -1 when none; the review popup made from it while it is open.
+    property int openingRow: -1
+    property var reviewPopup: null
+    property var openingDoc: null
+
+    readonly property bool mayWrite: authenticationManager.canWriteArchives()
+    readonly property bool hasStudy: study !== null && study.id !== -1
+    readonly property bool archiveTableDefined: typeof tableEntities_studies !== "undefined" && tableEntities_studies !== null
+    readonly property bool singleSelection: !archiveTableDefined || tableEntities_studies.selectionCount === 1
+    readonly property int rowCount: studies_model ? studies_model.count : 0
+
+    readonly property string dateCreation: study ? study.creation_date.toLocaleString(Qt.locale(), Locale.ShortFormat) : ""
+    readonly property string dateCreationOperator: study && study.creator
+                                                   ? study.creator.first_name + " " + study.creator.last_name : ""
+    readonly property string dateModified: study ? study.modification_date.toLocaleString(Qt.locale(), Locale.ShortFormat) : ""
+    readonly property string dateModifiedOperator: study && study.lastModifier
+                                                   ? study.lastModifier.first_name + " " + study.lastModifier.last_name : ""
+
+    function refreshStudy() {
+        currentPlugin = study ? pluginManager.getPlugin(study.plugin_uuid) : null
+        if (archiveTableDefined && tableEntities_studies.selectionCount === 1 && study)
+            tableEntities_studies.selectStudy(study.id)
+    }
+
+    function unload() {
+        var doc = currentListDocument()
+        if (doc)
+            doc.unload()
+    }
+
+    function clearDocumentSelection() {
+        documentsList.currentIndex = -1
+    }
+
+    onStudyChanged: {
+        if (!study)
+            return
+        clearDocumentSelection()
+        documentSingleStudyFilter.conditions = [{ "data_type": "single_value", "comparison_type": "equal",
+                                                  "table": "documents", "table_column": "study_id",
+                                                  "value": study.id }]
+        documentSingleStudyFilter.refresh()
+        protocolsRepeater.model = protocolsFilter.getAssociatedProtocols(study.id)
+    }
+
+    Component.onCompleted: refreshStudy()
+
+    function fileKind(name) {
+        var dot = name.lastIndexOf(".")
+        var ext = dot < 0 ? "" : name.substring(dot + 1).toUpperCase()
+        if (ext === "MP4" || ext === "AVI")
+            return "video"
+        if (ext === "PNG" || ext === "JPG" || ext === "JPEG" || ext === "BMP" || ext === "TIF")
+            return "image"
+        return ""
+    }
+    function fileIcon(name) {
+        var kind = fileKind(name)
+        return kind === "video" ? "qrc:/VDX_Common/images/sourceVideo.png"
+             : kind === "image" ? "qrc:/VDX_Common/images/sourceImage.png" : ""
+    }
+
+    function openMedia(index) {
+        if (!study || index < 0 || index >= study.files.length)
+            return
+        videoPlayerPopup.targetIndex = index
+        videoPlayerPopup.open()
+    }
+
+    function openNotes() {
+        if (mayWrite)
+            studyNotesPopup.open()
+    }
+
+    // ---- report, export and deletion ----------------------------------
+
+    function reportCheck() {
+        if (!study)
+            return
+        var birth = DateUtils.isValidDate(study.patient ? study.patient.birthdate : undefined)
+        var docs = study.documents
+        var numDoc = 0
+        for (var i = 0; i < docs.length; ++i) {
+            var tags = tagsFilter.getAssociatedTags(docs[i].id)
+            for (var j = 0; j < tags.length; ++j) {
+                if (tags[j].system) {
+                    numDoc += 1
+                    break
+                }
+            }
+        }
+        if (numDoc === 0) {
+            errorExportReport0.open()
+            return
+        }
+        if (numDoc === docs.length && birth) {
+            saveReport()
+            return
+        }
+        var text = ""
+        if (numDoc < docs.length) {
+            if (numDoc === 1)
+                text = qsTr("The report will include only the document of the study that is associated with a system TAG")
+            else
+                text = qsTr("The report will include only the") + " " + numDoc + " "
+                       + qsTr("documents of the study that are associated with a system TAG")
+        }
+        if (!birth) {
+            if (text !== "")
+                text += "\n\n"
+            text += qsTr("The patient birth date is not present. Some data in the report will be missing.")
+        }
+        errorExportReport1.text = text
+        errorExportReport1.open()
+    }
+
+    function saveReport() {
+        pdfDialog.filename = "R" + study.getIdDate().substring(1)
+        pdfDialog.nameFilters = ["(*.pdf)"]
+        pdfDialog.open()
+    }
+
+    // The PDF report of the shown study into `fileUrl`.
+    function writeReport(fileUrl) {
+        var plugin = currentPlugin
+        if (!plugin || !study)
+            return
+        var handler = function(result) {
+            plugin.exportStudyReportComplete.disconnect(handler)
+            if (result) {
+                if (settingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
+                    fileExportCompleted.icon = vdxGS.iconInformation
+                    fileExportCompleted.text = qsTr("Export successfully completed!")
+                    fileExportCompleted.open()
+                }
+            } else {
+                fileExportCompleted.icon = vdxGS.iconCritical
+                fileExportCompleted.text = qsTr("An error occurred during export!")
+                fileExportCompleted.open()
+            }
+        }
+        plugin.exportStudyReportComplete.connect(handler)
+        plugin.exportStudyReport(study, fileUrl)
+    }
+
+    function askExport() {
+        exportCurrentStudyDialog.nameFilters = ["(*." + currentPlugin.getPluginStudyExtension() + ")"]
+        exportCurrentStudyDialog.filename = study.getIdDate()
+        exportCurrentStudyDialog.open()
+    }
+
+    // The shown study into the exchange folder `fileUrl`, with its line of the
+    // studies log beside it once the export has succeeded.
+    function exportStudyTo(fileUrl) {
+        if (!currentPlugin || !study || exportCurrentStudyDialog.exportingPlugin)
+            return
+        studySavingDialog.open()
+        var plugin = currentPlugin
+        exportCurrentStudyDialog.exportingPlugin = plugin
+        exportCurrentStudyDialog.exportUrl = fileUrl
+        plugin.studyExportComplete.connect(exportCurrentStudyDialog.exportDone)
+        exportCurrentStudyDialog.log_data = study.exportLogGetData()
+        if (!plugin.exportStudy(fileUrl, study))
+            exportCurrentStudyDialog.exportDone(false)
+    }
+
+    function deleteStudy() {
+        if (!study)
+            return
+        var last = !(study_idx < rowCount - 1)
+        if (!study.remove()) {
+            // The study stays as stored: the lists show it still.
+            errorDeletingStudy.open()
+            if (archiveTableDefined)
+                tableEntities_studies.model.refresh()
+            studies_model.refresh()
+            return
+        }
+        if (!last) {
+            studies_model.refresh()
+            singleStudyPopup.reloadStudy()
+            documentSingleStudyFilter.refresh()
+            if (archiveTableDefined) {
+                tableEntities_studies.model.refresh()
+                tableEntities_studies.selectionModel.clearSelection()
+                if (study)
+                    tableEntities_studies.selectStudy(study.id)
+            }
+        } else {
+            if (archiveTableDefined) {
+                tableEntities_studies.model.refresh()
+                tableEntities_studies.selectionModel.clearSelection()
+            }
+            studies_model.refresh()
+            singleStudyPopup.close()
+        }
+    }
+
+    // ---- documents ----------------------------------------------------
+
+    function currentListDocument() {
+        if (!study || documentsList.currentIndex < 0)
+            return null
+        var row = documentSingleStudyFilter.get(documentsList.currentIndex)
+        return row ? study.getDocumentFromId(row.document_id) : null
+    }
+
+    // Reads the document of the list's row in the background and then shows
+    // it in its plug-in's review screen (a new review popup, or the open one).
+    function openDocumentReview(row) {
+        if (openingRow !== -1 || !study || !pluginManager.getPlugin(study.plugin_uuid))
+            return
+        if (row < 0 || row >= documentSingleStudyFilter.count)
+            return
+        var entry = documentSingleStudyFilter.get(row)
+        var doc = study.getDocumentFromId(entry.document_id)
+        if (!doc) {
+            documentReadFailed.open()
+            return
+        }
+        openingRow = row
+        openingDoc = doc
+        doc.loadStudyDocumentAsync(doc.id)
+    }
+
+    function documentRead(doc) {
+        var row = openingRow
+        openingRow = -1
+        openingDoc = null
+        if (!doc || !doc.hasValidData()) {
+            documentReadFailed.open()
+            return
+        }
+        var plugin = pluginManager.getPlugin(study.plugin_uuid)
+        var file = plugin.getPluginReviewQMLFile(doc.getDocumentType())
+        if (reviewPopup) {
+            reviewPopup.idx = row
+            reviewPopup.currentDocument = doc
+            reviewPopup.currentFile = file
+            reviewPopup.currentStudy = study
+            reviewPopup.update()
+            return
+        }
+        if (reviewComponent === null || reviewComponent.status !== Component.Ready) {
+            console.warn(reviewComponent ? reviewComponent.errorString() : "no review component")
+            return
+        }
+        var popup = reviewComponent.createObject(mainItem, {
+            "currentFile": file,
+            "currentStudy": study,
+            "currentPlugin": plugin,
+            "currentDocument": doc,
+            "bFromArchive": true,
+            "singleStudy": typeof singleStudyPopup !== "undefined" ? singleStudyPopup : null,
+            "idx": row,
+            "totalDocuments": documentSingleStudyFilter.count
+        })
+        if (!popup)
+            return
+        reviewPopup = popup
+        popup.previousPressed.connect(function() { view.stepReview(-1) })
+        popup.nextPressed.connect(function() { view.stepReview(1) })
+        popup.open()
+    }
+
+    function stepReview(delta) {
+        if (!reviewPopup)
+            return
+        var row = reviewPopup.idx + delta
+        if (row >= 0 && row < documentSingleStudyFilter.count)
+            openDocumentReview(row)
+    }
+
+    Connections {
+        target: view.openingDoc
+        ignoreUnknownSignals: true
+        function onDocumentLoaded(doc) { view.documentRead(doc) }
+    }
+
+    function addAnalysis() {
+        var plugin = study ? pluginManager.getPlugin(study.plugin_uuid) : null
+        if (!plugin || !mayWrite)
+            return
+        var component = Qt.createComponent("StudyCreationPopup.qml")
+        if (component.status !== Component.Ready) {
+            console.log("Add document window error")
+            return
+        }
+        var popup = component.createObject(mainItem, { "newStudy": false, "study": study, "plugin": plugin })
+        if (!popup) {
+            console.log("Add document window error")
+            return
+        }
+        popup.creationCompleted.connect(function() {
+            documentsSection.destroy()
+            singleStudyPopup.close()
+        })
+        popup.open()
+    }
+
+    function keyboardMove(event, forward) {
+        if (!(enableKeyboardNavigation || enableAccessibility))
+            return
+        if (forward)
+            focusManager.focusNextGroup()
+        else
+            focusManager.focusPreviousGroup()
+        keyboardActive = true
+        event.accepted = true
+    }
+
+    readonly property bool outlineOn: enableKeyboardNavigation && !enableAccessibility && keyboardActive
+
+    // ---- layout -------------------------------------------------------
+
+    Rectangle {
+        id: layer
+        objectName: "studyLayer"
+        anchors.fill: parent
+        color: "black"
+        visible: view.singleSelection && view.hasStudy
+
+        Rectangle {
+            id: sheet
+            anchors.fill: parent
+            color: vdxGS.windowColor
+
+            // Header
+            Rectangle {
+                id: header
+                anchors.top: parent.top
+                width: parent.width
+                height: vdxGS.scTopHeight
+                color: vdxGS.scTopColor
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: vdxGS.scLineColor }
+
+                Row {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 40
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: vdxGS.archiveTopButtonSpacing
+                    ButtonSet02_archive {
+                        id: previousButton
+                        objectName: "previousStudyButton"
+                        width: vdxGS.archiveTopButtonDim
+                        height: width
+                        radius: vdxGS.archiveTopButtonRadius
+                        imageSource: "qrc:/VDX_Common/images/previous.png"
+                        tooltipText: qsTr("Go to previous study")
+                        enabled: study_idx > 0
+                        onClicked: {
+                            view.clearDocumentSelection()
+                            singleStudyPopup.previousPressed()
+                            view.refreshStudy()
+                        }
+                    }
+                    ButtonSet02_archive {
+                        id: nextButton
+                        objectName: "nextStudyButton"
+                        width: vdxGS.archiveTopButtonDim
+                        height: width
+                        radius: vdxGS.archiveTopButtonRadius
+                        imageSource: "qrc:/VDX_Common/images/next.png"
+                        tooltipText: qsTr("Go to next study")
+                        enabled: study_idx < view.rowCount - 1
+                        onClicked: {
+                            view.clearDocumentSelection()
+                            singleStudyPopup.nextPressed()
+                            view.refreshStudy()
+                        }
+                    }
+                    Text {
+                        objectName: "studyCounter"
+                        anchors.verticalCenter: parent.verticalCenter
+                        font.pixelSize: 13
+                        color: "#777"
+                        text: (study_idx + 1) + " / " + view.rowCount
+                    }
+                }
+
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 5
+                    Image {
+                        width: 30
+                        height: 30
+                        anchors.verticalCenter: parent.verticalCenter
+                        sourceSize: Qt.size(60, 60)
+                        source: view.hasStudy ? "image://plugins/" + study.plugin_uuid : ""
+                    }
+                    MultiLabel {
+                        anchors.verticalCenter: parent.verticalCenter
+                        index: 4
+                        text: "Study view"
+                    }
+                }
+
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 40
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: vdxGS.archiveTopButtonSpacing
+                    ButtonSet02_archive {
+                        id: reportButton
+                        objectName: "reportButton"
+                        width: vdxGS.archiveTopButtonDim
+                        height: width
+                        radius: vdxGS.archiveTopButtonRadius
+                        imageSource: "qrc:/VDX_Common/images/report.png"
+                        tooltipText: qsTr("Generate study report")
+                        enabled: view.currentPlugin !== null && view.currentPlugin !== undefined
+                                 && view.currentPlugin.exportStudyReportAvailable()
+                                 && study !== null && study.documents.length > 0
+                        onClicked: view.reportCheck()
+                    }
+                    ButtonSet02_archive {
+                        id: exportButton
+                        objectName: "exportButton"
+                        width: vdxGS.archiveTopButtonDim
+                        height: width
+                        radius: vdxGS.archiveTopButtonRadius
+                        imageSource: "qrc:/VDX_Common/images/export-single.png"
+                        tooltipText: qsTr("Export the study")
+                        enabled: view.mayWrite && view.currentPlugin !== null && view.currentPlugin !== undefined
+                        onClicked: view.askExport()
+                    }
+                    ButtonSet02_archive {
+                        id: deleteButton
+                        objectName: "deleteButton"
+                        width: vdxGS.archiveTopButtonDim
+                        height: width
+                        radius: vdxGS.archiveTopButtonRadius
+                        imageSource: "qrc:/VDX_Common/images/trash.png"
+                        tooltipText: qsTr("Delete the study")
+                        enabled: view.mayWrite
+                        onClicked: confirmStudyDeleteDialog.open()
+                    }
+                    Item { width: vdxGS.archiveTopButtonGroupSpacing; height: 1 }
+                    ButtonSet02_archive {
+                        id: closeButton
+                        objectName: "closeButton"
+                        width: vdxGS.archiveTopButtonDim
+                        height: width
+                        radius: vdxGS.archiveTopButtonRadius
+                        imageSource: "qrc:/VDX_Common/images/cancel.png"
+                        tooltipText: qsTr("Close")
+                        onClicked: singleStudyPopup.close()
+                    }
+                }
+            }
+
+            // First row: patient and protocols
+            Row {
+                id: firstRow
+                anchors.top: header.bottom
+                anchors.topMargin: 10
+                x: 40
+                width: parent.width - 80
+                height: 65
+                spacing: 10
+
+                Item {
+                    id: patientArea
+                    width: (parent.width - 10) / 2
+                    height: parent.height
+                    Column {
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        spacing: 4
+                        Text {
+                            objectName: "patientName"
+                            width: parent.width
+                            elide: Text.ElideRight
+                            font.bold: true
+                            font.pixelSize: 16
+                            color: "#222"
+                            text: {
+                                var p = study ? study.patient : null
+                                if (!p)
+                                    return ""
+                                return (p.first_name !== "" ? p.first_name : p.id_vdx) + " "
+                                       + (p.middle_name ? p.middle_name : "") + " " + (p.last_name ? p.last_name : "")
+                            }
+                        }
+                        Item {
+                            width: parent.width
+                            height: birthText.implicitHeight
+                            Text {
+                                id: birthText
+                                objectName: "patientBirth"
+                                font.pixelSize: 13
+                                color: "#222"
+                                text: {
+                                    var p = study ? study.patient : null
+                                    return p && DateUtils.isValidDate(p.birthdate) ? DateUtils.toShortDate(p.birthdate) : "--.--.--"
+                                }
+                            }
+                            Text {
+                                anchors.right: parent.right
+                                font.pixelSize: 13
+                                color: "#222"
+                                text: study && study.patient ? study.patient.id_vdx : ""
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    id: protocolsArea
+                    objectName: "protocolsArea"
+                    width: (parent.width - 10) / 2
+                    height: parent.height
+                    radius: 5
+                    color: "white"
+                    border.width: activeFocus && view.outlineOn ? 3 : 1
+                    border.color: border.width === 3 ? vdxGS.focusOutlineColor
+                                  : protocolsMouse.containsMouse ? vdxGS.colorOn : "#d0d0d0"
+                    Keys.onTabPressed: (event) => view.keyboardMove(event, true)
+                    Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                            keyboardActive = true
+                            protocolPopup.open()
+                            event.accepted = true
+                        }
+                    }
+                    MouseArea {
+                        id: protocolsMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: {
+                            keyboardActive = false
+                            protocolPopup.open()
+                        }
+                    }
+                    Flow {
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        spacing: 5
+                        clip: true
+                        Repeater {
+                            id: protocolsRepeater
+                            model: []
+                            delegate: Flag {
+                                objectName: "protocolFlag"
+                                required property var modelData
+                                text: modelData.name
+                                style: vdxGS.protocolFlagStyle
+                                enabled: false
+                            }
+                        }
+                    }
+                    ButtonSet02 {
+                        objectName: "noProtocolIcon"
+                        anchors.centerIn: parent
+                        width: 30
+                        height: 30
+                        visible: protocolsRepeater.count === 0
+                        imageSource: "qrc:/VDX_Common/images/protocol.png"
+                        enabled: false
+                        backLightDisabledColor: "#A0A0A0"
+                        borderOn: false
+                        tooltipEnabled: false
+                    }
+                }
+            }
+
+            // Second row: notes and media files
+            Row {
+                id: secondRow
+                anchors.top: firstRow.bottom
+                anchors.topMargin: 10
+                x: 40
+                width: parent.width - 80
+                height: 160
+                spacing: 10
+
+                Rectangle {
+                    id: notesArea
+                    objectName: "notesArea"
+                    width: (parent.width - 10) / 2
+                    height: parent.height
+                    radius: 5
+                    color: "white"
+                    border.width: activeFocus && view.outlineOn ? 3 : 1
+                    border.color: border.width === 3 ? vdxGS.focusOutlineColor
+                                  : notesMouse.containsMouse ? vdxGS.colorOn : "#d0d0d0"
+                    Keys.onTabPressed: (event) => view.keyboardMove(event, true)
+                    Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                            keyboardActive = true
+                            view.openNotes()
+                            event.accepted = true
+                        }
+                    }
+                    MouseArea {
+                        id: notesMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: {
+                            keyboardActive = false
+                            view.openNotes()
+                        }
+                    }
+                    Text {
+                        objectName: "notesText"
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        font.pixelSize: 13
+                        color: "#222"
+                        wrapMode: Text.Wrap
+                        clip: true
+                        text: study ? study.notes : ""
+                    }
+                    ButtonSet02 {
+                        objectName: "noNotesIcon"
+                        anchors.centerIn: parent
+                        width: 30
+                        height: 30
+                        visible: !study || study.notes === ""
+                        imageSource: "qrc:/VDX_Common/images/note.png"
+                        enabled: false
+                        backLightDisabledColor: "#A0A0A0"
+                        borderOn: false
+                        tooltipEnabled: false
+                    }
+                }
+
+                Rectangle {
+                    id: mediaArea
+                    objectName: "mediaArea"
+                    width: (parent.width - 10) / 2
+                    height: parent.height
+                    radius: 5
+                    color: "white"
+                    border.width: 1
+                    border.color: mediaMouse.containsMouse ? vdxGS.colorOn : "#d0d0d0"
+                    MouseArea {
+                        id: mediaMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: view.openMedia(0)
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        visible: !study || study.files.length === 0
+                        text: "MEDIA FILES"
+                        font.pixelSize: 10
+                        color: "#aaa"
+                    }
+                    ListView {
+                        id: mediaLV
+                        objectName: "mediaLV"
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        clip: true
+                        spacing: 5
+                        visible: study !== null && study.files.length > 0
+                        model: study ? study.files : []
+                        currentIndex: -1
+                        Keys.onTabPressed: (event) => view.keyboardMove(event, true)
+                        Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
+                        delegate: Rectangle {
+                            id: mediaRow
+                            objectName: "mediaRow" + index
+                            required property int index
+                            required property var modelData
+                            readonly property string fileName: modelData.computePath()
+                            width: mediaLV.width
+                            height: 30
+                            color: rowMouse.containsMouse ? vdxGS.colorHoverOn : "#f6f6f6"
+                            border.width: activeFocus && view.outlineOn ? 3 : 0
+                            border.color: vdxGS.focusOutlineColor
+                            focus: ListView.isCurrentItem
+                            Keys.onPressed: (event) => {
+                                if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                                    keyboardActive = true
+                                    view.openMedia(mediaRow.index)
+                                    event.accepted = true
+                                }
+                            }
+                            MouseArea {
+                                id: rowMouse
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                onClicked: {
+                                    keyboardActive = false
+                                    view.openMedia(mediaRow.index)
+                                }
+                            }
+                            Row {
+                                anchors.fill: parent
+                                anchors.leftMargin: 20
+                                anchors.rightMargin: 20
+                                spacing: 10
+                                ButtonSet02 {
+                                    objectName: "mediaIcon"
+                                    width: 30
+                                    height: 30
+                                    enabledMA: false
+                                    borderOn: false
+                                    colorOn: "#888"
+                                    colorNormal: rowMouse.containsMouse ? "green" : "#888"
+                                    tooltipText: qsTr("...")
+                                    visible: imageSource !== ""
+                                    imageSource: view.fileIcon(mediaRow.fileName)
+                                }
+                                Text {
+                                    width: parent.width - 40
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    elide: Text.ElideMiddle
+                                    font.pixelSize: 13
+                                    color: "#333"
+                                    text: mediaRow.fileName
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Documents
+            Item {
+                id: documentsSection
+                objectName: "documentsSection"
+                anchors.top: secondRow.bottom
+                anchors.topMargin: 10
+                anchors.bottom: footer.top
+                x: 40
+                width: parent.width - 80
+
+                Text {
+                    id: documentsCaption
+                    text: qsTr("DOCUMENTS")
+                    font.family: "Helvetica"
+                    font.pixelSize: 11
+                    color: "#777"
+                }
+
+                ListView {
+                    id: documentsList
+                    objectName: "documentsList"
+                    anchors.top: documentsCaption.bottom
+                    anchors.topMargin: 5
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 10
+                    width: parent.width
+                    clip: true
+                    spacing: 2
+                    currentIndex: -1
+                    model: documentSingleStudyFilter
+                    keyNavigationEnabled: true
+                    Keys.onTabPressed: (event) => view.keyboardMove(event, true)
+                    Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
+                    Keys.onPressed: (event) => {
+                        if ((event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)
+                                && documentsList.currentIndex >= 0) {
+                            view.openDocumentReview(documentsList.currentIndex)
+                            event.accepted = true
+                        }
+                    }
+                    delegate: Rectangle {
+                        id: docRow
+                        objectName: "documentRow" + index
+                        required property int index
+                        required property var model
+                        width: documentsList.width
+                        height: vdxGS.table_RowHeight
+                        color: ListView.isCurrentItem ? vdxGS.table_RowColorSelected
+                               : index % 2 ? vdxGS.table_RowColorAlternate : vdxGS.table_RowColor
+                        border.width: documentsList.activeFocus && ListView.isCurrentItem && view.outlineOn ? 3 : 0
+                        border.color: vdxGS.focusOutlineColor
+                        opacity: view.openingRow === index ? 0.4 : 1
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
+                                keyboardActive = false
+                                documentsList.currentIndex = docRow.index
+                            }
+                            onDoubleClicked: view.openDocumentReview(docRow.index)
+                        }
+                        Row {
+                            anchors.fill: parent
+                            anchors.leftMargin: 10
+                            spacing: 20
+                            Text {
+                                width: 160
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.pixelSize: vdxGS.table_TextPixelSize
+                                text: docRow.model.document_type
+                            }
+                            Text {
+                                width: 180
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.pixelSize: vdxGS.table_TextPixelSize
+                                text: docRow.model.document_id_vdx
+                            }
+                            Text {
+                                width: 200
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.pixelSize: vdxGS.table_TextPixelSize
+                                text: {
+                                    var d = new Date(docRow.model.doc_creation_date)
+                                    return DateUtils.isValidDate(d) ? d.toLocaleString(Qt.locale(), Locale.ShortFormat)
+                                                                    : String(docRow.model.doc_creation_date)
+                                }
+                            }
+                            Row {
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 5
+                                Repeater {
+                                    model: {
+                                        var all = docRow.model.all_tags
+                                        return all ? String(all).split(",") : []
+                                    }
+                                    delegate: Flag {
+                                        required property string modelData
+                                        readonly property int tagId: parseInt(modelData.split("#")[0])
+                                        text: modelData.substring(modelData.indexOf("#") + 1)
+                                        style: tagId < 0 ? vdxGS.tagSystemFlagStyle : vdxGS.tagCustomFlagStyle
+                                        enabled: false
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                AddButton {
+                    id: addButton
+                    objectName: "addAnalysisButton"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 20
+                    tooltipText: qsTr("Add Analysis")
+                    visible: view.mayWrite && study !== null && pluginManager.getPlugin(study.plugin_uuid) !== null
+                    onClicked: view.addAnalysis()
+                }
+            }
+
+            // Footer
+            Rectangle {
+                id: footer
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: vdxGS.scBottomHeight
+                color: vdxGS.scBottomColor
+                Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: vdxGS.scLineColor }
+
+                Item {
+                    anchors.fill: parent
+                    anchors.leftMargin: 40
+                    anchors.rightMargin: 40
+                    anchors.topMargin: 10
+                    anchors.bottomMargin: 10
+                    Column {
+                        anchors.left: parent.left
+                        width: (parent.width - 200) / 2
+                        Text { text: "CREATION DATE"; font.family: "Helvetica"; font.pixelSize: 11; color: "#777" }
+                        Text {
+                            objectName: "creationText"
+                            width: parent.width
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            color: "#222"
+                            text: view.dateCreation + " by " + view.dateCreationOperator
+                        }
+                    }
+                    Column {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 200
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: "STUDY ID"
+                            font.family: "Helvetica"
+                            font.pixelSize: 11
+                            color: "#777"
+                        }
+                        TextEditCopy {
+                            objectName: "studyIdText"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            fontPixelSize: 13
+                            color: "#222"
+                            textToCopy: currentStudy && currentStudy.study_id_vdx !== undefined ? currentStudy.study_id_vdx : ""
+                        }
+                    }
+                    Column {
+                        anchors.right: parent.right
+                        width: (parent.width - 200) / 2
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignRight
+                            text: "LAST MODIFIED"
+                            font.family: "Helvetica"
+                            font.pixelSize: 11
+                            color: "#777"
+                        }
+                        Text {
+                            objectName: "modifiedText"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignRight
+                            elide: Text.ElideLeft
+                            font.pixelSize: 13
+                            color: "#222"
+                            text: view.dateModified + " by " + view.dateModifiedOperator
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- popups -------------------------------------------------------
+
+    VideoPlayerPopup {
+        id: videoPlayerPopup
+        parent: sheet
+    }
+
+    Popup {
+        id: studyNotesPopup
+        objectName: "studyNotesPopup"
+        parent: sheet
+        focus: true
+        width: 800
+        height: 600
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+        background: Rectangle { color: "white" }
+        enter: Transition {
+            NumberAnimation { property: "scale"; from: vdxGS.popupEnterAniZoom; to: 1; duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+        }
+        exit: Transition {
+            NumberAnimation { property: "scale"; from: 1; to: vdxGS.popupExitZoomAniTime; duration: vdxGS.popupExitWidthAniTime; easing.type: Easing.InCubic }
+        }
+        // The notes as stored when the popup opened: only a change is saved.
+        property string notesAtOpen: ""
+        property var focusGroups: [notesClearButton, notesCloseButton, notesEdit]
+
+        onAboutToShow: {
+            notesAtOpen = study ? study.notes : ""
+            notesEdit.text = notesAtOpen
+        }
+        onVisibleChanged: {
+            if (!(enableKeyboardNavigation || enableAccessibility))
+                return
+            if (visible)
+                focusManager.pushGroups(focusGroups)
+            else
+                focusManager.popGroups()
+        }
+        onAboutToHide: {
+            if (!study || notesEdit.text === notesAtOpen)
+                return
+            study.notes = notesEdit.text
+            if (!study.save()) {
+                study.notes = notesAtOpen
+                errorSavingNotes.open()
+            }
+        }
+
+        Connections {
+            target: study
+            function onNotesChanged() {
+                if (studyNotesPopup.visible && notesEdit.text !== study.notes)
+                    notesEdit.text = study.notes
+            }
+        }
+
+        Rectangle {
+            id: notesTop
+            width: parent.width
+            height: vdxGS.scTopHeight
+            color: vdxGS.scTopColor
+            Rectangle { visible: vdxGS.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: vdxGS.scLineColor }
+            MultiLabel {
+                anchors.left: parent.left
+                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.verticalCenter: parent.verticalCenter
+                index: 4
+                text: qsTr("Edit Study Notes")
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: vdxGS.archiveTopButtonGroupSpacing
+                ButtonSet02_archive {
+                    id: notesClearButton
+                    objectName: "notesClearButton"
+                    width: vdxGS.archiveTopButtonDim
+                    height: width
+                    radius: vdxGS.archiveTopButtonRadius
+                    imageSource: "qrc:/VDX_Common/images/clear.png"
+                    tooltipText: qsTr("Clear")
+                    enabled: view.mayWrite
+                    onClicked: {
+                        notesEdit.text = ""
+                        if (study)
+                            study.notes = ""
+                    }
+                }
+                ButtonSet02_archive {
+                    id: notesCloseButton
+                    objectName: "notesCloseButton"
+                    width: vdxGS.archiveTopButtonDim
+                    height: width
+                    radius: vdxGS.archiveTopButtonRadius
+                    imageSource: "qrc:/VDX_Common/images/cancel.png"
+                    tooltipText: qsTr("Close")
+                    onClicked: studyNotesPopup.close()
+                }
+            }
+        }
+        Rectangle {
+            anchors.top: notesTop.bottom
+            anchors.bottom: notesBottom.top
+            width: parent.width
+            color: vdxGS.scContentColor
+            Column {
+                anchors.fill: parent
+                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.topMargin: vdxGS.scTopMargin
+                anchors.bottomMargin: vdxGS.scBottomMargin
+                spacing: 8
+                Text { text: qsTr("NOTES"); font.pixelSize: 11; color: "#777" }
+                Rectangle {
+                    width: parent.width
+                    height: 320
+                    border.width: notesEdit.activeFocus && view.outlineOn ? 3 : 1
+                    border.color: border.width === 3 ? vdxGS.focusOutlineColor : vdxGS.scLineColor
+                    Flickable {
+                        id: notesFlick
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        clip: true
+                        contentWidth: width
+                        contentHeight: notesEdit.implicitHeight
+                        ScrollBar.vertical: ScrollBar {
+                            id: notesBar
+                            policy: ScrollBar.AlwaysOn
+                            implicitWidth: 8
+                            background: Rectangle {
+                                implicitWidth: 8
+                                color: "transparent"
+                                Rectangle { anchors.centerIn: parent; width: 6; height: parent.height; radius: 4; color: "#e0e0e0" }
+                            }
+                            contentItem: Rectangle {
+                                implicitWidth: 6
+                                implicitHeight: 100
+                                radius: width / 2
+                                color: notesBar.pressed ? "#777" : notesBar.hovered ? "#888" : "#999"
+                            }
+                        }
+                        TextArea.flickable: TextArea {
+                            id: notesEdit
+                            objectName: "notesEdit"
+                            width: notesFlick.width - 50
+                            font.pixelSize: 13
+                            color: "#222"
+                            padding: 5
+                            wrapMode: TextEdit.Wrap
+                            background: null
+                            Keys.onTabPressed: (event) => view.keyboardMove(event, true)
+                            Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
+                            onTextChanged: {
+                                if (text.length > 2000) {
+                                    var at = cursorPosition
+                                    text = text.substring(0, 2000)
+                                    cursorPosition = Math.min(at, 2000)
+                                }
+                                view.numChr = text.length
+                            }
+                        }
+                    }
+                }
+                Text {
+                    objectName: "notesCounter"
+                    font.pixelSize: 11
+                    color: "#777"
+                    text: 2000 - view.numChr
+                }
+            }
+        }
+        Rectangle {
+            id: notesBottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: vdxGS.scBottomHeight
+            color: vdxGS.scBottomColor
+            Rectangle { visible: vdxGS.scBottomLine; anchors.top: parent.top; width: parent.width; height: 1; color: vdxGS.scLineColor }
+        }
+    }
+
+    Popup {
+        id: protocolPopup
+        objectName: "protocolPopup"
+        parent: sheet
+        focus: true
+        width: 800
+        height: 600
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+        background: Rectangle { color: vdxGS.scContentColor }
+        property var focusGroups: [protocolCloseButton].concat(pm.focusGroups)
+
+        onVisibleChanged: {
+            if (!(enableKeyboardNavigation || enableAccessibility))
+                return
+            if (visible)
+                focusManager.pushGroups(focusGroups)
+            else
+                focusManager.popGroups()
+        }
+        onAboutToShow: pm.refresh()
+
+        Rectangle {
+            id: protocolTop
+            width: parent.width
+            height: vdxGS.scTopHeight
+            color: vdxGS.scTopColor
+            Rectangle { visible: vdxGS.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: vdxGS.scLineColor }
+            MultiLabel {
+                anchors.left: parent.left
+                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.verticalCenter: parent.verticalCenter
+                index: 4
+                text: qsTr("Select Protocols")
+            }
+            ButtonSet02_archive {
+                id: protocolCloseButton
+                objectName: "protocolCloseButton"
+                anchors.right: parent.right
+                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.verticalCenter: parent.verticalCenter
+                width: vdxGS.archiveTopButtonDim
+                height: width
+                radius: vdxGS.archiveTopButtonRadius
+                imageSource: "qrc:/VDX_Common/images/cancel.png"
+                tooltipText: qsTr("Close")
+                onClicked: protocolPopup.close()
+            }
+        }
+        Item {
+            anchors.top: protocolTop.bottom
+            anchors.bottom: protocolBottom.top
+            width: parent.width
+            ProtocolManager {
+                id: pm
+                objectName: "protocolManager"
+                anchors.fill: parent
+                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.topMargin: vdxGS.scTopMargin
+                anchors.bottomMargin: vdxGS.scBottomMargin
+                studyID: study ? study.id : -1
+                onStudyIDChanged: pm.refresh()
+                onProtocolChanged: protocolsRepeater.model = protocolsFilter.getAssociatedProtocols(study.id)
+            }
+        }
+        Rectangle {
+            id: protocolBottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: vdxGS.scBottomHeight
+            color: vdxGS.scBottomColor
+            Rectangle { visible: vdxGS.scBottomLine; anchors.top: parent.top; width: parent.width; height: 1; color: vdxGS.scLineColor }
+        }
+    }
+
+    FileSaveDialog {
+        id: pdfDialog
+        objectName: "pdfDialog"
+        title: qsTr("Export as PDF file")
+        onAccepted: view.writeReport(fileUrl)
+        onRejected: close()
+    }
+
+    FileSaveDialog {
+        id: exportCurrentStudyDialog
+        objectName: "exportCurrentStudyDialog"
+        title: qsTr("Select Output")
+        property var exportingPlugin: null
+        property string log_data: ""
+        property url exportUrl
+        onAccepted: view.exportStudyTo(fileUrl)
+        onRejected: close()
+
+        function exportDone(result) {
+            studySavingDialog.close()
+            if (!exportingPlugin)
+                return
+            exportingPlugin.studyExportComplete.disconnect(exportDone)
+            // Only an exported study goes into the studies log.
+            var logged = result && exportingPlugin.exportStudiesLog(exportUrl, log_data, true)
+            log_data = ""
+            exportingPlugin = null
+            if (!result)
+                errorSavingStudy.open()
+            else if (!logged)
+                errorWritingLog.open()
+            else
+                exportCompleted.open()
+        }
+    }
+
+    VDXDialogWithProgressBar {
+        id: studySavingDialog
+        objectName: "studySavingDialog"
+        displayedText: qsTr("Saving study ...")
+        indeterminateProgressBar: true
+    }
+
+    VDXDialog {
+        id: fileExportCompleted
+        objectName: "fileExportCompleted"
+        parent: overlayVDXDialog
+        title: qsTr("Done")
+    }
+    VDXDialog {
+        id: errorExportReport0
+        objectName: "errorExportReport0"
+        parent: overlayVDXDialog
+        title: qsTr("Error")
+        icon: vdxGS.iconInformation
+        text: qsTr("None of the documents is associated with a system TAG. The study report includes only documents associated with a system TAG")
+    }
+    VDXDialog {
+        id: errorExportReport1
+        objectName: "errorExportReport1"
+        parent: overlayVDXDialog
+        title: qsTr("Information")
+        icon: vdxGS.iconQuestion
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: view.saveReport()
+    }
+    VDXDialog {
+        id: errorSavingStudy
+        objectName: "errorSavingStudy"
+        parent: overlayVDXDialog
+        title: qsTr("Error")
+        icon: vdxGS.iconCritical
+        text: qsTr("An error occurred while saving the study!")
+    }
+    VDXDialog {
+        id: errorWritingLog
+        objectName: "errorWritingLog"
+        parent: overlayVDXDialog
+        title: qsTr("Error")
+        icon: vdxGS.iconWarning
+        text: qsTr("The study was exported, but the studies log could not be written beside it.")
+    }
+    VDXDialog {
+        id: exportCompleted
+        objectName: "exportCompleted"
+        parent: overlayVDXDialog
+        title: qsTr("Done")
+        icon: vdxGS.iconInformation
+        text: qsTr("Export successfully completed!")
+    }
+    VDXDialog {
+        id: confirmStudyDeleteDialog
+        objectName: "confirmStudyDeleteDialog"
+        parent: overlayVDXDialog
+        title: qsTr("Confirm study deletion")
+        icon: vdxGS.iconQuestion
+        text: qsTr("Are you sure to delete current study?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: view.deleteStudy()
+    }
+    VDXDialog {
+        id: errorDeletingStudy
+        objectName: "errorDeletingStudy"
+        parent: overlayVDXDialog
+        title: qsTr("Error")
+        icon: vdxGS.iconCritical
+        text: qsTr("The study could not be deleted; it stays in the archive.")
+    }
+    VDXDialog {
+        id: errorSavingNotes
+        objectName: "errorSavingNotes"
+        parent: overlayVDXDialog
+        title: qsTr("Error")
+        icon: vdxGS.iconCritical
+        text: qsTr("The notes could not be saved; the study keeps its earlier notes.")
+    }
+    VDXDialog {
+        id: documentReadFailed
+        objectName: "documentReadFailed"
+        parent: overlayVDXDialog
+        title: qsTr("Error")
+        icon: vdxGS.iconCritical
+        text: qsTr("The document cannot be read from the archive, so it cannot be reviewed.")
+    }
+}

@@ -1,0 +1,319 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import VDXCommon
+import Velan 1.0
+
+// Plays the media files of the study shown by the study view, one at a time,
+// saves a copy of the shown file or starts a new analysis on it. Names taken
+// by scope from the study view: `study`, `mediaLV`, `documentsSection` and its
+// `fileIcon(name)` (the file-type icon of a media file name); from
+// the single-study popup: `singleStudyPopup`. The study view sets
+// `targetIndex` and calls open().
+Popup {
+    id: videoPopup
+    objectName: "videoPlayerPopup"
+
+    property int targetIndex: -1
+    property alias source: playerMDK.source
+    property alias studyFile: mediaExportDialog.studyFile
+    property var player: playerMDK
+    property int targetWidth: 920
+    property int targetHeight: 720
+    property var focusGroups: [previousButton, nextButton, saveFileButton, addAnalysisButton, closeButton]
+                              .concat(playerMDK.focusGroups)
+    readonly property int fileCount: study ? study.files.length : 0
+    readonly property bool mayWrite: authenticationManager.canWriteArchives()
+    readonly property string shownName: studyFile ? studyFile.computePath() : ""
+
+    width: targetWidth
+    height: targetHeight
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: 0
+
+    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    background: Rectangle { color: vdxGS.scContentColor; radius: 6 }
+
+    enter: Transition {
+        SequentialAnimation {
+            PropertyAction { target: popupContent; property: "opacity"; value: 0 }
+            PropertyAction { target: videoPopup; property: "height"; value: videoPopup.targetHeight * vdxGS.popupEnterAniZoom }
+            PropertyAction { target: videoPopup; property: "width"; value: videoPopup.targetWidth * vdxGS.popupEnterAniZoom }
+            ParallelAnimation {
+                NumberAnimation { target: videoPopup; property: "width"; to: videoPopup.targetWidth; duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { target: videoPopup; property: "height"; to: videoPopup.targetHeight; duration: vdxGS.popupEnterHeightAniTime; easing.type: Easing.InCubic }
+            }
+            NumberAnimation { target: popupContent; property: "opacity"; from: 0; to: 1; duration: vdxGS.popupEnterOpacityAniTime }
+        }
+    }
+    exit: Transition {
+        SequentialAnimation {
+            NumberAnimation { target: popupContent; property: "opacity"; from: 1; to: 0; duration: vdxGS.popupExitOpacityAniTime }
+            ParallelAnimation {
+                NumberAnimation { target: videoPopup; property: "height"; from: videoPopup.targetHeight; to: videoPopup.targetHeight * vdxGS.popupEnterAniZoom; duration: vdxGS.popupExitHeightAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { target: videoPopup; property: "width"; from: videoPopup.targetWidth; to: videoPopup.targetWidth * vdxGS.popupEnterAniZoom; duration: vdxGS.popupExitWidthAniTime; easing.type: Easing.InCubic }
+            }
+        }
+    }
+
+    Component.onCompleted: mediaLV.currentIndex = -1
+
+    onTargetIndexChanged: {
+        if (targetIndex === -1 || !study || targetIndex >= study.files.length)
+            return
+        var file = study.files[targetIndex]
+        var filePath = file.computePath()
+        var fileUrl = study.fileUrl(filePath)
+        studyFile = file
+        // Reopened on the same file: the source does not change, yet the
+        // file is to start again from its beginning.
+        if (String(source) === String(fileUrl))
+            playerMDK.restartPlayer()
+        else
+            source = fileUrl
+        mediaLV.currentIndex = targetIndex
+    }
+
+    onClosed: {
+        if (playerMDK.isPlaying)
+            playerMDK.pausePlayer()
+        playerMDK.goToStartPlayer()
+        targetIndex = -1
+    }
+
+    onVisibleChanged: {
+        if (!(enableKeyboardNavigation || enableAccessibility))
+            return
+        if (visible)
+            focusManager.pushGroups(focusGroups)
+        else
+            focusManager.popGroups()
+    }
+
+    function askSaveAs() {
+        if (!studyFile || !mayWrite)
+            return
+        var ext = studyFile.ext
+        console.debug("VideoPlayerPopup: ext = " + ext)
+        mediaExportDialog.nameFilters = ["(*." + ext + ")"]
+        mediaExportDialog.srcFileName = String(source)
+        mediaExportDialog.filename = String(source)
+        mediaExportDialog.open()
+    }
+
+    // A copy of the shown file at `dstUrl`; an existing file there is never
+    // overwritten (the copy then fails and says so).
+    function saveCopyTo(dstUrl) {
+        var bOk = studyFile ? studyFile.exportTo(mediaExportDialog.srcFileName, dstUrl) : false
+        if (bOk) {
+            if (settingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
+                fileExportCompleted.icon = vdxGS.iconInformation
+                fileExportCompleted.text = qsTr("Export successfully completed!")
+                fileExportCompleted.open()
+            } else {
+                console.debug("successful_export_dialog is disabled")
+            }
+        } else {
+            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.text = qsTr("An error occurred during export!")
+            fileExportCompleted.open()
+        }
+        return bOk
+    }
+
+    function addAnalysis() {
+        if (!mayWrite || !studyFile || !study)
+            return
+        var file = studyFile
+        var shownStudy = study
+        close()
+        var component = Qt.createComponent("StudyCreationPopup.qml")
+        if (component.status !== Component.Ready) {
+            console.log("Error while creating StudyCreationPopup component")
+            return
+        }
+        var plugin = pluginManager.getPlugin(shownStudy.plugin_uuid)
+        if (!plugin) {
+            console.log("Error while creating StudyCreationPopup component")
+            return
+        }
+        plugin.currentStudyFile = file
+        var popup = component.createObject(mainItem, {
+            "newStudy": false,
+            "study": shownStudy,
+            "plugin": plugin,
+            "sourceFilenames": [plugin.currentStudyFile.fileUrl()],
+            "sourceType": "Stored video file"
+        })
+        if (!popup) {
+            console.log("Error while creating StudyCreationPopup component")
+            return
+        }
+        popup.creationCompleted.connect(function() {
+            if (typeof documentsSection !== "undefined" && documentsSection)
+                documentsSection.destroy()
+            if (typeof singleStudyPopup !== "undefined" && singleStudyPopup)
+                singleStudyPopup.close()
+        })
+        popup.open()
+    }
+
+    Item {
+        id: popupContent
+        anchors.fill: parent
+
+        Rectangle {
+            id: titleBar
+            width: parent.width
+            height: vdxGS.scTopHeight
+            color: vdxGS.scTopColor
+            radius: vdxGS.popupRadius
+            Rectangle { visible: vdxGS.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: vdxGS.scLineColor }
+
+            Row {
+                id: leftGroup
+                anchors.left: parent.left
+                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: (parent.height - vdxGS.archiveTopButtonDim) / 2
+                spacing: vdxGS.archiveTopButtonSpacing
+                ButtonSet02_archive {
+                    id: previousButton
+                    objectName: "previousMediaButton"
+                    width: vdxGS.archiveTopButtonDim
+                    height: width
+                    radius: vdxGS.archiveTopButtonRadius
+                    margin: 4
+                    imageSource: "qrc:/VDX_Common/images/previous.png"
+                    tooltipText: qsTr("Previous media")
+                    enabled: videoPopup.targetIndex > 0
+                    onClicked: videoPopup.targetIndex -= 1
+                }
+                ButtonSet02_archive {
+                    id: nextButton
+                    objectName: "nextMediaButton"
+                    width: vdxGS.archiveTopButtonDim
+                    height: width
+                    radius: vdxGS.archiveTopButtonRadius
+                    margin: 4
+                    imageSource: "qrc:/VDX_Common/images/next.png"
+                    tooltipText: qsTr("Next media")
+                    enabled: videoPopup.targetIndex < videoPopup.fileCount - 1
+                    onClicked: videoPopup.targetIndex += 1
+                }
+                Text {
+                    objectName: "mediaPosition"
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.pixelSize: 13
+                    color: "#777"
+                    text: (videoPopup.targetIndex + 1) + " / " + videoPopup.fileCount
+                }
+            }
+
+            Row {
+                anchors.centerIn: parent
+                spacing: 10
+                ButtonSet02 {
+                    objectName: "mediaTypeIcon"
+                    width: vdxGS.archiveTopButtonDim
+                    height: width
+                    radius: vdxGS.archiveTopButtonRadius
+                    margin: 4
+                    tooltipText: qsTr("...")
+                    enabledMA: false
+                    borderOn: false
+                    colorOn: "#888"
+                    visible: imageSource !== ""
+                    imageSource: fileIcon(videoPopup.shownName)
+                }
+                Text {
+                    objectName: "mediaName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.family: "Helvetica"
+                    font.pixelSize: 14
+                    color: "#777"
+                    text: videoPopup.shownName
+                }
+            }
+
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: (parent.height - vdxGS.archiveTopButtonDim) / 2
+                spacing: vdxGS.archiveTopButtonSpacing
+                ButtonSet02_archive {
+                    id: saveFileButton
+                    objectName: "saveFileButton"
+                    width: vdxGS.archiveTopButtonDim
+                    height: width
+                    radius: vdxGS.archiveTopButtonRadius
+                    margin: 4
+                    imageSource: "qrc:/VDX_Common/images/save.png"
+                    tooltipText: qsTr("Save as..")
+                    enabled: videoPopup.mayWrite
+                    onClicked: videoPopup.askSaveAs()
+                }
+                ButtonSet02_archive {
+                    id: addAnalysisButton
+                    objectName: "addAnalysisButton"
+                    width: vdxGS.archiveTopButtonDim
+                    height: width
+                    radius: vdxGS.archiveTopButtonRadius
+                    margin: 4
+                    imageSource: "qrc:/VDX_Common/images/new.png"
+                    tooltipText: qsTr("Add analysis")
+                    enabled: videoPopup.mayWrite
+                    onClicked: videoPopup.addAnalysis()
+                }
+                Item { width: vdxGS.archiveTopButtonGroupSpacing; height: 1 }
+                ButtonSet02_archive {
+                    id: closeButton
+                    objectName: "closeMediaButton"
+                    width: vdxGS.archiveTopButtonDim
+                    height: width
+                    radius: vdxGS.archiveTopButtonRadius
+                    imageSource: "qrc:/VDX_Common/images/close.png"
+                    tooltipText: qsTr("Close")
+                    onClicked: videoPopup.close()
+                }
+            }
+        }
+
+        MediaPanel {
+            id: mediaPanel
+            anchors.top: titleBar.bottom
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 30
+
+            PlayerMdk {
+                id: playerMDK
+                objectName: "playerMDK"
+                anchors.fill: parent
+                zoomable: true
+                onSourceChanged: playerMDK.restartPlayer()
+            }
+        }
+    }
+
+    VDXDialog {
+        id: fileExportCompleted
+        objectName: "fileExportCompleted"
+        parent: overlayVDXDialog
+        title: qsTr("Done")
+    }
+
+    FileSaveDialog {
+        id: mediaExportDialog
+        objectName: "mediaExportDialog"
+        title: qsTr("Export file")
+        property string srcFileName: ""
+        property var studyFile: null
+        onAccepted: videoPopup.saveCopyTo(fileUrl)
+        onRejected: mediaExportDialog.close()
+    }
+}

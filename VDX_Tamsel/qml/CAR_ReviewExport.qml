@@ -1,0 +1,138 @@
+import QtQuick
+import Velan 1.0
+import VDXCommon
+import "CAR_ReviewValues.js" as ReviewValues
+
+// The export flow of the carotid review screens: the choice of content and
+// format, one save dialog with the proposed file name, the table export run
+// at once or the PDF report awaited, and the outcome. `beforeExport` (when
+// set) runs just before the document writes anything, so a screen can hand
+// its unsaved edits to the export without saving them.
+Item {
+    id: flow
+    anchors.fill: parent
+
+    property var document: null
+    property var beforeExport: null
+    property var exportFunction: undefined
+    property color colorOn: vdxGS.menuItemColorOn
+
+    property alias exportDocPopup: exportDocPopup
+    property alias csvDialog: csvDialog
+    property alias tsvDialog: tsvDialog
+    property alias pdfDialog: pdfDialog
+    property alias exportProgressDialog: exportProgressDialog
+    property alias fileExportCompleted: fileExportCompleted
+
+    function open() { exportDocPopup.open() }
+
+    // Prepares the save dialog of the chosen content and format and opens it.
+    function makeExport_fromReviewDocument() {
+        const doc = flow.document
+        if (!doc)
+            return
+        const id = doc.getIdDate()
+        if (exportDocPopup._pdf) {
+            exportFunction = undefined
+            pdfDialog.filename = ReviewValues.exportName(id, "")
+            pdfDialog.nameFilters = ["(*.pdf)"]
+            pdfDialog.open()
+            return
+        }
+        const data = exportDocPopup._data
+        const suffix = data ? "_data" : "_results"
+        if (exportDocPopup._tsv) {
+            exportFunction = data ? doc.exportDataTsv : doc.exportResultsTsv
+            tsvDialog.filename = ReviewValues.exportName(id, suffix)
+            tsvDialog.nameFilters = ["(*.tsv)"]
+            tsvDialog.open()
+        } else {
+            exportFunction = data ? doc.exportDataCsv : doc.exportResultsCsv
+            csvDialog.filename = ReviewValues.exportName(id, suffix)
+            csvDialog.nameFilters = ["(*.csv)"]
+            csvDialog.open()
+        }
+    }
+
+    function finished(ok) {
+        exportProgressDialog.close()
+        fileExportCompleted.setIcon(ok ? vdxGS.iconInformation : vdxGS.iconCritical)
+        fileExportCompleted.setText(ok ? qsTr("Export successfully completed!") : qsTr("An error occurred during export!"))
+        fileExportCompleted.open()
+    }
+
+    // Runs the chosen table export into the file; true when it was written.
+    function exportToFile(fileUrl) {
+        exportProgressDialog.open()
+        const url = fileUrl ? fileUrl.toString() : ""
+        if (url === "" || !exportFunction || !flow.document) {
+            exportProgressDialog.close()
+            console.log("carotid review: nothing to export (no file or no export chosen)")
+            return false
+        }
+        if (beforeExport)
+            beforeExport()
+        const ok = exportFunction.call(flow.document, fileUrl) === true
+        finished(ok)
+        return ok
+    }
+
+    // Starts the report; the outcome follows with the document's completion.
+    function exportReport(fileUrl) {
+        const doc = flow.document
+        if (!doc)
+            return
+        exportProgressDialog.open()
+        if (beforeExport)
+            beforeExport()
+        const handler = function(result) {
+            doc.exportReportComplete.disconnect(handler)
+            flow.finished(result === true)
+        }
+        doc.exportReportComplete.connect(handler)
+        doc.exportReport(fileUrl)
+    }
+
+    ExportDocumentsPopup {
+        id: exportDocPopup
+        objectName: "exportDocPopup"
+        parent: flow
+        onMakeExport: flow.makeExport_fromReviewDocument()
+    }
+
+    FileSaveDialog {
+        id: csvDialog
+        objectName: "csvDialog"
+        title: qsTr("Export as CSV file")
+        onAccepted: flow.exportToFile(fileUrl)
+        onRejected: close()
+    }
+    FileSaveDialog {
+        id: tsvDialog
+        objectName: "tsvDialog"
+        title: qsTr("Export as TSV file")
+        onAccepted: flow.exportToFile(fileUrl)
+        onRejected: close()
+    }
+    FileSaveDialog {
+        id: pdfDialog
+        objectName: "pdfDialog"
+        title: qsTr("Export as PDF file")
+        onAccepted: flow.exportReport(fileUrl)
+        onRejected: close()
+    }
+
+    VDXDialogWithProgressBar {
+        id: exportProgressDialog
+        objectName: "exportProgressDialog"
+        displayedText: qsTr("Exporting document...")
+        indeterminateProgressBar: true
+    }
+
+    VDXDialog {
+        id: fileExportCompleted
+        objectName: "fileExportCompleted"
+        parent: flow
+        title: qsTr("Done")
+    }
+}

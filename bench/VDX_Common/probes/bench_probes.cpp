@@ -1,0 +1,206 @@
+// The Telemed frame path on the SDK's thread (B over PW with the overlay, the
+// sheared B image), the processor's present() with recording, and frames lost
+// by the whole live path at 30 fps. VDX_BENCH_SMOKE=1: small sizes, a moment.
+
+#include "acquisition/probeprocessor.h"
+#include "acquisition/telemedprobe.h"
+#include "services/configmap.h"
+#include "../../../tests/VDX_Common/fakes/frameplugin.h"
+
+#include "telemed/telemedsim.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool smoke()
+{
+    static const bool on = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE");
+    return on;
+}
+
+QTemporaryDir& tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void switchSimulatorOn()
+{
+    const QString path = tempDir().filePath(QStringLiteral("config.json"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("{\"SIMULATED_PROBES\": true}");
+    f.close();
+    vdx::loadConfigFile(path);
+}
+
+// A driver at B size `side` x `side` on a scanner that delivers when asked.
+std::unique_ptr<TelemedProbe> driver(int side, bool streaming = false)
+{
+    switchSimulatorOn();
+    telemed::sim::Profile p;
+    p.streaming = streaming;
+    telemed::sim::setProfile(p);
+    auto probe = std::make_unique<TelemedProbe>();
+    if (!probe->initialize())
+        return nullptr;
+    if (side == 1024) {
+        probe->setImageResolution(1);
+        QElapsedTimer t;
+        t.start();
+        while (probe->getImageResolutionIdx() != 1 && t.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return probe;
+}
+
+std::vector<std::uint8_t> bFrame(int side)
+{
+    std::vector<std::uint8_t> b(std::size_t(side) * side);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = std::uint8_t(i * 31 % 251);
+    return b;
+}
+
+void BM_BOverPwWithOverlay(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    auto probe = driver(side);
+    if (!probe) {
+        state.SkipWithError("no simulated probe");
+        return;
+    }
+    probe->setBPWDMode();
+    auto b = bFrame(side);
+    std::vector<std::uint8_t> pw(std::size_t(2 * side) * 512 * 4, 90);
+    for (auto _ : state) {
+        telemed::sim::deliverRaw(4, 2 * side, 512, 32, pw.data(), int(pw.size()));
+        telemed::sim::deliverRaw(1, side, side, 8, b.data(), int(b.size()));
+    }
+    state.counters["canvas_px"] = double(probe->getCurrentImage().width()) * probe->getCurrentImage().height();
+}
+BENCHMARK(BM_BOverPwWithOverlay)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+void BM_BModeShear(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    auto probe = driver(side);
+    if (!probe) {
+        state.SkipWithError("no simulated probe");
+        return;
+    }
+    telemed::sim::setControlValue(telemed::ids::SteeringAngle, 1, 10);
+    auto b = bFrame(side);
+    for (auto _ : state)
+        telemed::sim::deliverRaw(1, side, side, 8, b.data(), int(b.size()));
+}
+BENCHMARK(BM_BModeShear)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+void BM_PresentRecording(benchmark::State& state)
+{
+    const int w = smoke() ? 64 : int(state.range(0));
+    const int h = smoke() ? 48 : int(state.range(1));
+    ProbeProcessor processor;
+    processor.componentComplete();
+    FramePlugin plugin;
+    processor.setPlugin(&plugin);
+    processor.setFrameRate(30.0);
+    processor.setKbitRate(1200);
+    processor.setOutput(QUrl::fromLocalFile(tempDir().filePath(QStringLiteral("bench.mp4"))));
+    double now = 0;
+    processor.setClock([&now] { return now; });
+    if (state.range(2)) {
+        processor.initializeEncoder();
+        processor.setRecording(true);
+    }
+    QImage frame(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            frame.scanLine(y)[x] = uchar((x * 3 + y * 5) & 0xFF);
+    for (auto _ : state) {
+        now += 1000.0 / 30;
+        benchmark::DoNotOptimize(processor.present(frame));
+    }
+    processor.stopRecording();
+}
+// Third argument: with the recording (1) or the processor's own work only (0).
+BENCHMARK(BM_PresentRecording)->Args({640, 480, 1})->Args({1920, 1080, 1})->Args({640, 480, 0})->Args({1920, 1080, 0})->Unit(benchmark::kMillisecond);
+
+// The live path end to end at the scanner's 30 fps: scanner thread, driver,
+// GUI thread, processor with recording and a plug-in. Counts the frames the
+// processor's statistics call missing or dropped.
+std::atomic<int> g_anomalies{0};
+
+void countAnomalies(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains(QLatin1String("FRAMES MISSING")) || message.contains(QLatin1String("FRAMES DROPPED")))
+        ++g_anomalies;
+}
+
+void BM_LiveFramesLostAt30Fps(benchmark::State& state)
+{
+    const int seconds = smoke() ? 1 : 10;
+    const bool record = state.range(0) != 0;
+    for (auto _ : state) {
+        auto probe = driver(512, true);
+        if (!probe) {
+            state.SkipWithError("no simulated probe");
+            return;
+        }
+        probe->setBPWDMode();
+        ProbeProcessor processor;
+        processor.componentComplete();
+        FramePlugin plugin;
+        processor.setPlugin(&plugin);
+        processor.setFrameRate(30.0);
+        processor.setOutput(QUrl::fromLocalFile(tempDir().filePath(QStringLiteral("live.mp4"))));
+        int frames = 0;
+        QObject::connect(probe.get(), &Probe::imageChanged, &processor, [&] {
+            if (frames++ == 0) {
+                processor.initializeEncoder(); // the clock starts with the first frame
+                processor.setRecording(record);
+            }
+            processor.present(probe->getCurrentImage());
+        }, Qt::QueuedConnection);
+        g_anomalies = 0;
+        const QtMessageHandler previous = qInstallMessageHandler(countAnomalies);
+        probe->scan();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < seconds * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        probe->freeze();
+        processor.stopRecording();
+        qInstallMessageHandler(previous);
+        state.counters["frames"] = frames;
+        state.counters["anomalies"] = g_anomalies.load();
+        state.counters["seen_by_plugin"] = plugin.count();
+    }
+}
+// Argument: with the recording (1) or without (0).
+BENCHMARK(BM_LiveFramesLostAt30Fps)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

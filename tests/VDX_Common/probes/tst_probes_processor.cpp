@@ -1,0 +1,302 @@
+// The probe frame processor: frame-interval statistics against the nominal
+// rate, the recording clock with its pauses, recording through the encoder
+// and the hand-over to the analysis plug-in; and a recording of the simulated
+// Telemed scanner.
+
+#include "acquisition/acquisitionregistration.h"
+#include "acquisition/probeprocessor.h"
+#include "acquisition/telemedprobe.h"
+#include "../acquisition/logcapture.h"
+#include "../fakes/frameplugin.h"
+#include "mediatools.h"
+#include "probetesting.h"
+
+#include "telemed/telemedsim.h"
+
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+namespace sim = telemed::sim;
+
+namespace {
+
+QImage grey(int w, int h, int level)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(qRgb(level, level, level));
+    return img;
+}
+
+} // namespace
+
+class TestProbesProcessor : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    double m_now = 0.0;
+    std::unique_ptr<ProbeProcessor> m_p;
+    FramePlugin m_plugin;
+
+    ProbeProcessor* make(double fps)
+    {
+        m_now = 0.0;
+        m_p = std::make_unique<ProbeProcessor>();
+        m_p->componentComplete();
+        m_p->setClock([this] { return m_now; });
+        m_p->setFrameRate(fps);
+        m_p->setPlugin(&m_plugin);
+        m_plugin.clear();
+        return m_p.get();
+    }
+
+    // Presents one frame `ms` after the previous on the processor's clock.
+    double present(double ms, const QImage& img = grey(32, 32, 128))
+    {
+        m_now += ms;
+        m_p->present(img);
+        return m_plugin.last().seconds;
+    }
+
+private slots:
+    void initTestCase() { logcapture::install(false); }
+    void init()
+    {
+        logcapture::clear();
+        sim::reset();
+    }
+    void cleanup() { m_p.reset(); }
+
+    void intervalStatistics_data()
+    {
+        QTest::addColumn<QList<double>>("gaps");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<double>("lastTime");
+        // 25 fps: 40 ms a frame, 64 ms of slack either way.
+        QTest::newRow("on time") << QList<double>{40, 40, 40} << QString() << 0.12;
+        QTest::newRow("100 ms late") << QList<double>{40, 40, 100} << QString() << 0.12;
+        QTest::newRow("150 ms late") << QList<double>{40, 40, 150} << "2 FRAMES MISSING (deltaTime = 110 ms)" << 0.2;
+        QTest::newRow("three at once") << QList<double>{40, 40, 0, 0} << "2 FRAMES DROPPED (deltaTime = -80 ms)" << 0.08;
+    }
+
+    void intervalStatistics()
+    {
+        QFETCH(QList<double>, gaps);
+        QFETCH(QString, logged);
+        QFETCH(double, lastTime);
+        make(25.0);
+        m_p->setOutput(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("stats.mp4"))));
+        m_p->initializeEncoder();
+        m_p->setRecording(true);
+        double t = 0;
+        for (double gap : gaps)
+            t = present(gap);
+        QCOMPARE(t, lastTime);
+        if (logged.isEmpty())
+            QVERIFY(!logcapture::logged(QStringLiteral("FRAMES")));
+        else
+            QVERIFY2(logcapture::logged(logged), qPrintable(logcapture::all()));
+        QCOMPARE(m_plugin.count(), gaps.size()); // anomalies never drop frames
+    }
+
+    void frameRateZeroPassesFramesWithoutStatistics()
+    {
+        make(0.0);
+        m_p->initializeEncoder();
+        for (double gap : {1.0, 500.0, 0.0})
+            QCOMPARE(present(gap), 0.0);
+        QCOMPARE(m_plugin.count(), 3);
+        QVERIFY(!logcapture::logged(QStringLiteral("FRAMES")));
+    }
+
+    // Recording from 10 s to 25 s and again from 40 s: the clock runs 0 -> 15 s,
+    // holds 15 s through the pause, then goes on from 15 s.
+    void recordingClockPauses()
+    {
+        make(2.0); // 500 ms a frame keeps the run short
+        m_p->setOutput(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("pause.mp4"))));
+        m_p->initializeEncoder();
+        QSignalSpy recording(m_p.get(), &ProbeProcessor::recordingChanged);
+        QList<double> times;
+        auto run = [&](int frames) {
+            for (int i = 0; i < frames; ++i)
+                times.append(present(500));
+        };
+        run(20);
+        QCOMPARE(times.last(), 0.0);
+        m_p->setRecording(true);
+        m_p->setRecording(true);
+        QCOMPARE(recording.count(), 1);
+        run(30);
+        QCOMPARE(times.at(20), 0.5);
+        QCOMPARE(times.last(), 15.0);
+        m_p->setRecording(false);
+        run(30);
+        QCOMPARE(times.at(50), 15.0);
+        QCOMPARE(times.last(), 15.0);
+        m_p->setRecording(true);
+        run(2);
+        QCOMPARE(times.last(), 16.0);
+        m_p->stopRecording();
+        QCOMPARE(recording.count(), 4);
+        QVERIFY(!m_p->recording());
+        QCOMPARE(present(500), 0.0); // after a stop the clock is back at 0
+        const mediatest::Probe info = mediatest::probe(m_dir.filePath(QStringLiteral("pause.mp4")));
+        QVERIFY(info.ok);
+        QCOMPARE(info.frames, 32);
+    }
+
+    void recordingWithoutEncoderEncodesNothing()
+    {
+        make(2.0);
+        const QString path = m_dir.filePath(QStringLiteral("never.mp4"));
+        m_p->setOutput(QUrl::fromLocalFile(path));
+        for (int i = 0; i < 4; ++i)
+            present(500);
+        m_p->setRecording(true); // at t = 2 s, with no encoder connected
+        QCOMPARE(present(500), -2.0);
+        QCOMPARE(present(500), -2.0);
+        m_p->stopRecording();
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void emptyImagesAreNotHandedOn()
+    {
+        make(25.0);
+        QSignalSpy size(m_p.get(), &ProbeProcessor::frameSizeChanged);
+        QSignalSpy time(m_p.get(), &ProbeProcessor::frameTimeChanged);
+        QSignalSpy first(m_p.get(), &ProbeProcessor::firstFrameReceived);
+        QVERIFY(m_p->present(QImage()).isNull());
+        QVERIFY(m_p->present(QImage(0, 0, QImage::Format_ARGB32)).isNull());
+        QCOMPARE(size.count() + time.count() + first.count(), 0);
+        QCOMPARE(m_p->frameSize(), QSize(0, 0));
+        QCOMPARE(m_plugin.count(), 0);
+        const QImage out = m_p->present(grey(48, 32, 10));
+        QCOMPARE(out.format(), QImage::Format_ARGB32);
+        QCOMPARE(m_p->frameSize(), QSize(48, 32));
+        QCOMPARE(first.count(), 1);
+        m_p->present(grey(48, 32, 10));
+        QCOMPARE(size.count(), 1);
+        m_p->reset(); // the next image counts as the first again
+        m_p->present(grey(64, 32, 10));
+        QCOMPARE(size.count(), 2);
+        QCOMPARE(first.count(), 2);
+    }
+
+    void rateSettings()
+    {
+        make(25.0);
+        QSignalSpy kbit(m_p.get(), &ProbeProcessor::kbitRateChanged);
+        m_p->setKbitRate(1200);
+        m_p->setKbitRate(1200);
+        QCOMPARE(kbit.count(), 1);
+        QCOMPARE(m_p->kbitRate(), 1200u);
+        m_p->setFrameRate(25.000001);
+        QCOMPARE(m_p->frameRate(), 25.0);
+        m_p->setFrameRate(30.0);
+        QCOMPARE(m_p->frameRate(), 30.0);
+        QVERIFY(!m_p->isRunning());
+        m_p->setPlugin(nullptr); // ignored
+        QCOMPARE(m_p->plugin(), static_cast<QObject*>(&m_plugin));
+    }
+
+    // The plug-in draws into the frame after it was encoded: the display gets
+    // the drawing, the recording never does.
+    void pluginDrawingsStayOutOfTheRecording()
+    {
+        make(25.0);
+        const QString path = m_dir.filePath(QStringLiteral("clean.mp4"));
+        m_p->setOutput(QUrl::fromLocalFile(path));
+        m_p->initializeEncoder();
+        m_p->setRecording(true);
+        m_plugin.paintBox = QRect(8, 8, 16, 16);
+        m_plugin.markerAt = QPoint(12, 12);
+        QImage shown;
+        for (int i = 0; i < 5; ++i) {
+            m_now += 40;
+            shown = m_p->present(grey(64, 48, 200));
+        }
+        m_p->stopRecording();
+        m_plugin.paintBox = QRect();
+        QCOMPARE(shown.pixel(12, 12), qRgb(255, 0, 0));
+        QCOMPARE(m_plugin.last().marker, cv::Vec4b(200, 200, 200, 255)); // the plug-in sees the clean frame
+        const QByteArray first = mediatest::firstFrameGrey(path);
+        QCOMPARE(first.size(), 64 * 48);
+        QVERIFY(std::abs(int(uchar(first.at(12 * 64 + 12))) - 200) < 6);
+    }
+
+    void encoderErrorStopsRecording()
+    {
+        make(25.0);
+        m_p->setOutput(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("missing/folder/out.mp4"))));
+        m_p->initializeEncoder();
+        m_p->setRecording(true);
+        QSignalSpy recording(m_p.get(), &ProbeProcessor::recordingChanged);
+        present(40);
+        QCOMPARE(recording.count(), 1);
+        QVERIFY(!m_p->recording());
+        QCOMPARE(present(40), 0.0);
+        QCOMPARE(m_plugin.count(), 2);
+    }
+
+    // Made from QML, the item is complete: frames reach the plug-in.
+    void madeFromQml()
+    {
+        vdx::registerAcquisitionTypes();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import Velan 1.0\nProbeProcessor { kbitRate: 1200; frameRate: 25 }", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* p = qobject_cast<ProbeProcessor*>(object.get());
+        QVERIFY(p);
+        QCOMPARE(p->kbitRate(), 1200u);
+        m_plugin.clear();
+        p->setPlugin(&m_plugin);
+        QVERIFY(!p->present(grey(32, 32, 1)).isNull());
+        QCOMPARE(m_plugin.count(), 1);
+    }
+
+    // Frames of the simulated Telemed scanner, through the processor into an
+    // MP4 that ffprobe reads back.
+    void recordsTheSimulatedScanner()
+    {
+        probetest::setSimulator(true);
+        sim::Profile profile;
+        profile.streaming = false;
+        sim::setProfile(profile);
+        TelemedProbe probe;
+        QVERIFY(probe.initialize());
+        QVERIFY(probe.scan());
+        make(30.0);
+        const QString path = m_dir.filePath(QStringLiteral("carotid.mp4"));
+        m_p->setOutput(QUrl::fromLocalFile(path));
+        m_p->setKbitRate(1200);
+        m_p->initializeEncoder();
+        m_p->setRecording(true);
+        for (int i = 0; i < 45; ++i) {
+            QVERIFY(sim::deliverFrames(i / 30.0));
+            m_now += 1000.0 / 30;
+            m_p->present(probe.getCurrentImage());
+        }
+        m_p->stopRecording();
+        QCOMPARE(m_plugin.count(), 45);
+        QCOMPARE(m_plugin.last().seconds, 1.5);
+        const mediatest::Probe info = mediatest::probe(path);
+        QVERIFY(info.ok);
+        QCOMPARE(info.width, 512);
+        QCOMPARE(info.height, 512);
+        QCOMPARE(info.avgFrameRate, QStringLiteral("30/1"));
+        QCOMPARE(info.frames, 45);
+        QDir().mkpath(QStringLiteral(VDX_BIN_DIR "/../tests/shots"));
+        QFile::remove(QStringLiteral(VDX_BIN_DIR "/../tests/shots/telemed_b.mp4"));
+        QVERIFY(QFile::copy(path, QStringLiteral(VDX_BIN_DIR "/../tests/shots/telemed_b.mp4")));
+    }
+};
+
+QTEST_MAIN(TestProbesProcessor)
+#include "tst_probes_processor.moc"

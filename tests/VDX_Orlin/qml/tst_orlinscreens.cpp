@@ -1,0 +1,52 @@
+// Qt Quick Test runner for the FMD plug-in's screens. The plug-in's QML
+// resources are compiled in; the engine gets the library's import path and its
+// graphics types, as the program has them, and the scripted stand-in of the
+// plug-in object as "FMD".
+#include "mockfmd.h"
+
+#include "acquisition/acquisitionregistration.h"
+#include "graphics/graphicstypes.h"
+#include "services/presetmanager.h"
+#include "storage/datadirs.h"
+#include "video/videoregistration.h"
+
+#include <QtQuickTest/quicktest.h>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+
+namespace {
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        vdx::registerGraphicsTypes();
+        vdx::registerAcquisitionTypes();
+        vdx::registerVideoTypes();
+        // The whole screen holds the player, which draws with OpenGL.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        // The preset service keeps its files under the data root, here the
+        // test's own home.
+        storage::createDataRoot();
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
+        auto *fmd = new MockFmd(engine);
+        QQmlEngine::setObjectOwnership(fmd, QQmlEngine::CppOwnership);
+        engine->rootContext()->setContextProperty(QStringLiteral("FMD"), fmd);
+        auto *presets = new PresetManager(engine);
+        presets->loadPresets();
+        engine->rootContext()->setContextProperty(QStringLiteral("presetManager"), presets);
+    }
+};
+
+} // namespace
+
+QUICK_TEST_MAIN_WITH_SETUP(vdx_orlinscreens, Setup)
+
+#include "tst_orlinscreens.moc"

@@ -1,0 +1,89 @@
+import QtQuick
+import QtTest
+import VDXCommon
+import "../../../VDX_Sandbox/qml"
+
+// A walk through the archive in a real window: the studies tab filtered by
+// chips and sorted, the documents tab with an expanded preview, and the
+// operator editor; each step saved as a screenshot to look at.
+ArchiveHost {
+    id: host
+    width: 1600
+    height: 900
+
+    Component {
+        id: archiveComponent
+        Archive {}
+    }
+
+    TestCase {
+        name: "WalkArchive"
+        when: windowShown
+
+        function shot(name) {
+            var dir = fixture.shotsDir()
+            if (dir === "")
+                return
+            wait(300)
+            var image = grabImage(host)
+            image.save(dir + "/" + name + ".png")
+        }
+        function obj(root, name) {
+            var o = fixture.findObject(root, name)
+            verify(o, name)
+            return o
+        }
+
+        function test_walk() {
+            fixture.logAs(15, fixture.admin())
+            var ids = fixture.seed()
+            var tag = fixture.addTag("Follow-up")
+            fixture.tagDocument(-1, ids.documents[0])
+            fixture.tagDocument(tag, ids.documents[0])
+            fixture.tagDocument(-2, ids.documents[2])
+            var archive = createTemporaryObject(archiveComponent, host)
+            verify(archive)
+            obj(archive, "studies").docUtils = docUtils
+            wait(200)
+            shot("archive_studies")
+
+            // Two chips, then sorted by patient name.
+            obj(archive, "comboSex").chosen(1)
+            obj(archive, "comboDocumentType").chosen("Alpha")
+            var studies = obj(archive, "tableEntities_studies")
+            studies.header.setSorting(1, Qt.AscendingOrder)
+            studies.table.selectRow(0, false)
+            compare(studyFilter.count, 2)
+            shot("archive_studies_chips_sorted")
+
+            // The documents of the filtered studies, one expanded with its preview.
+            obj(archive, "documentsButton").activated()
+            var docs = obj(archive, "tableEntities_documents")
+            docs.table.selectRow(0, false)
+            docs.table.forceLayout()
+            wait(200)
+            shot("archive_documents_preview")
+
+            // The operator editor of an account, then a new one.
+            obj(archive, "archiveTabs").currentIndex = 2
+            var operators = obj(archive, "operators")
+            operators.openRow(0)
+            operators.mm.viewToEdit()
+            wait(400)
+            shot("archive_operator_editor")
+            operators.mm.close()
+            wait(200)
+            operators.mm.add()
+            wait(400)
+            shot("archive_operator_new")
+            operators.mm.close()
+
+            obj(archive, "archiveTabs").currentIndex = 1
+            var patients = obj(archive, "patients")
+            patients.showFilterGrid = true
+            wait(200)
+            obj(patients, "comboSex").chosen(1)
+            shot("archive_patients")
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import VDXCommon
+
+// Stands in, inside the real main window's loader, for the screens that open
+// the stored-study popups: the archive's studies table (the single-study
+// popup for a row) and an analysis screen (its review documents panel).
+Rectangle {
+    id: screen
+    objectName: "standInScreen"
+    color: "#2b2b2b"
+
+    property color colorOn: vdxGS.menuItemColorOn
+    property var player: null
+    property alias panel: reviewDocumentsArea
+
+    function openStudy(model, row) {
+        var component = Qt.createComponent(screensDir + "/SingleStudy.qml")
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
+        }
+        var popup = component.createObject(mainItem, { "studies_model": model, "study_idx": row,
+                                                       "currentPlugin": pluginManager.getPlugin(model.get(row).plugin_uuid),
+                                                       "currentStudyId": model.get(row).study_id,
+                                                       "currentStudy": model.get(row) })
+        popup.open()
+        popup.reloadStudy()
+        return popup
+    }
+
+    ReviewDocumentsPanel { id: reviewDocumentsArea }
+}

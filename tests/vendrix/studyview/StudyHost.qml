@@ -1,0 +1,31 @@
+import QtQuick
+import "../../VDX_Common/qml"
+import "../../../VDX_Sandbox/qml"
+
+// The test host with what the stored-study screens need of the main window
+// beyond the controls' names: the screen loader, the review popup's
+// component and the way home.
+TestHost {
+    id: host
+    width: 1366
+    height: 768
+
+    property string supportedVideoFileExts: settingsManager.getSupportedVideoFileExts()
+    property string supportedImageFileExts: settingsManager.getSupportedImageFileExts()
+    property string dicomFileExts: settingsManager.getDicomFileExts()
+    property alias mainLoader: loader
+    property Component reviewComponent: Component { ReviewPopup {} }
+    property Component addDocumentWindowComponent: null
+    property int dashboardShown: 0
+
+    function showDashboardScreen() {
+        dashboardShown += 1
+        loader.source = ""
+    }
+
+    Loader {
+        id: loader
+        objectName: "mainLoader"
+        anchors.fill: parent
+    }
+}
