@@ -102,6 +102,12 @@ public:
     Q_INVOKABLE bool removeDocument(StudyDocument *document);
     Q_INVOKABLE StudyDocument *getDocumentFromId(int doc_id) const;
     Q_INVOKABLE bool duplicateDoc(QObject *object, int docId);
+    // A document stored again under a new id (a re-analysis) takes the place
+    // of its former row: called once the new row is in, it makes `document`
+    // the list's one object for it (another object loaded from the former
+    // row leaves the list) and deletes the former row with its links and
+    // stream file. A failed delete is retried by the next save.
+    Q_INVOKABLE bool replaceStoredDocument(int formerId, StudyDocument *document);
     QList<StudyDocument *> documentList() const;
 
     // Protocols.
@@ -146,6 +152,7 @@ private:
     QVariantList filesVariant() const;
     QVariantList documentsVariant() const;
     bool purgeRemovedDocuments();
+    bool purgeDocument(int documentId);
     void linkPendingProtocols();
     bool loadDocuments(class VDXPluginInterface *plugin);
     bool loadFiles();

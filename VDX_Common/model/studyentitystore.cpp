@@ -97,41 +97,68 @@ void StudyEntity::linkPendingProtocols()
 // next save.
 bool StudyEntity::purgeRemovedDocuments()
 {
-    if (m_removedDocumentIds.isEmpty())
-        return true;
-    const QDir dir = getStorageDir();
     QList<int> pending;
-    bool result = true;
-    for (int docId : std::as_const(m_removedDocumentIds)) {
-        storage::TransactionGuard guard;
-        const QVariantMap values{{QStringLiteral(":study_id"), id()}, {QStringLiteral(":document_id"), docId}};
-        const bool rows =
-            guard.isActive()
-            && execBound(QStringLiteral("DELETE from documents_tags WHERE document_id = :document_id AND "
-                                        "document_id IN (SELECT id FROM documents WHERE study_id = :study_id)"),
-                         values, QStringLiteral("StudyEntity::deleteAssociationWithTag"))
-            && execBound(QStringLiteral("DELETE from documents_files WHERE document_id = :document_id AND "
-                                        "document_id IN (SELECT id FROM documents WHERE study_id = :study_id)"),
-                         values, QStringLiteral("StudyEntity::save"))
-            && execBound(QStringLiteral("DELETE from documents_previews WHERE document_id = :document_id AND "
-                                        "document_id IN (SELECT id FROM documents WHERE study_id = :study_id)"),
-                         values, QStringLiteral("StudyEntity::save"))
-            && execBound(QStringLiteral("DELETE from documents WHERE study_id = :study_id AND id = :document_id"), values,
-                         QStringLiteral("StudyEntity::save"))
-            && guard.commit();
-        if (!rows) {
+    for (int docId : std::as_const(m_removedDocumentIds))
+        if (!purgeDocument(docId))
             pending.append(docId);
-            result = false;
-            continue;
-        }
-        // The rows are gone, so the document is: a stream file left behind
-        // is only logged (nothing reads a file without its row).
-        QFile file(dir.filePath(QString::number(docId)));
-        if (file.exists() && !file.remove())
-            qDebug().noquote() << "Unable to remove " + file.fileName() + ": " + file.errorString();
-    }
     m_removedDocumentIds = pending;
-    return result;
+    return pending.isEmpty();
+}
+
+bool StudyEntity::purgeDocument(int docId)
+{
+    storage::TransactionGuard guard;
+    const QVariantMap values{{QStringLiteral(":study_id"), id()}, {QStringLiteral(":document_id"), docId}};
+    const bool rows =
+        guard.isActive()
+        && execBound(QStringLiteral("DELETE from documents_tags WHERE document_id = :document_id AND "
+                                    "document_id IN (SELECT id FROM documents WHERE study_id = :study_id)"),
+                     values, QStringLiteral("StudyEntity::deleteAssociationWithTag"))
+        && execBound(QStringLiteral("DELETE from documents_files WHERE document_id = :document_id AND "
+                                    "document_id IN (SELECT id FROM documents WHERE study_id = :study_id)"),
+                     values, QStringLiteral("StudyEntity::save"))
+        && execBound(QStringLiteral("DELETE from documents_previews WHERE document_id = :document_id AND "
+                                    "document_id IN (SELECT id FROM documents WHERE study_id = :study_id)"),
+                     values, QStringLiteral("StudyEntity::save"))
+        && execBound(QStringLiteral("DELETE from documents WHERE study_id = :study_id AND id = :document_id"), values,
+                     QStringLiteral("StudyEntity::save"))
+        && guard.commit();
+    if (!rows)
+        return false;
+    // The rows are gone, so the document is: a stream file left behind
+    // is only logged (nothing reads a file without its row).
+    QFile file(getStorageDir().filePath(QString::number(docId)));
+    if (file.exists() && !file.remove())
+        qDebug().noquote() << "Unable to remove " + file.fileName() + ": " + file.errorString();
+    return true;
+}
+
+bool StudyEntity::replaceStoredDocument(int formerId, StudyDocument *document)
+{
+    if (!mayWrite() || id() < 0 || formerId < 0 || !document || document->id() < 0 || document->id() == formerId
+        || document->studyId() != id())
+        return false;
+    bool changed = false;
+    for (qsizetype i = m_documents.size() - 1; i >= 0; --i) {
+        StudyDocument *d = m_documents.at(i);
+        if (d && d != document && d->id() == formerId) {
+            m_documents.removeAt(i);
+            changed = true;
+        }
+    }
+    if (!m_documents.contains(QPointer<StudyDocument>(document))) {
+        document->setParent(this);
+        document->setStudy(this);
+        m_documents.append(document);
+        changed = true;
+    }
+    if (changed)
+        emit documentsChanged();
+    m_removedDocumentIds.removeAll(formerId);
+    if (purgeDocument(formerId))
+        return true;
+    m_removedDocumentIds.append(formerId);
+    return false;
 }
 
 bool StudyEntity::remove()

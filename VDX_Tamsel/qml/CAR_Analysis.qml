@@ -1,44 +1,71 @@
 import QtQuick
 import QtQuick.Controls
+import Velan
 import VDXCommon
+import ROIs
 import "CAR_DocumentValues.js" as DocumentValues
 
 // The carotid analysis screen: the source in the file player with the
 // measuring overlays, the set-up panel, the running values and the saving of
 // the analysis into the current study. The host loads it into the main
 // window's loader with the source's properties.
-CAR_AnalysisSetup {
+CAR_AnalysisDocuments {
     id: carotidAnalysis
     objectName: "carotidAnalysis"
 
     property var grabberDevice
-    property bool reAnalizeMode: false
-    property var docToReAnalize: null
-    property int docToReAnalizeID: -1
-    property real reAnalizeTime: 0
     property rect cropArea: Qt.rect(0, 0, 0, 0)
-    property var lastdocsaved: null
     property int file_idx: 0
-    property int frameNumber: 0
+    // The live recording's file is closed by the encoder after Stop; the
+    // review opens it only then.
+    property bool recordingClosed: true
+    property bool reopenWhenClosed: false
     property bool viewSetupPanel: true
     property int nTagSaved: 0
-    property int systolicPressure: 0
-    property int diastolicPressure: 0
     property bool lastDopplerEnabledState: false
-    // The last failure of a save, shown to the operator; empty after a good one.
-    property string saveError: ""
 
     property var diameterCalibrationLineSelector: null
     property var dopplerXCalibrationLineSelector: null
     property var dopplerYCalibrationLineSelector: null
-    property var singleImagePlaquesControls: null
-    property var mediaPanel: mediaPanel1
+    mediaPanel: mediaPanel1
 
     property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
     property color colorOn: vdxGS.menuItemColorOn
     property color colorOff: vdxGS.menuItemColorOff
-    property var presets: CAR_AnalysisPresets {}
+    property var presets: CAR_AnalysisPresets {
+        // The preset popup tells a refusal itself; elsewhere the screen does.
+        onSaveRefused: function(name) {
+            const text = qsTr("The preset \"%1\" cannot be stored").arg(name)
+            if (carotidAnalysis.presetInterface && carotidAnalysis.presetInterface.visible)
+                carotidAnalysis.saveError = text
+            else
+                carotidAnalysis.fail(text)
+        }
+    }
+    property var presetInterface: null
     property var cannotSaveMessage: cannotSavePopup
+    saveErrorPopup: errorPopup
+    property alias presetOverwriteDialog: presetOverwriteDialogItem
+    property alias confirmPresetDeletion: confirmPresetDeletionItem
+    property alias reviewDocumentsArea: reviewDocumentsPanel
+    property alias tagsManager: tagsManagerItem
+    readonly property bool popupShown: tagsManagerItem.visible || (presetInterface !== null && presetInterface.visible)
+                                       || (typeof settingsPopup !== "undefined" && settingsPopup !== null
+                                           && settingsPopup.visible === true)
+    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    // Tab order: top bar right side, set-up panel between its Previous and
+    // Next, the overlay objects, the players, then the top bar's left side.
+    readonly property var focusGroups: [topBar.modeSelector, topBar.reviewDocumentsButton, topBar.saveButton,
+                                        topBar.cancelButton, topBar.stopButton, topBar.startButton,
+                                        topBar.freezeButton, buttonP]
+                                       .concat(setupPanel.focusGroups !== undefined ? setupPanel.focusGroups : [])
+                                       .concat([buttonN, testAreaButton, diameterCalibrationLine, diameterRoi,
+                                                dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi,
+                                                plaqueCanvasItem])
+                                       .concat(probePanel && probePanel.focusGroups ? probePanel.focusGroups : [])
+                                       .concat(playerMDK.focusGroups !== undefined ? playerMDK.focusGroups : [])
+                                       .concat(topBar.leftGroups)
+                                       .filter(function(g) { return g !== null && g !== undefined })
 
     player: playerMDK
     studioSetupPanel: setupPanel
@@ -51,9 +78,31 @@ CAR_AnalysisSetup {
                                          && dopplerXCalibrationLine.value > 0 && dopplerYCalibrationLine.value > 0
                                          && dopplerRoi !== null && dopplerRoi.valid
     readonly property bool recReady: bmodeValid && (!dopplerEnabled || dopplerValid)
+
+    // What the operator is drawing or editing on the picture right now.
+    readonly property bool bMode_LineCreation: diameterCalibrationLineSelector !== null && diameterCalibrationLineSelector.enabled
+    readonly property bool bMode_LineEdit: diameterCalibrationLine !== null && diameterCalibrationLine.inEditing === true
+    readonly property bool bMode_RoiCreation: diameterRoi !== null && diameterRoi.state === AbstractROI.CREATION
+    readonly property bool bMode_RoiEdit: diameterRoi !== null && diameterRoi.inEditing && !bMode_RoiCreation
+    readonly property bool plaque_border1Creation: plaqueCanvasItem !== null && plaqueCanvasItem.drawingBorder0 === true
+    readonly property bool plaque_border2Creation: plaqueCanvasItem !== null && plaqueCanvasItem.drawingBorder1 === true
+    readonly property bool plaque_plaqueCreation: plaqueCanvasItem !== null && plaqueCanvasItem.drawingPlaque === true
+    readonly property bool plaque_videoEdit: plaqueCanvasItem !== null && plaqueCanvasItem.inEditing === true
+    readonly property bool doppler_XLineCreation: dopplerXCalibrationLineSelector !== null && dopplerXCalibrationLineSelector.enabled
+    readonly property bool doppler_XLineEdit: dopplerXCalibrationLine !== null && dopplerXCalibrationLine.inEditing === true
+    readonly property bool doppler_YLineCreation: dopplerYCalibrationLineSelector !== null && dopplerYCalibrationLineSelector.enabled
+    readonly property bool doppler_YLineEdit: dopplerYCalibrationLine !== null && dopplerYCalibrationLine.inEditing === true
+    readonly property bool doppler_RoiCreation: dopplerRoi !== null && dopplerRoi.state === AbstractROI.CREATION
+    readonly property bool doppler_RoiEdit: dopplerRoi !== null && dopplerRoi.inEditing && !doppler_RoiCreation
+    readonly property bool objectCreationMode: bMode_LineCreation || bMode_RoiCreation || plaque_border1Creation
+                                               || plaque_border2Creation || plaque_plaqueCreation
+                                               || doppler_XLineCreation || doppler_YLineCreation || doppler_RoiCreation
+    readonly property bool objectEditMode: bMode_LineEdit || bMode_RoiEdit || doppler_XLineEdit || doppler_YLineEdit
+                                           || doppler_RoiEdit
+    readonly property bool objectModifyMode: objectCreationMode || objectEditMode
     readonly property bool sourceRunning: isFilePlayerActive() ? player.isPlaying
                                                                : (probePanel !== null && probePanel.isScanning === true)
-    readonly property bool saveArmed: isStiffnessAnalysis() ? !dataSaved && !dataVoid && hasValidData && !dataCollecting
+    readonly property bool saveArmed: objectModifyMode ? false : isStiffnessAnalysis() ? !dataSaved && !dataVoid && hasValidData && !dataCollecting
                                     : isImtAnalysis() ? !dataSaved && !sourceRunning
                                     : isPlaqueAnalysis() ? plaqueCanvasReady() && !sourceRunning
                                     : false
@@ -62,28 +111,7 @@ CAR_AnalysisSetup {
     signal playerSteppedBackward(real seconds)
     signal playerSteppedForward(real seconds)
     signal playerPositionChanged(var time)
-    signal documentSaved(var doc)
 
-    function isProbePlayerActive() { return isProbeSource && isAnalysisMode() }
-    function isFilePlayerActive() { return !isProbePlayerActive() }
-
-    function getCurrentDocumentType() {
-        if (isImtAnalysis())
-            return CAR.documentTypeCarotidIMT()
-        if (isPlaqueAnalysis())
-            return CAR.documentTypeCarotidPlaque()
-        return CAR.documentTypeCarotidStiffnessAndIMT()
-    }
-
-    function getCurrentImage() {
-        return isProbePlayerActive() && probePanel ? probePanel.storeImage() : player.getImage()
-    }
-
-    function plaqueCanvas() { return mediaPanel && mediaPanel.canvasManager ? mediaPanel.canvasManager : null }
-    function plaqueCanvasReady() {
-        const c = plaqueCanvas()
-        return c !== null && c.modified === true && c.centerLine !== undefined && c.centerLine !== null
-    }
 
     // Save: a stiffness document from the recording; IMT and plaque keep the
     // analysed frame first, then store the document.
@@ -101,249 +129,22 @@ CAR_AnalysisSetup {
             player.refreshFrame()
     }
 
-    function computeValidPulses(list, tstart, tend) { return DocumentValues.validPulses(list, tstart, tend) }
-
-    function computeCalibrationValue(doc, lines) {
-        const records = []
-        for (let i = 0; i < lines.listSize(); ++i)
-            records.push(lines.at(i))
-        return DocumentValues.overallCalibration(records, doc.nullValue())
-    }
-
-    function pulsesList() {
-        const flat = []
-        for (let i = 0; i < postProcPulses.listSize(); ++i) {
-            const p = postProcPulses.at(i)
-            if (p !== undefined && p !== null)
-                flat.push(p)
-        }
-        return flat
-    }
-
-    function storeAnalysisImage() {
-        const w0 = Math.max(1, player.videoResolution.width), h0 = Math.max(1, player.videoResolution.height)
-        const area = player.mediaContainerArea
-        const w1 = Math.max(1, area.width), h1 = Math.max(1, area.height)
-        const r0 = w0 / w1, r1 = h0 / h1
-        const size = r0 > r1 ? Qt.size(w0, h1 * r0) : Qt.size(w1 * r1, h0)
-        area.grabToImage(function(result) {
-            if (isStiffnessAnalysis()) {
-                if (diameterRoi && diameterRoi.valid)
-                    player.storeImage(result.image, w0, h0, true,
-                                      diameterRoi.roiPosition.x - diameterRoi.roiWidth / 2,
-                                      diameterRoi.roiPosition.y - diameterRoi.roiHeight / 2,
-                                      diameterRoi.roiWidth, diameterRoi.roiHeight)
-                else
-                    player.storeImage(result.image, w0, h0, false, 0, 0, 0, 0)
-                return
-            }
-            player.storeImage(isProbePlayerActive() && probePanel ? probePanel.storeImage() : result.image,
-                              w0, h0, false, 0, 0, 0, 0)
-            createAndSaveDocument()
-        }, size)
-    }
-
-    function fail(text) {
-        saveError = text
-        console.warn(text)
-        errorPopup.text = text
-        errorPopup.open()
-        return false
-    }
-
-    function fillStiffnessDocument(doc) {
-        doc.maxDuration = studyDuration
-        const endTime = instantDiameterGraphData.actual_length()
-        doc.endTime = endTime
-        CAR.postProcDiameter(unfilteredDiameterData, postProcDiameterData, postProcPulses)
-        const series = [[doc.instantDiameter, postProcDiameterData], [doc.unfilteredDiameter, unfilteredDiameterData],
-                        [doc.imt, imtData], [doc.velocityPositive, velocityPosData],
-                        [doc.velocityNegative, velocityNegData], [doc.velocityMax, velocityMaxData],
-                        [doc.velocityMin, velocityMinData], [doc.velocityEd, velocityEdData]]
-        for (const s of series) {
-            s[0].copyFrom(s[1])
-            s[0].resizeWithDuration(endTime)
-        }
-        doc.dopplerEnabled = dopplerEnabled
-        const at = player.realPosition
-        const lists = [[doc.roisDiameter, diameterRectsBuffer], [doc.roisDoppler, dopplerRectsBuffer],
-                       [doc.calibrationLines, diameterCalibrationLinesBuffer],
-                       [doc.dopplerX_CalibrationLines, dopplerX_CalibrationLinesBuffer],
-                       [doc.dopplerY_CalibrationLines, dopplerY_CalibrationLinesBuffer],
-                       [doc.pointsDiameterLI, diameterPointsLIBuffer], [doc.pointsDiameterMA, diameterPointsMABuffer],
-                       [doc.centerPoints, centerPointsBuffer], [doc.pointsDoppler, dopplerPointsBuffer],
-                       [doc.posPeakPointsDoppler, dopplerPosPeakPointsBuffer],
-                       [doc.negPeakPointsDoppler, dopplerNegPeakPointsBuffer],
-                       [doc.edPeakPointsDoppler, dopplerEDPeakPointsBuffer],
-                       [doc.zeroLines, zeroLinesBuffer], [doc.updateLines, updateLinesBuffer]]
-        for (const l of lists)
-            l[0].copyFromInterval(l[1], at, studyDuration)
-        doc.systolicPressure = systolicPressure
-        doc.diastolicPressure = diastolicPressure
-        doc.picture = player.getStoredImage()
-        doc.pulses = computeValidPulses(pulsesList(), 0, endTime)
-        doc.computeImplicitValues()
-        doc.computeResults()
-        doc.calibrationValue = computeCalibrationValue(doc, doc.calibrationLines)
-        doc.calibrationValueDopplerX = computeCalibrationValue(doc, doc.dopplerX_CalibrationLines)
-        doc.calibrationValueDopplerY = computeCalibrationValue(doc, doc.dopplerY_CalibrationLines)
-        doc.pwVelBuffer.copyFrom(pwVelocityBuffer)
-        for (let i = 0; i < pwVelocityExtraBuffer.datasize(); ++i)
-            doc.pwVelBuffer.append(pwVelocityExtraBuffer.valueAtPosition(i))
-    }
-
-    // An IMT document holds the values and the geometry of the frame at the
-    // player's position. Answers an error text, empty when filled.
-    function fillImtDocument(doc) {
-        const at = player.realPosition
-        const centre = centerPointsBuffer.at(centerPointsBuffer.frameFromTime(at))
-        if (!dummyList.isValid(centre) || !centre)
-            return qsTr("There is no IMT result for this frame")
-        doc.meanDiameter = instantDiameter
-        doc.meanIMT = imt
-        doc.maxIMT = imtMax
-        doc.minIMT = imtMin
-        doc.stdDevIMT = imtStd
-        if (dopplerEnabled) {
-            doc.meanPosVel = velocityPos
-            doc.meanNegVel = velocityNeg
-            doc.maxVel = maxVelocity
-            doc.minVel = minVelocity
-            doc.edVel = edVelocity
-        }
-        doc.dopplerEnabled = dopplerEnabled
-        if (diameterRoi)
-            doc.roiDiameter = diameterRoi.getRectExt()
-        const entry = function(list) { const v = list.at(list.frameFromTime(at)); return dummyList.isValid(v) && v ? v : [] }
-        doc.pointsDiameterLI = entry(diameterPointsLIBuffer)
-        doc.pointsDiameterMA = entry(diameterPointsMABuffer)
-        doc.centerPoint0 = centre["point0"]
-        doc.centerPoint1 = centre["point1"]
-        doc.setDiameterCalibrationLine(diameterCalibrationLine.getBegin(), diameterCalibrationLine.getEnd())
-        doc.diameter_CalibrationLogicalLength = diameterCalibrationLine.logicalLength
-        doc.diameter_CalibrationValue = diameterCalibrationLine.value
-        if (dopplerEnabled) {
-            if (dopplerRoi)
-                doc.roiDoppler = dopplerRoi.getRectExt()
-            doc.pointsDoppler = entry(dopplerPointsBuffer)
-            doc.posPeakPointsDoppler = entry(dopplerPosPeakPointsBuffer)
-            doc.negPeakPointsDoppler = entry(dopplerNegPeakPointsBuffer)
-            doc.edPeakPointsDoppler = entry(dopplerEDPeakPointsBuffer)
-            doc.dopplerX_CalibrationLineP0 = dopplerXCalibrationLine.getBegin()
-            doc.dopplerX_CalibrationLineP1 = dopplerXCalibrationLine.getEnd()
-            doc.dopplerX_CalibrationLogicalLength = dopplerXCalibrationLine.logicalLength
-            doc.dopplerX_CalibrationValue = dopplerXCalibrationLine.value
-            doc.dopplerY_CalibrationLineP0 = dopplerYCalibrationLine.getBegin()
-            doc.dopplerY_CalibrationLineP1 = dopplerYCalibrationLine.getEnd()
-            doc.dopplerY_CalibrationLogicalLength = dopplerYCalibrationLine.logicalLength
-            doc.dopplerY_CalibrationValue = dopplerYCalibrationLine.value
-            doc.zeroline = entry(zeroLinesBuffer)
-            doc.updateline = entry(updateLinesBuffer)
-            if (diameterRoi)
-                diameterRoi.modified = false
-        }
-        return ""
-    }
-
-    // A plaque document holds the outlines drawn on the frame and their results.
-    function fillPlaqueDocument(doc) {
-        const c = plaqueCanvas()
-        if (!c)
-            return qsTr("There are no plaque outlines to save")
-        if (singleImagePlaquesControls)
-            singleImagePlaquesControls.performComputation()
-        doc.setCalibrationLine(diameterCalibrationLine.getBegin(), diameterCalibrationLine.getEnd())
-        doc.calibrationLogicalLength = diameterCalibrationLine.logicalLength
-        doc.calibrationValue = diameterCalibrationLine.value
-        doc.border0 = c.bordo0.polygon
-        doc.border1 = c.bordo1.polygon
-        doc.centerLine = c.centerLine.polygon
-        doc.minDiam = c.result.getDiameterMin()
-        doc.maxDiam = c.result.getDiameterMax()
-        doc.stenosi = c.result.getStenosi()
-        doc.stenosiCirc = c.result.getStenosiCirc()
-        doc.blackValue = c.result.getBlackValue()
-        doc.whiteValue = c.result.getWhiteValue()
-        doc.plaques = c.plaquesData()
-        return ""
-    }
-
-    // Fills the document of the current kind and stores it with the study. A refused save keeps the results on screen (dataSaved stays
-    // false); in a re-analysis the former row goes only once the new one is in.
-    function createAndSaveDocument() {
-        saveError = ""
-        const study = CAR.currentStudy
-        if (!study)
-            return fail(qsTr("No study is open"))
-        const doc = reAnalizeMode && docToReAnalize ? docToReAnalize
-                                                     : CAR.createPluginStudyDocument(getCurrentDocumentType())
-        if (!doc)
-            return fail(qsTr("The document cannot be created"))
-        const user = typeof authenticationManager !== "undefined" && authenticationManager
-                   ? authenticationManager.getLoggedUser() : null
-        if (user) {
-            doc.creator_id = user.id
-            doc.last_modifier_id = user.id
-        }
-        let frameFile = null
-        if (isStiffnessAnalysis()) {
-            fillStiffnessDocument(doc)
-        } else {
-            const filled = isImtAnalysis() ? fillImtDocument(doc) : fillPlaqueDocument(doc)
-            if (filled !== "")
-                return fail(filled)
-        }
-        const fresh = !(reAnalizeMode && docToReAnalize)
-        doc.id = -1
-        if (fresh)
-            study.addDocument(doc)
-        if (isStiffnessAnalysis() || isImageFileSource) {
-            if (CAR.currentStudyFile)
-                doc.addFile(CAR.currentStudyFile)
-        } else {
-            doc.picture = getCurrentImage()
-            frameNumber += 1
-            const name = (isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.namePrefix : "grab")
-                       + frameNumber + ".jpg"
-            frameFile = study.addStudyFile(name)
-            initializeCalDataNewStudyFile(frameFile)
-            if (!doc.saveImage(getCurrentImage(), study.filePath(frameFile.computePath()))) {
-                console.warn("Error while saving current image")
-                study.removeStudyFile(frameFile)
-                if (fresh)
-                    study.removeDocument(doc)
-                return fail(qsTr("The analysed frame cannot be written"))
-            }
-            doc.addFile(frameFile)
-        }
-        if (!study.save()) {
-            if (fresh)
-                study.removeDocument(doc)
-            if (frameFile)
-                study.removeStudyFile(frameFile)
-            return fail(qsTr("The study cannot be saved"))
-        }
-        if (!doc.save()) {
-            if (fresh)
-                study.removeDocument(doc)
-            return fail(qsTr("The document cannot be saved"))
-        }
-        if (isPlaqueAnalysis())
-            plaqueCanvas().modified = false
-        else
-            dataSaved = true
-        lastdocsaved = doc
-        if (typeof tagsManager !== "undefined" && tagsManager)
-            tagsManager.saveAssociation(doc.id)
-        documentSaved(doc)
-        return true
-    }
-
     function startAnalysis() {
         clearRecordedData()
         dataCollecting = true
+        if (isGrabberSource)
+            grabberStartAnalysis()
+        else
+            videoFileStartAnalysis()
+        storeAnalysisImage()
+        if (keyboardHandling)
+            focusManager.focusGroupItem(topBar.stopButton)
+    }
+
+    function videoFileStartAnalysis() {
         if (isReviewMode()) {
             setAnalysisMode()
+            CAR.setLastFrameInvalid()
             restoreRoiAndCal()
         }
         if (player.endOfVideo) {
@@ -352,7 +153,40 @@ CAR_AnalysisSetup {
         } else {
             player.playWithRefreshPlayer()
         }
-        storeAnalysisImage()
+    }
+
+    // A live acquisition starts over on the device and records into a new
+    // study file.
+    function grabberStartAnalysis() {
+        if (isReviewMode()) {
+            setAnalysisMode()
+            CAR.setLastFrameInvalid()
+            player.source = ""
+            restoreRoiAndCal()
+        }
+        recordedVideoLoaded = false
+        player.restartPlayer()
+        startRecordingPlayerProbe()
+    }
+
+    // Each recording of this screen is a new study file "data_<n>.mp4" that
+    // keeps the set-up it was recorded with.
+    function startRecordingPlayerProbe() {
+        const study = CAR.currentStudy
+        study.save()
+        const name = "data_" + file_idx + ".mp4"
+        file_idx += 1
+        const file = study.addStudyFile(name)
+        if (!file) {
+            fail(qsTr("The recording cannot be created"))
+            return
+        }
+        file.ext = "mp4"
+        initializeCalDataNewStudyFile(file)
+        CAR.currentStudyFile = file
+        recordingClosed = false
+        player.outputFile = file.fileUrl()
+        player.startRecordingPlayer()
     }
 
     function enterVideoFileReviewMode() {
@@ -365,14 +199,139 @@ CAR_AnalysisSetup {
     }
 
     function stopAnalysis() {
-        player.pausePlayer()
-        enterVideoFileReviewMode()
+        if (isGrabberSource)
+            grabberStopAnalysis()
+        else {
+            player.pausePlayer()
+            enterVideoFileReviewMode()
+        }
+        if (keyboardHandling)
+            focusManager.focusGroupItem(topBar.startButton)
     }
 
-    function leave() {
+    function grabberStopAnalysis() {
+        dataCollecting = false
+        player.stopRecordingPlayer()
+        CAR.currentStudy.save()
+        liveReviewSwitch()
+    }
+
+    // A live acquisition long enough for an analysis is reviewed from its
+    // recording, opened once the encoder has closed the file; a shorter one
+    // stays on screen, paused.
+    function liveReviewSwitch() {
+        if (instantDiameterData.actual_length() <= studyDuration) {
+            player.pausePlayer()
+            return
+        }
+        saveRoiAndCal()
+        setReviewMode()
+        player.source = CAR.currentStudyFile.fileUrl()
+        recordedVideoLoaded = true
+        if (recordingClosed)
+            player.restartPlayer()
+        else
+            reopenWhenClosed = true
+    }
+
+    // A live stiffness recording is closed before the screen goes.
+    function stopOnlineRecording() {
+        if (isStiffnessAnalysis() && isOnlineSource && dataCollecting)
+            player.stopRecordingPlayer()
+    }
+
+    function goToHome() {
+        stopOnlineRecording()
         if (typeof showDashboardScreen === "function")
             showDashboardScreen()
     }
+
+    function goToArchive() {
+        stopOnlineRecording()
+        if (typeof showArchiveScreenAndOpenStudy === "function" && CAR.currentStudy)
+            showArchiveScreenAndOpenStudy(CAR.currentStudy.id)
+    }
+
+    function openSource() {
+        if (typeof addDocumentWindowComponent === "undefined" || !addDocumentWindowComponent
+                || addDocumentWindowComponent.status !== Component.Ready) {
+            console.debug("component not ready")
+            return
+        }
+        const popup = addDocumentWindowComponent.createObject(mainItem, { "newStudy": false, "fromAnalysis": true,
+                                                                          "study": CAR.currentStudy, "plugin": CAR })
+        if (popup)
+            popup.open()
+    }
+
+    // The preset popup comes from the library when it is there.
+    function openPresets() {
+        if (!presetInterface) {
+            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/PresetInterface.qml")
+            if (c.status !== Component.Ready) {
+                console.debug("preset popup not available")
+                return
+            }
+            presetInterface = c.createObject(carotidAnalysis, { "presets": presets, "study_modality": presetModality,
+                                                                "accentColor": colorOn })
+            presets.presetView = presetInterface.presetView
+        }
+        presets.updatePresetsList()
+        presetInterface.open()
+    }
+
+    function openReviewDocuments() {
+        if (isGrabberSource) {
+            if (isStiffnessAnalysis() && dataCollecting)
+                stopAnalysis()
+            else if (player.isPlaying)
+                player.pausePlayer()
+        }
+        reviewDocumentsPanel.plugin_ = CAR
+        reviewDocumentsPanel.listSavedDocuments()
+        reviewDocumentsPanel.open()
+    }
+
+    // Cancel of the object being drawn: in stiffness the ROI or line the
+    // set-up panel started; in the other kinds by what is being created.
+    function cancelCurrentOperation() {
+        const active = setupPanel.activeSelector
+        if (isStiffnessAnalysis()) {
+            if (active === diameterRoi || active === dopplerRoi)
+                active.reset()
+            else if (active)
+                active.enabled = false
+            return
+        }
+        if (bMode_LineCreation || doppler_XLineCreation || doppler_YLineCreation) {
+            if (active)
+                active.enabled = false
+        } else if (bMode_RoiCreation) {
+            diameterRoi.reset()
+        } else if (plaque_border1Creation || plaque_border2Creation) {
+            plaqueCanvasItem.deselectAll()
+            plaqueCanvasItem.reset()
+        } else if (plaque_plaqueCreation) {
+            plaqueCanvasItem.abortPlaqueCreation()
+        } else {
+            console.debug("Value not expectet")
+        }
+    }
+
+    function cancelAnalysis() {
+        clearRecordedData()
+        if (isReviewMode())
+            setAnalysisMode()
+    }
+
+    function freezeOrRun() {
+        if (player.isPlaying)
+            player.pausePlayer()
+        else
+            player.stopAndPlayPlayer()
+    }
+
+    function leave() { goToHome() }
 
     onImtThresholdChanged: {
         CAR.imtThreshold = imtThreshold
@@ -387,15 +346,24 @@ CAR_AnalysisSetup {
         refreshPausedFrame()
     }
     onProcessingModeChanged: CAR.isReviewMode = isReviewMode()
+    // A media panel made again (the other player became active) shows the
+    // canvas as the kind wants it.
+    onPlaqueCanvasItemChanged: if (plaqueCanvasItem) plaqueCanvasItem.visible = isPlaqueAnalysis()
     onCurrentAnalysisModeChanged: {
         if (currentAnalysisMode < 0)
             return
         if (CAR.currentStudy)
             CAR.currentStudy.measurements = currentAnalysisMode
+        if (plaqueCanvas())
+            plaqueCanvas().visible = isPlaqueAnalysis()
         if (isPlaqueAnalysis()) {
+            if (diameterRoi)
+                diameterRoi.visible = false
             dopplerEnabled = false
         } else {
             CAR.setStaticAnalysis(isImtAnalysis())
+            if (isImtAnalysis())
+                CAR.setDiameterRoi()
             if (diameterRoi)
                 diameterRoi.visible = true
             dopplerEnabled = lastDopplerEnabledState
@@ -447,6 +415,7 @@ CAR_AnalysisSetup {
             plugin: CAR
             cropArea: carotidAnalysis.cropArea
             initToEnd: isOnlineSource
+            grabberDevice: isGrabberSource && carotidAnalysis.grabberDevice ? carotidAnalysis.grabberDevice : null
             source: isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
             outputFile: CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
             videoAreaLoader.source: isFilePlayerActive() ? "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" : ""
@@ -457,8 +426,20 @@ CAR_AnalysisSetup {
             onPositionChanged: function(t) { carotidAnalysis.playerPositionChanged(t) }
             onEndOfVideoReached: if (isVideoFileSource && isAnalysisMode() && dataCollecting) enterVideoFileReviewMode()
             onVideoRestarted: if (isAnalysisMode()) clearRecordedData()
+            onRecordingFileClosed: {
+                carotidAnalysis.recordingClosed = true
+                if (carotidAnalysis.reopenWhenClosed) {
+                    carotidAnalysis.reopenWhenClosed = false
+                    restartPlayer()
+                }
+            }
+            onPlayerPaused: if (!isStiffnessAnalysis() && isVideoFileSource && singleImagePlaquesControls)
+                                singleImagePlaquesControls.performComputation()
             onPlayerInitialized: {
-                if (sourceType === "Stored video file")
+                if (reAnalizeMode) {
+                    if (!reAnalizeInitDone)
+                        initReAnalize()
+                } else if (sourceType === "Stored video file")
                     setFromDB()
                 else if (dicom_data)
                     setFromDicom()
@@ -466,127 +447,246 @@ CAR_AnalysisSetup {
         }
     }
 
-    // The results of the chosen kind. Each kind shows only what its own
-    // results carry: a stiffness acquisition has no IMT extremes, so showing
-    // them there would read as measured zeros.
-    Rectangle {
+    CAR_AnalysisResultsFrame {
         id: resultsFrame
         objectName: "resultsFrame"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: 100
-        color: isStiffnessAnalysis() ? "black" : "transparent"
-        Loader {
-            id: resultsStack
-            objectName: "resultsStack"
-            anchors.centerIn: parent
-            sourceComponent: isStiffnessAnalysis() ? stiffnessAndIMTResults : isImtAnalysis() ? imtResults
-                           : isPlaqueAnalysis() ? plaquesResults : emptyResults
-        }
     }
 
-    Component { id: emptyResults; Item {} }
-
-    component ResultSection: Column {
-        property string title
-        property var rows: []
-        property string bigValue: ""
-        spacing: 2
-        Text { text: title; color: vdxGS.r_titleColor; font.pixelSize: 12 }
-        Text { visible: bigValue !== ""; text: bigValue; color: carGS.graphLabelsColorOn; font.pixelSize: 24 }
-        Repeater {
-            model: rows
-            Text {
-                objectName: "result_" + modelData[0]
-                text: modelData[0] + ": " + modelData[1]
-                color: "white"; font.pixelSize: 14
-            }
-        }
-    }
-
-    Component {
-        id: dopplerResults
-        ResultSection {
-            title: qsTr("DOPPLER VELOCITY [cm/sec]")
-            rows: [[qsTr("Mean Pos"), velocityPosDisplay], [qsTr("Mean Neg"), velocityNegDisplay],
-                   [qsTr("Max"), maxVelocityDisplay], [qsTr("Min"), minVelocityDisplay],
-                   [qsTr("Min Pos"), edVelocityDisplay]]
-        }
-    }
-
-    Component {
-        id: stiffnessAndIMTResults
-        Row {
-            spacing: vdxGS.r_sectionSpacing * 4
-            ResultSection { title: qsTr("DIAMETER [mm]"); bigValue: diameterDisplay }
-            ResultSection { title: qsTr("IMT [mm]"); bigValue: imtDisplay }
-            Loader { active: dopplerEnabled; sourceComponent: dopplerResults }
-        }
-    }
-
-    Component {
-        id: imtResults
-        Row {
-            spacing: vdxGS.r_sectionSpacing * 4
-            ResultSection { title: qsTr("DIAMETER [mm]"); bigValue: diameterDisplay }
-            ResultSection {
-                title: qsTr("IMT [mm]"); bigValue: imtDisplay
-                rows: [[qsTr("Max"), imtMaxDisplay], [qsTr("Min"), imtMinDisplay], [qsTr("Std Dev"), imtStdDisplay]]
-            }
-            Loader { active: dopplerEnabled; sourceComponent: dopplerResults }
-        }
-    }
-
-    Component {
-        id: plaquesResults
-        Row {
-            spacing: vdxGS.r_sectionSpacing * 4
-            ResultSection {
-                title: qsTr("DIAMETER [mm]")
-                rows: [[qsTr("Min"), plaqueMinDiameter], [qsTr("Max"), plaqueMaxDiameter]]
-            }
-            ResultSection {
-                title: qsTr("STENOSIS [%]")
-                rows: [[qsTr("Linear"), plaqueLinearStenosis], [qsTr("Area"), plaqueAreaStenosis]]
-            }
-            ResultSection {
-                title: qsTr("PLAQUE") + " " + plaqueNumber + "   " + qsTr("Black") + ": " + plaqueBlackValue
-                       + "   " + qsTr("White") + ": " + plaqueWhiteValue
-                rows: [[qsTr("Area") + " [mm²]", plaqueArea], [qsTr("Perimeter") + " [mm]", plaquePerimeter],
-                       [qsTr("Mean"), plaqueMean], [qsTr("Std Dev"), plaqueStdDev],
-                       [qsTr("Skewness"), plaqueSkewness], [qsTr("Kurtosis"), plaqueKurtosis]]
-            }
-        }
-    }
-
-    Item {
+    // The set-up panel over the top of the picture, between Previous and
+    // Next; it fades out while something is drawn or edited or a popup shows.
+    Rectangle {
         id: setupPanelFrame
         objectName: "setupPanelFrame"
-        anchors { left: parent.left; right: parent.right; top: topBar.bottom; margins: 8; topMargin: 4 }
-        height: 150
-        visible: viewSetupPanel && !dataCollecting
-        CAR_Analysis_SetupPanel { id: setupPanel; anchors.fill: parent }
+        readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !popupShown && !dataCollecting
+        anchors { left: mediaPanel1.left; right: mediaPanel1.right; top: topBar.bottom; topMargin: 4 }
+        height: vdxGS.spcHeight + 10
+        color: vdxGS.spColor
+        border.color: vdxGS.spBorderColor
+        border.width: 1
+        opacity: opacityRule ? 1 : 0
+        enabled: opacity !== 0
+        visible: opacity !== 0
+        Behavior on opacity { NumberAnimation { duration: setupPanelFrame.opacityRule ? 180 : 300 } }
+
+        readonly property bool calibrationFromSource: setupPanel.bmodeCalibrationChanged
+                                                      || setupPanel.dopplerCalibrationChanged
+        readonly property bool kindPageShown: (isStiffnessAnalysis() && setupPanel.panelIndex === setupPanel.stiffnessPanelIndex)
+                                              || (isImtAnalysis() && setupPanel.panelIndex === setupPanel.imtPanelIndex)
+
+        component NavButton: Rectangle {
+            property alias button: navButton
+            property alias imageSource: navButton.imageSource
+            property alias tooltipText: navButton.tooltipText
+            signal clicked()
+            width: 50
+            height: 50
+            anchors.verticalCenter: parent.verticalCenter
+            color: navButton.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+            ButtonSet02 {
+                id: navButton
+                anchors.fill: parent
+                onClicked: parent.clicked()
+            }
+        }
+
+        NavButton {
+            id: buttonPArea
+            objectName: "buttonP"
+            anchors { left: parent.left; leftMargin: 4 }
+            visible: (setupPanelFrame.kindPageShown && setupPanelFrame.calibrationFromSource)
+                     || setupPanel.panelIndex === setupPanel.dopplerPanelIndex
+            imageSource: "qrc:/VDX_Common/images/previous.png"
+            tooltipText: qsTr("Previous")
+            onClicked: carotidAnalysis.previousSetupPage()
+        }
+        Item {
+            anchors { left: buttonPArea.right; right: buttonNArea.left; verticalCenter: parent.verticalCenter; margins: 4 }
+            height: 150
+            CAR_Analysis_SetupPanel { id: setupPanel; anchors.fill: parent }
+        }
+        NavButton {
+            id: buttonNArea
+            objectName: "buttonN"
+            anchors { right: parent.right; rightMargin: 4 }
+            visible: (setupPanel.panelIndex === setupPanel.calibrationPanelIndex && setupPanelFrame.calibrationFromSource)
+                     || setupPanel.panelIndex === setupPanel.stiffnessPanelIndex
+                     || setupPanel.panelIndex === setupPanel.imtPanelIndex
+            imageSource: "qrc:/VDX_Common/images/next.png"
+            tooltipText: qsTr("Next")
+            onClicked: carotidAnalysis.nextSetupPage()
+        }
+    }
+    readonly property var buttonP: buttonPArea.button
+    readonly property var buttonN: buttonNArea.button
+
+    function kindPanelIndex() {
+        return isPlaqueAnalysis() ? setupPanel.plaquePanelIndex
+             : isImtAnalysis() ? setupPanel.imtPanelIndex : setupPanel.stiffnessPanelIndex
     }
 
-    Popup {
+    function previousSetupPage() {
+        if (isPlaqueAnalysis())
+            setupPanel.panelIndex = setupPanel.plaquePanelIndex
+        else if (setupPanel.panelIndex === kindPanelIndex())
+            setupPanel.panelIndex = setupPanel.calibrationPanelIndex
+        else
+            setupPanel.panelIndex = kindPanelIndex()
+    }
+
+    function nextSetupPage() {
+        setupPanel.panelIndex = setupPanel.panelIndex === setupPanel.calibrationPanelIndex ? kindPanelIndex()
+                                                                                          : setupPanel.dopplerPanelIndex
+        if (keyboardHandling)
+            buttonP.forceActiveFocus()
+    }
+
+    // The state of the screen at a glance, for testing on a real set-up.
+    ButtonSet02 {
+        id: testAreaButton
+        objectName: "testAreaButton"
+        readonly property bool shown: typeof settingsManager !== "undefined" && settingsManager
+                                      && settingsManager.getConfigSettingValue("ENABLE_TEST_AREAS") === true
+        property bool open: false
+        visible: shown
+        x: 8
+        y: 120
+        width: 30
+        height: 30
+        z: 5
+        tooltipText: qsTr("TEST AREA")
+        onClicked: open = !open
+    }
+    Column {
+        objectName: "testArea"
+        visible: testAreaButton.shown && testAreaButton.open
+        anchors { left: testAreaButton.right; top: testAreaButton.top; leftMargin: 6 }
+        z: 5
+        Repeater {
+            model: [["dataCollecting", dataCollecting], ["dataVoid", dataVoid], ["dataSaved", dataSaved],
+                    ["hasValidData", hasValidData], ["bmodeValid", bmodeValid], ["dopplerValid", dopplerValid],
+                    ["recReady", recReady], ["objectCreationMode", objectCreationMode],
+                    ["objectEditMode", objectEditMode], ["objectModifyMode", objectModifyMode],
+                    ["isGrabberSource", isGrabberSource]]
+            Text { text: modelData[0]; color: modelData[1] ? "green" : "red"; font.pixelSize: 12 }
+        }
+        Repeater {
+            model: [qsTr("ROI State: ") + (diameterRoi ? diameterRoi.state : ""),
+                    qsTr("Doppler ROI State: ") + (dopplerRoi ? dopplerRoi.state : ""),
+                    qsTr("sourceOrigin: ") + sourceOrigin, qsTr("processingMode: ") + processingMode,
+                    qsTr("currentAnalysisMode: ") + (isStiffnessAnalysis() ? "stiffnessAnalysis"
+                                                     : isImtAnalysis() ? "imtAnalysis" : "plaqueAnalysis"),
+                    qsTr("Player source: ") + player.source, qsTr("Player outputFile: ") + player.outputFile,
+                    qsTr("Player grabberDevice: ") + player.grabberDevice]
+            Text { text: modelData; color: "white"; font.pixelSize: 12 }
+        }
+    }
+
+    // The tags chosen for the next document, shown over the picture.
+    TagsOSD {
+        id: tagsOSD
+        objectName: "tagsOSD"
+        anchors { right: mediaPanel1.right; top: setupPanelFrame.bottom; margins: 8 }
+        z: 3
+    }
+    TagsArea {
+        id: tagsManagerItem
+        objectName: "tagsManager"
+        documentType: carotidAnalysis.getCurrentDocumentType()
+        onModelUpdated: tagsOSD.model = selectedTags
+    }
+
+    WarningMessagePopup {
         id: cannotSavePopup
         objectName: "cannotSaveMessage"
-        anchors.centerIn: parent
-        modal: true
-        Text { color: "white"; text: qsTr("Check the highlighted values: the set-up cannot be saved") }
-        background: Rectangle { color: "#202020"; border.color: colorOn }
+        info: true
+        accentColor: "pink"
+        message: qsTr("INFO")
+        content: qsTr("You cannot save because the values you entered are not valid.")
     }
-
-    Popup {
+    WarningMessagePopup {
         id: errorPopup
         objectName: "saveErrorPopup"
-        property alias text: errorText.text
-        anchors.centerIn: parent
-        modal: true
-        Text { id: errorText; color: "white"; font.pixelSize: 16 }
-        background: Rectangle { color: "#202020"; border.color: "red" }
+        accentColor: "red"
+        message: qsTr("The document was not saved")
+        content: ""
+    }
+
+    VDXDialog {
+        id: exitHomeDialog
+        objectName: "exitHomeDialog"
+        parent: Overlay.overlay
+        title: qsTr("Exit Tamsel?")
+        icon: vdxGS.iconWarning
+        text: qsTr("There is unsaved data.") + "\n" + qsTr("Are you sure you want to discard unsaved data and exit Tamsel?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: carotidAnalysis.goToHome()
+    }
+    VDXDialog {
+        id: exitArchiveDialog
+        objectName: "exitArchiveDialog"
+        parent: Overlay.overlay
+        title: qsTr("Exit Tamsel?")
+        icon: vdxGS.iconWarning
+        text: qsTr("There is unsaved data.") + "\n" + qsTr("Are you sure you want to discard unsaved data and exit Tamsel?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: carotidAnalysis.goToArchive()
+    }
+    VDXDialog {
+        id: openSourceDialog
+        objectName: "openSourceDialog"
+        parent: Overlay.overlay
+        title: isStiffnessAnalysis() ? qsTr("Open a new video?") : qsTr("Open a new video/image?")
+        icon: vdxGS.iconWarning
+        text: qsTr("There is unsaved data. Are you sure you want to discard unsaved data?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: carotidAnalysis.openSource()
+    }
+    VDXDialog {
+        id: presetOverwriteDialogItem
+        objectName: "presetOverwriteDialog"
+        property string newPresetName: ""
+        parent: Overlay.overlay
+        title: qsTr("Overwrite confirmation")
+        icon: vdxGS.iconQuestion
+        text: qsTr("Preset already exists! Overwrite?")
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: presets.savePresetByName(newPresetName)
+    }
+    VDXDialog {
+        id: confirmPresetDeletionItem
+        objectName: "confirmPresetDeletion"
+        property string presetName: ""
+        parent: Overlay.overlay
+        title: qsTr("Preset deletion confirmation")
+        icon: vdxGS.iconQuestion
+        text: qsTr("Are you sure you want to delete the preset") + " \"" + presetName + "\"?"
+        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        onYes: presets.deletePreset(presetName)
+    }
+
+    ReviewDocumentsPanel {
+        id: reviewDocumentsPanel
+        objectName: "reviewDocumentsArea"
+        plugin_: CAR
+    }
+
+    InfoGlobal {
+        id: appInfo
+        objectName: "appInfo"
+        plugin: CAR
+        study: CAR.currentStudy
+    }
+
+    Component.onDestruction: {
+        if (keyboardHandling)
+            focusManager.popGroups()
+        reloadUnsavedReAnalysis()
     }
 
     Component.onCompleted: {
+        if (keyboardHandling)
+            focusManager.pushGroups(focusGroups, carotidAnalysis)
         startPlayerTimer.start()
         currentAnalysisMode = CAR.currentStudy ? CAR.currentStudy.measurements : 0
         CAR.resetProcessing()

@@ -148,4 +148,9 @@ QtObject {
             presetView.update()
         }
     }
+
+    function deletePreset(presetName) {
+        presetManager.deletePreset(owner, modality, presetName)
+        updatePresetsList()
+    }
 }

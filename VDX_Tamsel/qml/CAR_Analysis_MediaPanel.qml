@@ -17,6 +17,35 @@ Rectangle {
     property real scaleFactor: 1.0 / (mediaPanel.areaScale.xScale * mediaPanel.areaZoom.xScale)
     property var rois: []
 
+    // Tab and Backtab from an overlay object move on to the next focus group.
+    function tabTo(forward) {
+        if (!enableKeyboardNavigation && !enableAccessibility)
+            return
+        if (forward)
+            focusManager.focusNextGroup()
+        else
+            focusManager.focusPreviousGroup()
+        if (!keyboardActive)
+            keyboardActive = true
+    }
+
+    // The ROI under the pointer takes the mouse: the first of `rois` that
+    // answers, so the diameter ROI wins where both lie; the others cannot
+    // take a click until the pointer enters them.
+    function routePointer(p) {
+        let hit = null
+        for (const r of rois) {
+            if (r.funcOnHover(p)) {
+                hit = r
+                break
+            }
+        }
+        for (const r of rois) {
+            r.z = r === hit ? 1 : 0
+            r.enabled = r === hit
+        }
+    }
+
     ROI_Rectangle {
         id: bRoi
         objectName: "diameterRoi"
@@ -31,6 +60,9 @@ Rectangle {
         defaultColor: carGS.diameterROIstillColor
         modificationColor: carGS.diameterROIresizeColor
         inactiveColor: carGS.diameterROInactiveColor
+        keyboardActivated: keyboardActive
+        keyboardControlEnabled: enableKeyboardNavigation && keyboardActive && activeFocus
+        onTabNavigation: function(forward) { workArea.tabTo(forward) }
     }
 
     ROI_Rectangle {
@@ -48,6 +80,9 @@ Rectangle {
         maxHeight: CAR.dopplerRoiMaxHeight
         defaultColor: carGS.dopplerROIstillColor
         modificationColor: carGS.dopplerROIresizeColor
+        keyboardActivated: keyboardActive
+        keyboardControlEnabled: enableKeyboardNavigation && keyboardActive && activeFocus
+        onTabNavigation: function(forward) { workArea.tabTo(forward) }
     }
 
     Text {
@@ -63,6 +98,95 @@ Rectangle {
         visible: bRoi.valid && bRoi.visible
     }
 
+    // Lets every event through; it only chooses which ROI may take it.
+    Rectangle {
+        id: mouseRouter
+        objectName: "mouseRouter"
+        z: 5
+        anchors.fill: parent
+        color: "transparent"
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: canvas.visible ? Qt.NoButton : Qt.AllButtons
+            hoverEnabled: !canvas.visible
+            propagateComposedEvents: true
+            onPressed: function(mouse) {
+                if (keyboardActive)
+                    keyboardActive = false
+                mouse.accepted = false
+            }
+            onReleased: function(mouse) { mouse.accepted = false }
+            onClicked: function(mouse) { mouse.accepted = false }
+            onDoubleClicked: function(mouse) { mouse.accepted = false }
+            onPressAndHold: function(mouse) { mouse.accepted = false }
+            onPositionChanged: function(mouse) {
+                if (!canvas.visible)
+                    workArea.routePointer(Qt.point(mouse.x, mouse.y))
+                mouse.accepted = false
+            }
+        }
+    }
+
+    CanvasManager {
+        id: canvas
+        objectName: "plaqueCanvas"
+        visible: false
+        anchors.fill: parent
+        scaleFactor: workArea.scaleFactor
+
+        property bool drawingBorder0: false
+        property bool drawingBorder1: false
+        property bool drawingPlaque: false
+        property var bordo0: null
+        property var bordo1: null
+        property var centerLine: null
+        property int numPlacche: 0
+        property bool plaqueSelected: false
+        property var result: null
+
+        function reset() {
+            bordo0 = null
+            bordo1 = null
+            centerLine = null
+            result = null
+            numPlacche = 0
+            clear()
+            drawingBorder0 = false
+            drawingBorder1 = false
+            drawingPlaque = false
+        }
+
+        // The plaque being traced is the last one named "plaque_": its number
+        // is the count of plaques less one, as the count grows only when a
+        // tracing completes.
+        function abortPlaqueCreation() {
+            let n = 0
+            for (let i = 0; i < numElements; ++i) {
+                const e = getGraphicalElement(i)
+                if (e && e.name.startsWith("plaque"))
+                    n += 1
+            }
+            selectedElement = null
+            if (n > 0)
+                removeElementByName("plaque_" + (n - 1))
+            drawingPlaque = false
+            update()
+        }
+
+        onAbortCreation: {
+            if (drawingBorder0 || drawingBorder1)
+                reset()
+            if (drawingPlaque)
+                abortPlaqueCreation()
+            if (enableKeyboardNavigation && keyboardActive)
+                focusManager.focusGroup(focusManager.currentIndex)
+        }
+        onSelectedElementChanged: plaqueSelected = selectedElement !== null && selectedElement.name.startsWith("plaque")
+        onActiveFocusChanged: onFocusReceived(enableKeyboardNavigation && keyboardActive && activeFocus)
+        onKeyboardControlEnabledChanged: if (enableKeyboardNavigation) keyboardActive = keyboardControlEnabled
+        onTabNavigation: function(forward) { workArea.tabTo(forward) }
+    }
+
     CalibrationLine {
         id: bLine
         objectName: "diameterCalibrationLine"
@@ -75,6 +199,14 @@ Rectangle {
         unitString: qsTr("mm")
         minValue: CAR.diameterCalibrationMin
         maxValue: CAR.diameterCalibrationMax
+        // A new calibration changes what was measured: the ROI and the
+        // outlines count as changed, so their analysis can be saved again.
+        onModified: {
+            if (bRoi.valid)
+                bRoi.modified = true
+            if (canvas.centerLine)
+                canvas.modified = true
+        }
     }
     CalibrationLineSelector { id: bSelector; z: 10; enabled: false; targetLine: bLine }
 
@@ -113,6 +245,7 @@ Rectangle {
 
     Component.onCompleted: {
         rois = [bRoi, dRoi]
+        mediaPanel.canvas = canvas
         mediaPanel.aROI_rectangleVP = bRoi
         mediaPanel.aROI_rectangleVP_doppler = dRoi
         carotidAnalysis.diameterRoi = bRoi

@@ -1,12 +1,37 @@
 import QtQuick
-import QtQuick.Controls
+import VDXCommon
 
-// The analysis screen's top bar: leaving, the analysis kind, Start and Stop of
-// a stiffness acquisition and Save. A disarmed Save explains itself on click.
+// The analysis screen's top bar: plug-in icon, leaving (home, archive, new
+// source), set-up panel, tags, presets and settings on the left; the drawing
+// hint with its cancel button, or the analysis kind, in the centre; the
+// recording dot, review documents, save, cancel, stop, start and freeze on
+// the right. A disarmed button is shown greyed out and ignores clicks; a
+// disarmed Start or Save explains itself.
 Rectangle {
-    id: bar
+    id: topBar
     height: vdxGS.topBarHeight
     color: "black"
+
+    readonly property int dim: vdxGS.topBarButtonDim
+    readonly property bool leaveDisarmed: objectModifyMode || dataCollecting
+    readonly property int studyDocuments: CAR.currentStudy && CAR.currentStudy.documents
+                                          ? CAR.currentStudy.documents.length : 0
+
+    property alias modeSelector: modeSelectorCenter
+    property alias reviewDocumentsButton: reviewDocumentsButton
+    property alias saveButton: saveDocumentButton
+    property alias cancelButton: cancelAnalysisButton
+    property alias stopButton: stopAnalysisButton
+    property alias startButton: startAnalysisButton
+    property alias freezeButton: freezePlayButton
+    readonly property var leftGroups: [appIconLeft, homeButton, archiveButton, openSourceButton, setupPanelButton,
+                                       tagButton, presetInterfaceButton, generalSettingsButton, cancelOperation]
+
+    component BarButton: ButtonSet02 {
+        readonly property bool armed: !disarmed
+        width: topBar.dim
+        height: topBar.dim
+    }
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -14,76 +39,203 @@ Rectangle {
         color: colorOff
     }
 
-    component BarButton: Button {
-        property bool armed: true
-        height: bar.height - 12
-        anchors.verticalCenter: parent.verticalCenter
-        opacity: armed ? 1 : 0.4
-        contentItem: Text {
-            text: parent.text
-            color: parent.armed ? colorOn : colorOff
-            font.pixelSize: 16
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+    Row {
+        anchors { left: parent.left; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
+        spacing: vdxGS.topBarSpacing
+        AppIcon {
+            id: appIconLeft
+            objectName: "appIconLeft"
+            width: vdxGS.appIconSize
+            height: vdxGS.appIconSize
+            plugin: CAR
+            onClicked: appInfo.open()
         }
-        background: Rectangle { color: parent.down ? "#303030" : "#151515"; border.color: colorOff; radius: 3 }
+        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        BarButton {
+            id: homeButton
+            objectName: "homeButton"
+            imageSource: "qrc:/VDX_Common/images/home.png"
+            tooltipText: qsTr("Home")
+            disarmed: topBar.leaveDisarmed
+            onClicked: dataSaved ? carotidAnalysis.goToHome() : exitHomeDialog.open()
+        }
+        BarButton {
+            id: archiveButton
+            objectName: "archiveButton"
+            imageSource: "qrc:/images/archive.png"
+            tooltipText: qsTr("Archive")
+            disarmed: topBar.leaveDisarmed
+            onClicked: dataSaved ? carotidAnalysis.goToArchive() : exitArchiveDialog.open()
+        }
+        BarButton {
+            id: openSourceButton
+            objectName: "openSourceButton"
+            visible: !reAnalizeMode
+            imageSource: "qrc:/VDX_Common/images/add_source.png"
+            tooltipText: qsTr("New Source")
+            disarmed: topBar.leaveDisarmed
+            onClicked: dataSaved ? carotidAnalysis.openSource() : openSourceDialog.open()
+        }
+        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        BarButton {
+            id: setupPanelButton
+            objectName: "setupPanelButton"
+            imageSource: viewSetupPanel ? "qrc:/VDX_Common/images/setupPanelOn.png" : "qrc:/VDX_Common/images/setupPanelOff.png"
+            tooltipText: viewSetupPanel ? qsTr("Hide Setup Panel") : qsTr("Show Setup Panel")
+            disarmed: objectModifyMode
+            onClicked: viewSetupPanel = !viewSetupPanel
+        }
+        BarButton {
+            id: tagButton
+            objectName: "tagButton"
+            imageSource: "qrc:/VDX_Common/images/tag.png"
+            tooltipText: qsTr("Tags management")
+            viewBadge: nTagSaved > 0
+            badgeValue: nTagSaved
+            disarmed: topBar.leaveDisarmed
+            onClicked: tagsManager.open()
+        }
+        BarButton {
+            id: presetInterfaceButton
+            objectName: "presetInterfaceButton"
+            imageSource: "qrc:/VDX_Common/images/preset.png"
+            tooltipText: qsTr("Presets management")
+            disarmed: topBar.leaveDisarmed
+            onClicked: carotidAnalysis.openPresets()
+        }
+        BarButton {
+            id: generalSettingsButton
+            objectName: "generalSettingsButton"
+            tooltipText: qsTr("Settings")
+            disarmed: topBar.leaveDisarmed
+            onClicked: if (typeof settingsManager !== "undefined" && settingsManager) settingsManager.pluginUuid = CAR.getPluginUUID()
+        }
     }
 
     Row {
-        anchors { left: parent.left; leftMargin: 10; top: parent.top; bottom: parent.bottom }
+        anchors.centerIn: parent
         spacing: 10
-        BarButton { id: homeButton; objectName: "homeButton"; text: qsTr("Home"); onClicked: carotidAnalysis.leave() }
-        Repeater {
+        Text {
+            objectName: "creationTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: objectCreationMode
+            color: "white"
+            font.pixelSize: 14
+            text: bMode_LineCreation ? qsTr("Trace the calibration line")
+                : bMode_RoiCreation ? qsTr("Trace the B-Mode ROI")
+                : plaque_border1Creation ? qsTr("Trace the first border")
+                : plaque_border2Creation ? qsTr("Trace the second border")
+                : plaque_plaqueCreation ? qsTr("Trace a plaque")
+                : doppler_XLineCreation ? qsTr("Trace the Doppler X calibration line")
+                : doppler_YLineCreation ? qsTr("Trace the Doppler Y calibration line")
+                : doppler_RoiCreation ? qsTr("Trace the Doppler ROI") : ""
+        }
+        BarButton {
+            id: cancelOperation
+            objectName: "cancelOperation"
+            visible: objectCreationMode
+            enabled: objectCreationMode
+            colorOn: "red"
+            imageSource: "qrc:/VDX_Common/images/close.png"
+            tooltipText: qsTr("Cancel the current operation")
+            onClicked: carotidAnalysis.cancelCurrentOperation()
+        }
+        ModeSelector {
+            id: modeSelectorCenter
+            objectName: "modeSelectorCenter"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !objectModifyMode
+            enabled: !objectCreationMode && !dataCollecting
             model: analysisModes
-            BarButton {
-                objectName: "modeButton" + index
-                text: model.name
-                armed: model.enabled && !dataCollecting && !reAnalizeMode
-                enabled: armed
-                checkable: false
-                onClicked: currentAnalysisMode = model.value
-                background: Rectangle {
-                    color: currentAnalysisMode === model.value ? "#1b3550" : "#151515"
-                    border.color: currentAnalysisMode === model.value ? colorOn : colorOff
-                    radius: 3
-                }
+            modelIndex: currentAnalysisMode
+            locked: reAnalizeMode
+            height: vdxGS.topBarButtonDim
+            showLabel: true
+            labelSize: vdxGS.textTitle1Size - 2
+            labelColor: vdxGS.textTitle1Color
+            labelPostText: " - " + qsTr("Analysis")
+            onTargetIndexChanged: if (targetIndex >= 0 && targetIndex !== currentAnalysisMode) currentAnalysisMode = targetIndex
+        }
+    }
+
+    Row {
+        anchors { right: parent.right; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
+        spacing: vdxGS.topBarSpacing
+        Rectangle {
+            id: recCircle
+            objectName: "recCircle"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: isStiffnessAnalysis() && dataCollecting
+            width: 10
+            height: 10
+            radius: 4
+            color: "red"
+            SequentialAnimation on color {
+                running: recCircle.visible && (isGrabberSource || (player && player.isPlaying))
+                loops: Animation.Infinite
+                ColorAnimation { to: "red"; duration: 200 }
+                PauseAnimation { duration: 400 }
+                ColorAnimation { to: "transparent"; duration: 400 }
             }
         }
-    }
-
-    Text {
-        anchors.centerIn: parent
-        color: colorOn
-        font.pixelSize: 18
-        text: dataCollecting ? qsTr("Acquiring…")
-                             : isReviewMode() ? qsTr("Review") : analysisModes.get(Math.max(0, currentAnalysisMode)).name
-    }
-
-    Row {
-        anchors { right: parent.right; rightMargin: 10; top: parent.top; bottom: parent.bottom }
-        spacing: 10
         BarButton {
-            id: startButton
-            objectName: "startButton"
-            text: qsTr("Start")
-            visible: isStiffnessAnalysis()
-            armed: recReady && !dataCollecting
-            onClicked: armed ? carotidAnalysis.startAnalysis() : cannotSaveMessage.open()
+            id: reviewDocumentsButton
+            objectName: "reviewDocumentsButton"
+            visible: !reAnalizeMode
+            imageSource: "qrc:/VDX_Common/images/document.png"
+            tooltipText: qsTr("Review documents")
+            viewBadge: topBar.studyDocuments > 0
+            badgeValue: topBar.studyDocuments
+            disarmed: objectModifyMode || dataCollecting || topBar.studyDocuments === 0
+            onClicked: carotidAnalysis.openReviewDocuments()
         }
         BarButton {
-            id: stopButton
-            objectName: "stopButton"
-            text: qsTr("Stop")
-            visible: isStiffnessAnalysis()
-            armed: dataCollecting
-            onClicked: if (armed) carotidAnalysis.stopAnalysis()
-        }
-        BarButton {
-            id: saveButton
+            id: saveDocumentButton
             objectName: "saveDocumentButton"
-            text: qsTr("Save")
-            armed: saveArmed
-            onClicked: armed ? carotidAnalysis.saveDocument() : cannotSaveMessage.open()
+            imageSource: "qrc:/VDX_Common/images/save.png"
+            tooltipText: qsTr("Save the document")
+            disarmed: !saveArmed
+            onClicked: carotidAnalysis.saveDocument()
+            onDisarmedClicked: cannotSaveMessage.open()
         }
+        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        BarButton {
+            id: cancelAnalysisButton
+            objectName: "cancelAnalysisButton"
+            visible: isStiffnessAnalysis()
+            imageSource: "qrc:/VDX_Common/images/clear.png"
+            tooltipText: qsTr("Cancel the analysis")
+            disarmed: objectModifyMode || dataVoid
+            onClicked: carotidAnalysis.cancelAnalysis()
+        }
+        BarButton {
+            id: stopAnalysisButton
+            objectName: "stopButton"
+            visible: dataCollecting
+            imageSource: "qrc:/VDX_Common/images/stop.png"
+            tooltipText: qsTr("Stop the analysis")
+            disarmed: objectModifyMode
+            onClicked: carotidAnalysis.stopAnalysis()
+        }
+        BarButton {
+            id: startAnalysisButton
+            objectName: "startButton"
+            visible: isStiffnessAnalysis() && !dataCollecting
+            imageSource: "qrc:/VDX_Common/images/go.png"
+            tooltipText: qsTr("Start the analysis")
+            disarmed: objectModifyMode || !recReady
+            onClicked: carotidAnalysis.startAnalysis()
+            onDisarmedClicked: if (!objectModifyMode) cannotSaveMessage.open()
+        }
+        BarButton {
+            id: freezePlayButton
+            objectName: "freezePlayButton"
+            visible: !isStiffnessAnalysis() && isGrabberSource
+            imageSource: player && player.isPlaying ? "qrc:/VDX_Common/images/freeze.png" : "qrc:/VDX_Common/images/go.png"
+            tooltipText: player && player.isPlaying ? qsTr("Freeze") : qsTr("Run")
+            disarmed: objectModifyMode
+            onClicked: carotidAnalysis.freezeOrRun()
+        }
+        Item { width: 4; height: 1 }
     }
 }

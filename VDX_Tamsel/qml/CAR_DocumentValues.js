@@ -40,3 +40,18 @@ function overallCalibration(records, nullValue) {
     }
     return reference === undefined ? nullValue : reference
 }
+
+// Stored cycles [start, maximum, end, valid] as the bands of the diameter
+// graph and the flat (start, maximum) list of the acquisition. A cycle not
+// marked valid gets neither; the last, open cycle (maximum equal to end) runs
+// to endTime instead of making a band of no length.
+function cycleBands(cycles, endTime) {
+    const bands = [], points = []
+    for (const c of cycles) {
+        if (!c || c.length !== 4 || c[3] !== true)
+            continue
+        bands.push([c[0], c[1] === c[2] ? endTime : c[2]])
+        points.push(c[0], c[1])
+    }
+    return { "bands": bands, "points": points }
+}

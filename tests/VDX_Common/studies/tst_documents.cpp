@@ -18,6 +18,7 @@ private slots:
     void loadRefusesForeignOrCutFile();
     void asyncLoadAndSave();
     void tags();
+    void storedAgainReplacesFormerRow();
 };
 
 void TestDocuments::saveWritesRowPreviewLinksAndFile()
@@ -189,6 +190,71 @@ void TestDocuments::tags()
     QVERIFY(s->save());
     QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_tags")), 0);
     delete a;
+    delete s;
+}
+
+// A document stored again under a new id (a re-analysis): the former row goes
+// only once the new one is in, so a failed save keeps the former document, and
+// the study ends with the one new document, in the archive and in its list.
+void TestDocuments::storedAgainReplacesFormerRow()
+{
+    StudyWorld w;
+    StudyEntity *s = w.newStudy();
+    auto *listed = new AlphaDocument();
+    listed->m_value = 1;
+    s->addDocument(listed);
+    QVERIFY(listed->save());
+    const int former = listed->id();
+    const QString formerFile = listed->documentFilePath();
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM documents");
+    // The screen re-analyses its own copy read from the archive.
+    AlphaDocument *a = new AlphaDocument();
+    QVERIFY(a->load(former));
+
+    a->m_value = 5;
+    a->setProperty("id", -1);
+    a->failWrite = true;
+    QVERIFY(!a->save());
+    QCOMPARE(a->id(), -1);
+    QCOMPARE(StudyWorld::count(count), 1);
+    AlphaDocument kept;
+    QVERIFY(kept.load(former));
+    QCOMPARE(kept.m_value, 1.0);
+
+    a->failWrite = false;
+    QVERIFY(a->save());
+    QVERIFY(a->id() != former);
+    // Refused: no document, its own id as the former one, no former id, a reader.
+    QVERIFY(!s->replaceStoredDocument(former, nullptr));
+    QVERIFY(!s->replaceStoredDocument(a->id(), a));
+    QVERIFY(!s->replaceStoredDocument(-1, a));
+    Archive::logAs(AuthenticationManager::CanReadArchives, w.op);
+    QVERIFY(!s->replaceStoredDocument(former, a));
+    Archive::logAs(15, w.op);
+    QCOMPARE(StudyWorld::count(count), 2);
+    QVERIFY(s->replaceStoredDocument(former, a));
+    QCOMPARE(StudyWorld::count(count), 1);
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT id FROM documents")), a->id());
+    QVERIFY(!QFile::exists(formerFile));
+    QCOMPARE(s->documentList(), QList<StudyDocument *>{a});
+    AlphaDocument reread;
+    QVERIFY(reread.load(a->id()));
+    QCOMPARE(reread.m_value, 5.0);
+    delete listed;
+
+    // A delete that fails is kept for the study's next save.
+    const int second = a->id();
+    a->setProperty("id", -1);
+    QVERIFY(a->save());
+    QVERIFY(Archive::exec(QStringLiteral("CREATE TRIGGER keep_docs BEFORE DELETE ON documents "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(!s->replaceStoredDocument(second, a));
+    QCOMPARE(StudyWorld::count(count), 2);
+    QVERIFY(Archive::exec(QStringLiteral("DROP TRIGGER keep_docs")));
+    QVERIFY(s->save());
+    QCOMPARE(StudyWorld::count(count), 1);
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT id FROM documents")), a->id());
+    QCOMPARE(s->documentList().size(), 1);
     delete s;
 }
 

@@ -7,6 +7,7 @@
 #include "halvexlink.h"
 #include "syntheticdiameter.h"
 
+#include "acquisition/playertools.h"
 #include "archivefixture/pluginwalk.h"
 #include "graphics/plaquedata.h"
 #include "model/studydocument.h"
@@ -44,6 +45,26 @@ public:
         return ok ? QUrl::fromLocalFile(path).toString() : QString();
     }
 
+    // A frame grabber that plays a clip of the media folder over and over at
+    // 25 frames per second, as a capture device delivers them.
+    Q_INVOKABLE QObject *grabber(const QString &name)
+    {
+        const QString path = m_media + QLatin1Char('/') + name;
+        auto *device = new PatternDevice(QStringLiteral("movie=filename=%1:loop=0,setpts=N/25/TB,realtime").arg(path));
+        device->setParent(this);
+        return device;
+    }
+
+    // A vessel wall for the plaque canvas: points 80 px apart across a
+    // 640-px picture at height `y`.
+    Q_INVOKABLE QVariant wall(double y) const
+    {
+        QPolygonF points;
+        for (int x = 40; x <= 600; x += 80)
+            points << QPointF(x, y);
+        return QVariant::fromValue(points);
+    }
+
     // A new, unsaved study of the carotid plug-in for a fresh patient.
     Q_INVOKABLE QObject *newStudy()
     {
@@ -58,6 +79,8 @@ public:
     }
 
     Q_INVOKABLE QVariant scalar(const QString &sql) const { return vdxtest::Archive::scalar(sql); }
+    // A statement on the archive, such as a trigger that makes a save fail.
+    Q_INVOKABLE bool exec(const QString &sql) const { return vdxtest::Archive::exec(sql); }
     Q_INVOKABLE QObject *document(const QString &type, int id) const
     {
         StudyDocument *doc = m_car->createPluginStudyDocument(type);

@@ -42,6 +42,23 @@ Item {
             return null
         }
 
+        function findData(item, name) {
+            const all = item.data !== undefined ? item.data : []
+            for (let i = 0; i < all.length; ++i)
+                if (all[i] && all[i].objectName === name)
+                    return all[i]
+            return null
+        }
+
+        // The analysis kind chosen in the top bar's mode selector.
+        function chooseKind(screen, kind) {
+            const selector = findNamed(screen, "modeSelectorCenter")
+            verify(selector !== null && selector.enabled && !selector.locked, "the kind cannot be chosen")
+            selector.targetIndex = -1
+            selector.targetIndex = kind
+            compare(screen.currentAnalysisMode, kind)
+        }
+
         function shot(screen, name) {
             const dir = fixture.shotsDir()
             if (dir !== "") {
@@ -125,8 +142,7 @@ Item {
 
             // IMT on the paused last frame: the values of that frame, shown and
             // stored with the frame written as a new image of the study.
-            mouseClick(findNamed(screen, "modeButton1"))
-            compare(screen.currentAnalysisMode, screen.imtMode)
+            chooseKind(screen, screen.imtMode)
             tryVerify(function() { return screen.imtMax > 0 && screen.imtMax < 3 && screen.imtMin > 0
                                           && screen.imtMin <= screen.imtMax }, 20000,
                       "IMT extremes " + screen.imtMin + " " + screen.imtMax)
@@ -153,6 +169,90 @@ Item {
 
             mouseClick(findNamed(screen, "homeButton"))
             compare(host.leaveCount, 1)
+
+            // The stiffness document analysed again: the screen opens on its
+            // kind with the calibration and ROI recorded nearest to the start time.
+            const again = fixture.document("StiffnessAndIMT", doc.id)
+            mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
+                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                   "dicom_data": null, "sourceType": "Video file", "reAnalizeMode": true,
+                                   "docToReAnalize": again, "docToReAnalizeID": doc.id, "reAnalizeTime": 1.0 })
+            tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
+            const re = mainLoader.item
+            tryVerify(function() { return re.reAnalizeInitDone }, 20000, "re-analysis not set up")
+            compare(re.currentAnalysisMode, re.stiffnessMode)
+            tryVerify(function() { return Math.abs(re.player.realPosition - 1.0) < 0.05 }, 10000,
+                      "not at the re-analysis time: " + re.player.realPosition)
+            fuzzyCompare(re.diameterCalibrationLine.value, 10, 0.001)
+            compare(re.diameterCalibrationLine.logicalLength, 20)
+            compare(re.studioSetupPanel.calibrationIndex, 3)
+            fuzzyCompare(re.diameterRoi.roiPosition.x, 320.3, 0.01)
+            fuzzyCompare(re.diameterRoi.roiWidth, 200, 0.01)
+            verify(re.diameterRoi.visible)
+            verify(re.diameterRectsBuffer === again.roisDiameter, "the document's own list is not recorded into")
+            verify(findNamed(re, "modeSelectorCenter").locked, "the kind can be changed during a re-analysis")
+            verify(!findNamed(re, "openSourceButton").visible && !findNamed(re, "reviewDocumentsButton").visible)
+            tryVerify(function() { return findNamed(re, "startButton").armed }, 5000, "Start not armed in re-analysis")
+            shot(re, "analysis_reanalysis")
+
+            // Analysed again and saved: the study ends with the one new
+            // document, and a save that fails keeps the former one.
+            const stiffnessRows = "SELECT COUNT(*) FROM documents WHERE study_id = " + study.id
+                                + " AND document_type = 'StiffnessAndIMT'"
+            mouseClick(findNamed(re, "startButton"))
+            tryVerify(function() { return re.dataCollecting }, 5000)
+            tryVerify(function() { return !re.dataCollecting }, 60000, "the re-analysis did not stop at the clip's end")
+            verify(re.hasValidData)
+            const reSave = findNamed(re, "saveDocumentButton")
+            verify(reSave.armed, "Save not armed after the re-analysis")
+            verify(fixture.exec("CREATE TRIGGER refuse_docs BEFORE INSERT ON documents "
+                                + "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+            mouseClick(reSave)
+            tryVerify(function() { return re.saveError !== "" }, 20000)
+            verify(!re.dataSaved)
+            compare(again.id, doc.id)
+            compare(Number(fixture.scalar(stiffnessRows)), 1)
+            compare(Number(fixture.scalar("SELECT id FROM documents WHERE document_type = 'StiffnessAndIMT'")), doc.id)
+            verify(fixture.exec("DROP TRIGGER refuse_docs"))
+            verify(re.createAndSaveDocument(), re.saveError)
+            verify(re.dataSaved)
+            verify(again.id > 0 && again.id !== doc.id, "stored under " + again.id)
+            compare(Number(fixture.scalar(stiffnessRows)), 1)
+            compare(Number(fixture.scalar("SELECT id FROM documents WHERE document_type = 'StiffnessAndIMT'")), again.id)
+            const listed = CAR.currentStudy.documents.filter(function(d) {
+                return d.getDocumentType() === "StiffnessAndIMT" })
+            compare(listed.length, 1)
+            verify(listed[0] === again, "the study does not list the re-analysed document")
+            const reread = fixture.document("StiffnessAndIMT", again.id)
+            verify(reread !== null)
+            verify(reread.endTime > 1.5, "stored end time " + reread.endTime)
+            mouseClick(findNamed(re, "homeButton"))
+
+            // A re-analysis left unsaved: the seek to its start clears what
+            // the screen shares with the document, so the document is read
+            // again when the screen goes.
+            const recorded = reread.roisDiameter.listSize()
+            verify(recorded > 0)
+            mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
+                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                   "dicom_data": null, "sourceType": "Video file", "reAnalizeMode": true,
+                                   "docToReAnalize": reread, "docToReAnalizeID": reread.id, "reAnalizeTime": 1.0 })
+            tryVerify(function() { return mainLoader.status === Loader.Ready && mainLoader.item.reAnalizeInitDone }, 20000)
+            tryVerify(function() { return reread.roisDiameter.listSize() === 0 }, 10000,
+                      "the seek did not clear the shared lists: " + reread.roisDiameter.listSize())
+            // Leaving unsaved asks first; No keeps the screen, Yes leaves it.
+            const left = host.leaveCount
+            mouseClick(findNamed(mainLoader.item, "homeButton"))
+            const ask = findData(mainLoader.item, "exitHomeDialog")
+            tryVerify(function() { return ask.visible }, 5000, "leaving unsaved did not ask")
+            compare(host.leaveCount, left)
+            ask.no()
+            ask.close()
+            compare(host.leaveCount, left)
+            ask.yes()
+            compare(host.leaveCount, left + 1)
+            compare(reread.roisDiameter.listSize(), recorded)
+            compare(Number(fixture.scalar(stiffnessRows)), 1)
         }
     }
 }
