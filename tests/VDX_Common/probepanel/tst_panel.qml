@@ -220,6 +220,22 @@ TestHost {
             verify(ruler.endY > ruler.startY)
         }
 
+        // The keyboard order: the shown page's stops, the page buttons, the
+        // player's, then the right column top to bottom.
+        function test_focusOrder() {
+            open("TELEMED")
+            var page = part("controlsPage1").focusGroups
+            var g = panel.focusGroups
+            compare(g.length, page.length + 7)
+            compare(g[0], page[0])
+            var tail = [part("buttonPreviousPage"), part("buttonNextPage"), part("videoSettings_Button"),
+                        part("presetInterfaceButton"), part("clariusIpAddress"), part("clariusPort"), part("scanButton")]
+            for (var i = 0; i < tail.length; ++i)
+                compare(g[page.length + i], tail[i], "stop " + i)
+            mouseClick(part("buttonNextPage"))
+            compare(panel.focusGroups[0], part("controlsPage2").focusGroups[0])
+        }
+
         function test_pageLimits() {
             open("TELEMED")
             var next = part("buttonNextPage")
