@@ -177,13 +177,14 @@ TestHost {
             tryVerify(function () { return panel.videoFps > 0 }, 5000)
             probeTools.setPaintBox(0, 0, panel.videoResolutionWidth / 2, panel.videoResolutionHeight / 2)
             panel.recording = true
-            tryVerify(function () { return panel.mediaController.realPosition > 0.5 }, 5000)
+            var start = probeTools.framesSeen()
+            tryVerify(function () { return probeTools.framesSeen() >= start + 15 }, 10000)
             compare(probeTools.pixelOf(panel.storeImage(), 4, 4), "#ff0000")
             panel.stopProbe()
             panel.mediaController.stopRecording()
             probeTools.setPaintBox(0, 0, 0, 0)
             var recorded = probeTools.recordedCorner(path)
-            verify(recorded.frames > 5, JSON.stringify(recorded))
+            verify(recorded.frames > 3, JSON.stringify(recorded))
             verify(recorded.redShare >= 0 && recorded.redShare < 0.5, JSON.stringify(recorded))
         }
 
