@@ -1058,22 +1058,24 @@ ProbeContainer {
                 }
             }
 
+            // False, after saying why, when nothing was stored.
             function savePresetByName(presetName) {
                 var modality = modalityOf(probeManager.getProbeModel())
                 console.debug("probe panel : savePresetByName", modality, presetName, probeContainer.isClarius)
                 if (reservedName(presetName)) {
                     presetMessage.show(qsTr("The name \"default\" belongs to the built-in preset; choose another name."))
-                    return
+                    return false
                 }
                 var map = currentSettings()
                 map.modalityType = modality
                 map.preset_name = presetName
                 if (!presetManager.savePreset(map, presetName, "PROBES")) {
                     presetMessage.show(qsTr("The preset \"%1\" could not be saved.").arg(probeContainer.escapedText(presetName)))
-                    return
+                    return false
                 }
                 presetInterface.currentPreset = presetName
                 presetManager.updateLastUsedPreset(modality, presetName)
+                return true
             }
 
             function createDefaultPreset(model) {

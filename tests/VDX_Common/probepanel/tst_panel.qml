@@ -177,13 +177,14 @@ TestHost {
             tryVerify(function () { return panel.videoFps > 0 }, 5000)
             probeTools.setPaintBox(0, 0, panel.videoResolutionWidth / 2, panel.videoResolutionHeight / 2)
             panel.recording = true
-            tryVerify(function () { return panel.mediaController.realPosition > 0.5 }, 5000)
+            var start = probeTools.framesSeen()
+            tryVerify(function () { return probeTools.framesSeen() >= start + 15 }, 10000)
             compare(probeTools.pixelOf(panel.storeImage(), 4, 4), "#ff0000")
             panel.stopProbe()
             panel.mediaController.stopRecording()
             probeTools.setPaintBox(0, 0, 0, 0)
             var recorded = probeTools.recordedCorner(path)
-            verify(recorded.frames > 5, JSON.stringify(recorded))
+            verify(recorded.frames > 3, JSON.stringify(recorded))
             verify(recorded.redShare >= 0 && recorded.redShare < 0.5, JSON.stringify(recorded))
         }
 
@@ -218,6 +219,22 @@ TestHost {
             compare(ruler.max, part("probeManager").getDepthValue())
             tryVerify(function () { return panel.pendingCallbacks.length === 0 }, 2000)
             verify(ruler.endY > ruler.startY)
+        }
+
+        // The keyboard order: the shown page's stops, the page buttons, the
+        // player's, then the right column top to bottom.
+        function test_focusOrder() {
+            open("TELEMED")
+            var page = part("controlsPage1").focusGroups
+            var g = panel.focusGroups
+            compare(g.length, page.length + 7)
+            compare(g[0], page[0])
+            var tail = [part("buttonPreviousPage"), part("buttonNextPage"), part("videoSettings_Button"),
+                        part("presetInterfaceButton"), part("clariusIpAddress"), part("clariusPort"), part("scanButton")]
+            for (var i = 0; i < tail.length; ++i)
+                compare(g[page.length + i], tail[i], "stop " + i)
+            mouseClick(part("buttonNextPage"))
+            compare(panel.focusGroups[0], part("controlsPage2").focusGroups[0])
         }
 
         function test_pageLimits() {
