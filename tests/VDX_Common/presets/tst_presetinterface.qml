@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtTest
 import VDXCommon
 import "../qml"
@@ -47,7 +48,7 @@ TestHost {
     VDXDialog {
         id: presetOverwriteDialog
         property string newPresetName: ""
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         title: qsTr("Overwrite confirmation")
         icon: vdxGS.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
@@ -57,7 +58,7 @@ TestHost {
     VDXDialog {
         id: confirmPresetDeletion
         property string presetName: ""
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         title: qsTr("Preset deletion confirmation")
         icon: vdxGS.iconQuestion
         text: popup.deletionQuestion(presetName)
