@@ -87,8 +87,6 @@ PresetPopupBase {
                 Layout.preferredHeight: 65
                 title: qsTr("NEW PRESET")
                 squareVisible: controlContainer.squareVisible
-                padding: controlContainer.sectionPadding
-                cornersVisible: controlContainer.cornersVisible
 
                 PresetNewArea {
                     id: newArea

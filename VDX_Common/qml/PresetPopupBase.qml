@@ -13,6 +13,8 @@ Popup {
 
     property var presets
     property bool sectionPaddingVisible: false
+    // Inner margin and corner marks of the list sections (and of the default
+    // section of the probe popup).
     property int sectionPadding: sectionPaddingVisible ? vdxGS.popup_sectionPadding : 0
     property bool squareVisible: true
     property bool cornersVisible: false
