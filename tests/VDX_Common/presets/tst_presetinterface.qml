@@ -305,6 +305,31 @@ TestHost {
             compare(field().text, "")
         }
 
+        // Made on demand from its resource, as the FMD screen makes it: the
+        // screen's questions are still found by scope.
+        function test_created_on_demand() {
+            store("alpha", 1)
+            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/PresetInterface.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            const made = c.createObject(host, { "presets": presets, "study_modality": "car", "accentColor": "gold" })
+            verify(made)
+            presets.presetView = made.presetView
+            presets.updatePresetsList()
+            made.open()
+            tryCompare(made, "opened", true)
+            const f = findChild(made.contentItem, "inputField")
+            f.forceActiveFocus()
+            f.text = "Alpha"
+            keyClick(Qt.Key_Return)
+            tryCompare(presetOverwriteDialog, "visible", true)
+            compare(presetOverwriteDialog.newPresetName, "alpha")
+            presetOverwriteDialog.close()
+            made.close()
+            tryCompare(made, "visible", false)
+            made.destroy()
+            presets.presetView = popup.presetView
+        }
+
         // With keyboard navigation the popup pushes its groups on show (the
         // list first when it has rows, else the field) and pops them on hide;
         // Tab in the field moves on and marks keyboard use.
