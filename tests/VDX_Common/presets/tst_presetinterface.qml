@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtTest
 import VDXCommon
 import "../qml"
@@ -47,7 +48,7 @@ TestHost {
     VDXDialog {
         id: presetOverwriteDialog
         property string newPresetName: ""
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         title: qsTr("Overwrite confirmation")
         icon: vdxGS.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
@@ -57,7 +58,7 @@ TestHost {
     VDXDialog {
         id: confirmPresetDeletion
         property string presetName: ""
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         title: qsTr("Preset deletion confirmation")
         icon: vdxGS.iconQuestion
         text: popup.deletionQuestion(presetName)
@@ -302,6 +303,31 @@ TestHost {
             keyClick(Qt.Key_Escape)
             tryCompare(popup, "visible", false)
             compare(field().text, "")
+        }
+
+        // Made on demand from its resource, as the FMD screen makes it: the
+        // screen's questions are still found by scope.
+        function test_created_on_demand() {
+            store("alpha", 1)
+            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/PresetInterface.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            const made = c.createObject(host, { "presets": presets, "study_modality": "car", "accentColor": "gold" })
+            verify(made)
+            presets.presetView = made.presetView
+            presets.updatePresetsList()
+            made.open()
+            tryCompare(made, "opened", true)
+            const f = findChild(made.contentItem, "inputField")
+            f.forceActiveFocus()
+            f.text = "Alpha"
+            keyClick(Qt.Key_Return)
+            tryCompare(presetOverwriteDialog, "visible", true)
+            compare(presetOverwriteDialog.newPresetName, "alpha")
+            presetOverwriteDialog.close()
+            made.close()
+            tryCompare(made, "visible", false)
+            made.destroy()
+            presets.presetView = popup.presetView
         }
 
         // With keyboard navigation the popup pushes its groups on show (the
