@@ -460,7 +460,9 @@ CAR_AnalysisDocuments {
         objectName: "setupPanelFrame"
         readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !popupShown && !dataCollecting
         anchors { left: mediaPanel1.left; right: mediaPanel1.right; top: topBar.bottom; topMargin: 4 }
-        height: vdxGS.spcHeight + 10
+        // The carotid pages are taller than the library's set-up strip: the
+        // frame holds the whole 150-px page, so no section is cut.
+        height: Math.max(vdxGS.spcHeight, setupArea.height) + 10
         color: vdxGS.spColor
         border.color: vdxGS.spBorderColor
         border.width: 1
@@ -501,6 +503,7 @@ CAR_AnalysisDocuments {
             onClicked: carotidAnalysis.previousSetupPage()
         }
         Item {
+            id: setupArea
             anchors { left: buttonPArea.right; right: buttonNArea.left; verticalCenter: parent.verticalCenter; margins: 4 }
             height: 150
             CAR_Analysis_SetupPanel { id: setupPanel; anchors.fill: parent }

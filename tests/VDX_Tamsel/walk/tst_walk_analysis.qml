@@ -94,6 +94,15 @@ Item {
             const save = findNamed(screen, "saveDocumentButton")
             verify(start && save)
             verify(!start.armed, "Start armed without calibration and ROI")
+            // Keyboard order: the right side of the top bar first, the
+            // overlay objects after the set-up panel, the left side last.
+            const groups = screen.focusGroups
+            compare(groups[0], findNamed(screen, "modeSelectorCenter"))
+            verify(groups.indexOf(save) < groups.indexOf(start))
+            verify(groups.indexOf(start) < groups.indexOf(screen.buttonP))
+            verify(groups.indexOf(screen.buttonN) < groups.indexOf(screen.diameterRoi))
+            verify(groups.indexOf(screen.diameterRoi) < groups.indexOf(findNamed(screen, "homeButton")))
+            compare(groups[groups.length - 1], findNamed(screen, "cancelOperation"))
 
             // 20 mm over 200 px: 10 px/mm, the phantom's own scale.
             verify(screen.studioSetupPanel.setCalibrationLength(20))
