@@ -117,6 +117,29 @@ Item {
             tryVerify(function() { return start.armed }, 5000, "Start not armed after calibration and ROI")
             shot(screen, "analysis_setup")
 
+            // The presets popup gets the screen's presets; the overwrite
+            // answer stores through it, and a name the preset service
+            // refuses is told once, by the popup, and stores nothing.
+            screen.presetInterfaceUrl = Qt.resolvedUrl("PresetInterfaceDouble.qml")
+            mouseClick(findNamed(screen, "presetInterfaceButton"))
+            const popup = screen.presetInterface
+            verify(popup !== null, "no preset popup")
+            tryVerify(function() { return popup.visible }, 5000)
+            compare(popup.study_modality, "car")
+            verify(popup.presets === screen.presets)
+            verify(!findNamed(screen, "setupPanelFrame").opacityRule, "the set-up panel stays over the popup")
+            screen.presetOverwriteDialog.newPresetName = "walk"
+            screen.presetOverwriteDialog.yes()
+            compare(popup.stored, ["walk"])
+            verify(presetManager.isPresetPresent("car", "walk"))
+            screen.presetOverwriteDialog.newPresetName = "a/b"
+            screen.presetOverwriteDialog.yes()
+            compare(popup.messages, ["refused a/b"])
+            verify(!presetManager.isPresetPresent("car", "a/b"))
+            verify(findData(screen, "saveErrorPopup").visible === false, "the refusal was told twice")
+            screen.saveError = ""
+            popup.close()
+
             mouseClick(start)
             tryVerify(function() { return screen.dataCollecting }, 5000)
             tryVerify(function() { return screen.unfilteredDiameterData.datasize() > 20 }, 30000)
