@@ -199,6 +199,22 @@ Item {
             fuzzyCompare(storedImt.diameter_CalibrationValue, 10, 0.001)
             verify(storedImt.pointsDiameterLI.length > 0)
 
+            // The study's documents from the top bar, and the tags popup; the
+            // set-up panel steps aside while a popup shows.
+            const reviewButton = findNamed(screen, "reviewDocumentsButton")
+            compare(reviewButton.badgeValue, "2")
+            mouseClick(reviewButton)
+            const panel = screen.reviewDocumentsArea
+            tryVerify(function() { return panel.visible }, 5000, "the documents panel did not open")
+            verify(panel.plugin_ === CAR)
+            compare(panel.documentCount(), 2)
+            panel.close()
+            mouseClick(findNamed(screen, "tagButton"))
+            tryVerify(function() { return screen.tagsManager.visible }, 5000, "the tags popup did not open")
+            verify(!findNamed(screen, "setupPanelFrame").opacityRule)
+            compare(screen.tagsManager.documentType, "IMT")
+            screen.tagsManager.close()
+
             mouseClick(findNamed(screen, "homeButton"))
             compare(host.leaveCount, 1)
 
