@@ -43,6 +43,7 @@ CAR_AnalysisDocuments {
         }
     }
     property var presetInterface: null
+    property url presetInterfaceUrl: "qrc:/VDX_Common/qml/VDXCommon/PresetInterface.qml"
     property var cannotSaveMessage: cannotSavePopup
     saveErrorPopup: errorPopup
     property alias presetOverwriteDialog: presetOverwriteDialogItem
@@ -267,7 +268,7 @@ CAR_AnalysisDocuments {
     // The preset popup comes from the library when it is there.
     function openPresets() {
         if (!presetInterface) {
-            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/PresetInterface.qml")
+            const c = Qt.createComponent(presetInterfaceUrl)
             if (c.status !== Component.Ready) {
                 console.debug("preset popup not available")
                 return
@@ -375,7 +376,13 @@ CAR_AnalysisDocuments {
         viewSetupPanel = true
         refreshPausedFrame()
     }
-    onPlayerSeeked: if (isStiffnessAnalysis() && isAnalysisMode()) clearRecordedData()
+    onPlayerSeeked: function(seconds) {
+        if (isStiffnessAnalysis() && isAnalysisMode())
+            clearRecordedData()
+        if (reAnalizeSeekPending && Math.abs(seconds - reAnalizeTime) > 0.5 / Math.max(1, player.videoFps))
+            player.seekToPlayer(reAnalizeTime)
+    }
+    onReAnalizeSeekPendingChanged: if (reAnalizeSeekPending) reAnalizeSeekGuard.restart()
     onPlayerSteppedBackward: if (isStiffnessAnalysis() && isAnalysisMode()) clearRecordedData()
     onPlayerSteppedForward: if (isStiffnessAnalysis() && isAnalysisMode() && !dataCollecting) clearRecordedData()
     onPlayerPositionChanged: function(time) { if (isStiffnessAnalysis() && isReviewMode()) readDataFromTheBuffers(time) }
@@ -391,6 +398,7 @@ CAR_AnalysisDocuments {
 
     Timer { id: startPlayerTimer; interval: 50; onTriggered: player.restartPlayer() }
     Timer { id: playTimer; interval: 400; onTriggered: if (isStiffnessAnalysis()) player.playPlayer() }
+    Timer { id: reAnalizeSeekGuard; interval: 1500; onTriggered: reAnalizeSeekPending = false }
 
     Rectangle { anchors.fill: parent; color: "#0d0d0d" }
 
@@ -460,7 +468,9 @@ CAR_AnalysisDocuments {
         objectName: "setupPanelFrame"
         readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !popupShown && !dataCollecting
         anchors { left: mediaPanel1.left; right: mediaPanel1.right; top: topBar.bottom; topMargin: 4 }
-        height: vdxGS.spcHeight + 10
+        // The carotid pages are taller than the library's set-up strip: the
+        // frame holds the whole 150-px page, so no section is cut.
+        height: Math.max(vdxGS.spcHeight, setupArea.height) + 10
         color: vdxGS.spColor
         border.color: vdxGS.spBorderColor
         border.width: 1
@@ -501,6 +511,7 @@ CAR_AnalysisDocuments {
             onClicked: carotidAnalysis.previousSetupPage()
         }
         Item {
+            id: setupArea
             anchors { left: buttonPArea.right; right: buttonNArea.left; verticalCenter: parent.verticalCenter; margins: 4 }
             height: 150
             CAR_Analysis_SetupPanel { id: setupPanel; anchors.fill: parent }
@@ -651,7 +662,8 @@ CAR_AnalysisDocuments {
         icon: vdxGS.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-        onYes: presets.savePresetByName(newPresetName)
+        // The popup's own store tells a refusal and keeps its list right.
+        onYes: presetInterface ? presetInterface.storePreset(newPresetName) : presets.savePresetByName(newPresetName)
     }
     VDXDialog {
         id: confirmPresetDeletionItem
@@ -660,9 +672,13 @@ CAR_AnalysisDocuments {
         parent: Overlay.overlay
         title: qsTr("Preset deletion confirmation")
         icon: vdxGS.iconQuestion
-        text: qsTr("Are you sure you want to delete the preset") + " \"" + presetName + "\"?"
+        text: presetInterface ? presetInterface.deletionQuestion(presetName)
+                              : qsTr("Are you sure you want to delete the preset") + " \"" + presetName + "\"?"
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-        onYes: presets.deletePreset(presetName)
+        onYes: {
+            if (!presets.deletePreset(presetName) && presetInterface)
+                presetInterface.showMessage(qsTr("The preset \"%1\" could not be deleted.").arg(presetName))
+        }
     }
 
     ReviewDocumentsPanel {

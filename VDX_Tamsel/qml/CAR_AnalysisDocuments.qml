@@ -22,6 +22,10 @@ CAR_AnalysisSetup {
     // The last failure of a save, shown to the operator; empty after a good one.
     property string saveError: ""
     property var saveErrorPopup: null
+    // The player's own seek to the start of a newly opened file may end
+    // after the seek to the re-analysis time: for a short while after the
+    // set-up, a seek that ends elsewhere is followed by the seek to that time.
+    property bool reAnalizeSeekPending: false
 
     // The active media panel: the probe panel's while the probe player is
     // active, else the file player's.
@@ -431,6 +435,7 @@ CAR_AnalysisSetup {
         if (type === CAR.documentTypeCarotidStiffnessAndIMT()) {
             setStiffnessAnalysis()
             doc.imtEditing = []
+            reAnalizeSeekPending = true
             player.seekToPlayer(reAnalizeTime)
             dopplerEnabled = doc.dopplerEnabled
             const series = [[instantDiameterData, doc.instantDiameter], [unfilteredDiameterData, doc.unfilteredDiameter],

@@ -150,7 +150,8 @@ QtObject {
     }
 
     function deletePreset(presetName) {
-        presetManager.deletePreset(owner, modality, presetName)
+        const ok = presetManager.deletePreset(owner, modality, presetName)
         updatePresetsList()
+        return ok
     }
 }

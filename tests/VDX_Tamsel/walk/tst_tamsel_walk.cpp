@@ -45,12 +45,14 @@ public:
         return ok ? QUrl::fromLocalFile(path).toString() : QString();
     }
 
-    // A frame grabber that plays a clip of the media folder over and over at
-    // 25 frames per second, as a capture device delivers them.
+    // A frame grabber that plays a clip of the media folder over and over,
+    // paced as a capture device delivers frames, at the 30 frames per second
+    // the device declares (the recording and the analysed series then share
+    // one time base).
     Q_INVOKABLE QObject *grabber(const QString &name)
     {
         const QString path = m_media + QLatin1Char('/') + name;
-        auto *device = new PatternDevice(QStringLiteral("movie=filename=%1:loop=0,setpts=N/25/TB,realtime").arg(path));
+        auto *device = new PatternDevice(QStringLiteral("movie=filename=%1:loop=0,setpts=N/30/TB,realtime").arg(path));
         device->setParent(this);
         return device;
     }

@@ -94,6 +94,15 @@ Item {
             const save = findNamed(screen, "saveDocumentButton")
             verify(start && save)
             verify(!start.armed, "Start armed without calibration and ROI")
+            // Keyboard order: the right side of the top bar first, the
+            // overlay objects after the set-up panel, the left side last.
+            const groups = screen.focusGroups
+            compare(groups[0], findNamed(screen, "modeSelectorCenter"))
+            verify(groups.indexOf(save) < groups.indexOf(start))
+            verify(groups.indexOf(start) < groups.indexOf(screen.buttonP))
+            verify(groups.indexOf(screen.buttonN) < groups.indexOf(screen.diameterRoi))
+            verify(groups.indexOf(screen.diameterRoi) < groups.indexOf(findNamed(screen, "homeButton")))
+            compare(groups[groups.length - 1], findNamed(screen, "cancelOperation"))
 
             // 20 mm over 200 px: 10 px/mm, the phantom's own scale.
             verify(screen.studioSetupPanel.setCalibrationLength(20))
@@ -107,6 +116,29 @@ Item {
             verify(roi.valid)
             tryVerify(function() { return start.armed }, 5000, "Start not armed after calibration and ROI")
             shot(screen, "analysis_setup")
+
+            // The presets popup gets the screen's presets; the overwrite
+            // answer stores through it, and a name the preset service
+            // refuses is told once, by the popup, and stores nothing.
+            screen.presetInterfaceUrl = Qt.resolvedUrl("PresetInterfaceDouble.qml")
+            mouseClick(findNamed(screen, "presetInterfaceButton"))
+            const popup = screen.presetInterface
+            verify(popup !== null, "no preset popup")
+            tryVerify(function() { return popup.visible }, 5000)
+            compare(popup.study_modality, "car")
+            verify(popup.presets === screen.presets)
+            verify(!findNamed(screen, "setupPanelFrame").opacityRule, "the set-up panel stays over the popup")
+            screen.presetOverwriteDialog.newPresetName = "walk"
+            screen.presetOverwriteDialog.yes()
+            compare(popup.stored, ["walk"])
+            verify(presetManager.isPresetPresent("car", "walk"))
+            screen.presetOverwriteDialog.newPresetName = "a/b"
+            screen.presetOverwriteDialog.yes()
+            compare(popup.messages, ["refused a/b"])
+            verify(!presetManager.isPresetPresent("car", "a/b"))
+            verify(findData(screen, "saveErrorPopup").visible === false, "the refusal was told twice")
+            screen.saveError = ""
+            popup.close()
 
             mouseClick(start)
             tryVerify(function() { return screen.dataCollecting }, 5000)
@@ -166,6 +198,22 @@ Item {
             fuzzyCompare(storedImt.minIMT, screen.imtMin, 1e-6)
             fuzzyCompare(storedImt.diameter_CalibrationValue, 10, 0.001)
             verify(storedImt.pointsDiameterLI.length > 0)
+
+            // The study's documents from the top bar, and the tags popup; the
+            // set-up panel steps aside while a popup shows.
+            const reviewButton = findNamed(screen, "reviewDocumentsButton")
+            compare(reviewButton.badgeValue, "2")
+            mouseClick(reviewButton)
+            const panel = screen.reviewDocumentsArea
+            tryVerify(function() { return panel.visible }, 5000, "the documents panel did not open")
+            verify(panel.plugin_ === CAR)
+            compare(panel.documentCount(), 2)
+            panel.close()
+            mouseClick(findNamed(screen, "tagButton"))
+            tryVerify(function() { return screen.tagsManager.visible }, 5000, "the tags popup did not open")
+            verify(!findNamed(screen, "setupPanelFrame").opacityRule)
+            compare(screen.tagsManager.documentType, "IMT")
+            screen.tagsManager.close()
 
             mouseClick(findNamed(screen, "homeButton"))
             compare(host.leaveCount, 1)
