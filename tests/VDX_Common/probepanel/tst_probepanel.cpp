@@ -32,33 +32,7 @@
 
 #include <cstdlib>
 
-#if __has_include("acquisition/probecontainer.h")
-#define VDX_HAVE_PROBE_CONTAINER 1
-#endif
-
 namespace {
-
-#ifndef VDX_HAVE_PROBE_CONTAINER
-// The panel's root as the library will have it: paints nothing, looks for
-// its hidden window.
-class ProbeContainerDouble : public QQuickItem
-{
-    Q_OBJECT
-    Q_PROPERTY(int findCalls MEMBER m_findCalls NOTIFY changed)
-public:
-    using QQuickItem::QQuickItem;
-    Q_INVOKABLE void findWinID()
-    {
-        ++m_findCalls;
-        emit changed();
-    }
-signals:
-    void changed();
-
-private:
-    int m_findCalls = 0;
-};
-#endif
 
 // The wireless join as the system's WLAN tool would answer it: networks in
 // range, stored keys, the key that joins. It keeps what it was asked, with
@@ -268,14 +242,7 @@ public slots:
             vdx::registerGraphicsTypes();
             vdx::registerVideoTypes();
             vdx::registerAcquisitionTypes();
-#ifndef VDX_HAVE_PROBE_CONTAINER
-            qmlRegisterType<ProbeContainerDouble>("Velan", 1, 0, "ProbeContainer");
-#endif
             qmlRegisterType<WifiDouble>("Velan", 1, 0, "WifiManager");
-#ifdef VDX_PRESET_POPUP_DOUBLE
-            qmlRegisterType(QUrl::fromLocalFile(QStringLiteral(VDX_PRESET_POPUP_DOUBLE)), "VDXCommon", 1, 0,
-                            "ProbePresetInterface");
-#endif
         }
         auto* ctx = engine->rootContext();
         auto* tools = new ProbeTools(engine);
