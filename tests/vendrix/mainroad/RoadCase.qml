@@ -54,14 +54,14 @@ ShellCase {
     // Keys into a text field, as typed into the program's window: the
     // field takes the focus by a click.
     function typeInto(field, text) {
-        var input = findChild(field, "input") || field
+        var input = field.defaultFocusItem || findChild(field, "input") || field
         mouseClick(input)
         input.forceActiveFocus()
         if (input.selectAll)
             input.selectAll()
         shellTest.key(win, Qt.Key_Delete)
         shellTest.type(win, text)
-        compare(field.text, text)
+        compare(input.text, text)
     }
 
     function firstLogin(first, last, username) {
