@@ -54,14 +54,14 @@ ShellCase {
     // Keys into a text field, as typed into the program's window: the
     // field takes the focus by a click.
     function typeInto(field, text) {
-        var input = findChild(field, "input") || field
+        var input = field.defaultFocusItem || findChild(field, "input") || field
         mouseClick(input)
         input.forceActiveFocus()
         if (input.selectAll)
             input.selectAll()
         shellTest.key(win, Qt.Key_Delete)
         shellTest.type(win, text)
-        compare(field.text, text)
+        compare(input.text, text)
     }
 
     function firstLogin(first, last, username) {
@@ -228,6 +228,23 @@ ShellCase {
         return took
     }
 
+    // The carotid analysis screen `s` set up over the phantom: 20 mm over a
+    // 200 px line (10 px/mm, the phantom's own scale), the B-mode ROI over the
+    // vessel, the blood pressures.
+    function carotidSetup(s) {
+        verify(s.studioSetupPanel.setCalibrationLength(20))
+        s.diameterCalibrationLine.setFromPoints(Qt.point(600, 140), Qt.point(600, 340))
+        fuzzyCompare(s.diameterCalibrationLine.value, 10, 0.001)
+        var roi = s.diameterRoi
+        roi.setData(Qt.point(320.3, 240.6), Qt.point(200, 100), 0)
+        roi.visible = true
+        roi.enabled = true
+        roi.testValidity()
+        verify(roi.valid)
+        s.systolicPressure = 125
+        s.diastolicPressure = 80
+    }
+
     // The archive's row of a study in the studies list, or -1.
     function studyRow(studyId) {
         for (var i = 0; i < studyFilter.count; ++i)
@@ -260,7 +277,8 @@ ShellCase {
     function openReview(view, row) {
         var list = object(view, "documentsList")
         tryVerify(function() { return list.count > row }, 5000)
-        view.openDocumentReview(row)
+        // A double click on the document's row, as the operator opens it.
+        mouseDoubleClickSequence(object(view, "documentRow" + row))
         tryVerify(function() { return view.reviewPopup !== null && view.reviewPopup.opened }, 20000, "review not opened")
         var screen = view.reviewPopup.screen
         tryVerify(function() { return screen && screen.bLoadedDocument }, 20000)

@@ -17,8 +17,21 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QSqlQuery>
+
+#include "storage/database.h"
+#include "storage/datadirs.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <set>
+#include <signal.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -245,4 +258,74 @@ double RoadFixture::elapsedMs() const { return double(processClock().nsecsElapse
 void RoadFixture::timing(const QString &what, double ms) const
 {
     qInfo().noquote() << QStringLiteral("road timing: %1: %2 ms").arg(what).arg(ms, 0, 'f', 0);
+}
+
+namespace {
+
+std::set<std::string> entriesEndingWith(const std::filesystem::path &dir, const std::string &suffix)
+{
+    std::set<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().string();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.insert(name);
+    }
+    return found;
+}
+
+} // namespace
+
+bool RoadFixture::killWhenAppears(const QString &dir, const QString &suffix) const
+{
+    const std::filesystem::path root(dir.toStdString());
+    const std::string tail = suffix.toStdString();
+    const std::set<std::string> before = entriesEndingWith(root, tail);
+    // Its own thread, so that the GUI thread's save runs on while it watches.
+    std::thread([root, tail, before] {
+        for (;;) {
+            for (const std::string &name : entriesEndingWith(root, tail)) {
+                if (!before.count(name))
+                    ::kill(::getpid(), SIGKILL);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }).detach();
+    return true;
+}
+
+QVariantMap RoadFixture::runChild(const QString &suite, const QString &home, const QVariantMap &env) const
+{
+    QDir().mkpath(home + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("HOME"), home);
+    e.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    e.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    e.insert(QStringLiteral("VDX_ROAD_WORK"), home + QStringLiteral("/work"));
+    for (auto it = env.begin(); it != env.end(); ++it)
+        e.insert(it.key(), it.value().toString());
+    QProcess child;
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-input"), suite});
+    const bool ended = child.waitForFinished(240000);
+    if (!ended)
+        child.kill();
+    const QString output = QString::fromUtf8(child.readAll());
+    return {{"killed", ended && child.exitStatus() == QProcess::CrashExit}, {"exitCode", child.exitCode()},
+            {"ended", ended}, {"output", output.right(4000)}};
+}
+
+QString RoadFixture::dataRoot() const { return storage::getDataDirPath(); }
+
+QString RoadFixture::studyStorageDir(int studyId) const { return storage::getStudyStorageDir(studyId).path(); }
+
+QString RoadFixture::integrityCheck() const
+{
+    QSqlQuery q(storage::db());
+    return q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString() : QStringLiteral("<failed>");
 }

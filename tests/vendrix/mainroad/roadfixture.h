@@ -71,6 +71,19 @@ public:
     Q_INVOKABLE bool shot(QObject *window, const QString &name) const;
     Q_INVOKABLE QString shotsDir() const;
 
+    // The kill check's means. killWhenAppears: from now on, the first new
+    // entry of `dir` (recursively) whose name ends with `suffix` ends this
+    // process at once with SIGKILL, as a power cut would. runChild: this
+    // runner on `suite` with HOME `home`, its environment otherwise this
+    // one's plus `env`; {"killed", "exitCode", "output"}.
+    Q_INVOKABLE bool killWhenAppears(const QString &dir, const QString &suffix) const;
+    Q_INVOKABLE QVariantMap runChild(const QString &suite, const QString &home, const QVariantMap &env) const;
+    Q_INVOKABLE QString env(const QString &name) const { return qEnvironmentVariable(name.toLatin1().constData()); }
+    Q_INVOKABLE QString dataRoot() const;
+    Q_INVOKABLE QString studyStorageDir(int studyId) const;
+    // "ok" when SQLite finds the archive sound.
+    Q_INVOKABLE QString integrityCheck() const;
+
     // Milliseconds since the process started, and a timing line for the log.
     Q_INVOKABLE double elapsedMs() const;
     Q_INVOKABLE void timing(const QString &what, double ms) const;

@@ -3,8 +3,8 @@
 // palette, graphics back end, data root, log, fonts and style, translation,
 // the library's singletons, the library's start-up, the plug-in manager over
 // the program's own folder), over the data root of the test's own HOME,
-// which it empties first: each walk starts on a machine that never ran the
-// suite. The suites then open the program's main window and walk it. Only the
+// which it empties first (unless VDX_ROAD_RESTART is set): each walk starts
+// on a machine that never ran the suite. The suites then open the program's main window and walk it. Only the
 // single-instance lock is left out: it lives in a folder shared by every run
 // on the machine.
 #include "pluginmanager.h"
@@ -40,8 +40,10 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         const QString dataRoot = appDataDirPath();
-        QDir(dataRoot).removeRecursively();
-        if (!storage::createDataRoot())
+        // A restart after a kill keeps what the killed run left.
+        if (qEnvironmentVariableIsEmpty("VDX_ROAD_RESTART"))
+            QDir(dataRoot).removeRecursively();
+        if (!QDir(dataRoot).exists() && !storage::createDataRoot())
             qFatal("the data root %s cannot be made", qPrintable(dataRoot));
         storage::initLog();
         startup::logIdentity();

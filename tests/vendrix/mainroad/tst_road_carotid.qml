@@ -78,18 +78,7 @@ RoadCase {
         verify(!start.armed, "Start armed without calibration and ROI")
         shot("analysis_open")
 
-        // 20 mm over 200 px: 10 px/mm, the phantom's own scale.
-        verify(s.studioSetupPanel.setCalibrationLength(20))
-        s.diameterCalibrationLine.setFromPoints(Qt.point(600, 140), Qt.point(600, 340))
-        fuzzyCompare(s.diameterCalibrationLine.value, truth.pxPerMm, 0.001)
-        var roi = s.diameterRoi
-        roi.setData(Qt.point(320.3, 240.6), Qt.point(200, 100), 0)
-        roi.visible = true
-        roi.enabled = true
-        roi.testValidity()
-        verify(roi.valid)
-        s.systolicPressure = 125
-        s.diastolicPressure = 80
+        carotidSetup(s)
         tryVerify(function() { return start.armed }, 5000, "Start not armed after calibration and ROI")
         shot("analysis_setup")
 
