@@ -12,7 +12,8 @@
 #include "vdxcarotiddocumentstiffnessandimt.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -46,7 +47,7 @@ bool waitFor(const std::function<bool()> &done, int ms)
 const char *kHost = R"(
 import QtQuick
 import VDXCommon
-import "%1" as ReviewValues
+import "CAR_ReviewValues.js" as ReviewValues
 Item {
     width: 1200; height: 800
     property bool enableKeyboardNavigation: false
@@ -79,7 +80,8 @@ Item {
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    // The result popup's plot draws only in a widgets application, as the program is.
+    QApplication app(argc, argv);
     const bool smoke = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE");
     const double seconds = smoke ? 5.0 : 20.0, fps = 60.0;
     const int runs = smoke ? 1 : 11;
@@ -112,8 +114,8 @@ int main(int argc, char *argv[])
     doc.setDiastolicPressure(80);
 
     QQmlComponent component(&engine);
-    const QString js = QUrl::fromLocalFile(QStringLiteral(VDX_TAMSEL_QML_DIR "/CAR_ReviewValues.js")).toString();
-    component.setData(QString::fromLatin1(kHost).arg(js).toUtf8(), QUrl(QStringLiteral("bench:/host.qml")));
+    // Placed beside the screens, so that their script is found as they find it.
+    component.setData(QByteArray(kHost), QUrl::fromLocalFile(QStringLiteral(VDX_TAMSEL_QML_DIR "/BenchSolverHost.qml")));
     std::unique_ptr<QObject> made(component.create());
     auto *host = qobject_cast<QQuickItem *>(made.get());
     if (!host) {
@@ -167,10 +169,11 @@ int main(int argc, char *argv[])
         QMetaObject::invokeMethod(popup, "close");
         waitFor([&] { return !popup->property("visible").toBool(); }, 2000);
 
-        const QVariantMap request{{"sbp", 120}, {"dbp", 80}, {"map", -1}, {"age", 52}, {"sex", 1}, {"height", -1},
-                                  {"weight", -1}, {"diameterWave", popup->property("diameterWave")},
-                                  {"tDiameterWave", popup->property("tDiameterWave")}, {"calibration", 2},
-                                  {"bpLocation", 1}};
+        // The very request the popup sent, as the engine hands it over.
+        QVariant request;
+        QMetaObject::invokeMethod(popup, "buildRequest", Q_RETURN_ARG(QVariant, request));
+        if (request.canConvert<QJSValue>())
+            request = request.value<QJSValue>().toVariant();
         t.restart();
         const QVariant reply = solver.client->calculateDiameterResults(request);
         direct << t.nsecsElapsed() / 1e6;
