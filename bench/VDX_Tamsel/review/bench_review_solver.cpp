@@ -9,6 +9,7 @@
 #include "archivefixture/pluginwalk.h"
 #include "documentregistration.h"
 #include "solverclientfixture.h"
+#include "model/studyentity.h"
 #include "vdxcarotiddocumentstiffnessandimt.h"
 
 #include <QElapsedTimer>
@@ -101,7 +102,17 @@ int main(int argc, char *argv[])
     }
     engine.rootContext()->setContextProperty(QStringLiteral("halvex"), solver.client.get());
 
-    VDXCarotidDocumentStiffnessAndIMT doc;
+    // A stored study of a patient, as the review has it: the popup sends its document data along.
+    const int op = vdxtest::Archive::addOperator(QStringLiteral("bench"), QStringLiteral("Ben"), QStringLiteral("Ch"));
+    StudyEntity study;
+    study.setPluginUUID(QStringLiteral("{bench-carotid}"));
+    study.setPatientId(vdxtest::Archive::addPatient(QStringLiteral("B-1"), QStringLiteral("Bea"), QStringLiteral("Bench"),
+                                                    QDate(1970, 5, 17)));
+    study.setCreatorId(op);
+    study.setLastModifierId(op);
+    auto *docOwned = new VDXCarotidDocumentStiffnessAndIMT;
+    VDXCarotidDocumentStiffnessAndIMT &doc = *docOwned;
+    study.addDocument(docOwned);
     const diametertest::Wave w = diametertest::syntheticDiameter(72, seconds, fps);
     VDXGraphValues diameter;
     diameter.setFps(fps);
