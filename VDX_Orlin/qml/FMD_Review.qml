@@ -458,10 +458,15 @@ Item {
         return done
     }
 
+    // The host's notice of a deletion is the screen's own; the connection
+    // goes with the screen when the host shows another document.
+    Connections {
+        target: reviewPopup
+        ignoreUnknownSignals: true
+        function onDocDeleted(docId) { fmdReview.docDeleted(docId) }
+    }
+
     Component.onCompleted: {
-        // The host's notice of a deletion is the screen's own.
-        if (reviewPopup.docDeleted)
-            reviewPopup.docDeleted.connect(docDeleted)
         hasValidData = currentDocument ? currentDocument.hasValidData() : false
         loadFromDocument(currentDocument)
         meanDiameterGraph.resetVisualization(true)

@@ -97,8 +97,14 @@ Popup {
         reviewLoader.setSource(currentFile ? currentFile : "",
                                { "currentDocument": currentDocument, "currentStudy": currentStudy })
         currentDocumentIdx = idx
-        if (updating && holdsGroups && screen && screen.focusGroups !== undefined)
+        if (updating && holdsGroups && screen && screen.focusGroups !== undefined) {
             focusManager.updateCurrentGroups(screen.focusGroups)
+            // A screen may offer more groups once its document is up; the
+            // first one is followed by pushGroups, each later one from here.
+            var shown = screen
+            if (shown.focusGroupsChanged)
+                shown.focusGroupsChanged.connect(function() { focusManager.handleFocusGroupsChanged(shown) })
+        }
     }
 
     Component.onCompleted: showDocument(false)

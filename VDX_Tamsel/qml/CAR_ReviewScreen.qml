@@ -135,7 +135,6 @@ Item {
     function deleteDocument() {
         confirmDocumentDeletionFromReview.document = currentDocument
         confirmDocumentDeletionFromReview.study = currentStudy
-        reviewPopup.docDeleted.connect(frame.docDeleted)
         confirmDocumentDeletionFromReview.open()
     }
 
@@ -155,6 +154,14 @@ Item {
 
     Component.onCompleted: if (!hasValidData) invalidDataDialog.open()
     Component.onDestruction: reloadStored()
+
+    // The host's notice of a deletion is the screen's own, once per deletion
+    // however often the operator asked.
+    Connections {
+        target: reviewPopup
+        ignoreUnknownSignals: true
+        function onDocDeleted(docId) { frame.docDeleted(docId) }
+    }
 
     Rectangle { anchors.fill: parent; color: "#0d0d0d" }
 

@@ -401,7 +401,6 @@ Item {
     function deleteDocument() {
         confirmDocumentDeletionFromReview.document = currentDocument
         confirmDocumentDeletionFromReview.study = currentStudy
-        reviewPopup.docDeleted.connect(carotidReview.docDeleted)
         confirmDocumentDeletionFromReview.open()
     }
 
@@ -571,6 +570,14 @@ Item {
             invalidDataDialog.open()
     }
     Component.onDestruction: reloadStored()
+
+    // The host's notice of a deletion is the screen's own, once per deletion
+    // however often the operator asked.
+    Connections {
+        target: reviewPopup
+        ignoreUnknownSignals: true
+        function onDocDeleted(docId) { carotidReview.docDeleted(docId) }
+    }
 
     // ---- layout --------------------------------------------------------
 

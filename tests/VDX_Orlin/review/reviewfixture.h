@@ -118,7 +118,8 @@ public:
     // the start of vasodilation); validBaseline (valid baseline seconds);
     // doppler; edits ([[from, to], ...]); chart ([min, max]); originals
     // ([b, i, v]); systolic, diastolic; calibration; overlays; orphan (not
-    // stored); newer (a stream version newer than the document class's).
+    // stored); newer (a stream version newer than the document class's);
+    // study (a stored study of makeStudy() to add to, else a new one).
     Q_INVOKABLE QObject *makeDocument(const QVariantMap &recipe)
     {
         const bool gtn = recipe.value(QStringLiteral("type")).toString() == QLatin1String("Vasodilation");
@@ -201,9 +202,10 @@ public:
         else
             fill(static_cast<VDXFMDDocumentFMD *>(doc));
 
-        StudyEntity *study = newStudy();
+        auto *study = qobject_cast<StudyEntity *>(recipe.value(QStringLiteral("study")).value<QObject *>());
+        const bool shared = study != nullptr;
         if (!study)
-            return nullptr;
+            study = newStudy();
         StudyFile *file = study->addStudyFile(QStringLiteral("FMD"));
         file->setExt(QStringLiteral("mp4"));
         if (!study->save()) {
@@ -229,6 +231,10 @@ public:
         const int id = doc->id();
         if (recipe.value(QStringLiteral("newer")).toBool())
             bumpStreamVersion(doc);
+        // A shared study is read afresh by its user; taking the document out
+        // of it here would delete it on the study's next save.
+        if (shared)
+            return doc;
         // The study's document object as the host has it: read back.
         study->removeDocument(doc);
         doc->deleteLater();
@@ -250,6 +256,8 @@ public:
         doc->load(id);
         return doc;
     }
+    // A new study of the FMD plug-in for a fresh patient, not stored yet.
+    Q_INVOKABLE QObject *makeStudy() { return newStudy(); }
     Q_INVOKABLE QObject *studyOf(QObject *document) const
     {
         auto *doc = qobject_cast<StudyDocument *>(document);

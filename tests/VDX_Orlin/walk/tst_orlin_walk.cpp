@@ -58,49 +58,26 @@ public:
         return ok ? QUrl::fromLocalFile(path).toString() : QString();
     }
 
-    // A new, unsaved study of the FMD plug-in for a fresh patient.
+    // A new, unsaved study of the plug-in for a fresh patient.
     Q_INVOKABLE QObject *newStudy()
     {
-        const int patient = vdxtest::Archive::addPatient(QStringLiteral("P-%1").arg(++m_studies),
-                                                         QStringLiteral("Flora"), QStringLiteral("Walker"));
-        auto *study = new StudyEntity(this);
-        study->setPluginUUID(m_fmd->getPluginUUID().toString(QUuid::WithBraces));
-        study->setPatientId(patient);
-        study->setCreatorId(op);
-        study->setLastModifierId(op);
-        return study;
+        return vdxtest::newWalkStudy(this, m_fmd, op, ++m_studies, QStringLiteral("Flora"), QStringLiteral("Walker"));
     }
 
     Q_INVOKABLE QVariant scalar(const QString &sql) const { return vdxtest::Archive::scalar(sql); }
     Q_INVOKABLE QObject *document(const QString &type, int id) const
     {
-        StudyDocument *doc = m_fmd->createPluginStudyDocument(type);
-        if (!doc)
-            return nullptr;
-        doc->setParent(const_cast<Fixture *>(this));
-        return doc->load(id) ? doc : nullptr;
+        return vdxtest::readWalkDocument(const_cast<Fixture *>(this), m_fmd, type, id);
     }
     // Takes the archive-write permission away (or gives it back).
     Q_INVOKABLE void allowWrites(bool allowed)
     {
         vdxtest::Archive::logAs(allowed ? 15 : AuthenticationManager::CanReadArchives, op);
     }
-    Q_INVOKABLE QString shotsDir() const
-    {
-        const QString dir = qEnvironmentVariable("VDX_WALK_OUT");
-        if (!dir.isEmpty())
-            QDir().mkpath(dir);
-        return dir;
-    }
+    Q_INVOKABLE QString shotsDir() const { return vdxtest::walkShotsDir(); }
     // The whole window as the operator sees it, popups included (an item's
     // grab leaves them out).
-    Q_INVOKABLE bool grabWindow(QObject *item, const QString &path) const
-    {
-        auto *quickItem = qobject_cast<QQuickItem *>(item);
-        if (!quickItem || !quickItem->window())
-            return false;
-        return quickItem->window()->grabWindow().save(path);
-    }
+    Q_INVOKABLE bool grabWindow(QObject *item, const QString &path) const { return vdxtest::grabWindow(item, path); }
     // How long a walk rests at a picture, for a screen grab from outside.
     Q_INVOKABLE int holdMs() const { return qEnvironmentVariableIntValue("VDX_SHOT_HOLD_MS"); }
 
@@ -117,22 +94,10 @@ class Setup : public QObject
     Q_OBJECT
 public slots:
     void applicationAvailable() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
-
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("Vendrix"));
-        m_root = std::make_unique<vdxtest::FreshDataRoot>();
-        m_fmd = new VDXOrlin;
-        const int op = vdxtest::startPluginWalk(this, engine, m_fmd);
-        QQmlContext *context = engine->rootContext();
-        auto *fixture = new Fixture(m_root->home() + QStringLiteral("/media"), m_fmd);
-        fixture->op = op;
-        context->setContextProperty(QStringLiteral("fixture"), fixture);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { m_world.setUp(this, engine); }
 
 private:
-    std::unique_ptr<vdxtest::FreshDataRoot> m_root;
-    VDXOrlin *m_fmd = nullptr;
+    vdxtest::PluginWalkWorld<VDXOrlin, Fixture> m_world;
 };
 
 } // namespace

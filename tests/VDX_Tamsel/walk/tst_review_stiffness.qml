@@ -3,6 +3,7 @@ import QtQuick.Window
 import QtTest
 import VDXCommon
 import "../../../VDX_Tamsel/qml/CAR_ReviewValues.js" as ReviewValues
+import "reviewdocuments.js" as Docs
 
 // The stiffness-and-IMT review over documents made with the real carotid
 // document class and stored in a fresh archive: loading, formats and
@@ -79,38 +80,8 @@ ReviewHost {
         // each valid as `valid` says; IMT present over its first `imtSeconds`.
         function makeDocument(valid, imtSeconds, options) {
             const o = options || {}
-            const doc = CAR.createPluginStudyDocument("StiffnessAndIMT")
+            const doc = Docs.stiffness(CAR, fps, valid, imtSeconds, o)
             verify(doc !== null)
-            const end = o.end === undefined ? 4.0 : o.end
-            doc.maxDuration = end - 2.0
-            doc.endTime = end
-            const d = doc.instantDiameter, imt = doc.imt
-            d.fps = fps
-            imt.fps = fps
-            for (const s of [doc.unfilteredDiameter, doc.velocityPositive, doc.velocityNegative,
-                             doc.velocityMax, doc.velocityMin, doc.velocityEd])
-                s.fps = fps
-            for (let i = 0; i <= Math.round(end * fps); ++i) {
-                const t = i / fps
-                const phase = ((t - 2.0) % 0.5 + 0.5) % 0.5
-                const rise = phase < 0.15 ? phase / 0.15 : (0.5 - phase) / 0.35
-                // Each cycle has a stroke of its own, so cutting one changes the results.
-                const k = ((Math.floor((t - 2.0 + 1e-9) / 0.5) % 4) + 4) % 4
-                d.append(o.gapAt !== undefined && Math.abs(t - o.gapAt) < 1e-9 ? nullValue : 6.0 + (0.4 + 0.1 * k) * rise)
-                imt.append(t >= 2.0 - 1e-9 && t < 2.0 + imtSeconds - 1e-9 ? 0.60 + 0.02 * (i % 3) : nullValue)
-            }
-            const pulses = []
-            for (let k = 0; k < 4; ++k) {
-                const start = 2.0 + 0.5 * k
-                pulses.push([start, start + 0.15, k < 3 ? start + 0.5 : start + 0.15, valid[k] === true])
-            }
-            doc.pulses = pulses
-            doc.imtEditing = o.imtEditing || []
-            doc.systolicPressure = o.sbp === undefined ? 120 : o.sbp
-            doc.diastolicPressure = o.dbp === undefined ? 80 : o.dbp
-            doc.calibrationValue = o.calibration === undefined ? 10 : o.calibration
-            doc.computeImplicitValues()
-            doc.computeResults()
             if (o.unsaved)
                 return doc
             host.study.addDocument(doc)

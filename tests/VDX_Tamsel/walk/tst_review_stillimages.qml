@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import "reviewdocuments.js" as Docs
 
 // The IMT and plaque reviews over documents made with the real carotid
 // document classes in a fresh archive: formats before and after loading,
@@ -44,17 +45,7 @@ ReviewHost {
         }
 
         function imtDocument(o) {
-            const doc = CAR.createPluginStudyDocument("IMT")
-            doc.meanDiameter = o.diameter === undefined ? 6.234 : o.diameter
-            doc.meanIMT = o.imt === undefined ? 0.6789 : o.imt
-            doc.maxIMT = 0.8
-            doc.minIMT = 0.5
-            doc.stdDevIMT = 0.05
-            doc.dopplerEnabled = o.doppler === true
-            doc.meanPosVel = 55.556
-            doc.diameter_CalibrationLogicalLength = 10
-            doc.setDiameterCalibrationLine(Qt.point(600, 100), Qt.point(600, 200))
-            doc.diameter_CalibrationValue = 10
+            const doc = Docs.imt(CAR, o)
             return o.unsaved ? doc : store(doc)
         }
 
@@ -198,17 +189,7 @@ ReviewHost {
         }
 
         function plaqueDocument(stenosi, black) {
-            const doc = CAR.createPluginStudyDocument("Plaque")
-            fixture.fillPlaque(doc, 2)
-            doc.minDiam = 5.5
-            doc.maxDiam = 7.25
-            doc.stenosi = stenosi
-            doc.stenosiCirc = 44.44
-            doc.blackValue = black
-            doc.whiteValue = 230
-            doc.calibrationLogicalLength = 10
-            doc.setCalibrationLine(Qt.point(600, 100), Qt.point(600, 200))
-            doc.calibrationValue = 10
+            const doc = Docs.plaque(CAR, fixture, stenosi, black)
             return store(doc)
         }
 

@@ -1,0 +1,165 @@
+#pragma once
+
+// The carotid walks' fixture: phantom clips, new studies of the carotid
+// plug-in, documents read back from the archive, plaque outlines, the
+// operator's rights and a real solver on a free local port. Used by the
+// carotid walk runner and by the review popup's walk over both plug-ins.
+#include "phantomclip.h"
+#include "halvexlink.h"
+#include "syntheticdiameter.h"
+
+#include "acquisition/playertools.h"
+#include "archivefixture/pluginwalk.h"
+#include "graphics/plaquedata.h"
+#include "model/studydocument.h"
+#include "model/studyentity.h"
+#include "solverclient/halvexclient.h"
+#include "solverclient/halvexserver.h"
+#include "vdxtamsel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+namespace tamselwalk {
+
+class Fixture : public QObject
+{
+    Q_OBJECT
+public:
+    Fixture(QString mediaDir, VDXTamsel *car) : m_media(std::move(mediaDir)), m_car(car) { QDir().mkpath(m_media); }
+
+    // A phantom carotid clip (640 x 480, 25 fps, 10 px/mm, diameter between
+    // 6.0 and 6.5 mm) written as MP4; its file URL, or empty on failure.
+    Q_INVOKABLE QString clip(const QString &name, int frames)
+    {
+        const QString path = m_media + QLatin1Char('/') + name;
+        phantom::CarotidClip c;
+        c.speckle = 0.1;
+        const bool ok = phantom::writeClip(path, c, frames);
+        return ok ? QUrl::fromLocalFile(path).toString() : QString();
+    }
+
+    // A frame grabber that plays a clip of the media folder over and over,
+    // paced as a capture device delivers frames, at the 30 frames per second
+    // the device declares (the recording and the analysed series then share
+    // one time base).
+    Q_INVOKABLE QObject *grabber(const QString &name)
+    {
+        const QString path = m_media + QLatin1Char('/') + name;
+        auto *device = new PatternDevice(QStringLiteral("movie=filename=%1:loop=0,setpts=N/30/TB,realtime").arg(path));
+        device->setParent(this);
+        return device;
+    }
+
+    // A vessel wall for the plaque canvas: points 80 px apart across a
+    // 640-px picture at height `y`.
+    Q_INVOKABLE QVariant wall(double y) const
+    {
+        QPolygonF points;
+        for (int x = 40; x <= 600; x += 80)
+            points << QPointF(x, y);
+        return QVariant::fromValue(points);
+    }
+
+    // A new, unsaved study of the plug-in for a fresh patient.
+    Q_INVOKABLE QObject *newStudy()
+    {
+        return vdxtest::newWalkStudy(this, m_car, op, ++m_studies, QStringLiteral("Carla"), QStringLiteral("Walker"));
+    }
+
+    Q_INVOKABLE QVariant scalar(const QString &sql) const { return vdxtest::Archive::scalar(sql); }
+    // A statement on the archive, such as a trigger that makes a save fail.
+    Q_INVOKABLE bool exec(const QString &sql) const { return vdxtest::Archive::exec(sql); }
+    Q_INVOKABLE QObject *document(const QString &type, int id) const
+    {
+        return vdxtest::readWalkDocument(const_cast<Fixture *>(this), m_car, type, id);
+    }
+    Q_INVOKABLE QString shotsDir() const { return vdxtest::walkShotsDir(); }
+    // The logged-in operator's rights for the next steps (the bits of User::Permissions).
+    Q_INVOKABLE void logAs(int permissions) const { vdxtest::Archive::logAs(quint32(permissions), op); }
+    Q_INVOKABLE QString readText(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    Q_INVOKABLE QString mediaDir() const { return m_media; }
+    // Vessel borders 100 px apart across a 640 x 480 picture, a centre line
+    // and `plaques` outlines on the lower border, each with figures of its own
+    // (plaque i: area 10 + i, perimeter 20 + i, mean 30 + i, ...).
+    Q_INVOKABLE void fillPlaque(QObject *doc, int plaques) const
+    {
+        QPolygonF top, bottom, centre;
+        for (int x = 40; x <= 600; x += 80) {
+            top << QPointF(x, 190);
+            bottom << QPointF(x, 290);
+            centre << QPointF(x, 240);
+        }
+        doc->setProperty("border0", QVariant::fromValue(top));
+        doc->setProperty("border1", QVariant::fromValue(bottom));
+        doc->setProperty("centerLine", QVariant::fromValue(centre));
+        QVariantList records;
+        for (int i = 0; i < plaques; ++i) {
+            PlaqueData p;
+            p.t0 = 0.1f + 0.3f * i;
+            p.t1 = p.t0 + 0.15f;
+            const double x0 = 40 + 560 * p.t0, x1 = 40 + 560 * p.t1;
+            p.polygon = QPolygonF({QPointF(x0, 290), QPointF((x0 + x1) / 2, 270), QPointF(x1, 290)});
+            p.border = QStringLiteral("border_1");
+            p.area = 10 + i;
+            p.perimeter = 20 + i;
+            p.mean = 30 + i;
+            p.stddev = 4 + i;
+            p.skewness = 0.25 + i;
+            p.kurtosis = 1.5 + i;
+            records << QVariant::fromValue(p);
+        }
+        doc->setProperty("plaques", records);
+    }
+    // A solver client of its own that starts the real solver on a free local
+    // port (through a small program in a "Halvex" folder of the test's home),
+    // for the screens in place of the context's client.
+    Q_INVOKABLE QObject *realSolver()
+    {
+        if (m_solver)
+            return m_solver;
+        const quint16 port = halvextest::freeLocalPort();
+        const QString folder = m_media + QStringLiteral("/../solver/Halvex");
+        QDir().mkpath(folder);
+        const QString program = QDir(folder).absoluteFilePath(QStringLiteral("halvex"));
+        QFile f(program);
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+        f.write(QStringLiteral("#!/bin/sh\nexec '%1' %2\n").arg(QStringLiteral(VDX_HALVEX_PROGRAM)).arg(port).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_solver = new HalvexClient(this);
+        m_solver->server()->setProgram(program);
+        m_solver->setPort(port);
+        HalvexClient::TlsSettings tls;
+        tls.keyPassPhrase = QStringLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE);
+        m_solver->setTlsSettings(tls);
+        return m_solver;
+    }
+    // The solver tests' own carotid diameter wave (mm), sampled at `hz`.
+    Q_INVOKABLE QVariantList solverWave(double heartRate, double seconds, double hz) const
+    {
+        const diametertest::Wave w = diametertest::syntheticDiameter(heartRate, seconds, hz);
+        QVariantList out;
+        for (double d : w.diameter)
+            out << d;
+        return out;
+    }
+    // How long a walk rests at a picture, for a screen grab from outside.
+    Q_INVOKABLE int holdMs() const { return qEnvironmentVariableIntValue("VDX_SHOT_HOLD_MS"); }
+
+    int op = -1;
+
+private:
+    QString m_media;
+    VDXTamsel *m_car;
+    HalvexClient *m_solver = nullptr;
+    int m_studies = 0;
+};
+
+} // namespace tamselwalk
