@@ -82,6 +82,7 @@ FMD_AnalysisSetup {
     property alias baselineTooShortMessage: baselineTooShortPopup
     property alias vasodilationTooShortMessage: vasodilationTooShortPopup
     property alias saveErrorMessage: saveErrorPopup
+    property alias reviewDocuments: reviewDocumentsArea
     property alias bottomGraphs: bottomGraphsStrip
     property alias topBar: topBarItem
     property alias saveTimer: saveTimerItem
