@@ -43,7 +43,11 @@ FMD_AnalysisSetup {
 
     readonly property color colorOn: vdxGS.menuItemColorOn
     readonly property color colorOff: vdxGS.menuItemColorOff
-    property var mediaPanel: mediaPanel1
+    // A probe is shown by the library's probe panel in the media panel's
+    // place; its own media panel then holds the measuring objects.
+    property url probeSourceUrl: Qt.resolvedUrl("FMD_Analysis_ProbeSource.qml")
+    probePanel: probeSourceLoader.item
+    readonly property var mediaPanel: isProbeSource ? (probePanel ? probePanel.mediaPanel : null) : mediaPanel1
     readonly property int windowMargin: 8
     readonly property int windowTopMargin: 0
     readonly property int borderWindowMargin: 1
@@ -60,6 +64,7 @@ FMD_AnalysisSetup {
                                        .concat(setupPanel.focusGroups)
                                        .concat([buttonN, diagnosticsLayer.testAreaButton, diameterCalibrationLine,
                                                 diameterRoi, dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi])
+                                       .concat(probePanel && probePanel.focusGroups ? probePanel.focusGroups : [])
                                        .concat(playerMDK.focusGroups)
                                        .concat(topBar.leftGroups)
                                        .filter(function(g) { return g !== null && g !== undefined })
@@ -77,6 +82,7 @@ FMD_AnalysisSetup {
     property alias baselineTooShortMessage: baselineTooShortPopup
     property alias vasodilationTooShortMessage: vasodilationTooShortPopup
     property alias saveErrorMessage: saveErrorPopup
+    property alias reviewDocuments: reviewDocumentsArea
     property alias bottomGraphs: bottomGraphsStrip
     property alias topBar: topBarItem
     property alias saveTimer: saveTimerItem
@@ -106,12 +112,35 @@ FMD_AnalysisSetup {
     function setVasodilatioAnalysis() { currentAnalysisMode = vasodilationMode }
     function getDocumentType() { return isFmdAnalysisMode() ? FMD.documentTypeFMD() : FMD.documentTypeGTN() }
 
+    // A still picture is processed again so that a set-up change shows: a
+    // paused video through the player, a frozen probe through its panel (the
+    // hidden player has no picture of the probe).
     function refreshPausedFrame() {
         if (isVideoFileSource && !player.isPlaying)
             player.refreshFrame()
+        else if (isProbeSource && probePanel && !probePanel.isScan)
+            probePanel.refreshFrame()
     }
 
-    function recordingPosition() { return player ? player.realPosition : 0 }
+    function recordingPosition() {
+        if (isProbeSource)
+            return probePanel ? probePanel.mediaController.realPosition : 0
+        return player ? player.realPosition : 0
+    }
+
+    function sourceResolution() {
+        if (isProbeSource)
+            return probePanel ? Qt.size(probePanel.videoResolutionWidth, probePanel.videoResolutionHeight) : Qt.size(0, 0)
+        return player.videoResolution
+    }
+
+    // The probe stops scanning and writing its recording.
+    function stopProbeRecording() {
+        if (!probePanel)
+            return
+        probePanel.stopProbe()
+        probePanel.mediaController.stopRecording()
+    }
 
     onCurrentAnalysisModeChanged: {
         if (currentAnalysisMode === fmdMode) {
@@ -159,8 +188,23 @@ FMD_AnalysisSetup {
         player.startRecordingPlayer()
     }
 
+    // A new probe recording gets its own study file and series at the probe's
+    // frame rate; a paused one that is not saved yet goes on in the same file.
+    function probeStartAnalysis() {
+        if (FMD.currentStudy)
+            FMD.currentStudy.save()
+        if (dataSaved) {
+            probePanel.mediaController.initialize()
+            newRecordingFile()
+            setSeriesFps(probePanel.videoFps)
+        }
+        probePanel.recording = true
+    }
+
     function startAnalysis() {
-        if (isGrabberSource)
+        if (isProbeSource)
+            probeStartAnalysis()
+        else if (isGrabberSource)
             onlineStartAnalysis()
         else if (isVideoFileSource)
             player.playWithRefreshPlayer()
@@ -171,7 +215,9 @@ FMD_AnalysisSetup {
     }
 
     function pauseAnalysis() {
-        if (isVideoFileSource)
+        if (isProbeSource)
+            probePanel.stopProbe()
+        else if (isVideoFileSource)
             player.pausePlayer()
         else if (isGrabberSource)
             player.pauseRecordingPlayer()
@@ -193,6 +239,8 @@ FMD_AnalysisSetup {
             if (player.isPlaying)
                 player.pausePlayer()
             player.stopRecordingPlayer()
+            if (isProbeSource)
+                stopProbeRecording()
             if (enableAcusticAlert)
                 alertSound.play()
             dataCollecting = false
@@ -213,6 +261,8 @@ FMD_AnalysisSetup {
     function discardRecording() {
         if (isOnlineSource)
             player.stopRecordingPlayer()
+        if (isProbeSource)
+            stopProbeRecording()
         if (isOnlineSource)
             removeUnsavedRecording()
         if (isVideoFileSource)
@@ -222,8 +272,16 @@ FMD_AnalysisSetup {
         clearRecordedData()
     }
 
+    // The document's picture: what the operator sees of a video or grabber,
+    // the processed frame of a probe.
     function storeAnalysisImage() {
-        const w0 = Math.max(1, player.videoResolution.width), h0 = Math.max(1, player.videoResolution.height)
+        const resolution = sourceResolution()
+        const w0 = Math.max(1, resolution.width), h0 = Math.max(1, resolution.height)
+        if (isProbeSource) {
+            if (probePanel)
+                player.storeImage(probePanel.storeImage(), w0, h0, false, 0, 0, 0, 0)
+            return
+        }
         const area = player.mediaContainerArea
         const w1 = Math.max(1, area.width), h1 = Math.max(1, area.height)
         const r0 = w0 / w1, r1 = h0 / h1
@@ -260,7 +318,11 @@ FMD_AnalysisSetup {
     }
 
     function saveTimerFired() {
-        if (isGrabberSource) {
+        if (isProbeSource) {
+            stopProbeRecording()
+            dataCollecting = false
+            viewSetupPanel = true
+        } else if (isGrabberSource) {
             player.stopRecordingPlayer()
             dataCollecting = false
             viewSetupPanel = true
@@ -392,6 +454,8 @@ FMD_AnalysisSetup {
             player.stopPlayer()
         if (isGrabberSource)
             player.stopRecordingPlayer()
+        if (isProbeSource)
+            stopProbeRecording()
     }
 
     function goToHome() {
@@ -444,16 +508,10 @@ FMD_AnalysisSetup {
         presetInterface.open()
     }
 
-    // The review-documents popup comes from the library when it is there.
     function openReviewDocuments() {
-        const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/ReviewDocumentsPanel.qml")
-        if (c.status !== Component.Ready) {
-            console.debug("review documents panel not available")
-            return
-        }
-        const panel = c.createObject(mainItem !== undefined ? mainItem : fmdAnalysis, { "plugin_": FMD })
-        panel.listSavedDocuments()
-        panel.open()
+        reviewDocumentsArea.plugin_ = FMD
+        reviewDocumentsArea.listSavedDocuments()
+        reviewDocumentsArea.open()
     }
 
     Timer { id: startPlayerTimer; interval: 50; onTriggered: fmdAnalysis.startScreen() }
@@ -626,6 +684,11 @@ FMD_AnalysisSetup {
             z: 5
         }
 
+        ReviewDocumentsPanel {
+            id: reviewDocumentsArea
+            objectName: "reviewDocumentsArea"
+        }
+
         MediaPanel {
             id: mediaPanel1
             objectName: "mediaPanel1"
@@ -648,7 +711,8 @@ FMD_AnalysisSetup {
                 // length comes from the media once it is open (the manager
                 // fits the phases into it), so it is not tied to the total.
                 durationSeconds: isOnlineSource ? intervalHolder.total : 0
-                videoAreaLoader.source: "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
+                // One measuring layer per screen: a probe's lies in its panel.
+                videoAreaLoader.source: isProbeSource ? "" : "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
                 onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
                 // A seek asked for before the video was open is lost: the
                 // re-analysis seeks again once the player has its video.
@@ -662,6 +726,32 @@ FMD_AnalysisSetup {
                 }
             }
         }
+
+        Loader {
+            id: probeSourceLoader
+            objectName: "probeSourceLoader"
+            anchors.fill: mediaPanel1
+            active: isProbeSource
+            source: isProbeSource ? fmdAnalysis.probeSourceUrl : ""
+            onLoaded: item.areaLoader.source = "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
+        }
+        // The probe records into the study file of the screen, for as long
+        // as the phases last, and hands its frames to the plug-in; the hidden
+        // player carries its frame rate for everything that reads the player.
+        Binding { target: probePanel; property: "plugin"; value: FMD; when: probePanel !== null }
+        Binding {
+            target: probePanel
+            property: "outputFile"
+            value: FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
+            when: probePanel !== null
+        }
+        Binding {
+            target: probePanel ? probePanel.mediaController : null
+            property: "durationSeconds"
+            value: intervalHolder.total
+            when: probePanel !== null
+        }
+        Binding { target: playerMDK; property: "videoFps"; value: probePanel ? probePanel.videoFps : 0; when: probePanel !== null }
 
         Item {
             id: tagsLayer

@@ -142,3 +142,22 @@ function roiSizeLabel(roi, xFactor, yFactor, xDecimals, yDecimals) {
 function pressuresValid(sys, dia, limits) {
     return sys >= limits[0] && sys <= limits[1] && dia >= limits[2] && dia <= limits[3] && sys > dia
 }
+
+// The calibration length for a probe: the largest listed length that the
+// imaged depth holds, 0 when the depth is below every length.
+function probeCalibrationLength(lengths, depth) {
+    let best = 0
+    for (let i = 0; i < lengths.length; ++i)
+        if (lengths[i] <= depth && lengths[i] > best)
+            best = lengths[i]
+    return best
+}
+
+// The probe's calibration line along the right edge of the image, starting
+// where the imaged depth starts when the image is centred above the Doppler
+// strip: [x, y0, y1] in frame pixels.
+function probeCalibrationPoints(width, height, pwHeight, depth, factor, length) {
+    const x = width - 10
+    const y0 = (height - pwHeight - depth * factor) / 2
+    return [x, y0, y0 + length * factor]
+}

@@ -22,6 +22,8 @@ Item {
 
     // The player of the source (the screen's PlayerMdk); set by the screen.
     property var player: null
+    // The live probe's panel while the source is a probe; set by the screen.
+    property var probePanel: null
     readonly property real seriesFps: player && player.videoFps > 0 ? player.videoFps : 30
 
     property int currentAnalysisMode: -1
@@ -53,6 +55,8 @@ Item {
             return false
         if (isGrabberSource)
             return player !== null && player.recording
+        if (isProbeSource)
+            return probePanel !== null && probePanel.recording
         return isVideoFileSource
     }
 
@@ -213,7 +217,10 @@ Item {
         const n = Logic.nullValue
         const velPos = numberOf(map, "meanVelPos"), velNeg = numberOf(map, "meanVelNeg")
         if (dopplerRecorded(t)) {
-            if (isVideoFileSource)
+            // A frame processed again (a paused video or a frozen probe shown
+            // anew after a set-up change) is recorded once: its pulsed-wave
+            // samples would otherwise be appended twice.
+            if (isVideoFileSource || isProbeSource)
                 lastDopplerFrameProcessed = t
             velocityPosData.insert(velPos, t)
             velocityNegData.insert(velNeg, t)

@@ -146,6 +146,57 @@ FMD_AnalysisResults {
         dicom_data = null
     }
 
+    // A probe calibrates itself from its depth: the B-mode line takes the
+    // probe's pixels per mm and the largest listed length the depth holds.
+    function setProbeCalibrationLine() {
+        const probe = probePanel
+        const line = diameterCalibrationLine
+        if (!probe || !line || !studioSetupPanel)
+            return
+        const model = studioSetupPanel.calibrationLengthModel
+        const lengths = []
+        for (let i = 0; i < model.count; ++i)
+            lengths.push(model.get(i).length)
+        const depth = probe.depthValue
+        const factor = probe.calibrationValue
+        const length = Logic.probeCalibrationLength(lengths, depth)
+        const p = Logic.probeCalibrationPoints(probe.videoResolutionWidth, probe.videoResolutionHeight,
+                                               probe.pwGraphHeight, depth, factor, length)
+        // The length first, so that the drawn line reads the probe's factor;
+        // a depth below every listed length leaves no line to calibrate with.
+        studioSetupPanel.setDiameterCalibrationLength(length)
+        line.setFromPoints(Qt.point(p[0], p[1]), Qt.point(p[0], p[2]))
+        if (length > 0)
+            line.value = factor
+        console.debug("probe calibration line", p[0], p[1], p[0], p[2])
+    }
+
+    Timer { id: probeCalibrationTimer; interval: 50; onTriggered: setup.setProbeCalibrationLine() }
+
+    // The depth changes while scanning, or the image first gets its size:
+    // the line follows 50 ms later. A depth changed while frozen waits for
+    // the next scan.
+    Connections {
+        target: setup.isProbeSource ? setup.probePanel : null
+        ignoreUnknownSignals: true
+        function onDepthValueChanged() {
+            if (setup.probePanel.isScan)
+                probeCalibrationTimer.restart()
+            else
+                setup.probePanel.resetCalibrationLine = true
+        }
+        function onVideoResolutionWidthChanged() {
+            if (setup.probePanel.videoResolutionWidth > 0 && setup.probePanel.videoResolutionHeight > 0)
+                probeCalibrationTimer.restart()
+        }
+        function onIsScanChanged() {
+            if (setup.probePanel.isScan && setup.probePanel.resetCalibrationLine) {
+                setup.probePanel.resetCalibrationLine = false
+                setup.setProbeCalibrationLine()
+            }
+        }
+    }
+
     function storeLine(line, valueKey, startKey, endKey, what) {
         const file = studyFile()
         if (!file || !line)

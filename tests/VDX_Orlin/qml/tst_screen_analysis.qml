@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Velan
 import "../../VDX_Common/qml"
+import "doubles"
 
 // The FMD analysis screen over the scripted plug-in object: the start in the
 // FMD kind and the kind switch, the intake of result maps, the pulsed-wave
@@ -18,35 +19,7 @@ TestHost {
 
     Loader { id: loader; anchors.fill: parent }
 
-    // The study of a live recording: it counts its saves and the files it is
-    // given and loses, as the archive would keep them.
-    Component {
-        id: studyDouble
-        QtObject {
-            property int id: 7
-            property int saves: 0
-            property var files: []
-            property var removed: []
-            property var documents: []
-            function save() { saves += 1; return true }
-            function addStudyFile(name) {
-                const f = fileDouble.createObject(this, { "name": name, "index": files.length })
-                files = files.concat([f])
-                return f
-            }
-            function removeStudyFile(f) { removed = removed.concat([f]); return true }
-        }
-    }
-    Component {
-        id: fileDouble
-        QtObject {
-            property string name: ""
-            property int index: 0
-            property string ext: ""
-            function computePath() { return "/tmp/" + name + "_" + index + "." + ext }
-            function fileUrl() { return "file://" + computePath() }
-        }
-    }
+    Component { id: studyDouble; StudyDouble {} }
 
     TestCase {
         name: "FmdAnalysisScreen"

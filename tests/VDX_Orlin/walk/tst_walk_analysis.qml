@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import ROIs
 import "../../../VDX_Sandbox/qml"
 
 // The main road over the real plug-in object: a study is created from a
@@ -151,6 +152,17 @@ Item {
             verify(stored.maximumDiameter > stored.baselineDiameter, "maximum " + stored.maximumDiameter)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents_files WHERE document_id = " + doc.id)), 1)
 
+            // The study's documents are one click away.
+            const reviewButton = findNamed(screen, "reviewDocumentsButton")
+            verify(!reviewButton.disarmed, "a study with a document can be reviewed")
+            mouseClick(reviewButton)
+            const reviewArea = screen.reviewDocuments
+            tryVerify(function() { return reviewArea.opened }, 3000)
+            compare(reviewArea.documentCount(), 1)
+            shot(screen, "fmd_review_documents")
+            reviewArea.close()
+            tryVerify(function() { return !reviewArea.visible }, 3000)
+
             savedDocId = doc.id
             savedStudy = study
             mouseClick(findNamed(screen, "homeButton"))
@@ -232,6 +244,50 @@ Item {
             compare(layer.arbitrate(Qt.point(20, 20)), null)
             verify(!roi.enabled && !dRoi.enabled)
             fuzzyCompare(layer.scaleFactor * screen.mediaPanel.areaScale.xScale * screen.mediaPanel.areaZoom.xScale, 1, 1e-6)
+
+            // The same with the pointer: over both ROIs the B-mode one wins;
+            // over the Doppler ROI alone that one is raised; switching Doppler
+            // off then leaves the choice to the pointer; over neither a
+            // control-click reaches the player, which zooms the picture; a
+            // drag over the B-mode ROI moves it.
+            screen.dopplerEnabled = true
+            dRoi.visible = true
+            dRoi.setActive()
+            dRoi.setData(Qt.point(340, 260), Qt.point(140, 120), 0)
+            tryVerify(function() { return !bBlock.editPopup.visible }, 3000, "the editor has gone")
+            // (A move to where the pointer already is reports no position.)
+            mouseMove(layer, 300, 230)
+            mouseMove(layer, 330, 250)
+            verify(roi.enabled && !dRoi.enabled, "the B-mode ROI comes first")
+            compare(roi.z, 1)
+            compare(dRoi.z, 0)
+            const zoom = screen.mediaPanel.areaZoom.xScale
+            // (Below the set-up panel, which lies over the top of the picture.)
+            mouseMove(layer, 100, 400)
+            verify(!roi.enabled && !dRoi.enabled)
+            mouseClick(layer, 100, 400, Qt.LeftButton, Qt.ControlModifier)
+            tryVerify(function() { return screen.mediaPanel.areaZoom.xScale > zoom }, 2000,
+                      "the press over no ROI reaches the player")
+            screen.player.resetZoom()
+            screen.player.updateZoom()
+            mouseMove(layer, 400, 310)
+            verify(dRoi.enabled && !roi.enabled, "only the Doppler ROI is under the pointer")
+            compare(dRoi.z, 1)
+            screen.dopplerEnabled = false
+            verify(dRoi.enabled, "the pointer, not the Doppler switch, decides")
+            verify(!dRoi.visible, "a Doppler ROI is hidden with Doppler off")
+            mouseMove(layer, 330, 250)
+            verify(roi.enabled)
+            const before = Qt.point(roi.roiPosition.x, roi.roiPosition.y)
+            mouseDrag(layer, 330, 250, 12, 8)
+            fuzzyCompare(roi.roiPosition.x, before.x + 12, 2)
+            fuzzyCompare(roi.roiPosition.y, before.y + 8, 2)
+            // The Doppler ROI goes back to how the page found it.
+            const dState = dRoi.state
+            dRoi.visible = false
+            dRoi.state = AbstractROI.VISIBLE_ONLY
+            roi.setData(Qt.point(320, 240), Qt.point(100, 80), 0)
+            verify(!screen.objectModifyMode, "state " + dState)
 
             // Doppler X: 50 px/s over 4 s is a 200 px horizontal line; 600 is refused.
             screen.dopplerEnabled = true

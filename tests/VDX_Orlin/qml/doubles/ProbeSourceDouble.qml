@@ -1,0 +1,69 @@
+import QtQuick
+import VDXCommon
+
+// Stands in for the live probe panel in the FMD screen's suites: the members
+// the screen reads and writes, with counters of the calls it makes. Like the
+// screen's own probe source it opens its probe as soon as it exists.
+Item {
+    id: probe
+
+    property var plugin: null
+    property url outputFile: ""
+    property bool recording: false
+    property bool isScan: true
+    property real videoFps: 40
+    property real videoResolutionWidth: 640
+    property real videoResolutionHeight: 480
+    property real mediaContainerAreaWidth: 800
+    property real mediaContainerAreaHeight: 600
+    property real calibrationValue: 0
+    property real depthValue: 0
+    property int pwGraphHeight: 0
+    property bool resetCalibrationLine: false
+    property var focusGroups: [scanButton]
+
+    property string initializedWith: "-"
+    property int initializeCalls: 0
+    property int stops: 0
+    property int refreshes: 0
+    property int storedImages: 0
+
+    property alias mediaPanel: panel
+    property alias areaLoader: imageLoader
+    // What the measuring layer reads of the probe's player.
+    property QtObject mediaPlayer: QtObject {
+        property size videoResolution: Qt.size(probe.videoResolutionWidth, probe.videoResolutionHeight)
+    }
+    property QtObject mediaController: QtObject {
+        property real realPosition: 0
+        property real durationSeconds: 0
+        property int initializations: 0
+        property int recordingStops: 0
+        function initialize() { initializations += 1 }
+        function stopRecording() { recordingStops += 1 }
+        function isPlaying() { return probe.isScan }
+    }
+
+    function initialize(name) {
+        initializeCalls += 1
+        initializedWith = name === undefined ? "" : String(name)
+    }
+    function stopProbe() {
+        if (isScan)
+            stops += 1
+        isScan = false
+    }
+    function refreshFrame() { refreshes += 1 }
+    function storeImage() { storedImages += 1; return null }
+
+    MediaPanel {
+        id: panel
+        anchors.fill: parent
+        property var aROI_rectangleVP_doppler: null
+        Loader { id: imageLoader }
+    }
+
+    ButtonSet02 { id: scanButton; objectName: "probeScanButton"; width: 20; height: 20 }
+
+    Component.onCompleted: initialize(grabberDevice)
+}
