@@ -38,6 +38,11 @@ bool readLinks(QDataStream &in, Links &links);
 // True for a folder this release may replace: it holds the file "study".
 bool isExchangeFolder(const QDir &dir);
 
+// Reads the folder's study record and its patient into `study` (allocated by
+// the caller) and writes nothing to the archive. False, with `error` naming
+// what failed, when the folder has no study record or it cannot be read.
+bool readStudyRecord(const QString &folder, StudyEntity *study, QString *error);
+
 } // namespace vdx::exchange
 
 // Writes one study into a new exchange folder beside the destination and

@@ -3,6 +3,7 @@
 
 #include "plugin/vdxplugininterface.h"
 
+#include "model/patient.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
 #include "plugin/exchangefolder.h"
@@ -24,7 +25,51 @@ std::unique_ptr<StudyEntity> folderStudy(const QUrl &path)
     return study;
 }
 
+// The study's identifier and its patient, as the import question names them.
+QVariantMap studySummary(StudyEntity *study)
+{
+    QVariantMap out{{QStringLiteral("study_id_vdx"), study->getIdDate()}};
+    Patient *patient = study->patient();
+    if (!patient)
+        return out;
+    QStringList names;
+    for (const char *field : {"first_name", "middle_name", "last_name"}) {
+        const QString part = patient->property(field).toString().trimmed();
+        if (!part.isEmpty())
+            names << part;
+    }
+    out.insert(QStringLiteral("patient_name"), names.join(QLatin1Char(' ')));
+    out.insert(QStringLiteral("patient_id_vdx"), patient->property("id_vdx").toString());
+    out.insert(QStringLiteral("birthdate"), patient->property("birthdate"));
+    return out;
+}
+
 } // namespace
+
+QVariantMap VDXPluginInterface::readImportStudyInfo(QUrl path)
+{
+    QVariantMap out;
+    if (!path.isLocalFile()) {
+        out.insert(QStringLiteral("error"), tr("The study folder is not a local folder: %1").arg(path.toString()));
+        return out;
+    }
+    StudyEntity incoming;
+    incoming.allocate();
+    QString error;
+    if (!vdx::exchange::readStudyRecord(path.toLocalFile(), &incoming, &error)) {
+        out.insert(QStringLiteral("error"), error);
+        return out;
+    }
+    out.insert(QStringLiteral("error"), QString());
+    out.insert(QStringLiteral("imported"), studySummary(&incoming));
+    QVariantMap stored;
+    const int storedId = StudyEntity::getCollidingStudies(&incoming).value(0, -1);
+    StudyEntity present;
+    if (storedId != -1 && present.load(storedId))
+        stored = studySummary(&present);
+    out.insert(QStringLiteral("stored"), stored);
+    return out;
+}
 
 bool VDXPluginInterface::exportStudy(QUrl destDir, StudyEntity *study)
 {

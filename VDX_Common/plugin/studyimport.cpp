@@ -73,7 +73,40 @@ QStringList folderEntries(const QDir &dir)
     return dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
+// The study record and, in every format version, the patient right after it.
+bool readStudyAndPatient(QDataStream &in, StudyEntity *study, quint32 &version)
+{
+    quint32 magic = 0;
+    return VDXModel::importObject(in, study, magic, version) && version >= 1 && version <= 3
+           && readRecord(in, study->patient());
+}
+
 } // namespace
+
+bool vdx::exchange::readStudyRecord(const QString &folder, StudyEntity *study, QString *error)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("study"));
+    QFile file(path);
+    if (!file.exists()) {
+        *error = QObject::tr("The folder holds no study: %1 is missing.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QObject::tr("The study record cannot be opened: %1 (%2).")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    QDataStream in(&file);
+    in.setVersion(kStreamVersion);
+    quint32 version = 0;
+    if (!readStudyAndPatient(in, study, version)) {
+        *error = QObject::tr("The study record cannot be read: %1 is damaged or of an unknown version.")
+                     .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    error->clear();
+    return true;
+}
 
 StudyImporter::StudyImporter(VDXPluginInterface *plugin, const QString &folder, int replacedStudyId)
     : m_plugin(plugin), m_folder(folder), m_replacedStudyId(replacedStudyId)
@@ -127,15 +160,14 @@ bool StudyImporter::readHeader()
     in.setVersion(kStreamVersion);
     m_study = new StudyEntity();
     m_study->allocate();
-    quint32 magic = 0;
-    if (!VDXModel::importObject(in, m_study, magic, m_version) || m_version < 1 || m_version > 3)
+    if (!readStudyAndPatient(in, m_study, m_version))
         return false;
     const QString stored = m_study->getIdDate();
     setRowId(m_study, -1);
     m_study->setProperty("id_vdx", studyIdVdx(stored));
     if (m_version == 1) {
         User op;
-        if (!readRecord(in, m_study->patient()) || !readRecord(in, &op) || !readRecord(in, m_study->institute()))
+        if (!readRecord(in, &op) || !readRecord(in, m_study->institute()))
             return false;
         for (User *u : {m_study->creator(), m_study->lastModifier()}) {
             for (const char *p : {"first_name", "middle_name", "last_name", "birthdate", "telephone_number", "email"})
@@ -146,8 +178,8 @@ bool StudyImporter::readHeader()
         m_study->setFirstFile(m_study->legacyInfo().value(QStringLiteral("file")).toString());
         return true;
     }
-    if (!readRecord(in, m_study->patient()) || !readRecord(in, m_study->creator())
-        || !readRecord(in, m_study->lastModifier()) || !readRecord(in, m_study->institute()))
+    if (!readRecord(in, m_study->creator()) || !readRecord(in, m_study->lastModifier())
+        || !readRecord(in, m_study->institute()))
         return false;
     if (m_version == 3) {
         qint32 count = 0;

@@ -100,6 +100,12 @@ public:
     Q_INVOKABLE virtual bool exportStudy(QUrl destDir, StudyEntity *study);
     Q_INVOKABLE virtual bool importStudy(QUrl path, bool overwrite = true);
     Q_INVOKABLE virtual bool checkImportStudyUnique(QUrl path);
+    // What the import question shows, read without importing anything:
+    // "imported" (the folder's study) and "stored" (the stored study it
+    // collides with, empty when none), each with "study_id_vdx",
+    // "patient_name", "patient_id_vdx" and "birthdate"; "error" is empty, or
+    // names why the folder's study cannot be read (then nothing else is set).
+    Q_INVOKABLE QVariantMap readImportStudyInfo(QUrl path);
 
     // Result files, merges and the studies log (resultexports.cpp). The
     // export types are "CSV", "TSV", "CSVinstant" and "TSVinstant" (the

@@ -21,6 +21,8 @@ namespace {
 
 constexpr qint16 kProtocolVersion = 2;
 constexpr int kVersionAnswerWaitMs = 1500;
+// How long a start waits for a solver that refused the link to finish ending.
+constexpr int kEndingSolverWaitMs = 1000;
 
 void setupStream(QDataStream &stream)
 {
@@ -99,11 +101,19 @@ void HalvexClient::setPort(quint16 port)
 
 void HalvexClient::start()
 {
+    // A solver killed a moment ago must not pass for a live one: then only a
+    // new process brings the link back.
+    m_server->noticeEnd();
     if (m_server->isProcessRunning()) {
+        if (m_server->isStarting() || isConnected())
+            return;
         // The solver is up but the link is gone (dropped, or refused earlier): connect again.
-        if (!m_server->isStarting() && !isConnected())
-            connectToServer();
-        return;
+        if (connectToServer())
+            return;
+        // A refusal from a solver on its way out: start a new one once it has gone.
+        m_server->noticeEnd(kEndingSolverWaitMs);
+        if (m_server->isProcessRunning())
+            return;
     }
     m_server->startHalvex();
 }

@@ -36,6 +36,12 @@ bool HalvexServer::isProcessRunning() const
     return m_process->state() != QProcess::NotRunning;
 }
 
+void HalvexServer::noticeEnd(int waitMs)
+{
+    if (!m_starting && m_process->state() == QProcess::Running)
+        m_process->waitForFinished(waitMs);
+}
+
 qint64 HalvexServer::processId() const
 {
     return m_process->processId();

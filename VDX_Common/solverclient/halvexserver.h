@@ -27,6 +27,10 @@ public:
     quint16 port() const { return m_port; }
     void setPort(quint16 port) { m_port = port; }
     bool isProcessRunning() const;
+    // A solver that has just died still reads as running until the event
+    // loop has handled its end; this handles an end already signalled now
+    // (its finished signal comes from here), waiting up to `waitMs` for one.
+    void noticeEnd(int waitMs = 0);
     bool isStarting() const { return m_starting; }
     qint64 processId() const;
 

@@ -33,6 +33,11 @@ Rectangle {
     readonly property bool jobRunning: jobDocuments.length > 0
 
     signal currentDocumentReview(var doc)
+    // Documents were deleted or a copy stored: a host that holds a study
+    // object of its own reads it again.
+    signal documentsChanged()
+    // A document is being read for its review; a second opening waits.
+    property bool reviewOpening: false
 
     readonly property int selected: documentsTable ? documentsTable.selectionCount : 0
     readonly property bool canWrite: { documentsTable; selected; return authenticationManager.canWriteArchives() }
@@ -91,7 +96,7 @@ Rectangle {
     // ---- review ----------------------------------------------------------
 
     function openCurrentDocumentReview() {
-        if (!documentsTable || !documentsTable.currentPlugin)
+        if (!documentsTable || !documentsTable.currentPlugin || reviewOpening)
             return
         if (documentsTable.currentStudy && documentsTable.currentStudy.study_type === "Orlin")
             loadingPopup.open()
@@ -99,15 +104,22 @@ Rectangle {
             loadingPopup.close()
             return
         }
+        reviewOpening = true
         documentsTable.documentLoaded.connect(bar.currentDocumentReview)
         documentsTable.loadCurrentDocument(true)
     }
 
     onCurrentDocumentReview: (doc) => {
         documentsTable.documentLoaded.disconnect(bar.currentDocumentReview)
+        reviewOpening = false
         loadingPopup.close()
         if (!doc || !documentsTable.currentStudy || !documentsTable.currentPlugin)
             return
+        if (!doc.hasValidData()) {
+            documentsActionError.text = qsTr("The document cannot be read from the archive, so it cannot be reviewed.")
+            documentsActionError.open()
+            return
+        }
         console.log("loading review of document: " + documentsTable.currentDocumentID)
         if (!reviewComponent || reviewComponent.status !== Component.Ready) {
             console.log(reviewComponent ? reviewComponent.errorString() : "no review component")
@@ -152,7 +164,7 @@ Rectangle {
     }
 
     function navigateDocument(direction) {
-        if (!reviewPopup)
+        if (!reviewPopup || reviewOpening)
             return
         var next = reviewPopup.idx + direction
         if (next < 0 || next >= documentsTable.model.rowCount())
@@ -174,6 +186,7 @@ Rectangle {
         if (!docUtils.duplicateDoc(documentsTable.currentStudy, documentsTable.currentDocumentID))
             return
         documentsTable.model.refresh()
+        documentsChanged()
         docUtils.highlightDuplicated(documentsTable, documentsOnly)
     }
 
@@ -193,6 +206,7 @@ Rectangle {
         }
         documentsTable.selectionCount = 0
         documentsTable.model.refresh()
+        documentsChanged()
         if (kept.length > 0) {
             documentsActionError.text = qsTr("These documents were not deleted: their study cannot be loaded "
                                              + "(its analysis module is missing).") + "\n" + kept.join(", ")

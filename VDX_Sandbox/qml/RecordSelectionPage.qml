@@ -3,10 +3,11 @@ import QtQuick.Controls.Basic
 import VDXCommon
 
 // A page of the study creation popup where the study's patient or institute
-// is chosen from the archive's list (a double click, or Enter on the focused
-// row, chooses; Back leaves the choice as it was), or its protocols are
-// chosen in the library's protocol manager. The popup's names are in scope;
-// `select(id)` is given by the popup's declaration of the page.
+// is chosen from the archive's table (a double click, or Enter on a focused
+// cell, chooses; Back leaves the choice as it was) or added through the
+// record editor, or its protocols are chosen in the library's protocol
+// manager. The popup's names are in scope; `select(id)` is given by the
+// popup's declaration of the page.
 Item {
     id: page
 
@@ -14,37 +15,44 @@ Item {
     property string kind: "patient"
     property string title
     property string infoText
-    property var model: null
+    property string addTooltip
+    property string moduleFile
+    readonly property bool hasRecords: kind !== "protocol"
     property var focusGroups: [backButton, infoButton, cancelButton].concat(
-                                  kind === "protocol" ? (pManagerLoader.item ? pManagerLoader.item.focusGroups : []) : [list])
-    readonly property alias list: list
+                                  !hasRecords ? (pManagerLoader.item ? pManagerLoader.item.focusGroups : [])
+                                              : (recordTable ? [recordTable.table, addButton] : [addButton]))
+    // The patients or institutes table; the record editor reaches it by
+    // this name to re-query it.
+    readonly property Item recordTable: tableLoader.item
+    readonly property Item tableEntities: tableLoader.item
     readonly property Item pManager: pManagerLoader.item
+    readonly property alias mm: mm
 
     function select(id) {}
 
-    // The list shows the archive as it is now, new records included.
-    Component.onCompleted: {
-        if (model && typeof model.refresh === "function")
-            model.refresh()
-    }
+    // The editor's links to the archive's lists: a record made here has no
+    // studies yet, and the archive's tabs are not behind this popup.
+    function filterStudies(item) {}
+    function filterDocuments(item) {}
 
-    function keysOn() {
-        return enableKeyboardNavigation || enableAccessibility
-    }
-
-    // A row the model is still loading has no fields yet.
-    function rowText(row) {
-        if (!row)
-            return ""
-        if (kind === "patient")
-            return [row.last_name, row.first_name, row.id_vdx].join("   ")
-        return row.name !== undefined ? String(row.name) : ""
-    }
-
-    function choose(index) {
-        if (index < 0 || index >= list.count)
+    function choose(row) {
+        var model = recordTable ? recordTable.model : null
+        if (!model || row < 0 || row >= model.rowCount())
             return
-        select(model.get(index).id)
+        select(model.get(row).id)
+    }
+
+    // A new record comes first, selected, with the table sorted newest
+    // first; it becomes the study's only once it is chosen.
+    function afterSave() {
+        mm.close()
+        var model = recordTable.model
+        var role = recordTable.columnRoles[recordTable.columnRoles.length - 1]
+        model.sortColumn = Qt.binding(function() { return role })
+        model.sortOrder = Qt.binding(function() { return Qt.DescendingOrder })
+        model.refresh()
+        recordTable.table.positionViewAtRow(0, TableView.Contain)
+        recordTable.table.selectRow(0)
     }
 
     Column {
@@ -127,58 +135,45 @@ Item {
                 border.width: 1
                 border.color: vdxGS.scLineColor
 
-                ListView {
-                    id: list
-                    objectName: "recordList"
+                // The table lists the archive as it is now, new records included.
+                Loader {
+                    id: tableLoader
                     anchors.fill: parent
                     anchors.margins: 1
-                    clip: true
-                    focus: page.kind !== "protocol"
-                    visible: page.kind !== "protocol"
-                    currentIndex: -1
-                    model: page.kind === "protocol" ? null : page.model
-                    boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar {}
-                    Keys.onPressed: (event) => {
-                        if (event.key === Qt.Key_Enter || event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
-                            page.choose(list.currentIndex)
-                        } else if (page.keysOn() && event.key === Qt.Key_Tab) {
-                            focusManager.focusNextGroup()
-                        } else if (page.keysOn() && event.key === Qt.Key_Backtab) {
-                            focusManager.focusPreviousGroup()
-                        } else {
-                            return
-                        }
-                        keyboardActive = true
-                        event.accepted = true
+                    active: page.hasRecords
+                    focus: page.hasRecords
+                    sourceComponent: page.kind === "patient" ? patientsTableComponent : institutesTableComponent
+                    onLoaded: {
+                        item.model.refresh()
+                        item.table.forceActiveFocus()
                     }
-                    delegate: Rectangle {
-                        id: rowItem
-                        required property int index
-                        readonly property var row: page.model.get(index)
-                        width: ListView.view.width
-                        height: 36
-                        color: ListView.isCurrentItem ? Qt.rgba(colorOn.r, colorOn.g, colorOn.b, 0.2)
-                                                      : (index % 2 ? "#f7f7f7" : "white")
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            x: 12
-                            width: parent.width - 24
-                            elide: Text.ElideRight
-                            font.family: vdxGS.textNormalFontFamily
-                            font.pixelSize: vdxGS.table_TextPixelSize
-                            text: page.rowText(rowItem.row)
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: {
-                                keyboardActive = false
-                                list.currentIndex = rowItem.index
-                                list.forceActiveFocus()
-                            }
-                            onDoubleClicked: page.choose(rowItem.index)
-                        }
+                }
+                Component {
+                    id: patientsTableComponent
+                    PatientsTable {
+                        objectName: "patientsTable"
+                        focus: true
+                        onDoubleClicked: (row) => page.choose(row)
                     }
+                }
+                Component {
+                    id: institutesTableComponent
+                    InstitutesTable {
+                        objectName: "instituteTable"
+                        focus: true
+                        onDoubleClicked: (row) => page.choose(row)
+                    }
+                }
+
+                AddButton {
+                    id: addButton
+                    objectName: page.kind + "AddButton"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 20
+                    visible: page.hasRecords
+                    tooltipText: page.addTooltip
+                    onClicked: mm.add()
                 }
 
                 // A new study's protocols: chosen in the popup's list only,
@@ -211,6 +206,14 @@ Item {
             height: vdxGS.scBottomHeight
             color: vdxGS.scBottomColor
         }
+    }
+
+    ModuleManager {
+        id: mm
+        objectName: "mm"
+        parent: overlayVDXDialog
+        moduleSource: page.hasRecords ? page.moduleFile : ""
+        onSaveEvent: page.afterSave()
     }
 
     WarningMessagePopup {

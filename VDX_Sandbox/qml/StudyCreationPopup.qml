@@ -409,8 +409,10 @@ Popup {
             objectName: "patientView"
             kind: "patient"
             title: qsTr("Select the patient")
-            model: patientFilter
-            infoText: qsTr("Select a patient in the table and go back.")
+            addTooltip: qsTr("Add New Patient")
+            moduleFile: "PatientModule.qml"
+            infoText: qsTr("Select a patient in the table and go back.") + "<br>"
+                      + qsTr("If you want to create a new patient, click the Add New Patient button.")
             function select(id) {
                 study.patient_id = id
                 stack.pop()
@@ -423,8 +425,10 @@ Popup {
             objectName: "instituteView"
             kind: "institute"
             title: qsTr("Select the institute")
-            model: instituteModel
-            infoText: qsTr("Select an institute in the table and go back.")
+            addTooltip: qsTr("Add New Institute")
+            moduleFile: "InstituteModule.qml"
+            infoText: qsTr("Select an institute in the table and go back.") + "<br>"
+                      + qsTr("If you want to create a new institute, click the Add New Institute button.")
             function select(id) {
                 study.institute_id = id
                 stack.pop()

@@ -28,6 +28,31 @@ Item {
         return patterns
     }
 
+    // ---- the collision question -------------------------------------------
+
+    function escaped(text) {
+        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+    }
+    function studyLine(label, summary) {
+        if (!summary || !summary.study_id_vdx)
+            return label + " " + qsTr("no stored study found")
+        return label + " " + qsTr("study") + " " + summary.study_id_vdx + ", " + qsTr("patient") + " "
+               + (summary.patient_name ? summary.patient_name : "-")
+               + " (" + (summary.patient_id_vdx ? summary.patient_id_vdx : "-") + ")"
+    }
+    // The question's lines followed by both studies' patient and identifiers,
+    // read from the folder without importing it. The names come from another
+    // installation: they are shown as text, never as markup.
+    function collisionText(lines, plugin, folderUrl) {
+        var info = plugin.readImportStudyInfo(folderUrl)
+        var out = lines.concat([""])
+        if (info.error)
+            out.push(info.error)
+        else
+            out.push(studyLine(qsTr("In the archive:"), info.stored), studyLine(qsTr("To import:"), info.imported))
+        return out.map(escaped).join("<br>")
+    }
+
     function startSingleImport() {
         importStudyDialog.nameFilters = pluginFilters()
         importStudyDialog.open()
@@ -43,10 +68,17 @@ Item {
             return
         }
         console.log("Importing using " + plugin.getPluginName() + " plugin")
-        if (plugin.checkImportStudyUnique(folderUrl))
+        if (plugin.checkImportStudyUnique(folderUrl)) {
             launchImport(true)
-        else
+        } else {
+            collisionDialog.text = collisionText([qsTr("The study is already present in the archive. "),
+                                                  qsTr("Do you want to overwrite the study?"), "",
+                                                  qsTr("Click 'OK' to overwrite the study."),
+                                                  qsTr("Click 'Cancel' to abort the study import."),
+                                                  qsTr("Click 'Add new' to import it as new study.")],
+                                                 plugin, folderUrl)
             collisionDialog.open()
+        }
     }
 
     function launchImport(overwrite) {
@@ -128,9 +160,11 @@ Item {
             startMultiple(true)
         } else {
             multipleStudiesImportLoading.close()
-            collisionDialog_multiImport.text = qsTr("The study %1 is already present in the archive. ").arg(d.currentImportingStudy)
-                    + "\n" + qsTr("Do you want to overwrite the study?") + "\n\n" + qsTr("Click 'Yes' to overwrite the study.")
-                    + "\n" + qsTr("Click 'Cancel' to skip this study.") + "\n" + qsTr("Click 'Add new' to import it as new study.")
+            collisionDialog_multiImport.text = collisionText(
+                        [qsTr("The study %1 is already present in the archive. ").arg(d.currentImportingStudy),
+                         qsTr("Do you want to overwrite the study?"), "", qsTr("Click 'Yes' to overwrite the study."),
+                         qsTr("Click 'Cancel' to skip this study."), qsTr("Click 'Add new' to import it as new study.")],
+                        plugin, d.file)
             collisionDialog_multiImport.open()
         }
     }
@@ -227,9 +261,6 @@ Item {
         objectName: "collisionDialog"
         parent: overlayVDXDialog
         title: qsTr("Study already present")
-        text: qsTr("The study is already present in the archive. ") + "\n" + qsTr("Do you want to overwrite the study?")
-              + "\n\n" + qsTr("Click 'OK' to overwrite the study.") + "\n" + qsTr("Click 'Cancel' to abort the study import.")
-              + "\n" + qsTr("Click 'Add new' to import it as new study.")
         icon: vdxGS.iconWarning
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo | vdxGS.buttonAddNew
         onYes: importer.launchImport(true)

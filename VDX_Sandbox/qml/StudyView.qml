@@ -20,13 +20,11 @@ Rectangle {
     property var currentPlugin
     property int numChr: 0
     property var focusGroups: [previousButton, nextButton, reportButton, exportButton, deleteButton, closeButton,
-                               protocolsArea, notesArea, mediaLV, documentsList, addButton]
-
-    // The documents list's row whose document is being read for its review,
-    // -1 when none; the review popup made from it while it is open.
-    property int openingRow: -1
-    property var reviewPopup: null
-    property var openingDoc: null
+                               protocolsArea, notesArea, mediaLV].concat(documentsTableButtons.focusGroups,
+                                                                         [tableDocsSingleStudy.table, addButton])
+    // The documents table's own multi-selection mode: the archive's table
+    // around the popup keeps its mode.
+    property bool multiSelectionEnabled_documents: false
 
     readonly property bool mayWrite: authenticationManager.canWriteArchives()
     readonly property bool hasStudy: study !== null && study.id !== -1
@@ -48,13 +46,22 @@ Rectangle {
     }
 
     function unload() {
-        var doc = currentListDocument()
+        var doc = tableDocsSingleStudy.currentDocument
         if (doc)
             doc.unload()
     }
 
     function clearDocumentSelection() {
-        documentsList.currentIndex = -1
+        tableDocsSingleStudy.selectionModel.clearSelection()
+        tableDocsSingleStudy.selectionCount = 0
+    }
+
+    // The documents buttons delete and duplicate through study objects of
+    // their own: the shown study is read again, so that its report, export
+    // and document count follow what is stored.
+    function followStoredDocuments() {
+        if (hasStudy && typeof singleStudyPopup !== "undefined" && singleStudyPopup)
+            singleStudyPopup.reloadStudy()
     }
 
     onStudyChanged: {
@@ -221,87 +228,6 @@ Rectangle {
         }
     }
 
-    // ---- documents ----------------------------------------------------
-
-    function currentListDocument() {
-        if (!study || documentsList.currentIndex < 0)
-            return null
-        var row = documentSingleStudyFilter.get(documentsList.currentIndex)
-        return row ? study.getDocumentFromId(row.document_id) : null
-    }
-
-    // Reads the document of the list's row in the background and then shows
-    // it in its plug-in's review screen (a new review popup, or the open one).
-    function openDocumentReview(row) {
-        if (openingRow !== -1 || !study || !pluginManager.getPlugin(study.plugin_uuid))
-            return
-        if (row < 0 || row >= documentSingleStudyFilter.count)
-            return
-        var entry = documentSingleStudyFilter.get(row)
-        var doc = study.getDocumentFromId(entry.document_id)
-        if (!doc) {
-            documentReadFailed.open()
-            return
-        }
-        openingRow = row
-        openingDoc = doc
-        doc.loadStudyDocumentAsync(doc.id)
-    }
-
-    function documentRead(doc) {
-        var row = openingRow
-        openingRow = -1
-        openingDoc = null
-        if (!doc || !doc.hasValidData()) {
-            documentReadFailed.open()
-            return
-        }
-        var plugin = pluginManager.getPlugin(study.plugin_uuid)
-        var file = plugin.getPluginReviewQMLFile(doc.getDocumentType())
-        if (reviewPopup) {
-            reviewPopup.idx = row
-            reviewPopup.currentDocument = doc
-            reviewPopup.currentFile = file
-            reviewPopup.currentStudy = study
-            reviewPopup.update()
-            return
-        }
-        if (reviewComponent === null || reviewComponent.status !== Component.Ready) {
-            console.warn(reviewComponent ? reviewComponent.errorString() : "no review component")
-            return
-        }
-        var popup = reviewComponent.createObject(mainItem, {
-            "currentFile": file,
-            "currentStudy": study,
-            "currentPlugin": plugin,
-            "currentDocument": doc,
-            "bFromArchive": true,
-            "singleStudy": typeof singleStudyPopup !== "undefined" ? singleStudyPopup : null,
-            "idx": row,
-            "totalDocuments": documentSingleStudyFilter.count
-        })
-        if (!popup)
-            return
-        reviewPopup = popup
-        popup.previousPressed.connect(function() { view.stepReview(-1) })
-        popup.nextPressed.connect(function() { view.stepReview(1) })
-        popup.open()
-    }
-
-    function stepReview(delta) {
-        if (!reviewPopup)
-            return
-        var row = reviewPopup.idx + delta
-        if (row >= 0 && row < documentSingleStudyFilter.count)
-            openDocumentReview(row)
-    }
-
-    Connections {
-        target: view.openingDoc
-        ignoreUnknownSignals: true
-        function onDocumentLoaded(doc) { view.documentRead(doc) }
-    }
-
     function addAnalysis() {
         var plugin = study ? pluginManager.getPlugin(study.plugin_uuid) : null
         if (!plugin || !mayWrite)
@@ -317,7 +243,8 @@ Rectangle {
             return
         }
         popup.creationCompleted.connect(function() {
-            documentsSection.destroy()
+            tableDocsSingleStudy.destroy()
+            documentsTableButtons.destroy()
             singleStudyPopup.close()
         })
         popup.open()
@@ -748,107 +675,41 @@ Rectangle {
             // Documents
             Item {
                 id: documentsSection
-                objectName: "documentsSection"
                 anchors.top: secondRow.bottom
                 anchors.topMargin: 10
                 anchors.bottom: footer.top
                 x: 40
                 width: parent.width - 80
 
-                Text {
-                    id: documentsCaption
-                    text: qsTr("DOCUMENTS")
-                    font.family: "Helvetica"
-                    font.pixelSize: 11
-                    color: "#777"
+                Column {
+                    id: documentsButtonsColumn
+                    width: 50
+                    height: parent.height
+                    Item { width: 1; height: vdxGS.table_headerHeight - 5 }
+                    DocumentsTableButtons {
+                        id: documentsTableButtons
+                        objectName: "documentsTableButtons"
+                        width: 50
+                        height: 140
+                        verticalLayout: true
+                        documentsTable: tableDocsSingleStudy
+                        onDocumentsChanged: view.followStoredDocuments()
+                    }
                 }
 
-                ListView {
-                    id: documentsList
-                    objectName: "documentsList"
-                    anchors.top: documentsCaption.bottom
-                    anchors.topMargin: 5
+                DocumentsTable {
+                    id: tableDocsSingleStudy
+                    objectName: "tableDocsSingleStudy"
+                    anchors.left: documentsButtonsColumn.right
+                    anchors.right: parent.right
+                    anchors.top: parent.top
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 10
-                    width: parent.width
-                    clip: true
-                    spacing: 2
-                    currentIndex: -1
+                    singleStudyView: true
                     model: documentSingleStudyFilter
-                    keyNavigationEnabled: true
-                    Keys.onTabPressed: (event) => view.keyboardMove(event, true)
-                    Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
-                    Keys.onPressed: (event) => {
-                        if ((event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)
-                                && documentsList.currentIndex >= 0) {
-                            view.openDocumentReview(documentsList.currentIndex)
-                            event.accepted = true
-                        }
-                    }
-                    delegate: Rectangle {
-                        id: docRow
-                        objectName: "documentRow" + index
-                        required property int index
-                        required property var model
-                        width: documentsList.width
-                        height: vdxGS.table_RowHeight
-                        color: ListView.isCurrentItem ? vdxGS.table_RowColorSelected
-                               : index % 2 ? vdxGS.table_RowColorAlternate : vdxGS.table_RowColor
-                        border.width: documentsList.activeFocus && ListView.isCurrentItem && view.outlineOn ? 3 : 0
-                        border.color: vdxGS.focusOutlineColor
-                        opacity: view.openingRow === index ? 0.4 : 1
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: {
-                                keyboardActive = false
-                                documentsList.currentIndex = docRow.index
-                            }
-                            onDoubleClicked: view.openDocumentReview(docRow.index)
-                        }
-                        Row {
-                            anchors.fill: parent
-                            anchors.leftMargin: 10
-                            spacing: 20
-                            Text {
-                                width: 160
-                                anchors.verticalCenter: parent.verticalCenter
-                                font.pixelSize: vdxGS.table_TextPixelSize
-                                text: docRow.model.document_type
-                            }
-                            Text {
-                                width: 180
-                                anchors.verticalCenter: parent.verticalCenter
-                                font.pixelSize: vdxGS.table_TextPixelSize
-                                text: docRow.model.document_id_vdx
-                            }
-                            Text {
-                                width: 200
-                                anchors.verticalCenter: parent.verticalCenter
-                                font.pixelSize: vdxGS.table_TextPixelSize
-                                text: {
-                                    var d = new Date(docRow.model.doc_creation_date)
-                                    return DateUtils.isValidDate(d) ? d.toLocaleString(Qt.locale(), Locale.ShortFormat)
-                                                                    : String(docRow.model.doc_creation_date)
-                                }
-                            }
-                            Row {
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 5
-                                Repeater {
-                                    model: {
-                                        var all = docRow.model.all_tags
-                                        return all ? String(all).split(",") : []
-                                    }
-                                    delegate: Flag {
-                                        required property string modelData
-                                        readonly property int tagId: parseInt(modelData.split("#")[0])
-                                        text: modelData.substring(modelData.indexOf("#") + 1)
-                                        style: tagId < 0 ? vdxGS.tagSystemFlagStyle : vdxGS.tagCustomFlagStyle
-                                        enabled: false
-                                    }
-                                }
-                            }
-                        }
+                    onDoubleClicked: {
+                        if (study && pluginManager.getPlugin(study.plugin_uuid))
+                            documentsTableButtons.openCurrentDocumentReview()
                     }
                 }
 
@@ -1315,13 +1176,5 @@ Rectangle {
         title: qsTr("Error")
         icon: vdxGS.iconCritical
         text: qsTr("The notes could not be saved; the study keeps its earlier notes.")
-    }
-    VDXDialog {
-        id: documentReadFailed
-        objectName: "documentReadFailed"
-        parent: overlayVDXDialog
-        title: qsTr("Error")
-        icon: vdxGS.iconCritical
-        text: qsTr("The document cannot be read from the archive, so it cannot be reviewed.")
     }
 }

@@ -42,8 +42,12 @@ StudyHost {
             popup.nextPressed()
         }
     }
-    function openReview(row) { view.openDocumentReview(row) }
-    function reviewOpen() { return view.reviewPopup !== null && view.reviewPopup.opened }
-    function closeReview() { if (view.reviewPopup) view.reviewPopup.close() }
-    function reviewGone() { return view.reviewPopup === null }
+    function buttons() { return find(view, "documentsTableButtons") }
+    function openReview(row) {
+        find(view, "tableDocsSingleStudy").selectRow(row)
+        buttons().openCurrentDocumentReview()
+    }
+    function reviewOpen() { return buttons().reviewPopup !== null && buttons().reviewPopup.opened }
+    function closeReview() { if (buttons().reviewPopup) buttons().reviewPopup.close() }
+    function reviewGone() { return buttons().reviewPopup === null }
 }

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
+#include <QThread>
 
 #include <csignal>
 
@@ -17,6 +19,25 @@ class TstSolverClient : public QObject
     Q_OBJECT
 
     static constexpr int kUp = 20000;
+
+    // True once the process has died and waits to be reaped: until the event
+    // loop handles its end, the process object still reports it running.
+    static bool waitForUnreaped(qint64 pid, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (stat.open(QIODevice::ReadOnly)) {
+                const QByteArray text = stat.readAll();
+                const qsizetype close = text.lastIndexOf(')');
+                if (close > 0 && text.mid(close + 2, 1) == "Z")
+                    return true;
+            }
+            QThread::msleep(10);
+        }
+        return false;
+    }
 
     static void startRunning(ClientFixture &f)
     {
@@ -206,6 +227,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(int(f.client->state()), int(HalvexClient::Failed), 10000);
         QVERIFY(!f.client->calculateDiameterResults(diameterRequest().toVariantMap()).isValid());
         startRunning(f);
+        QVERIFY(f.client->calculateDiameterResults(diameterRequest(20.0).toVariantMap()).isValid());
+    }
+
+    // A start after the link to a killed solver is gone but before the
+    // solver's end is handled starts a new solver instead of knocking at the
+    // dead one's port for good.
+    void startRightAfterTheSolverDiedStartsANewOne()
+    {
+        ClientFixture f;
+        startRunning(f);
+        const qint64 pid = f.client->server()->processId();
+        ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(waitForUnreaped(pid, 10000));
+        f.client->disconnect();
+        QVERIFY(!f.client->isConnected());
+        QVERIFY(f.client->server()->isProcessRunning());
+        QSignalSpy started(f.client->server(), &HalvexServer::halvexStarted);
+        f.client->start();
+        QCOMPARE(started.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(int(f.client->state()), int(HalvexClient::Running), kUp);
+        QVERIFY(f.client->server()->processId() != pid);
         QVERIFY(f.client->calculateDiameterResults(diameterRequest(20.0).toVariantMap()).isValid());
     }
 

@@ -86,6 +86,11 @@ public:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
+    Q_INVOKABLE bool writeFile(const QString &path, const QString &text) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) == text.toUtf8().size();
+    }
     Q_INVOKABLE QObject *findObject(QObject *root, const QString &name) const
     {
         return root ? root->findChild<QObject *>(name) : nullptr;

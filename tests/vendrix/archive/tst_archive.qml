@@ -271,10 +271,24 @@ ArchiveHost {
 
             var folder = "file://" + dir + "/" + name + ".tst"
             var before = Number(fixture.scalar("SELECT COUNT(*) FROM studies"))
+            // The stored twin's patient is renamed with markup: the question
+            // names both studies' patient and identifiers, as text.
+            var storedStudy = Number(table.model.get(0).study_id)
+            var patientId = String(fixture.scalar("SELECT p.id_vdx FROM patients p JOIN studies s ON s.patient_id = p.id WHERE s.id = " + storedStudy))
+            var studyVdx = String(fixture.scalar("SELECT id_vdx FROM studies WHERE id = " + storedStudy))
+            var exportedName = String(fixture.scalar("SELECT first_name || ' ' || last_name FROM patients WHERE id_vdx = '" + patientId + "'"))
+            verify(fixture.exec("UPDATE patients SET last_name = '<b>Renamed</b>' WHERE id_vdx = '" + patientId + "'"))
             // Cancel: nothing imported, nothing shown.
             importer.acceptSingle(folder)
             var collision = obj("collisionDialog")
             verify(collision.visible)
+            var question = collision.text
+            verify(question.indexOf("The study is already present in the archive. <br>Do you want to overwrite the study?<br><br>") === 0, question)
+            verify(question.indexOf("In the archive: study " + studyVdx + ", patient " + exportedName.split(" ")[0]
+                                    + " &lt;b&gt;Renamed&lt;/b&gt; (" + patientId + ")") > 0, question)
+            verify(question.indexOf("To import: study " + studyVdx + ", patient " + exportedName + " (" + patientId + ")") > 0, question)
+            verify(question.indexOf("<b>") < 0, question)
+            fixture.exec("UPDATE patients SET last_name = '" + exportedName.split(" ")[1] + "' WHERE id_vdx = '" + patientId + "'")
             collision.no()
             collision.close()
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies")), before)
@@ -328,6 +342,8 @@ ArchiveHost {
             var collision = obj("collisionDialog_multiImport")
             tryVerify(function() { return collision.visible || obj("multipleImportCompleted").visible }, 10000)
             verify(collision.visible, "one collides")
+            verify(collision.text.indexOf("<br>In the archive: study ") > 0, collision.text)
+            verify(collision.text.indexOf("<br>To import: study ") > 0, collision.text)
             collision.no()
             collision.close()
             tryVerify(function() { return obj("multipleImportCompleted").visible }, 10000)
@@ -335,6 +351,29 @@ ArchiveHost {
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies")), before + 2)
             compare(fixture.scalar("SELECT COUNT(*) FROM lastimport"), 2)
             obj("multipleImportCompleted").close()
+        }
+
+        // The question's reading of a folder names what failed, imports nothing.
+        function test_14_import_question_reads_unreadable_folders_data() {
+            return [
+                { tag: "no study record", write: "", url: "", error: "The folder holds no study: " },
+                { tag: "damaged record", write: "not a study record", url: "", error: "The study record cannot be read: " },
+                { tag: "not a local folder", write: "", url: "http://127.0.0.1/exchange.tst", error: "The study folder is not a local folder: http://127.0.0.1/exchange.tst" }
+            ]
+        }
+        function test_14_import_question_reads_unreadable_folders(data) {
+            var dir = fixture.tempDir("unreadable/" + data.tag.replace(/ /g, "_") + ".tst")
+            if (data.write !== "")
+                verify(fixture.writeFile(dir + "/study", data.write))
+            var before = Number(fixture.scalar("SELECT COUNT(*) FROM studies"))
+            var patients = Number(fixture.scalar("SELECT COUNT(*) FROM patients"))
+            var info = testPlugin.readImportStudyInfo(data.url !== "" ? data.url : "file://" + dir)
+            verify(String(info.error).indexOf(data.error) === 0, info.error)
+            if (data.url === "")
+                verify(String(info.error).indexOf(dir + "/study") > 0, info.error)
+            compare(info.imported, undefined)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies")), before)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM patients")), patients)
         }
     }
 }

@@ -4,8 +4,9 @@ import VDXCommon
 import "../../../VDX_Sandbox/qml"
 
 // A walk through the archive in a real window: the studies tab filtered by
-// chips and sorted, the documents tab with an expanded preview, and the
-// operator editor; each step saved as a screenshot to look at.
+// chips and sorted, the documents tab with an expanded preview, the
+// operator editor and the question of an import that collides; each step
+// saved as a screenshot to look at.
 ArchiveHost {
     id: host
     width: 1600
@@ -84,6 +85,27 @@ ArchiveHost {
             wait(200)
             obj(patients, "comboSex").chosen(1)
             shot("archive_patients")
+        }
+    
+        function test_importQuestion() {
+            fixture.logAs(15, fixture.admin())
+            fixture.seed()
+            var archive = createTemporaryObject(archiveComponent, host)
+            verify(archive)
+            obj(archive, "studies").docUtils = docUtils
+            obj(archive, "tableEntities_studies").table.selectRow(0, false)
+            var exporter = obj(archive, "studyExport")
+            exporter.startSingle()
+            var folder = fixture.tempDir("walk-exchange") + "/" + obj(archive, "exportStudyDialog").filename + ".tst"
+            exporter.exportSingleTo("file://" + folder)
+            tryVerify(function() { return obj(archive, "singleExportCompleted").visible }, 10000)
+            obj(archive, "singleExportCompleted").close()
+            obj(archive, "studyImport").acceptSingle("file://" + folder)
+            var question = obj(archive, "collisionDialog")
+            verify(question.visible)
+            shot("archive_import_question")
+            question.no()
+            question.close()
         }
     }
 }

@@ -87,15 +87,28 @@ TestCase {
         tryCompare(named(popup.contentItem, "stack"), "busy", false)
     }
 
-    function chooseRecord(popup, rowName, pageName, recordId) {
+    // With `shotName`, pictures of the page and of its editor for a new record.
+    function chooseRecord(popup, rowName, pageName, recordId, shotName) {
         mouseClick(named(popup.contentItem, rowName))
-        var list = named(page(popup, pageName), "recordList")
-        tryVerify(function() { return list.count > 0 })
+        var shown = page(popup, pageName)
+        var table = shown.recordTable
+        verify(table)
+        tryVerify(function() { return table.model.rowCount() > 0 })
+        if (shotName) {
+            shot(shotName)
+            mouseClick(named(shown, shown.kind + "AddButton"))
+            tryCompare(shown.mm, "opened", true)
+            shot(shotName + "_add")
+            shown.mm.close()
+            tryCompare(shown.mm, "visible", false)
+        }
         var row = 0
-        while (row < list.count && Number(list.model.get(row).id) !== recordId)
+        while (row < table.model.rowCount() && Number(table.model.get(row).id) !== recordId)
             ++row
-        verify(row < list.count, "record " + recordId + " not listed")
-        mouseDoubleClickSequence(list.itemAtIndex(row))
+        verify(row < table.model.rowCount(), "record " + recordId + " not listed")
+        table.table.positionViewAtRow(row, TableView.Contain)
+        table.table.forceLayout()
+        mouseDoubleClickSequence(table.table.itemAtCell(Qt.point(0, row)))
         backToSummary(popup)
     }
 
@@ -144,8 +157,9 @@ TestCase {
         shot(stem + "1_new_study")
         compare(popup.readyToGo, false)
 
-        chooseRecord(popup, "patientRow", "patientView", patient)
-        chooseRecord(popup, "instituteRow", "instituteView", institute)
+        var pictures = stem === "mp4_"
+        chooseRecord(popup, "patientRow", "patientView", patient, pictures ? "patient_page" : "")
+        chooseRecord(popup, "instituteRow", "instituteView", institute, pictures ? "institute_page" : "")
         tickProtocol(popup)
         compare(named(popup.contentItem, "patientName").text, "Walter  Walker")
         compare(named(popup.contentItem, "instituteName").text, "Walk Hospital")

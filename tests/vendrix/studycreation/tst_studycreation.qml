@@ -343,6 +343,19 @@ StudyHost {
             return findChild(popup.contentItem, "stack")
         }
 
+        function recordCell(table, row) {
+            table.table.forceLayout()
+            var c = table.table.itemAtCell(Qt.point(0, row))
+            verify(c, "no cell in row " + row)
+            return c
+        }
+        function rowOfRecord(table, id) {
+            for (var r = 0; r < table.model.rowCount(); ++r)
+                if (Number(table.model.get(r).id) === id)
+                    return r
+            return -1
+        }
+
         function test_h_record_pages() {
             openPopup()
             var stack = stackOf()
@@ -351,9 +364,11 @@ StudyHost {
             tryCompare(stack, "busy", false)
             var page = stack.currentItem
             compare(page.objectName, "patientView")
-            var list = findChild(page, "recordList")
-            tryVerify(function() { return list.count >= 2 })
-            mouseClick(list.itemAtIndex(1))
+            var table = findChild(page, "patientsTable")
+            verify(table)
+            tryVerify(function() { return table.model.rowCount() >= 2 })
+            mouseClick(recordCell(table, 1))
+            compare(table.selectedRow(), 1)
             mouseClick(findChild(page, "backButton"))
             tryCompare(popup, "isSummaryCurrentComp", true)
             compare(popup.study.patient_id, -1)
@@ -363,12 +378,9 @@ StudyHost {
             mouseClick(item("patientRow"))
             tryVerify(function() { return stack.currentItem && stack.currentItem.objectName === "patientView" && !stack.busy })
             page = stack.currentItem
-            list = findChild(page, "recordList")
-            tryVerify(function() { return list.count >= 2 })
-            var row = 0
-            while (list.model.get(row).id !== patientA)
-                ++row
-            mouseDoubleClickSequence(list.itemAtIndex(row))
+            table = findChild(page, "patientsTable")
+            tryVerify(function() { return table.model.rowCount() >= 2 })
+            mouseDoubleClickSequence(recordCell(table, rowOfRecord(table, patientA)))
             tryCompare(popup, "isSummaryCurrentComp", true)
             compare(popup.study.patient_id, patientA)
             compare(item("patientName").text, "Ada  Lovelace")
@@ -376,19 +388,66 @@ StudyHost {
             compare(item("patientRow").check.check, true)
         }
 
+        // A record added on its page comes first and selected, newest first,
+        // and is not chosen until it is double-clicked.
+        function test_h_record_pages_add_data() {
+            return [
+                { tag: "patient", row: "patientRow", page: "patientView", table: "patientsTable",
+                  button: "patientAddButton", tooltip: "Add New Patient", field: "last_name", value: "Added",
+                  column: "patient_id", count: "SELECT COUNT(*) FROM patients" },
+                { tag: "institute", row: "instituteRow", page: "instituteView", table: "instituteTable",
+                  button: "instituteAddButton", tooltip: "Add New Institute", field: "name", value: "Added Clinic",
+                  column: "institute_id", count: "SELECT COUNT(*) FROM institutes" }
+            ]
+        }
+        function test_h_record_pages_add(data) {
+            openPopup()
+            var stack = stackOf()
+            var chosenBefore = popup.study[data.column]
+            mouseClick(item(data.row))
+            tryVerify(function() { return stack.currentItem && stack.currentItem.objectName === data.page && !stack.busy })
+            var page = stack.currentItem
+            var table = findChild(page, data.table)
+            var add = findChild(page, data.button)
+            verify(add.visible)
+            compare(add.tooltipText, data.tooltip)
+            compare(page.focusGroups[page.focusGroups.length - 1], add)
+            compare(page.focusGroups[3], table.table)
+            var before = Number(fixture.scalar(data.count))
+            mouseClick(add)
+            var mm = page.mm
+            tryCompare(mm, "opened", true)
+            compare(mm.mode, mm.addMode)
+            findChild(mm.module, data.field).text = data.value
+            mm.saveItem()
+            tryCompare(mm, "visible", false)
+            compare(Number(fixture.scalar(data.count)), before + 1)
+            var newest = Number(fixture.scalar(data.count.replace("COUNT(*)", "MAX(id)")))
+            compare(table.model.sortColumn, "id")
+            compare(table.model.sortOrder, Qt.DescendingOrder)
+            compare(Number(table.model.get(0).id), newest)
+            compare(table.selectedRow(), 0)
+            compare(popup.study[data.column], chosenBefore)
+            // Chosen like any other record.
+            mouseDoubleClickSequence(recordCell(table, 0))
+            tryCompare(popup, "isSummaryCurrentComp", true)
+            compare(popup.study[data.column], newest)
+        }
+
         function test_h_record_pages_keys_and_protocols() {
             openPopup()
             var stack = stackOf()
-            var page, list
-            // Enter on the focused row of the institutes chooses as a double click does.
+            var page, table
+            // Enter on a focused cell of the institutes chooses as a double click does.
             mouseClick(item("instituteRow"))
             tryVerify(function() { return stack.currentItem && stack.currentItem.objectName === "instituteView" && !stack.busy })
             page = stack.currentItem
-            list = findChild(page, "recordList")
-            tryVerify(function() { return list.count >= 2 })
-            list.forceActiveFocus()
-            list.currentIndex = 0
-            var chosen = list.model.get(0).id
+            table = findChild(page, "instituteTable")
+            tryVerify(function() { return table.model.rowCount() >= 2 })
+            var chosen = Number(table.model.get(0).id)
+            // The table's keys work with keyboard navigation on.
+            enableKeyboardNavigation = true
+            recordCell(table, 0).forceActiveFocus()
             keyClick(Qt.Key_Return)
             tryCompare(popup, "isSummaryCurrentComp", true)
             compare(popup.study.institute_id, chosen)
@@ -426,7 +485,8 @@ StudyHost {
             return [
                 { tag: "summary", row: "", popupName: "infoSummaryMessage", text: "Select the PATIENT.<br>" },
                 { tag: "source page", row: "sourceRow", popupName: "infoSourceMessage", text: "<br>NEW FILE: a new video or image file" },
-                { tag: "patient page", row: "patientRow", popupName: "infoMessage", text: "Select a patient in the table and go back." },
+                { tag: "patient page", row: "patientRow", popupName: "infoMessage", text: "Select a patient in the table and go back.<br>If you want to create a new patient, click the Add New Patient button." },
+                { tag: "institute page", row: "instituteRow", popupName: "infoMessage", text: "Select an institute in the table and go back.<br>If you want to create a new institute, click the Add New Institute button." },
                 { tag: "protocol page", row: "protocolRow", popupName: "infoMessage", text: "<br>If you want to create a new protocol" }
             ]
         }

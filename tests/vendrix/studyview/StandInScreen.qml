@@ -29,4 +29,7 @@ Rectangle {
     }
 
     ReviewDocumentsPanel { id: reviewDocumentsArea }
+    // The studies panel's document utilities, which the study view's
+    // documents buttons reach by scope.
+    DocumentUtils { id: docUtils }
 }

@@ -1,10 +1,12 @@
 import QtQuick
+import VDXCommon
 import "../../VDX_Common/qml"
 import "../../../VDX_Sandbox/qml"
 
 // The test host with what the stored-study screens need of the main window
 // beyond the controls' names: the screen loader, the review popup's
-// component and the way home.
+// component and the way home; and the document utilities, which the
+// archive's studies panel holds around the single-study popup.
 TestHost {
     id: host
     width: 1366
@@ -17,6 +19,9 @@ TestHost {
     property Component reviewComponent: Component { ReviewPopup {} }
     property Component addDocumentWindowComponent: null
     property int dashboardShown: 0
+
+    property var docUtils: documentUtils
+    DocumentUtils { id: documentUtils }
 
     function showDashboardScreen() {
         dashboardShown += 1

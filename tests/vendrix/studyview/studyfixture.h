@@ -16,6 +16,7 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "services/configmap.h"
+#include "services/stringsmanager.h"
 #include "video/mediatools.h"
 
 #include <QtQml/QQmlContext>
@@ -199,6 +200,8 @@ public:
         engine->addImageProvider(QStringLiteral("plugins"), new PluginIcons);
         SettingsManager::init(owner, context);
         AuthenticationManager::init(owner, context);
+        // The documents table names document and study types through it.
+        StringsManager::init(owner, context);
         VDXCommon::init(context);
         const int op = vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
         vdxtest::Archive::logAs(15, op);

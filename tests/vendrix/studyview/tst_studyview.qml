@@ -7,7 +7,7 @@ import "../../../VDX_Sandbox/qml"
 // The single-study popup and its study view over a fixture archive of three
 // studies of the test plug-in: stepping, the areas, notes, protocols, media
 // icons, the report check and a real report, export, deletion, the documents
-// list's review and a read-only operator.
+// table with its buttons and review, and a read-only operator.
 StudyHost {
     id: host
 
@@ -412,6 +412,10 @@ StudyHost {
             verify(!item("exportButton").enabled)
             verify(!item("deleteButton").enabled)
             verify(!item("addAnalysisButton").visible)
+            item("tableDocsSingleStudy").selectRow(0)
+            verify(!docButton("duplicateButtonTableViewRow").enabled)
+            verify(!docButton("deleteButtonTableViewRow").enabled)
+            verify(docButton("singleMultipleDocumentExport").enabled)
             mouseClick(item("notesArea"))
             wait(100)
             verify(!dialog("studyNotesPopup").visible)
@@ -423,27 +427,94 @@ StudyHost {
             player.close()
         }
 
+        function docCell(row, column) {
+            var table = item("tableDocsSingleStudy")
+            table.table.forceLayout()
+            var c = table.table.itemAtCell(Qt.point(column, row))
+            verify(c, "no cell " + row + "," + column)
+            return c
+        }
+        function docButton(name) {
+            return findChild(item("documentsTableButtons"), name)
+        }
+
         function test_documentReview() {
             openStudy(ids[0])
-            var list = item("documentsList")
-            compare(list.count, 3)
-            var row = findChild(list, "documentRow1")
-            mouseDoubleClickSequence(row)
-            tryVerify(function() { return view.reviewPopup !== null && view.reviewPopup.opened })
-            var review = view.reviewPopup
+            var table = item("tableDocsSingleStudy")
+            verify(table.singleStudyView)
+            compare(table.model, documentSingleStudyFilter)
+            compare(documentSingleStudyFilter.count, 3)
+            compare(table.table.columnWidthProvider(1), 0)
+            compare(table.table.columnWidthProvider(11), 0)
+            verify(item("documentsTableButtons").verticalLayout)
+            // A double click on a row opens that document's review.
+            mouseDoubleClickSequence(docCell(1, 3), 10, 10)
+            var buttons = item("documentsTableButtons")
+            tryVerify(function() { return buttons.reviewPopup !== null && buttons.reviewPopup.opened })
+            var review = buttons.reviewPopup
             verify(review.bFromArchive)
             compare(review.singleStudy, popup)
             compare(review.totalDocuments, 3)
             compare(review.idx, 1)
+            compare(review.currentDocument.id, documentSingleStudyFilter.get(1).document_id)
             var shownId = review.currentDocument.id
             review.nextPressed()
             tryCompare(review, "currentDocumentIdx", 2)
             verify(review.currentDocument.id !== shownId)
             var before = view.study
             review.close()
-            tryVerify(function() { return view.reviewPopup === null })
-            // Closing reloads the single study.
+            tryVerify(function() { return buttons.reviewPopup === null })
+            // Closing reloads the single study and picks the reviewed row again.
             tryVerify(function() { return view.study !== before })
+            compare(table.selectionCount, 1)
+            compare(table.currentRow, 2)
+        }
+
+        // Copies and deletions go through the table's own study objects; the
+        // shown study follows what is stored, so its report and export do too.
+        function test_documentButtonsKeepShownStudyStored() {
+            var s = fixture.addStudy(fixture.addPatient("PB-1", "Bu", "Ttons", ""), "")
+            fixture.addDocument(s, "Alpha")
+            fixture.addDocument(s, "Beta")
+            openStudy(s)
+            var table = item("tableDocsSingleStudy")
+            compare(view.study.documents.length, 2)
+            verify(!docButton("deleteButtonTableViewRow").enabled)
+            table.selectRow(0)
+            verify(docButton("duplicateButtonTableViewRow").enabled)
+            mouseClick(docButton("duplicateButtonTableViewRow"))
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents WHERE study_id = " + s)), 3)
+            compare(documentSingleStudyFilter.count, 3)
+            compare(view.study.documents.length, 3)
+            compare(view.study.id, s)
+            table.selectRow(1)
+            table.table.selectRow(2, true)
+            compare(table.selectionCount, 2)
+            mouseClick(docButton("deleteButtonTableViewRow"))
+            var confirm = fixture.findObject(item("documentsTableButtons"), "confirmDocumentDeleteIconView")
+            tryCompare(confirm, "opened", true)
+            mouseClick(findChild(confirm.contentItem, "okButton"))
+            tryCompare(confirm, "visible", false)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents WHERE study_id = " + s)), 1)
+            compare(documentSingleStudyFilter.count, 1)
+            compare(view.study.documents.length, 1)
+            compare(table.selectionCount, 0)
+        }
+
+        function test_unreadableDocumentIsNotReviewed() {
+            var s = fixture.addStudy(fixture.addPatient("PB-2", "Bad", "Read", ""), "")
+            var bad = fixture.addDocument(s, "Alpha")
+            verify(fixture.corruptDocument(s, bad))
+            openStudy(s)
+            mouseDoubleClickSequence(docCell(0, 3), 10, 10)
+            var buttons = item("documentsTableButtons")
+            var error = fixture.findObject(buttons, "documentsActionError")
+            tryCompare(error, "opened", true)
+            compare(error.text, "The document cannot be read from the archive, so it cannot be reviewed.")
+            compare(buttons.reviewPopup, null)
+            verify(!buttons.reviewOpening)
+            error.close()
+            tryCompare(error, "visible", false)
         }
 
         function test_failedLoadKeepsShownStudy() {
