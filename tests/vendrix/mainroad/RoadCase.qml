@@ -188,18 +188,25 @@ ShellCase {
         return popup
     }
 
-    // A record of the summary's `rowName` chosen on its page by a double click.
+    // A record of the summary's `rowName` chosen in its page's table by a
+    // double click.
     function chooseRecord(popup, rowName, pageName, recordId) {
         mouseClick(named(popup.contentItem, rowName))
-        var list = named(creationPage(popup, pageName), "recordList")
-        tryVerify(function() { return list.count > 0 })
+        var page = creationPage(popup, pageName)
+        var records = page.recordTable
+        verify(records, "no records table on " + pageName)
+        var model = records.model
+        tryVerify(function() { return model.rowCount() > 0 })
         var row = 0
-        while (row < list.count && Number(list.model.get(row).id) !== recordId)
+        while (row < model.rowCount() && Number(model.get(row).id) !== recordId)
             ++row
-        verify(row < list.count, "record " + recordId + " not listed on " + pageName)
-        list.positionViewAtIndex(row, ListView.Contain)
+        verify(row < model.rowCount(), "record " + recordId + " not listed on " + pageName)
+        records.table.positionViewAtRow(row, TableView.Contain)
+        records.table.forceLayout()
         shot("creation_" + pageName)
-        mouseDoubleClickSequence(list.itemAtIndex(row))
+        var cell = records.table.itemAtCell(Qt.point(0, row))
+        verify(cell !== null, "row " + row + " not laid out on " + pageName)
+        mouseDoubleClickSequence(cell)
         backToSummary(popup)
     }
 
@@ -273,14 +280,30 @@ ShellCase {
         return { archive: archive, popup: popup, view: view }
     }
 
+    // How many documents the study view's table lists.
+    function documentCount(view) {
+        return object(view, "tableDocsSingleStudy").model.count
+    }
+
+    // The review popup opened from the study view, or null.
+    function reviewOf(view) {
+        return object(view, "documentsTableButtons").reviewPopup
+    }
+
     // The study view's document `row` in the real review popup.
     function openReview(view, row) {
-        var list = object(view, "documentsList")
-        tryVerify(function() { return list.count > row }, 5000)
+        var documents = object(view, "tableDocsSingleStudy")
+        tryVerify(function() { return documents.model.count > row }, 5000)
+        documents.table.positionViewAtRow(row, TableView.Contain)
+        documents.table.forceLayout()
+        // The document type's cell: the first column is the row's check box,
+        // and the patient's columns are hidden in a single study.
+        var cell = documents.table.itemAtCell(Qt.point(3, row))
+        verify(cell !== null, "document row " + row + " not laid out")
         // A double click on the document's row, as the operator opens it.
-        mouseDoubleClickSequence(object(view, "documentRow" + row))
-        tryVerify(function() { return view.reviewPopup !== null && view.reviewPopup.opened }, 20000, "review not opened")
-        var screen = view.reviewPopup.screen
+        mouseDoubleClickSequence(cell)
+        tryVerify(function() { return reviewOf(view) !== null && reviewOf(view).opened }, 20000, "review not opened")
+        var screen = reviewOf(view).screen
         tryVerify(function() { return screen && screen.bLoadedDocument }, 20000)
         return screen
     }

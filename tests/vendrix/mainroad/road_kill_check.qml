@@ -19,7 +19,7 @@ RoadCase {
         var docs = Number(roadHelper.scalar("SELECT COUNT(*) FROM documents WHERE study_id = " + studyId))
         verify(docs === 0 || docs === 1, "documents " + docs)
         var opened = openStoredStudy(studyId)
-        tryCompare(named(opened.view, "documentsList"), "count", docs)
+        tryVerify(function() { return documentCount(opened.view) === docs }, 5000, "documents listed: " + documentCount(opened.view))
         shot("study_view")
         console.log("after the kill at " + roadHelper.env("VDX_ROAD_KILL_AT") + ": " + docs + " document(s); study folder: "
                     + roadHelper.files(roadHelper.studyStorageDir(studyId)).join(", "))
@@ -30,7 +30,7 @@ RoadCase {
                    "mean diameter " + r.currentDocument.meanDiameter)
             shot("review")
             mouseClick(r.closeButton)
-            tryVerify(function() { return opened.view.reviewPopup === null }, 10000)
+            tryVerify(function() { return reviewOf(opened.view) === null }, 10000)
         }
         opened.popup.close()
     }

@@ -50,7 +50,7 @@ RoadCase {
         var opened = openStoredStudy(study.id)
         var view = opened.view
         compare(named(view, "patientName").text.indexOf("Vasi") >= 0, true, named(view, "patientName").text)
-        tryCompare(named(view, "documentsList"), "count", 1)
+        tryVerify(function() { return documentCount(view) === 1 }, 5000, "documents listed: " + documentCount(view))
         shot("study_view")
 
         verify(named(view, "studyLayer").visible, "the study view shows nothing")
@@ -184,7 +184,7 @@ RoadCase {
         tryVerify(function() { return !result.visible })
 
         mouseClick(r.closeButton)
-        tryVerify(function() { return view.reviewPopup === null }, 10000, "review popup not closed")
+        tryVerify(function() { return reviewOf(view) === null }, 10000, "review popup not closed")
     }
 
     // The report's text names the patient and the institute and holds the

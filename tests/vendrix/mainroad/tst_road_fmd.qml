@@ -49,7 +49,7 @@ RoadCase {
         var opened = openStoredStudy(study.id)
         var view = opened.view
         verify(named(view, "studyLayer").visible, "the study view shows nothing")
-        tryCompare(named(view, "documentsList"), "count", 1)
+        tryVerify(function() { return documentCount(view) === 1 }, 5000, "documents listed: " + documentCount(view))
         shot("study_view")
         review(view, docId, truth)
 
@@ -195,6 +195,6 @@ RoadCase {
         shot("review_saved")
         reviewReport(r, docId)
         mouseClick(named(r, "closeButton"))
-        tryVerify(function() { return view.reviewPopup === null }, 10000, "review popup not closed")
+        tryVerify(function() { return reviewOf(view) === null }, 10000, "review popup not closed")
     }
 }

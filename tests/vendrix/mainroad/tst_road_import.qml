@@ -40,7 +40,7 @@ RoadCase {
         verify(docId > 0, "no document imported")
 
         var opened = openStoredStudy(studyId)
-        tryCompare(named(opened.view, "documentsList"), "count", 1)
+        tryVerify(function() { return documentCount(opened.view) === 1 }, 5000, "documents listed: " + documentCount(opened.view))
         var r = openReview(opened.view, 0)
         compare(r.objectName, "carotidReview")
         var doc = r.currentDocument
@@ -50,7 +50,7 @@ RoadCase {
         compare(named(r, "distensionRow").value, expected.distension.toFixed(3))
         shot("imported_review")
         mouseClick(r.closeButton)
-        tryVerify(function() { return opened.view.reviewPopup === null }, 10000)
+        tryVerify(function() { return reviewOf(opened.view) === null }, 10000)
         opened.popup.close()
     }
 }
