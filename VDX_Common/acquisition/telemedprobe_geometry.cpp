@@ -108,12 +108,13 @@ QStringList TelemedProbe::getFocusValues()
         focus->GetFocalZone(m_focusMode, m_focusSet, zone, &z);
         return QString::number(z.focalPoint);
     };
+    // Bare depths in millimetres: the panel shows the unit beside them.
     if (k == 1) {
         for (int z = 0; z < n; ++z)
-            texts.append(depth(z) + QStringLiteral(" mm"));
+            texts.append(depth(z));
     } else {
         for (int idx = k - 1; idx < n; ++idx)
-            texts.append(depth(idx - k + 1) + QLatin1Char('-') + depth(idx) + QStringLiteral(" mm"));
+            texts.append(depth(idx - k + 1) + QLatin1Char('-') + depth(idx));
     }
     return texts;
 }

@@ -896,254 +896,22 @@ ProbeContainer {
             }
         }
 
-        // The preset functions: what a probe preset holds for each probe
-        // family, how it is read from the probe and applied to it, the
-        // built-in defaults of the known models and the choice at start.
-        QtObject {
+        // The preset functions (stored per family, built-in defaults, the
+        // choice at start); the popup tells every refusal and failure.
+        ProbePresets {
             id: presets
             objectName: "presets"
-
-            function extension() {
+            probeManager: probeManager
+            extension: {
                 var p = probeContainer.plugin
                 return p && p.getPluginStudyExtension ? p.getPluginStudyExtension() : ""
             }
-
-            function modalityOf(model) { return model + "." + extension() }
-
-            function reservedName(name) { return String(name).trim().toLowerCase() === "default" }
-
-            function tgcKeys(map, value) {
-                var n = probeManager.getNumTgcPoints()
-                for (var i = 0; i < n; ++i)
-                    map["tgc_" + i] = value === undefined ? probeManager.getTgcValue(i) : value
-            }
-
-            // The probe's current settings, the keys of its family.
-            function currentSettings() {
-                var m = {}
-                var pm = probeManager
-                if (probeContainer.isClarius) {
-                    m.pw_mode = pm.isPWMode()
-                    m.pw_baseline = pm.getBaseline()
-                    m.depth = pm.getDepthValue()
-                } else if (probeContainer.isTelemed) {
-                    m.pw_mode = pm.isPWMode()
-                    m.pw_baseline = pm.getBaseline()
-                    m.depth = pm.getDepthValue()
-                    m.power = pm.getPowerValue()
-                    m.gain = pm.getGainValue()
-                    m.dynamic = pm.getDynamicValue()
-                    m.frequency = pm.getFrequencyValue()
-                    m.frame_averaging = pm.getFrameAveragingValue()
-                    m.active_points = pm.getNumActiveFocusPoints()
-                    m.focus = pm.getFocusPointIndex()
-                    m.lines_density = pm.getLinesDensity()
-                    m.view_area = pm.getViewArea()
-                    m.angle = pm.getAngleValue()
-                    m.image_resolution = pm.getImageResolutionIdx()
-                    m.image_enhancement_enable = pm.getImageEnhancementEnabled()
-                    if (m.image_enhancement_enable)
-                        m.image_enhancement = pm.getImageEnhancement()
-                    m.speckle_reduction_enable = pm.getSpeckleReductionEnabled()
-                    if (m.speckle_reduction_enable)
-                        m.speckle_reduction = pm.getSpeckleReduction()
-                    m.rejection = pm.getRejection()
-                    m.sound_volume = pm.getSoundVolume()
-                    m.wall_filter = pm.getWallFilter()
-                    m.scale = pm.getScaleValue()
-                    m.line_selector_pos = pm.getLineSelectorPosition()
-                    m.pw_gain = pm.getPwGain()
-                    m.pw_prf = pm.getPwPrf()
-                    m.pw_dynamic = pm.getPwDynamicValue()
-                    m.sweep_speed = pm.getSweepSpeed()
-                    m.steering_angle = pm.getPwAngle()
-                    m.correction_angle = pm.getCorrectionAngle()
-                    m.invert = pm.getInvertState()
-                    tgcKeys(m)
-                } else if (probeContainer.isInterson) {
-                    m.depth = pm.getDepthValue()
-                    m.power = pm.getPowerValue()
-                    m.gain = pm.getGainValue()
-                    m.dynamic = pm.getDynamicValue()
-                    m.frequency = pm.getFrequencyValue()
-                    m.frame_averaging = pm.getFrameAveragingValue()
-                    m.focus = pm.getFocusPointIndex()
-                    m.angle = pm.getAngleValue()
-                    m.image_resolution = pm.getImageResolutionIdx()
-                    tgcKeys(m)
-                }
-                return m
-            }
-
-            // The built-in "default" of a known model; frequencies in Hz, the
-            // unit the probes report them in.
-            function defaultSettings(model) {
-                var m = {}
-                if (model === "Clarius") {
-                    m = { pw_mode: true, pw_baseline: 50, depth: 10 }
-                } else if (model === "MPRO-L40S") {
-                    m = { pw_mode: false, pw_baseline: 128, depth: 40, power: 100, gain: 100, dynamic: 72,
-                          frequency: 12000000, frame_averaging: 5, active_points: 1, focus: 0,
-                          lines_density: "Medium", view_area: 100, angle: 0, image_resolution: 0,
-                          image_enhancement_enable: true, image_enhancement: 1,
-                          speckle_reduction_enable: true, speckle_reduction: "Pure View 1", rejection: 64,
-                          sound_volume: 10, wall_filter: 2, scale: 4,
-                          line_selector_pos: { x: 127, y: 50, size: 5 }, pw_gain: 100, pw_prf: 2200,
-                          pw_dynamic: 40, sweep_speed: 2, steering_angle: 0, correction_angle: 0,
-                          invert: false }
-                    tgcKeys(m, 50)
-                } else if (model === "Curve5.0MHz") {
-                    m = { depth: 120, power: 50, gain: 127, dynamic: 65, frequency: 5000000,
-                          frame_averaging: 4, focus: 40, angle: 0, image_resolution: 0 }
-                    tgcKeys(m, 50)
-                }
-                return m
-            }
-
-            readonly property var setters: ({
-                "pw_baseline": function (v) { probeManager.setBaseline(v) },
-                "depth": function (v) { probeManager.setDepthValue(v) },
-                "power": function (v) { probeManager.setPowerValue(v) },
-                "gain": function (v) { probeManager.setGainValue(v) },
-                "dynamic": function (v) { probeManager.setDynamicValue(v) },
-                "frequency": function (v) { probeManager.setFrequencyValue(v) },
-                "frame_averaging": function (v) { probeManager.setFrameAveragingValue(v) },
-                "active_points": function (v) { probeManager.setNumActiveFocusPoints(v) },
-                "focus": function (v) { probeManager.setFocusPointIndex(v) },
-                "lines_density": function (v) { probeManager.setLinesDensity(v) },
-                "view_area": function (v) { probeManager.setViewArea(v) },
-                "angle": function (v) { probeManager.setAngleValue(v) },
-                "image_resolution": function (v) { probeManager.setImageResolution(v) },
-                "image_enhancement_enable": function (v) { probeManager.setImageEnhancementEnabled(v) },
-                "image_enhancement": function (v) { probeManager.setImageEnhancement(v) },
-                "speckle_reduction_enable": function (v) { probeManager.setSpeckleReductionEnabled(v) },
-                "speckle_reduction": function (v) { probeManager.setSpeckleReduction(v) },
-                "rejection": function (v) { probeManager.setRejection(v) },
-                "sound_volume": function (v) { probeManager.setSoundVolume(v) },
-                "wall_filter": function (v) { probeManager.setWallFilter(v) },
-                "scale": function (v) { probeManager.setScaleValue(v) },
-                "line_selector_pos": function (v) { probeManager.presetLineSelectorPosition(v.x, v.y, v.size) },
-                "pw_gain": function (v) { probeManager.setPwGain(v) },
-                "pw_prf": function (v) { probeManager.setPwPrf(v) },
-                "pw_dynamic": function (v) { probeManager.setPwDynamicValue(v) },
-                "sweep_speed": function (v) { probeManager.setSweepSpeed(v) },
-                "steering_angle": function (v) { probeManager.setPwAngle(v) },
-                "correction_angle": function (v) { probeManager.setCorrectionAngle(v) },
-                "invert": function (v) { probeManager.setInvertState(v) }
-            })
-
-            function applyMode(pw) {
-                if (pw === true && !probeManager.isPWMode())
-                    probeManager.setBPWDMode()
-                else if (pw === false && probeManager.isPWMode())
-                    probeManager.setBMode()
-            }
-
-            // The mode first (the PW settings are taken only in PW mode), then
-            // the other keys in key order; every TGC point stored is applied.
-            function applySettings(preset) {
-                if (preset.pw_mode !== undefined && preset.pw_mode !== null)
-                    applyMode(preset.pw_mode)
-                var keys = Object.keys(preset).sort()
-                for (var i = 0; i < keys.length; ++i) {
-                    var key = keys[i]
-                    var v = preset[key]
-                    if (key === "pw_mode" || v === undefined || v === null)
-                        continue
-                    var tgc = /^tgc_(\d+)$/.exec(key)
-                    if (tgc)
-                        probeManager.setTgcValue(parseInt(tgc[1]), v)
-                    else if (setters[key] !== undefined)
-                        setters[key](v)
-                }
-            }
-
-            // False, after saying why, when nothing was stored.
-            function savePresetByName(presetName) {
-                var modality = modalityOf(probeManager.getProbeModel())
-                console.debug("probe panel : savePresetByName", modality, presetName, probeContainer.isClarius)
-                if (reservedName(presetName)) {
-                    presetMessage.show(qsTr("The name \"default\" belongs to the built-in preset; choose another name."))
-                    return false
-                }
-                var map = currentSettings()
-                map.modalityType = modality
-                map.preset_name = presetName
-                if (!presetManager.savePreset(map, presetName, "PROBES")) {
-                    presetMessage.show(qsTr("The preset \"%1\" could not be saved.").arg(probeContainer.escapedText(presetName)))
-                    return false
-                }
-                presetInterface.currentPreset = presetName
-                presetManager.updateLastUsedPreset(modality, presetName)
-                return true
-            }
-
-            function createDefaultPreset(model) {
-                var probeModel = model ? model : probeManager.getProbeModel()
-                var modality = modalityOf(probeModel)
-                if (presetManager.isPresetPresent(modality, "default")
-                        || probeContainer.availableProbeModels.indexOf(probeModel) < 0)
-                    return
-                console.debug("probe panel : createDefaultPreset")
-                var map = defaultSettings(probeModel)
-                map.modalityType = modality
-                map.preset_name = "default"
-                presetManager.savePreset(map, "default", "PROBES")
-                presetManager.refresh()
-            }
-
-            // A preset that is not stored changes nothing and is not recorded
-            // as current or last used.
-            function loadPresetbyName(modality, presetName) {
-                var preset = presetManager.getModalityPreset(modality, presetName)
-                if (Object.keys(preset).length === 0) {
-                    console.debug("probe panel : preset not stored", modality, presetName)
-                    return
-                }
-                applySettings(preset)
-                presetInterface.currentPreset = presetName
-                pagesContainer.reinitAllControls()
-                presetManager.updateLastUsedPreset(modality, presetName)
-            }
-
-            function useDifferentDefaultPreset() {
-                var idx = probeContainer.isClarius ? 0 : probeContainer.isTelemed ? 1 : probeContainer.isInterson ? 2 : -1
-                if (idx !== -1) {
-                    var known = probeContainer.availableProbeModels[idx]
-                    if (!presetManager.isPresetPresent(modalityOf(known), "default"))
-                        createDefaultPreset(known)
-                    defaultPresetNotPresent.availableModel = known
-                }
-                if (defaultPresetNotPresent.askAgain)
-                    defaultPresetNotPresent.open()
-                else
-                    defaultPresetNotPresent.yes()
-            }
-
-            function loadDefaultPreset() {
-                if (presetManager.isPresetPresent(presetInterface.modality, "default"))
-                    loadPresetbyName(presetInterface.modality, "default")
-                else
-                    useDifferentDefaultPreset()
-            }
-
-            function loadInitPreset() {
-                var modality = modalityOf(probeManager.getProbeModel())
-                presetInterface.modality = modality
-                createDefaultPreset()
-                var last = presetManager.getLastUsedPreset(modality)
-                if (last !== "" && presetManager.isPresetPresent(modality, last))
-                    loadPresetbyName(modality, last)
-                else
-                    Qt.callLater(loadDefaultPreset)
-            }
-
-            function updatePresetsList() {
-                presetManager.refresh()
-                var modality = modalityOf(probeManager.getProbeModel())
-                presetInterface.presetView.model = presetManager.getModalityPresets(modality)
-                presetInterface.presetView.update()
-            }
+            presetInterface: presetInterface
+            isClarius: probeContainer.isClarius
+            isTelemed: probeContainer.isTelemed
+            isInterson: probeContainer.isInterson
+            pagesContainer: pagesContainer
+            defaultPresetNotPresent: defaultPresetNotPresent
         }
 
         VDXDialog {
@@ -1154,10 +922,7 @@ ProbeContainer {
             title: qsTr("Overwrite confirmation")
             text: qsTr("Preset already exists! Overwrite?")
             standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-            onYes: {
-                presets.savePresetByName(newPresetName)
-                presets.updatePresetsList()
-            }
+            onYes: presetInterface.storePreset(newPresetName)
         }
 
         VDXDialog {
@@ -1166,16 +931,9 @@ ProbeContainer {
             property var presetName
             icon: vdxGS.iconQuestion
             title: qsTr("Preset deletion confirmation")
-            text: qsTr("Are you sure you want to delete the preset") + " \""
-                  + probeContainer.escapedText(presetName === undefined ? "" : presetName) + "\"?"
+            text: presetInterface.deletionQuestion(presetName === undefined ? "" : presetName)
             standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-            onYes: {
-                var modality = presets.modalityOf(probeManager.getProbeModel())
-                if (!presetManager.deletePreset("PROBES", modality, presetName))
-                    presetMessage.show(qsTr("The preset \"%1\" could not be deleted.")
-                                       .arg(probeContainer.escapedText(presetName)))
-                presets.updatePresetsList()
-            }
+            onYes: presets.deletePresetByName(presetName)
         }
 
         VDXDialog {
@@ -1185,30 +943,8 @@ ProbeContainer {
             property bool askAgain: true
             icon: vdxGS.iconWarning
             standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-            text: {
-                var first = qsTr("Default preset for probe model ") + probeContainer.escapedText(probeManager.getProbeModel())
-                        + qsTr(" does not exist.")
-                if (availableModel === "")
-                    return first
-                return first + "<br><br>" + qsTr("Do you want to use default preset for a probe model ")
-                        + availableModel + "?"
-            }
-            onYes: {
-                askAgain = false
-                presets.loadPresetbyName(availableModel + "." + presets.extension(), "default")
-            }
-        }
-
-        // What a refused preset name or a failed save or deletion says.
-        VDXDialog {
-            id: presetMessage
-            objectName: "presetMessage"
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes
-            function show(message) {
-                text = message
-                open()
-            }
+            text: presets.defaultMissingText(availableModel)
+            onYes: presets.acceptDifferentDefault()
         }
     }
 

@@ -202,7 +202,9 @@ QtObject {
     function savePresetByName(presetName) {
         const modality = currentModality()
         console.debug("probe panel : savePresetByName", modality, presetName, isClarius)
-        if (PresetNames.refusal(String(presetName)) !== "")
+        // "default" is refused in any letter case and with blanks around it.
+        if (PresetNames.refusal(String(presetName)) !== ""
+                || PresetNames.refusal(PresetNames.normalized(presetName)) !== "")
             return false
         if (!presetManager.savePreset(readPreset(presetName, modality), presetName, owner))
             return false

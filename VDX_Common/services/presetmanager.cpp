@@ -90,8 +90,7 @@ bool PresetManager::deletePreset(QString plugin, QString modality, QString prese
     const QString path = vdx::childPath(dir, presetName + QLatin1Char('.') + modality);
     if (path.isEmpty() || !QFile::exists(path))
         return false;
-    QFile::remove(path);
-    return true;
+    return QFile::remove(path);
 }
 
 QVariantMap PresetManager::getModalityPreset(QString modality, QString presetName) const

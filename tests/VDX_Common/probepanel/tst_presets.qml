@@ -63,10 +63,31 @@ TestHost {
             wait(0)
         }
 
-        // As the popup does: the save, then the list refreshed from the files.
+        // As the popup's save button and the overwrite question do.
         function save(name) {
-            presets.savePresetByName(name)
-            presets.updatePresetsList()
+            part("presetInterface").storePreset(name)
+        }
+
+        // A name typed into the popup and submitted with Enter.
+        function submitTyped(name) {
+            var field = part("presetInterface").nameArea
+            field.field.text = name
+            field.submitPreset()
+        }
+
+        // The popup's questions and messages come while it is shown.
+        function showPopup() {
+            var p = part("presetInterface")
+            p.open()
+            tryCompare(p, "opened", true)
+        }
+
+        // The popup's own message, the panel's only one: each refusal or
+        // failure is told once.
+        function message() {
+            var m = findChild(panel, "presetMessage")
+            compare(m, part("presetInterface").messageDialog)
+            return m
         }
 
         function stored(name) {
@@ -89,7 +110,19 @@ TestHost {
             compare(p["tgc_" + (n - 1)], manager.getTgcValue(n - 1))
             compare(part("presetInterface").currentPreset, "mine")
             compare(presetManager.getLastUsedPreset(modality), "mine")
-            compare(part("presetMessage").visible, false)
+            compare(message().visible, false)
+        }
+
+        // Yes of the overwrite question stores the probe's settings again.
+        function test_overwrite() {
+            manager.setImageEnhancementEnabled(false)
+            save("mine")
+            manager.setImageEnhancementEnabled(true)
+            var ask = part("presetOverwriteDialog")
+            ask.newPresetName = "mine"
+            ask.yes()
+            compare(stored("mine").image_enhancement_enable, true)
+            compare(message().visible, false)
         }
 
         function test_refusedNames_data() {
@@ -102,29 +135,32 @@ TestHost {
         }
 
         function test_refusedNames(data) {
+            showPopup()
             save("kept")
             var before = probeTools.filesUnder(probeTools.dataRoot())
-            save(data.name)
-            tryCompare(part("presetMessage"), "visible", true)
+            submitTyped(data.name)
+            tryCompare(message(), "visible", true)
+            compare(presets.savePresetByName(data.name), false)
             compare(probeTools.filesUnder(probeTools.dataRoot()), before)
             compare(part("presetInterface").currentPreset, "kept")
             compare(presetManager.getLastUsedPreset(modality), "kept")
-            part("presetMessage").close()
+            message().close()
         }
 
         function test_failedSaveChangesNothing() {
+            showPopup()
             save("kept")
             verify(probeTools.blockPresets())
             save("other")
-            tryCompare(part("presetMessage"), "visible", true)
-            verify(part("presetMessage").text.indexOf("could not be saved") >= 0)
+            tryCompare(message(), "visible", true)
+            verify(message().text.indexOf("could not be stored") >= 0)
             compare(part("presetInterface").currentPreset, "kept")
-            part("presetMessage").close()
+            message().close()
         }
 
         function test_missingPresetNotRecorded() {
             save("kept")
-            presets.loadPresetbyName(modality, "gone")
+            compare(presets.loadPresetbyName(modality, "gone"), false)
             compare(part("presetInterface").currentPreset, "kept")
             compare(presetManager.getLastUsedPreset(modality), "kept")
         }
@@ -171,6 +207,7 @@ TestHost {
         }
 
         function test_deletion() {
+            showPopup()
             save("old")
             var ask = part("confirmPresetDeletion")
             ask.presetName = "<i>old</i>"
@@ -178,12 +215,12 @@ TestHost {
             ask.presetName = "old"
             ask.yes()
             compare(Object.keys(stored("old")).length, 0)
-            compare(part("presetMessage").visible, false)
+            compare(message().visible, false)
             compare(part("presetInterface").currentPreset, "old")
             ask.yes()
-            tryCompare(part("presetMessage"), "visible", true)
-            verify(part("presetMessage").text.indexOf("could not be deleted") >= 0)
-            part("presetMessage").close()
+            tryCompare(message(), "visible", true)
+            verify(message().text.indexOf("could not be deleted") >= 0)
+            message().close()
         }
     }
 }

@@ -669,13 +669,13 @@ private slots:
         QCOMPARE(probe->getNumFocusPoints(), 6);
         QCOMPARE(probe->getMaxActiveFocusPoints(), 5);
         QCOMPARE(probe->getFocusValues().size(), 6);
-        QCOMPARE(probe->getFocusValues().first(), QStringLiteral("5 mm"));
+        QCOMPARE(probe->getFocusValues().first(), QStringLiteral("5"));
         QVERIFY(!probe->setNumActiveFocusPoints(6));
         QVERIFY(probe->setNumActiveFocusPoints(2));
         const QStringList spans = probe->getFocusValues();
         QCOMPARE(spans.size(), 5);
-        QCOMPARE(spans.first(), QStringLiteral("5-10 mm"));
-        QCOMPARE(spans.last(), QStringLiteral("25-30 mm"));
+        QCOMPARE(spans.first(), QStringLiteral("5-10"));
+        QCOMPARE(spans.last(), QStringLiteral("25-30"));
         QCOMPARE(probe->getNumActiveFocusPoints(), 1); // the SDK sees the count at the next index
         const int writes = sim::focusStateWrites();
         QVERIFY(probe->setFocusPointIndex(2));
@@ -694,7 +694,7 @@ private slots:
         QCOMPARE(probe->getNumFocusSets(), 2);
         probe->setFocusSet(1);
         QCOMPARE(probe->getFocusSet(), 1);
-        QCOMPARE(probe->getFocusValues().first(), QStringLiteral("10-20 mm"));
+        QCOMPARE(probe->getFocusValues().first(), QStringLiteral("10-20"));
     }
 
     void tgcPoints()

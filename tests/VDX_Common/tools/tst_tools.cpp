@@ -21,6 +21,7 @@ private slots:
     void hostilePresetNames_data();
     void hostilePresetNames();
     void lastUsedPreset();
+    void deleteFailureReported();
     void handOffFile_data();
     void handOffFile();
     void handOffWithoutFolder();
@@ -94,6 +95,20 @@ void TestTools::lastUsedPreset()
     QVERIFY(m.deletePreset("FMD", "mod", "a"));
     m.refresh();
     QCOMPARE(m.getLastUsedPreset("mod"), QString());
+}
+
+// A preset that is there but cannot be removed (here a folder stands in
+// its place, which no unlink removes, not even for root) is a failure.
+void TestTools::deleteFailureReported()
+{
+    FreshDataRoot root;
+    PresetManager m;
+    QVERIFY(m.savePreset(preset("mod", "a", 1), "a", "FMD"));
+    const QString path = PresetManager::presetsDirPath() + "/fmd/a.mod";
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(!m.deletePreset("FMD", "mod", "a"));
+    QVERIFY(QFileInfo::exists(path));
 }
 
 void TestTools::handOffFile_data()
