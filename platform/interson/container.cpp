@@ -162,19 +162,23 @@ void Container::GetImage(unsigned char* raw, unsigned char* pixels)
     const double rowsPerMm = s.depthMm > 0 ? static_cast<double>(s.height) / s.depthMm : 0.0;
     const int y0 = static_cast<int>(s.lumenTopMm * rowsPerMm) + 1;
     const int y1 = static_cast<int>(s.lumenBottomMm * rowsPerMm) - 1;
-    for (int y = 0; y < s.height; ++y) {
-        const std::uint8_t* row = raw + static_cast<std::size_t>(s.rowSample[y]) * kLines;
-        std::uint32_t* dst = out + static_cast<std::size_t>(y) * s.width;
-        const bool lumen = colour && y >= y0 && y <= y1;
-        for (int x = 0; x < s.width; ++x) {
-            const int l = s.columnLine[x];
-            const int w = s.columnWeight[x];
-            const int g = (row[l] * (256 - w) + row[l + 1] * w) >> 8;
-            if (lumen && x >= x0 && x < x1)
-                dst[x] = 0xff000000u | (static_cast<std::uint32_t>(flow) << 16) | (static_cast<std::uint32_t>(g) << 8);
-            else
-                dst[x] = 0xff000000u | (static_cast<std::uint32_t>(g) * 0x010101u);
+    const int width = s.width;
+    const int height = s.height;
+    const int* const lines = s.columnLine.data();
+    const int* const weights = s.columnWeight.data();
+    const int* const samples = s.rowSample.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* const row = raw + static_cast<std::size_t>(samples[y]) * kLines;
+        std::uint32_t* __restrict const dst = out + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const int l = lines[x];
+            const int w = weights[x];
+            const std::uint32_t g = static_cast<std::uint32_t>((row[l] * (256 - w) + row[l + 1] * w) >> 8);
+            dst[x] = 0xff000000u | (g * 0x010101u);
         }
+        if (colour && y >= y0 && y <= y1)
+            for (int x = x0; x < x1; ++x)
+                dst[x] = 0xff000000u | (static_cast<std::uint32_t>(flow) << 16) | ((dst[x] & 0xffu) << 8);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 
@@ -25,6 +26,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -190,6 +193,29 @@ int probedFrames(const QString& path, bool* evenlySpaced)
     return int(lines.size());
 }
 
+// Why a recorded frame is missing: the queue dropped it (the encoder was
+// behind), or the encoder refused its slot (the processor's frame clock was
+// pulled back after the caller came late).
+std::atomic<int> g_queueDrops{0};
+std::atomic<int> g_slotRefusals{0};
+
+void countRecordingLosses(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    static const QRegularExpression lost(QStringLiteral("The recording lost (\\d+) frames"));
+    const QRegularExpressionMatch m = lost.match(message);
+    if (m.hasMatch())
+        g_queueDrops += m.captured(1).toInt();
+    if (message.contains(QLatin1String("falls on the slot")))
+        ++g_slotRefusals;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 // The probe path's recording at the probe's 30 fps: what present() costs the
 // caller (the GUI thread) while the queue's thread encodes, and the frames
 // the file lacks.
@@ -201,8 +227,12 @@ void BM_ProbeRecordLive(benchmark::State& state)
     const std::vector<QImage> images = liveImages(w, h, 60);
     const QString out = tempDir().filePath(QStringLiteral("probe_live.mp4"));
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     int written = 0;
     bool even = false;
+    g_queueDrops = 0;
+    g_slotRefusals = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countRecordingLosses);
     for (auto _ : state) {
         {
             ProbeProcessor processor;
@@ -218,9 +248,11 @@ void BM_ProbeRecordLive(benchmark::State& state)
             const auto period = std::chrono::microseconds(1000000 / 30);
             for (int i = 0; i < count; ++i) {
                 std::this_thread::sleep_until(start + i * period);
+                const double c0 = threadCpuMs();
                 const auto t0 = std::chrono::steady_clock::now();
                 benchmark::DoNotOptimize(processor.present(images[std::size_t(i) % images.size()]));
                 const auto t1 = std::chrono::steady_clock::now();
+                cpuTimes.push_back(threadCpuMs() - c0);
                 times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             }
             const auto s0 = std::chrono::steady_clock::now();
@@ -231,12 +263,18 @@ void BM_ProbeRecordLive(benchmark::State& state)
         if (written < 0)
             state.SkipWithError("ffprobe cannot read the recording");
     }
-    // The first hand-over opens the file; it is counted like any other.
+    qInstallMessageHandler(previous);
+    // The first hand-over opens the file; it is counted like any other. The
+    // caller's own processor time beside its wall time shows what a loaded
+    // machine's scheduler adds.
     state.counters["handover_median_ms"] = percentile(times, 0.5);
     state.counters["handover_p99_ms"] = percentile(times, 0.99);
     state.counters["handover_max_ms"] = percentile(times, 1.0);
+    state.counters["handover_cpu_p99_ms"] = percentile(cpuTimes, 0.99);
     state.counters["frames_written"] = written;
     state.counters["frames_dropped"] = count - written;
+    state.counters["queue_drops"] = g_queueDrops.load();
+    state.counters["slot_refusals"] = g_slotRefusals.load();
     state.counters["stamps_even"] = even ? 1 : 0;
 }
 // Width, height, kbit/s (0: the fixed quantizer).
