@@ -2,6 +2,7 @@
 
 #include "plugin/vdxplugininterface.h"
 #include "video/encoder.h"
+#include "video/recordingqueue.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QMutex>
@@ -24,6 +25,14 @@ ProbeProcessor::ProbeProcessor(QQuickItem* parent)
     : QQuickItem(parent), m_encoder(std::make_unique<Encoder>()),
       m_worker(std::make_unique<ComputationWorker>(nullptr))
 {
+    m_encoder->setLiveRecording(true);
+    m_queue = std::make_unique<RecordingQueue>([this](const cv::Mat& frame, double timestamp) {
+        QMutexLocker lock(&m_encoderLock);
+        m_encoder->processCvFrame(frame, timestamp);
+    });
+    // The encoder reports from the queue's thread; the next hand-over acts on it.
+    m_errorConnection = connect(m_encoder.get(), &Encoder::encoderError, this,
+                                [this] { m_encoderFailed = true; }, Qt::DirectConnection);
     m_timer.start();
 }
 
@@ -35,6 +44,7 @@ ProbeProcessor::~ProbeProcessor()
     disconnect(m_analysisConnection);
     finishThread(m_computationThread, "Computation");
     stopRecording();
+    m_queue.reset();
     m_running = false;
 }
 
@@ -87,6 +97,7 @@ double ProbeProcessor::frameRate() const
 
 void ProbeProcessor::setFrameRate(double fps)
 {
+    QMutexLocker lock(&m_encoderLock);
     if (std::abs(fps - m_encoder->frameRate()) > 1e-5)
         m_encoder->setFrameRate(fps);
 }
@@ -100,13 +111,17 @@ void ProbeProcessor::setKbitRate(uint kbitRate)
 {
     if (kbitRate == this->kbitRate())
         return;
-    m_encoder->setBitRate(kbitRate * 1000);
+    {
+        QMutexLocker lock(&m_encoderLock);
+        m_encoder->setBitRate(kbitRate * 1000);
+    }
     emit kbitRateChanged(kbitRate);
 }
 
 void ProbeProcessor::setOutput(const QUrl& url)
 {
     m_output = url;
+    QMutexLocker lock(&m_encoderLock);
     m_encoder->outputFile().setFileName(url.toLocalFile());
 }
 
@@ -134,9 +149,30 @@ void ProbeProcessor::initializeEncoder()
     m_expected = 0.0;
     m_clockStart = m_clock ? m_clock() : 0.0;
     m_timer.restart();
-    QMetaObject::invokeMethod(m_encoder.get(), "startRecording", Qt::DirectConnection);
-    m_recordingConnection = connect(this, &ProbeProcessor::processFrame, m_encoder.get(),
-                                    &Encoder::processCvFrame, Qt::DirectConnection);
+    runOnEncoder([](Encoder& encoder) { QMetaObject::invokeMethod(&encoder, "startRecording", Qt::DirectConnection); });
+    m_opening = true;
+    m_recordingConnection = connect(this, &ProbeProcessor::processFrame, this, &ProbeProcessor::record,
+                                    Qt::DirectConnection);
+}
+
+// Runs `job` on the queue's thread after the frames queued before it and
+// waits for it: the encoder is only ever touched by one thread at a time.
+void ProbeProcessor::runOnEncoder(std::function<void(Encoder&)> job)
+{
+    m_queue->close([this, job = std::move(job)] {
+        QMutexLocker lock(&m_encoderLock);
+        job(*m_encoder);
+    });
+    m_queue->drain();
+}
+
+void ProbeProcessor::record(const cv::Mat& frame, double timestamp)
+{
+    m_queue->push(frame, timestamp);
+    if (m_opening) {
+        m_opening = false;
+        m_queue->drain();
+    }
 }
 
 void ProbeProcessor::stopRecording()
@@ -151,7 +187,9 @@ void ProbeProcessor::stopRecording()
         disconnect(m_recordingConnection);
         m_recordingConnection = {};
     }
-    QMetaObject::invokeMethod(m_encoder.get(), "stopRecording", Qt::DirectConnection);
+    m_opening = false;
+    // Every frame handed over so far reaches the file before it is finalised.
+    runOnEncoder([](Encoder& encoder) { QMetaObject::invokeMethod(&encoder, "stopRecording", Qt::DirectConnection); });
 }
 
 void ProbeProcessor::stop()
@@ -178,7 +216,6 @@ void ProbeProcessor::componentComplete()
         return;
     m_encoder->moveToThread(&m_encoderThread);
     m_encoderThread.start();
-    m_errorConnection = connect(m_encoder.get(), &Encoder::encoderError, this, &ProbeProcessor::onEncoderError);
     m_worker->moveToThread(&m_computationThread);
     m_analysisConnection = connect(this, &ProbeProcessor::analyzeFrame, m_worker.get(),
                                    &ComputationWorker::analyzeFrame, Qt::DirectConnection);
@@ -232,8 +269,11 @@ QImage ProbeProcessor::present(QImage frame)
         emit frameTimeChanged(analysisTime);
     }
 
-    if (encoding)
+    if (encoding) {
         emit processFrame(mat, encoderTime);
+        if (m_encoderFailed.exchange(false))
+            onEncoderError();
+    }
     if (m_analysisConnection)
         emit analyzeFrame(mat, analysisTime, true);
     return image;

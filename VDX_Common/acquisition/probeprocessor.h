@@ -12,17 +12,23 @@
 
 #include <opencv2/core.hpp>
 
+#include <QtCore/QMutex>
+
+#include <atomic>
 #include <functional>
 #include <memory>
 
 class ComputationWorker;
 class Encoder;
+class RecordingQueue;
 class VDXPluginInterface;
 
 // The item every live probe image passes on its way to the screen, the MP4
 // recorder and the analysis plug-in. present() keeps frame-interval
 // statistics against the nominal frame rate and a recording clock that pauses
-// with the recording; it encodes and analyses on the calling (GUI) thread.
+// with the recording; it analyses on the calling (GUI) thread and hands frames
+// to be recorded to a queue that encodes them on a thread of its own, so the
+// live path never waits for the codec.
 class VDX_COMMON_EXPORT ProbeProcessor : public QQuickItem
 {
     Q_OBJECT
@@ -84,6 +90,8 @@ private:
     double elapsedMs() const;
     bool encoderConnected() const;
     static void finishThread(QThread& thread, const char* name);
+    void record(const cv::Mat& frame, double timestamp);
+    void runOnEncoder(std::function<void(Encoder&)> job);
 
     double m_frameTime = 0.0;
     QSize m_frameSize{0, 0};
@@ -94,6 +102,15 @@ private:
     bool m_recording = false;
     QThread m_encoderThread;
     std::unique_ptr<Encoder> m_encoder;
+    // Held by the queue's thread over each frame's encoding and by whatever
+    // changes the encoder's settings.
+    QMutex m_encoderLock;
+    // The first frame of a recording opens the file: its hand-over waits for
+    // that, so that a file that cannot be made stops the recording at once.
+    bool m_opening = false;
+    std::atomic<bool> m_encoderFailed{false};
+    // After the encoder: it drains into the encoder while that still exists.
+    std::unique_ptr<RecordingQueue> m_queue;
     QMetaObject::Connection m_recordingConnection;
     QMetaObject::Connection m_errorConnection;
     QThread m_computationThread;

@@ -6,10 +6,14 @@
 #include <QtCore/QDebug>
 
 #include <cmath>
+#include <cstring>
 
 using namespace vdx;
 
 namespace {
+
+// The x264 preset of live recordings.
+constexpr const char* kLivePreset = "veryfast";
 
 int evenDown(int value)
 {
@@ -153,6 +157,11 @@ bool Encoder::openOutputFile(int width, int height)
         m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     AVDictionary* options = nullptr;
+    if (m_live && std::strcmp(codec->name, "libx264") == 0) {
+        // The same rate control and quality targets, with a lighter search:
+        // several times the default's frames per second.
+        av_dict_set(&options, "preset", kLivePreset, 0);
+    }
     result = avcodec_open2(m_codec, codec, &options);
     av_dict_free(&options);
     if (result < 0) {

@@ -45,6 +45,11 @@ public:
     uint quantizer() const { return m_quantizer; }
     void setFrameRate(double fps);
     double frameRate() const;
+    // A live recording (probe or grabber) trades a little compression for
+    // speed, so that its encoding keeps up with the source; conversions and
+    // DICOM imports keep the codec's defaults. Read when a file is opened.
+    void setLiveRecording(bool live) { m_live = live; }
+    bool liveRecording() const { return m_live; }
     QFile& outputFile() { return m_outputFile; }
 
     bool convertVideo(const QList<QString>& inputs, const QString& output, bool* cancel);
@@ -99,6 +104,7 @@ private:
     QFile m_outputFile;
     uint m_bitRate = 0;
     uint m_quantizer = 2;
+    bool m_live = false;
     // Size of the frames as handed in, and the part of them the scaler reads
     // (even, since the 4:2:0 picture of the codec needs even sizes).
     int m_in_width = 0;

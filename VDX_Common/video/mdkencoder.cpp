@@ -11,6 +11,7 @@
 MdkEncoder::MdkEncoder(QObject* parent)
     : QObject(parent)
 {
+    m_encoder.setLiveRecording(true);
     // Queued: the encoder reports from inside a frame's hand-over.
     connect(&m_encoder, &Encoder::encoderError, this, &MdkEncoder::onEncoderError,
             Qt::QueuedConnection);

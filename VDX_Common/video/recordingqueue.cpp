@@ -2,7 +2,34 @@
 
 #include <QtCore/QDebug>
 
+#include <cerrno>
 #include <utility>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The encoding thread, and the codec's threads it starts, yield to the live
+// source when the processors are busy: the source's hand-over is what must
+// not wait, while the queue absorbs an encoder that falls behind for a while.
+constexpr int kEncoderNice = 5;
+
+void yieldToTheLiveSource()
+{
+#ifdef __linux__
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, tid, nice + kEncoderNice);
+#endif
+}
+
+} // namespace
 
 RecordingQueue::RecordingQueue(FrameJob encode, std::size_t maxBytes)
     : m_encode(std::move(encode))
@@ -36,13 +63,42 @@ bool RecordingQueue::push(const cv::Mat& frame, double timestamp)
     }
     // The source reuses its buffer, so the queue keeps its own copy; the copy
     // is made outside the lock so that the encoding thread never waits on it.
-    Job job{frame.clone(), timestamp, {}};
+    Job job{takeBuffer(frame), timestamp, {}};
+    frame.copyTo(job.frame);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
     return true;
+}
+
+cv::Mat RecordingQueue::takeBuffer(const cv::Mat& like)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+            if (it->size() == like.size() && it->type() == like.type()) {
+                cv::Mat buffer = std::move(*it);
+                m_free.erase(it);
+                return buffer;
+            }
+        }
+    }
+    return cv::Mat(like.size(), like.type());
+}
+
+// Under m_mutex. Keeps as many buffers as a few frames of the newest size.
+void RecordingQueue::keepBuffer(cv::Mat&& buffer)
+{
+    constexpr std::size_t kKept = 4;
+    // A buffer the encoder still shares is left to it.
+    if (buffer.empty() || !buffer.isContinuous() || !buffer.u || buffer.u->refcount != 1)
+        return;
+    if (!m_free.empty() && (m_free.front().size() != buffer.size() || m_free.front().type() != buffer.type()))
+        m_free.clear();
+    if (m_free.size() < kKept)
+        m_free.push_back(std::move(buffer));
 }
 
 void RecordingQueue::close(CloseJob job)
@@ -68,6 +124,7 @@ int RecordingQueue::dropped() const
 
 void RecordingQueue::run()
 {
+    yieldToTheLiveSource();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this]() { return m_stop || !m_jobs.empty(); });
@@ -93,8 +150,9 @@ void RecordingQueue::run()
         } else {
             m_encode(job.frame, job.timestamp);
         }
-        job = Job();
+        job.close = nullptr;
         lock.lock();
+        keepBuffer(std::move(job.frame));
         m_bytes -= bytes;
         m_busy = false;
         if (m_jobs.empty())

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Hands live frames from the source's thread to a thread of their own that
 // encodes them, so codec stalls never reach the live path. The queue is
@@ -50,6 +51,8 @@ private:
     };
 
     void run();
+    cv::Mat takeBuffer(const cv::Mat& like);
+    void keepBuffer(cv::Mat&& buffer);
 
     FrameJob m_encode;
     const std::size_t m_maxBytes;
@@ -61,5 +64,9 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     int m_dropped = 0;
+    // Buffers of encoded frames, kept for the next frames of the same size:
+    // a fresh buffer per frame costs the source's thread its page faults and
+    // every thread of the process the unmapping of the old one.
+    std::vector<cv::Mat> m_free;
     std::thread m_thread;
 };

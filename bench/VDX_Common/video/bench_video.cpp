@@ -91,8 +91,11 @@ void BM_EncodeLiveFrame(benchmark::State& state)
     const uint kbit = static_cast<uint>(state.range(2));
     const std::vector<cv::Mat> frames = liveFrames(width, height, 60);
     std::vector<double> times;
+    double wholeMs = 0.0;
     for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
         Encoder encoder;
+        encoder.setLiveRecording(state.range(3) != 0);
         encoder.setFrameRate(30.0);
         encoder.setBitRate(kbit * 1000u);
         encoder.outputFile().setFileName(workDir().filePath("live.mp4"));
@@ -103,7 +106,11 @@ void BM_EncodeLiveFrame(benchmark::State& state)
             times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
         encoder.stopRecording();
+        wholeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     }
+    // Frames per second of the whole file, the codec's flush at the end
+    // included: what a recording's own thread can sustain.
+    state.counters["throughput_fps"] = wholeMs > 0.0 ? times.size() * 1000.0 / wholeMs : 0.0;
     // The first frame opens the file; it is counted like any other.
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p99_ms"] = percentile(times, 0.99);
@@ -112,11 +119,17 @@ void BM_EncodeLiveFrame(benchmark::State& state)
     state.counters["over_budget"] = static_cast<double>(
         std::count_if(times.begin(), times.end(), [](double t) { return t > 1000.0 / 30.0; }));
 }
+// Width, height, kbit/s (0: the fixed quantizer), live-recording settings (1)
+// or the codec's defaults (0).
 BENCHMARK(BM_EncodeLiveFrame)
-    ->Args({1280, 720, 0})
-    ->Args({1920, 1080, 0})
-    ->Args({1280, 720, 4000})
-    ->Args({1920, 1080, 8000})
+    ->Args({1280, 720, 0, 0})
+    ->Args({1920, 1080, 0, 0})
+    ->Args({1280, 720, 4000, 0})
+    ->Args({1920, 1080, 8000, 0})
+    ->Args({1280, 720, 0, 1})
+    ->Args({1920, 1080, 0, 1})
+    ->Args({1280, 720, 4000, 1})
+    ->Args({1920, 1080, 8000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
