@@ -1,9 +1,11 @@
 #include "acquisition/acquisitionregistration.h"
 
+#include "acquisition/clariuswifimanager.h"
 #include "acquisition/grabberdevice.h"
 #include "acquisition/grabbermanager.h"
 #include "acquisition/mdkplayer.h"
 #include "acquisition/probe.h"
+#include "acquisition/probecontainer.h"
 #include "acquisition/probeprocessor.h"
 #include "acquisition/probemanager.h"
 
@@ -24,6 +26,8 @@ void registerAcquisitionTypes()
     qmlRegisterType<MdkPlayer>("Velan", 1, 0, "MdkPlayer");
     qmlRegisterType<ProbeProcessor>("Velan", 1, 0, "ProbeProcessor");
     qmlRegisterType<ProbeManager>("Velan", 1, 0, "ProbeManager");
+    qmlRegisterType<ProbeContainer>("Velan", 1, 0, "ProbeContainer");
+    qmlRegisterType<ClariusWifiManager>("Velan", 1, 0, "WifiManager");
     qRegisterMetaType<Probe*>("Probe*");
 }
 

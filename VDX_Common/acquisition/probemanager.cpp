@@ -1,6 +1,7 @@
 #include "acquisition/probemanager.h"
 
 #include "acquisition/clariusprobe.h"
+#include "acquisition/intersonprobe.h"
 #include "acquisition/probe.h"
 #include "acquisition/probesimulator.h"
 #include "acquisition/telemedprobe.h"
@@ -112,7 +113,8 @@ QString ProbeManager::connectedDeviceList(const QString& usbRoot, bool simulator
             + QString(maker).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('\n');
     }
     if (simulator)
-        text += kManufacturer + QStringLiteral(" Telemed (simulated)\n");
+        text += kManufacturer + QStringLiteral(" Telemed (simulated)\n") + kManufacturer
+            + QStringLiteral(" Interson (simulated)\n");
     return text;
 }
 
@@ -137,6 +139,8 @@ Probe* ProbeManager::makeDriver(const QString& family)
 {
     if (family == kTelemed)
         return new TelemedProbe();
+    if (family == kInterson)
+        return new IntersonProbe();
     if (family == kClarius)
         return new ClariusProbe();
     return nullptr;

@@ -34,7 +34,7 @@ public:
     static void setUsbDevicesRoot(const QString& path);
     static QString usbDevicesRoot();
     // The device list the discovery reads: one "Manufacturer Name:" line per
-    // connected USB device, and the simulated scanner's maker when it is on.
+    // connected USB device, and the simulated scanner's makers when it is on.
     static QString connectedDeviceList(const QString& usbRoot, bool simulator);
 
     // The driver made by the last successful initialize, or null.

@@ -81,7 +81,7 @@ private slots:
         QTest::addColumn<QStringList>("probes");
         QTest::newRow("real devices") << false << QStringList{"CLARIUS", "INTERSON", "TELEMED"};
         QTest::newRow("with the simulator") << true
-                                            << QStringList{"CLARIUS", "INTERSON", "TELEMED", "TELEMED"};
+                                            << QStringList{"CLARIUS", "INTERSON", "TELEMED", "TELEMED", "INTERSON"};
     }
 
     void discoveryReadsTheUsbTree()

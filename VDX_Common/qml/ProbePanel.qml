@@ -1,0 +1,1277 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Layouts
+import QtQuick.Controls.Basic
+import QtQuick.Controls.Universal as UniversalStyle
+import QtQuick.Templates as T
+import Velan 1.0
+import VDXCommon
+
+// The live-probe panel: opens one probe, joins a wireless scanner's network
+// and connects to it, scans and freezes, shows the live image with its depth
+// ruler, the probe's controls pages and read-outs, applies probe presets and
+// hands every frame to the analysis plug-in and the recorder (through its
+// player). The analysis screens and the probe test popup host it.
+ProbeContainer {
+    id: probeContainer
+
+    property alias mediaPanel: mediaPanel1
+    property alias areaLoader: mediaPlayer.imageAreaLoader
+    property alias mediaController: mediaPlayer
+    property alias recording: mediaPlayer.recording
+    property alias plugin: mediaPlayer.plugin
+    property alias outputFile: mediaPlayer.outputFile
+    readonly property bool isScan: scanButton.text === qsTr("Freeze")
+    property bool isClarius: false
+    property bool isInterson: false
+    property bool isTelemed: false
+    property var availableProbeModels: ["Clarius", "MPRO-L40S", "Curve5.0MHz"]
+    property bool isPWMode: false
+    property int pwGraphHeight: 0
+    property real videoFps: isFinite(Number(mediaPlayer.videoFps)) ? Number(mediaPlayer.videoFps) : 0
+    property real videoResolutionHeight: mediaPlayer.videoResolution.height
+    property real videoResolutionWidth: mediaPlayer.videoResolution.width
+    property real mediaContainerAreaHeight: mediaPlayer.mediaContainerArea.height
+    property real mediaContainerAreaWidth: mediaPlayer.mediaContainerArea.width
+    property real calibrationValue: 0
+    property real depthValue: 0
+    property var currentControlPageFocusGroups: pagesContainer.currentPage
+                                                ? pagesContainer.currentPage.focusGroups : []
+    property var focusGroups: currentControlPageFocusGroups.concat([buttonPreviousPage, buttonNextPage],
+                                                                    mediaPlayer.focusGroups,
+                                                                    [presetInterfaceButton, clariusIpAddress,
+                                                                     clariusPort, scanButton])
+    property bool bInitialized: false
+
+    signal videoRestarted()
+    signal frameReceived()
+    signal endOfVideoReached()
+
+    readonly property string connectText: qsTr("Connect")
+    readonly property string scanText: qsTr("Scan")
+    readonly property string freezeText: qsTr("Freeze")
+    readonly property string noProbeText: qsTr("NO PROBE CONNECTED")
+
+    // Opens the probe once; a second call before release() does nothing.
+    // The family is read right after the probe opened (so a probe that loads
+    // at once has run its loaded steps first), whether the host calls this
+    // from its completion handler or later.
+    function initialize(probeName) {
+        if (bInitialized)
+            return
+        probeContainer.findWinID()
+        bInitialized = true
+        probeManager.initialize(probeName === undefined || probeName === null ? "" : String(probeName))
+        detectProbeType()
+    }
+
+    function detectProbeType() {
+        var name = probeManager.getProbeName()
+        isClarius = name === "CLARIUS"
+        isInterson = name === "INTERSON"
+        isTelemed = name === "TELEMED"
+        if (isClarius) {
+            if (!wifiManager.isConnectedToProbe()) {
+                wifiManager.autoScanNetworks()
+                networkPopup.open()
+            }
+        } else {
+            presets.loadInitPreset()
+        }
+    }
+
+    function release() {
+        probeManager.release()
+        bInitialized = false
+    }
+
+    function showScanState() {
+        scanButton.text = probeManager.isScanOn ? freezeText : scanText
+        mediaPlayer.zoomable = probeManager.isScanOn
+    }
+
+    function startProbe() {
+        if (probeManager.isScanOn)
+            return
+        probeManager.scan()
+        scanButton.text = freezeText
+        mediaPlayer.zoomable = true
+    }
+
+    function stopProbe() {
+        if (!probeManager.isScanOn)
+            return
+        probeManager.freeze()
+        scanButton.text = scanText
+        mediaPlayer.zoomable = false
+    }
+
+    function refreshFrame() { mediaPlayer.setAndProcessImage(probeManager.getCurrentImage()) }
+    function storeImage() { return mediaPlayer.getImage() }
+
+    // Runs cb once, delayTime ms from now; a callback that comes while the
+    // timer runs joins it and runs at its expiry.
+    property var pendingCallbacks: []
+    function delay(delayTime, cb) {
+        pendingCallbacks = pendingCallbacks.concat([cb])
+        if (!timer.running) {
+            timer.interval = delayTime
+            timer.start()
+        }
+    }
+
+    function updateDepthScale() {
+        var depth = probeManager.getDepthValue()
+        var h = mediaPlayer.videoResolution.height
+        if (h > 0)
+            depthScale.startY = Math.trunc(probeManager.getZeroOfYScale() / h * depthScale.height)
+        depthScale.min = 0
+        depthScale.max = depth
+        delay(500, function () {
+            var frameHeight = mediaPlayer.videoResolution.height
+            var p = probeManager.toPixel(0, depth)
+            if (frameHeight > 0 && p.y !== undefined)
+                depthScale.endY = Math.trunc(depthScale.startY + p.y / frameHeight * depthScale.height)
+            var n = probeManager.getNumFocusPoints()
+            depthScale.clearFocusPoints()
+            for (var i = 0; i < n; ++i)
+                depthScale.addFocusPoint(probeManager.getFocalZoneInfo(i).focusPoint)
+            updateDepthScaleFocusPoints()
+            depthScale.update()
+        })
+    }
+
+    function updateDepthScaleFocusPoints() {
+        depthScale.clearCurrentFocusPoints()
+        var s = probeManager.getFocusPointIndex()
+        var k = probeManager.getNumActiveFocusPoints()
+        for (var i = 0; i < k; ++i)
+            depthScale.addCurrentFocusPoint(s + i)
+        depthScale.update()
+    }
+
+    // Percent of a value inside its range; no text for an empty or zero range.
+    function percentText(value, r) {
+        if (!r || r.min === undefined || r.max === undefined || r.max === r.min)
+            return "--"
+        return (100 * (value - r.min) / (r.max - r.min)).toFixed(0)
+    }
+
+    function showReadouts() {
+        labelDepth.text = String(probeManager.getDepthValue())
+        labelGain.text = percentText(probeManager.getGainValue(), probeManager.getGainRange())
+        labelPower.text = percentText(probeManager.getPowerValue(), probeManager.getPowerRange())
+        labelFrequency.text = String(probeManager.getFrequencyValue() / 1000000)
+        labelDynamic.text = String(probeManager.getDynamicValue())
+        var focus = probeManager.getFocusValues()
+        var fi = probeManager.getFocusPointIndex()
+        if (fi >= 0 && fi < focus.length)
+            labelFocus.text = focus[fi]
+    }
+
+    function probeLoadedSteps() {
+        mediaPlayer.videoFps = probeManager.videoFps
+        leftColumn.enabled = true
+        pagesContainer.initControls()
+        depthScale.startY = probeManager.getZeroOfYScale()
+        depthScale.clearCurrentFocusPoints()
+        depthScale.addCurrentFocusPoint(0)
+        depthScale.update()
+        probeManager.updateProbeInfos()
+        if (isClarius && !probeManager.presetLoaded) {
+            probeManager.presetLoaded = true
+            presets.loadInitPreset()
+        }
+    }
+
+    // A scanner's address: four parts 0-255; its port: a whole number 1-65535.
+    function addressProblem(ip, port) {
+        if (!/^((25[0-5]|2[0-4]\d|1\d{2}|[1-9]?\d)\.){3}(25[0-5]|2[0-4]\d|1\d{2}|[1-9]?\d)$/.test(ip))
+            return qsTr("The IP address \"%1\" is not valid: enter four numbers from 0 to 255 separated by dots.")
+                   .arg(escapedText(ip))
+        var n = Number(port)
+        if (!/^\d{1,5}$/.test(port) || n < 1 || n > 65535)
+            return qsTr("The port \"%1\" is not valid: enter a whole number from 1 to 65535.").arg(escapedText(port))
+        return ""
+    }
+
+    function escapedText(t) {
+        return String(t).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                        .replace(/"/g, "&quot;")
+    }
+
+    function scanClicked() {
+        if (scanButton.text === connectText) {
+            var ip = clariusIpAddress.text.replace(" ", "")
+            var port = clariusPort.text.replace(" ", "")
+            var problem = addressProblem(ip, port)
+            if (problem !== "") {
+                addressWarning.text = problem
+                addressWarning.open()
+                return
+            }
+            scanButton.connecting = true
+            probeManager.connectProbe(ip, port)
+            return
+        }
+        if (!probeManager.isScanOn) {
+            probeManager.scan()
+            // The depth last chosen on the first page goes again to the
+            // probes that have that page, and only once one was chosen.
+            if (!isClarius && controlsPage1.spinBoxDepthValue !== -1)
+                probeManager.setDepthValue(controlsPage1.spinBoxDepthValue)
+        } else {
+            probeManager.freeze()
+        }
+        showScanState()
+    }
+
+    Window {
+        objectName: "hiddenWindow"
+        opacity: 0
+        visible: false
+    }
+
+    Timer {
+        id: timer
+        repeat: false
+        onTriggered: {
+            var callbacks = probeContainer.pendingCallbacks
+            probeContainer.pendingCallbacks = []
+            for (var i = 0; i < callbacks.length; ++i)
+                callbacks[i]()
+        }
+    }
+
+    Rectangle {
+        id: mainItem
+        objectName: "probePanelMain"
+        anchors.fill: parent
+        color: "#000"
+        UniversalStyle.Universal.theme: UniversalStyle.Universal.Dark
+
+        // The panel's dialogs hold this guard instead of the main window's.
+        property bool enableClose: true
+
+        Component.onDestruction: probeContainer.release()
+
+        WifiManager {
+            id: wifiManager
+            objectName: "wifiManager"
+            property var networksAvailable
+            onWifiNetworksChanged: networksAvailable = directWifiNetworks.length > 0
+        }
+
+        ProbeManager {
+            id: probeManager
+            objectName: "probeManager"
+            property bool presetLoaded: false
+
+            function findIdx(values, value) {
+                if (!values)
+                    return -1
+                for (var i = 0; i < values.length; ++i)
+                    if (values[i] === value)
+                        return i
+                return -1
+            }
+
+            function updateProbeInfos() { probeInfos.text = getProbeInfos() }
+
+            onImageChanged: probeContainer.refreshFrame()
+            onVideoFpsChanged: {
+                mediaPlayer.videoFps = probeManager.videoFps
+                updateProbeInfos()
+            }
+            onScanStateChanged: {
+                probeContainer.showScanState()
+                if (isScanOn && firewallWarning.visible)
+                    firewallWarning.close()
+            }
+            onConnectionStatusChanged: (connection) => {
+                if (!probeContainer.isClarius)
+                    return
+                scanButton.text = connection ? probeContainer.scanText : probeContainer.connectText
+                scanButton.connecting = false
+                if (connection)
+                    probeManager.probeLoaded()
+                else
+                    clariusConnectionWarning.open()
+            }
+            onConnectionLost: {
+                clariusConnectionLost.open()
+                scanButton.text = probeContainer.connectText
+                probeInfos.text = probeContainer.noProbeText
+                clariusControlsPage.disableControls()
+            }
+            onCheckFirewallSettings: {
+                firewallWarning.open()
+                scanButton.text = probeContainer.scanText
+            }
+            onProbeLoaded: probeContainer.probeLoadedSteps()
+            onProbeSettingChanged: probeContainer.showReadouts()
+            onDepthChanged: {
+                probeContainer.depthValue = getRealDepthValue()
+                var t = probeContainer.depthValue.toFixed(3)
+                labelDepth.text = t
+                controlsPage1.depthValue = t
+                clariusControlsPage.depthValue = t
+            }
+            onCalibrationChanged: probeContainer.calibrationValue = getRealCalibrationValue()
+            onModeChanged: {
+                probeContainer.depthValue = 0
+                probeContainer.isPWMode = isPWMode()
+                if (!probeContainer.isPWMode)
+                    probeContainer.pwGraphHeight = 0
+                else if (probeContainer.isTelemed)
+                    probeContainer.pwGraphHeight = 512
+                else if (probeContainer.isClarius)
+                    probeContainer.pwGraphHeight = 128
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 10
+
+            Rectangle {
+                id: leftColumn
+                objectName: "leftColumn"
+                Layout.preferredWidth: 200
+                Layout.fillHeight: true
+                clip: true
+                color: "#55DDDDDD"
+                border.width: 1
+                border.color: "#888888"
+                enabled: false
+
+                Rectangle {
+                    id: pagesContainer
+                    objectName: "pagesContainer"
+                    anchors.fill: parent
+                    color: "transparent"
+                    scale: 0.7
+                    transformOrigin: Item.Top
+
+                    property int currentIndex: 0
+                    property var pages: probeContainer.isClarius
+                                        ? [clariusControlsPage]
+                                        : probeContainer.isTelemed
+                                          ? [controlsPage1, controlsPage2, telemedControlsPage1,
+                                             telemedControlsPage2, controlsPage3]
+                                          : [controlsPage1, controlsPage2, controlsPage3]
+                    readonly property var currentPage: currentIndex >= 0 && currentIndex < pages.length
+                                                       ? pages[currentIndex] : null
+                    readonly property int lastIndex: probeContainer.isTelemed ? 4 : 2
+
+                    function initControls() {
+                        if (currentPage)
+                            currentPage.initControls()
+                    }
+
+                    function reinitAllControls() {
+                        for (var i = 0; i < pages.length; ++i) {
+                            pages[i].initialized = false
+                            pages[i].initControls()
+                        }
+                    }
+
+                    ProbeControlsPage1 {
+                        id: controlsPage1
+                        objectName: "controlsPage1"
+                        anchors.fill: parent
+                        visible: pagesContainer.currentIndex === 0 && !probeContainer.isClarius
+                        isPWMode: probeContainer.isPWMode
+                        recording: probeContainer.recording
+                    }
+                    ProbeControlsPage2 {
+                        id: controlsPage2
+                        objectName: "controlsPage2"
+                        anchors.fill: parent
+                        visible: pagesContainer.currentIndex === 1 && !probeContainer.isClarius
+                        recording: probeContainer.recording
+                    }
+                    TelemedControlsPage1 {
+                        id: telemedControlsPage1
+                        objectName: "telemedControlsPage1"
+                        anchors.fill: parent
+                        visible: pagesContainer.currentIndex === 2 && probeContainer.isTelemed
+                        isPWMode: probeContainer.isPWMode
+                    }
+                    TelemedControlsPage2 {
+                        id: telemedControlsPage2
+                        objectName: "telemedControlsPage2"
+                        anchors.fill: parent
+                        visible: pagesContainer.currentIndex === 3 && probeContainer.isTelemed
+                        isPWMode: probeContainer.isPWMode
+                    }
+                    ProbeControlsPage3 {
+                        id: controlsPage3
+                        objectName: "controlsPage3"
+                        anchors.fill: parent
+                        visible: (pagesContainer.currentIndex === 4 && probeContainer.isTelemed)
+                                 || (pagesContainer.currentIndex === 2 && !probeContainer.isClarius
+                                     && !probeContainer.isTelemed)
+                    }
+                    ClariusControlsPage {
+                        id: clariusControlsPage
+                        objectName: "clariusControlsPage"
+                        anchors.fill: parent
+                        visible: pagesContainer.currentIndex === 0 && probeContainer.isClarius
+                        isPWMode: probeContainer.isPWMode
+                        recording: probeContainer.recording
+                    }
+                }
+
+                Item {
+                    objectName: "pageNavigation"
+                    visible: !probeContainer.isClarius
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 5
+                    height: 40
+
+                    KeyboardButton {
+                        id: buttonPreviousPage
+                        objectName: "buttonPreviousPage"
+                        anchors.left: parent.left
+                        height: parent.height
+                        text: qsTr("<<")
+                        enabled: pagesContainer.currentIndex > 0
+                        onClicked: {
+                            if (pagesContainer.currentIndex > 0) {
+                                pagesContainer.currentIndex--
+                                pagesContainer.initControls()
+                            }
+                        }
+                    }
+                    KeyboardButton {
+                        id: buttonNextPage
+                        objectName: "buttonNextPage"
+                        anchors.right: parent.right
+                        height: parent.height
+                        text: qsTr(">>")
+                        enabled: pagesContainer.currentIndex < pagesContainer.lastIndex
+                        onClicked: {
+                            if (pagesContainer.currentIndex < pagesContainer.lastIndex) {
+                                pagesContainer.currentIndex++
+                                pagesContainer.initControls()
+                            }
+                        }
+                    }
+                }
+            }
+
+            MediaPanel {
+                id: mediaPanel1
+                objectName: "mediaPanel1"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                property var aROI_rectangleVP_doppler: null
+
+                Row {
+                    anchors.fill: parent
+
+                    DepthScale {
+                        id: depthScale
+                        objectName: "depthScale"
+                        width: 50
+                        height: parent.height
+                        fillColor: "black"
+                        zoomFactor: mediaPanel1.areaZoom.xScale
+                        translateY: mediaPlayer.videoResolution.height > 0
+                                    ? mediaPlayer.zoomCenter.y / mediaPlayer.videoResolution.height : 0.5
+                    }
+
+                    ProbePlayer {
+                        id: mediaPlayer
+                        objectName: "mediaPlayer"
+                        width: parent.width - depthScale.width
+                        height: parent.height
+                        clip: true
+                        zoomable: probeManager.isScanOn
+                        videoFps: probeManager.videoFps
+
+                        function isPlaying() { return probeManager.isScanOn }
+
+                        function updateScale() {
+                            if (!visibleArea || !(visibleArea.width > 0) || !(width > 0) || !(height > 0))
+                                return
+                            var r = Math.min((visibleArea.height / height) / (visibleArea.width / width), 1)
+                            console.debug("probe panel: player size", width, "x", height)
+                            console.debug("probe panel: visible area", visibleArea.width, "x", visibleArea.height)
+                            depthScale.height = height * r
+                            console.debug("probe panel: depth scale height", depthScale.height)
+                        }
+
+                        onVisibleAreaChanged: updateScale()
+                        onWidthChanged: {
+                            updateScale()
+                            probeContainer.updateDepthScale()
+                        }
+                        onHeightChanged: {
+                            updateScale()
+                            probeContainer.updateDepthScale()
+                        }
+                        onVideoResolutionChanged: probeContainer.updateDepthScale()
+                    }
+                }
+            }
+
+            Rectangle {
+                id: rightColumn
+                objectName: "rightColumn"
+                Layout.preferredWidth: 200
+                Layout.fillHeight: true
+                color: "#55DDDDDD"
+                border.width: 1
+                border.color: "#888888"
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 10
+
+                    Label { text: "" }
+                    Item { Layout.preferredHeight: 40 }
+
+                    Label {
+                        id: probeInfos
+                        objectName: "probeInfos"
+                        Layout.fillWidth: true
+                        text: "NO PROBE CONNECTED"
+                        font.pixelSize: 14
+                        color: "#EEE"
+                        wrapMode: Text.Wrap
+                    }
+
+                    GridLayout {
+                        objectName: "readouts"
+                        visible: !probeContainer.isClarius
+                        columns: 3
+                        columnSpacing: 5
+                        rowSpacing: 5
+
+                        Label { text: "Power:"; color: "#EEE" }
+                        Label { id: labelPower; objectName: "labelPower"; text: "--"; color: "#EEE"
+                                horizontalAlignment: Text.AlignRight; Layout.fillWidth: true }
+                        Label { text: "%"; color: "#EEE"; Layout.preferredWidth: 30 }
+
+                        Label { text: "Depth:"; color: "#EEE" }
+                        Label { id: labelDepth; objectName: "labelDepth"; text: "--"; color: "#EEE"
+                                horizontalAlignment: Text.AlignRight; Layout.fillWidth: true }
+                        Label { text: "mm"; color: "#EEE"; Layout.preferredWidth: 30 }
+
+                        Label { text: "Gain:"; color: "#EEE" }
+                        Label { id: labelGain; objectName: "labelGain"; text: "--"; color: "#EEE"
+                                Layout.fillWidth: true }
+                        Label { text: "%"; color: "#EEE"; Layout.preferredWidth: 30 }
+
+                        Label { text: "Frequency:"; color: "#EEE" }
+                        Label { id: labelFrequency; objectName: "labelFrequency"; text: "--"; color: "#EEE"
+                                Layout.fillWidth: true }
+                        Label { text: "MHz"; color: "#EEE"; Layout.preferredWidth: 30 }
+
+                        Label { text: "Dynamic:"; color: "#EEE" }
+                        Label { id: labelDynamic; objectName: "labelDynamic"; text: "--"; color: "#EEE"
+                                Layout.fillWidth: true }
+                        Label { text: "dB"; color: "#EEE"; Layout.preferredWidth: 30 }
+
+                        Label { text: "Focus:"; color: "#EEE" }
+                        Label { id: labelFocus; objectName: "labelFocus"; text: "--"; color: "#EEE"
+                                Layout.fillWidth: true }
+                        Label { text: "mm"; color: "#EEE"; Layout.preferredWidth: 30 }
+                    }
+
+                    Item { Layout.fillHeight: true }
+
+                    KeyboardButton {
+                        id: presetInterfaceButton
+                        objectName: "presetInterfaceButton"
+                        Layout.fillWidth: true
+                        text: qsTr("Presets management")
+                        onClicked: presetInterface.open()
+                    }
+
+                    AddressBox {
+                        id: ipBox
+                        objectName: "ipBox"
+                        visible: probeContainer.isClarius
+                        label: qsTr("IP address")
+                        input.objectName: "clariusIpAddress"
+                        input.text: "192.168.1.1"
+                        input.validator: RegularExpressionValidator {
+                            regularExpression: /((25[0-5]|2[0-4]\d|1\d{2}|[1-9]?\d)\.){3}(25[0-5]|2[0-4]\d|1\d{2}|[1-9]?\d)/
+                        }
+                    }
+
+                    // Digits only while typing; the whole number is checked on Connect.
+                    AddressBox {
+                        id: portBox
+                        objectName: "portBox"
+                        visible: probeContainer.isClarius
+                        label: qsTr("Port")
+                        input.objectName: "clariusPort"
+                        input.validator: RegularExpressionValidator { regularExpression: /\d{0,5}/ }
+                    }
+
+                    KeyboardButton {
+                        id: scanButton
+                        objectName: "scanButton"
+                        Layout.fillWidth: true
+                        // Set while a connection request waits for its answer.
+                        property bool connecting: false
+                        text: probeContainer.isClarius ? probeContainer.connectText : probeContainer.scanText
+                        enabled: !connecting && !(probeContainer.recording && text === probeContainer.freezeText)
+                        onClicked: probeContainer.scanClicked()
+                    }
+                }
+            }
+        }
+
+        ProbePresetInterface {
+            id: presetInterface
+            objectName: "presetInterface"
+            anchors.centerIn: parent
+            presets: presets
+            accentColor: vdxGS.colorOn
+        }
+
+        VDXDialog {
+            id: clariusConnectionWarning
+            objectName: "clariusConnectionWarning"
+            title: qsTr("Clarius Connection Warning")
+            icon: vdxGS.iconWarning
+            standardButtons: vdxGS.buttonYes
+            text: qsTr("Connection can not be established with the ultrasound device.") + "<br><br>"
+                  + qsTr("Please check the following:") + "<br><br>"
+                  + qsTr("- Verify that the IP address and port settings are correct;") + "<br>"
+                  + qsTr("- Ensure that you are connected to the correct Wi-Fi network;") + "<br>"
+                  + qsTr("- Make sure the Clarius mobile app is currently active and running on your device.")
+        }
+
+        VDXDialog {
+            id: clariusConnectionLost
+            objectName: "clariusConnectionLost"
+            icon: vdxGS.iconWarning
+            standardButtons: vdxGS.buttonYes
+            text: qsTr("Connection with the ultrasound device was lost.") + "<br>" + qsTr("Please try to reconnect.")
+        }
+
+        VDXDialog {
+            id: firewallWarning
+            objectName: "firewallWarning"
+            icon: vdxGS.iconWarning
+            standardButtons: vdxGS.buttonYes
+            text: qsTr("Please make sure that the firewall on this device is turned off and probe scanning is active on the mobile app.")
+        }
+
+        VDXDialog {
+            id: addressWarning
+            objectName: "addressWarning"
+            title: qsTr("Clarius Connection Warning")
+            icon: vdxGS.iconWarning
+            standardButtons: vdxGS.buttonYes
+        }
+
+        // Joining a wireless scanner's own network: the scanners in range,
+        // their key when the system holds none, and the join itself.
+        Popup {
+            id: networkPopup
+            objectName: "networkPopup"
+            width: 300
+            height: 400
+            padding: 0
+            anchors.centerIn: parent
+            modal: true
+            focus: true
+            closePolicy: Popup.NoAutoClose
+            property var focusGroups: [networkList, cancelButton]
+            property alias errorText: errorMessage.text
+
+            T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+            background: Rectangle { color: vdxGS.scContentColor }
+
+            onVisibleChanged: {
+                if (!(enableKeyboardNavigation || enableAccessibility))
+                    return
+                if (visible)
+                    focusManager.pushGroups(focusGroups)
+                else
+                    focusManager.popGroups()
+            }
+
+            function joined(ok, name) {
+                if (ok) {
+                    errorMessage.text = ""
+                    close()
+                } else {
+                    errorMessage.text = qsTr("Failed to connect to the network ") + name + qsTr(", please try again.")
+                }
+            }
+
+            function choose(name) {
+                if (!wifiManager.checkSavedPassword(name)) {
+                    passwordDialog.networkName = name
+                    passwordInput.text = ""
+                    passwordDialog.open()
+                    return
+                }
+                joined(wifiManager.connectToNetwork(name, ""), name)
+            }
+
+            Column {
+                anchors.fill: parent
+                spacing: 0
+
+                Rectangle {
+                    width: parent.width
+                    height: vdxGS.scTopHeight
+                    color: vdxGS.scTopColor
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.left: parent.left
+                        anchors.leftMargin: 20
+                        text: qsTr("Select Wi-Fi Network")
+                        font.family: "Helvetica"
+                        font.pixelSize: 20
+                        font.weight: Font.Thin
+                        color: "#999"
+                    }
+                    ButtonSet02 {
+                        id: cancelButton
+                        objectName: "wifiCancelButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.right: parent.right
+                        anchors.rightMargin: 20
+                        width: 25
+                        height: 25
+                        imageSource: "qrc:/VDX_Common/images/cancel.png"
+                        colorOn: "#888"
+                        colorHovered: "#444"
+                        darkBackground: false
+                        tooltipText: qsTr("Cancel")
+                        onClicked: {
+                            wifiManager.stopAutoScanningNetworks()
+                            networkPopup.close()
+                        }
+                    }
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 1
+                        color: vdxGS.scLineColor
+                    }
+                }
+
+                Item {
+                    width: parent.width
+                    height: 250 + 20 + 10
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.topMargin: 20
+                        anchors.leftMargin: 30
+                        anchors.rightMargin: 30
+                        anchors.bottomMargin: 10
+                        color: "transparent"
+                        border.color: "steelblue"
+                        clip: true
+
+                        ListView {
+                            id: networkList
+                            objectName: "networkList"
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            model: wifiManager.directWifiNetworks
+                            spacing: 5
+                            clip: true
+                            boundsBehavior: Flickable.StopAtBounds
+                            visible: wifiManager.networksAvailable === true
+                            delegate: CustomListElement {
+                                objectName: "networkRow"
+                                text: modelData
+                                defaultButton: 1
+                                height: 40
+                                myWidth: networkList.width - 10
+                                darkBackground: false
+                                elide: Text.ElideMiddle
+                                b2Visible: false
+                                clip: true
+                                focus: ListView.isCurrentItem
+                                onB1Clicked: networkPopup.choose(modelData)
+                            }
+                            ScrollBar.vertical: ScrollBar {
+                                width: 8
+                                active: true
+                                position: 0.5
+                                background: Rectangle {
+                                    color: "white"
+                                    Rectangle {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        width: 8
+                                        height: parent.height
+                                        radius: 4
+                                        color: "transparent"
+                                        border.color: "#888"
+                                    }
+                                }
+                                contentItem: Rectangle {
+                                    implicitWidth: 8
+                                    implicitHeight: 100
+                                    radius: width / 2
+                                    color: parent.pressed ? "#555" : parent.hovered ? "#777" : "#999"
+                                }
+                            }
+                        }
+
+                        Text {
+                            objectName: "networkStatus"
+                            anchors.fill: parent
+                            anchors.leftMargin: 5
+                            anchors.topMargin: 5
+                            font.pixelSize: 14
+                            wrapMode: Text.WordWrap
+                            visible: wifiManager.networksAvailable !== true
+                            text: wifiManager.networksAvailable === undefined
+                                  ? qsTr("Searching for networks...")
+                                  : qsTr("There are no available direct Wi-Fi networks. Please ensure that the Clarius ultrasound is properly connected to the mobile app.")
+                        }
+                    }
+                }
+
+                Item {
+                    width: parent.width
+                    height: networkPopup.height - vdxGS.scTopHeight - 280
+                    clip: true
+                    Text {
+                        id: errorMessage
+                        objectName: "wifiErrorMessage"
+                        anchors.fill: parent
+                        anchors.leftMargin: 30
+                        anchors.rightMargin: 30
+                        anchors.bottomMargin: 10
+                        color: "red"
+                        font.pixelSize: 14
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        text: ""
+                    }
+                }
+            }
+        }
+
+        // The network's key goes to the join and nowhere else: the field is
+        // emptied as soon as the join has it.
+        Dialog {
+            id: passwordDialog
+            objectName: "passwordDialog"
+            width: 250
+            height: 105
+            anchors.centerIn: parent
+            modal: true
+            focus: true
+            closePolicy: Popup.CloseOnEscape
+            standardButtons: Dialog.Ok | Dialog.Cancel
+            property string networkName: ""
+
+            TextField {
+                id: passwordInput
+                objectName: "passwordInput"
+                width: parent.width
+                placeholderText: "Enter password"
+                echoMode: TextInput.Password
+                onAccepted: passwordDialog.accept()
+            }
+
+            onAccepted: {
+                var key = passwordInput.text
+                passwordInput.text = ""
+                networkPopup.joined(wifiManager.connectToNetwork(networkName, key), networkName)
+            }
+            onRejected: {
+                passwordInput.text = ""
+                wifiManager.autoScanNetworks()
+            }
+        }
+
+        // The preset functions: what a probe preset holds for each probe
+        // family, how it is read from the probe and applied to it, the
+        // built-in defaults of the known models and the choice at start.
+        QtObject {
+            id: presets
+            objectName: "presets"
+
+            function extension() {
+                var p = probeContainer.plugin
+                return p && p.getPluginStudyExtension ? p.getPluginStudyExtension() : ""
+            }
+
+            function modalityOf(model) { return model + "." + extension() }
+
+            function reservedName(name) { return String(name).trim().toLowerCase() === "default" }
+
+            function tgcKeys(map, value) {
+                var n = probeManager.getNumTgcPoints()
+                for (var i = 0; i < n; ++i)
+                    map["tgc_" + i] = value === undefined ? probeManager.getTgcValue(i) : value
+            }
+
+            // The probe's current settings, the keys of its family.
+            function currentSettings() {
+                var m = {}
+                var pm = probeManager
+                if (probeContainer.isClarius) {
+                    m.pw_mode = pm.isPWMode()
+                    m.pw_baseline = pm.getBaseline()
+                    m.depth = pm.getDepthValue()
+                } else if (probeContainer.isTelemed) {
+                    m.pw_mode = pm.isPWMode()
+                    m.pw_baseline = pm.getBaseline()
+                    m.depth = pm.getDepthValue()
+                    m.power = pm.getPowerValue()
+                    m.gain = pm.getGainValue()
+                    m.dynamic = pm.getDynamicValue()
+                    m.frequency = pm.getFrequencyValue()
+                    m.frame_averaging = pm.getFrameAveragingValue()
+                    m.active_points = pm.getNumActiveFocusPoints()
+                    m.focus = pm.getFocusPointIndex()
+                    m.lines_density = pm.getLinesDensity()
+                    m.view_area = pm.getViewArea()
+                    m.angle = pm.getAngleValue()
+                    m.image_resolution = pm.getImageResolutionIdx()
+                    m.image_enhancement_enable = pm.getImageEnhancementEnabled()
+                    if (m.image_enhancement_enable)
+                        m.image_enhancement = pm.getImageEnhancement()
+                    m.speckle_reduction_enable = pm.getSpeckleReductionEnabled()
+                    if (m.speckle_reduction_enable)
+                        m.speckle_reduction = pm.getSpeckleReduction()
+                    m.rejection = pm.getRejection()
+                    m.sound_volume = pm.getSoundVolume()
+                    m.wall_filter = pm.getWallFilter()
+                    m.scale = pm.getScaleValue()
+                    m.line_selector_pos = pm.getLineSelectorPosition()
+                    m.pw_gain = pm.getPwGain()
+                    m.pw_prf = pm.getPwPrf()
+                    m.pw_dynamic = pm.getPwDynamicValue()
+                    m.sweep_speed = pm.getSweepSpeed()
+                    m.steering_angle = pm.getPwAngle()
+                    m.correction_angle = pm.getCorrectionAngle()
+                    m.invert = pm.getInvertState()
+                    tgcKeys(m)
+                } else if (probeContainer.isInterson) {
+                    m.depth = pm.getDepthValue()
+                    m.power = pm.getPowerValue()
+                    m.gain = pm.getGainValue()
+                    m.dynamic = pm.getDynamicValue()
+                    m.frequency = pm.getFrequencyValue()
+                    m.frame_averaging = pm.getFrameAveragingValue()
+                    m.focus = pm.getFocusPointIndex()
+                    m.angle = pm.getAngleValue()
+                    m.image_resolution = pm.getImageResolutionIdx()
+                    tgcKeys(m)
+                }
+                return m
+            }
+
+            // The built-in "default" of a known model; frequencies in Hz, the
+            // unit the probes report them in.
+            function defaultSettings(model) {
+                var m = {}
+                if (model === "Clarius") {
+                    m = { pw_mode: true, pw_baseline: 50, depth: 10 }
+                } else if (model === "MPRO-L40S") {
+                    m = { pw_mode: false, pw_baseline: 128, depth: 40, power: 100, gain: 100, dynamic: 72,
+                          frequency: 12000000, frame_averaging: 5, active_points: 1, focus: 0,
+                          lines_density: "Medium", view_area: 100, angle: 0, image_resolution: 0,
+                          image_enhancement_enable: true, image_enhancement: 1,
+                          speckle_reduction_enable: true, speckle_reduction: "Pure View 1", rejection: 64,
+                          sound_volume: 10, wall_filter: 2, scale: 4,
+                          line_selector_pos: { x: 127, y: 50, size: 5 }, pw_gain: 100, pw_prf: 2200,
+                          pw_dynamic: 40, sweep_speed: 2, steering_angle: 0, correction_angle: 0,
+                          invert: false }
+                    tgcKeys(m, 50)
+                } else if (model === "Curve5.0MHz") {
+                    m = { depth: 120, power: 50, gain: 127, dynamic: 65, frequency: 5000000,
+                          frame_averaging: 4, focus: 40, angle: 0, image_resolution: 0 }
+                    tgcKeys(m, 50)
+                }
+                return m
+            }
+
+            readonly property var setters: ({
+                "pw_baseline": function (v) { probeManager.setBaseline(v) },
+                "depth": function (v) { probeManager.setDepthValue(v) },
+                "power": function (v) { probeManager.setPowerValue(v) },
+                "gain": function (v) { probeManager.setGainValue(v) },
+                "dynamic": function (v) { probeManager.setDynamicValue(v) },
+                "frequency": function (v) { probeManager.setFrequencyValue(v) },
+                "frame_averaging": function (v) { probeManager.setFrameAveragingValue(v) },
+                "active_points": function (v) { probeManager.setNumActiveFocusPoints(v) },
+                "focus": function (v) { probeManager.setFocusPointIndex(v) },
+                "lines_density": function (v) { probeManager.setLinesDensity(v) },
+                "view_area": function (v) { probeManager.setViewArea(v) },
+                "angle": function (v) { probeManager.setAngleValue(v) },
+                "image_resolution": function (v) { probeManager.setImageResolution(v) },
+                "image_enhancement_enable": function (v) { probeManager.setImageEnhancementEnabled(v) },
+                "image_enhancement": function (v) { probeManager.setImageEnhancement(v) },
+                "speckle_reduction_enable": function (v) { probeManager.setSpeckleReductionEnabled(v) },
+                "speckle_reduction": function (v) { probeManager.setSpeckleReduction(v) },
+                "rejection": function (v) { probeManager.setRejection(v) },
+                "sound_volume": function (v) { probeManager.setSoundVolume(v) },
+                "wall_filter": function (v) { probeManager.setWallFilter(v) },
+                "scale": function (v) { probeManager.setScaleValue(v) },
+                "line_selector_pos": function (v) { probeManager.presetLineSelectorPosition(v.x, v.y, v.size) },
+                "pw_gain": function (v) { probeManager.setPwGain(v) },
+                "pw_prf": function (v) { probeManager.setPwPrf(v) },
+                "pw_dynamic": function (v) { probeManager.setPwDynamicValue(v) },
+                "sweep_speed": function (v) { probeManager.setSweepSpeed(v) },
+                "steering_angle": function (v) { probeManager.setPwAngle(v) },
+                "correction_angle": function (v) { probeManager.setCorrectionAngle(v) },
+                "invert": function (v) { probeManager.setInvertState(v) }
+            })
+
+            function applyMode(pw) {
+                if (pw === true && !probeManager.isPWMode())
+                    probeManager.setBPWDMode()
+                else if (pw === false && probeManager.isPWMode())
+                    probeManager.setBMode()
+            }
+
+            // The mode first (the PW settings are taken only in PW mode), then
+            // the other keys in key order; every TGC point stored is applied.
+            function applySettings(preset) {
+                if (preset.pw_mode !== undefined && preset.pw_mode !== null)
+                    applyMode(preset.pw_mode)
+                var keys = Object.keys(preset).sort()
+                for (var i = 0; i < keys.length; ++i) {
+                    var key = keys[i]
+                    var v = preset[key]
+                    if (key === "pw_mode" || v === undefined || v === null)
+                        continue
+                    var tgc = /^tgc_(\d+)$/.exec(key)
+                    if (tgc)
+                        probeManager.setTgcValue(parseInt(tgc[1]), v)
+                    else if (setters[key] !== undefined)
+                        setters[key](v)
+                }
+            }
+
+            // False, after saying why, when nothing was stored.
+            function savePresetByName(presetName) {
+                var modality = modalityOf(probeManager.getProbeModel())
+                console.debug("probe panel : savePresetByName", modality, presetName, probeContainer.isClarius)
+                if (reservedName(presetName)) {
+                    presetMessage.show(qsTr("The name \"default\" belongs to the built-in preset; choose another name."))
+                    return false
+                }
+                var map = currentSettings()
+                map.modalityType = modality
+                map.preset_name = presetName
+                if (!presetManager.savePreset(map, presetName, "PROBES")) {
+                    presetMessage.show(qsTr("The preset \"%1\" could not be saved.").arg(probeContainer.escapedText(presetName)))
+                    return false
+                }
+                presetInterface.currentPreset = presetName
+                presetManager.updateLastUsedPreset(modality, presetName)
+                return true
+            }
+
+            function createDefaultPreset(model) {
+                var probeModel = model ? model : probeManager.getProbeModel()
+                var modality = modalityOf(probeModel)
+                if (presetManager.isPresetPresent(modality, "default")
+                        || probeContainer.availableProbeModels.indexOf(probeModel) < 0)
+                    return
+                console.debug("probe panel : createDefaultPreset")
+                var map = defaultSettings(probeModel)
+                map.modalityType = modality
+                map.preset_name = "default"
+                presetManager.savePreset(map, "default", "PROBES")
+                presetManager.refresh()
+            }
+
+            // A preset that is not stored changes nothing and is not recorded
+            // as current or last used.
+            function loadPresetbyName(modality, presetName) {
+                var preset = presetManager.getModalityPreset(modality, presetName)
+                if (Object.keys(preset).length === 0) {
+                    console.debug("probe panel : preset not stored", modality, presetName)
+                    return
+                }
+                applySettings(preset)
+                presetInterface.currentPreset = presetName
+                pagesContainer.reinitAllControls()
+                presetManager.updateLastUsedPreset(modality, presetName)
+            }
+
+            function useDifferentDefaultPreset() {
+                var idx = probeContainer.isClarius ? 0 : probeContainer.isTelemed ? 1 : probeContainer.isInterson ? 2 : -1
+                if (idx !== -1) {
+                    var known = probeContainer.availableProbeModels[idx]
+                    if (!presetManager.isPresetPresent(modalityOf(known), "default"))
+                        createDefaultPreset(known)
+                    defaultPresetNotPresent.availableModel = known
+                }
+                if (defaultPresetNotPresent.askAgain)
+                    defaultPresetNotPresent.open()
+                else
+                    defaultPresetNotPresent.yes()
+            }
+
+            function loadDefaultPreset() {
+                if (presetManager.isPresetPresent(presetInterface.modality, "default"))
+                    loadPresetbyName(presetInterface.modality, "default")
+                else
+                    useDifferentDefaultPreset()
+            }
+
+            function loadInitPreset() {
+                var modality = modalityOf(probeManager.getProbeModel())
+                presetInterface.modality = modality
+                createDefaultPreset()
+                var last = presetManager.getLastUsedPreset(modality)
+                if (last !== "" && presetManager.isPresetPresent(modality, last))
+                    loadPresetbyName(modality, last)
+                else
+                    Qt.callLater(loadDefaultPreset)
+            }
+
+            function updatePresetsList() {
+                presetManager.refresh()
+                var modality = modalityOf(probeManager.getProbeModel())
+                presetInterface.presetView.model = presetManager.getModalityPresets(modality)
+                presetInterface.presetView.update()
+            }
+        }
+
+        VDXDialog {
+            id: presetOverwriteDialog
+            objectName: "presetOverwriteDialog"
+            property var newPresetName
+            icon: vdxGS.iconQuestion
+            title: qsTr("Overwrite confirmation")
+            text: qsTr("Preset already exists! Overwrite?")
+            standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+            onYes: {
+                presets.savePresetByName(newPresetName)
+                presets.updatePresetsList()
+            }
+        }
+
+        VDXDialog {
+            id: confirmPresetDeletion
+            objectName: "confirmPresetDeletion"
+            property var presetName
+            icon: vdxGS.iconQuestion
+            title: qsTr("Preset deletion confirmation")
+            text: qsTr("Are you sure you want to delete the preset") + " \""
+                  + probeContainer.escapedText(presetName === undefined ? "" : presetName) + "\"?"
+            standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+            onYes: {
+                var modality = presets.modalityOf(probeManager.getProbeModel())
+                if (!presetManager.deletePreset("PROBES", modality, presetName))
+                    presetMessage.show(qsTr("The preset \"%1\" could not be deleted.")
+                                       .arg(probeContainer.escapedText(presetName)))
+                presets.updatePresetsList()
+            }
+        }
+
+        VDXDialog {
+            id: defaultPresetNotPresent
+            objectName: "defaultPresetNotPresent"
+            property string availableModel: ""
+            property bool askAgain: true
+            icon: vdxGS.iconWarning
+            standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+            text: {
+                var first = qsTr("Default preset for probe model ") + probeContainer.escapedText(probeManager.getProbeModel())
+                        + qsTr(" does not exist.")
+                if (availableModel === "")
+                    return first
+                return first + "<br><br>" + qsTr("Do you want to use default preset for a probe model ")
+                        + availableModel + "?"
+            }
+            onYes: {
+                askAgain = false
+                presets.loadPresetbyName(availableModel + "." + presets.extension(), "default")
+            }
+        }
+
+        // What a refused preset name or a failed save or deletion says.
+        VDXDialog {
+            id: presetMessage
+            objectName: "presetMessage"
+            icon: vdxGS.iconWarning
+            standardButtons: vdxGS.buttonYes
+            function show(message) {
+                text = message
+                open()
+            }
+        }
+    }
+
+    readonly property alias clariusIpAddress: ipBox.input
+    readonly property alias clariusPort: portBox.input
+
+    // A labelled box with one line of text input, for the scanner's address and port.
+    component AddressBox: Rectangle {
+        id: box
+        property alias label: boxLabel.text
+        property alias input: textInput
+        Layout.fillWidth: true
+        Layout.preferredHeight: 70
+        color: "#11EEEEEE"
+        Text {
+            id: boxLabel
+            anchors.top: parent.top
+            anchors.horizontalCenter: parent.horizontalCenter
+            font.pixelSize: 14
+            color: "#EEE"
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            height: 30
+            color: "#EEE"
+            readonly property bool outlined: enableKeyboardNavigation && !enableAccessibility && keyboardActive
+                                             && textInput.activeFocus
+            border.width: outlined ? 2 : 1
+            border.color: outlined ? vdxGS.focusOutlineColor : "lightgray"
+            TextInput {
+                id: textInput
+                anchors.fill: parent
+                horizontalAlignment: TextInput.AlignHCenter
+                verticalAlignment: TextInput.AlignVCenter
+                font.pixelSize: 14
+                color: "#353637"
+                Keys.onTabPressed: (event) => {
+                    if (!(enableKeyboardNavigation || enableAccessibility))
+                        return
+                    focusManager.focusNextGroup()
+                    keyboardActive = true
+                    event.accepted = true
+                }
+                Keys.onBacktabPressed: (event) => {
+                    if (!(enableKeyboardNavigation || enableAccessibility))
+                        return
+                    focusManager.focusPreviousGroup()
+                    keyboardActive = true
+                    event.accepted = true
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onPressed: (mouse) => {
+                    if (keyboardActive)
+                        keyboardActive = false
+                    textInput.forceActiveFocus()
+                    mouse.accepted = false
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,200 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velan 1.0
+
+// The image view of the live-probe panel. It decodes nothing: its user pushes
+// every frame in with setAndProcessImage(), and the native processor times
+// it, records it while `recording` is on, hands it to the analysis plug-in
+// and gives back the converted frame, which is what is shown (so whatever the
+// plug-in draws into the frame shows too). Zoom, pan, brightness and contrast
+// come from the base and its settings panel. Reads `mediaPanel` and `vdxGS`.
+BaseMediaPlayer {
+    id: mediaPlayer
+    color: "#22AAAA"
+    maxZoomFactor: 10
+
+    property alias imageAreaLoader: utilityLoader
+    property alias plugin: process.plugin
+    property alias processor: process
+    // Seconds of recorded time at the newest frame, as the processor reports
+    // it with each frame.
+    property real realPosition: 0
+    property var visibleArea
+    property alias durationSeconds: imagePlayer.durationSeconds
+    // The image's pixel size; it follows every frame, the first one included.
+    readonly property size videoResolution: priv.resolution
+    property alias mediaContainerArea: imageContainer
+    property alias effect: brightnessEffect
+    property var videoFps
+    property bool borderOnButton: true
+    property int buttonDim: 20
+    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOff: vdxGS.menuItemColorOff
+    property int zoomDim: 28
+    property var outputFile
+    property bool recording: false
+    property var focusGroups: [videoSettings_Button]
+
+    signal rightClicked()
+    signal leftClicked()
+
+    function setAndProcessImage(img) {
+        imagePlayer.image = process.present(img)
+        priv.resolution = imagePlayer.resolution
+        updateZoom()
+    }
+
+    function getImage() { return imagePlayer.getImage(false) }
+    function getImagePreview() { return imagePlayer.getImage(true) }
+
+    function updatePlayer() {
+        imagePlayer.zoomFactor = mediaPanel.areaZoom.xScale
+        imagePlayer.zoomCenter = zoomCenter
+        imagePlayer.scaleFactor = mediaPanel.areaScale.xScale
+        imagePlayer.update()
+    }
+
+    function initialize() { process.initializeEncoder() }
+
+    function reInitialize() {
+        stopRecording()
+        initialize()
+    }
+
+    function stopRecording() {
+        recording = false
+        process.stopRecording()
+        realPosition = 0
+    }
+
+    function pause() { console.debug("PAUSE function not implemented!") }
+
+    onVideoResolutionChanged: updateZoom()
+    onVideoFpsChanged: {
+        var fps = Number(videoFps)
+        if (isFinite(fps))
+            process.frameRate = fps
+    }
+
+    Component.onCompleted: initialize()
+
+    QtObject {
+        id: priv
+        property size resolution: Qt.size(0, 0)
+    }
+
+    Rectangle {
+        id: imageContainer
+        objectName: "imageContainer"
+        anchors.fill: parent
+        color: "#111111"
+
+        MouseArea {
+            id: mediaPlayerMouseArea
+            objectName: "mediaPlayerMouseArea"
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.MiddleButton | Qt.RightButton
+
+            property real lastX: -1
+
+            function fromCentre(mouse) {
+                return Qt.point(mouse.x - width / 2, mouse.y - height / 2)
+            }
+
+            onClicked: (mouse) => {
+                var p = fromCentre(mouse)
+                var mods = mouse.modifiers & (Qt.ShiftModifier | Qt.ControlModifier
+                                              | Qt.AltModifier | Qt.MetaModifier)
+                if (mouse.button === Qt.LeftButton && mods === (Qt.AltModifier | Qt.ControlModifier))
+                    mediaPlayer.zoomOut2(p.x, p.y)
+                else if (mouse.button === Qt.LeftButton && mods === Qt.ControlModifier)
+                    mediaPlayer.zoomIn2(p.x, p.y)
+                else if (mouse.button === Qt.RightButton)
+                    mediaPlayer.rightClicked()
+                else if (mouse.button === Qt.LeftButton)
+                    mediaPlayer.leftClicked()
+            }
+            onWheel: (wheel) => {
+                var p = fromCentre(wheel)
+                mediaPlayer.zoom2(wheel.angleDelta.y / 800, p.x, p.y)
+            }
+            onPressed: (mouse) => {
+                lastX = mouse.x
+                if (mouse.buttons & Qt.RightButton)
+                    mediaPlayer.startDrag(Qt.point(mouse.x, mouse.y))
+            }
+            // Only a change of the pointer's x moves the view, as the
+            // operator's drags along the image are meant.
+            onPositionChanged: (mouse) => {
+                if (mouse.x === lastX)
+                    return
+                lastX = mouse.x
+                mediaPlayer.drag(Qt.point(mouse.x, mouse.y))
+            }
+            onReleased: mediaPlayer.endDrag()
+        }
+
+        ProbeProcessor {
+            id: process
+            objectName: "process"
+            recording: mediaPlayer.recording
+            output: mediaPlayer.outputFile ? mediaPlayer.outputFile : ""
+            kbitRate: 1200
+            onFrameTimeChanged: (time) => { mediaPlayer.realPosition = time }
+        }
+
+        Item {
+            id: imageSource
+            anchors.fill: parent
+
+            ImageDataItem {
+                id: imagePlayer
+                objectName: "imagePlayer"
+                anchors.fill: parent
+                property real durationSeconds: 10
+                property var processor: process
+            }
+        }
+
+        BrightnessContrast {
+            id: brightnessEffect
+            anchors.fill: parent
+            source: imageSource
+            brightness: 0.0
+            contrast: 0.0
+        }
+
+        Loader {
+            id: utilityLoader
+            objectName: "utilityLoader"
+            x: 0
+            y: 0
+            width: mediaPlayer.videoResolution.width
+            height: mediaPlayer.videoResolution.height
+        }
+    }
+
+    Rectangle {
+        id: controls
+        color: "transparent"
+        height: buttonDim
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.bottomMargin: 10
+
+        ButtonSet02 {
+            id: videoSettings_Button
+            objectName: "videoSettings_Button"
+            anchors.right: parent.right
+            width: buttonDim
+            height: buttonDim
+            borderOn: borderOnButton
+            tooltipText: qsTr("Settings")
+            onClicked: settingPanelVisible = true
+        }
+    }
+}

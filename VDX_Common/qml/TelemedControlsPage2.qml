@@ -1,0 +1,262 @@
+import QtQuick
+import QtQuick.Layouts
+
+// Pulsed-wave Doppler of a Telemed probe: the Doppler line and the sample
+// volume in steps, PW gain, PRF, dynamic range, baseline, sweep speed,
+// steering and correction angles and the spectrum's inversion. Everything
+// here works only in B+PW mode. A slider's read-out shows the value the
+// probe accepted, read back after each step. Reads `probeManager`.
+ColumnLayout {
+    id: page
+    width: 200
+    spacing: 10
+
+    property bool initialized: false
+    property bool isPWMode: false
+    readonly property bool active: initialized && isPWMode
+    property var focusGroups: [lineGroup.down, lineGroup.up, volumePositionGroup.down, volumePositionGroup.up,
+                               volumeSizeGroup.down, volumeSizeGroup.up, pwGainGroup.slider, prfGroup.slider,
+                               pwDynamicGroup.slider, baselineGroup.slider]
+                              .concat(sweepCombo.focusGroups, steeringCombo.focusGroups,
+                                      [correctionGroup.slider, invertBox])
+
+    function hasRange(r) {
+        return r !== undefined && r !== null && r.min !== undefined && r.max !== undefined
+    }
+
+    function gainText() { return qsTr("PW Gain: ") + probeManager.getPwGain() + "%" }
+    function prfText() { return qsTr("PW PRF: ") + probeManager.getPwPrf() / 1000 + " kHz" }
+    function dynamicText() { return qsTr("PW Dynamic: ") + probeManager.getPwDynamicValue() + " dB" }
+    function baselineText() { return qsTr("PW Baseline: ") + probeManager.getBaseline() }
+    function correctionText() { return qsTr("Correction Angle: ") + probeManager.getCorrectionAngle() + "°" }
+
+    // Without a range (no probe) the slider keeps its bounds and value.
+    function fillSlider(group, r, value, text) {
+        if (!hasRange(r))
+            return
+        group.slider.from = r.min
+        group.slider.to = r.max
+        group.slider.stepSize = r.step
+        group.slider.value = value
+        group.readout.text = text
+    }
+
+    function fillList(combo, list, current) {
+        combo.comboInitialized = false
+        combo.model = list
+        combo.currentIndex = probeManager.findIdx(list, current)
+        combo.comboInitialized = true
+    }
+
+    function initControls() {
+        if (initialized)
+            return
+        initialized = true
+        fillSlider(pwGainGroup, probeManager.getPwGainRange(), probeManager.getPwGain(), gainText())
+        fillSlider(prfGroup, probeManager.getPwPrfRange(), probeManager.getPwPrf(), prfText())
+        fillSlider(pwDynamicGroup, probeManager.getPwDynamicRange(), probeManager.getPwDynamicValue(), dynamicText())
+        fillSlider(baselineGroup, probeManager.getBaselineRange(), probeManager.getBaseline(), baselineText())
+        fillList(sweepCombo, probeManager.getSweepSpeedValues(), probeManager.getSweepSpeed())
+        fillList(steeringCombo, probeManager.getPwAngleValues(), probeManager.getPwAngle())
+        fillSlider(correctionGroup, probeManager.getCorrectionAngleRange(), probeManager.getCorrectionAngle(),
+                   correctionText())
+        invertBox.checked = probeManager.getInvertState()
+    }
+
+    component StepGroup: Rectangle {
+        id: stepGroup
+        property alias title: stepTitle.text
+        property alias down: downButton
+        property alias up: upButton
+        signal step(int delta)
+        Layout.fillWidth: true
+        Layout.preferredHeight: 60
+        color: "#11EEEEEE"
+        Text {
+            id: stepTitle
+            anchors.top: parent.top
+            anchors.topMargin: 5
+            anchors.horizontalCenter: parent.horizontalCenter
+            font.pixelSize: 18
+            color: "#EEE"
+        }
+        KeyboardButton {
+            id: downButton
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.bottom: parent.bottom
+            width: 60
+            height: 30
+            text: "-"
+            font.bold: true
+            font.pixelSize: 20
+            enabled: page.active
+            onClicked: stepGroup.step(-1)
+        }
+        KeyboardButton {
+            id: upButton
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.bottom: parent.bottom
+            width: 60
+            height: 30
+            text: "+"
+            font.bold: true
+            font.pixelSize: 20
+            enabled: page.active
+            onClicked: stepGroup.step(1)
+        }
+    }
+
+    component SliderGroup: Rectangle {
+        id: sliderGroup
+        property alias readout: readoutText
+        property alias slider: groupSlider
+        signal moved(real value)
+        Layout.fillWidth: true
+        Layout.preferredHeight: 50
+        color: "#11EEEEEE"
+        Text {
+            id: readoutText
+            anchors.top: parent.top
+            anchors.topMargin: 2
+            anchors.horizontalCenter: parent.horizontalCenter
+            font.pixelSize: 16
+            color: "#EEE"
+        }
+        KeyboardSlider {
+            id: groupSlider
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 30
+            handle.implicitWidth: 25
+            handle.implicitHeight: 25
+            enabled: page.active
+            opacity: enabled ? 1 : 0.5
+            onMoved: sliderGroup.moved(value)
+        }
+    }
+
+    StepGroup {
+        id: lineGroup
+        objectName: "lineGroup"
+        title: qsTr("PW Line Position")
+        down.objectName: "lineDownButton"
+        up.objectName: "lineUpButton"
+        onStep: (delta) => probeManager.changePwLinePosition(delta)
+    }
+    StepGroup {
+        id: volumePositionGroup
+        objectName: "volumePositionGroup"
+        title: qsTr("Sample Volume Position")
+        down.objectName: "volumePositionDownButton"
+        up.objectName: "volumePositionUpButton"
+        onStep: (delta) => probeManager.changeSamleVolumePosition(delta)
+    }
+    StepGroup {
+        id: volumeSizeGroup
+        objectName: "volumeSizeGroup"
+        title: qsTr("Sample Volume Size")
+        down.objectName: "volumeSizeDownButton"
+        up.objectName: "volumeSizeUpButton"
+        onStep: (delta) => probeManager.changeSampleVolumeSize(delta)
+    }
+
+    SliderGroup {
+        id: pwGainGroup
+        slider.objectName: "pwGainSlider"
+        onMoved: (value) => {
+            probeManager.setPwGain(Math.trunc(value))
+            readout.text = page.gainText()
+        }
+    }
+    SliderGroup {
+        id: prfGroup
+        slider.objectName: "prfSlider"
+        onMoved: (value) => {
+            probeManager.setPwPrf(value)
+            readout.text = page.prfText()
+        }
+    }
+    SliderGroup {
+        id: pwDynamicGroup
+        slider.objectName: "pwDynamicSlider"
+        onMoved: (value) => {
+            probeManager.setPwDynamicValue(Math.trunc(value))
+            readout.text = page.dynamicText()
+        }
+    }
+    SliderGroup {
+        id: baselineGroup
+        slider.objectName: "pwBaselineSlider"
+        onMoved: (value) => {
+            probeManager.setBaseline(Math.trunc(value))
+            readout.text = page.baselineText()
+        }
+    }
+
+    SpinCombo {
+        id: sweepCombo
+        objectName: "sweepCombo"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 70
+        componentsHeight: 35
+        title: qsTr("Sweep Speed (s)")
+        enabled: page.active
+        property bool comboInitialized: false
+        combo.onCurrentIndexChanged: {
+            var i = sweepCombo.currentIndex
+            if (comboInitialized && i >= 0)
+                probeManager.setSweepSpeed(Number(sweepCombo.model[i]))
+        }
+    }
+    SpinCombo {
+        id: steeringCombo
+        objectName: "steeringCombo"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 70
+        componentsHeight: 35
+        title: qsTr("Steering Angle (°)")
+        enabled: page.active
+        property bool comboInitialized: false
+        combo.onCurrentIndexChanged: {
+            var i = steeringCombo.currentIndex
+            if (comboInitialized && i >= 0)
+                probeManager.setPwAngle(Number(steeringCombo.model[i]))
+        }
+    }
+
+    SliderGroup {
+        id: correctionGroup
+        slider.objectName: "correctionSlider"
+        onMoved: (value) => {
+            probeManager.setCorrectionAngle(Math.trunc(value))
+            readout.text = page.correctionText()
+        }
+    }
+
+    Rectangle {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredWidth: invertBox.width + 10
+        Layout.preferredHeight: 30
+        color: "transparent"
+        border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && invertBox.activeFocus ? 3 : 0
+        border.color: vdxGS.focusOutlineColor
+        CheckBoxRow {
+            id: invertBox
+            objectName: "invertBox"
+            anchors.centerIn: parent
+            label: qsTr("Invert")
+            labelColor: "white"
+            labelSize: 18
+            enabled: page.active
+            onClicked: {
+                checked = !checked
+                probeManager.setInvertState(checked)
+            }
+        }
+    }
+
+    Item { Layout.fillHeight: true }
+}
