@@ -12,6 +12,7 @@
 #include "graphics/plaquedata.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
+#include "probes/probetesting.h"
 #include "services/stringsmanager.h"
 #include "solverclient/halvexclient.h"
 #include "solverclient/halvexserver.h"
@@ -33,6 +34,10 @@ class Fixture : public QObject
     Q_OBJECT
 public:
     Fixture(QString mediaDir, VDXTamsel *car) : m_media(std::move(mediaDir)), m_car(car) { QDir().mkpath(m_media); }
+
+    // The simulated scanners stand in for the probes, as an installation's
+    // switch has them.
+    Q_INVOKABLE void simulatedProbes(bool on) const { probetest::setSimulator(on); }
 
     // A phantom carotid clip (640 x 480, 25 fps, 10 px/mm, diameter between
     // 6.0 and 6.5 mm) written as MP4; its file URL, or empty on failure.
