@@ -27,7 +27,11 @@ CAR_AnalysisDocuments {
     property var diameterCalibrationLineSelector: null
     property var dopplerXCalibrationLineSelector: null
     property var dopplerYCalibrationLineSelector: null
-    mediaPanel: mediaPanel1
+    mediaPanel: isProbePlayerActive() && probePanel ? probePanel.mediaPanel : mediaPanel1
+    probePanel: probePanelLoader.item
+    // The probe's depth or picture changed while it was frozen: the
+    // calibration line follows when scanning starts again.
+    property bool probeCalibrationResetDue: false
 
     property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
     property color colorOn: vdxGS.menuItemColorOn
@@ -102,7 +106,7 @@ CAR_AnalysisDocuments {
                                            || doppler_RoiEdit
     readonly property bool objectModifyMode: objectCreationMode || objectEditMode
     readonly property bool sourceRunning: isFilePlayerActive() ? player.isPlaying
-                                                               : (probePanel !== null && probePanel.isScanning === true)
+                                                               : (probePanel !== null && probePanel.isScan === true)
     readonly property bool saveArmed: objectModifyMode ? false : isStiffnessAnalysis() ? !dataSaved && !dataVoid && hasValidData && !dataCollecting
                                     : isImtAnalysis() ? !dataSaved && !sourceRunning
                                     : isPlaqueAnalysis() ? plaqueCanvasReady() && !sourceRunning
@@ -123,11 +127,15 @@ CAR_AnalysisDocuments {
             storeAnalysisImage()
     }
 
-    function handlePlayerVideoFpsChanged() { CAR.fps = player.videoFps }
+    function handlePlayerVideoFpsChanged() {
+        CAR.fps = isProbePlayerActive() && probePanel ? probePanel.videoFps : player.videoFps
+    }
 
     function refreshPausedFrame() {
         if (isImageFileSource || (isVideoFileSource && !player.isPlaying))
             player.refreshFrame()
+        else if (isProbeSource && probePanel && !probePanel.isScan && !recordedVideoLoaded)
+            probePanel.refreshFrame()
     }
 
     function startAnalysis() {
@@ -135,6 +143,8 @@ CAR_AnalysisDocuments {
         dataCollecting = true
         if (isGrabberSource)
             grabberStartAnalysis()
+        else if (isProbeSource)
+            probeStartAnalysis()
         else
             videoFileStartAnalysis()
         storeAnalysisImage()
@@ -170,6 +180,25 @@ CAR_AnalysisDocuments {
         startRecordingPlayerProbe()
     }
 
+    // The probe scans again and records into a new study file; every series
+    // and timed list counts at the probe's frame rate.
+    function probeStartAnalysis() {
+        if (!probePanel) {
+            dataCollecting = false
+            fail(qsTr("No probe is connected"))
+            return
+        }
+        if (isReviewMode()) {
+            setAnalysisMode()
+            restoreRoiAndCal()
+        }
+        recordedVideoLoaded = false
+        probePanel.mediaController.initialize()
+        probePanel.startProbe()
+        startRecordingPlayerProbe()
+        probeFps = probePanel.videoFps
+    }
+
     // Each recording of this screen is a new study file "data_<n>.mp4" that
     // keeps the set-up it was recorded with.
     function startRecordingPlayerProbe() {
@@ -185,6 +214,12 @@ CAR_AnalysisDocuments {
         file.ext = "mp4"
         initializeCalDataNewStudyFile(file)
         CAR.currentStudyFile = file
+        if (isProbeSource) {
+            // The probe's encoder closes the file before stopRecording() returns.
+            probePanel.outputFile = file.fileUrl()
+            probePanel.recording = true
+            return
+        }
         recordingClosed = false
         player.outputFile = file.fileUrl()
         player.startRecordingPlayer()
@@ -202,6 +237,8 @@ CAR_AnalysisDocuments {
     function stopAnalysis() {
         if (isGrabberSource)
             grabberStopAnalysis()
+        else if (isProbeSource)
+            probeStopAnalysis()
         else {
             player.pausePlayer()
             enterVideoFileReviewMode()
@@ -213,6 +250,17 @@ CAR_AnalysisDocuments {
     function grabberStopAnalysis() {
         dataCollecting = false
         player.stopRecordingPlayer()
+        CAR.currentStudy.save()
+        liveReviewSwitch()
+    }
+
+    function probeStopAnalysis() {
+        if (probePanel)
+            probePanel.stopProbe()
+        dataCollecting = false
+        hasValidData = instantDiameterData.countValidData(0, instantDiameterData.actual_length(), true) > 0
+        if (probePanel)
+            probePanel.mediaController.stopRecording()
         CAR.currentStudy.save()
         liveReviewSwitch()
     }
@@ -237,7 +285,11 @@ CAR_AnalysisDocuments {
 
     // A live stiffness recording is closed before the screen goes.
     function stopOnlineRecording() {
-        if (isStiffnessAnalysis() && isOnlineSource && dataCollecting)
+        if (!isStiffnessAnalysis() || !dataCollecting)
+            return
+        if (isProbeSource && probePanel)
+            probePanel.mediaController.stopRecording()
+        else if (isGrabberSource)
             player.stopRecordingPlayer()
     }
 
@@ -396,6 +448,32 @@ CAR_AnalysisDocuments {
         }
     }
 
+    // Scanning starts over on a new picture: what was collected is dropped.
+    function probeScanChanged() {
+        if (!probePanel || !probePanel.isScan)
+            return
+        clearRecordedData()
+        if (probeCalibrationResetDue) {
+            probeCalibrationResetDue = false
+            applyProbeCalibration()
+        }
+    }
+
+    // A probe that tells no depth or scale yet (or none in its Doppler
+    // mode) leaves the line as it is.
+    function applyProbeCalibration() {
+        if (isProbeSource && probePanel && probePanel.depthValue > 0 && probePanel.calibrationValue > 0)
+            setProbeCalibrationLine()
+    }
+
+    function probeGeometryChanged() {
+        if (probePanel && probePanel.isScan)
+            porbeCalibrationChangeTimer.restart()
+        else
+            probeCalibrationResetDue = true
+    }
+
+    Timer { id: porbeCalibrationChangeTimer; interval: 50; onTriggered: applyProbeCalibration() }
     Timer { id: startPlayerTimer; interval: 50; onTriggered: player.restartPlayer() }
     Timer { id: playTimer; interval: 400; onTriggered: if (isStiffnessAnalysis()) player.playPlayer() }
     Timer { id: reAnalizeSeekGuard; interval: 1500; onTriggered: reAnalizeSeekPending = false }
@@ -426,7 +504,10 @@ CAR_AnalysisDocuments {
             grabberDevice: isGrabberSource && carotidAnalysis.grabberDevice ? carotidAnalysis.grabberDevice : null
             source: isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
             outputFile: CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
-            videoAreaLoader.source: isFilePlayerActive() ? "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" : ""
+            // The overlays register in the screen's media panel: they load
+            // only once it is this player's again.
+            videoAreaLoader.source: isFilePlayerActive() && carotidAnalysis.mediaPanel === mediaPanel1
+                                    ? "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" : ""
             onVideoFpsChanged: carotidAnalysis.handlePlayerVideoFpsChanged()
             onSeeked: function(s) { carotidAnalysis.playerSeeked(s) }
             onSteppedBackward: function(s) { carotidAnalysis.playerSteppedBackward(s) }
@@ -451,6 +532,38 @@ CAR_AnalysisDocuments {
                     setFromDB()
                 else if (dicom_data)
                     setFromDicom()
+            }
+        }
+    }
+
+    // The live probe, only for a probe source: the panel opens the scanner.
+    // The media panel moves into it while the screen analyses live frames.
+    Loader {
+        id: probePanelLoader
+        objectName: "probePanelLoader"
+        anchors.fill: mediaPanel1
+        active: isProbeSource
+        visible: isProbePlayerActive()
+        sourceComponent: Component {
+            ProbePanel {
+                objectName: "probePanel"
+                plugin: CAR
+                outputFile: CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
+                areaLoader.source: isProbePlayerActive() ? "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" : ""
+                // The probe tells its rate after its first second of frames.
+                onVideoFpsChanged: {
+                    carotidAnalysis.handlePlayerVideoFpsChanged()
+                    if (carotidAnalysis.dataCollecting && videoFps > 0)
+                        carotidAnalysis.probeFps = videoFps
+                }
+                onIsScanChanged: carotidAnalysis.probeScanChanged()
+                onDepthValueChanged: carotidAnalysis.probeGeometryChanged()
+                onCalibrationValueChanged: carotidAnalysis.probeGeometryChanged()
+                onVideoResolutionWidthChanged: if (videoResolutionWidth > 0 && videoResolutionHeight > 0)
+                                                   carotidAnalysis.probeGeometryChanged()
+                Component.onCompleted: if (isProbePlayerActive())
+                                           initialize(typeof carotidAnalysis.grabberDevice === "string"
+                                                      ? carotidAnalysis.grabberDevice : "")
             }
         }
     }
@@ -698,6 +811,9 @@ CAR_AnalysisDocuments {
         if (keyboardHandling)
             focusManager.popGroups()
         reloadUnsavedReAnalysis()
+        // The scanner is handed back, so the next screen can open it.
+        if (probePanel)
+            probePanel.release()
     }
 
     Component.onCompleted: {

@@ -90,8 +90,11 @@ Item {
     property string plaqueBlackValue: "---"
     property string plaqueWhiteValue: "---"
 
-    // Frame rate of the buffers: none for an image, else the file player's.
-    readonly property real seriesFps: isImageFileSource || !player ? 0 : player.videoFps
+    // Frame rate of the buffers: none for an image, the probe's once a probe
+    // acquisition has started, else the file player's.
+    property real probeFps: 0
+    readonly property real seriesFps: isImageFileSource || !player ? 0
+                                    : isProbeSource && probeFps > 0 ? probeFps : player.videoFps
 
     GraphValues { id: dummyGraphItem; fps: 0 }
     property alias dummyGraph: dummyGraphItem

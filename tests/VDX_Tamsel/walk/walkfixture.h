@@ -10,6 +10,7 @@
 
 #include "acquisition/playertools.h"
 #include "archivefixture/pluginwalk.h"
+#include "probes/probetesting.h"
 #include "graphics/plaquedata.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
@@ -84,6 +85,10 @@ public:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     Q_INVOKABLE QString mediaDir() const { return m_media; }
+
+    // The simulated scanners stand in for the probes, as an installation's
+    // switch has them.
+    Q_INVOKABLE void simulatedProbes(bool on) const { probetest::setSimulator(on); }
     // Vessel borders 100 px apart across a 640 x 480 picture, a centre line
     // and `plaques` outlines on the lower border, each with figures of its own
     // (plaque i: area 10 + i, perimeter 20 + i, mean 30 + i, ...).

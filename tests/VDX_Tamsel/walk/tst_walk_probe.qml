@@ -1,0 +1,135 @@
+import QtQuick
+import QtTest
+import VDXCommon
+import "../../../VDX_Sandbox/qml"
+
+// A stiffness acquisition from a live probe over the real plug-in object and
+// the simulated Telemed scanner: the screen's media panel sits in the probe
+// panel, the calibration line follows the probe's depth and pixels per mm,
+// Start records "data_0.mp4" through the panel while frames reach the
+// plug-in at the probe's rate, and Stop reviews the recording in the file
+// player.
+Item {
+    id: host
+    width: 1600
+    height: 1000
+
+    property bool enableKeyboardNavigation: false
+    property bool enableAccessibility: false
+    property bool keyboardActive: false
+    property GlobalStyle vdxGS: GlobalStyle {}
+    property FocusManager focusManager: FocusManager {}
+    function showDashboardScreen() { mainLoader.source = "" }
+
+    Loader { id: mainLoader; anchors.fill: parent }
+
+    TestCase {
+        name: "ProbeWalk"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const kids = item.children !== undefined ? item.children : []
+            for (let i = 0; i < kids.length; ++i) {
+                const hit = findNamed(kids[i], name)
+                if (hit)
+                    return hit
+            }
+            return null
+        }
+
+        function shot(screen, name) {
+            const dir = fixture.shotsDir()
+            if (dir === "")
+                return
+            let done = false
+            screen.grabToImage(function(r) { r.saveToFile(dir + "/" + name + ".png"); done = true })
+            tryVerify(function() { return done }, 5000)
+        }
+
+        function test_probe() {
+            fixture.simulatedProbes(true)
+            const study = fixture.newStudy()
+            CAR.currentStudy = study
+            CAR.currentStudyFile = null
+            mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
+                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "PROBE",
+                                   "grabberDevice": "TELEMED" })
+            tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
+            const screen = mainLoader.item
+            const panel = screen.probePanel
+            verify(panel !== null && panel !== undefined, "no probe panel")
+            verify(screen.isProbePlayerActive())
+            verify(panel.visible)
+            compare(screen.mediaPanel, panel.mediaPanel)
+            verify(screen.diameterRoi !== null && screen.diameterCalibrationLine !== null)
+            // The simulated probe has no built-in preset: the offer is declined.
+            const offer = findChild(panel, "defaultPresetNotPresent")
+            if (offer)
+                tryVerify(function() { return offer.visible }, 5000)
+            if (offer)
+                offer.close()
+
+            panel.startProbe()
+            tryVerify(function() { return panel.isScan && panel.videoResolutionWidth > 0 }, 10000)
+            tryVerify(function() { return panel.videoFps > 0 }, 10000, "the probe's rate is not known")
+            compare(CAR.fps, panel.videoFps)
+            // The diameter line is the probe's: its pixels per mm, the longest
+            // length that fits the depth, at the picture's right edge.
+            tryVerify(function() { return panel.depthValue > 0 && panel.calibrationValue > 0 }, 10000)
+            const line = screen.diameterCalibrationLine
+            tryVerify(function() { return Math.abs(line.value - panel.calibrationValue) < 1e-6 }, 5000,
+                      "line " + line.value + " probe " + panel.calibrationValue)
+            const length = screen.probeCalibrationLength(panel.depthValue)
+            verify(length > 0 && length <= panel.depthValue, length + " for depth " + panel.depthValue)
+
+            const w = panel.videoResolutionWidth
+            const h = panel.videoResolutionHeight
+            const roi = screen.diameterRoi
+            roi.setData(Qt.point(w / 2, h / 2), Qt.point(w / 4, h / 4), 0)
+            roi.visible = true
+            roi.enabled = true
+            roi.testValidity()
+            screen.studyDuration = 1.5
+            const start = findNamed(screen, "startButton")
+            tryVerify(function() { return start.armed }, 5000, "Start not armed")
+
+            mouseClick(start)
+            tryVerify(function() { return screen.dataCollecting }, 5000)
+            const file = CAR.currentStudyFile
+            compare(file.namePrefix, "data_0")
+            compare(file.ext, "mp4")
+            compare(file.calLineValue, panel.calibrationValue)
+            compare(file.calLineLength, length)
+            verify(panel.recording)
+            compare(screen.instantDiameterData.fps, panel.videoFps)
+            compare(screen.diameterRectsBuffer.fps, panel.videoFps)
+            // Each frame the plug-in analyses comes back as a sample.
+            tryVerify(function() { return screen.instantDiameterData.actual_length() > 2.5 }, 30000,
+                      "live samples " + screen.instantDiameterData.actual_length())
+            shot(screen, "probe_running")
+
+            mouseClick(findNamed(screen, "stopButton"))
+            verify(!screen.dataCollecting)
+            verify(!panel.isScan)
+            verify(!panel.recording)
+            tryVerify(function() { return screen.isReviewMode() && screen.recordedVideoLoaded }, 10000)
+            verify(!panel.visible)
+            compare(String(screen.player.source), String(file.fileUrl()))
+            // The recording holds the probe's frames: the file player opens it
+            // as a video and shows a frame of the probe's size.
+            tryVerify(function() { return screen.player.isVideoSource
+                                          && screen.player.videoResolution === Qt.size(w, h) }, 20000,
+                      "the recording was not opened: " + screen.player.isVideoSource + " "
+                      + screen.player.videoResolution)
+            verify(fixture.readText(String(file.fileUrl()).replace("file://", "")).length > 10000)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM files WHERE study_id = " + study.id
+                                          + " AND name_prefix = 'data_0' AND ext = 'mp4'")), 1)
+            shot(screen, "probe_review")
+            mainLoader.source = ""
+        }
+    }
+}
