@@ -434,7 +434,7 @@ CAR_AnalysisDocuments {
         if (reAnalizeSeekPending && Math.abs(seconds - reAnalizeTime) > 0.5 / Math.max(1, player.videoFps))
             player.seekToPlayer(reAnalizeTime)
     }
-    onReAnalizeSeekPendingChanged: if (reAnalizeSeekPending) reAnalizeSeekGuard.restart()
+    onReAnalizeSeekPendingChanged: if (reAnalizeSeekPending) { reAnalizeSeekGuard.ticks = 0; reAnalizeSeekGuard.restart() }
     onPlayerSteppedBackward: if (isStiffnessAnalysis() && isAnalysisMode()) clearRecordedData()
     onPlayerSteppedForward: if (isStiffnessAnalysis() && isAnalysisMode() && !dataCollecting) clearRecordedData()
     onPlayerPositionChanged: function(time) { if (isStiffnessAnalysis() && isReviewMode()) readDataFromTheBuffers(time) }
@@ -476,7 +476,24 @@ CAR_AnalysisDocuments {
     Timer { id: porbeCalibrationChangeTimer; interval: 50; onTriggered: applyProbeCalibration() }
     Timer { id: startPlayerTimer; interval: 50; onTriggered: player.restartPlayer() }
     Timer { id: playTimer; interval: 400; onTriggered: if (isStiffnessAnalysis()) player.playPlayer() }
-    Timer { id: reAnalizeSeekGuard; interval: 1500; onTriggered: reAnalizeSeekPending = false }
+    // A loaded machine can take seconds to open the video, and the player's
+    // own move to the file's start may land after our seek without a seek
+    // signal of its own; for five seconds the position is checked and sent
+    // back to the re-analysis time.
+    Timer {
+        id: reAnalizeSeekGuard
+        interval: 250
+        repeat: true
+        property int ticks: 0
+        onTriggered: {
+            if (++ticks >= 20) {
+                stop()
+                reAnalizeSeekPending = false
+            } else if (Math.abs(player.realPosition - reAnalizeTime) > 0.5 / Math.max(1, player.videoFps)) {
+                player.seekToPlayer(reAnalizeTime)
+            }
+        }
+    }
 
     Rectangle { anchors.fill: parent; color: "#0d0d0d" }
 
