@@ -492,6 +492,11 @@ CAR_AnalysisSetup {
                 showRoi(diameterRoi, doc.roiDiameter)
                 diameterRoi.initialized = true
             }
+            // The stored set-up reaches the plug-in before the image is
+            // measured again; through the change timers it would come after.
+            CAR.setDiameterCalibration(line.value)
+            if (diameterRoi)
+                CAR.setDiameterRoi(diameterRoi)
             refreshPausedFrame()
         } else if (type === CAR.documentTypeCarotidPlaque()) {
             setPlaqueAnalysis()

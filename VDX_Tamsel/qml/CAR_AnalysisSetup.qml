@@ -247,8 +247,10 @@ CAR_AnalysisResults {
         id: roiChangeTimerItem
         interval: 50
         onTriggered: {
-            refreshPausedFrame()
+            // The plug-in gets the ROI before the paused frame comes again,
+            // or the frame is measured in the former one.
             CAR.setDiameterRoi(diameterRoi)
+            refreshPausedFrame()
             updateDiameterROIText()
             if (diameterRoi)
                 diameterRoi.testValidity()

@@ -163,10 +163,22 @@ Item {
             // calibration as stored; its save links the same image and takes
             // the former row's place.
             const files = Number(fixture.scalar("SELECT COUNT(*) FROM files WHERE study_id = " + study.id))
+            // The stored frames are the pictures as acquired: none of the
+            // plug-in's wall marks where the IMT was measured.
+            const wallArea = Qt.rect(200, 170, 240, 140)
+            compare(fixture.colouredPixels(study.filePath(imtFile.computePath()), wallArea, 60), 0,
+                    "marks drawn into the stored IMT frame")
+            compare(fixture.colouredPixels(study.filePath(plaqueDoc.getFile(0).computePath()), wallArea, 60), 0,
+                    "marks drawn into the stored plaque frame")
             const againImt = fixture.document("IMT", imtDoc.id)
             CAR.currentStudyFile = imtFile
-            const re = open({ "sourceOrigin": "IMAGEFILE", "reAnalizeMode": true, "docToReAnalize": againImt,
-                              "docToReAnalizeID": imtDoc.id, "reAnalizeTime": 0 })
+            // The IMT measured on the stored image once the screen is set up.
+            let re = null
+            const measured = []
+            const onMeasured = function(r) { if (re && re.reAnalizeInitDone) measured.push(r["imt"]) }
+            CAR.diameterReady.connect(onMeasured)
+            re = open({ "sourceOrigin": "IMAGEFILE", "reAnalizeMode": true, "docToReAnalize": againImt,
+                        "docToReAnalizeID": imtDoc.id, "reAnalizeTime": 0 })
             // What the screen shows the moment it is set up, before the image
             // is analysed again.
             let shownImt = -1
@@ -177,6 +189,17 @@ Item {
             fuzzyCompare(shownImt, imtValue, 1e-9)
             compare(re.diameterCalibrationLine.value, againImt.diameter_CalibrationValue)
             fuzzyCompare(re.diameterRoi.roiPosition.x, 320.3, 0.01)
+            // Measured again on its own image with the stored set-up, the IMT
+            // is the stored one. Only the frame analysed before the set-up
+            // (the image as it was loaded) may come without one.
+            const missing = function(v) { return !(v > 0 && v < 1e30) }
+            tryVerify(function() { return measured.some(function(v) { return !missing(v) }) }, 20000,
+                      "the stored image was not measured again: " + JSON.stringify(measured))
+            CAR.diameterReady.disconnect(onMeasured)
+            const firstMeasured = measured.findIndex(function(v) { return !missing(v) })
+            verify(firstMeasured <= 1, "measured without the stored set-up first: " + JSON.stringify(measured))
+            fuzzyCompare(measured[firstMeasured], imtValue, 1e-3)
+            fuzzyCompare(re.imt, imtValue, 1e-3)
             shot(re, "still_imt_reanalysis")
             const reSave = findNamed(re, "saveDocumentButton")
             tryVerify(function() { return reSave.armed }, 5000, "Save not armed in the IMT re-analysis")

@@ -20,7 +20,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace tamselwalk {
 
@@ -85,6 +88,25 @@ public:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     Q_INVOKABLE QString mediaDir() const { return m_media; }
+    // The pixels of an image file's area whose colour channels lie more than
+    // `spread` apart: the phantom is grey, the plug-in's marks are not. -1
+    // when the file cannot be read.
+    Q_INVOKABLE int colouredPixels(const QString &path, const QRectF &area, int spread) const
+    {
+        const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            return -1;
+        const QRect r = area.toAlignedRect() & image.rect();
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+                const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
+                n += hi - lo > spread;
+            }
+        return n;
+    }
 
     // The simulated scanners stand in for the probes, as an installation's
     // switch has them.
