@@ -594,11 +594,16 @@ CAR_AnalysisDocuments {
 
     // The set-up panel over the top of the picture, between Previous and
     // Next; it fades out while something is drawn or edited or a popup shows.
+    // Shown, it drops from behind the top bar under a shadow, then grows to
+    // its size as the shadow lifts; hidden, it shrinks under the shadow and
+    // goes back up.
     Rectangle {
         id: setupPanelFrame
         objectName: "setupPanelFrame"
         readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !popupShown && !dataCollecting
-        anchors { left: mediaPanel1.left; right: mediaPanel1.right; top: topBar.bottom; topMargin: 4 }
+        // The screen opens with the panel in place; only later changes move it.
+        property bool animated: false
+        anchors { left: mediaPanel1.left; right: mediaPanel1.right }
         // The carotid pages are taller than the library's set-up strip: the
         // frame holds the whole 150-px page, so no section is cut.
         height: Math.max(vdxGS.spcHeight, setupArea.height) + 10
@@ -609,6 +614,48 @@ CAR_AnalysisDocuments {
         enabled: opacity !== 0
         visible: opacity !== 0
         Behavior on opacity { NumberAnimation { duration: setupPanelFrame.opacityRule ? 180 : 300 } }
+        Component.onCompleted: animated = true
+
+        states: [
+            State {
+                name: "shown"
+                when: viewSetupPanel
+                PropertyChanges { target: setupPanelFrame; y: mediaPanel1.y; scale: 1 }
+                PropertyChanges { target: setupShadow; opacity: 0 }
+            },
+            State {
+                name: "hidden"
+                when: !viewSetupPanel
+                PropertyChanges { target: setupPanelFrame; y: mediaPanel1.y - setupPanelFrame.height; scale: 0.9 }
+                PropertyChanges { target: setupShadow; opacity: 1 }
+            }
+        ]
+        transitions: [
+            Transition {
+                to: "shown"
+                enabled: setupPanelFrame.animated
+                SequentialAnimation {
+                    PropertyAction { target: setupPanelFrame; property: "scale"; value: vdxGS.spInitialZoom }
+                    PropertyAction { target: setupShadow; property: "opacity"; value: 1 }
+                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: vdxGS.spDownTime }
+                    ParallelAnimation {
+                        NumberAnimation { target: setupShadow; property: "opacity"; duration: vdxGS.spZoomInTime }
+                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: vdxGS.spZoomInTime }
+                    }
+                }
+            },
+            Transition {
+                to: "hidden"
+                enabled: setupPanelFrame.animated
+                SequentialAnimation {
+                    ParallelAnimation {
+                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: vdxGS.spZoomOutTime }
+                        NumberAnimation { target: setupShadow; property: "opacity"; duration: vdxGS.spZoomOutTime }
+                    }
+                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: vdxGS.spUpTime }
+                }
+            }
+        ]
 
         readonly property bool calibrationFromSource: setupPanel.bmodeCalibrationChanged
                                                       || setupPanel.dopplerCalibrationChanged
@@ -657,6 +704,14 @@ CAR_AnalysisDocuments {
             imageSource: "qrc:/VDX_Common/images/next.png"
             tooltipText: qsTr("Next")
             onClicked: carotidAnalysis.nextSetupPage()
+        }
+        Rectangle {
+            id: setupShadow
+            objectName: "setupShadow"
+            anchors.fill: parent
+            z: 1
+            color: vdxGS.spShadowColor
+            opacity: 0
         }
     }
     readonly property var buttonP: buttonPArea.button

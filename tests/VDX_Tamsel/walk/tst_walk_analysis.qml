@@ -117,6 +117,24 @@ Item {
             tryVerify(function() { return start.armed }, 5000, "Start not armed after calibration and ROI")
             shot(screen, "analysis_setup")
 
+            // Hidden, the set-up panel leaves the picture; shown again, it
+            // ends at full size on the picture's top, the shadow lifted.
+            const setupFrame = findNamed(screen, "setupPanelFrame")
+            const shadow = findNamed(screen, "setupShadow")
+            const media = findNamed(screen, "mediaPanel1")
+            const setupButton = findNamed(screen, "setupPanelButton")
+            const atRest = function() {
+                return setupFrame.opacity === 1 && setupFrame.scale === 1 && setupFrame.y === media.y && shadow.opacity === 0
+            }
+            verify(atRest(), "the set-up panel is not in place on opening")
+            mouseClick(setupButton)
+            verify(!screen.viewSetupPanel)
+            tryVerify(function() { return !setupFrame.visible && setupFrame.y + setupFrame.height <= media.y && shadow.opacity === 1 },
+                      5000, "the hidden set-up panel stays over the picture: y " + setupFrame.y)
+            mouseClick(setupButton)
+            verify(screen.viewSetupPanel)
+            tryVerify(atRest, 5000, "the set-up panel does not come back in place: y " + setupFrame.y + ", scale " + setupFrame.scale)
+
             // The presets popup gets the screen's presets; the overwrite
             // answer stores through it, and a name the preset service
             // refuses is told once, by the popup, and stores nothing.
