@@ -33,6 +33,31 @@ Popup {
         return enableKeyboardNavigation || enableAccessibility
     }
 
+    // Shows one row's file in the selector's player popup; a DICOM file is
+    // converted first and opens nothing when the conversion gives no file.
+    function filePreview(row, filename) {
+        if (converting)
+            return
+        converting = true
+        row.isProcessingFile = true
+        var path = "file:///" + filename
+        console.log("file path: " + path)
+        if (getFileType(filename) === "dicom") {
+            var converted = plugin.processDicomFile(path)
+            if (converted && String(converted) !== "") {
+                playerWindowTimer.source = converted
+                playerWindowTimer.start()
+            } else {
+                console.warn("MergeVideoFilesDialog: no preview for " + path)
+            }
+        } else {
+            videoPlayerWindow.source = path
+            videoPlayerWindow.open()
+        }
+        row.isProcessingFile = false
+        converting = false
+    }
+
     function getFileType(filename) {
         var text = String(filename)
         var dot = text.lastIndexOf(".")
@@ -195,7 +220,10 @@ Popup {
                     id: rowArea
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: keyboardActive = false
+                    onClicked: {
+                        keyboardActive = false
+                        mergeVideoFilesDialog.filePreview(row, rowSlot.filename)
+                    }
                 }
                 Row {
                     anchors.fill: parent
@@ -296,6 +324,9 @@ Popup {
                     } else if (event.key === Qt.Key_Backtab) {
                         focusManager.focusPreviousGroup()
                         keyboardActive = true
+                    } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter
+                               || event.key === Qt.Key_Return) {
+                        mergeVideoFilesDialog.filePreview(row, rowSlot.filename)
                     } else {
                         return
                     }

@@ -617,6 +617,63 @@ Item {
         objectName: "mergeDialog"
     }
 
+    // Opens the merge dialog's preview once a DICOM row has been converted.
+    Timer {
+        id: playerWindowTimer
+        objectName: "playerWindowTimer"
+        property string source: ""
+        interval: 10
+        repeat: false
+        onTriggered: {
+            videoPlayerWindow.source = source
+            videoPlayerWindow.open()
+        }
+    }
+
+    // The merge dialog's preview of one of its rows.
+    Popup {
+        id: videoPlayerWindow
+        objectName: "videoPlayerWindow"
+        property alias source: previewPlayer.source
+        property var focusGroups: previewPlayer.focusGroups
+        x: 0
+        y: 0
+        width: 820
+        height: 620
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle { color: "black" }
+
+        onClosed: {
+            if (previewPlayer.isPlaying)
+                previewPlayer.pausePlayer()
+            previewPlayer.goToStartPlayer()
+        }
+        onVisibleChanged: {
+            if (!(enableKeyboardNavigation || enableAccessibility))
+                return
+            if (visible)
+                focusManager.pushGroups(focusGroups)
+            else
+                focusManager.popGroups()
+        }
+
+        MediaPanel {
+            id: mediaPanel
+            objectName: "mediaPanel"
+            anchors.fill: parent
+
+            PlayerMdk {
+                id: previewPlayer
+                objectName: "previewPlayer"
+                anchors.fill: parent
+                onSourceChanged: previewPlayer.restartPlayer()
+            }
+        }
+    }
+
     VDXDialog {
         id: serverNotConfiguredDialog
         objectName: "serverNotConfiguredDialog"
