@@ -617,17 +617,15 @@ Item {
         objectName: "mergeDialog"
     }
 
-    // Opens the merge dialog's preview once a DICOM row has been converted.
+    // Opens the merge dialog's preview once a DICOM row has been converted;
+    // an empty source means the conversion gave nothing.
     Timer {
         id: playerWindowTimer
         objectName: "playerWindowTimer"
         property string source: ""
         interval: 10
         repeat: false
-        onTriggered: {
-            videoPlayerWindow.source = source
-            videoPlayerWindow.open()
-        }
+        onTriggered: videoPlayerWindow.preview(source, source === "" ? videoPlayerWindow.noDicomPreviewText : "")
     }
 
     // The merge dialog's preview of one of its rows.
@@ -636,6 +634,10 @@ Item {
         objectName: "videoPlayerWindow"
         property alias source: previewPlayer.source
         property var focusGroups: previewPlayer.focusGroups
+        // Why there is nothing to play, in place of the picture; empty while
+        // the player has the file.
+        property string problem: ""
+        readonly property string noDicomPreviewText: qsTr("The DICOM file cannot be read or holds no picture")
         x: 0
         y: 0
         width: 820
@@ -645,6 +647,14 @@ Item {
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle { color: "black" }
+
+        // Every DICOM preview is written to the same file; the player loads
+        // its source again on every assignment, even of the same URL.
+        function preview(url, why) {
+            problem = why
+            source = url
+            open()
+        }
 
         onClosed: {
             if (previewPlayer.isPlaying)
@@ -669,8 +679,17 @@ Item {
                 id: previewPlayer
                 objectName: "previewPlayer"
                 anchors.fill: parent
+                visible: videoPlayerWindow.problem === ""
                 onSourceChanged: previewPlayer.restartPlayer()
             }
+        }
+        Text {
+            objectName: "previewProblemText"
+            anchors.centerIn: parent
+            visible: videoPlayerWindow.problem !== ""
+            text: videoPlayerWindow.problem
+            color: "white"
+            font.pixelSize: 16
         }
     }
 

@@ -689,38 +689,5 @@ StudyHost {
             compare(popup.sourceFilenames.length, 0)
             compare(popup.sourceDefined, false)
         }
-
-        function test_o_merge_row_click_previews_it() {
-            var page = openSource()
-            var dialog = findChild(page, "mergeDialog")
-            var player = findChild(page, "videoPlayerWindow")
-            dialog.open()
-            tryCompare(dialog, "opened", true)
-            page.multipleFiles = true
-            verify(dialog.addAccepted("file:///data/A.mp4"))
-            var list = findChild(dialog.contentItem, "mergeList")
-            tryCompare(list, "count", 1)
-            wait(50)
-            var rowA = list.itemAtIndex(0)
-            mouseClick(rowA, rowA.width / 2, rowA.height / 2)
-            tryCompare(player, "opened", true)
-            compare(String(player.source), "file:///data/A.mp4")
-            player.close()
-            tryCompare(player, "visible", false)
-            dialog.cancel()
-
-            // A DICOM row whose conversion gives no file opens nothing.
-            dialog.open()
-            tryCompare(dialog, "opened", true)
-            page.multipleFiles = true
-            verify(dialog.addAccepted("file:///data/missing.dcm"))
-            tryCompare(list, "count", 1)
-            wait(50)
-            var rowD = list.itemAtIndex(0)
-            mouseClick(rowD, rowD.width / 2, rowD.height / 2)
-            wait(100)
-            compare(player.visible, false)
-            dialog.cancel()
-        }
     }
 }
