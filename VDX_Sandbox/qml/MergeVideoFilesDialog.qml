@@ -33,18 +33,38 @@ Popup {
         return enableKeyboardNavigation || enableAccessibility
     }
 
+    // Shows one row's file in the selector's player popup; a DICOM file is
+    // converted first, and one that gives no file opens the popup with the
+    // reason in place of the picture.
+    function filePreview(row, url) {
+        if (converting)
+            return
+        converting = true
+        row.isProcessingFile = true
+        var path = String(url)
+        console.log("file path: " + path)
+        if (getFileType(path) === "dicom") {
+            var converted = plugin.processDicomFile(path)
+            playerWindowTimer.source = converted ? String(converted) : ""
+            playerWindowTimer.start()
+        } else {
+            videoPlayerWindow.preview(path, "")
+        }
+        row.isProcessingFile = false
+        converting = false
+    }
+
+    // "dicom", "video" or "" (no icon, played as it is), from the file's own
+    // name as the source page classifies it: a DICOM file without extension
+    // is still converted for its preview.
     function getFileType(filename) {
-        var text = String(filename)
-        var dot = text.lastIndexOf(".")
-        var ext = (dot < 0 ? text : text.substring(dot + 1)).toUpperCase()
-        if (ext === "DCM")
-            return "dicom"
-        if (ext === "MP4" || ext === "AVI")
-            return "video"
-        return ""
+        var kind = sourceSelector.fileKind(filename)
+        return kind === "DICOM" ? "dicom" : (kind === "VIDEO" ? "video" : "")
     }
 
     function addFile() {
+        if (converting)
+            return
         multipleFiles = true
         var filters
         if (!firstFileChosen)
@@ -97,7 +117,7 @@ Popup {
     }
 
     function accept() {
-        if (fileNamesModel.count === 0)
+        if (converting || fileNamesModel.count === 0)
             return
         if (editingSource && multipleFiles) {
             if (isFirstFileDicom) {
@@ -115,6 +135,8 @@ Popup {
     }
 
     function cancel() {
+        if (converting)
+            return
         firstFileChosen = false
         sourceType = ""
         fileNames = []
@@ -195,7 +217,10 @@ Popup {
                     id: rowArea
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: keyboardActive = false
+                    onClicked: {
+                        keyboardActive = false
+                        mergeVideoFilesDialog.filePreview(row, rowSlot.url)
+                    }
                 }
                 Row {
                     anchors.fill: parent
@@ -296,6 +321,9 @@ Popup {
                     } else if (event.key === Qt.Key_Backtab) {
                         focusManager.focusPreviousGroup()
                         keyboardActive = true
+                    } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter
+                               || event.key === Qt.Key_Return) {
+                        mergeVideoFilesDialog.filePreview(row, rowSlot.url)
                     } else {
                         return
                     }

@@ -617,6 +617,82 @@ Item {
         objectName: "mergeDialog"
     }
 
+    // Opens the merge dialog's preview once a DICOM row has been converted;
+    // an empty source means the conversion gave nothing.
+    Timer {
+        id: playerWindowTimer
+        objectName: "playerWindowTimer"
+        property string source: ""
+        interval: 10
+        repeat: false
+        onTriggered: videoPlayerWindow.preview(source, source === "" ? videoPlayerWindow.noDicomPreviewText : "")
+    }
+
+    // The merge dialog's preview of one of its rows.
+    Popup {
+        id: videoPlayerWindow
+        objectName: "videoPlayerWindow"
+        property alias source: previewPlayer.source
+        property var focusGroups: previewPlayer.focusGroups
+        // Why there is nothing to play, in place of the picture; empty while
+        // the player has the file.
+        property string problem: ""
+        readonly property string noDicomPreviewText: qsTr("The DICOM file cannot be read or holds no picture")
+        x: 0
+        y: 0
+        width: 820
+        height: 620
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle { color: "black" }
+
+        // Every DICOM preview is written to the same file; the player loads
+        // its source again on every assignment, even of the same URL.
+        function preview(url, why) {
+            problem = why
+            source = url
+            open()
+        }
+
+        onClosed: {
+            if (previewPlayer.isPlaying)
+                previewPlayer.pausePlayer()
+            previewPlayer.goToStartPlayer()
+        }
+        onVisibleChanged: {
+            if (!(enableKeyboardNavigation || enableAccessibility))
+                return
+            if (visible)
+                focusManager.pushGroups(focusGroups)
+            else
+                focusManager.popGroups()
+        }
+
+        MediaPanel {
+            id: mediaPanel
+            objectName: "mediaPanel"
+            anchors.fill: parent
+
+            PlayerMdk {
+                id: previewPlayer
+                objectName: "previewPlayer"
+                anchors.fill: parent
+                visible: videoPlayerWindow.problem === ""
+                onSourceChanged: previewPlayer.restartPlayer()
+            }
+        }
+        Text {
+            objectName: "previewProblemText"
+            anchors.centerIn: parent
+            visible: videoPlayerWindow.problem !== ""
+            text: videoPlayerWindow.problem
+            color: "white"
+            font.pixelSize: 16
+        }
+    }
+
     VDXDialog {
         id: serverNotConfiguredDialog
         objectName: "serverNotConfiguredDialog"

@@ -205,7 +205,8 @@ TestCase {
     }
 
     // The summary's help; a DICOM file of another patient asks which patient
-    // the study is for; the merge dialog lists the files in their order.
+    // the study is for; the merge dialog lists the files in their order and
+    // previews one of them.
     function test_walk_patient_choice_and_merge() {
         var popup = openFromTile()
         mouseClick(named(popup.contentItem, "infoSummary"))
@@ -235,8 +236,22 @@ TestCase {
         source.multipleFiles = true
         var names = ["first.mp4", "second.mp4", "third.mp4"]
         names.forEach(function(n) { verify(merge.addAccepted(fixture.video(n))) })
-        tryCompare(named(merge.contentItem, "mergeList"), "count", 3)
+        var list = named(merge.contentItem, "mergeList")
+        tryCompare(list, "count", 3)
         shot("merge_dialog")
+        // A click on a row previews its file over the page.
+        tryVerify(function() { var r = list.itemAtIndex(0); return r !== null && r.width > 0 })
+        mouseClick(list.itemAtIndex(0))
+        var preview = fixture.findObject(source, "videoPlayerWindow")
+        tryCompare(preview, "opened", true)
+        compare(String(preview.source), String(source.fileNames[0]))
+        shot("merge_preview")
+        // Escape and a press outside are tried by the merge preview suite:
+        // in this window, made apart from the test's own, neither closed the
+        // popup in time under X.
+        preview.close()
+        tryCompare(preview, "visible", false)
+        compare(merge.visible, true)
         mouseClick(named(merge.contentItem, "mergeOk"))
         backToSummary(popup)
         compare(popup.sourceType, "Video files")
