@@ -105,6 +105,8 @@ bool isHeldBuiltin(quint32 id)
     case QMetaType::QColor:
     case QMetaType::QPolygonF:
     case QMetaType::QImage:
+    // What a script's null becomes when a screen hands it to a list.
+    case QMetaType::Nullptr:
         return true;
     default:
         return false;
@@ -308,6 +310,10 @@ bool readBody(QDataStream &in, QMetaType type, QVariant &value)
     switch (type.id()) {
     case QMetaType::UnknownType:
         value = QVariant();
+        return true;
+    case QMetaType::Nullptr:
+        // The toolkit writes no body for it.
+        value = QVariant::fromValue(nullptr);
         return true;
     case QMetaType::QString: {
         QString s;

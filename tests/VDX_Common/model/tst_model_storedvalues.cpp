@@ -218,7 +218,9 @@ private slots:
         const QVariantHash hash{{"bytes", QByteArray("\0\1\2", 3)}, {"none", QVariant()}};
         const QVariantList items{1, 2u, qint64(-3), 4.5, 5.5f, QStringLiteral("Ünï"), QString(), QPointF(1.5, 2.5),
                                  QLineF(0, 1, 2, 3), QRectF(1, 2, 3, 4), QSizeF(5, 6), QColor(1, 2, 3, 4),
-                                 QDate(2020, 2, 29), map, hash, QVariant::fromValue(plaque), QVariant::fromValue(roi)};
+                                 QDate(2020, 2, 29), map, hash, QVariant::fromValue(plaque), QVariant::fromValue(roi),
+                                 // a script's null inside a list, as screens store it
+                                 QVariant::fromValue(nullptr)};
 
         ShapeEntity source;
         source.setObjectName(QStringLiteral("shape"));
@@ -265,6 +267,7 @@ private slots:
         QCOMPARE(p.t1, plaque.t1);
         QCOMPARE(p.area, plaque.area);
         QCOMPARE(copy.m_items.at(16).value<RectExt>(), roi);
+        QVERIFY(copy.m_items.at(17).isNull());
     }
 
     // A count that the bytes left could hold is read as before; one more is refused
