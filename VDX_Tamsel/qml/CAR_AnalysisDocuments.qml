@@ -45,8 +45,11 @@ CAR_AnalysisSetup {
         return CAR.documentTypeCarotidStiffnessAndIMT()
     }
 
+    // The frame as acquired, without the tracking marks: the probe panel
+    // shows its frames with the marks drawn in, so a probe frame comes from
+    // the plug-in's own copy; the file player keeps a clean copy itself.
     function getCurrentImage() {
-        return isProbePlayerActive() && probePanel ? probePanel.storeImage() : player.getImage()
+        return isProbePlayerActive() && probePanel ? CAR.receivedFrame() : player.getImage()
     }
 
     function hasFile(doc, file) {
@@ -261,6 +264,12 @@ CAR_AnalysisSetup {
             if (filled !== "")
                 return fail(filled)
         }
+        // A live source's study has no row before its first recording, and
+        // a frame written now would land in a folder that is not the study's
+        // once it has one: the study is stored first.
+        const writesFrame = !isStiffnessAnalysis() && !isImageFileSource
+        if (writesFrame && study.id <= 0 && !study.save())
+            return fail(qsTr("The study cannot be saved"))
         const fresh = !(reAnalizeMode && docToReAnalize)
         // A re-analysed document is stored as a new row; its former row goes
         // only once the new one is in, and any failure gives the object its
@@ -277,7 +286,7 @@ CAR_AnalysisSetup {
             study.addDocument(doc)
         if (!isStiffnessAnalysis())
             doc.picture = getCurrentImage()
-        if (isStiffnessAnalysis() || isImageFileSource) {
+        if (!writesFrame) {
             if (CAR.currentStudyFile && !hasFile(doc, CAR.currentStudyFile))
                 doc.addFile(CAR.currentStudyFile)
         } else {

@@ -7,6 +7,7 @@
 #include "plugin/vdxplugininterface.h"
 #include "roiint.h"
 
+#include <QImage>
 #include <QMutex>
 #include <QPointer>
 #include <QPointF>
@@ -104,6 +105,10 @@ public:
                      bool transcode = false, const QRect &cropRect = QRect(0, 0, 0, 0)) override;
     void resetProcessing() override;
     void onFrameReceived(const cv::Mat &img, double timestamp, bool bValid) override;
+    // The last frame handed to the plug-in as it came, before the tracking
+    // marks were drawn into it: the picture a document stores. A copy; null
+    // before the first frame.
+    Q_INVOKABLE QImage receivedFrame() const;
     bool exportStudyReport(StudyEntity *study, const QUrl &fileUrl) override;
     bool exportStudyReportAvailable() override { return true; }
 

@@ -47,6 +47,16 @@ void VDXTamsel::onFrameReceived(const cv::Mat &img, double timestamp, bool bVali
     dopplerProcess();
 }
 
+QImage VDXTamsel::receivedFrame() const
+{
+    QMutexLocker lock(&frameLock());
+    const cv::Mat &m = lastFrameMat;
+    if (m.empty() || m.type() != CV_8UC4)
+        return QImage();
+    // BGRA bytes are the little-endian layout of Format_ARGB32.
+    return QImage(m.data, m.cols, m.rows, int(m.step), QImage::Format_ARGB32).copy();
+}
+
 bool VDXTamsel::takesReviewBranch() const
 {
     if (currentReviewDocId() != -1)

@@ -488,6 +488,12 @@ void TestTamselFrames::wallMarks()
         QVERIFY2(near(pixel(last, mark.at), want, painted ? 12 : 0),
                  text(pixel(last, mark.at)) + " want " + text(want));
     }
+    // The picture a document stores is the last frame as it came in.
+    const QImage received = car.receivedFrame();
+    QCOMPARE(received.size(), QSize(original.cols, original.rows));
+    const cv::Mat bytes(received.height(), received.width(), CV_8UC4, const_cast<uchar *>(received.constBits()),
+                        size_t(received.bytesPerLine()));
+    QCOMPARE(cv::norm(bytes, original, cv::NORM_INF), 0.0);
 }
 
 void TestTamselFrames::reviewMarks_data()

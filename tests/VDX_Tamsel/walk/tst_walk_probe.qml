@@ -6,6 +6,7 @@ import "../../../VDX_Sandbox/qml"
 // A stiffness acquisition from a live probe over the real plug-in object and
 // the simulated Telemed scanner: the screen's media panel sits in the probe
 // panel, the calibration line follows the probe's depth and pixels per mm,
+// an IMT on a frozen frame is stored with the frame as acquired,
 // Start records "data_0.mp4" through the panel while frames reach the
 // plug-in at the probe's rate, and Stop reviews the recording in the file
 // player.
@@ -89,6 +90,39 @@ Item {
             const w = panel.videoResolutionWidth
             const h = panel.videoResolutionHeight
             const roi = screen.diameterRoi
+
+            // IMT on a frozen frame before anything was recorded: the study
+            // has no row yet. The frame is stored in the study's own folder,
+            // as acquired: the panel shows it with the wall marks drawn in,
+            // the stored picture has none.
+            const selector = findNamed(screen, "modeSelectorCenter")
+            selector.targetIndex = -1
+            selector.targetIndex = screen.imtMode
+            compare(screen.currentAnalysisMode, screen.imtMode)
+            roi.setData(Qt.point(w / 2, h * 0.4), Qt.point(w / 4, h * 0.34), 0)
+            roi.visible = true
+            roi.enabled = true
+            roi.testValidity()
+            tryVerify(function() { return screen.imtMax > 0 && screen.imtMax < 1e30 }, 20000,
+                      "no IMT on the live frames: " + screen.imtMax)
+            panel.stopProbe()
+            tryVerify(function() { return !panel.isScan }, 5000)
+            verify(study.id <= 0, "the study already has a row")
+            const save = findNamed(screen, "saveDocumentButton")
+            tryVerify(function() { return save.armed }, 5000, "Save not armed on the frozen frame")
+            shot(screen, "probe_imt_frozen")
+            mouseClick(save)
+            tryVerify(function() { return screen.dataSaved }, 20000, "IMT not saved: " + screen.saveError)
+            const grab = screen.lastdocsaved.getFile(0)
+            compare(grab.namePrefix, "grab1")
+            verify(study.id > 0)
+            compare(fixture.colouredPixels(study.filePath(grab.id), Qt.rect(w * 3 / 8, h * 0.23, w / 4, h * 0.34), 60), 0,
+                    "the stored frame is missing or carries the marks")
+            selector.targetIndex = screen.stiffnessMode
+            compare(screen.currentAnalysisMode, screen.stiffnessMode)
+            panel.startProbe()
+            tryVerify(function() { return panel.isScan }, 10000)
+
             roi.setData(Qt.point(w / 2, h / 2), Qt.point(w / 4, h / 4), 0)
             roi.visible = true
             roi.enabled = true
