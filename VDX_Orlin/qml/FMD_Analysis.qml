@@ -71,12 +71,9 @@ FMD_AnalysisSetup {
 
     property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
     property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager { videoLengthRescale: true }
-    property FMD_AnalysisPresets presets: FMD_AnalysisPresets {
-        onSaveRefused: function(name) {
-            fmdAnalysis.fail(qsTr("The preset \"%1\" cannot be stored").arg(name))
-        }
-    }
-    property var presetInterface: null
+    // A refused save is told by the preset popup that started it.
+    property FMD_AnalysisPresets presets: FMD_AnalysisPresets { presetView: presetInterfaceItem.presetView }
+    property alias presetInterface: presetInterfaceItem
     property alias alertSound: alertSoundItem
     property alias cannotSaveMessage: cannotSavePopup
     property alias baselineTooShortMessage: baselineTooShortPopup
@@ -492,18 +489,7 @@ FMD_AnalysisSetup {
             active.enabled = false
     }
 
-    // The preset popup comes from the library when it is there.
     function openPresets() {
-        if (!presetInterface) {
-            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/PresetInterface.qml")
-            if (c.status !== Component.Ready) {
-                console.debug("preset popup not available")
-                return
-            }
-            presetInterface = c.createObject(fmdAnalysis, { "presets": presets, "study_modality": presetModality,
-                                                           "accentColor": colorOn })
-            presets.presetView = presetInterface.presetView
-        }
         presets.updatePresetsList()
         presetInterface.open()
     }
@@ -864,7 +850,7 @@ FMD_AnalysisSetup {
             id: setupPanelFrame
             objectName: "setupPanelFrame"
             readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !tagsManager.visible
-                                                && !(presetInterface && presetInterface.visible)
+                                                && !presetInterface.visible
                                                 && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
             x: mediaPanel1.x
             width: mediaPanel1.width
@@ -1059,6 +1045,13 @@ FMD_AnalysisSetup {
         study: FMD.currentStudy
     }
 
+    PresetInterface {
+        id: presetInterfaceItem
+        objectName: "presetInterface"
+        study_modality: presetModality
+        presets: fmdAnalysis.presets
+        accentColor: colorOn
+    }
     VDXDialog {
         id: presetOverwriteDialog
         objectName: "presetOverwriteDialog"
@@ -1068,7 +1061,7 @@ FMD_AnalysisSetup {
         icon: vdxGS.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-        onYes: presets.savePresetByName(newPresetName)
+        onYes: presetInterface.storePreset(newPresetName)
     }
     VDXDialog {
         id: confirmPresetDeletion
@@ -1077,7 +1070,7 @@ FMD_AnalysisSetup {
         parent: Overlay.overlay
         title: qsTr("Preset deletion confirmation")
         icon: vdxGS.iconQuestion
-        text: qsTr("Are you sure you want to delete the preset") + " \"" + presetName + "\"?"
+        text: presetInterface.deletionQuestion(presetName)
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
         onYes: presets.deletePreset(presetName)
     }
