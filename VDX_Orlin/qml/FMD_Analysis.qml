@@ -119,9 +119,15 @@ FMD_AnalysisSetup {
             probePanel.refreshFrame()
     }
 
+    // The probe's recorder goes back to 0 when it stops, which comes before
+    // the save: the length it reached is kept until the recording is saved,
+    // discarded or followed by a new one.
+    property real probeRecordedLength: 0
+    readonly property real probePosition: probePanel ? Math.max(probePanel.mediaController.realPosition, probeRecordedLength) : 0
+
     function recordingPosition() {
         if (isProbeSource)
-            return probePanel ? probePanel.mediaController.realPosition : 0
+            return probePosition
         return player ? player.realPosition : 0
     }
 
@@ -135,8 +141,10 @@ FMD_AnalysisSetup {
     function stopProbeRecording() {
         if (!probePanel)
             return
+        const length = probePosition
         probePanel.stopProbe()
         probePanel.mediaController.stopRecording()
+        probeRecordedLength = length
     }
 
     onCurrentAnalysisModeChanged: {
@@ -191,6 +199,7 @@ FMD_AnalysisSetup {
         if (FMD.currentStudy)
             FMD.currentStudy.save()
         if (dataSaved) {
+            probeRecordedLength = 0
             probePanel.mediaController.initialize()
             newRecordingFile()
             setSeriesFps(probePanel.videoFps)
@@ -262,6 +271,7 @@ FMD_AnalysisSetup {
             stopProbeRecording()
         if (isOnlineSource)
             removeUnsavedRecording()
+        probeRecordedLength = 0
         if (isVideoFileSource)
             player.goToStartPlayer()
         dataCollecting = false
@@ -441,6 +451,7 @@ FMD_AnalysisSetup {
         tagsManager.saveAssociation(doc.id)
         if (isOnlineSource) {
             clearRecordedData()
+            probeRecordedLength = 0
             dataCollecting = false
             viewSetupPanel = true
         }
