@@ -151,17 +151,17 @@ Item {
     // Called for every diameter result (the test area's counters).
     function diameterResultSeen() {}
 
-    // A frame without a line or without points holds no value (undefined),
-    // never null: the document stores the lists as they are, and a stored
-    // null would make the whole document unreadable.
+    // A frame without a line or without points holds the lists' missing
+    // value, never a script null: the document stores the lists as they are,
+    // and a stored null would make the whole document unreadable.
     function calibrationRecord(line) {
         if (!line)
-            return undefined
+            return diameterCalibrationLines.nullValue()
         return { "p0": line.getBegin(), "p1": line.getEnd(), "logicalLength": line.logicalLength, "value": line.value }
     }
 
     function pointsOrNone(list) {
-        return list && list.length > 0 ? list : undefined
+        return list && list.length > 0 ? list : diameterPoints.nullValue()
     }
 
     function handleDiameter(map) {
