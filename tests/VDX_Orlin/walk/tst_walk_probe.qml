@@ -134,6 +134,10 @@ Item {
             tryVerify(function() { return !screen.dataCollecting }, 40000, "the examination did not end by itself")
             verify(!panel.isScan)
             verify(!panel.recording)
+            panel.startProbe()
+            tryVerify(function() { return panel.isScan }, 5000)
+            verify(start.disarmed, "Start armed again before the examination is saved")
+            panel.stopProbe()
             const path = String(file.fileUrl()).replace("file://", "")
             let stream = ({})
             tryVerify(function() { stream = fixture.videoStream(path); return stream.width !== undefined }, 20000,
@@ -163,6 +167,9 @@ Item {
             fuzzyCompare(stored.calibrationValue, panel.calibrationValue, 1e-6)
             verify(stored.instantDiameter.datasize() > 2)
             shot("fmd_probe_saved")
+            // Saved, the next examination can start on the scanning probe.
+            panel.startProbe()
+            tryVerify(function() { return !start.disarmed }, 5000, "no new examination after the save")
             mainLoader.source = ""
         }
     }
