@@ -71,12 +71,9 @@ FMD_AnalysisSetup {
 
     property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
     property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager { videoLengthRescale: true }
-    property FMD_AnalysisPresets presets: FMD_AnalysisPresets {
-        onSaveRefused: function(name) {
-            fmdAnalysis.fail(qsTr("The preset \"%1\" cannot be stored").arg(name))
-        }
-    }
-    property var presetInterface: null
+    // A refused save is told by the preset popup that started it.
+    property FMD_AnalysisPresets presets: FMD_AnalysisPresets { presetView: presetInterfaceItem.presetView }
+    property alias presetInterface: presetInterfaceItem
     property alias alertSound: alertSoundItem
     property alias cannotSaveMessage: cannotSavePopup
     property alias baselineTooShortMessage: baselineTooShortPopup
@@ -122,9 +119,15 @@ FMD_AnalysisSetup {
             probePanel.refreshFrame()
     }
 
+    // The probe's recorder goes back to 0 when it stops, which comes before
+    // the save: the length it reached is kept until the recording is saved,
+    // discarded or followed by a new one.
+    property real probeRecordedLength: 0
+    readonly property real probePosition: probePanel ? Math.max(probePanel.mediaController.realPosition, probeRecordedLength) : 0
+
     function recordingPosition() {
         if (isProbeSource)
-            return probePanel ? probePanel.mediaController.realPosition : 0
+            return probePosition
         return player ? player.realPosition : 0
     }
 
@@ -138,8 +141,10 @@ FMD_AnalysisSetup {
     function stopProbeRecording() {
         if (!probePanel)
             return
+        const length = probePosition
         probePanel.stopProbe()
         probePanel.mediaController.stopRecording()
+        probeRecordedLength = length
     }
 
     onCurrentAnalysisModeChanged: {
@@ -194,6 +199,7 @@ FMD_AnalysisSetup {
         if (FMD.currentStudy)
             FMD.currentStudy.save()
         if (dataSaved) {
+            probeRecordedLength = 0
             probePanel.mediaController.initialize()
             newRecordingFile()
             setSeriesFps(probePanel.videoFps)
@@ -265,6 +271,7 @@ FMD_AnalysisSetup {
             stopProbeRecording()
         if (isOnlineSource)
             removeUnsavedRecording()
+        probeRecordedLength = 0
         if (isVideoFileSource)
             player.goToStartPlayer()
         dataCollecting = false
@@ -444,6 +451,7 @@ FMD_AnalysisSetup {
         tagsManager.saveAssociation(doc.id)
         if (isOnlineSource) {
             clearRecordedData()
+            probeRecordedLength = 0
             dataCollecting = false
             viewSetupPanel = true
         }
@@ -492,18 +500,7 @@ FMD_AnalysisSetup {
             active.enabled = false
     }
 
-    // The preset popup comes from the library when it is there.
     function openPresets() {
-        if (!presetInterface) {
-            const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/PresetInterface.qml")
-            if (c.status !== Component.Ready) {
-                console.debug("preset popup not available")
-                return
-            }
-            presetInterface = c.createObject(fmdAnalysis, { "presets": presets, "study_modality": presetModality,
-                                                           "accentColor": colorOn })
-            presets.presetView = presetInterface.presetView
-        }
         presets.updatePresetsList()
         presetInterface.open()
     }
@@ -864,7 +861,7 @@ FMD_AnalysisSetup {
             id: setupPanelFrame
             objectName: "setupPanelFrame"
             readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !tagsManager.visible
-                                                && !(presetInterface && presetInterface.visible)
+                                                && !presetInterface.visible
                                                 && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
             x: mediaPanel1.x
             width: mediaPanel1.width
@@ -1059,6 +1056,13 @@ FMD_AnalysisSetup {
         study: FMD.currentStudy
     }
 
+    PresetInterface {
+        id: presetInterfaceItem
+        objectName: "presetInterface"
+        study_modality: presetModality
+        presets: fmdAnalysis.presets
+        accentColor: colorOn
+    }
     VDXDialog {
         id: presetOverwriteDialog
         objectName: "presetOverwriteDialog"
@@ -1068,7 +1072,7 @@ FMD_AnalysisSetup {
         icon: vdxGS.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-        onYes: presets.savePresetByName(newPresetName)
+        onYes: presetInterface.storePreset(newPresetName)
     }
     VDXDialog {
         id: confirmPresetDeletion
@@ -1077,7 +1081,7 @@ FMD_AnalysisSetup {
         parent: Overlay.overlay
         title: qsTr("Preset deletion confirmation")
         icon: vdxGS.iconQuestion
-        text: qsTr("Are you sure you want to delete the preset") + " \"" + presetName + "\"?"
+        text: presetInterface.deletionQuestion(presetName)
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
         onYes: presets.deletePreset(presetName)
     }

@@ -151,14 +151,17 @@ Item {
     // Called for every diameter result (the test area's counters).
     function diameterResultSeen() {}
 
+    // A frame without a line or without points holds the lists' missing
+    // value, never a script null: the document stores the lists as they are,
+    // and a stored null would make the whole document unreadable.
     function calibrationRecord(line) {
         if (!line)
-            return null
+            return diameterCalibrationLines.nullValue()
         return { "p0": line.getBegin(), "p1": line.getEnd(), "logicalLength": line.logicalLength, "value": line.value }
     }
 
-    function pointsOrNull(list) {
-        return list && list.length > 0 ? list : null
+    function pointsOrNone(list) {
+        return list && list.length > 0 ? list : diameterPoints.nullValue()
     }
 
     function handleDiameter(map) {
@@ -189,7 +192,7 @@ Item {
             if (diameterRoi)
                 diameterRects.insert(diameterRoi.getRectExt(), t)
             const c1 = map["contour1"] || [], c2 = map["contour2"] || []
-            diameterPoints.insert(pointsOrNull(c1.concat(c2)), t)
+            diameterPoints.insert(pointsOrNone(c1.concat(c2)), t)
             diameterCalibrationLines.insert(calibrationRecord(diameterCalibrationLine), t)
         } else {
             meanDiameter = map["meanDiameter"] === undefined ? Logic.nullValue : Number(map["meanDiameter"])
@@ -246,10 +249,10 @@ Item {
             pwVelocityEndTime = t
             if (dopplerRoi)
                 dopplerRects.insert(dopplerRoi.getRectExt(), t)
-            dopplerPoints.insert(pointsOrNull(map["pwdContour"]), t)
-            dopplerPosPeakPoints.insert(pointsOrNull(map["peakPos"]), t)
-            dopplerNegPeakPoints.insert(pointsOrNull(map["peakNeg"]), t)
-            dopplerEDPeakPoints.insert(pointsOrNull(map["peakED"]), t)
+            dopplerPoints.insert(pointsOrNone(map["pwdContour"]), t)
+            dopplerPosPeakPoints.insert(pointsOrNone(map["peakPos"]), t)
+            dopplerNegPeakPoints.insert(pointsOrNone(map["peakNeg"]), t)
+            dopplerEDPeakPoints.insert(pointsOrNone(map["peakED"]), t)
             dopplerX_CalibrationLines.insert(calibrationRecord(dopplerXCalibrationLine), t)
             dopplerY_CalibrationLines.insert(calibrationRecord(dopplerYCalibrationLine), t)
             zeroLines.insert(map["zeroLine"] || [], t)

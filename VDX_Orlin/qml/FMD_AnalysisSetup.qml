@@ -173,6 +173,19 @@ FMD_AnalysisResults {
 
     Timer { id: probeCalibrationTimer; interval: 50; onTriggered: setup.setProbeCalibrationLine() }
 
+    // The panel opens its probe while it is made, before the screen holds
+    // it, so the probe's first depth reaches no handler below: a depth the
+    // panel comes with counts as one changed while frozen (or, on a probe
+    // already scanning, as one changed now).
+    onProbePanelChanged: {
+        if (!isProbeSource || !probePanel || !(probePanel.depthValue > 0))
+            return
+        if (probePanel.isScan)
+            probeCalibrationTimer.restart()
+        else
+            probePanel.resetCalibrationLine = true
+    }
+
     // The depth changes while scanning, or the image first gets its size:
     // the line follows 50 ms later. A depth changed while frozen waits for
     // the next scan.

@@ -16,7 +16,7 @@ Rectangle {
     readonly property int studyDocuments: FMD.currentStudy && FMD.currentStudy.documents
                                           ? FMD.currentStudy.documents.length : 0
     readonly property real recordedPosition: fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
-                                             ? probePanel.mediaController.realPosition : (player ? player.realPosition : 0)
+                                             ? fmdAnalysis.probePosition : (player ? player.realPosition : 0)
 
     property alias startButton: startAnalysisButton
     property alias stopButton: stopAnalysisButton

@@ -23,7 +23,7 @@ Item {
     property bool snapToCursor: true
     readonly property bool anyPressed: baselineGuide.pressed || ischemiaGuide.pressed || vasodilationGuide.pressed
     readonly property real position: fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
-                                     ? probePanel.mediaController.realPosition : (player ? player.realPosition : 0)
+                                     ? fmdAnalysis.probePosition : (player ? player.realPosition : 0)
     readonly property real cursorX: player && player.durationSeconds > 0 ? width * position / player.durationSeconds : 0
 
     Rectangle {

@@ -275,6 +275,23 @@ TestHost {
             compare(presetManager.getModalityPresets("fmd").indexOf("gtn"), -1)
         }
 
+        // A name the preset service refuses, from the popup's overwrite
+        // question: the popup tells it, the screen adds nothing.
+        function test_presetRefusedToldOnce() {
+            const screen = open("VIDEOFILE")
+            const popup = screen.presetInterface
+            compare(popup.study_modality, "fmd")
+            compare(popup.presets, screen.presets)
+            screen.openPresets()
+            tryCompare(popup, "opened", true)
+            popup.storePreset("a/b")
+            tryCompare(popup.messageDialog, "visible", true)
+            verify(popup.messageDialog.text.indexOf("could not be stored") >= 0, popup.messageDialog.text)
+            compare(screen.saveError, "")
+            verify(!screen.saveErrorMessage.visible, "the screen told it a second time")
+            compare(presetManager.getModalityPresets("fmd").indexOf("a/b"), -1)
+        }
+
         function test_liveRecordingFiles() {
             const screen = open("GRABBER")
             const study = studyDouble.createObject(host)

@@ -43,7 +43,7 @@ TestHost {
             return false
         }
 
-        function open() {
+        function open(sourceFile) {
             host.resetHost()
             host.enableKeyboardNavigation = false
             FMD.stop()
@@ -53,7 +53,7 @@ TestHost {
             const resets = FMD.resets
             loader.setSource("qrc:/VDX_Orlin/qml/FMD_Analysis.qml",
                              { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "PROBE", "grabberDevice": "TELEMED",
-                               "probeSourceUrl": Qt.resolvedUrl("doubles/ProbeSourceDouble.qml") })
+                               "probeSourceUrl": Qt.resolvedUrl("doubles/" + (sourceFile || "ProbeSourceDouble.qml")) })
             tryCompare(loader, "status", Loader.Ready, 10000)
             const screen = loader.item
             tryVerify(function() { return FMD.resets === resets + 1 }, 5000)
@@ -146,6 +146,9 @@ TestHost {
             verify(!screen.dataCollecting)
             compare(probe.stops, 2)
             compare(probe.mediaController.recordingStops, 1)
+            compare(probe.mediaController.realPosition, 0)
+            compare(screen.recordingPosition(), 50, "the recorded length outlives the recorder")
+            compare(screen.topBar.recordedPosition, 50, "Start stays off after the planned end")
 
             // Discarding removes the unsaved recording.
             screen.discardRecording()
@@ -200,6 +203,21 @@ TestHost {
             fuzzyCompare(line.getBegin().y, data.y0, 1e-6)
             fuzzyCompare(line.getEnd().y, data.y0 + data.length * data.factor, 1e-6)
             compare(screen.studioSetupPanel.diameterCalibrationIndex, data.length / 5 - 1)
+        }
+
+        // A real panel opens its probe and applies its preset while it is
+        // made, before the screen holds it: that depth still places the line
+        // once the probe scans.
+        function test_depthBeforeTheScreen() {
+            const screen = open("ProbeSourceOpenedDouble.qml")
+            const probe = screen.probePanel
+            const line = screen.diameterCalibrationLine
+            compare(probe.depthValue, 30)
+            verify(probe.resetCalibrationLine)
+            compare(line.value, 0)
+            probe.isScan = true
+            compare(line.value, 10)
+            fuzzyCompare(line.getEnd().y - line.getBegin().y, 300, 1e-6)
         }
 
         function test_depthWhileFrozen() {

@@ -6,6 +6,7 @@
 #include "brachialphantom.h"
 
 #include "archivefixture/pluginwalk.h"
+#include "probes/probetesting.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
 #include "vdxorlin.h"
@@ -16,6 +17,9 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,6 +77,23 @@ public:
     Q_INVOKABLE void allowWrites(bool allowed)
     {
         vdxtest::Archive::logAs(allowed ? 15 : AuthenticationManager::CanReadArchives, op);
+    }
+    // The simulated scanners stand in for the probes, as an installation's
+    // switch has them.
+    Q_INVOKABLE void simulatedProbes(bool on) const { probetest::setSimulator(on); }
+    // What ffprobe reads of a file's first video stream (codec_name, width,
+    // height, nb_read_frames as counted by decoding), or an empty map.
+    Q_INVOKABLE QVariantMap videoStream(const QString &path) const
+    {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                       "stream=codec_name,width,height,nb_read_frames", "-of", "json", path});
+        if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+            return {};
+        const QJsonArray streams = QJsonDocument::fromJson(ffprobe.readAllStandardOutput())
+                                       .object().value(QStringLiteral("streams")).toArray();
+        return streams.isEmpty() ? QVariantMap() : streams.first().toObject().toVariantMap();
     }
     Q_INVOKABLE QString shotsDir() const { return vdxtest::walkShotsDir(); }
     // The whole window as the operator sees it, popups included (an item's

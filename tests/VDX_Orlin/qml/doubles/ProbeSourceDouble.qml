@@ -40,7 +40,8 @@ Item {
         property int initializations: 0
         property int recordingStops: 0
         function initialize() { initializations += 1 }
-        function stopRecording() { recordingStops += 1 }
+        // As the panel's player: a stopped recorder is back at 0.
+        function stopRecording() { recordingStops += 1; realPosition = 0 }
         function isPlaying() { return probe.isScan }
     }
 

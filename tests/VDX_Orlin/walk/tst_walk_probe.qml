@@ -1,0 +1,176 @@
+import QtQuick
+import QtTest
+import VDXCommon
+import "../../../VDX_Sandbox/qml"
+
+// A live FMD examination from a probe over the real plug-in object, the
+// library's probe panel and the simulated Telemed scanner: the panel sits in
+// the media panel's place with the measuring layer in its picture, the
+// calibration line follows the probe's depth, Start records "data.mp4"
+// through the panel while frames reach the plug-in at the probe's rate, the
+// planned end freezes the probe and closes the file (read back by ffprobe),
+// and the document is saved and read back.
+Item {
+    id: host
+    width: 1600
+    height: 1000
+
+    property bool enableKeyboardNavigation: false
+    property bool enableAccessibility: false
+    property bool keyboardActive: false
+    property GlobalStyle vdxGS: GlobalStyle {}
+    property FocusManager focusManager: FocusManager {}
+    property Item mainItem: host
+    function showDashboardScreen() { mainLoader.source = "" }
+
+    Loader { id: mainLoader; anchors.fill: parent }
+
+    TestCase {
+        name: "FmdProbeWalk"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const kids = item.children !== undefined ? item.children : []
+            for (let i = 0; i < kids.length; ++i) {
+                const hit = findNamed(kids[i], name)
+                if (hit)
+                    return hit
+            }
+            return null
+        }
+
+        function isInside(item, ancestor) {
+            for (let p = item; p; p = p.parent)
+                if (p === ancestor)
+                    return true
+            return false
+        }
+
+        function shot(name) {
+            const dir = fixture.shotsDir()
+            if (dir !== "")
+                verify(fixture.grabWindow(host, dir + "/" + name + ".png"), "no picture of " + name)
+        }
+
+        function cleanup() {
+            mainLoader.source = ""
+            fixture.simulatedProbes(false)
+        }
+
+        function test_probeExamination() {
+            fixture.simulatedProbes(true)
+            const study = fixture.newStudy()
+            FMD.currentStudy = study
+            FMD.currentStudyFile = null
+            mainLoader.setSource(FMD.getPluginAnalysisQMLFile(),
+                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "PROBE",
+                                   "grabberDevice": "TELEMED" })
+            tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
+            const screen = mainLoader.item
+            // The screen starts (kind, default durations) once it is shown.
+            tryCompare(screen, "currentAnalysisMode", screen.fmdMode, 5000)
+            tryVerify(function() { return screen.probePanel !== null && screen.diameterCalibrationLine !== null }, 5000)
+            const panel = screen.probePanel
+            verify(panel.bInitialized)
+            verify(panel.isTelemed, "the study's probe was not opened")
+            verify(panel.plugin === FMD)
+            verify(panel.visible)
+            verify(!findNamed(screen, "mediaPanel1").visible)
+            verify(screen.mediaPanel === panel.mediaPanel)
+            tryVerify(function() { return panel.mediaPanel.aWorkAreaVP !== null }, 5000)
+            verify(isInside(panel.mediaPanel.aWorkAreaVP, panel), "the measuring layer lies in the probe's picture")
+            compare(String(screen.player.videoAreaLoader.source), "", "a second measuring layer")
+            // The simulated probe has no built-in preset: the offer is declined.
+            const offer = findChild(panel, "defaultPresetNotPresent")
+            if (offer) {
+                tryVerify(function() { return offer.visible }, 5000)
+                offer.close()
+            }
+
+            panel.startProbe()
+            tryVerify(function() { return panel.isScan && panel.videoResolutionWidth > 0 }, 10000)
+            tryVerify(function() { return panel.videoFps > 0 }, 10000, "the probe's rate is not known")
+            compare(screen.player.videoFps, panel.videoFps)
+            tryVerify(function() { return panel.depthValue > 0 && panel.calibrationValue > 0 }, 10000)
+            const line = screen.diameterCalibrationLine
+            tryVerify(function() { return Math.abs(line.value - panel.calibrationValue) < 1e-6 }, 5000,
+                      "line " + line.value + " probe " + panel.calibrationValue)
+            fuzzyCompare(line.getBegin().x, panel.videoResolutionWidth - 10, 1e-6)
+
+            // The shortest examination the plug-in allows: 5 s rest, no
+            // ischemia, 5 s after.
+            screen.intervalHolder.values = [5, 0, 5]
+            compare(panel.mediaController.durationSeconds, 10, "the recording lasts the phases")
+            const w = panel.videoResolutionWidth
+            const h = panel.videoResolutionHeight
+            const roi = screen.diameterRoi
+            // Across both walls of the simulated vessel.
+            roi.setData(Qt.point(w / 2, 0.4 * h), Qt.point(w / 4, 0.35 * h), 0)
+            roi.visible = true
+            roi.testValidity()
+            verify(roi.valid)
+            const start = findNamed(screen, "startAnalysisButton")
+            tryVerify(function() { return !start.disarmed }, 5000, "Start not armed")
+            shot("fmd_probe_setup")
+
+            mouseClick(start)
+            tryVerify(function() { return screen.dataCollecting }, 5000)
+            const file = FMD.currentStudyFile
+            verify(file !== null, "no recording file")
+            compare(file.ext, "mp4")
+            verify(String(file.fileUrl()).endsWith(".mp4"), String(file.fileUrl()))
+            compare(String(panel.outputFile), String(file.fileUrl()))
+            verify(panel.recording)
+            compare(screen.instantDiameterData.fps, panel.videoFps, "the series run at the probe's rate")
+            tryVerify(function() { return screen.instantDiameterData.datasize() > 10 }, 30000,
+                      "live samples " + screen.instantDiameterData.datasize())
+            shot("fmd_probe_running")
+
+            // The planned end freezes the probe and closes its recording.
+            tryVerify(function() { return !screen.dataCollecting }, 40000, "the examination did not end by itself")
+            verify(!panel.isScan)
+            verify(!panel.recording)
+            panel.startProbe()
+            tryVerify(function() { return panel.isScan }, 5000)
+            verify(start.disarmed, "Start armed again before the examination is saved")
+            panel.stopProbe()
+            const path = String(file.fileUrl()).replace("file://", "")
+            let stream = ({})
+            tryVerify(function() { stream = fixture.videoStream(path); return stream.width !== undefined }, 20000,
+                      "ffprobe found no video in " + path)
+            compare(stream.codec_name, "h264")
+            compare(stream.width, w)
+            compare(stream.height, h)
+            const frames = Number(stream.nb_read_frames)
+            // At least a second of it, and never more than the planned 10 s.
+            verify(frames >= panel.videoFps && frames <= 11 * panel.videoFps,
+                   frames + " frames for 10 s at " + panel.videoFps + " fps")
+
+            const save = findNamed(screen, "saveDocumentButton")
+            mouseClick(save)
+            tryVerify(function() { return screen.dataSaved }, 20000, "not saved: " + screen.saveError)
+            const doc = screen.lastdocsaved
+            verify(doc.id > 0)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM files WHERE study_id = " + study.id
+                                          + " AND ext = 'mp4'")), 1)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents WHERE study_id = " + study.id
+                                          + " AND document_type = 'FMD'")), 1)
+            const stored = fixture.document("FMD", doc.id)
+            verify(stored !== null, "document " + doc.id + " not read back")
+            compare(stored.baselineDuration, 5)
+            compare(stored.ischemiaDuration, 0)
+            compare(stored.vasodilationDuration, 5)
+            fuzzyCompare(stored.calibrationValue, panel.calibrationValue, 1e-6)
+            verify(stored.instantDiameter.datasize() > 2)
+            shot("fmd_probe_saved")
+            // Saved, the next examination can start on the scanning probe.
+            panel.startProbe()
+            tryVerify(function() { return !start.disarmed }, 5000, "no new examination after the save")
+            mainLoader.source = ""
+        }
+    }
+}
