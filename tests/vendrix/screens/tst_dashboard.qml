@@ -87,9 +87,34 @@ ShellCase {
         mouseClick(named(dash, "videoUtilitesButton"))
         compare(dash.testvideoutilities, first)
         compare(first.file_in1, "file:///tmp/clip.mp4")
-        // A test popup whose screen is not built yet only logs.
-        compare(dash.openTest("TestProbe.qml", "testprobes"), null)
-        compare(dash.testprobes, null)
+    }
+
+    // The probe test popup over the simulated scanner: the panel is there,
+    // opened once, and closing freezes a scanning probe.
+    function test_probeTestPopup() {
+        var dash = openDashboard(15, { "ENABLE_TEST_PLAYERS": true, "ENABLE_PROBES": true,
+                                       "SIMULATED_PROBES": true })
+        mouseClick(named(dash, "probesButton"))
+        tryVerify(function() { return dash.testprobes !== null && dash.testprobes.visible })
+        var popup = dash.testprobes
+        var panel = popup.probePanel
+        verify(panel !== null)
+        verify(panel.visible)
+        verify(panel.bInitialized)
+        tryVerify(function() { return probeManager.getProbeName() !== "" }, 5000)
+        panel.startProbe()
+        tryVerify(function() { return probeManager.isScanOn })
+        popup.close()
+        tryVerify(function() { return !popup.visible })
+        verify(!probeManager.isScanOn)
+        // The same popup comes back, its panel still opened.
+        mouseClick(named(dash, "probesButton"))
+        tryVerify(function() { return popup.visible })
+        compare(dash.testprobes, popup)
+        verify(panel.bInitialized)
+        popup.close()
+        tryVerify(function() { return !popup.visible })
+        panel.release()
     }
 
     function test_playerTestPopup() {
