@@ -55,8 +55,10 @@ void PresetManager::loadPresets()
 
 bool PresetManager::savePreset(QVariantMap preset, QString presetName, QString plugin)
 {
+    // On a fresh installation nothing may have made the data folder yet; a
+    // preset stored then must not be lost.
     QDir dir(storage::getDataDirPath());
-    if (!dir.exists())
+    if (!dir.exists() && !QDir().mkpath(dir.path()))
         return false;
     const QString owner = plugin.toLower();
     const QString name = presetName + QLatin1Char('.') + preset.value(kModality).toString();

@@ -486,7 +486,8 @@ CAR_AnalysisDocuments {
         repeat: true
         property int ticks: 0
         onTriggered: {
-            if (++ticks >= 20) {
+            // Once the acquisition runs, the position is the operator's.
+            if (++ticks >= 20 || player.isPlaying || dataCollecting) {
                 stop()
                 reAnalizeSeekPending = false
             } else if (Math.abs(player.realPosition - reAnalizeTime) > 0.5 / Math.max(1, player.videoFps)) {

@@ -3,8 +3,7 @@
 a wireless probe (no cable) over its dark imaging field, 640 x 480 pixels.
 Run it from this folder to regenerate clarius.png; the PNG is committed.
 """
-import struct
-import zlib
+from graypng import write_gray_png
 
 W, H = 640, 480
 
@@ -24,14 +23,4 @@ def shade(x, y):
     return 0x00
 
 
-rows = b"".join(b"\x00" + bytes(shade(x, y) for x in range(W)) for y in range(H))
-
-
-def chunk(kind, data):
-    c = struct.pack(">I", len(data)) + kind + data
-    return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 0, 0, 0, 0))
-png += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-open("clarius.png", "wb").write(png)
+write_gray_png("clarius.png", W, H, shade)
