@@ -5,8 +5,9 @@ import VDXCommon
 
 // Diagnostic popup that hosts the live-probe panel without a study: a probe
 // can be connected, driven and watched. The panel opens whatever probe is
-// there once, when the popup is made; closing the popup freezes a scanning
-// probe, so none keeps scanning behind it.
+// there once, when the popup is first shown (not when it is made: a Wi-Fi
+// probe's network list can only come up over a shown popup); closing the
+// popup freezes a scanning probe, so none keeps scanning behind it.
 Popup {
     id: popup
     objectName: "testProbe"
@@ -25,7 +26,8 @@ Popup {
 
     contentItem: ProbePanel { id: panel }
 
-    Component.onCompleted: panel.initialize()
+    // A second call does nothing while the panel holds its probe.
+    onOpened: panel.initialize()
 
     onVisibleChanged: {
         if (visible && (enableKeyboardNavigation || enableAccessibility)) {
