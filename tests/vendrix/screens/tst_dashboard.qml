@@ -87,9 +87,57 @@ ShellCase {
         mouseClick(named(dash, "videoUtilitesButton"))
         compare(dash.testvideoutilities, first)
         compare(first.file_in1, "file:///tmp/clip.mp4")
-        // A test popup whose screen is not built yet only logs.
-        compare(dash.openTest("TestProbe.qml", "testprobes"), null)
-        compare(dash.testprobes, null)
+    }
+
+    // The probe test popup over the simulated scanner: the panel is there,
+    // opened once, and closing freezes a scanning probe.
+    function test_probeTestPopup() {
+        var dash = openDashboard(15, { "ENABLE_TEST_PLAYERS": true, "ENABLE_PROBES": true,
+                                       "SIMULATED_PROBES": true })
+        mouseClick(named(dash, "probesButton"))
+        tryVerify(function() { return dash.testprobes !== null && dash.testprobes.visible })
+        var popup = dash.testprobes
+        var panel = popup.probePanel
+        verify(panel !== null)
+        verify(panel.visible)
+        verify(panel.bInitialized)
+        // The panel's own manager found the simulated scanner the setting
+        // switched on.
+        var manager = named(panel, "probeManager")
+        compare(manager.getProbeName(), "TELEMED")
+        verify(panel.isTelemed)
+        panel.startProbe()
+        tryVerify(function() { return manager.isScanOn })
+        popup.close()
+        tryVerify(function() { return !popup.visible })
+        tryVerify(function() { return !manager.isScanOn }, 2000, "the probe scans behind the closed popup")
+        // The same popup comes back, its panel still opened.
+        mouseClick(named(dash, "probesButton"))
+        tryVerify(function() { return popup.visible })
+        compare(dash.testprobes, popup)
+        verify(panel.bInitialized)
+        popup.close()
+        tryVerify(function() { return !popup.visible })
+        panel.release()
+    }
+
+    // Without the switch no wired probe is found and the Wi-Fi probe is the
+    // one offered: its network list comes up over the shown popup (it could
+    // not over a popup only made), the operator cancels it and closes.
+    function test_probeTestPopupWifiProbe() {
+        var dash = openDashboard(15, { "ENABLE_TEST_PLAYERS": true, "ENABLE_PROBES": true })
+        mouseClick(named(dash, "probesButton"))
+        tryVerify(function() { return dash.testprobes !== null && dash.testprobes.visible })
+        var panel = dash.testprobes.probePanel
+        verify(panel.bInitialized)
+        compare(named(panel, "probeManager").getProbeName(), "CLARIUS")
+        verify(panel.isClarius)
+        var networks = named(panel, "networkPopup")
+        tryVerify(function() { return networks.visible }, 3000, "the network list did not come up")
+        mouseClick(named(networks.contentItem, "wifiCancelButton"))
+        tryVerify(function() { return !networks.visible })
+        dash.testprobes.close()
+        tryVerify(function() { return !dash.testprobes.visible })
     }
 
     function test_playerTestPopup() {
