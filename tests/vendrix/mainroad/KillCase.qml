@@ -8,10 +8,7 @@ import QtTest
 TestCase {
     function localPath(name) { return String(Qt.resolvedUrl(name)).replace(/^file:\/\//, "") }
 
-    // `knownFault`, where given, names the fault that the restart still
-    // finds: the check is then expected to fail, and passing tells that the
-    // fault is mended.
-    function killAndRestart(point, knownFault) {
+    function killAndRestart(point) {
         var home = roadHelper.freshDir("../kill-" + point)
         var env = { "VDX_ROAD_KILL_AT": point }
         var save = roadHelper.runChild(localPath("road_kill_save.qml"), home, env)
@@ -22,8 +19,6 @@ TestCase {
         var check = roadHelper.runChild(localPath("road_kill_check.qml"), home, env)
         if (check.exitCode !== 0)
             console.log(check.output)
-        if (knownFault)
-            expectFail("", knownFault)
         compare(check.exitCode, 0, "the restart after the kill failed its checks")
         var lines = check.output.split("\n").filter(function(l) { return l.indexOf("after the kill at") >= 0 })
         console.log(lines.join(" | "))

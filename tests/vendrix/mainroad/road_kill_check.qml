@@ -9,8 +9,9 @@ import QtTest
 //     one document that opens in its review with its figures;
 //   review save: the document opens whole, with the cycles of before the cut
 //     or after it;
-//   import: no study, or the study with its media file on disk and its
-//     document, which opens whole with the exported figures.
+//   import: no study (and the import done again stores it whole), or the
+//     study with its media file on disk and its document, which opens
+//     whole with the exported figures.
 RoadCase {
     name: "AfterKill"
     walk: "after_kill_" + roadHelper.env("VDX_ROAD_KILL_AT")
@@ -31,7 +32,19 @@ RoadCase {
         if (importing && studies === 0) {
             console.log("after the kill at " + point + ": no study; storage: "
                         + roadHelper.files(roadHelper.dataRoot() + "/storage").join(", "))
-            return
+            // The import done again stores the study whole, whatever the
+            // killed one left in the storage.
+            var archive = openArchive()
+            object(archive, "studyImport").acceptSingle("file://" + roadHelper.exchangeDir() + "/"
+                                                        + JSON.parse(roadHelper.readText(roadHelper.exchangeDir() + "/expected.json")).folder)
+            tryVerify(function() { return object(archive, "singleImportCompleted").visible
+                                          || object(archive, "errorImportingStudy").visible }, 60000)
+            verify(object(archive, "singleImportCompleted").visible, "not imported again")
+            object(archive, "singleImportCompleted").close()
+            var loading = object(archive, "studyImportLoading")
+            tryVerify(function() { return !loading.visible }, 5000, "the import's loading window stays open")
+            shot("imported_again")
+            studies = count("SELECT COUNT(*) FROM studies")
         }
         compare(studies, 1)
         var studyId = count("SELECT id FROM studies")

@@ -11,13 +11,9 @@ KillCase {
 
     function test_killDuringImport_data() {
         return [ { tag: "during the first archive transaction", point: "import-journal" },
-                 { tag: "once the media file is copied", point: "import-media", fault: halfImport },
-                 { tag: "while a document is written", point: "import-document", fault: halfImport } ]
+                 { tag: "once the media file is copied", point: "import-media" },
+                 { tag: "while a document is written", point: "import-document" } ]
     }
 
-    // The import commits the study's row before its media and documents are
-    // in: killed in between, the restart finds the study without them.
-    readonly property string halfImport: "a study imported half: its row stays without its document"
-
-    function test_killDuringImport(data) { killAndRestart(data.point, data.fault) }
+    function test_killDuringImport(data) { killAndRestart(data.point) }
 }
