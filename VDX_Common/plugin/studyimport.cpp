@@ -128,6 +128,13 @@ int StudyImporter::run()
         qDebug() << "Plugin uuid mismatch" << m_study->pluginUUID() << "vs" << uuid;
         return -1;
     }
+    // The records, the study, its media and its documents are stored as one:
+    // an import cut short (killed, power lost) leaves no part of the study in
+    // the archive. Files it copied stay in the study's folder, which the next
+    // study of that number moves aside.
+    storage::TransactionGuard guard;
+    if (!guard.isActive())
+        return -1;
     importRelated();
     if (!m_study->save(true, true))
         return -1;
@@ -139,14 +146,19 @@ int StudyImporter::run()
     // 0: a document file did not open; the study and what was read so far
     // stay, the rest of the folder is missing.
     if (documents == 0)
-        return 0;
+        return guard.commit() ? 0 : -1;
     if (!m_study->save(true, true)) {
         qDebug() << "Unable to save study with loaded documents";
         m_study->remove();
         return -1;
     }
     m_study->associateProtocols();
+    if (!guard.commit()) {
+        qDebug() << "Unable to store the imported study";
+        return -1;
+    }
     qDebug() << "Study imported from" << m_folder.absolutePath();
+    // The study it replaces goes only once the new one is stored.
     replaceOld();
     return m_study->id();
 }

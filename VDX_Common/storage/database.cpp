@@ -6,6 +6,7 @@
 #include "storage/storage_p.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlResult>
@@ -184,9 +185,39 @@ bool rollback()
     return db().rollback();
 }
 
+namespace {
+
+// The guards open on each connection of this thread. A guard inside another
+// one is a savepoint of the outer transaction, so that several saves can
+// become one: nothing of them is stored before the outermost guard commits.
+QHash<QString, int> &openGuards()
+{
+    thread_local QHash<QString, int> depth;
+    return depth;
+}
+
+bool execOn(const QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery q(db);
+    if (q.exec(statement))
+        return true;
+    queryFailed(QStringLiteral("storage::TransactionGuard"), q);
+    return false;
+}
+
+} // namespace
+
 TransactionGuard::TransactionGuard() : m_db(db())
 {
-    m_active = m_db.transaction();
+    int &depth = openGuards()[m_db.connectionName()];
+    if (depth == 0) {
+        m_active = m_db.transaction();
+    } else {
+        m_savepoint = QStringLiteral("vdx_guard_%1").arg(depth);
+        m_active = execOn(m_db, QStringLiteral("SAVEPOINT ") + m_savepoint);
+    }
+    if (m_active)
+        ++depth;
 }
 
 TransactionGuard::~TransactionGuard()
@@ -198,19 +229,27 @@ bool TransactionGuard::commit()
 {
     if (!m_active)
         return false;
-    if (m_db.commit()) {
+    const bool done = m_savepoint.isEmpty() ? m_db.commit()
+                                            : execOn(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    if (done) {
         m_active = false;
-        return true;
+        --openGuards()[m_db.connectionName()];
     }
-    return false;
+    return done;
 }
 
 void TransactionGuard::rollback()
 {
-    if (m_active) {
+    if (!m_active)
+        return;
+    if (m_savepoint.isEmpty()) {
         m_db.rollback();
-        m_active = false;
+    } else {
+        execOn(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        execOn(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     }
+    m_active = false;
+    --openGuards()[m_db.connectionName()];
 }
 
 void queryFailed(const QString &context, QSqlQuery &query)

@@ -32,7 +32,9 @@ VDX_COMMON_EXPORT bool commit();
 VDX_COMMON_EXPORT bool rollback();
 
 // Begins a transaction on the calling thread's connection and rolls it back
-// when it goes out of scope without a successful commit().
+// when it goes out of scope without a successful commit(). Inside another
+// guard of the same connection it is a savepoint of that transaction: its
+// commit keeps its changes for the outer guard to commit or roll back.
 class VDX_COMMON_EXPORT TransactionGuard
 {
 public:
@@ -49,6 +51,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_savepoint;
     bool m_active = false;
 };
 

@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -61,6 +64,27 @@ private:
         if (!q.exec(sql) || !q.next())
             return QStringLiteral("<failed: %1>").arg(q.lastError().text());
         return q.value(0).toString();
+    }
+
+    // The plugins' row count as a thread of its own (so its own connection) reads it.
+    static QString countOnAnotherThread()
+    {
+        QString count;
+        std::unique_ptr<QThread> reader(
+            QThread::create([&count] { count = scalar(QStringLiteral("SELECT count(*) FROM plugins")); }));
+        reader->start();
+        reader->wait();
+        return count;
+    }
+
+    static QString namesStored()
+    {
+        QStringList names;
+        QSqlQuery q(storage::db());
+        if (q.exec(QStringLiteral("SELECT name FROM plugins ORDER BY rowid")))
+            while (q.next())
+                names << q.value(0).toString();
+        return names.join(QLatin1Char(','));
     }
 
     static void writeGarbage(const QString &path)
@@ -259,6 +283,61 @@ private slots:
         auto late = QtConcurrent::run(&pool, [] { return storage::db().isValid(); });
         QVERIFY(!late.result());
         pool.waitForDone();
+    }
+
+    // A guard inside another is a savepoint: its rollback undoes only its
+    // own rows, its commit stores nothing before the outer guard commits,
+    // and the outer rollback undoes everything.
+    void nestedGuardsAreOneTransaction_data()
+    {
+        QTest::addColumn<bool>("innerCommits");
+        QTest::addColumn<bool>("outerCommits");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("both commit") << true << true << QStringLiteral("outer,inner,after");
+        QTest::newRow("inner rolled back") << false << true << QStringLiteral("outer,after");
+        QTest::newRow("outer rolled back") << true << false << QString();
+    }
+
+    void nestedGuardsAreOneTransaction()
+    {
+        QFETCH(bool, innerCommits);
+        QFETCH(bool, outerCommits);
+        QFETCH(QString, stored);
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(storage::initDatabase());
+        const auto insert = [](const QString &name) {
+            return QSqlQuery(storage::db()).exec(
+                QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES ('%1', '%1', '1')").arg(name));
+        };
+        {
+            storage::TransactionGuard outer;
+            QVERIFY(outer.isActive());
+            QVERIFY(insert(QStringLiteral("outer")));
+            {
+                storage::TransactionGuard inner;
+                QVERIFY(inner.isActive());
+                QVERIFY(insert(QStringLiteral("inner")));
+                if (innerCommits)
+                    QVERIFY(inner.commit());
+            }
+            QVERIFY(insert(QStringLiteral("after")));
+            // Another connection sees nothing before the outer commit.
+            QCOMPARE(countOnAnotherThread(), QStringLiteral("0"));
+            if (outerCommits)
+                QVERIFY(outer.commit());
+        }
+        QCOMPARE(namesStored(), stored);
+        {
+            // The next guard is a transaction of its own again.
+            storage::TransactionGuard next;
+            QVERIFY(next.isActive());
+            QVERIFY(insert(QStringLiteral("next")));
+            QCOMPARE(countOnAnotherThread(), QString::number(stored.isEmpty() ? 0 : stored.count(QLatin1Char(',')) + 1));
+            QVERIFY(next.commit());
+        }
+        QVERIFY(namesStored().endsWith(QStringLiteral("next")));
+        storage::closeDatabase();
     }
 
     void upgrade_data()

@@ -252,6 +252,56 @@ ShellCase {
         s.diastolicPressure = 80
     }
 
+    // The kill checks' start: the first login of "kiraroad", a patient, an
+    // institute and a carotid study from a 4 s phantom clip, analysed to its
+    // end; Save is armed. The analysis screen.
+    function analysedShortStudy() {
+        openProgram()
+        firstLogin("Kira", "Road", "kiraroad")
+        login("kiraroad")
+        var patient = newPatient("Karl", "Kill", "M", new Date(1958, 2, 3))
+        var institute = newInstitute("Road Vascular Lab")
+        var popup = openCreation(CAR)
+        chooseRecord(popup, "patientRow", "patientView", patient)
+        chooseRecord(popup, "instituteRow", "instituteView", institute)
+        chooseSource(popup, roadHelper.carotidClip("short.mp4", 4))
+        createStudy(popup, "carotidAnalysis")
+        var s = screen()
+        tryCompare(s.player, "videoResolution", Qt.size(640, 480), 20000)
+        tryVerify(function() { return s.diameterRoi !== null && s.diameterCalibrationLine !== null }, 5000)
+        carotidSetup(s)
+        var start = named(s, "startButton")
+        tryVerify(function() { return start.armed }, 5000)
+        mouseClick(start)
+        tryVerify(function() { return s.dataCollecting }, 5000)
+        tryVerify(function() { return !s.dataCollecting }, 60000)
+        verify(named(s, "saveDocumentButton").armed)
+        return s
+    }
+
+    function validCycles(doc) { return doc.pulses.filter(function(c) { return c[3] }).length }
+
+    // In the carotid review `r`, the first whole valid cycle inside the
+    // document's window cut by a click of the edit tool on the cycles' strip.
+    // The valid cycles before the cut.
+    function cutFirstCycle(r) {
+        var doc = r.currentDocument
+        var validBefore = validCycles(doc)
+        mouseClick(named(r, "editActionButton"))
+        var graph = named(r, "diameterGraph")
+        var first = r.pulses.filter(function(c) { return c[3] && c[0] >= doc.startTime && c[2] <= doc.endTime
+                                                  && c[2] > c[0] })[0]
+        verify(first !== undefined, "no whole valid cycle in the window")
+        var mid = (first[0] + first[2]) / 2
+        var x = 0
+        while (x < graph.width && graph.pxToTime(x) < mid)
+            ++x
+        mouseClick(named(r, "pulsesArea"), x, graph.height / 2)
+        compare(r.pulses.filter(function(c) { return c[3] }).length, validBefore - 1)
+        verify(r.modifiedDocument)
+        return validBefore
+    }
+
     // The archive's row of a study in the studies list, or -1.
     function studyRow(studyId) {
         for (var i = 0; i < studyFilter.count; ++i)

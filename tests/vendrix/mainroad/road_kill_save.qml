@@ -1,47 +1,93 @@
 import QtQuick
 import QtTest
 
-// Run by the kill check as a child process, never on its own: a carotid
-// study is created and analysed, then Save is pressed with a watcher armed
-// that kills the process the moment the save is under way, at the point
-// VDX_ROAD_KILL_AT names: "journal" (the archive's write transaction has
-// begun) or "document" (a file of the document appears in the study's
-// folder). Reaching the end of the wait is the failure.
+// Run by the kill check as a child process, never on its own: the program
+// walks to a save and a watcher armed just before it kills the process the
+// moment the save is under way, at the point VDX_ROAD_KILL_AT names:
+//   "journal", "document": the analysis' Save of a new carotid document,
+//     once the archive's write transaction has begun, or once a file
+//     appears in the study's folder;
+//   "review-journal", "review-ready": the review popup's Save of that
+//     document with one cycle cut, once the archive's write transaction has
+//     begun, or once the new content is written whole beside the document;
+//   "import-journal", "import-media", "import-document": the archive's import
+//     of the carotid walk's exchange folder, once its first write transaction
+//     has begun, once the study's media file is copied into the storage,
+//     once a document's content is being written.
+// Reaching the end of the wait is the failure.
 RoadCase {
     name: "KillDuringSave"
     walk: "kill_" + roadHelper.env("VDX_ROAD_KILL_AT")
 
+    readonly property string point: roadHelper.env("VDX_ROAD_KILL_AT")
+
+    function savingDir() { return roadHelper.dataRoot() + "/storage/.saving" }
+
+    function killAt(dir, suffix) {
+        verify(roadHelper.killWhenAppears(dir, suffix))
+    }
+
     function test_saveIsKilled() {
-        var point = roadHelper.env("VDX_ROAD_KILL_AT")
+        if (point.indexOf("import-") === 0)
+            importKilled()
+        else if (point.indexOf("review-") === 0)
+            reviewSaveKilled()
+        else
+            analysisSaveKilled()
+        wait(20000)
+        fail("the save ran to its end without the kill")
+    }
+
+    function analysisSaveKilled() {
         verify(point === "journal" || point === "document", "kill point " + point)
+        var s = analysedShortStudy()
+        shot("before_save")
+        if (point === "journal")
+            killAt(roadHelper.dataRoot(), "-journal")
+        else
+            killAt(roadHelper.studyStorageDir(CAR.currentStudy.id), "")
+        mouseClick(named(s, "saveDocumentButton"))
+    }
+
+    function reviewSaveKilled() {
+        verify(point === "review-journal" || point === "review-ready", "kill point " + point)
+        var s = analysedShortStudy()
+        mouseClick(named(s, "saveDocumentButton"))
+        tryVerify(function() { return s.dataSaved }, 20000, "not saved: " + s.saveError)
+        var studyId = CAR.currentStudy.id
+        mouseClick(named(s, "homeButton"))
+        tryVerify(function() { return screenName() === "dashboardMain" }, 10000)
+        var opened = openStoredStudy(studyId)
+        var r = openReview(opened.view, 0)
+        var validBefore = cutFirstCycle(r)
+        // What the restart must find: the cycles before the cut or after it.
+        verify(roadHelper.writeText(roadHelper.workDir() + "/../review.json",
+                                    JSON.stringify({ "before": validBefore, "after": validBefore - 1 })))
+        shot("before_review_save")
+        if (point === "review-journal")
+            killAt(roadHelper.dataRoot(), "-journal")
+        else
+            killAt(savingDir(), ".ready")
+        mouseClick(r.saveButton)
+    }
+
+    function importKilled() {
+        verify(point === "import-journal" || point === "import-media" || point === "import-document",
+               "kill point " + point)
+        var exchange = roadHelper.exchangeDir()
+        var expected = JSON.parse(roadHelper.readText(exchange + "/expected.json"))
+        verify(expected.folder.length > 0, "no exchange folder from the carotid walk")
         openProgram()
         firstLogin("Kira", "Road", "kiraroad")
         login("kiraroad")
-        var patient = newPatient("Karl", "Kill", "M", new Date(1958, 2, 3))
-        var institute = newInstitute("Road Vascular Lab")
-        var popup = openCreation(CAR)
-        chooseRecord(popup, "patientRow", "patientView", patient)
-        chooseRecord(popup, "instituteRow", "instituteView", institute)
-        chooseSource(popup, roadHelper.carotidClip("short.mp4", 4))
-        createStudy(popup, "carotidAnalysis")
-        var s = screen()
-        tryCompare(s.player, "videoResolution", Qt.size(640, 480), 20000)
-        tryVerify(function() { return s.diameterRoi !== null && s.diameterCalibrationLine !== null }, 5000)
-        carotidSetup(s)
-        var start = named(s, "startButton")
-        tryVerify(function() { return start.armed }, 5000)
-        mouseClick(start)
-        tryVerify(function() { return s.dataCollecting }, 5000)
-        tryVerify(function() { return !s.dataCollecting }, 60000)
-        var save = named(s, "saveDocumentButton")
-        verify(save.armed)
-        shot("before_save")
-        if (point === "journal")
-            roadHelper.killWhenAppears(roadHelper.dataRoot(), "-journal")
+        var archive = openArchive()
+        shot("before_import")
+        if (point === "import-journal")
+            killAt(roadHelper.dataRoot(), "-journal")
+        else if (point === "import-media")
+            killAt(roadHelper.dataRoot() + "/storage", ".mp4")
         else
-            roadHelper.killWhenAppears(roadHelper.studyStorageDir(CAR.currentStudy.id), "")
-        mouseClick(save)
-        wait(20000)
-        fail("the save ran to its end without the kill: " + s.dataSaved)
+            killAt(savingDir(), ".part")
+        object(archive, "studyImport").acceptSingle("file://" + exchange + "/" + expected.folder)
     }
 }

@@ -12,6 +12,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -219,6 +223,26 @@ QString RoadFixture::pdfText(const QString &path) const
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QVariantMap RoadFixture::videoFacts(const QString &path) const
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                                        QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                        QStringLiteral("-show_entries"),
+                                        QStringLiteral("stream=codec_name,width,height,nb_read_frames"),
+                                        QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    const QJsonArray streams =
+        QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+    if (streams.isEmpty())
+        return {};
+    const QJsonObject s = streams.first().toObject();
+    return {{"frames", s.value(QStringLiteral("nb_read_frames")).toString().toInt()},
+            {"width", s.value(QStringLiteral("width")).toInt()}, {"height", s.value(QStringLiteral("height")).toInt()},
+            {"codec", s.value(QStringLiteral("codec_name")).toString()}};
+}
+
 int RoadFixture::pdfPages(const QString &path, const QString &stem) const
 {
     const QString out = shotsDir();
@@ -251,6 +275,29 @@ bool RoadFixture::shot(QObject *window, const QString &name) const
             w = item->window();
     }
     return w && w->grabWindow().save(QDir(out).filePath(name + QStringLiteral(".png")));
+}
+
+double RoadFixture::imageSpread(QObject *window, QObject *item) const
+{
+    auto *w = qobject_cast<QQuickWindow *>(window);
+    auto *i = qobject_cast<QQuickItem *>(item);
+    if (!w || !i)
+        return -1;
+    const QRectF area = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+    const QImage shown = w->grabWindow().copy(area.toAlignedRect()).convertToFormat(QImage::Format_Grayscale8);
+    if (shown.isNull())
+        return -1;
+    double sum = 0, squares = 0;
+    const double n = double(shown.width()) * shown.height();
+    for (int y = 0; y < shown.height(); ++y) {
+        const uchar *row = shown.constScanLine(y);
+        for (int x = 0; x < shown.width(); ++x) {
+            sum += row[x];
+            squares += double(row[x]) * row[x];
+        }
+    }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
 double RoadFixture::elapsedMs() const { return double(processClock().nsecsElapsed()) / 1e6; }

@@ -62,6 +62,10 @@ public:
     Q_INVOKABLE bool writeText(const QString &path, const QString &text) const;
     Q_INVOKABLE QString readText(const QString &path) const;
 
+    // What ffprobe reads in a video file's first video stream: "frames"
+    // (decoded, counted), "width", "height", "codec"; empty when it reads none.
+    Q_INVOKABLE QVariantMap videoFacts(const QString &path) const;
+
     // The text of a PDF (pdftotext -layout), empty on failure.
     Q_INVOKABLE QString pdfText(const QString &path) const;
     // Its pages as "<shots>/<stem>-N.png"; the number of pages written.
@@ -70,6 +74,9 @@ public:
     // Saves the window's picture, popups included, as "<shots>/<name>.png".
     Q_INVOKABLE bool shot(QObject *window, const QString &name) const;
     Q_INVOKABLE QString shotsDir() const;
+    // The spread of grey levels (standard deviation, 0-255) of what the window
+    // shows inside `item`: near 0 for a black or empty picture.
+    Q_INVOKABLE double imageSpread(QObject *window, QObject *item) const;
 
     // The kill check's means. killWhenAppears: from now on, the first new
     // entry of `dir` (recursively) whose name ends with `suffix` ends this

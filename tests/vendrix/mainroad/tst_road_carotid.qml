@@ -131,21 +131,9 @@ RoadCase {
         verify(!r.modifiedDocument)
         shot("review_open")
 
-        var validBefore = r.pulses.filter(function(c) { return c[3] }).length
-        verify(validBefore >= 5, "valid cycles " + validBefore)
+        verify(validCycles(doc) >= 5, "valid cycles " + validCycles(doc))
         var distensionBefore = doc.distension
-        mouseClick(named(r, "editActionButton"))
-        var graph = named(r, "diameterGraph")
-        // The first whole cycle inside the stored window.
-        var first = r.pulses.filter(function(c) { return c[3] && c[0] >= doc.startTime && c[2] <= doc.endTime
-                                                  && c[2] > c[0] })[0]
-        var mid = (first[0] + first[2]) / 2
-        var x = 0
-        while (x < graph.width && graph.pxToTime(x) < mid)
-            ++x
-        mouseClick(named(r, "pulsesArea"), x, graph.height / 2)
-        compare(r.pulses.filter(function(c) { return c[3] }).length, validBefore - 1)
-        verify(r.modifiedDocument)
+        var validBefore = cutFirstCycle(r)
         verify(doc.distension !== distensionBefore, "distension not recomputed")
         checkFigures(doc, truth, "one cycle cut")
         compare(named(r, "distensionRow").value, doc.distension.toFixed(3))
