@@ -273,7 +273,9 @@ void Encoder::processCvFrame(const cv::Mat& frame, double timestamp)
         return;
     }
     // The codec's time base is one frame slot, so the slot index is the stamp.
-    const auto pts = static_cast<std::int64_t>(std::llround(timestamp / 1000.0 * frameRate()));
+    // The slots are those of the rate the file was opened with: a rate set
+    // since (a probe that re-measures its rate) must not stretch the time line.
+    const auto pts = static_cast<std::int64_t>(std::llround(timestamp / 1000.0 * av_q2d(m_codec->framerate)));
     if (m_has_last_pts && pts <= m_last_pts) {
         // The muxer refuses a second frame on an occupied slot.
         qDebug() << "Frame at" << timestamp << "ms falls on the slot of the previous frame; frame dropped";
