@@ -151,6 +151,7 @@ void ProbeProcessor::initializeEncoder()
     m_timer.restart();
     runOnEncoder([](Encoder& encoder) { QMetaObject::invokeMethod(&encoder, "startRecording", Qt::DirectConnection); });
     m_opening = true;
+    m_framesWithoutRate = 0;
     m_recordingConnection = connect(this, &ProbeProcessor::processFrame, this, &ProbeProcessor::record,
                                     Qt::DirectConnection);
 }
@@ -168,6 +169,19 @@ void ProbeProcessor::runOnEncoder(std::function<void(Encoder&)> job)
 
 void ProbeProcessor::record(const cv::Mat& frame, double timestamp)
 {
+    // Until the probe has reported its frame rate the frames have no place on
+    // the file's time line (the frame clock stands still) and the codec could
+    // not be opened: the recording waits for the rate instead of failing.
+    if (!(m_encoder->frameRate() > 0.0)) {
+        if (m_framesWithoutRate++ == 0)
+            qDebug() << "The recording waits for the probe's frame rate";
+        return;
+    }
+    if (m_framesWithoutRate > 0) {
+        qDebug() << "The recording starts with the frame rate" << m_encoder->frameRate() << "after"
+                 << m_framesWithoutRate << "frames without one";
+        m_framesWithoutRate = 0;
+    }
     m_queue->push(frame, timestamp);
     if (m_opening) {
         m_opening = false;
@@ -254,6 +268,7 @@ QImage ProbeProcessor::present(QImage frame)
     const double encoderTime = m_expected - m_offset;
     const double analysisTime = encoding ? encoderTime / 1000.0 : -m_offset / 1000.0;
 
+    m_frameTime = analysisTime;
     if (first) {
         qDebug() << "-------------------";
         qDebug() << "Actual data received from camera:";

@@ -53,6 +53,7 @@ public:
     void setDeviceName(const QString& name) { m_deviceName = name; }
     QObject* plugin() const;
     void setPlugin(QObject* plugin);
+    // Seconds of the newest frame, as last told by frameTimeChanged.
     double frameTime() const { return m_frameTime; }
     QSize frameSize() const { return m_frameSize; }
     double frameRate() const;
@@ -109,6 +110,8 @@ private:
     // that, so that a file that cannot be made stops the recording at once.
     bool m_opening = false;
     std::atomic<bool> m_encoderFailed{false};
+    // Frames of this recording handed over before the frame rate was known.
+    int m_framesWithoutRate = 0;
     // After the encoder: it drains into the encoder while that still exists.
     std::unique_ptr<RecordingQueue> m_queue;
     QMetaObject::Connection m_recordingConnection;

@@ -14,6 +14,8 @@ namespace {
 
 // The x264 preset of live recordings.
 constexpr const char* kLivePreset = "veryfast";
+// Codec threads of a live recording.
+constexpr int kLiveCodecThreads = 4;
 
 int evenDown(int value)
 {
@@ -149,10 +151,11 @@ bool Encoder::openOutputFile(int width, int height)
     m_codec->framerate = av_inv_q(m_codec->time_base);
     m_codec->gop_size = static_cast<int>(frameRate() * 5.0);
     m_codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    // As many codec threads as the machine has: the frame call then hands the
-    // picture over and returns, instead of holding the live source's thread
-    // for the whole compression of a key frame.
-    m_codec->thread_count = 0;
+    // Conversions take as many codec threads as the machine has. A live
+    // recording takes a few: on a busy machine they give as many frames per
+    // second as all of them, and fewer threads faulting in their memory means
+    // fewer interruptions of the live source's own thread.
+    m_codec->thread_count = m_live ? kLiveCodecThreads : 0;
     if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
         m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
@@ -273,7 +276,9 @@ void Encoder::processCvFrame(const cv::Mat& frame, double timestamp)
         return;
     }
     // The codec's time base is one frame slot, so the slot index is the stamp.
-    const auto pts = static_cast<std::int64_t>(std::llround(timestamp / 1000.0 * frameRate()));
+    // The slots are those of the rate the file was opened with: a rate set
+    // since (a probe that re-measures its rate) must not stretch the time line.
+    const auto pts = static_cast<std::int64_t>(std::llround(timestamp / 1000.0 * av_q2d(m_codec->framerate)));
     if (m_has_last_pts && pts <= m_last_pts) {
         // The muxer refuses a second frame on an occupied slot.
         qDebug() << "Frame at" << timestamp << "ms falls on the slot of the previous frame; frame dropped";

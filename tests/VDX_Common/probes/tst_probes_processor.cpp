@@ -13,6 +13,8 @@
 
 #include "telemed/telemedsim.h"
 
+#include "mediakit/mediakit.h"
+
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtTest/QSignalSpy>
@@ -29,6 +31,21 @@ QImage grey(int w, int h, int level)
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(qRgb(level, level, level));
     return img;
+}
+
+// The duration the file player's media kit reads from a file, ms; -1 when it
+// cannot open it.
+qint64 playerDurationMs(const QString& path)
+{
+    mdk::Player player;
+    player.setMedia(path.toUtf8().constData());
+    player.setState(mdk::State::Paused);
+    QDeadlineTimer deadline(10000);
+    while (player.mediaInfo().video.empty() && player.mediaStatus() >= 0 && !deadline.hasExpired())
+        QTest::qWait(10);
+    const mdk::MediaInfo info = player.mediaInfo();
+    player.setState(mdk::State::Stopped);
+    return info.video.empty() ? -1 : info.video.front().duration;
 }
 
 } // namespace
@@ -52,6 +69,17 @@ class TestProbesProcessor : public QObject
         m_p->setPlugin(&m_plugin);
         m_plugin.clear();
         return m_p.get();
+    }
+
+    // Connects the recorder and starts recording into `name`; its path.
+    QString startRecording(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        m_p->setOutput(QUrl::fromLocalFile(path));
+        m_p->initializeEncoder();
+        m_p->setRecording(true);
+        return path;
     }
 
     // Presents one frame `ms` after the previous on the processor's clock.
@@ -241,6 +269,106 @@ private slots:
         QVERIFY(!m_p->recording());
         QCOMPARE(present(40), 0.0);
         QCOMPARE(m_plugin.count(), 2);
+    }
+
+    // A recording of N frames at F frames per second lasts N / F seconds, for
+    // ffprobe and for the file player, whatever the rate control.
+    void recordingLastsItsFrames_data()
+    {
+        QTest::addColumn<double>("fps");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<uint>("kbit");
+        QTest::newRow("30 fps, 1200 kbit/s") << 30.0 << 45 << 1200u;
+        QTest::newRow("25 fps, quantizer") << 25.0 << 50 << 0u;
+        QTest::newRow("29.97 fps, 1200 kbit/s") << 29.97 << 60 << 1200u;
+        QTest::newRow("12 fps, one frame") << 12.0 << 1 << 1200u;
+    }
+
+    void recordingLastsItsFrames()
+    {
+        QFETCH(double, fps);
+        QFETCH(int, frames);
+        QFETCH(uint, kbit);
+        make(fps);
+        m_p->setKbitRate(kbit);
+        const QString path = startRecording(QStringLiteral("length.mp4"));
+        for (int i = 0; i < frames; ++i)
+            present(1000.0 / fps, grey(64, 48, 40 + i % 100));
+        m_p->stopRecording();
+        const mediatest::Probe info = mediatest::probe(path);
+        QVERIFY(info.ok);
+        QCOMPARE(info.frames, frames);
+        const double expected = frames / fps;
+        const double slack = 1.0 / fps + 1e-3;
+        QVERIFY2(std::abs(info.streamDuration - expected) <= slack,
+                 qPrintable(QStringLiteral("stream %1 s").arg(info.streamDuration)));
+        QVERIFY2(std::abs(info.formatDuration - expected) <= slack,
+                 qPrintable(QStringLiteral("container %1 s").arg(info.formatDuration)));
+        const qint64 played = playerDurationMs(path);
+        QVERIFY2(std::abs(played / 1000.0 - expected) <= slack, qPrintable(QString::number(played)));
+    }
+
+    // A recording started before the probe has told its frame rate begins
+    // with the first frame after the rate is known, instead of failing.
+    void recordingWaitsForTheFrameRate()
+    {
+        make(0.0);
+        const QString path = startRecording(QStringLiteral("late_rate.mp4"));
+        QSignalSpy recording(m_p.get(), &ProbeProcessor::recordingChanged);
+        for (int i = 0; i < 5; ++i)
+            present(40);
+        QVERIFY(m_p->recording());
+        QVERIFY(!logcapture::logged(QStringLiteral("Cannot open video codec")));
+        m_p->setFrameRate(25.0);
+        for (int i = 0; i < 25; ++i)
+            present(40);
+        m_p->stopRecording();
+        QCOMPARE(recording.count(), 1); // only the stop
+        const mediatest::Probe info = mediatest::probe(path);
+        QVERIFY(info.ok);
+        QCOMPARE(info.avgFrameRate, QStringLiteral("25/1"));
+        QCOMPARE(info.frames, 25);
+        QVERIFY2(std::abs(info.streamDuration - 1.0) <= 0.041, qPrintable(QString::number(info.streamDuration)));
+        QVERIFY(logcapture::logged(QStringLiteral("waits for the probe's frame rate")));
+    }
+
+    // A probe that measures its rate tells a new one while recording: the
+    // file keeps the rate it was opened with and its frames keep their times.
+    void rateChangeKeepsTheFileRate()
+    {
+        make(29.0);
+        const QString path = startRecording(QStringLiteral("remeasured.mp4"));
+        for (int i = 0; i < 29; ++i)
+            present(1000.0 / 29);
+        m_p->setFrameRate(30.0);
+        for (int i = 0; i < 30; ++i)
+            present(1000.0 / 30);
+        QCOMPARE(m_plugin.last().seconds, 2.0);
+        m_p->stopRecording();
+        const mediatest::Probe info = mediatest::probe(path);
+        QVERIFY(info.ok);
+        QCOMPARE(info.avgFrameRate, QStringLiteral("29/1"));
+        QVERIFY2(info.frames >= 57, qPrintable(QString::number(info.frames)));
+        QVERIFY2(std::abs(info.times.last() - 2.0) <= 1.0 / 29 + 1e-3, qPrintable(QString::number(info.times.last())));
+    }
+
+    // The frameTime property follows the time each frame is told with.
+    void frameTimeFollowsTheFrames()
+    {
+        make(2.0);
+        QSignalSpy told(m_p.get(), &ProbeProcessor::frameTimeChanged);
+        startRecording(QStringLiteral("time.mp4"));
+        for (double expected : {0.5, 1.0, 1.5}) {
+            present(500);
+            QCOMPARE(m_p->frameTime(), expected);
+            QCOMPARE(told.takeLast().at(0).toDouble(), expected);
+        }
+        m_p->setRecording(false);
+        present(500);
+        QCOMPARE(m_p->frameTime(), 1.5);
+        m_p->stopRecording();
+        present(500);
+        QCOMPARE(m_p->frameTime(), 0.0);
     }
 
     // Made from QML, the item is complete: frames reach the plug-in.

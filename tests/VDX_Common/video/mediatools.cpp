@@ -105,7 +105,7 @@ Probe probe(const QString& path)
     Probe result;
     QByteArray out;
     if (!run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                         "stream=width,height,avg_frame_rate:frame=pts_time,key_frame", "-of",
+                         "stream=width,height,avg_frame_rate,duration:format=duration:frame=pts_time,key_frame", "-of",
                          "json", path},
              &out))
         return result;
@@ -117,6 +117,8 @@ Probe probe(const QString& path)
     result.width = s.value("width").toInt();
     result.height = s.value("height").toInt();
     result.avgFrameRate = s.value("avg_frame_rate").toString();
+    result.streamDuration = s.value("duration").toString().toDouble();
+    result.formatDuration = root.value("format").toObject().value("duration").toString().toDouble();
     for (const QJsonValue& f : root.value("frames").toArray()) {
         const QJsonObject o = f.toObject();
         result.times.append(o.value("pts_time").toString().toDouble());

@@ -22,6 +22,8 @@ struct Probe
     int frames = 0;        // frames actually decoded
     QList<double> times;   // presentation time of every frame, seconds
     QList<bool> keyFrames; // every frame's key-frame flag
+    double streamDuration = 0.0; // seconds, 0 when the file names none
+    double formatDuration = 0.0; // the container's, seconds, 0 when none
 };
 
 Probe probe(const QString& path);
