@@ -17,6 +17,10 @@ Popup {
     modal: true
     anchors.centerIn: parent
     closePolicy: Popup.NoAutoClose
+    // Holds the keys while open, and gets them back when the preview closes:
+    // otherwise Escape reached the creation popup beneath and closed it with
+    // the files taken.
+    focus: true
 
     property var fileDelegates: []
     property var focusGroups: []

@@ -88,6 +88,9 @@ ApplicationWindow {
     }
 
     Component.onCompleted: {
+        // Without a window manager (a kiosk session) nobody else gives the
+        // window the keyboard.
+        requestActivate()
         supportedVideoFileExts = settingsManager.getSupportedVideoFileExts()
         supportedImageFileExts = settingsManager.getSupportedImageFileExts()
         dicomFileExts = settingsManager.getDicomFileExts()

@@ -32,6 +32,9 @@ TestCase {
         win = component.createObject(null)
         verify(win !== null)
         tryVerify(function() { return loader() && loader().item !== null })
+        // Keys go to the window with the focus; the window asks for it itself,
+        // so this holds under X without a window manager too.
+        tryVerify(function() { return win.active }, 5000, "the main window did not get the focus")
     }
 
     function cleanup() {
@@ -246,12 +249,25 @@ TestCase {
         tryCompare(preview, "opened", true)
         compare(String(preview.source), String(source.fileNames[0]))
         shot("merge_preview")
-        // Escape and a press outside are tried by the merge preview suite:
-        // in this window, made apart from the test's own, neither closed the
-        // popup in time under X.
-        preview.close()
+        // Escape closes the preview and gives the keys back to the dialog,
+        // where a second Escape does nothing: the popup beneath keeps the
+        // files taken.
+        keyClick(Qt.Key_Escape)
         tryCompare(preview, "visible", false)
         compare(merge.visible, true)
+        keyClick(Qt.Key_Escape)
+        compare(merge.opened, true)
+        compare(popup.opened, true)
+        compare(list.count, 3)
+        // A press outside the preview, on the dialog's free space, closes it
+        // and leaves the dialog as it was.
+        mouseClick(list.itemAtIndex(1))
+        tryCompare(preview, "opened", true)
+        compare(String(preview.source), String(source.fileNames[1]))
+        mouseClick(merge.contentItem, merge.width - 10, merge.height / 2)
+        tryCompare(preview, "visible", false)
+        compare(merge.visible, true)
+        compare(list.count, 3)
         mouseClick(named(merge.contentItem, "mergeOk"))
         backToSummary(popup)
         compare(popup.sourceType, "Video files")

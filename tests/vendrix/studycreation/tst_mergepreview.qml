@@ -143,6 +143,11 @@ StudyHost {
             keyClick(Qt.Key_Escape)
             tryCompare(merge.window, "visible", false)
             compare(merge.dialog.visible, true)
+            // The keys are back on the dialog, which Escape does not close,
+            // nor the popup beneath it.
+            keyClick(Qt.Key_Escape)
+            compare(merge.dialog.opened, true)
+            compare(popup.opened, true)
         }
 
         // Every DICOM preview is written to one file: the second must not
