@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 
 # Debian 12 packages the suite builds, runs and tests with.
 DEB_PACKAGES := \
-	build-essential cmake ninja-build ccache pkg-config git openssl clang libclang-rt-14-dev \
+	build-essential cmake ninja-build ccache pkg-config git openssl clang libclang-rt-14-dev lld \
 	qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev \
 	qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-multimedia-dev qt6-charts-dev qt6-pdf-dev \
 	qt6-5compat-dev qt6-svg-dev qt6-shadertools-dev qt6-qpa-plugins libqt6opengl6-dev libqt6sql6 \

@@ -16,6 +16,15 @@ endif()
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "" FORCE)
 
+# Linking is a large share of a clean build (well over a hundred test and
+# benchmark executables against the shared libraries); lld links them in about
+# a quarter of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" VDX_HAVE_LLD)
+if(VDX_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     # Precompiled headers change the preprocessor output ccache hashes; these
@@ -245,4 +254,11 @@ function(vdx_add_qml_suites)
             LABELS "qml"
             ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;${_platform};LIBGL_ALWAYS_SOFTWARE=1;${Q_ENV}")
     endforeach()
+endfunction()
+
+# QML modules are compiled to byte code only. The C++ the compiler would also
+# emit for typed bindings took a sixth of a clean build's compile time (seconds
+# per screen file) for bindings that run as fast from byte code.
+function(vdx_qml_bytecode_only target)
+    set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
 endfunction()
