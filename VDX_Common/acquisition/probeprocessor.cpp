@@ -9,6 +9,7 @@
 #include <QtCore/QMutexLocker>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +18,42 @@ QMutex& processorLock()
 {
     static QMutex lock;
     return lock;
+}
+
+// Writes `src` into 32-bit rows at `dst` as convertToFormat() to
+// Format_ARGB32 would; false for the formats where that is more than a copy.
+bool convertInto(const QImage& src, uchar* dst, qsizetype stride)
+{
+    const int w = src.width();
+    switch (src.format()) {
+    case QImage::Format_ARGB32:
+        for (int y = 0; y < src.height(); ++y)
+            std::memcpy(dst + y * stride, src.constScanLine(y), std::size_t(w) * 4);
+        return true;
+    case QImage::Format_RGB32:
+        for (int y = 0; y < src.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            auto* out = reinterpret_cast<QRgb*>(dst + y * stride);
+            for (int x = 0; x < w; ++x)
+                out[x] = in[x] | 0xff000000u;
+        }
+        return true;
+    case QImage::Format_Grayscale8:
+        for (int y = 0; y < src.height(); ++y) {
+            const uchar* in = src.constScanLine(y);
+            auto* out = reinterpret_cast<QRgb*>(dst + y * stride);
+            for (int x = 0; x < w; ++x)
+                out[x] = qRgb(in[x], in[x], in[x]);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool convertsByCopy(QImage::Format format)
+{
+    return format == QImage::Format_ARGB32 || format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8;
 }
 
 } // namespace
@@ -186,6 +223,7 @@ void ProbeProcessor::record(const cv::Mat& frame, double timestamp)
     if (m_opening) {
         m_opening = false;
         m_queue->drain();
+        m_queue->reserve(frame, RecordingQueue::kReadyFrames);
     }
 }
 
@@ -215,6 +253,7 @@ void ProbeProcessor::stop()
 void ProbeProcessor::reset()
 {
     m_frameSize = QSize(0, 0);
+    m_frameBuffers.clear();
     stopRecording();
 }
 
@@ -234,6 +273,34 @@ void ProbeProcessor::componentComplete()
     m_analysisConnection = connect(this, &ProbeProcessor::analyzeFrame, m_worker.get(),
                                    &ComputationWorker::analyzeFrame, Qt::DirectConnection);
     m_computationThread.start();
+}
+
+// A kept buffer of the frame's size that nobody else holds, or a new one;
+// the caller usually still shows the previous frame, so a few are kept.
+QImage* ProbeProcessor::frameBuffer(const QImage& frame)
+{
+    constexpr std::size_t kKept = 4;
+    QImage* other = nullptr;
+    for (QImage& buffer : m_frameBuffers) {
+        if (!buffer.isDetached())
+            continue;
+        if (buffer.size() == frame.size())
+            return &buffer;
+        other = &buffer;
+    }
+    const QImage fresh(frame.size(), QImage::Format_ARGB32);
+    if (fresh.isNull())
+        return nullptr;
+    if (other) {
+        *other = fresh;
+        return other;
+    }
+    if (m_frameBuffers.size() < kKept) {
+        m_frameBuffers.push_back(fresh);
+        return &m_frameBuffers.back();
+    }
+    // Every kept buffer is still held elsewhere: this frame gets one of its own.
+    return nullptr;
 }
 
 QImage ProbeProcessor::present(QImage frame)
@@ -261,8 +328,22 @@ QImage ProbeProcessor::present(QImage frame)
     if (frame.width() <= 0 || frame.height() <= 0)
         return QImage();
 
-    QImage image = frame.convertToFormat(QImage::Format_ARGB32);
-    cv::Mat mat(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    // The plug-ins paint into the frame they are given, so it is a copy of
+    // the caller's; bits() is taken before the copy is shared with the
+    // caller, or it would copy the frame once more.
+    QImage image;
+    uchar* bits = nullptr;
+    QImage* buffer = convertsByCopy(frame.format()) ? frameBuffer(frame) : nullptr;
+    if (buffer && convertInto(frame, buffer->bits(), buffer->bytesPerLine())) {
+        bits = buffer->bits();
+        image = *buffer;
+    } else {
+        image = frame.convertToFormat(QImage::Format_ARGB32);
+        bits = image.bits();
+    }
+    if (!bits)
+        return QImage();
+    cv::Mat mat(image.height(), image.width(), CV_8UC4, bits, size_t(image.bytesPerLine()));
 
     const bool encoding = m_recording && encoderConnected();
     const double encoderTime = m_expected - m_offset;

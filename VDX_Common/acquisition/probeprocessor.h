@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ComputationWorker;
 class Encoder;
@@ -93,8 +94,14 @@ private:
     static void finishThread(QThread& thread, const char* name);
     void record(const cv::Mat& frame, double timestamp);
     void runOnEncoder(std::function<void(Encoder&)> job);
+    QImage* frameBuffer(const QImage& frame);
 
     double m_frameTime = 0.0;
+    // The 32-bit copies handed back by present(), kept for the next frames:
+    // a fresh copy per frame costs the caller's thread the page faults of a
+    // new block (tens of milliseconds per frame on a virtual machine). A
+    // buffer is reused only once nobody else holds it.
+    std::vector<QImage> m_frameBuffers;
     QSize m_frameSize{0, 0};
     QUrl m_output;
     QString m_deviceName;

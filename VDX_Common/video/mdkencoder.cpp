@@ -92,9 +92,14 @@ void MdkEncoder::initializeEncoder()
     QMutexLocker locker(&m_lock);
     if (m_frameConnection)
         return;
+    m_framesQueued = 0;
     m_frameConnection = connect(
         this, &MdkEncoder::processFrame, this,
-        [this](const cv::Mat& frame, double timestamp) { m_queue.push(frame, timestamp); },
+        [this](const cv::Mat& frame, double timestamp) {
+            m_queue.push(frame, timestamp);
+            if (m_framesQueued++ == 0)
+                m_queue.reserve(frame, RecordingQueue::kReadyFrames);
+        },
         Qt::DirectConnection);
 }
 

@@ -1,5 +1,7 @@
 #include "video/recordingqueue.h"
 
+#include "video/framememory.h"
+
 #include <QtCore/QDebug>
 
 #include <cerrno>
@@ -45,11 +47,42 @@ RecordingQueue::~RecordingQueue()
         m_stop = true;
     }
     m_wake.notify_one();
+    if (m_reserver.joinable())
+        m_reserver.join();
     m_thread.join();
+}
+
+void RecordingQueue::MemoryDeleter::operator()(void* data) const
+{
+    vdx::freeFrameMemory(data);
+}
+
+std::size_t RecordingQueue::Buffer::bytes() const
+{
+    return data ? size.area() * CV_ELEM_SIZE(type) : 0;
+}
+
+cv::Mat RecordingQueue::Buffer::mat() const
+{
+    return data ? cv::Mat(size, type, data.get()) : cv::Mat();
+}
+
+bool RecordingQueue::Buffer::fits(const cv::Mat& like) const
+{
+    return data && size == like.size() && type == like.type();
 }
 
 bool RecordingQueue::push(const cv::Mat& frame, double timestamp)
 {
+    if (frame.empty()) {
+        // Nothing to copy; the encoder reports what it makes of it.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(Job{Buffer(), timestamp, {}});
+        }
+        m_wake.notify_one();
+        return true;
+    }
     const std::size_t bytes = frame.total() * frame.elemSize();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -64,7 +97,15 @@ bool RecordingQueue::push(const cv::Mat& frame, double timestamp)
     // The source reuses its buffer, so the queue keeps its own copy; the copy
     // is made outside the lock so that the encoding thread never waits on it.
     Job job{takeBuffer(frame), timestamp, {}};
-    frame.copyTo(job.frame);
+    if (!job.frame.data) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bytes -= bytes;
+        if (m_dropped++ == 0)
+            qWarning() << "No memory for a recorded frame; frames are being dropped";
+        return false;
+    }
+    cv::Mat copy = job.frame.mat();
+    frame.copyTo(copy);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_jobs.push_back(std::move(job));
@@ -73,39 +114,97 @@ bool RecordingQueue::push(const cv::Mat& frame, double timestamp)
     return true;
 }
 
-cv::Mat RecordingQueue::takeBuffer(const cv::Mat& like)
+void RecordingQueue::reserve(const cv::Mat& like, int count)
+{
+    if (like.empty() || count <= 0)
+        return;
+    // The one before was started with an earlier recording and is long done.
+    if (m_reserver.joinable())
+        m_reserver.join();
+    unsigned generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        generation = m_generation;
+    }
+    m_reserver = std::thread([this, size = like.size(), type = like.type(), count, generation]() {
+        yieldToTheLiveSource();
+        makeReady(size, type, std::size_t(count), generation);
+    });
+}
+
+RecordingQueue::Buffer RecordingQueue::newBuffer(cv::Size size, int type)
+{
+    Buffer buffer;
+    buffer.size = size;
+    buffer.type = type;
+    buffer.data.reset(vdx::allocateFrameMemory(std::size_t(size.area()) * CV_ELEM_SIZE(type)));
+    return buffer;
+}
+
+RecordingQueue::Buffer RecordingQueue::takeBuffer(const cv::Mat& like)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-            if (it->size() == like.size() && it->type() == like.type()) {
-                cv::Mat buffer = std::move(*it);
+            if (it->fits(like)) {
+                Buffer buffer = std::move(*it);
                 m_free.erase(it);
+                m_freeBytes -= buffer.bytes();
                 return buffer;
             }
         }
     }
-    return cv::Mat(like.size(), like.type());
+    return newBuffer(like.size(), like.type());
 }
 
-// Under m_mutex. Keeps as many buffers as a few frames of the newest size.
-void RecordingQueue::keepBuffer(cv::Mat&& buffer)
+// Under m_mutex.
+void RecordingQueue::keepBuffer(Buffer&& buffer)
 {
-    constexpr std::size_t kKept = 4;
-    // A buffer the encoder still shares is left to it.
-    if (buffer.empty() || !buffer.isContinuous() || !buffer.u || buffer.u->refcount != 1)
+    if (!buffer.data)
         return;
-    if (!m_free.empty() && (m_free.front().size() != buffer.size() || m_free.front().type() != buffer.type()))
+    if (!m_free.empty() && (m_free.front().size != buffer.size || m_free.front().type != buffer.type)) {
         m_free.clear();
-    if (m_free.size() < kKept)
-        m_free.push_back(std::move(buffer));
+        m_freeBytes = 0;
+    }
+    if (m_bytes + m_freeBytes + buffer.bytes() > m_maxBytes)
+        return;
+    m_freeBytes += buffer.bytes();
+    m_free.push_back(std::move(buffer));
+}
+
+// One buffer at a time, so that a hand-over meanwhile already finds the
+// first ones.
+void RecordingQueue::makeReady(cv::Size size, int type, std::size_t count, unsigned generation)
+{
+    const cv::Mat header(size, type);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::size_t ready = 0;
+            for (const Buffer& b : m_free)
+                ready += b.fits(header) ? 1 : 0;
+            if (ready >= count || m_stop || m_generation != generation)
+                return;
+        }
+        Buffer buffer = newBuffer(size, type);
+        if (!buffer.data)
+            return;
+        vdx::prefaultFrameMemory(buffer.data.get(), buffer.bytes());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_generation != generation)
+            return;
+        const std::size_t before = m_freeBytes;
+        keepBuffer(std::move(buffer));
+        if (m_freeBytes == before)
+            return;  // the budget is taken
+    }
 }
 
 void RecordingQueue::close(CloseJob job)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(Job{cv::Mat(), 0.0, std::move(job)});
+        m_jobs.push_back(Job{Buffer(), 0.0, std::move(job)});
     }
     m_wake.notify_one();
 }
@@ -136,11 +235,16 @@ void RecordingQueue::run()
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         m_busy = true;
-        const std::size_t bytes = job.frame.total() * job.frame.elemSize();
+        const bool frame = !job.close;
+        const std::size_t bytes = frame ? job.frame.bytes() : 0;
         int dropped = 0;
         if (job.close) {
             dropped = m_dropped;
             m_dropped = 0;
+            // A file is done: the memory kept for its frames goes back.
+            m_free.clear();
+            m_freeBytes = 0;
+            ++m_generation;
         }
         lock.unlock();
         if (job.close) {
@@ -148,12 +252,13 @@ void RecordingQueue::run()
                 qWarning() << "The recording lost" << dropped << "frames the encoder could not keep up with";
             job.close();
         } else {
-            m_encode(job.frame, job.timestamp);
+            m_encode(job.frame.mat(), job.timestamp);
         }
         job.close = nullptr;
         lock.lock();
-        keepBuffer(std::move(job.frame));
         m_bytes -= bytes;
+        if (frame)
+            keepBuffer(std::move(job.frame));
         m_busy = false;
         if (m_jobs.empty())
             m_idle.notify_all();

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,24 +36,50 @@ public:
     void close(CloseJob job);
     // Blocks until everything queued so far has been processed.
     void drain();
+    // Makes `count` buffers for frames like `like` ready on a thread of its
+    // own, beside the encoding; the hand-overs that follow then copy into
+    // memory that is already there. Does not wait.
+    void reserve(const cv::Mat& like, int count);
 
     // Frames dropped since the last close job ran.
     int dropped() const;
+
+    // Buffers made ready when a recording's first frame is known: a quarter
+    // second of encoder stalls at 30 fps without fresh memory.
+    static constexpr int kReadyFrames = 8;
 
     // About one second of 1080p BGRA at 30 fps before a frame is dropped.
     static constexpr std::size_t kDefaultMaxBytes = std::size_t(256) << 20;
 
 private:
+    struct MemoryDeleter
+    {
+        void operator()(void* data) const;
+    };
+    // One frame's memory, owned by the queue; the encoder only ever sees it
+    // through a header for the length of one call.
+    struct Buffer
+    {
+        std::unique_ptr<void, MemoryDeleter> data;
+        cv::Size size;
+        int type = 0;
+
+        std::size_t bytes() const;
+        cv::Mat mat() const;
+        bool fits(const cv::Mat& like) const;
+    };
     struct Job
     {
-        cv::Mat frame;
+        Buffer frame;
         double timestamp = 0.0;
         CloseJob close;
     };
 
     void run();
-    cv::Mat takeBuffer(const cv::Mat& like);
-    void keepBuffer(cv::Mat&& buffer);
+    Buffer takeBuffer(const cv::Mat& like);
+    static Buffer newBuffer(cv::Size size, int type);
+    void keepBuffer(Buffer&& buffer);
+    void makeReady(cv::Size size, int type, std::size_t count, unsigned generation);
 
     FrameJob m_encode;
     const std::size_t m_maxBytes;
@@ -64,9 +91,15 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     int m_dropped = 0;
-    // Buffers of encoded frames, kept for the next frames of the same size:
-    // a fresh buffer per frame costs the source's thread its page faults and
-    // every thread of the process the unmapping of the old one.
-    std::vector<cv::Mat> m_free;
+    // Buffers of encoded frames, kept for the next frames of the same size
+    // for as long as the queued and the kept stay within the budget: a fresh
+    // buffer costs the source's thread its page faults, and one given back
+    // costs every thread of the process its unmapping.
+    std::vector<Buffer> m_free;
+    std::size_t m_freeBytes = 0;
+    // Counts the close jobs: buffers made ready for a file already closed
+    // are not kept.
+    unsigned m_generation = 0;
+    std::thread m_reserver;
     std::thread m_thread;
 };

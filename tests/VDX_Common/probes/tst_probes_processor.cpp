@@ -257,6 +257,59 @@ private slots:
         QVERIFY(std::abs(int(uchar(first.at(12 * 64 + 12))) - 200) < 6);
     }
 
+    // present() hands back the frame as ARGB32 whatever the source's format,
+    // in a copy of its own: the plug-in's drawing reaches neither the caller's
+    // frame nor a frame handed back earlier and still held (still shown).
+    void presentedFramesAreCopies_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("ARGB32") << int(QImage::Format_ARGB32);
+        QTest::newRow("RGB32, stray alpha bytes") << int(QImage::Format_RGB32);
+        QTest::newRow("Grayscale8") << int(QImage::Format_Grayscale8);
+        QTest::newRow("RGB888") << int(QImage::Format_RGB888);
+        QTest::newRow("ARGB32 premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
+    }
+    void presentedFramesAreCopies()
+    {
+        QFETCH(int, format);
+        make(25.0);
+        const auto source = [format](int n) {
+            const QImage::Format f = QImage::Format(format);
+            QImage img(41, 30, f == QImage::Format_RGB32 ? f : QImage::Format_ARGB32);
+            for (int y = 0; y < img.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    line[x] = qRgba((x * 7 + n * 13) & 255, (y * 9 + n) & 255, (x + y) * 3 & 255, (x * 31 + y) & 255);
+            }
+            return f == QImage::Format_RGB32 ? img : img.convertToFormat(f);
+        };
+        m_plugin.paintBox = QRect(3, 4, 5, 6);
+        QList<QImage> held;
+        QList<QImage> expected;
+        for (int n = 0; n < 8; ++n) {
+            const QImage in = source(n);
+            const QImage before = in.copy();
+            m_now += 40;
+            const QImage out = m_p->present(in);
+            QCOMPARE(in, before);
+            QImage want = in.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 4; y < 10; ++y)
+                for (int x = 3; x < 8; ++x)
+                    want.setPixel(x, y, qRgb(255, 0, 0));
+            QCOMPARE(out.format(), QImage::Format_ARGB32);
+            QCOMPARE(out, want);
+            held.append(out);
+            expected.append(want);
+            if (held.size() > 2) { // the oldest is let go, so its buffer can serve again
+                held.removeFirst();
+                expected.removeFirst();
+            }
+            for (int i = 0; i < held.size(); ++i)
+                QVERIFY2(held.at(i) == expected.at(i), qPrintable(QStringLiteral("frame %1 changed").arg(n - held.size() + 1 + i)));
+        }
+        m_plugin.paintBox = QRect();
+    }
+
     void encoderErrorStopsRecording()
     {
         make(25.0);

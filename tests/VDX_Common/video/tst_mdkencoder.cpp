@@ -234,6 +234,59 @@ private slots:
         QCOMPARE(queue.dropped(), 0);
     }
 
+    // Buffers made ready ahead are kept memory, not waiting frames: they take
+    // none of the frames' budget and never reach the encoder. Frames of
+    // changing sizes, copied into reused buffers while the source overwrites
+    // its own, arrive whole and in order.
+    void reservedBuffersLeaveTheBudgetToFrames()
+    {
+        std::mutex gateMutex;
+        std::condition_variable gateOpen;
+        bool open = false;
+        std::vector<cv::Mat> encoded;
+        const cv::Mat one = frame(0);
+        RecordingQueue queue(
+            [&](const cv::Mat& m, double) {
+                std::unique_lock<std::mutex> lock(gateMutex);
+                gateOpen.wait(lock, [&]() { return open; });
+                encoded.push_back(m.clone());
+            },
+            3 * one.total() * one.elemSize());
+        queue.reserve(one, 8);
+        queue.drain();
+        QVERIFY(encoded.empty());
+        int accepted = 0;
+        for (int i = 0; i < 5; ++i)
+            accepted += queue.push(frame(i), i) ? 1 : 0;
+        QCOMPARE(accepted, 3);
+        {
+            std::lock_guard<std::mutex> lock(gateMutex);
+            open = true;
+        }
+        gateOpen.notify_all();
+        queue.drain();
+        QCOMPARE(int(encoded.size()), 3);
+
+        encoded.clear();
+        std::vector<cv::Mat> sent;
+        cv::Mat source;
+        for (int i = 0; i < 12; ++i) {
+            const cv::Size size = i % 3 == 2 ? cv::Size(64, 40) : cv::Size(160, 120);
+            source.create(size, CV_8UC4);
+            cv::randu(source, cv::Scalar::all(0), cv::Scalar::all(256));
+            sent.push_back(source.clone());
+            QVERIFY(queue.push(source, i));
+            if (i % 2 == 1)
+                queue.drain();  // within the budget of three frames
+        }
+        queue.drain();
+        QCOMPARE(encoded.size(), sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            QCOMPARE(encoded[i].size(), sent[i].size());
+            QVERIFY2(cv::norm(encoded[i], sent[i], cv::NORM_INF) == 0, qPrintable(QString::number(i)));
+        }
+    }
+
     void typesAreCreatableFromQml()
     {
         QQmlEngine engine;
