@@ -20,6 +20,9 @@ namespace {
 // not wait, while the queue absorbs an encoder that falls behind for a while.
 constexpr int kEncoderNice = 5;
 
+// Kept buffers below which more are made ahead of the hand-overs.
+constexpr std::size_t kLowWater = 3;
+
 void yieldToTheLiveSource()
 {
 #ifdef __linux__
@@ -96,7 +99,12 @@ bool RecordingQueue::push(const cv::Mat& frame, double timestamp)
     }
     // The source reuses its buffer, so the queue keeps its own copy; the copy
     // is made outside the lock so that the encoding thread never waits on it.
-    Job job{takeBuffer(frame), timestamp, {}};
+    std::size_t left = 0;
+    Job job{takeBuffer(frame, &left), timestamp, {}};
+    // Running low: the encoder is behind. More buffers are made beside it
+    // before the hand-overs would have to make them.
+    if (left < kLowWater)
+        reserve(frame, kReadyFrames);
     if (!job.frame.data) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bytes -= bytes;
@@ -118,7 +126,9 @@ void RecordingQueue::reserve(const cv::Mat& like, int count)
 {
     if (like.empty() || count <= 0)
         return;
-    // The one before was started with an earlier recording and is long done.
+    // One at a time; a finished one is joined at once.
+    if (m_reserving.exchange(true))
+        return;
     if (m_reserver.joinable())
         m_reserver.join();
     unsigned generation = 0;
@@ -129,6 +139,7 @@ void RecordingQueue::reserve(const cv::Mat& like, int count)
     m_reserver = std::thread([this, size = like.size(), type = like.type(), count, generation]() {
         yieldToTheLiveSource();
         makeReady(size, type, std::size_t(count), generation);
+        m_reserving = false;
     });
 }
 
@@ -141,7 +152,7 @@ RecordingQueue::Buffer RecordingQueue::newBuffer(cv::Size size, int type)
     return buffer;
 }
 
-RecordingQueue::Buffer RecordingQueue::takeBuffer(const cv::Mat& like)
+RecordingQueue::Buffer RecordingQueue::takeBuffer(const cv::Mat& like, std::size_t* left)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -150,9 +161,11 @@ RecordingQueue::Buffer RecordingQueue::takeBuffer(const cv::Mat& like)
                 Buffer buffer = std::move(*it);
                 m_free.erase(it);
                 m_freeBytes -= buffer.bytes();
+                *left = m_free.size();
                 return buffer;
             }
         }
+        *left = 0;
     }
     return newBuffer(like.size(), like.type());
 }

@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -38,7 +39,8 @@ public:
     void drain();
     // Makes `count` buffers for frames like `like` ready on a thread of its
     // own, beside the encoding; the hand-overs that follow then copy into
-    // memory that is already there. Does not wait.
+    // memory that is already there. Does not wait; push() calls it too when
+    // the kept buffers run low. Called by the source's thread only.
     void reserve(const cv::Mat& like, int count);
 
     // Frames dropped since the last close job ran.
@@ -76,7 +78,7 @@ private:
     };
 
     void run();
-    Buffer takeBuffer(const cv::Mat& like);
+    Buffer takeBuffer(const cv::Mat& like, std::size_t* left);
     static Buffer newBuffer(cv::Size size, int type);
     void keepBuffer(Buffer&& buffer);
     void makeReady(cv::Size size, int type, std::size_t count, unsigned generation);
@@ -100,6 +102,7 @@ private:
     // Counts the close jobs: buffers made ready for a file already closed
     // are not kept.
     unsigned m_generation = 0;
-    std::thread m_reserver;
+    std::atomic<bool> m_reserving{false};
+    std::thread m_reserver;  // touched by the source's thread only
     std::thread m_thread;
 };

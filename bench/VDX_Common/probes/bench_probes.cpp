@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -209,6 +210,14 @@ void countRecordingLosses(QtMsgType, const QMessageLogContext&, const QString& m
         ++g_slotRefusals;
 }
 
+// Page faults of the calling thread so far.
+long threadFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 double threadCpuMs()
 {
     timespec t{};
@@ -228,6 +237,7 @@ void BM_ProbeRecordLive(benchmark::State& state)
     const QString out = tempDir().filePath(QStringLiteral("probe_live.mp4"));
     std::vector<double> times;
     std::vector<double> cpuTimes;
+    std::vector<double> faults;
     int written = 0;
     bool even = false;
     g_queueDrops = 0;
@@ -248,11 +258,13 @@ void BM_ProbeRecordLive(benchmark::State& state)
             const auto period = std::chrono::microseconds(1000000 / 30);
             for (int i = 0; i < count; ++i) {
                 std::this_thread::sleep_until(start + i * period);
+                const long f0 = threadFaults();
                 const double c0 = threadCpuMs();
                 const auto t0 = std::chrono::steady_clock::now();
                 benchmark::DoNotOptimize(processor.present(images[std::size_t(i) % images.size()]));
                 const auto t1 = std::chrono::steady_clock::now();
                 cpuTimes.push_back(threadCpuMs() - c0);
+                faults.push_back(double(threadFaults() - f0));
                 times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             }
             const auto s0 = std::chrono::steady_clock::now();
@@ -271,6 +283,11 @@ void BM_ProbeRecordLive(benchmark::State& state)
     state.counters["handover_p99_ms"] = percentile(times, 0.99);
     state.counters["handover_max_ms"] = percentile(times, 1.0);
     state.counters["handover_cpu_p99_ms"] = percentile(cpuTimes, 0.99);
+    state.counters["handover_faults_p99"] = percentile(faults, 0.99);
+    double faultTotal = 0;
+    for (double f : faults)
+        faultTotal += f;
+    state.counters["handover_faults"] = faultTotal;
     state.counters["frames_written"] = written;
     state.counters["frames_dropped"] = count - written;
     state.counters["queue_drops"] = g_queueDrops.load();
