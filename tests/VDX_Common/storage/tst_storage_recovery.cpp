@@ -12,8 +12,12 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 // Start-ups of the program on an installation with a few marker rows, each
 // after one fault: every start afterwards either shows every marker that the
@@ -201,7 +205,9 @@ private:
         const QStringList lines = newest.isEmpty() ? QStringList()
                                                    : QString::fromLocal8Bit(bytes(logs.filePath(newest))).split(QLatin1Char('\n'));
         const QStringList tail = lines.mid(std::max<qsizetype>(0, lines.size() - 40));
-        const QStringList files = QDir(in.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList files;
+        for (const QFileInfo &f : QDir(in.root()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+            files << (f.isDir() ? f.fileName() + QLatin1Char('/') : QStringLiteral("%1 (%2 bytes)").arg(f.fileName()).arg(f.size()));
         return QStringLiteral("next start: %1\n--- its output:\n%2\n--- end of its log %3:\n%4\n--- in the data root: %5")
             .arg(ended, r.out, newest.isEmpty() ? QStringLiteral("(none)") : logs.filePath(newest), tail.join(QLatin1Char('\n')),
                  files.join(QLatin1Char(' ')));
@@ -527,6 +533,39 @@ private slots:
             QVERIFY(anyFileHolds(in.faulty(), damaged));
         if (setup == QLatin1String("new"))
             QCOMPARE(in.phrase().size(), 64);
+    }
+
+    void heldEmptyLockIsWaitedFor()
+    {
+        // An empty lock file that a running process holds (flock) is one
+        // being taken at this moment, however old it looks: the start waits
+        // for it and removes nothing.
+        Install in;
+        makeInstallation(in);
+        const QByteArray lock = QFile::encodeName(in.root() + QStringLiteral("/vdx5.lock"));
+        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        QCOMPARE(::futimens(fd, old), 0);
+        struct stat held {};
+        QCOMPARE(::fstat(fd, &held), 0);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setProcessEnvironment(environment(in.home.path(), {}));
+        p.start(childPath(), {QStringLiteral("start"), QStringLiteral("n")});
+        QVERIFY(p.waitForStarted());
+        // Long enough for a start that takes such a file over to have done so.
+        QThread::msleep(4000);
+        struct stat now {};
+        const bool same = ::stat(lock.constData(), &now) == 0 && now.st_ino == held.st_ino && now.st_size == 0;
+        const bool waiting = p.state() == QProcess::Running;
+        ::unlink(lock.constData());
+        ::close(fd);
+        const Run r = finish(p);
+        QVERIFY2(same && waiting, qPrintable(story(in, r)));
+        QVERIFY2(r.code == 0, qPrintable(story(in, r)));
+        QCOMPARE(markersOf(r), QStringList({"m1", "m2", "n"}));
     }
 
     void filesAreOwnerOnly()
