@@ -8,13 +8,23 @@
 #include "storage/storage_p.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace storage {
 
@@ -45,6 +55,51 @@ StartStopNotice &stopNotice()
 {
     static StartStopNotice notice = showStopMessage;
     return notice;
+}
+
+// How long an empty lock file must have lain unlocked before it counts as
+// abandoned: its maker locks it within microseconds of making it.
+const int kAbandonedLockAgeMs = 2000;
+
+// QLockFile makes its file, locks it (flock) and only then writes its
+// process id into it. A start killed in between leaves an empty file that
+// QLockFile can never tell from a live holder's (there is no process id to
+// ask about, and the stale time is off), so every later start would wait for
+// it and stop. The kernel drops the flock with its holder: an empty file that
+// no one has locked for a while belongs to no one and is removed.
+bool removeAbandonedLockFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat seen {};
+    if (::fstat(fd, &seen) == 0 && seen.st_size == 0) {
+        const qint64 madeMs = qint64(seen.st_mtim.tv_sec) * 1000 + seen.st_mtim.tv_nsec / 1000000;
+        // Held, this flock also keeps every other start from removing the
+        // file, so the name still leads to the file that was looked at.
+        if (QDateTime::currentMSecsSinceEpoch() - madeMs >= kAbandonedLockAgeMs
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat now {};
+            removed = ::stat(name.constData(), &now) == 0 && now.st_ino == seen.st_ino && now.st_dev == seen.st_dev
+                && ::unlink(name.constData()) == 0;
+        }
+    }
+    ::close(fd);
+    if (removed)
+        qWarning().noquote() << QStringLiteral("Removed the empty lock file %1 of a start that was ended while "
+                                               "taking it").arg(path);
+    return removed;
+#else
+    // Elsewhere the holder keeps its file open, which keeps it from being removed.
+    QLockFile probe(path);
+    const QFileInfo info(path);
+    return info.exists() && info.size() == 0
+        && info.lastModified().msecsTo(QDateTime::currentDateTime()) >= kAbandonedLockAgeMs
+        && probe.removeStaleLockFile();
+#endif
 }
 
 } // namespace
@@ -103,10 +158,16 @@ bool ArchiveLock::acquire(int timeoutMs, QString *error)
     // Only a holder that no longer runs gives the lock up; a slow check of a
     // large archive is waited for.
     m_file->setStaleLockTime(0);
-    if (m_file->tryLock(timeoutMs)) {
-        QFile::setPermissions(path, kOwnerOnlyFile);
-        g_heldLock = this;
-        return true;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (m_file->tryLock(int(std::min<qint64>(deadline.remainingTime(), 1000)))) {
+            QFile::setPermissions(path, kOwnerOnlyFile);
+            g_heldLock = this;
+            return true;
+        }
+        if (m_file->error() != QLockFile::LockFailedError || deadline.hasExpired())
+            break;
+        removeAbandonedLockFile(path);
     }
     if (m_file->error() == QLockFile::LockFailedError) {
         qint64 pid = 0;

@@ -46,7 +46,7 @@ QString unwritableRootMessage(const QString &root, const QString &reason);
 
 // Serialises the archive's start-up and shut-down backup between the
 // processes of one data root ("<data root>/vdx5.lock"). A lock left by a
-// process that died is taken over.
+// process that died is taken over, also one it died while taking.
 class ArchiveLock
 {
 public:

@@ -8,7 +8,9 @@
 //                            prints "markers=" with every marker and, after a
 //                            restore, "restored=" with its notice; shuts down
 //                            with exit status 1 when the backup failed
-//   die <step> [marker...]   the same, killed (SIGKILL) at that start-up step
+//   die <step> [marker...]   the same, killed (SIGKILL) at that start-up step;
+//                            step LockMade: killed while taking the archive
+//                            lock, its file made and locked, no owner written
 
 #include "storage/database.h"
 #include "storage/datadirs.h"
@@ -21,6 +23,10 @@
 
 #include <csignal>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +46,21 @@ void say(const QString &line)
 {
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
+}
+
+// The lock file taken the way QLockFile takes it (made, flock-ed, then its
+// owner written), with the process ending before the owner is written.
+[[noreturn]] void dieTakingLock()
+{
+    QString error;
+    if (!storage::createDataRoot(&error))
+        say(error);
+    const QByteArray path = QFile::encodeName(storage::getDataDirPath() + QStringLiteral("/vdx5.lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    std::raise(SIGKILL);
+    std::abort();
 }
 
 int programStart(const QStringList &markers)
@@ -84,6 +105,8 @@ int main(int argc, char *argv[])
     const QString scenario = args.value(0);
     if (scenario == QLatin1String("start"))
         return programStart(args.mid(1));
+    if (scenario == QLatin1String("die") && args.value(1) == QLatin1String("LockMade"))
+        dieTakingLock();
     if (scenario == QLatin1String("die") && steps().contains(args.value(1))) {
         const storage::ArchiveStartStep at = steps().value(args.value(1));
         storage::setArchiveStartObserver([at](storage::ArchiveStartStep now) {

@@ -10,8 +10,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 // Start-ups of the program on an installation with a few marker rows, each
 // after one fault: every start afterwards either shows every marker that the
@@ -33,7 +39,9 @@ private:
     struct Run
     {
         int code = -1;
-        bool killed = false;
+        bool killed = false;   // ended by a signal (code is then -1)
+        int signal = 0;        // which one
+        bool timedOut = false; // still running after a minute, killed here
         QString out;
     };
 
@@ -73,10 +81,13 @@ private:
     static Run finish(QProcess &p)
     {
         Run r;
-        if (!p.waitForFinished(60000))
+        if (!p.waitForFinished(60000)) {
+            r.timedOut = true;
             p.kill();
+        }
         p.waitForFinished(5000);
         r.killed = p.exitStatus() == QProcess::CrashExit;
+        r.signal = r.killed ? p.exitCode() : 0;
         r.code = r.killed ? -1 : p.exitCode();
         r.out = QString::fromLocal8Bit(p.readAll());
         return r;
@@ -179,6 +190,27 @@ private:
                                           QStringLiteral(".vdx5.*"), QStringLiteral("vdx5.lock*")},
                                          QDir::Files | QDir::Hidden)
             + in.backups().entryList({QStringLiteral("*.partial")});
+    }
+
+    // What a reader of a failed start needs: how it ended, what it printed,
+    // the end of the newest log of the installation and what lies in its root.
+    static QString story(const Install &in, const Run &r)
+    {
+        const QString ended = r.timedOut ? QStringLiteral("still running after 60 s, killed by the test")
+            : r.killed                   ? QStringLiteral("ended by signal %1").arg(r.signal)
+                                         : QStringLiteral("exit code %1").arg(r.code);
+        const QDir logs(in.root() + QStringLiteral("/log"));
+        const QStringList names = logs.entryList({QStringLiteral("*log.txt")}, QDir::Files, QDir::Name);
+        const QString newest = names.isEmpty() ? QString() : names.last();
+        const QStringList lines = newest.isEmpty() ? QStringList()
+                                                   : QString::fromLocal8Bit(bytes(logs.filePath(newest))).split(QLatin1Char('\n'));
+        const QStringList tail = lines.mid(std::max<qsizetype>(0, lines.size() - 40));
+        QStringList files;
+        for (const QFileInfo &f : QDir(in.root()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+            files << (f.isDir() ? f.fileName() + QLatin1Char('/') : QStringLiteral("%1 (%2 bytes)").arg(f.fileName()).arg(f.size()));
+        return QStringLiteral("next start: %1\n--- its output:\n%2\n--- end of its log %3:\n%4\n--- in the data root: %5")
+            .arg(ended, r.out, newest.isEmpty() ? QStringLiteral("(none)") : logs.filePath(newest), tail.join(QLatin1Char('\n')),
+                 files.join(QLatin1Char(' ')));
     }
 
     // An installation whose archive holds m1 and m2, its one backup only m1,
@@ -429,6 +461,9 @@ private slots:
             QTest::addRow("missing, at %s", step) << "missing" << step;
         for (const char *step : {"KeyWritten", "ArchiveBuilt"})
             QTest::addRow("new, at %s", step) << "new" << step;
+        // Killed between making its lock file and writing its owner into it.
+        for (const char *setup : {"damaged", "new"})
+            QTest::addRow("%s, at LockMade", setup) << setup << "LockMade";
         for (int i = 1; i <= 8; ++i)
             QTest::addRow("damaged, random %d", i) << "damaged" << "random";
         for (int i = 1; i <= 4; ++i)
@@ -482,19 +517,55 @@ private slots:
             p.kill();
             finish(p);
         } else {
+            delay = QStringLiteral("killed at %1: ").arg(step);
             const Run killed = run(in, {QStringLiteral("die"), step});
             QVERIFY2(killed.killed, qPrintable(killed.out));
         }
         const Run next = run(in, {QStringLiteral("start"), QStringLiteral("n")});
-        QVERIFY2(next.code == 0, qPrintable(delay + next.out));
+        QVERIFY2(next.code == 0, qPrintable(delay + story(in, next)));
         expected << QStringLiteral("n");
-        QCOMPARE(markersOf(next), expected);
-        QVERIFY(leftovers(in).isEmpty());
+        QVERIFY2(markersOf(next) == expected, qPrintable(delay + QStringLiteral("markers ") + markersOf(next).join(QLatin1Char(','))
+                                                         + QStringLiteral(", expected ") + expected.join(QLatin1Char(','))
+                                                         + QLatin1Char('\n') + story(in, next)));
+        QVERIFY2(leftovers(in).isEmpty(), qPrintable(delay + leftovers(in).join(QLatin1Char(' '))));
         QVERIFY(!QFile::exists(in.archive() + QStringLiteral("-journal")));
         if (!damaged.isEmpty())
             QVERIFY(anyFileHolds(in.faulty(), damaged));
         if (setup == QLatin1String("new"))
             QCOMPARE(in.phrase().size(), 64);
+    }
+
+    void heldEmptyLockIsWaitedFor()
+    {
+        // An empty lock file that a running process holds (flock) is one
+        // being taken at this moment, however old it looks: the start waits
+        // for it and removes nothing.
+        Install in;
+        makeInstallation(in);
+        const QByteArray lock = QFile::encodeName(in.root() + QStringLiteral("/vdx5.lock"));
+        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        QCOMPARE(::futimens(fd, old), 0);
+        struct stat held {};
+        QCOMPARE(::fstat(fd, &held), 0);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setProcessEnvironment(environment(in.home.path(), {}));
+        p.start(childPath(), {QStringLiteral("start"), QStringLiteral("n")});
+        QVERIFY(p.waitForStarted());
+        // Long enough for a start that takes such a file over to have done so.
+        QThread::msleep(4000);
+        struct stat now {};
+        const bool same = ::stat(lock.constData(), &now) == 0 && now.st_ino == held.st_ino && now.st_size == 0;
+        const bool waiting = p.state() == QProcess::Running;
+        ::unlink(lock.constData());
+        ::close(fd);
+        const Run r = finish(p);
+        QVERIFY2(same && waiting, qPrintable(story(in, r)));
+        QVERIFY2(r.code == 0, qPrintable(story(in, r)));
+        QCOMPARE(markersOf(r), QStringList({"m1", "m2", "n"}));
     }
 
     void filesAreOwnerOnly()
