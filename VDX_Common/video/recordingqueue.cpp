@@ -8,6 +8,8 @@
 #include <utility>
 
 #ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +20,9 @@ namespace {
 // The encoding thread, and the codec's threads it starts, yield to the live
 // source when the processors are busy: the source's hand-over is what must
 // not wait, while the queue absorbs an encoder that falls behind for a while.
+// As batch threads they also never take the processor from the source when
+// its hand-over wakes them: otherwise every hand-over was cut off at its
+// wake-up of the queue and waited for the codec's threads.
 constexpr int kEncoderNice = 5;
 
 // Kept buffers below which more are made ahead of the hand-overs.
@@ -31,6 +36,9 @@ void yieldToTheLiveSource()
     const int nice = getpriority(PRIO_PROCESS, tid);
     if (errno == 0)
         setpriority(PRIO_PROCESS, tid, nice + kEncoderNice);
+    sched_param batch{};
+    batch.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
 #endif
 }
 
