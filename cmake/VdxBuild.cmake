@@ -181,6 +181,14 @@ function(vdx_share_test_pch dir)
             if(NOT "Qt6::Test" IN_LIST _libs AND NOT "Qt6::QuickTest" IN_LIST _libs)
                 continue()
             endif()
+            # The resource compiler's sources (made at build time, so they
+            # cannot be exempted by name) would each load the header too:
+            # seconds for a file of data.
+            get_target_property(_sources ${_t} SOURCES)
+            list(FILTER _sources INCLUDE REGEX "\\.qrc$")
+            if(_sources)
+                continue()
+            endif()
             _vdx_links_common(${_t} _common)
             if(_common)
                 _vdx_use_test_pch(${_t})
