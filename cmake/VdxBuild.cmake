@@ -103,6 +103,100 @@ function(_vdx_test_pch_target out)
     set(${out} vdx_test_pch PARENT_SCOPE)
 endfunction()
 
+# Gives the tests' shared header to a test program (or benchmark) made
+# outside vdx_add_test.
+function(_vdx_use_test_pch target)
+    _vdx_test_pch_target(_pch)
+    if(NOT _pch)
+        return()
+    endif()
+    _vdx_test_pch_options(${target})
+    target_precompile_headers(${target} REUSE_FROM ${_pch})
+    # Most tests include their moc output in their own source, which
+    # leaves this file next to empty: loading the header would cost it
+    # seconds for nothing.
+    get_target_property(_bin ${target} BINARY_DIR)
+    set_source_files_properties("${_bin}/${target}_autogen/mocs_compilation.cpp"
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# True in `out` when `target` links VDX_Common, itself or through the
+# libraries it links.
+function(_vdx_links_common target out)
+    set(_seen)
+    set(_todo ${target})
+    set(_found FALSE)
+    while(_todo AND NOT _found)
+        list(POP_FRONT _todo _t)
+        if(_t IN_LIST _seen OR NOT TARGET ${_t})
+            continue()
+        endif()
+        list(APPEND _seen ${_t})
+        get_target_property(_type ${_t} TYPE)
+        set(_libs)
+        if(NOT _type STREQUAL "INTERFACE_LIBRARY" AND _t STREQUAL target)
+            get_target_property(_libs ${_t} LINK_LIBRARIES)
+        else()
+            get_target_property(_libs ${_t} INTERFACE_LINK_LIBRARIES)
+        endif()
+        foreach(_l IN LISTS _libs)
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _l "${_l}")
+            if(_l STREQUAL "VDX_Common")
+                set(_found TRUE)
+            elseif(TARGET ${_l})
+                list(APPEND _todo ${_l})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# vdx_share_test_pch(<dir>): every test program and benchmark under <dir>
+# that is a Qt Test program over the shared library and has no precompiled
+# header yet gets the tests' shared one: its own Qt Quick Test runners, the
+# programs that link the library through a plug-in's objects, the benchmarks.
+# Called once at the end of tests/ and bench/, so no CMakeLists.txt needs to
+# ask for it.
+function(vdx_share_test_pch dir)
+    if(VDX_NO_PCH)
+        return()
+    endif()
+    set(_dirs "${dir}")
+    while(_dirs)
+        list(POP_FRONT _dirs _d)
+        get_property(_sub DIRECTORY "${_d}" PROPERTY SUBDIRECTORIES)
+        list(APPEND _dirs ${_sub})
+        get_property(_targets DIRECTORY "${_d}" PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(_t IN LISTS _targets)
+            get_target_property(_type ${_t} TYPE)
+            if(NOT _type STREQUAL "EXECUTABLE" OR _t STREQUAL "vdx_test_pch")
+                continue()
+            endif()
+            get_target_property(_own ${_t} PRECOMPILE_HEADERS)
+            get_target_property(_reuse ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
+            if(_own OR _reuse)
+                continue()
+            endif()
+            get_target_property(_libs ${_t} LINK_LIBRARIES)
+            if(NOT "Qt6::Test" IN_LIST _libs AND NOT "Qt6::QuickTest" IN_LIST _libs)
+                continue()
+            endif()
+            # The resource compiler's sources (made at build time, so they
+            # cannot be exempted by name) would each load the header too:
+            # seconds for a file of data.
+            get_target_property(_sources ${_t} SOURCES)
+            list(FILTER _sources INCLUDE REGEX "\\.qrc$")
+            if(_sources)
+                continue()
+            endif()
+            _vdx_links_common(${_t} _common)
+            if(_common)
+                _vdx_use_test_pch(${_t})
+            endif()
+        endforeach()
+    endwhile()
+endfunction()
+
 # vdx_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
 # One Qt Test executable registered with CTest. Each test gets its own HOME and
 # XDG folders inside the build tree, so no test ever touches a real user's data.
@@ -118,17 +212,7 @@ function(vdx_add_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
     vdx_target_defaults(${name})
     if("VDX_Common" IN_LIST T_LIBS OR "VDX_Shared" IN_LIST T_LIBS)
-        _vdx_test_pch_target(_pch)
-        if(_pch)
-            _vdx_test_pch_options(${name})
-            target_precompile_headers(${name} REUSE_FROM ${_pch})
-            # Most tests include their moc output in their own source, which
-            # leaves this file next to empty: loading the header would cost
-            # it seconds for nothing.
-            set_source_files_properties(
-                "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
-                TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-        endif()
+        _vdx_use_test_pch(${name})
     endif()
     target_compile_definitions(${name} PRIVATE
         VDX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
@@ -162,6 +246,23 @@ function(_vdx_add_test_case test target skip)
     endif()
     file(MAKE_DIRECTORY "${_home}/runtime")
     file(CHMOD "${_home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+
+# vdx_add_test_helper(<name> SOURCES ... [LIBS ...]): test helpers (fakes,
+# phantoms, fixtures with code of their own) as a static library of the
+# calling folder, which is its include folder. Tests and benchmarks link it
+# instead of listing its sources, so each helper is compiled (and its classes
+# moc'ed) once, not once per test.
+function(vdx_add_test_helper name)
+    cmake_parse_arguments(H "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${H_SOURCES})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${H_LIBS})
+    # A helper of headers only has no source but its moc output. Helpers
+    # with classes of their own turn AUTOMOC on; for the others its run would
+    # only look for them.
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF)
+    vdx_target_defaults(${name})
 endfunction()
 
 # vdx_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...] [SMOKE_ENV ...] [SMOKE_LAUNCHER ...])
@@ -261,4 +362,25 @@ endfunction()
 # per screen file) for bindings that run as fast from byte code.
 function(vdx_qml_bytecode_only target)
     set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    _vdx_qml_group_cache_sources(${target})
+endfunction()
+
+# Each QML file's byte code is a C++ source of its own, and nearly all of its
+# compile time (2-3 s) goes to parsing Qt's private QML header for a few lines
+# of data. Compiled in groups of about 40 (one translation unit each; every
+# file's symbols live in a namespace named after the file), the header is
+# parsed once per group.
+function(_vdx_qml_group_cache_sources target)
+    get_target_property(_sources ${target} SOURCES)
+    set(_n 0)
+    foreach(_src IN LISTS _sources)
+        if(_src MATCHES "/\\.rcc/qmlcache/${target}_.+_(qml|js|mjs)\\.cpp$")
+            math(EXPR _group "${_n} / 40")
+            set_property(SOURCE "${_src}" PROPERTY UNITY_GROUP "qmlcache${_group}")
+            math(EXPR _n "${_n} + 1")
+        endif()
+    endforeach()
+    if(_n GREATER 0)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    endif()
 endfunction()
