@@ -223,7 +223,6 @@ void ProbeProcessor::record(const cv::Mat& frame, double timestamp)
     if (m_opening) {
         m_opening = false;
         m_queue->drain();
-        m_queue->reserve(frame, RecordingQueue::kReadyFrames);
     }
 }
 

@@ -92,14 +92,9 @@ void MdkEncoder::initializeEncoder()
     QMutexLocker locker(&m_lock);
     if (m_frameConnection)
         return;
-    m_framesQueued = 0;
     m_frameConnection = connect(
         this, &MdkEncoder::processFrame, this,
-        [this](const cv::Mat& frame, double timestamp) {
-            m_queue.push(frame, timestamp);
-            if (m_framesQueued++ == 0)
-                m_queue.reserve(frame, RecordingQueue::kReadyFrames);
-        },
+        [this](const cv::Mat& frame, double timestamp) { m_queue.push(frame, timestamp); },
         Qt::DirectConnection);
 }
 

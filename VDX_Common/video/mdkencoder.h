@@ -94,8 +94,6 @@ private:
     // A stopped recording whose file is not yet finalised: frames of the next
     // recording wait for it, so they never land in the old file.
     bool m_closePending = false;
-    // Frames handed to the queue since the encoder was connected (frame thread).
-    int m_framesQueued = 0;
     Encoder m_encoder;
     QMetaObject::Connection m_frameConnection;
     // Held over a frame's hand-over and over the recording state it reads.

@@ -78,9 +78,9 @@ cv::Mat RecordingQueue::Buffer::mat() const
     return data ? cv::Mat(size, type, data.get()) : cv::Mat();
 }
 
-bool RecordingQueue::Buffer::fits(const cv::Mat& like) const
+bool RecordingQueue::Buffer::fits(cv::Size like, int likeType) const
 {
-    return data && size == like.size() && type == like.type();
+    return data && size == like && type == likeType;
 }
 
 bool RecordingQueue::push(const cv::Mat& frame, double timestamp)
@@ -107,11 +107,11 @@ bool RecordingQueue::push(const cv::Mat& frame, double timestamp)
     }
     // The source reuses its buffer, so the queue keeps its own copy; the copy
     // is made outside the lock so that the encoding thread never waits on it.
-    std::size_t left = 0;
-    Job job{takeBuffer(frame, &left), timestamp, {}};
-    // Running low: the encoder is behind. More buffers are made beside it
-    // before the hand-overs would have to make them.
-    if (left < kLowWater)
+    bool runningLow = false;
+    Job job{takeBuffer(frame, &runningLow), timestamp, {}};
+    // The encoder is behind: more buffers are made beside it before the
+    // hand-overs would have to make them.
+    if (runningLow)
         reserve(frame, kReadyFrames);
     if (!job.frame.data) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -160,22 +160,32 @@ RecordingQueue::Buffer RecordingQueue::newBuffer(cv::Size size, int type)
     return buffer;
 }
 
-RecordingQueue::Buffer RecordingQueue::takeBuffer(const cv::Mat& like, std::size_t* left)
+// `runningLow`: few kept buffers are left and the budget has room for more.
+RecordingQueue::Buffer RecordingQueue::takeBuffer(const cv::Mat& like, bool* runningLow)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        Buffer buffer;
         for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-            if (it->fits(like)) {
-                Buffer buffer = std::move(*it);
+            if (it->fits(like.size(), like.type())) {
+                buffer = std::move(*it);
                 m_free.erase(it);
                 m_freeBytes -= buffer.bytes();
-                *left = m_free.size();
-                return buffer;
+                break;
             }
         }
-        *left = 0;
+        *runningLow = m_free.size() < kLowWater && hasRoomFor(like.total() * like.elemSize());
+        if (buffer.data)
+            return buffer;
     }
     return newBuffer(like.size(), like.type());
+}
+
+// Under m_mutex: whether one more buffer keeps the queued and the kept
+// frames within the budget.
+bool RecordingQueue::hasRoomFor(std::size_t bytes) const
+{
+    return m_bytes + m_freeBytes + bytes <= m_maxBytes;
 }
 
 // Under m_mutex.
@@ -187,7 +197,7 @@ void RecordingQueue::keepBuffer(Buffer&& buffer)
         m_free.clear();
         m_freeBytes = 0;
     }
-    if (m_bytes + m_freeBytes + buffer.bytes() > m_maxBytes)
+    if (!hasRoomFor(buffer.bytes()))
         return;
     m_freeBytes += buffer.bytes();
     m_free.push_back(std::move(buffer));
@@ -197,14 +207,15 @@ void RecordingQueue::keepBuffer(Buffer&& buffer)
 // first ones.
 void RecordingQueue::makeReady(cv::Size size, int type, std::size_t count, unsigned generation)
 {
-    const cv::Mat header(size, type);
+    const std::size_t bytes = std::size_t(size.area()) * CV_ELEM_SIZE(type);
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             std::size_t ready = 0;
             for (const Buffer& b : m_free)
-                ready += b.fits(header) ? 1 : 0;
-            if (ready >= count || m_stop || m_generation != generation)
+                ready += b.fits(size, type) ? 1 : 0;
+            // A buffer the budget would not keep is not made.
+            if (ready >= count || m_stop || m_generation != generation || !hasRoomFor(bytes))
                 return;
         }
         Buffer buffer = newBuffer(size, type);

@@ -39,8 +39,9 @@ public:
     void drain();
     // Makes `count` buffers for frames like `like` ready on a thread of its
     // own, beside the encoding; the hand-overs that follow then copy into
-    // memory that is already there. Does not wait; push() calls it too when
-    // the kept buffers run low. Called by the source's thread only.
+    // memory that is already there. Does not wait; push() calls it whenever
+    // the kept buffers run low, a recording's first frame included. Called
+    // by the source's thread only.
     void reserve(const cv::Mat& like, int count);
 
     // Frames dropped since the last close job ran.
@@ -68,7 +69,7 @@ private:
 
         std::size_t bytes() const;
         cv::Mat mat() const;
-        bool fits(const cv::Mat& like) const;
+        bool fits(cv::Size like, int likeType) const;
     };
     struct Job
     {
@@ -78,8 +79,9 @@ private:
     };
 
     void run();
-    Buffer takeBuffer(const cv::Mat& like, std::size_t* left);
+    Buffer takeBuffer(const cv::Mat& like, bool* runningLow);
     static Buffer newBuffer(cv::Size size, int type);
+    bool hasRoomFor(std::size_t bytes) const;
     void keepBuffer(Buffer&& buffer);
     void makeReady(cv::Size size, int type, std::size_t count, unsigned generation);
 
