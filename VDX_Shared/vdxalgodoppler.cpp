@@ -26,6 +26,34 @@ void pushBounded(std::vector<float> &history, float value)
     history.push_back(value);
 }
 
+// A spectral display carries speckle in its background: a lone pixel a level
+// over the threshold, taken for the envelope, becomes a systolic spike that
+// the peak search prefers to the real peak. A hit at ROI column c and row
+// counts only as part of the spectrum: the next pixel towards the zero line
+// (`inward` rows away) is spectrum too, or a pixel of a neighbouring column
+// beside it is, so that a thin envelope line still counts. Neighbours outside
+// the region belong to other parts of the display and do not count. Called
+// once per hit, away from the row scan.
+bool partOfSpectrum(const ImageBGRA &image, const ROI_int &r, int threshold, int c, int row,
+                    int inward)
+{
+    auto spectrum = [&](int rc, int rr) {
+        const int px = r.x + rc;
+        const int py = r.y + rr;
+        return vdx::frame::contains(image, px, py) && vdx::frame::red(image, px, py) > threshold;
+    };
+    if (spectrum(c, row + inward))
+        return true;
+    for (int nc = c - 1; nc <= c + 1; nc += 2) {
+        if (nc < 0 || nc >= r.width)
+            continue;
+        for (int nr = row - 1; nr <= row + 1; ++nr)
+            if (nr >= 0 && nr < r.height && spectrum(nc, nr))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 VDXAlgoDoppler::VDXAlgoDoppler(QObject *parent) : QObject(parent)
@@ -188,7 +216,7 @@ VDXAlgoDoppler::TraceSums VDXAlgoDoppler::traceEnvelope(const ImageBGRA &image)
         if (g - 2 >= 0) {
             int row = 0;
             do {
-                if (isSpectrum(px, r.y + row)) {
+                if (isSpectrum(px, r.y + row) && partOfSpectrum(image, r, m_threshold, c, row, 1)) {
                     above = true;
                     upperRow = r.y + row;
                     b = int(g - float(row));
@@ -199,7 +227,7 @@ VDXAlgoDoppler::TraceSums VDXAlgoDoppler::traceEnvelope(const ImageBGRA &image)
         if (float(r.height) >= g + 2) {
             int row = r.height - 1;
             do {
-                if (isSpectrum(px, r.y + row)) {
+                if (isSpectrum(px, r.y + row) && partOfSpectrum(image, r, m_threshold, c, row, -1)) {
                     below = true;
                     lowerRow = r.y + row;
                     d = int(float(row) - g);

@@ -1,6 +1,7 @@
 // The Doppler tracker on phantom strips with a known envelope: the zero line
 // and threshold it estimates, and its peak, negative and end-diastolic
-// velocities against the truth; a scrolling display whose sweep line it must
+// velocities against the truth; frozen strips whose background carries stray
+// pixels over the threshold; a scrolling display whose sweep line it must
 // follow while it delivers the completed halves.
 
 #include "vdxalgodoppler.h"
@@ -11,6 +12,144 @@
 #include <QtTest>
 
 #include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A frozen PW strip of six beats, 100 px/s and 2 px per cm/s: PSV 90 cm/s
+// (180 px) and EDV 25 cm/s (50 px) in every beat, over a black background
+// with a saturated zero line.
+struct FrozenStrip
+{
+    static constexpr int kWidth = 560;
+    static constexpr int kHeight = 350;
+    static constexpr int kZero = 300;
+    static constexpr int kBeat = 94;
+    static constexpr int kPeak = 180;
+    static constexpr int kFoot = 50;
+    static constexpr double kCx = 100;
+    static constexpr double kCy = 2;
+
+    ROI_int roi{10, 10, kWidth, kHeight};
+    doppler_test::Canvas canvas{kWidth + 20, kHeight + 20};
+    std::vector<int> envelope;
+    std::vector<std::vector<bool>> taken; // spectrum, line or stray, by ROI column and row
+
+    FrozenStrip() : envelope(kWidth), taken(kWidth, std::vector<bool>(kHeight, false))
+    {
+        for (int c = 0; c < kWidth; ++c)
+            envelope[std::size_t(c)] = heightAt(c);
+        for (int c = 0; c < kWidth; ++c)
+            set(c, kZero, 255);
+    }
+
+    // The beat starts at its foot, rises in 10 columns to the peak, falls to
+    // 70 px in 30 and declines to 52 px before the next foot.
+    static int heightAt(int c)
+    {
+        const int t = (c + 60) % kBeat;
+        if (t <= 10)
+            return kFoot + (kPeak - kFoot) * t / 10;
+        if (t <= 40)
+            return kPeak - (kPeak - 70) * (t - 10) / 30;
+        return 70 - 18 * (t - 40) / (kBeat - 1 - 40);
+    }
+
+    static bool inSystole(int c)
+    {
+        const int t = (c + 60) % kBeat;
+        return t >= 3 && t <= 25;
+    }
+
+    static bool inDiastole(int c)
+    {
+        const int t = (c + 60) % kBeat;
+        return t >= 50 && t <= 88;
+    }
+
+    void set(int c, int row, int grey)
+    {
+        canvas.set(roi.x + c, roi.y + row, grey);
+        taken[std::size_t(c)][std::size_t(row)] = true;
+    }
+
+    bool touches(int c, int row) const
+    {
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int nc = c + dc;
+                const int nr = row + dr;
+                if (nc >= 0 && nc < kWidth && nr >= 0 && nr < kHeight
+                    && taken[std::size_t(nc)][std::size_t(nr)])
+                    return true;
+            }
+        return false;
+    }
+
+    // The spectrum filled from the zero line up to the envelope.
+    void fillSpectrum()
+    {
+        for (int c = 0; c < kWidth; ++c)
+            for (int k = 1; k <= envelope[std::size_t(c)]; ++k)
+                set(c, kZero - k, 120 + (c * 7 + k * 13) % 100);
+    }
+
+    // Only the envelope, as a one-pixel line: a column reaches down to its
+    // lower neighbour so that the line stays connected, and its top pixel is
+    // the envelope.
+    void drawLine()
+    {
+        for (int c = 0; c < kWidth; ++c) {
+            const int h = envelope[std::size_t(c)];
+            int low = h;
+            if (c > 0)
+                low = std::min(low, envelope[std::size_t(c - 1)] + 1);
+            if (c + 1 < kWidth)
+                low = std::min(low, envelope[std::size_t(c + 1)] + 1);
+            for (int k = low; k <= h; ++k)
+                set(c, kZero - k, 200);
+        }
+    }
+
+    // Lone background pixels a level or three over the threshold, above the
+    // envelope of the columns the phase accepts.
+    void addStrays(int count, bool systole, std::uint32_t seed)
+    {
+        std::mt19937 rng(seed);
+        int added = 0;
+        while (added < count) {
+            const int c = int(rng() % (kWidth - 2)) + 1;
+            if (systole ? !inSystole(c) : !inDiastole(c))
+                continue;
+            const int h = 200 + int(rng() % 95);
+            const int row = kZero - h;
+            if (touches(c, row))
+                continue;
+            set(c, row, 51 + int(rng() % 3));
+            ++added;
+        }
+    }
+
+    // Speckle all over the background: mostly dark levels under the
+    // threshold, and one pixel in a hundred a lone bright one.
+    void addSaltAndPepper(std::uint32_t seed)
+    {
+        std::mt19937 rng(seed);
+        for (int c = 0; c < kWidth; ++c)
+            for (int row = 0; row < kHeight; ++row) {
+                if (taken[std::size_t(c)][std::size_t(row)] || touches(c, row))
+                    continue;
+                const unsigned roll = rng() % 100;
+                if (roll == 0)
+                    set(c, row, 61 + int(rng() % 195));
+                else
+                    canvas.set(roi.x + c, roi.y + row, int(rng() % 45));
+            }
+    }
+};
+
+} // namespace
 
 class TestDopplerPhantom : public QObject
 {
@@ -20,6 +159,8 @@ private slots:
     void initTestCase() { doppler_test::setSwitches({{"DOPPLER_PEAKS", true}}); }
     void velocities_data();
     void velocities();
+    void strayBackgroundPixels_data();
+    void strayBackgroundPixels();
     void scrollingDisplay();
 };
 
@@ -87,6 +228,60 @@ void TestDopplerPhantom::velocities()
     QVERIFY2(worstPsv <= psvBound, qPrintable(QString::number(worstPsv)));
     QVERIFY2(worstNeg <= negBound, qPrintable(QString::number(worstNeg)));
     QVERIFY2(worstEdv <= edvBound, qPrintable(QString::number(worstEdv)));
+}
+
+void TestDopplerPhantom::strayBackgroundPixels_data()
+{
+    QTest::addColumn<bool>("thinLine");
+    QTest::addColumn<int>("strays");
+    QTest::addColumn<bool>("systole");
+    QTest::addColumn<bool>("saltAndPepper");
+
+    QTest::newRow("clean") << false << 0 << true << false;
+    for (int n : {1, 3, 10}) {
+        QTest::addRow("%d stray in systole", n) << false << n << true << false;
+        QTest::addRow("%d stray in diastole", n) << false << n << false << false;
+    }
+    QTest::newRow("salt-and-pepper background") << false << 0 << true << true;
+    QTest::newRow("thin envelope line") << true << 0 << true << false;
+    QTest::newRow("thin envelope line, 3 strays in systole") << true << 3 << true << false;
+}
+
+// A lone pixel a level over the threshold above the envelope is background
+// speckle, not the peak velocity of its beat.
+void TestDopplerPhantom::strayBackgroundPixels()
+{
+    QFETCH(bool, thinLine);
+    QFETCH(int, strays);
+    QFETCH(bool, systole);
+    QFETCH(bool, saltAndPepper);
+
+    FrozenStrip strip;
+    if (thinLine)
+        strip.drawLine();
+    else
+        strip.fillSpectrum();
+    strip.addStrays(strays, systole, 17u + std::uint32_t(strays));
+    if (saltAndPepper)
+        strip.addSaltAndPepper(5);
+
+    VDXAlgoDoppler d;
+    d.setRoi(strip.roi);
+    d.setCalibration(QPointF(FrozenStrip::kCx, FrozenStrip::kCy));
+    const ImageBGRA image = strip.canvas.image();
+    d.estimateThreshold(image);
+    QCOMPARE(d.zeroLinePosition(), float(FrozenStrip::kZero));
+    // Over black the threshold is the automatic one of 50; the dark speckle
+    // lifts it a little, and the bright speckle lies above it still.
+    QCOMPARE(d.threshold(), saltAndPepper ? 60 : 50);
+    d.computeDoppler(image);
+
+    const double psv = FrozenStrip::kPeak / FrozenStrip::kCy;
+    const double edv = FrozenStrip::kFoot / FrozenStrip::kCy;
+    QCOMPARE(d.peakPos().size(), 6);
+    QCOMPARE(d.peakED().size(), 6);
+    QVERIFY2(std::fabs(d.maxVel() - psv) / psv <= 0.01, qPrintable(QString::number(d.maxVel())));
+    QVERIFY2(std::fabs(d.edVel() - edv) / edv <= 0.01, qPrintable(QString::number(d.edVel())));
 }
 
 void TestDopplerPhantom::scrollingDisplay()

@@ -21,8 +21,9 @@ namespace {
 
 const float kMissing = FLT_MAX;
 
-// A strip whose column c shows one spectrum pixel at height profile[c] above
-// the zero line (below for negative values); its profile is therefore known.
+// A strip whose column c shows the spectrum from the zero line up to height
+// profile[c] (down to it for negative values), as a spectral display fills
+// it; its profile is therefore known.
 struct ProfileStrip
 {
     ROI_int roi;
@@ -34,8 +35,15 @@ struct ProfileStrip
           canvas(int(profile.size()) + 10, height + 8)
     {
         for (int c = 0; c < profile.size(); ++c)
-            if (profile[c] != 0)
-                canvas.set(roi.x + c, roi.y + int(zero) - profile[c], 200);
+            fill(c, profile[c]);
+    }
+
+    // Spectrum pixels of column c between the zero line and the height.
+    void fill(int c, int height)
+    {
+        const int zero = roi.y + int(zeroLine);
+        for (int k = 1; k <= std::abs(height); ++k)
+            canvas.set(roi.x + c, height > 0 ? zero - k : zero + k, 200);
     }
 
     void setUp(VDXAlgoDoppler &d, double cx = 100, double cy = 1) const
@@ -131,9 +139,9 @@ void TestDopplerTracker::columnDecision()
     ProfileStrip strip(flat(w, 0));
     const int c = 7;
     if (above)
-        strip.canvas.set(strip.roi.x + c, strip.roi.y + 70 - above, 200);
+        strip.fill(c, above);
     if (below)
-        strip.canvas.set(strip.roi.x + c, strip.roi.y + 70 + below, 200);
+        strip.fill(c, -below);
     VDXAlgoDoppler d;
     strip.setUp(d, 100, 2);
     d.computeDoppler(strip.canvas.image());
