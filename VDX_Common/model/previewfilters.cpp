@@ -67,6 +67,16 @@ bool DocumentsPreviewsQueryFilter::updatePreview(int document_id, const QString 
            == 1;
 }
 
+// The preview table is referred to by nothing, so replacing its row deletes
+// nothing else.
+bool DocumentsPreviewsQueryFilter::storePreview(int document_id, const QString &preview)
+{
+    return write(QStringLiteral("INSERT OR REPLACE INTO documents_previews (document_id, preview) VALUES "
+                                "(:document_id, :preview)"),
+                 {{":document_id", document_id}, {":preview", preview}},
+                 QStringLiteral("DocumentsPreviewsQueryFilter::storePreview()"));
+}
+
 bool DocumentsPreviewsQueryFilter::removePreview(int document_id)
 {
     return write(QStringLiteral("DELETE FROM documents_previews WHERE (document_id = :document_id)"),
@@ -100,6 +110,14 @@ bool FilesQueryFilter::createDocumentFileAssociation(int documentId, int fileId)
     return write(QStringLiteral("INSERT INTO documents_files ( document_id,  file_id) VALUES (:document_id, :file_id)"),
                  {{":document_id", documentId}, {":file_id", fileId}},
                  QStringLiteral("FilesQueryFilter::createDocumentFileAssociation()"));
+}
+
+bool FilesQueryFilter::keepDocumentFileAssociation(int documentId, int fileId)
+{
+    return write(QStringLiteral("INSERT OR IGNORE INTO documents_files (document_id, file_id) VALUES "
+                                "(:document_id, :file_id)"),
+                 {{":document_id", documentId}, {":file_id", fileId}},
+                 QStringLiteral("FilesQueryFilter::keepDocumentFileAssociation()"));
 }
 
 void FilesQueryFilter::removeDocumentFileAssociation(int documentId, int fileId) const

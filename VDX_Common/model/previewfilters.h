@@ -13,6 +13,9 @@ public:
     // True only when a stored preview was replaced.
     Q_INVOKABLE static bool updatePreview(int document_id, const QString &preview);
     Q_INVOKABLE static bool removePreview(int document_id);
+    // The document's save: the preview row is written whether or not one is
+    // there already, so that an ordinary second save logs no failure.
+    static bool storePreview(int document_id, const QString &preview);
 };
 
 // The links between documents and the media files of their study.
@@ -28,4 +31,7 @@ public:
     Q_INVOKABLE static bool createDocumentFileAssociation(int documentId, int fileId);
     Q_INVOKABLE void removeDocumentFileAssociation(int documentId, int fileId) const;
     Q_INVOKABLE int countFilesForDocument(int documentId) const;
+    // The document's save: an existing link stays as it is (its usage too)
+    // and is no failure.
+    static bool keepDocumentFileAssociation(int documentId, int fileId);
 };

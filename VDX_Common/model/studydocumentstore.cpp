@@ -65,10 +65,9 @@ StudyDocument::SaveOutcome StudyDocument::writeRowAndFile(bool preserveDates)
     const QDateTime previousStamp = modification_date();
     if (!guard.isActive() || !VDXModel::save(preserveDates))
         return SaveOutcome::RolledBack;
-    if (!DocumentsPreviewsQueryFilter::addPreview(id(), getPreview()))
-        DocumentsPreviewsQueryFilter::updatePreview(id(), getPreview());
+    DocumentsPreviewsQueryFilter::storePreview(id(), getPreview());
     for (StudyFile *f : fileList())
-        FilesQueryFilter::createDocumentFileAssociation(id(), f->id());
+        FilesQueryFilter::keepDocumentFileAssociation(id(), f->id());
 
     // Only a stamp this save changed tells its commit from an earlier one.
     const QDateTime stamp = modification_date();

@@ -39,9 +39,17 @@ void TestDocuments::saveWritesRowPreviewLinksAndFile()
     QCOMPARE(Archive::scalar(QStringLiteral("SELECT preview FROM documents_previews")).toString(), QStringLiteral("alpha 2"));
     QCOMPARE(a->documentFilePath(), storage::getStorageDir().filePath(QStringLiteral("%1/%2").arg(s->id()).arg(a->id())));
     QVERIFY(QFile::exists(a->documentFilePath()));
-    a->m_value = 3;
-    QVERIFY(a->save());
+    {
+        // Saving again meets the preview row and the file link already there:
+        // an ordinary save, so the log gets no failed statement.
+        vdxtest::MessageCapture log;
+        a->m_value = 3;
+        QVERIFY(a->save());
+        QCOMPARE(log.count(QStringLiteral("Error executing query")), 0);
+        QVERIFY2(!log.contains(QStringLiteral("UNIQUE")), qPrintable(log.lines().join('\n')));
+    }
     QCOMPARE(Archive::scalar(QStringLiteral("SELECT preview FROM documents_previews")).toString(), QStringLiteral("alpha 3"));
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_files")), 1);
     Archive::logAs(AuthenticationManager::CanReadArchives, w.op);
     QVERIFY(!a->save());
     delete s;
