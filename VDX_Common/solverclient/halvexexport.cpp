@@ -2,6 +2,8 @@
 #include "solverclient/halvexclient.h"
 #include "solverclient/halvexresultcsv.h"
 
+#include "model/csvtext.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -106,12 +108,12 @@ QString blankRow()
 
 QString header(char separator)
 {
-    QString row;
+    QStringList labels;
     for (const char *label : kDocumentColumns)
-        row += tr(label) + QLatin1Char(separator);
+        labels << tr(label);
     for (const ResultColumn &c : kResultColumns)
-        row += tr(c.label) + QLatin1Char(separator);
-    return row + QLatin1Char('\n');
+        labels << tr(c.label);
+    return vdx::csvCells(labels, QLatin1Char(separator)) + QLatin1Char('\n');
 }
 
 QString headerData(const Input &in, const QString &blankRow, char separator)
@@ -134,10 +136,10 @@ QString headerData(const Input &in, const QString &blankRow, char separator)
 
 QString curveHeader(const QString &blankRow, char separator)
 {
-    QString row;
+    QStringList labels;
     for (const char *label : kCurveColumns)
-        row += tr(label) + QLatin1Char(separator);
-    return row + blankRow;
+        labels << tr(label);
+    return vdx::csvCells(labels, QLatin1Char(separator)) + blankRow;
 }
 
 QString curveRows(const Input &in, const QString &blankRow, char separator)
@@ -171,8 +173,11 @@ QString footer(const Input &in, const QString &blankRow, const QDateTime &now)
 {
     const QString when = QLocale(QLocale::English).toString(now, QStringLiteral("d MMMM yyyy h:mm:ss")) + QLatin1Char(' ')
                          + now.timeZoneAbbreviation();
-    return blankRow + blankRow + tr("Halvex version ") + in.serialNumber + tr(" Revision ") + in.revision + blankRow
-           + tr("Exported on ") + when + blankRow;
+    // The version and revision are the solver's own texts: whatever they
+    // hold stays in one cell.
+    const QChar sep = QLatin1Char(';');
+    return blankRow + blankRow + vdx::csvField(tr("Halvex version ") + in.serialNumber + tr(" Revision ") + in.revision, sep)
+           + blankRow + vdx::csvField(tr("Exported on ") + when, sep) + blankRow;
 }
 
 QString text(const Input &in, const QDateTime &now)

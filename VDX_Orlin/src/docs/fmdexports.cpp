@@ -2,6 +2,7 @@
 
 #include "configswitch.h"
 #include "fmdanalysis.h"
+#include "model/csvtext.h"
 #include "model/storedvalue.h"
 
 #include <QDataStream>
@@ -121,15 +122,16 @@ QString timeSeriesSection(const FmdValues &v, char separator)
     const qsizetype n = v.instantDiameter.data()->size();
 
     QString out;
-    out += g_labels.notes + QLatin1Char('\n') + g_labels.averaged + QLatin1Char('\n') + g_labels.datasets
-        + QLatin1Char('\n') + QLatin1Char('\n');
+    // The notes are sentences with commas: each stays one cell.
+    out += vdx::csvField(g_labels.notes, sep) + QLatin1Char('\n') + vdx::csvField(g_labels.averaged, sep)
+        + QLatin1Char('\n') + vdx::csvField(g_labels.datasets, sep) + QLatin1Char('\n') + QLatin1Char('\n');
     QStringList perSecond = QStringList{g_labels.clock} + g_labels.series;
     QStringList perImage = QStringList{g_labels.ms, g_labels.instant} + g_labels.series;
     if (peaks) {
         perSecond += g_labels.peaks;
         perImage += g_labels.peaks;
     }
-    out += perSecond.join(sep) + sep + sep + perImage.join(sep) + QLatin1Char('\n');
+    out += vdx::csvJoin(perSecond, sep) + sep + sep + vdx::csvJoin(perImage, sep) + QLatin1Char('\n');
 
     const qsizetype lastSecond = qsizetype(std::floor(v.meanDiameter.actual_length()));
     const int emptyBlock = peaks ? 10 : 7;
@@ -190,7 +192,8 @@ QString timeSeriesSection(const FmdValues &v, char separator)
     if (vdx::configSwitchOn(QStringLiteral("EXPORT_DOPPLER_ENVELOPE"))) {
         out += QLatin1Char('\n');
         out += QLatin1Char('\n');
-        out += QStringLiteral("Doppler Velocity") + sep + QStringLiteral("Time [ms]") + sep + QStringLiteral("Time [mm:ss]")
+        out += vdx::csvJoin({QStringLiteral("Doppler Velocity"), QStringLiteral("Time [ms]"), QStringLiteral("Time [mm:ss]")},
+                            sep)
             + QLatin1Char('\n');
         const QList<double> &env = *v.pwVelBuffer.data();
         const auto stamp = [&](double seconds) {

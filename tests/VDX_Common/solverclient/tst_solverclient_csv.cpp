@@ -136,6 +136,10 @@ private slots:
         QCOMPARE(l.size(), 1 + 1 + 3 + 1 + 2 + 1 + 1);
         QCOMPARE(l.at(1), QStringLiteral("\"7\";"));
         QCOMPARE(l.at(8), QStringLiteral("Halvex version 1 Revision r") + kBlank);
+        // The solver's texts cannot add a column to the version line.
+        const halvexcsv::Input odd{QJsonDocument(), QString(), QStringLiteral("1;2"), QStringLiteral("r\"x")};
+        QCOMPARE(lines(halvexcsv::text(odd, QDateTime::currentDateTime())).at(8),
+                 QStringLiteral("\"Halvex version 1;2 Revision r\"\"x\"") + kBlank);
 
         // Curves without the forward wave: values, no rows.
         QJsonObject reply = fullReply(75);

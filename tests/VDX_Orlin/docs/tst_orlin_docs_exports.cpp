@@ -168,6 +168,12 @@ void TestOrlinExports::seriesLayout()
     d.setVelocityNegative(s);
     const QStringList out = lines(d.exportGetDataDocument(','));
     QCOMPARE(out.at(0), QStringLiteral("NOTES:"));
+    // The note holding commas stays one cell of a comma table; a tab
+    // table has nothing to quote.
+    const QString datasets = QStringLiteral("Two datasets are provided: one containing values sampled at one-second "
+                                            "intervals, and another containing values computed on a per-image basis.");
+    QCOMPARE(out.at(2), QLatin1Char('"') + datasets + QLatin1Char('"'));
+    QCOMPARE(lines(d.exportGetDataDocument('\t')).at(2), datasets);
     QCOMPARE(out.at(3), QString());
     const QString header = out.at(4);
     QVERIFY(header.startsWith("Time [min:sec],Mean Diameter [mm],"));
