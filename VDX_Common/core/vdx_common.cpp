@@ -94,6 +94,9 @@ void init(QQmlContext *context)
     qRegisterMetaType<VDXPluginInterface *>("VDXPluginInterface*");
 
     registerStudyTypes();
+    // The screens' other file dialogs (Qt Quick's and the labs module's) fall
+    // back on their own; the log says so here, once.
+    NativeFileDialog::platformDialogAvailable();
     qmlRegisterType<FileSaveDialog>(kVelan, 1, 0, "FileSaveDialog");
     qmlRegisterType<FolderSelectDialog>(kVelan, 1, 0, "FolderSelectDialog");
 

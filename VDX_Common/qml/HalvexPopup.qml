@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Velan 1.0
+import VDXCommon
 
 // The solver's results for one diameter wave: on every opening it sends the
 // wave and the subject's data to `halvex`, then shows the central pressures,
@@ -123,25 +124,26 @@ Popup {
     }
 
     function saveTo(folderUrl) {
+        doneDialog.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedIn(folderUrl)
         result = halvex.calculateAndSaveDiameterResults(buildRequest(), folderUrl)
         showResult("Halvex: Save files process failed")
     }
 
-    function exportTo(fileUrl) {
-        if (!halvex.exportResults(fileUrl)) {
+    function exportTo(chosenUrl) {
+        if (!halvex.exportResults(FileChoice.withSuffix(chosenUrl, "csv"))) {
             console.log("Halvex: Export CSV process failed")
             openError("Halvex: Export CSV process failed")
         }
     }
 
     function openSave() {
-        folderDialog.open()
+        FileChoice.open(folderDialog, errorDialog, vdxGS.iconWarning)
     }
 
     function openExport() {
         fileDialog.filename = "Halvex" + halvex.getCurrentTimestamp()
         fileDialog.nameFilters = ["(*.csv)"]
-        fileDialog.open()
+        FileChoice.open(fileDialog, errorDialog, vdxGS.iconWarning)
     }
 
     parent: T.Overlay.overlay

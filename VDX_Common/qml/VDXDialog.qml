@@ -23,6 +23,9 @@ Popup {
                             "qrc:/VDX_Common/images/question.png"]
     property string iconSource: iconPath[icon] !== undefined ? iconPath[icon] : ""
     property int standardButtons: 0
+    // Each action button shows its name beside its icon, for a question
+    // whose text names the buttons it offers.
+    property bool labelledButtons: false
     property color bgColor: Qt.rgba(0.92, 0.92, 0.92, 1)
     property color borderColor: Qt.rgba(0.56, 0.56, 0.56, 1)
     property var focusGroups: [discardButton, foldButton, addNewButton, cancelButton, okButton, saveButton]
@@ -108,6 +111,22 @@ Popup {
         colorHovered: "#444"
         darkBackground: false
     }
+    // The name before a labelled button; a click on it is a click on the button.
+    component ButtonName: Text {
+        required property Item button
+        objectName: button.objectName + "Label"
+        visible: dialog.labelledButtons && button.visible
+        height: 25
+        verticalAlignment: Text.AlignVCenter
+        text: button.tooltipText
+        font.family: "Arial"
+        font.pixelSize: 13
+        color: "black"
+        MouseArea {
+            anchors.fill: parent
+            onClicked: parent.button.clicked()
+        }
+    }
 
     Column {
         id: content
@@ -191,6 +210,7 @@ Popup {
                     tooltipText: dialog.detailedTextVisible ? qsTr("Less info") : qsTr("More info")
                     onClicked: dialog.detailedTextVisible = !dialog.detailedTextVisible
                 }
+                ButtonName { button: addNewButton }
                 ActionButton {
                     id: addNewButton
                     objectName: "addNewButton"
@@ -199,6 +219,7 @@ Popup {
                     tooltipText: qsTr("Add new")
                     onClicked: { dialog.buttonPressed(); dialog.addnew() }
                 }
+                ButtonName { button: cancelButton }
                 ActionButton {
                     id: cancelButton
                     objectName: "cancelButton"
@@ -207,6 +228,7 @@ Popup {
                     tooltipText: qsTr("Cancel")
                     onClicked: { dialog.buttonPressed(); dialog.cancel(); dialog.no(); dialog.rejected() }
                 }
+                ButtonName { button: okButton }
                 ActionButton {
                     id: okButton
                     objectName: "okButton"
@@ -215,6 +237,7 @@ Popup {
                     tooltipText: qsTr("OK")
                     onClicked: { dialog.buttonPressed(); dialog.ok(); dialog.yes(); dialog.accepted() }
                 }
+                ButtonName { button: saveButton }
                 ActionButton {
                     id: saveButton
                     objectName: "saveButton"

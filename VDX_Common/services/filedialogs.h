@@ -9,12 +9,18 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
+class QFileDialog;
 class QFileDialogOptions;
 class QPlatformFileDialogHelper;
 class QQuickWindow;
 
-// The platform's own file dialog behind a QML item; without one the item is
-// not valid and does nothing.
+// The file dialog behind a QML item: the platform's own where the desktop
+// offers one, else the toolkit's own, so that a plain or locked-down session
+// can still save and open: the widget dialog in a program with widgets (a
+// QApplication), else Qt Quick's dialog drawn in the item's window. Only an
+// item outside any QML engine in a program without widgets has none.
 class VDX_COMMON_EXPORT NativeFileDialog
 {
 public:
@@ -24,16 +30,41 @@ public:
     NativeFileDialog &operator=(const NativeFileDialog &) = delete;
 
     QPlatformFileDialogHelper *helper() const { return m_helper; }
-    bool isValid() const { return m_helper != nullptr; }
+    // The toolkit's dialog once the first open() made it; null before and
+    // where the platform's own is used.
+    QFileDialog *fallback() const;
+    // Qt Quick's dialog once the first open() made it, where there are no widgets.
+    QObject *quickFallback() const { return m_quick; }
+    bool isValid() const;
     bool isShown() const { return m_shown; }
+    // What the operator's confirmation and cancellation call, for either dialog.
+    void setHandlers(QObject *context, std::function<void()> accepted, std::function<void()> rejected);
     void show(QQuickItem *item, bool save, const QString &title, const QStringList &filters, const QString &filename);
     void hide();
     QList<QUrl> selectedFiles() const;
 
+    // True when the desktop offers its own file dialog. The first answer
+    // false is written to the log, once per program run.
+    static bool platformDialogAvailable();
+
 private:
+    QFileDialog *ensureFallback();
+    void showFallback(QQuickWindow *window, bool save, const QString &title, const QStringList &filters,
+                      const QString &filename);
+    QObject *ensureQuickFallback(bool save);
+    void showQuickFallback(QQuickWindow *window, bool save, const QString &title, const QStringList &filters,
+                           const QString &filename);
+
     QPlatformFileDialogHelper *m_helper = nullptr;
+    QPointer<QObject> m_fallback;
+    QPointer<QObject> m_quick;
+    bool m_quickSave = false;
+    bool m_canFallBack = false;
     QSharedPointer<QFileDialogOptions> m_options;
     QPointer<QQuickWindow> m_window;
+    QPointer<QObject> m_context;
+    std::function<void()> m_accepted;
+    std::function<void()> m_rejected;
     bool m_shown = false;
 };
 

@@ -25,7 +25,7 @@ Item {
         if (exportDocPopup._pdf) {
             pdfDialog.filename = stem()
             pdfDialog.nameFilters = ["(*.pdf)"]
-            pdfDialog.open()
+            FileChoice.open(pdfDialog, fileExportCompleted, vdxGS.iconCritical)
             return
         }
         var data = exportDocPopup._data
@@ -36,21 +36,26 @@ Item {
             fmdReview.exportFunction = data ? doc.exportDataCsv : doc.exportResultsCsv
         dialog.filename = stem() + (data ? "_data" : "_results")
         dialog.nameFilters = [exportDocPopup._tsv ? "(*.tsv)" : "(*.csv)"]
-        dialog.open()
+        FileChoice.open(dialog, fileExportCompleted, vdxGS.iconCritical)
     }
 
-    function exportToFile(fileUrl) {
-        if (!fileUrl || String(fileUrl) === "" || !fmdReview.exportFunction) {
+    // Writes the chosen table (`suffix` added when the chosen name lacks it).
+    function exportToFile(fileUrl, suffix) {
+        var url = FileChoice.withSuffix(fileUrl, suffix)
+        if (url === "" || !fmdReview.exportFunction) {
             exportProgressDialog.close()
             console.debug("No file selected or no export function defined")
+            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.text = qsTr("An error occurred during export!")
+            fileExportCompleted.open()
             return false
         }
         fmdReview.saveToDocument(fmdReview.currentDocument)
-        var ok = fmdReview.exportFunction(fileUrl)
+        var ok = fmdReview.exportFunction(url)
         exportProgressDialog.close()
         if (ok) {
             fileExportCompleted.icon = vdxGS.iconInformation
-            fileExportCompleted.text = qsTr("Export successfully completed!")
+            fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(url)
         } else {
             console.debug("Error exporting to file:", fileUrl)
             fileExportCompleted.icon = vdxGS.iconCritical
@@ -61,11 +66,11 @@ Item {
     }
 
     function exportPdf(fileUrl) {
-        pdfFile = fileUrl
+        pdfFile = FileChoice.withSuffix(fileUrl, "pdf")
         var doc = fmdReview.currentDocument
         fmdReview.saveToDocument(doc)
         doc.exportReportComplete.connect(exportComplete)
-        var launched = doc.exportReport(fileUrl)
+        var launched = doc.exportReport(pdfFile)
         console.debug("Export launched", launched)
         return launched
     }
@@ -77,7 +82,7 @@ Item {
         if (result) {
             console.debug("Document exported to PDF:", pdfFile)
             fileExportCompleted.icon = vdxGS.iconInformation
-            fileExportCompleted.text = qsTr("Export successfully completed!")
+            fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(pdfFile)
         } else {
             console.debug("Error exporting to PDF:", pdfFile)
             fileExportCompleted.icon = vdxGS.iconCritical
@@ -98,14 +103,14 @@ Item {
         id: csvDialog
         objectName: "csvDialog"
         title: qsTr("Select CSV file")
-        onAccepted: { exportProgressDialog.open(); exporter.exportToFile(fileUrl) }
+        onAccepted: { exportProgressDialog.open(); exporter.exportToFile(fileUrl, "csv") }
         onRejected: close()
     }
     FileSaveDialog {
         id: tsvDialog
         objectName: "tsvDialog"
         title: qsTr("Select TSV file")
-        onAccepted: { exportProgressDialog.open(); exporter.exportToFile(fileUrl) }
+        onAccepted: { exportProgressDialog.open(); exporter.exportToFile(fileUrl, "tsv") }
         onRejected: close()
     }
     FileSaveDialog {

@@ -219,7 +219,7 @@ Rectangle {
     function makeExport_fromDocuments() {
         if (exportDocPopup._pdf) {
             exportType = ""
-            exportDocumentsPdfFileDialog.open()
+            FileChoice.open(exportDocumentsPdfFileDialog, exportCompletedDialog, vdxGS.iconCritical)
             return
         }
         var tsv = exportDocPopup._tsv
@@ -227,14 +227,14 @@ Rectangle {
             exportType = tsv ? "TSV" : "CSV"
             mergeDialog.filename = "AggregatedResults" + "_" + Qt.formatDateTime(new Date(), "yyyyMMddhhmmss")
             mergeDialog.nameFilters = [tsv ? "(*.tsv)" : "(*.csv)"]
-            mergeDialog.open()
+            FileChoice.open(mergeDialog, exportCompletedDialog, vdxGS.iconCritical)
             return
         }
         if (exportDocPopup._data)
             exportType = tsv ? "TSVinstant" : "CSVinstant"
         else
             exportType = tsv ? "TSV" : "CSV"
-        exportDocumentsFileDialog.open()
+        FileChoice.open(exportDocumentsFileDialog, exportCompletedDialog, vdxGS.iconCritical)
     }
 
     readonly property var exportKinds: ({
@@ -272,7 +272,7 @@ Rectangle {
         exportProgressDialog.close()
         if (errorList === "") {
             exportCompletedDialog.setIcon(vdxGS.iconInformation)
-            exportCompletedDialog.setText(multiple ? pluralOk : singularOk)
+            exportCompletedDialog.setText((multiple ? pluralOk : singularOk) + "\n" + FileChoice.savedIn(jobTarget))
         } else {
             exportCompletedDialog.setIcon(vdxGS.iconCritical)
             exportCompletedDialog.setText((multiple ? pluralErr : singularErr) + "\n" + errorList)
@@ -368,8 +368,10 @@ Rectangle {
         Qt.callLater(exportNextPdf)
     }
 
-    // Aggregated results: one file with the merged results of documents of one type.
-    function exportAggregatedTo(fileUrl) {
+    // Aggregated results: one file with the merged results of documents of one
+    // type (".csv" or ".tsv" added when the chosen name lacks it).
+    function exportAggregatedTo(chosenUrl) {
+        var fileUrl = FileChoice.withSuffix(chosenUrl, exportType === "TSV" ? "tsv" : "csv")
         documentsTable.holdStudies()
         var docs = gatherDocuments()
         if (docs.length === 0) {
@@ -445,7 +447,8 @@ Rectangle {
     }
     function showMergeOutcome(ok, reason) {
         exportCompletedDialog.setIcon(ok ? vdxGS.iconInformation : vdxGS.iconCritical)
-        exportCompletedDialog.setText(ok ? qsTr("Export of aggregated results successfully completed!")
+        exportCompletedDialog.setText(ok ? qsTr("Export of aggregated results successfully completed!") + "\n"
+                                           + FileChoice.savedAs(jobTarget)
                                          : qsTr("Error occurred during export of aggregated results!")
                                            + (reason !== "" ? "\n\n" + reason : ""))
         exportCompletedDialog.open()

@@ -156,6 +156,9 @@ Item {
         cellText: function(rowData, column) {
             switch (column) {
             case 3: return rowData.study_type ? stringsManager.getFriendlyName(rowData.study_type) : ""
+            // The list has no count for a study without documents; the
+            // column shows that count as 0, also once the last one is deleted.
+            case 4: return rowData.numdocs === undefined || rowData.numdocs === null ? "0" : textOf(rowData.numdocs)
             case 6: return formatDate(rowData.study_creation_date)
             case 8: return formatDate(rowData.study_modification_date)
             default: return textOf(rowData[root.columnRoles[column]])

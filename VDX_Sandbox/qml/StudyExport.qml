@@ -16,10 +16,12 @@ Item {
         return table.selectionModel.selectedRows(0).map(function(index) { return index.row })
     }
     ExportNames { id: exportNames }
-    function summary(errors, kind) {
+    // The run's outcome; a run without errors says which folder it wrote into.
+    function summary(errors, kind, folderUrl) {
         if (errors === "") {
             multipleExportCompleted.setIcon(vdxGS.iconInformation)
-            multipleExportCompleted.setText(qsTr("Multiple export successfully completed!"))
+            multipleExportCompleted.setText(qsTr("Multiple export successfully completed!") + "\n"
+                                            + FileChoice.savedIn(folderUrl))
         } else {
             multipleExportCompleted.setIcon(vdxGS.iconCritical)
             multipleExportCompleted.setText((kind === "studies"
@@ -41,7 +43,7 @@ Item {
         if (table.selectionCount === 1)
             startSingle()
         else if (table.selectionCount > 1)
-            multipleExportFileDialog.open()
+            FileChoice.open(multipleExportFileDialog, multipleExportCompleted, vdxGS.iconCritical)
     }
 
     function startSingle() {
@@ -54,16 +56,19 @@ Item {
         var plugin = pluginManager.getPlugin(study.plugin_uuid)
         exportStudyDialog.nameFilters = ["(*." + plugin.getPluginStudyExtension() + ")"]
         exportStudyDialog.filename = exportNames.clean(study.getIdDate())
-        exportStudyDialog.open()
+        FileChoice.open(exportStudyDialog, errorSavingStudy, vdxGS.iconCritical)
     }
 
-    function exportSingleTo(fileUrl) {
+    // The folder's name gets the plug-in's ending when it lacks it: another
+    // installation's import finds the folder by that ending.
+    function exportSingleTo(chosenUrl) {
         var study = viewEntity.study
         if (!study)
             return
         var plugin = pluginManager.getPlugin(study.plugin_uuid)
         if (!plugin)
             return
+        var fileUrl = FileChoice.withSuffix(chosenUrl, plugin.getPluginStudyExtension())
         exportStudyDialog.target = fileUrl
         exportStudyDialog.exportingPlugin = plugin
         studySavingDialog.open()
@@ -88,6 +93,8 @@ Item {
             errorSavingStudy.text = qsTr("The study was exported, but its entry in the studies log could not be written.")
             errorSavingStudy.open()
         } else {
+            singleExportCompleted.text = qsTr("Export successfully completed!") + "\n"
+                                         + FileChoice.savedAs(exportStudyDialog.target)
             singleExportCompleted.open()
         }
     }
@@ -151,7 +158,7 @@ Item {
         if (d.log_data !== "" && d.lastPlugin && !d.lastPlugin.exportStudiesLog(d.folder, d.log_data, false))
             d.errors += qsTr("The studies log could not be written.") + "\n"
         multipleStudiesExportDialog.close()
-        summary(d.errors, "studies")
+        summary(d.errors, "studies", d.folder)
         console.log("Multiple Study Export COMPLETED")
         d.indexString = []
         d.currentExportingStudy = ""
@@ -172,12 +179,12 @@ Item {
     function makeExport_fromStudies() {
         if (exportDocPopup._pdf) {
             console.log("PDF export ")
-            multipleDocsExportFileDialog_PDF.open()
+            FileChoice.open(multipleDocsExportFileDialog_PDF, multipleExportCompleted, vdxGS.iconCritical)
             return
         }
         var tsv = exportDocPopup._tsv
         multipleDocsExportFileDialog.exportType = (tsv ? "TSV" : "CSV") + (exportDocPopup._data ? "instant" : "")
-        multipleDocsExportFileDialog.open()
+        FileChoice.open(multipleDocsExportFileDialog, multipleExportCompleted, vdxGS.iconCritical)
     }
 
     function exportDocumentsTo(folderUrl) {
@@ -194,7 +201,7 @@ Item {
         var d = multipleDocsExportFileDialog
         if (d.currentExportingIndex >= d.indexString.length) {
             multipleDocsExportIndeterminateLoadingDialog.close()
-            summary(d.errors, "documents")
+            summary(d.errors, "documents", d.folder)
             d.indexString = []
             d.currentExportingStudy = ""
             d.errors = ""
@@ -258,7 +265,7 @@ Item {
         d.allStudies = labels
         d.currentExportingIndex = 0
         if (docs.length === 0) {
-            summary(d.errors, "documents")
+            summary(d.errors, "documents", d.folder)
             resetPdf()
             return
         }
@@ -272,7 +279,7 @@ Item {
         var d = multipleDocsExportFileDialog_PDF
         if (d.currentExportingIndex >= d.allDocs.length) {
             multipleDocsExportDialog.close()
-            summary(d.errors, "documents")
+            summary(d.errors, "documents", d.folder)
             resetPdf()
             return
         }

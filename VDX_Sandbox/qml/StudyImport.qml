@@ -55,7 +55,7 @@ Item {
 
     function startSingleImport() {
         importStudyDialog.nameFilters = pluginFilters()
-        importStudyDialog.open()
+        FileChoice.open(importStudyDialog, multipleImportCompleted, vdxGS.iconCritical)
     }
 
     function acceptSingle(folderUrl) {
@@ -116,7 +116,7 @@ Item {
 
     function startFolderImport() {
         multiImportStudyDialog.extensions = pluginExtensions()
-        multiImportStudyDialog.open()
+        FileChoice.open(multiImportStudyDialog, multipleImportCompleted, vdxGS.iconCritical)
     }
 
     function acceptFolder(folderUrl) {
@@ -263,6 +263,8 @@ Item {
         title: qsTr("Study already present")
         icon: vdxGS.iconWarning
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo | vdxGS.buttonAddNew
+        // The question tells its buttons by name.
+        labelledButtons: true
         onYes: importer.launchImport(true)
         onAddnew: importer.launchImport(false)
         onNo: importStudyDialog.importingPlugin = undefined
@@ -311,6 +313,8 @@ Item {
         title: qsTr("Study already present")
         icon: vdxGS.iconWarning
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo | vdxGS.buttonAddNew
+        // The question tells its buttons by name.
+        labelledButtons: true
         onYes: {
             multipleStudiesImportLoading.open()
             importer.startMultiple(true)

@@ -149,20 +149,22 @@ Rectangle {
     function saveReport() {
         pdfDialog.filename = "R" + study.getIdDate().substring(1)
         pdfDialog.nameFilters = ["(*.pdf)"]
-        pdfDialog.open()
+        FileChoice.open(pdfDialog, fileExportCompleted, vdxGS.iconCritical)
     }
 
-    // The PDF report of the shown study into `fileUrl`.
+    // The PDF report of the shown study into `fileUrl` (".pdf" added when the
+    // chosen name lacks it).
     function writeReport(fileUrl) {
         var plugin = currentPlugin
         if (!plugin || !study)
             return
+        var url = FileChoice.withSuffix(fileUrl, "pdf")
         var handler = function(result) {
             plugin.exportStudyReportComplete.disconnect(handler)
             if (result) {
                 if (settingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
                     fileExportCompleted.icon = vdxGS.iconInformation
-                    fileExportCompleted.text = qsTr("Export successfully completed!")
+                    fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(url)
                     fileExportCompleted.open()
                 }
             } else {
@@ -172,20 +174,22 @@ Rectangle {
             }
         }
         plugin.exportStudyReportComplete.connect(handler)
-        plugin.exportStudyReport(study, fileUrl)
+        plugin.exportStudyReport(study, url)
     }
 
     function askExport() {
         exportCurrentStudyDialog.nameFilters = ["(*." + currentPlugin.getPluginStudyExtension() + ")"]
         exportCurrentStudyDialog.filename = study.getIdDate()
-        exportCurrentStudyDialog.open()
+        FileChoice.open(exportCurrentStudyDialog, fileExportCompleted, vdxGS.iconCritical)
     }
 
     // The shown study into the exchange folder `fileUrl`, with its line of the
-    // studies log beside it once the export has succeeded.
-    function exportStudyTo(fileUrl) {
+    // studies log beside it once the export has succeeded. The folder's name
+    // gets the plug-in's ending when it lacks it: the import finds it by that.
+    function exportStudyTo(chosenUrl) {
         if (!currentPlugin || !study || exportCurrentStudyDialog.exportingPlugin)
             return
+        var fileUrl = FileChoice.withSuffix(chosenUrl, currentPlugin.getPluginStudyExtension())
         studySavingDialog.open()
         var plugin = currentPlugin
         exportCurrentStudyDialog.exportingPlugin = plugin
@@ -1092,8 +1096,10 @@ Rectangle {
                 errorSavingStudy.open()
             else if (!logged)
                 errorWritingLog.open()
-            else
+            else {
+                exportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(exportUrl)
                 exportCompleted.open()
+            }
         }
     }
 

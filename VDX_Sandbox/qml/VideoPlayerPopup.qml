@@ -100,7 +100,7 @@ Popup {
         mediaExportDialog.nameFilters = ["(*." + ext + ")"]
         mediaExportDialog.srcFileName = String(source)
         mediaExportDialog.filename = String(source)
-        mediaExportDialog.open()
+        FileChoice.open(mediaExportDialog, fileExportCompleted, vdxGS.iconCritical)
     }
 
     // A copy of the shown file at `dstUrl`; an existing file there is never
@@ -110,7 +110,7 @@ Popup {
         if (bOk) {
             if (settingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
                 fileExportCompleted.icon = vdxGS.iconInformation
-                fileExportCompleted.text = qsTr("Export successfully completed!")
+                fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(dstUrl)
                 fileExportCompleted.open()
             } else {
                 console.debug("successful_export_dialog is disabled")

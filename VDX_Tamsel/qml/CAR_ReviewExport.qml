@@ -36,7 +36,7 @@ Item {
             exportFunction = undefined
             pdfDialog.filename = ReviewValues.exportName(id, "")
             pdfDialog.nameFilters = ["(*.pdf)"]
-            pdfDialog.open()
+            FileChoice.open(pdfDialog, fileExportCompleted, vdxGS.iconCritical)
             return
         }
         const data = exportDocPopup._data
@@ -45,52 +45,58 @@ Item {
             exportFunction = data ? doc.exportDataTsv : doc.exportResultsTsv
             tsvDialog.filename = ReviewValues.exportName(id, suffix)
             tsvDialog.nameFilters = ["(*.tsv)"]
-            tsvDialog.open()
+            FileChoice.open(tsvDialog, fileExportCompleted, vdxGS.iconCritical)
         } else {
             exportFunction = data ? doc.exportDataCsv : doc.exportResultsCsv
             csvDialog.filename = ReviewValues.exportName(id, suffix)
             csvDialog.nameFilters = ["(*.csv)"]
-            csvDialog.open()
+            FileChoice.open(csvDialog, fileExportCompleted, vdxGS.iconCritical)
         }
     }
 
-    function finished(ok) {
+    // The outcome; a written file is named with where it went.
+    function finished(ok, fileUrl) {
         exportProgressDialog.close()
         fileExportCompleted.setIcon(ok ? vdxGS.iconInformation : vdxGS.iconCritical)
-        fileExportCompleted.setText(ok ? qsTr("Export successfully completed!") : qsTr("An error occurred during export!"))
+        fileExportCompleted.setText(ok ? qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(fileUrl)
+                                       : qsTr("An error occurred during export!"))
         fileExportCompleted.open()
     }
 
-    // Runs the chosen table export into the file; true when it was written.
-    function exportToFile(fileUrl) {
+    // Runs the chosen table export into the file (`suffix` added when the
+    // chosen name lacks it); true when it was written.
+    function exportToFile(fileUrl, suffix) {
         exportProgressDialog.open()
-        const url = fileUrl ? fileUrl.toString() : ""
+        const url = FileChoice.withSuffix(fileUrl, suffix)
         if (url === "" || !exportFunction || !flow.document) {
-            exportProgressDialog.close()
             console.log("carotid review: nothing to export (no file or no export chosen)")
+            finished(false)
             return false
         }
         if (beforeExport)
             beforeExport()
-        const ok = exportFunction.call(flow.document, fileUrl) === true
-        finished(ok)
+        const ok = exportFunction.call(flow.document, url) === true
+        finished(ok, url)
         return ok
     }
 
     // Starts the report; the outcome follows with the document's completion.
     function exportReport(fileUrl) {
         const doc = flow.document
-        if (!doc)
+        const url = FileChoice.withSuffix(fileUrl, "pdf")
+        if (!doc || url === "") {
+            finished(false)
             return
+        }
         exportProgressDialog.open()
         if (beforeExport)
             beforeExport()
         const handler = function(result) {
             doc.exportReportComplete.disconnect(handler)
-            flow.finished(result === true)
+            flow.finished(result === true, url)
         }
         doc.exportReportComplete.connect(handler)
-        doc.exportReport(fileUrl)
+        doc.exportReport(url)
     }
 
     ExportDocumentsPopup {
@@ -104,14 +110,14 @@ Item {
         id: csvDialog
         objectName: "csvDialog"
         title: qsTr("Export as CSV file")
-        onAccepted: flow.exportToFile(fileUrl)
+        onAccepted: flow.exportToFile(fileUrl, "csv")
         onRejected: close()
     }
     FileSaveDialog {
         id: tsvDialog
         objectName: "tsvDialog"
         title: qsTr("Export as TSV file")
-        onAccepted: flow.exportToFile(fileUrl)
+        onAccepted: flow.exportToFile(fileUrl, "tsv")
         onRejected: close()
     }
     FileSaveDialog {

@@ -284,7 +284,8 @@ TestHost {
             dialog.accept()
             tryCompare(child("doneDialog"), "visible", true)
             compare(child("doneDialog").title, "Done")
-            compare(child("doneDialog").text, "Export successfully completed!")
+            // The notice says where the files went.
+            compare(child("doneDialog").text, "Export successfully completed!\nSaved in: " + String(folder).replace("file://", ""))
             var files = popupFixture.entries(folder)
             compare(files.length, 2)
             verify(/^_\d{15}_in\.json$/.test(files[0]), files[0])

@@ -32,6 +32,7 @@ class DialogDouble : public QQuickItem
     Q_PROPERTY(bool selectFolder MEMBER m_selectFolder NOTIFY changed)
     Q_PROPERTY(QUrl fileUrl MEMBER m_fileUrl NOTIFY changed)
     Q_PROPERTY(int openCount MEMBER m_openCount NOTIFY changed)
+    Q_PROPERTY(bool valid MEMBER m_valid NOTIFY changed)
 public:
     using QQuickItem::QQuickItem;
     Q_INVOKABLE void open()
@@ -51,6 +52,7 @@ private:
     bool m_selectFolder = false;
     QUrl m_fileUrl;
     int m_openCount = 0;
+    bool m_valid = true;
 };
 
 class FileSaveDialogDouble : public DialogDouble

@@ -7,7 +7,10 @@
 #include "services/profilingmanager.h"
 
 #include <QGuiApplication>
+#include <QApplication>
+#include <QFileDialog>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -27,7 +30,7 @@ private slots:
     void handOffWithoutFolder();
     void profileTimers();
     void deltaHistory();
-    void dialogsInvalidOffscreen();
+    void dialogsFallBackOffscreen();
 };
 
 static QVariantMap preset(const QString &modality, const QString &name, int gain)
@@ -186,22 +189,47 @@ void TestTools::deltaHistory()
     m.consoleDeltaTime(); // nothing measured: nothing written, no crash
 }
 
-void TestTools::dialogsInvalidOffscreen()
+// The offscreen platform offers no file dialog of its own: the items fall
+// back on the toolkit's own, open it with their settings and pass on what
+// the operator chose.
+void TestTools::dialogsFallBackOffscreen()
 {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QSKIP("only meaningful on the offscreen platform");
+    vdxtest::MessageCapture log;
     FileSaveDialog save;
     FolderSelectDialog folder;
-    QVERIFY(!save.valid());
-    QVERIFY(!folder.valid());
-    QSignalSpy accepted(&save, &FileSaveDialog::accepted);
-    save.open();
+    QVERIFY(save.valid());
+    QVERIFY(folder.valid());
+    QVERIFY(!NativeFileDialog::platformDialogAvailable());
+    // Said once, however many dialogs find out.
+    QCOMPARE(log.count(QStringLiteral("The desktop offers no file dialog of its own")), 1);
     QVERIFY(!save.isShown());
+    QSignalSpy accepted(&save, &FileSaveDialog::accepted);
     QSignalSpy filters(&save, &FileSaveDialog::nameFiltersChanged);
     save.setNameFilters({"*.csv"});
     save.setNameFilters({"*.csv"});
     QCOMPARE(filters.count(), 1);
+    save.setTitle(QStringLiteral("Export as CSV file"));
+    save.setFilename(QStringLiteral("S1_results"));
+    save.open();
+    QVERIFY(save.isShown());
+    QFileDialog *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+            shown = d;
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Export as CSV file"));
+    QCOMPARE(shown->acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(shown->testOption(QFileDialog::DontUseNativeDialog));
     QCOMPARE(accepted.count(), 0);
+    QTemporaryDir dir;
+    shown->selectFile(dir.filePath(QStringLiteral("chosen.csv")));
+    QMetaObject::invokeMethod(shown, "accept");
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(save.fileUrl(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("chosen.csv"))));
+    QCOMPARE(save.filename(), QStringLiteral("S1_results"));
+    QVERIFY(!save.isShown());
 }
 
 QTEST_MAIN(TestTools)

@@ -66,7 +66,7 @@ ReviewHost {
             verify(exporter.exportToFile(fixture.url(data.file)))
             var dialog = item("fileExportCompleted")
             tryVerify(function () { return dialog.visible })
-            compare(dialog.text, "Export successfully completed!")
+            compare(dialog.text, "Export successfully completed!\nSaved as: " + fixture.path(data.file))
             verify(!item("exportProgressDialog").visible)
             var text = normalised(fixture.readText(fixture.path(data.file)))
             var expected = golden(data.golden)
@@ -119,7 +119,7 @@ ReviewHost {
             verify(item("reviewExport").exportPdf(fixture.url("review.pdf")))
             var dialog = item("fileExportCompleted")
             tryVerify(function () { return dialog.visible }, 90000)
-            compare(dialog.text, "Export successfully completed!")
+            compare(dialog.text, "Export successfully completed!\nSaved as: " + pdf)
             tryVerify(function () { return !progress.visible })
             var text = fixture.run("pdftotext", [pdf, "-"])
             // The cut peak is gone from the report: FMD 2.50 %, maximum 4.100 mm.

@@ -262,6 +262,7 @@ ArchiveHost {
             var name = save.filename
             verify(name.length > 0)
             compare(save.nameFilters, ["(*.tst)"])
+            save.close()
             exporter.exportSingleTo("file://" + dir + "/" + name + ".tst")
             tryVerify(function() { return obj("singleExportCompleted").visible || obj("errorSavingStudy").visible }, 10000)
             verify(obj("singleExportCompleted").visible, "study exported")
@@ -289,8 +290,17 @@ ArchiveHost {
             verify(question.indexOf("To import: study " + studyVdx + ", patient " + exportedName + " (" + patientId + ")") > 0, question)
             verify(question.indexOf("<b>") < 0, question)
             fixture.exec("UPDATE patients SET last_name = '" + exportedName.split(" ")[1] + "' WHERE id_vdx = '" + patientId + "'")
-            collision.no()
-            collision.close()
+            // The buttons carry the names the question gives them; a click on
+            // a name is a click on its button.
+            var names = { okButton: "OK", cancelButton: "Cancel", addNewButton: "Add new" }
+            for (var button in names) {
+                var label = fixture.findObject(collision, button + "Label")
+                verify(label && label.visible, button + " has no name shown")
+                compare(label.text, names[button])
+            }
+            verify(!fixture.findObject(obj("errorImportingStudy"), "okButtonLabel").visible, "a plain message names its button")
+            mouseClick(fixture.findObject(collision, "cancelButtonLabel"))
+            verify(!collision.visible)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies")), before)
             // Add new: a second study.
             importer.acceptSingle(folder)
@@ -374,6 +384,22 @@ ArchiveHost {
             compare(info.imported, undefined)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies")), before)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM patients")), patients)
+        }
+
+        // A study whose last document went (the list gives no count for it)
+        // shows 0 documents, not an empty cell.
+        function test_15_documents_count_of_a_study_without_documents() {
+            openArchive()
+            var list = obj("studiesList")
+            compare(list.cellText({ numdocs: null }, 4), "0")
+            compare(list.cellText({}, 4), "0")
+            compare(list.cellText({ numdocs: 2 }, 4), "2")
+            var row = -1
+            for (var r = 0; r < studyFilter.count && row < 0; ++r)
+                if (Number(studyFilter.get(r).numdocs) > 0)
+                    row = r
+            verify(row >= 0, "no study with documents")
+            compare(list.cellText(studyFilter.get(row), 4), String(studyFilter.get(row).numdocs))
         }
     }
 }

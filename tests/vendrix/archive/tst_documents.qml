@@ -303,7 +303,7 @@ DocumentsHost {
             var dir = fixture.tempDir("export" + data.suffix)
             bar.exportDocumentsTo("file://" + dir)
             var done = waitDone()
-            compare(done.text, "Multiple export successfully completed!")
+            compare(done.text, "Multiple export successfully completed!\nSaved in: " + dir)
             var files = fixture.files(dir)
             compare(files.length, 2)
             for (var i = 0; i < files.length; ++i)
@@ -336,7 +336,7 @@ DocumentsHost {
             var dir = fixture.tempDir("aggregated")
             bar.exportAggregatedTo("file://" + dir + "/merged.csv")
             var done = waitDone()
-            compare(done.text, "Export of aggregated results successfully completed!")
+            compare(done.text, "Export of aggregated results successfully completed!\nSaved as: " + dir + "/merged.csv")
             compare(fixture.files(dir), ["merged.csv"])
         }
 

@@ -97,6 +97,8 @@ ArchiveHost {
             var exporter = obj(archive, "studyExport")
             exporter.startSingle()
             var folder = fixture.tempDir("walk-exchange") + "/" + obj(archive, "exportStudyDialog").filename + ".tst"
+            // The name is chosen: the dialog goes, as the operator's choice closes it.
+            obj(archive, "exportStudyDialog").close()
             exporter.exportSingleTo("file://" + folder)
             tryVerify(function() { return obj(archive, "singleExportCompleted").visible }, 10000)
             obj(archive, "singleExportCompleted").close()
