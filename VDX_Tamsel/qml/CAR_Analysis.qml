@@ -293,6 +293,22 @@ CAR_AnalysisDocuments {
             player.stopRecordingPlayer()
     }
 
+    // Leaving asks first only when something would be lost: a stiffness
+    // recording, an IMT result or plaque outlines not yet saved, or a
+    // re-analysis under way.
+    function hasUnsavedData() {
+        if (dataSaved)
+            return false
+        if (reAnalizeMode)
+            return true
+        if (isStiffnessAnalysis())
+            return !dataVoid
+        if (isImtAnalysis())
+            return imtMeasured
+        const c = plaqueCanvas()
+        return c !== null && c.modified === true
+    }
+
     function goToHome() {
         stopOnlineRecording()
         if (typeof showDashboardScreen === "function")

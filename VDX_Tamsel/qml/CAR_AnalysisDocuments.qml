@@ -447,6 +447,11 @@ CAR_AnalysisSetup {
             reAnalizeSeekPending = true
             player.seekToPlayer(reAnalizeTime)
             dopplerEnabled = doc.dopplerEnabled
+            // The pressures measured with the recording: the save computes
+            // the elastic parameters from them, so a re-analysis saved
+            // without retyping them keeps those parameters.
+            systolicPressure = doc.systolicPressure
+            diastolicPressure = doc.diastolicPressure
             const series = [[instantDiameterData, doc.instantDiameter], [unfilteredDiameterData, doc.unfilteredDiameter],
                             [imtData, doc.imt], [velocityPosData, doc.velocityPositive],
                             [velocityNegData, doc.velocityNegative], [velocityMaxData, doc.velocityMax],

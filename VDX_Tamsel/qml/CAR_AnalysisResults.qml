@@ -45,6 +45,8 @@ Item {
     property bool dataSaved: false
     property bool dataVoid: true
     property bool hasValidData: false
+    // An IMT result came in (only its save marks it saved).
+    property bool imtMeasured: false
     property bool dataCollecting: false
     property bool recordedVideoLoaded: false
     property bool reAnalizeInitDone: false
@@ -191,6 +193,7 @@ Item {
             diameterPointsMABuffer.insert(listOrNull(r["contourMA"]), t)
             centerPointsBuffer.insert(centreRecord(r), t)
             dataSaved = false
+            imtMeasured = true
             return
         }
         if (!isStiffnessAnalysis() || !isAnalysisMode())

@@ -57,7 +57,7 @@ Rectangle {
             imageSource: "qrc:/VDX_Common/images/home.png"
             tooltipText: qsTr("Home")
             disarmed: topBar.leaveDisarmed
-            onClicked: dataSaved ? carotidAnalysis.goToHome() : exitHomeDialog.open()
+            onClicked: !carotidAnalysis.hasUnsavedData() ? carotidAnalysis.goToHome() : exitHomeDialog.open()
         }
         BarButton {
             id: archiveButton
@@ -65,7 +65,7 @@ Rectangle {
             imageSource: "qrc:/images/archive.png"
             tooltipText: qsTr("Archive")
             disarmed: topBar.leaveDisarmed
-            onClicked: dataSaved ? carotidAnalysis.goToArchive() : exitArchiveDialog.open()
+            onClicked: !carotidAnalysis.hasUnsavedData() ? carotidAnalysis.goToArchive() : exitArchiveDialog.open()
         }
         BarButton {
             id: openSourceButton
@@ -74,7 +74,7 @@ Rectangle {
             imageSource: "qrc:/VDX_Common/images/add_source.png"
             tooltipText: qsTr("New Source")
             disarmed: topBar.leaveDisarmed
-            onClicked: dataSaved ? carotidAnalysis.openSource() : openSourceDialog.open()
+            onClicked: !carotidAnalysis.hasUnsavedData() ? carotidAnalysis.openSource() : openSourceDialog.open()
         }
         Item { width: vdxGS.topBarGroupSpacing; height: 1 }
         BarButton {

@@ -80,11 +80,20 @@ Item {
             verify(CAR.currentStudyFile !== null)
 
             // As the study creation popup hands over a new video source.
-            mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
-                                   "dicom_data": null, "sourceType": "Video file" })
-            tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000, "screen not loaded: " + mainLoader.sourceComponent)
-            const screen = mainLoader.item
+            const openScreen = function() {
+                mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
+                                     { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                       "dicom_data": null, "sourceType": "Video file" })
+                tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000,
+                          "screen not loaded: " + mainLoader.sourceComponent)
+                return mainLoader.item
+            }
+            // Nothing recorded yet: Home leaves without asking about unsaved data.
+            const untouched = openScreen()
+            tryCompare(untouched.player, "videoResolution", Qt.size(640, 480), 20000)
+            mouseClick(findNamed(untouched, "homeButton"))
+            compare(host.leaveCount, 1, "leaving a screen with nothing recorded asked first")
+            const screen = openScreen()
             compare(screen.currentAnalysisMode, screen.stiffnessMode)
             tryCompare(screen.player, "videoResolution", Qt.size(640, 480), 20000)
             tryVerify(function() { return screen.diameterRoi !== null && screen.diameterCalibrationLine !== null }, 5000)
@@ -158,6 +167,9 @@ Item {
             screen.saveError = ""
             popup.close()
 
+            // The pressures measured with the examination go with its document.
+            screen.systolicPressure = 120
+            screen.diastolicPressure = 80
             mouseClick(start)
             tryVerify(function() { return screen.dataCollecting }, 5000)
             tryVerify(function() { return screen.unfilteredDiameterData.datasize() > 20 }, 30000)
@@ -234,7 +246,7 @@ Item {
             screen.tagsManager.close()
 
             mouseClick(findNamed(screen, "homeButton"))
-            compare(host.leaveCount, 1)
+            compare(host.leaveCount, 2)
 
             // The stiffness document analysed again: the screen opens on its
             // kind with the calibration and ROI recorded nearest to the start time.
@@ -256,6 +268,11 @@ Item {
             fuzzyCompare(re.diameterRoi.roiWidth, 200, 0.01)
             verify(re.diameterRoi.visible)
             verify(re.diameterRectsBuffer === again.roisDiameter, "the document's own list is not recorded into")
+            // The stored pressures are back, shown and used by the next save.
+            compare(re.systolicPressure, 120)
+            compare(re.diastolicPressure, 80)
+            compare(findNamed(re, "systolicFieldView").textButton, "120")
+            compare(findNamed(re, "diastolicFieldView").textButton, "80")
             verify(findNamed(re, "modeSelectorCenter").locked, "the kind can be changed during a re-analysis")
             verify(!findNamed(re, "openSourceButton").visible && !findNamed(re, "reviewDocumentsButton").visible)
             tryVerify(function() { return findNamed(re, "startButton").armed }, 5000, "Start not armed in re-analysis")
@@ -292,6 +309,10 @@ Item {
             const reread = fixture.document("StiffnessAndIMT", again.id)
             verify(reread !== null)
             verify(reread.endTime > 1.5, "stored end time " + reread.endTime)
+            // Saved without retyping the pressures: the elastic parameters are there.
+            compare(reread.systolicPressure, 120)
+            compare(reread.diastolicPressure, 80)
+            verify(reread.distensibility > 0 && reread.distensibility < 1e30, "distensibility " + reread.distensibility)
             mouseClick(findNamed(re, "homeButton"))
 
             // A re-analysis left unsaved: the seek to its start clears what
