@@ -218,7 +218,9 @@ RoadCase {
         var name = save.filename
         verify(name.length > 0)
         save.close()
-        exporter.exportSingleTo("file://" + exchange + "/" + name + ".tst")
+        // The carotid plug-in's exchange folders end in its own extension.
+        var folder = name + "." + CAR.getPluginStudyExtension()
+        exporter.exportSingleTo("file://" + exchange + "/" + folder)
         tryVerify(function() { return object(archive, "singleExportCompleted").visible
                                       || object(archive, "errorSavingStudy").visible }, 30000)
         verify(object(archive, "singleExportCompleted").visible, "study not exported: " + object(archive, "errorSavingStudy").text)
@@ -228,7 +230,7 @@ RoadCase {
         var docId = Number(roadHelper.scalar("SELECT id FROM documents WHERE study_id = " + studyId))
         verify(stored.load(docId))
         verify(roadHelper.writeText(exchange + "/expected.json", JSON.stringify({
-            "folder": name + ".tst", "patient": "Vasi", "distension": stored.distension,
+            "folder": folder, "patient": "Vasi", "distension": stored.distension,
             "meanDiameter": stored.meanDiameter, "validCycles": stored.pulses.filter(function(c) { return c[3] }).length })))
         // Only a complete export is handed to the import walk.
         verify(roadHelper.replaceDir(exchange, roadHelper.exchangeDir()))
