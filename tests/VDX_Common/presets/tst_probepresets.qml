@@ -113,7 +113,8 @@ TestHost {
         function startProbe() {
             probeManager.calls = []
             presets.loadInitPreset()
-            wait(0)
+            // The default comes a turn of the event loop later.
+            tryVerify(function() { return presetInterface.currentPreset !== "" }, 5000, "no preset applied")
         }
 
         function init() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../VDX_Common/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The FMD analysis screen driven by the keyboard alone, over the scripted
 // plug-in object: the screen's focus groups pushed at creation and popped at
@@ -67,7 +68,7 @@ TestHost {
 
         function pressOn(key) {
             keyClick(key)
-            wait(0)
+            Settle.picture(this, host)
         }
 
         function goToPage(screen, idx) {
@@ -77,7 +78,7 @@ TestHost {
                 panel.goNext(from)
                 tryVerify(function() { return panel.idxItem > from }, 3000)
             }
-            wait(600) // the page transition
+            Settle.picture(this, host) // the page transition
         }
 
         function test_groupsPushedAndPopped() {
@@ -201,7 +202,7 @@ TestHost {
             pressOn(Qt.Key_Space)
             tryCompare(screen.studioSetupPanel, "idxItem", 3, 3000)
             verify(findNamed(screen, "buttonP").activeFocus, "Next is gone: Previous takes the focus")
-            wait(600)
+            Settle.picture(this, host) // the page transition
             const roiBlock = findNamed(screen, "dopplerRoiBlock")
             tryVerify(function() { return fm.groups.indexOf(roiBlock) >= 0 }, 2000,
                       "the Doppler page's blocks are in the groups")
