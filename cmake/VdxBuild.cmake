@@ -349,9 +349,17 @@ endfunction()
 # processors the others would take.
 set(VDX_REALTIME_LOCK vdx_realtime)
 
-# vdx_realtime_tests(<test> ...): the tests take the real-time lock.
+# vdx_realtime_tests(<test> ...): the tests take the real-time lock. As they
+# run one after the other, they are started first (a high cost), so that their
+# chain runs beside the rest of the suite instead of after it.
 function(vdx_realtime_tests)
     set_property(TEST ${ARGN} APPEND PROPERTY RESOURCE_LOCK ${VDX_REALTIME_LOCK})
+    foreach(_test IN LISTS ARGN)
+        get_test_property(${_test} COST _cost)
+        if(NOT _cost)
+            set_tests_properties(${_test} PROPERTIES COST 500)
+        endif()
+    endforeach()
 endfunction()
 
 # vdx_add_qml_suites(RUNNER <target> PREFIX <name> [XVFB <regex>] [SCREEN <WxHxD>]
