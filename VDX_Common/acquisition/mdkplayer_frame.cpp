@@ -15,6 +15,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QMetaObject>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 
 #include <opencv2/imgproc.hpp>
@@ -86,7 +87,9 @@ int MdkPlayer::receiveFrame(mdk::VideoFrame& frame, int /*track*/)
     // before this frame's time is told. On a busy machine the clip plays
     // slower; a screen that runs behind would otherwise see the clip's end
     // while results of earlier frames still wait for it, and lose them.
-    const bool paced = !m_isLiveSource && m_plugin.load();
+    // A frame handed in on the screen's own thread has its results there
+    // already, in order; waiting for that thread would wait for itself.
+    const bool paced = !m_isLiveSource && m_plugin.load() && QThread::currentThread() != thread();
     if (paced)
         waitForScreen();
 

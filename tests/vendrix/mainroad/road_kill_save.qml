@@ -28,9 +28,13 @@ RoadCase {
     }
 
     function test_saveIsKilled() {
-        var ended = point.indexOf("import-") === 0 ? importKilled()
-                  : point.indexOf("review-") === 0 ? reviewSaveKilled()
-                  : analysisSaveKilled()
+        var ended = null
+        if (point.indexOf("import-") === 0)
+            ended = importKilled()
+        else if (point.indexOf("review-") === 0)
+            ended = reviewSaveKilled()
+        else
+            ended = analysisSaveKilled()
         tryVerify(ended, 60000, "the save neither ended nor was killed")
         fail("the save ran to its end without the kill")
     }
@@ -90,4 +94,5 @@ RoadCase {
         object(archive, "studyImport").acceptSingle("file://" + exchange + "/" + expected.folder)
         return function() { return object(archive, "singleImportCompleted").visible
                                    || object(archive, "errorImportingStudy").visible }
+    }
 }
