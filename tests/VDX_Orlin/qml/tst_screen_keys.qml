@@ -68,7 +68,9 @@ TestHost {
 
         function pressOn(key) {
             keyClick(key)
-            Settle.picture(this, host)
+            // The focus steps the key starts run on the next turn of the
+            // event loop; the callers check where the focus landed.
+            wait(0)
         }
 
         function goToPage(screen, idx) {
