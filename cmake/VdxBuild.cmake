@@ -266,15 +266,15 @@ function(vdx_add_test_helper name)
 endfunction()
 
 # vdx_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...] [SMOKE_ENV ...] [SMOKE_LAUNCHER ...])
-# Built by `make bench` only. The test "benchmarks_smoke" builds every
-# benchmark and runs each once with VDX_BENCH_SMOKE=1 in its environment
-# (the benchmark then takes a tiny input) and SMOKE_ARGS on its command line
-# (a Google benchmark gets --benchmark_min_time=0 unless SMOKE_ARGS is given),
-# so none of them rots while nobody runs it. SMOKE_LAUNCHER runs it through
+# Built with the rest of the build (`make bench` builds only them). The test
+# "<name>_smoke" runs it once with VDX_BENCH_SMOKE=1 in its environment (the
+# benchmark then takes a tiny input) and SMOKE_ARGS on its command line (a
+# Google benchmark gets --benchmark_min_time=0 unless SMOKE_ARGS is given), so
+# none of them rots while nobody runs it. SMOKE_LAUNCHER runs it through
 # another program (a benchmark that draws with OpenGL: xvfb-run).
 function(vdx_add_benchmark name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS;SMOKE_ARGS;SMOKE_ENV;SMOKE_LAUNCHER" ${ARGN})
-    add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
+    add_executable(${name} ${B_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench/bin")
     target_link_libraries(${name} PRIVATE ${B_LIBS})
     vdx_target_defaults(${name})
@@ -289,17 +289,47 @@ function(vdx_add_benchmark name)
     set_tests_properties(${name}_smoke PROPERTIES
         TIMEOUT 300
         LABELS "bench"
-        FIXTURES_REQUIRED vdx_benchmarks_built
         ENVIRONMENT "VDX_BENCH_SMOKE=1;HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;QT_QPA_PLATFORM=offscreen;${B_SMOKE_ENV}")
 endfunction()
 
-# vdx_add_tool(<target>): a program built by `make bench` only (benchmarks,
-# generators of committed tables), and by the benchmark smoke test.
+# vdx_add_tool(<target>): a program that no test runs (benchmarks, generators
+# of committed tables): built with the rest, so that it keeps building, and
+# by `make bench`.
 function(vdx_add_tool target)
-    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
     if(TARGET benchmarks)
         add_dependencies(benchmarks ${target})
     endif()
+endfunction()
+
+# vdx_add_fuzz_target(<name> PROJECT <folder> EXECUTABLE <file> OUT <var> [ARGS ...])
+# A libFuzzer target built by the build, in a project of its own (PROJECT,
+# configured with ARGS) compiled by clang, so that the main build keeps its own
+# compiler; its fuzz test only runs it. OUT receives the program's path.
+# Nothing is added without clang++.
+function(vdx_add_fuzz_target name)
+    cmake_parse_arguments(F "" "PROJECT;EXECUTABLE;OUT" "ARGS" ${ARGN})
+    find_program(VDX_CLANGXX clang++)
+    set(${F_OUT} "" PARENT_SCOPE)
+    if(NOT VDX_CLANGXX)
+        return()
+    endif()
+    include(ExternalProject)
+    set(_bin "${CMAKE_BINARY_DIR}/fuzz/${name}")
+    set(_launcher)
+    if(CCACHE_PROGRAM)
+        set(_launcher "-DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM}")
+    endif()
+    ExternalProject_Add(${name}
+        SOURCE_DIR "${F_PROJECT}"
+        BINARY_DIR "${_bin}"
+        PREFIX "${CMAKE_BINARY_DIR}/fuzz/${name}-steps"
+        CMAKE_GENERATOR Ninja
+        CMAKE_ARGS "-DCMAKE_CXX_COMPILER=${VDX_CLANGXX}" -DCMAKE_BUILD_TYPE=Release ${_launcher} ${F_ARGS}
+        INSTALL_COMMAND ""
+        # Its own build knows what changed; it is asked each time.
+        BUILD_ALWAYS ON
+        BUILD_BYPRODUCTS "${_bin}/${F_EXECUTABLE}")
+    set(${F_OUT} "${_bin}/${F_EXECUTABLE}" PARENT_SCOPE)
 endfunction()
 
 # Adds every immediate sub-folder of `dir` that has a CMakeLists.txt, so that a
@@ -313,15 +343,35 @@ function(vdx_add_subfolders dir)
     endforeach()
 endfunction()
 
+# The tests that keep pace with a clock of the world (clips played, simulated
+# probes and grabbers delivering frames, programs killed and started again)
+# take this lock: CTest never runs two of them at once, so that each has the
+# processors the others would take.
+set(VDX_REALTIME_LOCK vdx_realtime)
+
+# vdx_realtime_tests(<test> ...): the tests take the real-time lock. As they
+# run one after the other, they are started first (a high cost), so that their
+# chain runs beside the rest of the suite instead of after it.
+function(vdx_realtime_tests)
+    set_property(TEST ${ARGN} APPEND PROPERTY RESOURCE_LOCK ${VDX_REALTIME_LOCK})
+    foreach(_test IN LISTS ARGN)
+        get_test_property(${_test} COST _cost)
+        if(NOT _cost)
+            set_tests_properties(${_test} PROPERTIES COST 500)
+        endif()
+    endforeach()
+endfunction()
+
 # vdx_add_qml_suites(RUNNER <target> PREFIX <name> [XVFB <regex>] [SCREEN <WxHxD>]
-#                    [TIMEOUT s] [DIR folder] [ENV ...])
+#                    [TIMEOUT s] [DIR folder] [REALTIME <regex>] [ENV ...])
 # One CTest entry <PREFIX>_<stem> per tst_*.qml file of the calling folder, all
 # run by the Qt Quick Test program RUNNER in a home of their own. Suites whose
 # stem matches XVFB draw in a real window under Xvfb (left out without
-# xvfb-run); the others run offscreen. DIR names the suites' folder when it is
-# not the current source folder.
+# xvfb-run); the others run offscreen. Suites whose stem matches REALTIME take
+# the real-time lock. DIR names the suites' folder when it is not the current
+# source folder.
 function(vdx_add_qml_suites)
-    cmake_parse_arguments(Q "" "RUNNER;PREFIX;XVFB;SCREEN;TIMEOUT;DIR" "ENV" ${ARGN})
+    cmake_parse_arguments(Q "" "RUNNER;PREFIX;XVFB;SCREEN;TIMEOUT;DIR;REALTIME" "ENV" ${ARGN})
     if(NOT Q_DIR)
         set(Q_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     endif()
@@ -354,6 +404,9 @@ function(vdx_add_qml_suites)
             TIMEOUT ${Q_TIMEOUT}
             LABELS "qml"
             ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;${_platform};LIBGL_ALWAYS_SOFTWARE=1;${Q_ENV}")
+        if(Q_REALTIME AND _stem MATCHES "${Q_REALTIME}")
+            vdx_realtime_tests(${_name})
+        endif()
     endforeach()
 endfunction()
 

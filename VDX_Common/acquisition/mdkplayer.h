@@ -180,6 +180,8 @@ private:
     bool convertFrame(mdk::VideoFrame& frame);
     void drawDebugOverlay();
     void handOver();
+    void markScreenTurn();
+    void waitForScreen();
     void seekWith(int64_t position, int flags, void (MdkPlayer::*signal)(double));
 
     std::atomic<bool> m_rendererReady{false};
@@ -217,5 +219,9 @@ private:
     std::mutex m_waitLock;
     std::condition_variable m_waitCondition;
     std::atomic<bool> m_waitAborted{false};
+    // Frames handed to the plug-in, and those whose results the GUI thread
+    // has taken in since.
+    std::atomic<quint64> m_screenTurnsPosted{0};
+    std::atomic<quint64> m_screenTurnsDone{0};
     bool m_conversionFailureLogged = false;
 };

@@ -13,7 +13,9 @@
 #include "mediakit/mediakit.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QMetaObject>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 
 #include <opencv2/imgproc.hpp>
@@ -80,6 +82,17 @@ int MdkPlayer::receiveFrame(mdk::VideoFrame& frame, int /*track*/)
     if (frameSize().isEmpty())
         initializeOnFirstFrame(frame);
 
+    // A clip analysed by a plug-in goes at the pace of the screen that takes
+    // the plug-in's results: the results of the frame before have reached it
+    // before this frame's time is told. On a busy machine the clip plays
+    // slower; a screen that runs behind would otherwise see the clip's end
+    // while results of earlier frames still wait for it, and lose them.
+    // A frame handed in on the screen's own thread has its results there
+    // already, in order; waiting for that thread would wait for itself.
+    const bool paced = !m_isLiveSource && m_plugin.load() && QThread::currentThread() != thread();
+    if (paced)
+        waitForScreen();
+
     if (m_isLiveSource) {
         const int n = m_liveCountdown;
         const double position = double(m_player->position());
@@ -94,15 +107,45 @@ int MdkPlayer::receiveFrame(mdk::VideoFrame& frame, int /*track*/)
     } else {
         m_frameTime = frame.timestamp() * 1000.0;
     }
-    emit frameTimeChanged();
 
-    QMutexLocker locker(&frameLock());
-    if (!convertFrame(frame))
-        return -1;
-    if (vdx::configSettingValue(QStringLiteral("DEBUG_ON_VIDEO")) == QVariant(true))
-        drawDebugOverlay();
-    handOver();
-    return 0;
+    bool converted = false;
+    {
+        QMutexLocker locker(&frameLock());
+        converted = convertFrame(frame);
+        if (converted) {
+            if (vdx::configSettingValue(QStringLiteral("DEBUG_ON_VIDEO")) == QVariant(true))
+                drawDebugOverlay();
+            handOver();
+        }
+    }
+    // After the hand-over: what the plug-in made of the frame reaches the
+    // screen ahead of the frame's time, the last frame of a clip included.
+    emit frameTimeChanged();
+    if (paced)
+        markScreenTurn();
+    return converted ? 0 : -1;
+}
+
+void MdkPlayer::markScreenTurn()
+{
+    const quint64 turn = ++m_screenTurnsPosted;
+    QMetaObject::invokeMethod(
+        this,
+        [this, turn] {
+            m_screenTurnsDone = turn;
+            wakeWaiters();
+        },
+        Qt::QueuedConnection);
+}
+
+void MdkPlayer::waitForScreen()
+{
+    // No time limit: the screen's thread never waits for this one while it
+    // waits, except to stop the player or to go, and both let it go first.
+    std::unique_lock<std::mutex> lock(m_waitLock);
+    m_waitCondition.wait(lock, [this] {
+        return m_screenTurnsDone.load() >= m_screenTurnsPosted.load() || m_waitAborted.load();
+    });
 }
 
 void MdkPlayer::initializeOnFirstFrame(const mdk::VideoFrame& frame)

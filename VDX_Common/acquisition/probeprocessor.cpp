@@ -189,6 +189,10 @@ void ProbeProcessor::initializeEncoder()
     runOnEncoder([](Encoder& encoder) { QMetaObject::invokeMethod(&encoder, "startRecording", Qt::DirectConnection); });
     m_opening = true;
     m_framesWithoutRate = 0;
+    if (m_lostFrames != 0) {
+        m_lostFrames = 0;
+        emit lostFramesChanged();
+    }
     m_recordingConnection = connect(this, &ProbeProcessor::processFrame, this, &ProbeProcessor::record,
                                     Qt::DirectConnection);
 }
@@ -219,11 +223,20 @@ void ProbeProcessor::record(const cv::Mat& frame, double timestamp)
                  << m_framesWithoutRate << "frames without one";
         m_framesWithoutRate = 0;
     }
-    m_queue->push(frame, timestamp);
+    if (!m_queue->push(frame, timestamp))
+        addLostFrames(1);
     if (m_opening) {
         m_opening = false;
         m_queue->drain();
     }
+}
+
+void ProbeProcessor::addLostFrames(int count)
+{
+    if (count <= 0)
+        return;
+    m_lostFrames += count;
+    emit lostFramesChanged();
 }
 
 void ProbeProcessor::stopRecording()
@@ -234,13 +247,16 @@ void ProbeProcessor::stopRecording()
         emit recordingChanged(false);
     }
     m_offset = 0.0;
-    if (m_recordingConnection) {
+    const bool connected = encoderConnected();
+    if (connected) {
         disconnect(m_recordingConnection);
         m_recordingConnection = {};
     }
     m_opening = false;
     // Every frame handed over so far reaches the file before it is finalised.
     runOnEncoder([](Encoder& encoder) { QMetaObject::invokeMethod(&encoder, "stopRecording", Qt::DirectConnection); });
+    if (connected)
+        emit recordingFinished(m_lostFrames);
 }
 
 void ProbeProcessor::stop()
@@ -317,6 +333,9 @@ QImage ProbeProcessor::present(QImage frame)
             const double n = std::floor(f * delta / 1000.0);
             m_expected += n * 1000.0 / f;
             qDebug() << n << "FRAMES MISSING (deltaTime =" << delta << "ms)";
+            // Their places on the recording's time line stay empty.
+            if (m_recording && encoderConnected())
+                addLostFrames(int(n));
         } else if (delta < -1600.0 / f) {
             const double n = std::floor(f * -delta / 1000.0);
             m_expected -= n * 1000.0 / f;

@@ -41,6 +41,7 @@ class VDX_COMMON_EXPORT ProbeProcessor : public QQuickItem
     Q_PROPERTY(uint kbitRate READ kbitRate WRITE setKbitRate NOTIFY kbitRateChanged)
     Q_PROPERTY(QUrl output READ output WRITE setOutput)
     Q_PROPERTY(bool recording READ recording WRITE setRecording NOTIFY recordingChanged)
+    Q_PROPERTY(int lostFrames READ lostFrames NOTIFY lostFramesChanged)
 
 public:
     explicit ProbeProcessor(QQuickItem* parent = nullptr);
@@ -65,6 +66,11 @@ public:
     void setOutput(const QUrl& url);
     bool recording() const { return m_recording; }
     void setRecording(bool value);
+    // Frames of the current or the last recording that its file does not
+    // have: the probe delivered them, but they came too late to be handed
+    // on (the frame clock's missing frames) or the recorder had no room for
+    // them.
+    int lostFrames() const { return m_lostFrames; }
 
     Q_INVOKABLE QImage present(QImage frame);
     Q_INVOKABLE bool isRunning() const { return m_running; }
@@ -84,6 +90,10 @@ signals:
     void frameSizeChanged(QSize size);
     void recordingChanged(bool value);
     void kbitRateChanged(uint kbitRate);
+    void lostFramesChanged();
+    // A recording's file is closed; `lostFrames` of the probe's frames are
+    // not in it.
+    void recordingFinished(int lostFrames);
 
 public slots:
     void onEncoderError();
@@ -94,6 +104,7 @@ private:
     static void finishThread(QThread& thread, const char* name);
     void record(const cv::Mat& frame, double timestamp);
     void runOnEncoder(std::function<void(Encoder&)> job);
+    void addLostFrames(int count);
     QImage* frameBuffer(const QImage& frame);
 
     double m_frameTime = 0.0;
@@ -119,6 +130,7 @@ private:
     std::atomic<bool> m_encoderFailed{false};
     // Frames of this recording handed over before the frame rate was known.
     int m_framesWithoutRate = 0;
+    int m_lostFrames = 0;
     // After the encoder: it drains into the encoder while that still exists.
     std::unique_ptr<RecordingQueue> m_queue;
     QMetaObject::Connection m_recordingConnection;

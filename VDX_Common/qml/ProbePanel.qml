@@ -43,6 +43,19 @@ ProbeContainer {
                                                                      clariusPort, scanButton])
     property bool bInitialized: false
 
+    // Adds what the last recording lost, if anything, to the study's notes,
+    // so that it stays with the study; the study is saved by the caller.
+    // True when there was something to note.
+    function noteLostFrames(study, file) {
+        const lost = mediaPlayer.lostFrames
+        if (!study || lost <= 0)
+            return false
+        const name = file ? file.namePrefix + "." + file.ext : ""
+        const line = (name !== "" ? name + ": " : "") + mediaPlayer.lostFramesText
+        study.notes = study.notes ? study.notes + "\n" + line : line
+        return true
+    }
+
     signal videoRestarted()
     signal frameReceived()
     signal endOfVideoReached()

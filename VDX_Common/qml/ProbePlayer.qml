@@ -35,6 +35,14 @@ BaseMediaPlayer {
     property bool recording: false
     property var focusGroups: [videoSettings_Button]
 
+    // Frames of the last recording that its file does not have (the machine
+    // was too busy for them); told on the picture until the next recording.
+    readonly property int lostFrames: process.lostFrames
+    readonly property string lostFramesText: lostFrames === 1
+        ? qsTr("1 frame of the recording was lost: the computer was too busy to keep it.")
+        : lostFrames > 1 ? qsTr("%1 frames of the recording were lost: the computer was too busy to keep them.").arg(lostFrames)
+                         : ""
+
     signal rightClicked()
     signal leftClicked()
 
@@ -172,6 +180,32 @@ BaseMediaPlayer {
             y: 0
             width: mediaPlayer.videoResolution.width
             height: mediaPlayer.videoResolution.height
+        }
+    }
+
+    Rectangle {
+        id: lostFramesMessage
+        objectName: "lostFramesMessage"
+        visible: lostFrames > 0 && !recording
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: controls.top
+        anchors.bottomMargin: 6
+        width: Math.min(parent.width - 20, lostFramesLabel.implicitWidth + 20)
+        height: lostFramesLabel.implicitHeight + 10
+        radius: 3
+        color: "#cc000000"
+        border.color: "#e0a000"
+
+        Text {
+            id: lostFramesLabel
+            anchors.fill: parent
+            anchors.margins: 5
+            text: lostFramesText
+            color: "#ffd060"
+            font.pixelSize: 13
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
     }
 

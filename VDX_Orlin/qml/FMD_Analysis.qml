@@ -144,6 +144,8 @@ FMD_AnalysisSetup {
         const length = probePosition
         probePanel.stopProbe()
         probePanel.mediaController.stopRecording()
+        if (probePanel.noteLostFrames(FMD.currentStudy, FMD.currentStudyFile))
+            FMD.currentStudy.save()
         probeRecordedLength = length
     }
 

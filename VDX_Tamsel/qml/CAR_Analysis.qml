@@ -259,8 +259,10 @@ CAR_AnalysisDocuments {
             probePanel.stopProbe()
         dataCollecting = false
         hasValidData = instantDiameterData.countValidData(0, instantDiameterData.actual_length(), true) > 0
-        if (probePanel)
+        if (probePanel) {
             probePanel.mediaController.stopRecording()
+            probePanel.noteLostFrames(CAR.currentStudy, CAR.currentStudyFile)
+        }
         CAR.currentStudy.save()
         liveReviewSwitch()
     }

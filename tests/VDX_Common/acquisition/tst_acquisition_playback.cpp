@@ -13,13 +13,16 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtGui/QColor>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <mutex>
+#include <numeric>
 
 namespace {
 
@@ -83,6 +86,22 @@ struct SignalLog
 
     std::mutex m;
     QStringList names;
+};
+
+// A plug-in whose results go to the screen as the real plug-ins' do: queued
+// to the GUI thread, where the screen takes each one in.
+class ResultPlugin : public FramePlugin
+{
+public:
+    void onFrameReceived(const cv::Mat& img, double timestamp, bool bValid) override
+    {
+        FramePlugin::onFrameReceived(img, timestamp, bValid);
+        const int number = frameNumber(img);
+        QMetaObject::invokeMethod(screen, [this, number] { onResult(number); }, Qt::QueuedConnection);
+    }
+
+    QObject* screen = nullptr;
+    std::function<void(int)> onResult;
 };
 
 bool near(int a, int b, int tolerance = 12)
@@ -457,6 +476,50 @@ private slots:
         QCOMPARE(bgra(159, 119), (QList<int>{255, 255, 255, 255})); // the panel, clipped at the corner
         QCOMPARE(bgra(25, 85), (QList<int>{255, 255, 255, 255}));
         QVERIFY(isColour(w.player->getLastImageMdk(false).value<QImage>().pixelColor(10, 100), 255, 0, 0));
+    }
+
+    // A screen ends a clip's analysis when the player's time reaches the
+    // clip's last frame: by then it has the results of every frame, also
+    // when it takes them in slower than the clip plays (a busy machine).
+    void clipResultsReachTheScreenBeforeItsEnd_data()
+    {
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<int>("screenMs");
+        QTest::newRow("25 fps, a screen that keeps up") << 25 << 0;
+        QTest::newRow("60 fps, a screen behind the clip") << 60 << 40;
+    }
+    void clipResultsReachTheScreenBeforeItsEnd()
+    {
+        QFETCH(int, fps);
+        QFETCH(int, screenMs);
+        PlayerWindow w;
+        QVERIFY(w.ready());
+        QObject screen;
+        std::vector<int> results;
+        int resultsAtEnd = -1;
+        ResultPlugin plugin;
+        plugin.screen = &screen;
+        plugin.onResult = [&](int number) {
+            results.push_back(number);
+            // The screen's own work on a result, as a loaded machine makes it last.
+            if (screenMs > 0)
+                QThread::msleep(screenMs);
+        };
+        const double last = 11.0 / fps;
+        connect(w.player, &MdkPlayer::frameTimeChanged, &screen, [&] {
+            if (resultsAtEnd < 0 && w.player->frameTime() >= last - 1e-9)
+                resultsAtEnd = int(results.size());
+        });
+        w.player->setPlugin(&plugin);
+        load(w.player, video(fps));
+        QTRY_COMPARE(plugin.count(), 1);
+        QTRY_VERIFY(w.player->isPausedMdk());
+        w.player->playMdk();
+        QTRY_VERIFY(resultsAtEnd >= 0);
+        QCOMPARE(resultsAtEnd, 12);
+        std::vector<int> all(12);
+        std::iota(all.begin(), all.end(), 0);
+        QCOMPARE(results, all);
     }
 
     // Once the item is gone no frame reaches the plug-in any more.

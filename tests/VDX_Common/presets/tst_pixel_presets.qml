@@ -5,6 +5,7 @@ import QtQuick.Window
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // Both preset popups drawn in a real window, with stored presets, one of
 // them current: the frame, the sections and the rows show where they belong.
@@ -52,7 +53,7 @@ TestHost {
 
         function shoot(popup, file) {
             tryCompare(popup, "opened", true)
-            wait(300)
+            Settle.picture(this, host)
             const image = grabImage(host.Window.window.contentItem)
             const dir = presetFixture.screenshotDir()
             if (dir !== "")

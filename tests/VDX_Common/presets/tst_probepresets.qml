@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The probe preset popup and the panel's preset functions over the real
 // preset service and a recording double of the probe manager, in a panel
@@ -113,7 +114,9 @@ TestHost {
         function startProbe() {
             probeManager.calls = []
             presets.loadInitPreset()
-            wait(0)
+            // The default, or the offer of another model's, comes a turn of
+            // the event loop later.
+            Settle.picture(this, host)
         }
 
         function init() {

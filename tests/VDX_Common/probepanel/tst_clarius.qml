@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The panel over the simulated wireless scanner: address and port, the
 // connection and its loss, the firewall case, scan and freeze, the mode
@@ -63,10 +64,8 @@ TestHost {
         }
 
         function cleanup() {
-            if (panel)
-                panel.destroy()
+            Settle.gone(this, panel)
             panel = null
-            wait(0)
         }
 
         function test_waitsForConnection() {
@@ -100,7 +99,7 @@ TestHost {
             verify(warning.text.indexOf(data.says) >= 0, warning.text)
             compare(part("scanButton").text, "Connect")
             compare(part("scanButton").enabled, true)
-            wait(300)
+            Settle.picture(this, host) // nothing more comes of it
             compare(probeTools.clariusConnected(), false)
             warning.close()
         }
@@ -186,7 +185,7 @@ TestHost {
             part("clariusConnectionLost").close()
             connected()
             compare(part("clariusControlsPage").initialized, true)
-            wait(100)
+            Settle.picture(this, host) // nothing more comes of it
             compare(part("presetInterface").currentPreset, "kept")
         }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The panel over a simulated Telemed probe: opening and releasing, the
 // family, scan and freeze, frames reaching the plug-in, the depth ruler,
@@ -55,10 +56,8 @@ TestHost {
         }
 
         function cleanup() {
-            if (panel)
-                panel.destroy()
+            Settle.gone(this, panel)
             panel = null
-            wait(0)
         }
 
         function test_openedOnceReleasedOnDestruction() {
@@ -75,9 +74,8 @@ TestHost {
             compare(probeTools.telemedObjects(), objects)
             if (panel.findCalls !== undefined)
                 compare(panel.findCalls, 1)
-            panel.destroy()
+            Settle.gone(this, panel)
             panel = null
-            wait(0)
             compare(probeTools.telemedObjects(), 0)
         }
 
@@ -138,7 +136,7 @@ TestHost {
             compare(player.zoomable, false)
             // A frozen frame can be processed again on request.
             var seen = probeTools.framesSeen()
-            wait(200)
+            Settle.picture(this, host) // the frames on their way are in
             seen = probeTools.framesSeen()
             panel.refreshFrame()
             compare(probeTools.framesSeen(), seen + 1)
@@ -208,13 +206,11 @@ TestHost {
             panel.startProbe()
             tryVerify(function () { return panel.videoResolutionHeight > 0 }, 5000)
             panel.stopProbe()
-            wait(700)
-            compare(panel.pendingCallbacks.length, 0)
+            tryVerify(function () { return panel.pendingCallbacks.length === 0 }, 5000, "callbacks still pending")
             panel.width = 1200
-            wait(200)
+            tryVerify(function () { return panel.pendingCallbacks.length >= 1 }, 5000, "the first change left no callback")
             panel.width = 1100
-            wait(0)
-            verify(panel.pendingCallbacks.length >= 2)
+            tryVerify(function () { return panel.pendingCallbacks.length >= 2 }, 5000, "the second change did not join the first")
             var ruler = part("depthScale")
             compare(ruler.max, part("probeManager").getDepthValue())
             tryVerify(function () { return panel.pendingCallbacks.length === 0 }, 2000)

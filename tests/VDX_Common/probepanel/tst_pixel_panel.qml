@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The panel in a real window with a simulated Telemed probe scanning: the
 // image, the depth ruler, a page and the read-outs are drawn; a screenshot
@@ -30,7 +31,7 @@ TestHost {
             offer.close()
             panel.startProbe()
             tryVerify(function () { return probeTools.framesSeen() > 10 }, 8000)
-            wait(800)
+            Settle.picture(this, host, 1000) // the live picture keeps moving; its panels stop
             var image = grabImage(host)
             if (vdxShotPath !== "")
                 image.save(vdxShotPath)

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The panel's preset functions over a simulated Telemed probe and the
 // suite's own data root: what a save stores and refuses, what a load
@@ -57,10 +58,8 @@ TestHost {
         }
 
         function cleanup() {
-            if (panel)
-                panel.destroy()
+            Settle.gone(this, panel)
             panel = null
-            wait(0)
         }
 
         // As the popup's save button and the overwrite question do.
@@ -190,7 +189,7 @@ TestHost {
             panel = createTemporaryObject(panelComponent, host)
             panel.initialize("TELEMED")
             compare(part("presetInterface").currentPreset, "mine")
-            wait(50)
+            Settle.picture(this, host) // nothing more comes of it
             compare(part("defaultPresetNotPresent").visible, false)
         }
 

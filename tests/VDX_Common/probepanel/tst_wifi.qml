@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // Joining a wireless scanner's network from the panel: the popup at start,
 // the scan results, a stored key in one click, a typed key that reaches the
@@ -47,9 +48,8 @@ TestHost {
         }
 
         function cleanup() {
-            panel.destroy()
+            Settle.gone(this, panel)
             panel = null
-            wait(0)
         }
 
         function row() {

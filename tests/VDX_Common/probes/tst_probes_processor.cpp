@@ -361,6 +361,53 @@ private slots:
         QVERIFY2(std::abs(played / 1000.0 - expected) <= slack, qPrintable(QString::number(played)));
     }
 
+    // Every frame the probe delivered while recording is in the file or
+    // counted as lost: frames that come too late for the screen (a busy
+    // machine shows only the newest) leave their places empty, and their
+    // number is told when the file is closed. Each entry of `delivered` is
+    // the number of frames the probe made up to the next one presented.
+    void lostFramesAreTold_data()
+    {
+        QTest::addColumn<double>("fps");
+        QTest::addColumn<QList<int>>("delivered");
+        QTest::addColumn<int>("lost");
+        QList<int> onTime(30, 1);
+        QTest::newRow("on time") << 25.0 << onTime << 0;
+        QTest::newRow("a second's stall") << 25.0 << (QList<int>(10, 1) << 26 << QList<int>(10, 1)) << 25;
+        QTest::newRow("two short stalls that add up") << 25.0 << (QList<int>(5, 1) << 2 << 2 << QList<int>(5, 1)) << 2;
+        QTest::newRow("stalls at 20 fps") << 20.0 << (QList<int>(8, 1) << 17 << 4 << QList<int>(8, 1) << 9) << 27;
+    }
+
+    void lostFramesAreTold()
+    {
+        QFETCH(double, fps);
+        QFETCH(QList<int>, delivered);
+        QFETCH(int, lost);
+        make(fps);
+        const QString path = startRecording(QStringLiteral("lost.mp4"));
+        QSignalSpy finished(m_p.get(), &ProbeProcessor::recordingFinished);
+        int made = 0;
+        for (int frames : delivered) {
+            made += frames;
+            present(frames * 1000.0 / fps, grey(64, 48, 40 + made % 100));
+        }
+        m_p->stopRecording();
+        const mediatest::Probe info = mediatest::probe(path);
+        QVERIFY(info.ok);
+        QCOMPARE(m_p->lostFrames(), lost);
+        QCOMPARE(info.frames + m_p->lostFrames(), made);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), lost);
+
+        // The next recording counts afresh.
+        startRecording(QStringLiteral("next.mp4"));
+        QCOMPARE(m_p->lostFrames(), 0);
+        present(1000.0 / fps);
+        m_p->stopRecording();
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(finished.at(1).at(0).toInt(), 0);
+    }
+
     // A recording started before the probe has told its frame rate begins
     // with the first frame after the rate is known, instead of failing.
     void recordingWaitsForTheFrameRate()

@@ -272,8 +272,8 @@ TestHost {
             compare(focusManager.groupStack.length, 1)
             var pg = pageAt(p, "daysView", 2024 * 12 + 1)
             var order = ["previousButton", "nextButton", "titleButton", "todayButton"]
-            wait(50)    // the push's own 10 ms focus step
-            verify(headerControl(pg, "previousButton").activeFocus)
+            // The push's own 10 ms focus step.
+            tryVerify(function() { return headerControl(pg, "previousButton").activeFocus }, 3000)
             for (var i = 1; i < 4; ++i) {
                 keyClick(Qt.Key_Tab)
                 verify(headerControl(pg, order[i]).activeFocus, order[i])

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import "../qmlsupport/settle.js" as Settle
 
 // The message dialog: which buttons a set shows, what a press emits and in
 // which order, that only its buttons close it, the quit guard and the
@@ -187,7 +188,7 @@ TestHost {
             openDialog(d)
             keyClick(Qt.Key_Escape)
             mouseClick(host, 10, 790)   // on the dimmed area, below the dialog
-            wait(50)
+            Settle.picture(this, host) // nothing more comes of it
             compare(d.visible, true)
             compare(host.enableClose, false)
             d.close()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import "../qmlsupport/settle.js" as Settle
 
 // The export popup: the content and format flags with their rules, the PDF
 // row, the count text, the resize on a hidden row, confirmation and closing,
@@ -92,7 +93,7 @@ TestHost {
             var q = openPopup({ showAggregatedOption: true })
             var hq = q.height
             mouseClick(c(q, "exportData"))
-            wait(300)
+            Settle.picture(this, host) // nothing more comes of it
             compare(q.height, hq)
             q.close()
         }
@@ -123,7 +124,7 @@ TestHost {
             host.enableKeyboardNavigation = true
             host.keyboardActive = true
             var p = openPopup()
-            wait(30)
+            Settle.picture(this, host)
             var order = ["cancelButtonS", "exportResults", "exportData", "radioCsvButton",
                          "radioTsvButton", "radioPdfButton", "exportRect", "cancelButtonS"]
             verify(c(p, order[0]).activeFocus)

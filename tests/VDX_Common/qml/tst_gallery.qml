@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtTest
 import VDXCommon
+import "../qmlsupport/settle.js" as Settle
 
 // Renders every control in its states to one picture for a person to look at
 // (written to $VDX_GALLERY_OUT, under Xvfb). It checks only that the page renders.
@@ -215,7 +216,7 @@ TestHost {
             focusedRow.forceActiveFocus()
             host.keyboardActive = false
             rs.resetSlider()
-            wait(300)
+            Settle.picture(this, page)
             waitForRendering(page)
             var done = false
             var ok = page.grabToImage(function(result) {

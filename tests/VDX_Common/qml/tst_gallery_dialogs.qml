@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import "../qmlsupport/settle.js" as Settle
 
 // Renders the dialogs, flags, date inputs, tag and information components in
 // their states to one picture for a person to look at (written beside
@@ -286,10 +287,10 @@ TestHost {
             infoPopup.open()
             warnPopup.open()
             helpPopup.open()
-            wait(600)
+            Settle.picture(this, host.Window.contentItem)
             findChild(exportPopup.contentItem, "radioTsvButton").chosen()
             findChild(exportPopup.contentItem, "exportData").chosen()
-            wait(600)
+            Settle.picture(this, host.Window.contentItem)
             save(host.Window.contentItem, "_popups.png")
             for (var p of [exportPopup, infoPopup, warnPopup, helpPopup])
                 p.close()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import "../qmlsupport/settle.js" as Settle
 
 // The warning popup, the inline warning box and the help popup: their sizes,
 // icons, styled texts, and how they close.
@@ -86,7 +87,7 @@ TestHost {
             p.open()
             tryCompare(p, "opened", true)
             mouseClick(c(p, "messageIcon"))
-            wait(50)
+            Settle.picture(this, host) // nothing more comes of it
             compare(p.visible, true)
             p.close()
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The calibration line and its selector: values to 4 significant digits, the
 // default placements, drawing with the mouse and the keyboard, handles and the
@@ -144,7 +145,7 @@ TestHost {
             tryVerify(function () { return cursor.y > 292 + 60 }, 3000)
             keyRelease(Qt.Key_Down)
             var moved = cursor.y
-            wait(50)
+            Settle.picture(this, host) // nothing more comes of it
             compare(cursor.y, moved, "the release stops the cursor")
             keyClick(Qt.Key_Space)
             compare(selector.drawState, selector.state_IDLE)

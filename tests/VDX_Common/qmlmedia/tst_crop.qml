@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The crop dialog and its overlay over an 800 x 600 frame shown at scale 1:
 // drawing, moving, both handles, the buttons and the stored last crop.
@@ -50,8 +51,7 @@ TestHost {
             overlay = findChild(dialog, "cropOverlay")
             tryCompare(overlay, "width", 800)
             tryCompare(overlay, "height", 600)
-            wait(0)
-            compare(findChild(dialog, "cropPlayer").mediaContainerArea.height, 600)
+            tryCompare(findChild(dialog, "cropPlayer").mediaContainerArea, "height", 600)
         }
 
         function area() { return findChild(overlay, "mouseAreaCrop") }
@@ -174,7 +174,7 @@ TestHost {
             host.cropRect = data.page
             open()
             tryCompare(dialog, "bCropDefined", data.defined)
-            wait(20)
+            Settle.picture(this, host) // nothing more comes of it
             compare(dialog.bCropDefined, data.defined)
             compare(cropOf(), data.crop)
         }

@@ -3,6 +3,7 @@ import QtTest
 import Velan 1.0
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The player over the real native player in a window: a 10 s 25 fps MP4 and a
 // PNG whose pictures carry their frame number, a generated capture device
@@ -180,7 +181,7 @@ TestHost {
             region.setRect(Qt.rect(20, 20, 60, 40))
             calibration.setValue(6)
             mouseMove(tooltip, graph.width * 0.45, 60)
-            wait(300)
+            Settle.picture(this, player)
             if (vdxShotsDir !== "") {
                 // save() returns nothing and throws when it cannot write.
                 var file = vdxShotsDir + "/media_components.png"

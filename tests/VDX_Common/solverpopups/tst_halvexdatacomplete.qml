@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The patient-data popup: values taken from the document and the form on
 // showing, the pressure tiles and fields, the RUN limits (pressures, sex, age
@@ -188,7 +189,7 @@ TestHost {
             show(p)
             compare(host.focusManager.groups, p.focusGroups)
             // A tile hands the focus to its field through the focus manager.
-            wait(50)
+            Settle.picture(this, host)
             typeInto(p, "sbp", "95")
             compare(p.newSbpValue, 95)
             var names = p.focusGroups.map(function (g) { return g.objectName })

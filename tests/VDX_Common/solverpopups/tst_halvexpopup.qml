@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The solver result popup over the real client and the real halvex: a real
 // reply shown with its curves, an error reply, a refused request, the value
@@ -248,7 +249,7 @@ TestHost {
             popup.populateGraphData()
             var label = child("hoverLabel")
             var area = child("hoverArea")
-            wait(50)
+            Settle.picture(this, host)
             var p = popupFixture.pixelOf(plot(), 0.25, 85.1234)
             // The first move enters the area, the next ones move over it.
             mouseMove(area, p.x + 1, p.y)

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../qml"
+import "../qmlsupport/settle.js" as Settle
 
 // The result popup in a real window with a real reply from halvex: the
 // three waves are drawn in their pens inside the wave panel, and the
@@ -64,7 +65,7 @@ TestHost {
             tryCompare(host.currentDocument, "calls", 1, 20000)
             verify(popup.result !== undefined)
             compare(popup.result.errorCode, 0)
-            wait(400) // the fade-in and the frame with the drawn plot
+            Settle.picture(this, host) // the fade-in and the frame with the drawn plot
             var plot = findChild(popup.contentItem, "plot")
             var image = grabImage(host)
             save(image, "")
@@ -86,7 +87,7 @@ TestHost {
             host.currentDocument.diastolicPressure = 0
             dataPopup.open()
             tryCompare(dataPopup, "opened", true)
-            wait(300)
+            Settle.picture(this, host)
             compare(dataPopup.newAgeValue, 54)
             save(grabImage(host), "_data")
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../VDX_Common/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The FMD analysis screen driven by the keyboard alone, over the scripted
 // plug-in object: the screen's focus groups pushed at creation and popped at
@@ -67,6 +68,8 @@ TestHost {
 
         function pressOn(key) {
             keyClick(key)
+            // The focus steps the key starts run on the next turn of the
+            // event loop; the callers check where the focus landed.
             wait(0)
         }
 
@@ -77,7 +80,7 @@ TestHost {
                 panel.goNext(from)
                 tryVerify(function() { return panel.idxItem > from }, 3000)
             }
-            wait(600) // the page transition
+            Settle.picture(this, host) // the page transition
         }
 
         function test_groupsPushedAndPopped() {
@@ -201,7 +204,7 @@ TestHost {
             pressOn(Qt.Key_Space)
             tryCompare(screen.studioSetupPanel, "idxItem", 3, 3000)
             verify(findNamed(screen, "buttonP").activeFocus, "Next is gone: Previous takes the focus")
-            wait(600)
+            Settle.picture(this, host) // the page transition
             const roiBlock = findNamed(screen, "dopplerRoiBlock")
             tryVerify(function() { return fm.groups.indexOf(roiBlock) >= 0 }, 2000,
                       "the Doppler page's blocks are in the groups")

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The lower graph (shear rate and flow velocity), the stored overlays by
 // time, the data panel's formats and warnings, and the blood pressures.
@@ -19,7 +20,7 @@ ReviewHost {
         // them and would take the next click: move away first.
         function leaveTooltip() {
             mouseMove(host, 2, 2)
-            wait(50)
+            Settle.picture(this, host)
         }
 
         function test_dopplerOff() {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The review of an FMD and a GTN document over a real clip in a real window:
 // the video's frame size triggers the second load, the stored overlays follow
@@ -46,14 +47,14 @@ ReviewHost {
             tryVerify(function () { return s.player.durationSeconds >= data.seconds - 1 }, 20000, "video opened")
             s.player.seekToPlayer(2)
             tryVerify(function () { return s.guiDiameterRoi && s.guiDiameterRoi.visible }, 10000, "overlay drawn")
-            wait(500)
+            Settle.picture(this, s)
             shot(data.shot)
             s.showIntervalsGuides = true
-            wait(200)
+            Settle.picture(this, s)
             shot(data.shot + "_timeline")
             s.showIntervalsGuides = false
             s.state = "enlarged"
-            wait(300)
+            Settle.picture(this, s)
             shot(data.shot + "_enlarged")
         }
     }

@@ -3,6 +3,7 @@ import QtTest
 import VDXCommon
 import ROIs
 import "../../../VDX_Sandbox/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The main road over the real plug-in object: a study is created from a
 // phantom clip of a short FMD examination, the analysis screen opens on it as
@@ -104,7 +105,7 @@ Item {
             roi.testValidity()
             verify(roi.valid)
             tryVerify(function() { return !start.disarmed }, 5000, "Start not armed after calibration and ROI")
-            wait(600)
+            Settle.picture(this, screen)
             shot(screen, "fmd_setup_bmode")
 
             mouseClick(start)
@@ -196,7 +197,7 @@ Item {
             const panel = screen.studioSetupPanel
             panel.goNext(0)
             tryCompare(panel, "idxItem", 2, 3000)
-            wait(600)
+            Settle.picture(this, screen) // the page transition
             const line = screen.diameterCalibrationLine
             compare(line.logicalLength, 30, "30 mm is the default length")
 
@@ -293,7 +294,7 @@ Item {
             screen.dopplerEnabled = true
             panel.goNext(2)
             tryCompare(panel, "idxItem", 3, 3000)
-            wait(600)
+            Settle.picture(this, screen) // the page transition
             const xLine = screen.dopplerXCalibrationLine
             const xBlock = findNamed(screen, "dopplerXBlock")
             mouseClick(xBlock.valueButton)

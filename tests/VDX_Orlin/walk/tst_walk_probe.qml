@@ -149,6 +149,12 @@ Item {
             // At least a second of it, and never more than the planned 10 s.
             verify(frames >= panel.videoFps && frames <= 11 * panel.videoFps,
                    frames + " frames for 10 s at " + panel.videoFps + " fps")
+            // Frames a busy machine could not keep are told on the picture
+            // and kept with the study.
+            const lost = panel.mediaController.lostFrames
+            compare(findNamed(panel, "lostFramesMessage").visible, lost > 0, "lost " + lost)
+            if (lost > 0)
+                verify(String(FMD.currentStudy.notes).indexOf(lost + " frame") >= 0, "notes: " + FMD.currentStudy.notes)
 
             const save = findNamed(screen, "saveDocumentButton")
             mouseClick(save)

@@ -117,8 +117,8 @@ Item {
             verify(!screen.recordedVideoLoaded)
             verify(screen.player.isLiveSource)
             compare(recordings(study, "data_1"), 1)
-            wait(500)
-            compare(recordings(study, "data_0") + recordings(study, "data_1"), 2)
+            tryVerify(function() { return recordings(study, "data_0") + recordings(study, "data_1") === 2 }, 5000,
+                      "recordings " + recordings(study, "data_0") + " + " + recordings(study, "data_1"))
             mainLoader.source = ""
         }
     }

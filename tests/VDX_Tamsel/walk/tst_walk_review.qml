@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The main road on to the review: a stiffness document saved by the analysis
 // screen from a phantom clip is opened in its review, one heart cycle is cut,
@@ -93,7 +94,7 @@ ReviewHost {
             const screen = host.open("qrc:/VDX_Tamsel/qml/CAR_Review_StiffnessAndIMT.qml", doc, made.study, 0, 1, true)
             verify(screen !== null)
             tryVerify(function() { return screen.bLoadedDocument }, 20000)
-            wait(500)
+            Settle.picture(this, screen)
             shot(host, "review_stiffness_open")
             verify(!screen.modifiedDocument)
 
@@ -130,7 +131,7 @@ ReviewHost {
             tryVerify(function() { return enlarge.visible }, 3000)
             mouseClick(enlarge)
             tryVerify(function() { return !findNamed(screen, "dataPanel").visible }, 3000, "data panel still shown")
-            wait(300)
+            Settle.picture(this, screen)
             shot(host, "review_stiffness_enlarged")
             mouseClick(screen.closeButton)
             compare(host.reviewPopup.closeCount, 1)
@@ -158,7 +159,7 @@ ReviewHost {
             verify(imt.save())
             let screen = host.open("qrc:/VDX_Tamsel/qml/CAR_Review_IMT.qml", imt, study, 0, 2, true)
             tryVerify(function() { return screen.bLoadedDocument }, 20000)
-            wait(500)
+            Settle.picture(this, screen)
             shot(host, "review_imt")
 
             const plaque = CAR.createPluginStudyDocument("Plaque")
@@ -177,7 +178,7 @@ ReviewHost {
             screen = host.open("qrc:/VDX_Tamsel/qml/CAR_Review_Plaque.qml", plaque, study, 1, 2, true)
             tryVerify(function() { return screen.bLoadedDocument }, 20000)
             screen.canvas.selectPlaqueByIndex(1)
-            wait(500)
+            Settle.picture(this, screen)
             shot(host, "review_plaque")
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../../../VDX_Sandbox/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The documents table and its action bar over the shared documents list of
 // a seeded archive: cells, sorting, clicks, check boxes, the expanded
@@ -55,7 +56,7 @@ DocumentsHost {
             doubleSpy.clear()
             rowSpy.clear()
             keyboardActive = false
-            wait(0)
+            Settle.picture(tc, host)
         }
 
         function cleanup() {

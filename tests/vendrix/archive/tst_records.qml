@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../../../VDX_Sandbox/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The record tabs over a seeded archive: the record tables' cells, sorting
 // and keys, the editor popup's modes and its linked-records strip, the
@@ -48,7 +49,7 @@ ArchiveHost {
         function panel(name) { return obj(archive, name) }
         function showTab(index) {
             obj(archive, "archiveTabs").currentIndex = index
-            wait(0)
+            Settle.picture(tc, host)
         }
         function cellText(table, row, column) {
             table.table.forceLayout()

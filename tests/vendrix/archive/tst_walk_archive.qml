@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../../../VDX_Sandbox/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // A walk through the archive in a real window: the studies tab filtered by
 // chips and sorted, the documents tab with an expanded preview, the
@@ -25,7 +26,7 @@ ArchiveHost {
             var dir = fixture.shotsDir()
             if (dir === "")
                 return
-            wait(300)
+            Settle.picture(this, host)
             var image = grabImage(host)
             image.save(dir + "/" + name + ".png")
         }
@@ -45,7 +46,7 @@ ArchiveHost {
             var archive = createTemporaryObject(archiveComponent, host)
             verify(archive)
             obj(archive, "studies").docUtils = docUtils
-            wait(200)
+            Settle.picture(this, host)
             shot("archive_studies")
 
             // Two chips, then sorted by patient name.
@@ -62,7 +63,7 @@ ArchiveHost {
             var docs = obj(archive, "tableEntities_documents")
             docs.table.selectRow(0, false)
             docs.table.forceLayout()
-            wait(200)
+            Settle.picture(this, host)
             shot("archive_documents_preview")
 
             // The operator editor of an account, then a new one.
@@ -70,19 +71,19 @@ ArchiveHost {
             var operators = obj(archive, "operators")
             operators.openRow(0)
             operators.mm.viewToEdit()
-            wait(400)
+            Settle.picture(this, host)
             shot("archive_operator_editor")
             operators.mm.close()
-            wait(200)
+            Settle.picture(this, host)
             operators.mm.add()
-            wait(400)
+            Settle.picture(this, host)
             shot("archive_operator_new")
             operators.mm.close()
 
             obj(archive, "archiveTabs").currentIndex = 1
             var patients = obj(archive, "patients")
             patients.showFilterGrid = true
-            wait(200)
+            Settle.picture(this, host)
             obj(patients, "comboSex").chosen(1)
             shot("archive_patients")
         }

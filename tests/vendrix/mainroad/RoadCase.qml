@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../screens"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The steps every main-road walk shares, over the program's real window on
 // a data root that never held an archive: the first login creates the
@@ -37,7 +38,7 @@ ShellCase {
 
     // One picture per step, popups included.
     function shot(name) {
-        wait(350) // the fades of screens and popups
+        Settle.picture(road, win.contentItem) // the fades of screens and popups
         step += 1
         var stem = walk + "_" + (step < 10 ? "0" : "") + step + "_" + name
         verify(roadHelper.shot(win, stem), "no picture " + stem)

@@ -14,7 +14,7 @@ import QtTest
 //     of the carotid walk's exchange folder, once its first write transaction
 //     has begun, once the study's media file is copied into the storage,
 //     once a document's content is being written.
-// Reaching the end of the wait is the failure.
+// A save that ends (stored or refused) without the kill is the failure.
 RoadCase {
     name: "KillDuringSave"
     walk: "kill_" + roadHelper.env("VDX_ROAD_KILL_AT")
@@ -28,13 +28,14 @@ RoadCase {
     }
 
     function test_saveIsKilled() {
+        var ended = null
         if (point.indexOf("import-") === 0)
-            importKilled()
+            ended = importKilled()
         else if (point.indexOf("review-") === 0)
-            reviewSaveKilled()
+            ended = reviewSaveKilled()
         else
-            analysisSaveKilled()
-        wait(20000)
+            ended = analysisSaveKilled()
+        tryVerify(ended, 60000, "the save neither ended nor was killed")
         fail("the save ran to its end without the kill")
     }
 
@@ -47,6 +48,7 @@ RoadCase {
         else
             killAt(roadHelper.studyStorageDir(CAR.currentStudy.id), "")
         mouseClick(named(s, "saveDocumentButton"))
+        return function() { return s.dataSaved || s.saveError !== "" }
     }
 
     function reviewSaveKilled() {
@@ -69,6 +71,7 @@ RoadCase {
         else
             killAt(savingDir(), ".ready")
         mouseClick(r.saveButton)
+        return function() { return !r.modifiedDocument }
     }
 
     function importKilled() {
@@ -89,5 +92,7 @@ RoadCase {
         else
             killAt(savingDir(), ".part")
         object(archive, "studyImport").acceptSingle("file://" + exchange + "/" + expected.folder)
+        return function() { return object(archive, "singleImportCompleted").visible
+                                   || object(archive, "errorImportingStudy").visible }
     }
 }

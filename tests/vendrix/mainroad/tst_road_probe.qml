@@ -183,6 +183,12 @@ RoadCase {
         tryVerify(function() { return s.isReviewMode() && s.recordedVideoLoaded }, 10000, "the recording is not reviewed")
         tryVerify(function() { return s.player.isVideoSource && s.player.videoResolution === Qt.size(w, h) }, 20000,
                   "the recording was not opened: " + s.player.videoResolution)
+        // The review opens the recording at its end: its frame size is known
+        // from the first frame, its end only once the player got there. A
+        // later arrival moves the analysed stretch, which leaves a document
+        // saved before it unsaved, as it should for the operator.
+        tryVerify(function() { return s.player.endOfVideo }, 20000,
+                  "the recording's review did not reach its end: " + s.player.realPosition)
         shot("probe_stopped")
 
         var save = named(s, "saveDocumentButton")

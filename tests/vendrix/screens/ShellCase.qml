@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // A test case around the real main window: each test opens a fresh window
 // over the configuration it asks for and closes it afterwards.
@@ -33,10 +34,9 @@ TestCase {
 
     function cleanup() {
         if (win) {
-            win.destroy()
+            Settle.gone(shellCase, win)
             win = null
         }
-        wait(0)
         shellTest.clearOperators()
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import QtQuick.Window
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // A walk through the shell in a real window under Xvfb, saving each screen's
 // picture into <build>/screens for a person to look at: first login, login,
@@ -10,7 +11,7 @@ ShellCase {
     name: "WalkScreens"
 
     function shot(name) {
-        wait(400)   // the fades of screens and popups
+        Settle.picture(this, win.contentItem) // the fades of screens and popups
         verify(shellTest.grab(win, name), "no picture " + name)
     }
 

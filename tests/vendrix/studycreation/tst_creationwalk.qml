@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The operator's road in the real main window: from the dashboard's plug-in
 // tile the creation popup opens, a patient, an institute and a protocol are
@@ -39,10 +40,9 @@ TestCase {
 
     function cleanup() {
         if (win) {
-            win.destroy()
+            Settle.gone(this, win)
             win = null
         }
-        wait(0)
     }
 
     function loader() { return findChild(win.contentItem, "mainLoader") }
@@ -57,7 +57,7 @@ TestCase {
         var dir = fixture.shotsDir()
         if (dir === "")
             return
-        wait(300) // the popup's and the pages' transitions
+        Settle.picture(walk, win.contentItem) // the popup's and the pages' transitions
         grabImage(win.contentItem).save(dir + "/walk_" + name + ".png")
         wait(fixture.holdMs())
     }

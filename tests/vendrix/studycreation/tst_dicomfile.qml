@@ -3,6 +3,7 @@ import QtTest
 import VDXCommon
 import Velan 1.0
 import "../../../VDX_Sandbox/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The DICOM file choice of the source page against a real archive server
 // (Orthanc on 127.0.0.1) holding three instances: the rows, the selection
@@ -71,9 +72,9 @@ StudyHost {
             dicomManager.sortAscending = false
             if (popup) {
                 popup.close()
+                tryCompare(popup, "visible", false)
                 popup = null
             }
-            wait(50)
         }
 
         // A picture of the window when the suite runs with a shots folder
@@ -82,7 +83,7 @@ StudyHost {
             var dir = fixture.shotsDir()
             if (dir === "")
                 return
-            wait(400)
+            Settle.picture(this, host.Window.window.contentItem)
             grabImage(host.Window.window.contentItem).save(dir + "/dicomfile_" + name + ".png")
         }
 
@@ -327,8 +328,8 @@ StudyHost {
             // Removing the patient chip gives the patient back to the picker.
             mouseClick(chips()[1])
             tryCompare(chips(), "length", 1)
-            wait(500)
-            compare(dicomManager.patientModel.rowCount(), 2)
+            tryVerify(function() { return dicomManager.patientModel.rowCount() === 2 }, 5000,
+                      "patients offered " + dicomManager.patientModel.rowCount())
             compare(view().count, 2)
             // Removing the US chip lifts the filter.
             mouseClick(chips()[0])

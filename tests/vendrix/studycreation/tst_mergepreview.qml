@@ -3,6 +3,7 @@ import QtTest
 import VDXCommon
 import Velan 1.0
 import "../../../VDX_Sandbox/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The merge dialog's preview of a row in a real window (the player draws
 // with OpenGL): a video as it is, a DICOM file converted first, missing
@@ -35,16 +36,16 @@ StudyHost {
         function cleanup() {
             if (popup) {
                 popup.close()
+                tryCompare(popup, "visible", false)
                 popup = null
             }
-            wait(50)
         }
 
         function shot(name) {
             var dir = fixture.shotsDir()
             if (dir === "")
                 return
-            wait(300) // the popup's transition and a few frames
+            Settle.picture(this, host) // the popup's transition and a few frames
             grabImage(host).save(dir + "/merge_" + name + ".png")
             wait(fixture.holdMs())
         }

@@ -3,6 +3,7 @@ import QtTest
 import VDXCommon
 import Velan 1.0
 import "../../../VDX_Sandbox/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The study creation popup over a fresh archive with the scripted plug-in:
 // refusal, failure, abort and success; the hand-over to the analysis screen;
@@ -54,9 +55,9 @@ StudyHost {
         function cleanup() {
             if (popup) {
                 popup.close()
+                tryCompare(popup, "visible", false)
                 popup = null
             }
-            wait(50)
         }
 
         function openPopup(properties) {
@@ -107,7 +108,7 @@ StudyHost {
             dialog.close()
             tryCompare(dialog, "visible", false)
             tryCompare(popupProgress(), "visible", false)
-            wait(300)
+            Settle.picture(this, host)
             scriptedPlugin.mode = "succeed"
             var calls = scriptedPlugin.createCalls
             mouseClick(item("goButton"))
@@ -374,7 +375,7 @@ StudyHost {
             compare(popup.study.patient_id, -1)
             // A double click chooses and returns.
             tryCompare(stack, "busy", false)
-            wait(200)
+            Settle.picture(this, host)
             mouseClick(item("patientRow"))
             tryVerify(function() { return stack.currentItem && stack.currentItem.objectName === "patientView" && !stack.busy })
             page = stack.currentItem
@@ -606,7 +607,7 @@ StudyHost {
             verify(page.fileAccepted(fixture.dicom("same.dcm", 3, "PA-1", "Lovelace^Ada", "19600402", "F")))
             tryCompare(popup, "isSummaryCurrentComp", true)
             var choice = patientChoice()
-            wait(50)
+            Settle.picture(this, host) // nothing more comes of it
             compare(choice.visible, false)
             // Another patient in the file: the operator keeps the chosen one.
             tryCompare(stackOf(), "busy", false)
@@ -656,7 +657,7 @@ StudyHost {
             compare(popup.sourceType, "Video files")
             var list = findChild(dialog.contentItem, "mergeList")
             tryCompare(list, "count", 3)
-            wait(50)
+            tryVerify(function() { return list.itemAtIndex(2) !== null }, 5000, "the third row is not laid out")
             // Drag C by its handle above A.
             var rowC = list.itemAtIndex(2)
             var handle = findChild(rowC, "dragHandle")

@@ -69,8 +69,8 @@ StudyHost {
         function row(i) {
             var list = findChild(panel.contentItem, "documentsList")
             list.positionViewAtIndex(i, ListView.Contain)
-            wait(0)
-            var r = findChild(list, "documentRow" + i)
+            var r = null
+            tryVerify(function() { r = findChild(list, "documentRow" + i); return r !== null }, 5000, "no row " + i)
             verify(r, "no row " + i)
             return r
         }

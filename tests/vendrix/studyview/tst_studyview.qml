@@ -3,6 +3,7 @@ import QtTest
 import VDXCommon
 import Velan 1.0
 import "../../../VDX_Sandbox/qml"
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The single-study popup and its study view over a fixture archive of three
 // studies of the test plug-in: stepping, the areas, notes, protocols, media
@@ -72,10 +73,9 @@ StudyHost {
             if (popup) {
                 popup.close()
                 tryCompare(popup, "visible", false)
-                popup.destroy()
+                Settle.gone(this, popup)
                 popup = null
             }
-            wait(20)
         }
 
         function rowOf(studyId) {
@@ -417,7 +417,7 @@ StudyHost {
             verify(!docButton("deleteButtonTableViewRow").enabled)
             verify(docButton("singleMultipleDocumentExport").enabled)
             mouseClick(item("notesArea"))
-            wait(100)
+            Settle.picture(this, host) // nothing more comes of it
             verify(!dialog("studyNotesPopup").visible)
             mouseClick(item("mediaRow0"))
             var player = fixture.findObject(view, "videoPlayerPopup")

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The stored study in the real main window, as the archive opens it: the
 // single-study popup with its study view, the notes and protocols popups, the
@@ -43,17 +44,16 @@ TestCase {
 
     function cleanup() {
         if (win) {
-            win.destroy()
+            Settle.gone(this, win)
             win = null
         }
-        wait(0)
     }
 
     function shot(name) {
         var dir = fixture.shotsDir()
         if (dir === "")
             return
-        wait(400)
+        Settle.picture(walk, win.contentItem)
         grabImage(win.contentItem).save(dir + "/studyview_" + name + ".png")
     }
 
@@ -102,7 +102,6 @@ TestCase {
         view.openMedia(0)
         var player = fixture.findObject(view, "videoPlayerPopup")
         tryCompare(player, "opened", true)
-        wait(500)
         shot("4_video_player")
         player.close()
         tryCompare(player, "visible", false)

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../../qml"
+import "../../qmlsupport/settle.js" as Settle
 
 // Renders the protocol manager, the tags popup, the patient choice and the
 // notes editor over a seeded archive, for a person to look at (written as
@@ -64,7 +65,7 @@ TestHost {
             patients.isDicomPatientPresentInDatabase()
             notes.open()
             notes.goEdit()
-            wait(900)
+            Settle.picture(this, host)
             var done = false
             verify(host.Window.contentItem.grabToImage(function(result) {
                 if (vdxGalleryOut !== "")

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import "../../qml"
+import "../../qmlsupport/settle.js" as Settle
 
 // The tags popup over a temporary archive: loading, the system tag in front,
 // lower-cased new tags that are never stored twice, the widths, saving the
@@ -254,7 +255,7 @@ TestHost {
             host.keyboardActive = true
             var p = make({ documentType: "IMT", docId: documentId })
             openPopup(p)
-            wait(30)
+            Settle.picture(this, p.contentItem)
             var system = findChild(p.contentItem, "systemList")
             focusManager.focusGroupItem(system)
             verify(system.activeFocus)

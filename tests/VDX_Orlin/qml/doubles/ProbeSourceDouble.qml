@@ -55,6 +55,15 @@ Item {
         isScan = false
     }
     function refreshFrame() { refreshes += 1 }
+    // As the panel: what the last recording lost goes to the study's notes.
+    property int lostFrames: 0
+    property int lostFramesNoted: 0
+    function noteLostFrames(study, file) {
+        if (!study || lostFrames <= 0)
+            return false
+        lostFramesNoted += 1
+        return true
+    }
     function storeImage() { storedImages += 1; return null }
 
     MediaPanel {

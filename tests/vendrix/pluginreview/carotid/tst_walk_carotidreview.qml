@@ -3,6 +3,7 @@ import QtTest
 import VDXCommon
 import ".."
 import "../../../VDX_Tamsel/walk/reviewdocuments.js" as Docs
+import "../../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The carotid review screens (IMT, plaque, stiffness-and-IMT) inside the
 // program's review popup over a study of the real plug-in: opening, stepping,
@@ -70,7 +71,7 @@ PopupHost {
                 compare(popup.currentDocumentIdx, row)
                 compare(CAR.currentReviewDocId, host.ids[row])
                 compare(findChild(s, "positionText").text, (row + 1) + " / 3")
-                wait(300)
+                Settle.picture(this, host)
                 verify(host.shot(names[row]))
             }
             verify(host.popup === popup, "stepping keeps the popup")
@@ -105,7 +106,7 @@ PopupHost {
                 closed()
                 compare(host.single.reloads, 1)
             } else {
-                wait(100)
+                Settle.picture(this, host) // nothing more comes of the answer
                 verify(host.popup && host.popup.opened, "the review stays")
                 verify(s.modifiedDocument)
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import ".."
+import "../../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The FMD and vasodilation review screens inside the program's review popup
 // over a study of the real plug-in with recorded clips: opening, stepping,
@@ -64,7 +65,7 @@ PopupHost {
             compare(s.height, popup.height - 2 * vdxGS.popupRadius)
             compare(findChild(s, "documentCounter").text, "1 / 2")
             tryVerify(function() { return s.player.durationSeconds >= 599 }, 20000, "video opened")
-            wait(300)
+            Settle.picture(this, host)
             verify(host.shot("popup_fmd"))
             mouseClick(bar(s, "nextButton"))
             const gtn = loaded(1)
@@ -74,7 +75,7 @@ PopupHost {
             compare(FMD.currentReviewDocId, host.ids[1])
             verify(!bar(gtn, "nextButton").enabled)
             tryVerify(function() { return gtn.player.durationSeconds >= 299 }, 20000, "video opened")
-            wait(300)
+            Settle.picture(this, host)
             verify(host.shot("popup_gtn"))
             mouseClick(bar(gtn, "previousButton"))
             s = loaded(0)
@@ -105,7 +106,7 @@ PopupHost {
                 compare(host.single.reloads, 1)
                 compare(host.study.documents[data.row].notes, data.stored ? text : before)
             } else {
-                wait(100)
+                Settle.picture(this, host) // nothing more comes of the answer
                 verify(host.popup && host.popup.opened, "the review stays")
                 verify(s.modifiedDocument)
             }
