@@ -8,6 +8,9 @@
 #include <QSqlResult>
 #include <QStringList>
 
+#include <memory>
+
+class QSqlDatabase;
 class QSqlQuery;
 
 struct sqlite3;
@@ -46,6 +49,23 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// How a parked result reads on: the statement that yields the rows after the
+// last row read, in the result's own order, so that no statement is run from
+// its start again to reach rows it already gave.
+class VDX_COMMON_EXPORT ResultContinuation
+{
+public:
+    struct Statement
+    {
+        QString text;                           // with named placeholders (":name")
+        QList<QPair<QString, QVariant>> values; // bound by name, with their types
+    };
+    virtual ~ResultContinuation();
+    // The statement for the rows after `lastRow`. `ranDry`: the statement
+    // this continuation gave before has no row left. False: no row follows.
+    virtual bool next(const QVariantList &lastRow, bool ranDry, Statement *statement) = 0;
+};
+
 // Result of one statement. A result of up to kRowsReadAtOnce rows is read
 // whole when the statement runs, so the statement lets go of the archive file
 // before exec() returns and its size is known. A larger one is stepped on
@@ -68,8 +88,12 @@ public:
     // which keeps every other connection from committing. A holder that goes
     // idle (a list waiting for its view to scroll) parks its result: the
     // statement is reset, the rows read so far stay, and the next row asked
-    // for runs the statement again and skips the rows already read.
+    // for comes from the continuation's statement after the last row read;
+    // without a continuation the statement runs again and skips the rows
+    // already read.
     void park();
+    // Set after exec(); a new exec() drops it.
+    void setContinuation(std::shared_ptr<ResultContinuation> continuation);
     // Whether every row has been read (the statement is done).
     bool isComplete() const { return m_done; }
 
@@ -91,8 +115,13 @@ protected:
 
 private:
     enum class Step { Row, Done, Failed };
+    enum class Follow { Started, Complete, Failed };
 
     void finalize();
+    void dropFollowUp();
+    // Makes the continuation's next statement the one that is stepped.
+    Follow follow(bool ranDry);
+    sqlite3_stmt *stepping() const { return m_onFollowUp ? m_followUp : m_stmt; }
     void clearRows();
     bool bindAll();
     void buildRecord();
@@ -101,12 +130,22 @@ private:
     // Puts a parked statement back after the rows already read.
     bool resume();
     void finish();
-    const QVariantList *cachedRow(int row) const;
+    const QByteArray *cachedRow(int row) const;
+    // A cell of a row as read (see stepRow), and a whole row.
+    QVariant cell(const QByteArray &row, int column) const;
+    QVariantList cells(const QByteArray &row) const;
     QSqlError makeError(const QString &text, QSqlError::ErrorType type, int code) const;
     sqlite3 *db() const;
 
     sqlite3_stmt *m_stmt = nullptr;
-    QList<QVariantList> m_rows;  // rows m_base ... m_base + size - 1
+    std::shared_ptr<ResultContinuation> m_continuation;
+    sqlite3_stmt *m_followUp = nullptr; // the continuation's statement, kept for the next page
+    QString m_followUpText;
+    bool m_onFollowUp = false;
+    // Rows m_base ... m_base + size - 1, each its cells as read: a type byte,
+    // then 8 bytes of a number or a length and the bytes of a text or blob.
+    // A row becomes values only where a value is asked for.
+    QList<QByteArray> m_rows;
     int m_base = 0;
     QSqlRecord m_record;
     bool m_empty = false;
@@ -119,6 +158,14 @@ private:
 // Parks the result behind `query` when it is one of this driver's (see
 // SqlCipherResult::park); any other query is left alone.
 VDX_COMMON_EXPORT void parkQuery(const QSqlQuery &query);
+// Gives the executed `query` its continuation (see SqlCipherResult::park);
+// false when it is no query of this driver.
+VDX_COMMON_EXPORT bool setQueryContinuation(const QSqlQuery &query, std::shared_ptr<ResultContinuation> continuation);
+
+// Changes whenever a row of the archive may have changed since it was last
+// asked on this connection: a commit of any other connection, or a change
+// made through this one. Empty when `db` is no connection of this driver.
+VDX_COMMON_EXPORT QString changeStamp(const QSqlDatabase &db);
 
 // Makes "QSQLCIPHER" known to QSqlDatabase; safe to call more than once.
 VDX_COMMON_EXPORT void registerSqlCipherDriver();

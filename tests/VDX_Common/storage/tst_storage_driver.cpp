@@ -215,6 +215,68 @@ private slots:
         QCOMPARE(last, 5000);
     }
 
+    // A parked result with a continuation reads on with the continuation's
+    // statements from the last row read, never from its start: a row written
+    // before the position meanwhile is not read, nor a read row again; a
+    // statement that runs dry hands over to the next one; one whose
+    // placeholder got no value stops the result with an error.
+    void continuationReadsOnFromTheLastRow_data()
+    {
+        QTest::addColumn<bool>("bindsAll");
+        QTest::newRow("every value bound") << true;
+        QTest::newRow("a value missing") << false;
+    }
+
+    void continuationReadsOnFromTheLastRow()
+    {
+        QFETCH(bool, bindsAll);
+        struct After : storage::ResultContinuation
+        {
+            bool bindsAll = true;
+            int statements = 0;
+            bool next(const QVariantList &last, bool ranDry, Statement *out) override
+            {
+                if (ranDry && statements == 2)
+                    return false;
+                ++statements;
+                out->text = ranDry ? QStringLiteral("SELECT n, name FROM t WHERE n < :floor ORDER BY n")
+                                   : QStringLiteral("SELECT n, name FROM t WHERE n > :after ORDER BY n");
+                out->values = {{ranDry ? QStringLiteral(":floor") : QStringLiteral(":after"),
+                                ranDry ? QVariant(0) : last.value(0)}};
+                if (!bindsAll)
+                    out->values.clear();
+                return true;
+            }
+        };
+        fill(2000);
+        QSqlQuery reader(m_db);
+        QVERIFY(reader.exec(QStringLiteral("SELECT n, name FROM t ORDER BY n")));
+        auto after = std::make_shared<After>();
+        after->bindsAll = bindsAll;
+        QVERIFY(storage::setQueryContinuation(reader, after));
+        QVERIFY(reader.seek(700));
+        storage::parkQuery(reader);
+        QSqlQuery w(m_db);
+        QVERIFY(w.exec(QStringLiteral("INSERT INTO t (n, name) VALUES (-1, 'before'), (9000, 'after')")));
+        QStringList read;
+        while (reader.next())
+            read << reader.value(0).toString();
+        QCOMPARE(reader.at(), int(QSql::AfterLastRow));
+        if (!bindsAll) {
+            QVERIFY(read.isEmpty());
+            QVERIFY(reader.lastError().isValid());
+            return;
+        }
+        QCOMPARE(read.size(), 1299 + 2);
+        QCOMPARE(read.first(), QStringLiteral("701"));
+        QCOMPARE(read.mid(read.size() - 2), QStringList({"9000", "-1"}));
+        QCOMPARE(after->statements, 2);
+        QCOMPARE(reader.size(), 701 + 1301);
+        QVERIFY(reader.seek(0));
+        QCOMPARE(reader.value(0).toInt(), 0);
+        QVERIFY(reader.value(1).isNull());
+    }
+
     void queryFailedNamesPlaceholdersNotValues()
     {
         QSqlQuery q(m_db);
