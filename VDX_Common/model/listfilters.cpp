@@ -1,6 +1,7 @@
 #include "model/listfilters.h"
 
 #include "model/archiveaccess.h"
+#include "model/liststatements_p.h"
 #include "services/configmap.h"
 #include "storage/database.h"
 
@@ -10,88 +11,6 @@ using namespace vdx::archive;
 
 namespace {
 
-QString documentBaseQuery()
-{
-    const bool customTags = vdx::configSettingValue(QStringLiteral("USE_CUSTOM_TAGS")).toBool();
-    return QStringLiteral(
-               "SELECT documents.id as document_id, documents.id_vdx as document_id_vdx, "
-               "documents.study_id as sd_studyID, group_concat(tags.id) as tag_id, "
-               "group_concat(tags.name) as tag_name, "
-               "(SELECT group_concat(tags.id || '#' || tags.name) FROM (tags JOIN documents_tags ON tags.id = "
-               "documents_tags.tag_id) where documents_tags.document_id = documents.id %1 GROUP BY "
-               "documents_tags.document_id) as all_tags, "
-               "(SELECT studies.id_vdx FROM studies where studies.id = documents.study_id) as study_id_vdx, "
-               "(SELECT studies.study_type FROM studies where studies.id = documents.study_id) as study_type, "
-               "patients.id_vdx as doc_patient_id_vdx, "
-               "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
-               "as doc_patient_fullname, "
-               "creators.last_name || ', ' || creators.first_name as doc_creator_fullname, "
-               "modifiers.last_name || ', ' || modifiers.first_name as doc_modifier_fullname, "
-               "documents.creation_date as doc_creation_date, "
-               "documents.modification_date as doc_modification_date, document_type "
-               "FROM documents JOIN operators AS creators ON (creators.id = documents.creator_id) "
-               "JOIN operators AS modifiers ON (modifiers.id = documents.last_modifier_id) "
-               "LEFT JOIN (tags JOIN documents_tags ON tags.id = documents_tags.tag_id) ON (documents.id = "
-               "documents_tags.document_id) LEFT JOIN (patients JOIN studies ON patients.id = studies.patient_id) "
-               "ON (studies.id = documents.study_id) ")
-        .arg(customTags ? QString() : QStringLiteral(" AND tags.id < 0 "));
-}
-
-// numdocs stays null for a study without documents, as the screens expect;
-// the index on documents.study_id makes it one short look-up per listed study.
-const char *const kStudyColumns =
-    "SELECT patients.id_vdx as patient_id_vdx, "
-    "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
-    "as patient_fullname, patients.sex, studies.id_vdx as study_id_vdx, "
-    "(select count(*)  from documents where documents.study_id=studies.id group by documents.study_id) as numdocs, "
-    "plugins.name, studies.plugin_uuid, studies.study_type, studies.id as study_id, "
-    "creators.last_name || ', ' || creators.first_name as creator_fullname, "
-    "modifiers.last_name || ', ' || modifiers.first_name as modifier_fullname, "
-    "institutes.name as institute_name, creators.id, institutes.id, "
-    "studies.creation_date as study_creation_date, studies.modification_date as study_modification_date, "
-    "group_concat(protocols.id) as protocol_id, group_concat(protocols.name) as protocol_name, "
-    "(SELECT group_concat(protocols.name) FROM (protocols join studies_protocols ON protocols.id = "
-    "studies_protocols.protocol_id) where studies_protocols.study_id = studies.id  GROUP BY "
-    "studies_protocols.study_id) as all_protocols ";
-const char *const kStudyFrom =
-    "FROM studies JOIN patients ON (patients.id = studies.patient_id) "
-    "JOIN operators AS creators ON (creators.id = studies.creator_id) "
-    "JOIN operators AS modifiers ON (modifiers.id = studies.last_modifier_id) "
-    "JOIN institutes ON (institutes.id = studies.institute_id) "
-    "JOIN plugins ON (studies.plugin_uuid = plugins.uuid) "
-    "LEFT JOIN (protocols JOIN studies_protocols ON protocols.id = studies_protocols.protocol_id) "
-    "ON (studies.id = studies_protocols.study_id) ";
-
-// The narrow bases count the rows of the lists and narrow the other list.
-// Their FROM gives the same documents and studies; the columns are those
-// that the search, the conditions and the cross-filter can name.
-const char *const kDocumentNarrowColumns =
-    "SELECT documents.id as document_id, documents.id_vdx as document_id_vdx, documents.study_id as sd_studyID, "
-    "(SELECT studies.id_vdx FROM studies where studies.id = documents.study_id) as study_id_vdx, "
-    "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
-    "as doc_patient_fullname, "
-    "creators.last_name || ', ' || creators.first_name as doc_creator_fullname ";
-// The tag and study joins are written so that no join is evaluated as a
-// whole table of its own: a tag link whose tag is gone still meets no tag, a
-// study whose patient is gone still shows neither, as in the list's FROM.
-const char *const kDocumentNarrowFrom =
-    "FROM documents JOIN operators AS creators ON (creators.id = documents.creator_id) "
-    "JOIN operators AS modifiers ON (modifiers.id = documents.last_modifier_id) "
-    "LEFT JOIN documents_tags ON (documents.id = documents_tags.document_id) "
-    "LEFT JOIN tags ON (tags.id = documents_tags.tag_id) "
-    "LEFT JOIN patients ON (patients.id = (SELECT studies.patient_id FROM studies WHERE studies.id = documents.study_id)) "
-    "LEFT JOIN studies ON (studies.id = documents.study_id AND patients.id IS NOT NULL) ";
-// Without a condition or search only the operator joins can drop a document.
-const char *const kDocumentUnfilteredNarrow =
-    "SELECT documents.id as document_id, documents.study_id as sd_studyID "
-    "FROM documents JOIN operators AS creators ON (creators.id = documents.creator_id) "
-    "JOIN operators AS modifiers ON (modifiers.id = documents.last_modifier_id) ";
-
-const char *const kStudyNarrowColumns =
-    "SELECT studies.id as study_id, studies.id_vdx as study_id_vdx, "
-    "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
-    "as patient_fullname, creators.last_name || ', ' || creators.first_name as creator_fullname ";
-
 QVariantMap notFound()
 {
     return QVariantMap{{QStringLiteral("id"), -1}};
@@ -99,25 +18,30 @@ QVariantMap notFound()
 
 } // namespace
 
-DocumentQueryFilter::DocumentQueryFilter(QObject *parent) : VDXQueryModel(parent)
+DocumentQueryFilter::DocumentQueryFilter(QObject *parent) : VDXQueryModel(parent), m_allTags(vdx::lists::allTagsItem())
 {
-    setBaseQuery(documentBaseQuery());
+    setBaseQuery(vdx::lists::documentBase(m_allTags));
     clear();
     setGroupClause(QStringLiteral(" GROUP BY documents.id"));
 }
 
-QString DocumentQueryFilter::narrowBaseQuery() const
+VDXQueryModel::ListStatement DocumentQueryFilter::listStatement(const QList<ConditionTerm> &terms,
+                                                                const QString &tail) const
 {
-    if (conditions().isEmpty())
-        return QString::fromLatin1(kDocumentUnfilteredNarrow);
-    return QString::fromLatin1(kDocumentNarrowColumns) + QString::fromLatin1(kDocumentNarrowFrom);
+    return vdx::lists::documentStatement(baseQuery(), m_allTags, sortColumn(), terms, tail);
 }
 
+// The documents of a few listed studies are looked up by their study; a
+// long study list is tested per document instead, in the list's own order,
+// so that the first page needs only as many tests as it shows rows.
 QString DocumentQueryFilter::getInnerClause()
 {
     if (innerStatement().isEmpty())
         return QString();
-    return QStringLiteral(" AND sd_studyID IN (SELECT study_id FROM ( ") + innerStatement() + QStringLiteral(" ) rs)");
+    if (innerIsSmall())
+        return QStringLiteral(" AND sd_studyID IN (SELECT study_id FROM ( ") + innerStatement() + QStringLiteral(" ) rs)");
+    return QStringLiteral(" AND EXISTS (SELECT 1 FROM ( ") + innerStatement()
+        + QStringLiteral(" ) rs WHERE rs.study_id = documents.study_id)");
 }
 
 QString DocumentQueryFilter::getPatternClause(const QString &p)
@@ -147,21 +71,27 @@ QVariantMap DocumentQueryFilter::getSingleDocument(const QString &vdx_doc)
 
 StudyQueryFilter::StudyQueryFilter(QObject *parent) : VDXQueryModel(parent)
 {
-    setBaseQuery(QString::fromLatin1(kStudyColumns) + QString::fromLatin1(kStudyFrom));
+    setBaseQuery(vdx::lists::studyBase());
     clear();
     setGroupClause(QStringLiteral(" GROUP BY studies.id"));
 }
 
-QString StudyQueryFilter::narrowBaseQuery() const
+VDXQueryModel::ListStatement StudyQueryFilter::listStatement(const QList<ConditionTerm> &terms,
+                                                             const QString &tail) const
 {
-    return QString::fromLatin1(kStudyNarrowColumns) + QString::fromLatin1(kStudyFrom);
+    return vdx::lists::studyStatement(baseQuery(), sortColumn(), terms, tail);
 }
 
+// As for the documents: the studies of a few listed documents are looked up,
+// a long document list is tested per study in the list's own order.
 QString StudyQueryFilter::getInnerClause()
 {
     if (innerStatement().isEmpty())
         return QString();
-    return QStringLiteral(" AND studies.id IN (SELECT sd_studyID FROM ( ") + innerStatement() + QStringLiteral(" ) rs)");
+    if (innerIsSmall())
+        return QStringLiteral(" AND studies.id IN (SELECT sd_studyID FROM ( ") + innerStatement() + QStringLiteral(" ) rs)");
+    return QStringLiteral(" AND EXISTS (SELECT 1 FROM ( ") + innerStatement()
+        + QStringLiteral(" ) rs WHERE rs.sd_studyID = studies.id)");
 }
 
 QString StudyQueryFilter::getPatternClause(const QString &p)

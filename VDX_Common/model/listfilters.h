@@ -14,7 +14,10 @@ public:
 protected:
     QString getInnerClause() override;
     QString getPatternClause(const QString &placeholder) override;
-    QString narrowBaseQuery() const override;
+    ListStatement listStatement(const QList<ConditionTerm> &terms, const QString &tail) const override;
+
+private:
+    QString m_allTags; // the all_tags item, as the configuration made it
 };
 
 class VDX_COMMON_EXPORT StudyQueryFilter : public VDXQueryModel
@@ -27,7 +30,7 @@ public:
 protected:
     QString getInnerClause() override;
     QString getPatternClause(const QString &placeholder) override;
-    QString narrowBaseQuery() const override;
+    ListStatement listStatement(const QList<ConditionTerm> &terms, const QString &tail) const override;
 };
 
 class VDX_COMMON_EXPORT PatientQueryFilter : public VDXQueryModel

@@ -78,14 +78,19 @@ QString likeContains(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QString tableOfRole(const QString &role)
+{
+    return role.left(role.indexOf(QLatin1Char('.')));
+}
+
 } // namespace
 
 struct VDXQueryModel::Built
 {
     QString joiner;
-    QString clauses;      // joined by the policy word
-    QString importClause; // always joined with AND
-    QMap<QString, QString> groups;
+    QList<ConditionTerm> clauses; // each with its policy word
+    QList<ConditionTerm> imports; // always joined with AND
+    QMap<QString, ConditionTerm> groups;
     int n = 0;
 };
 
@@ -97,12 +102,14 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
         m_boundValues.insert(p, value);
         return p;
     };
-    auto addToGroup = [&b](const QString &key, const QString &part) {
-        QString &g = b.groups[key];
-        if (!g.isEmpty())
-            g += QLatin1String(" OR ");
-        g += part;
+    auto addToGroup = [&b](const QString &key, const QString &part, const QStringList &tables) {
+        ConditionTerm &g = b.groups[key];
+        if (!g.text.isEmpty())
+            g.text += QLatin1String(" OR ");
+        g.text += part;
+        g.tables = tables;
     };
+    auto addClause = [&b](const QString &text, const QString &table) { b.clauses.append({b.joiner + text, {table}}); };
 
     if (dataType == QLatin1String("date_range_relative")) {
         const QString role = c.value(QStringLiteral("table_role")).toString();
@@ -122,12 +129,12 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
             const QString to = bind(yearsTo);
             const QString plus = bind(QStringLiteral("+1 day"));
             const QString from = bind(yearsFrom);
-            b.clauses += b.joiner + QStringLiteral("(%1 BETWEEN date('now', %2, %3) AND date('now', %4))")
-                                        .arg(role, to, plus, from);
+            addClause(QStringLiteral("(%1 BETWEEN date('now', %2, %3) AND date('now', %4))").arg(role, to, plus, from),
+                      tableOfRole(role));
         } else if (min >= 0) {
-            b.clauses += b.joiner + role + QStringLiteral(" <= date('now', %1)").arg(bind(yearsFrom));
+            addClause(role + QStringLiteral(" <= date('now', %1)").arg(bind(yearsFrom)), tableOfRole(role));
         } else if (max >= 0) {
-            b.clauses += b.joiner + role + QStringLiteral(" > date('now', %1)").arg(bind(yearsTo));
+            addClause(role + QStringLiteral(" > date('now', %1)").arg(bind(yearsTo)), tableOfRole(role));
         } else {
             qDebug() << "Invalid range: neither bound given";
         }
@@ -139,7 +146,7 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
         }
         const QString from = bind(c.value(QStringLiteral("dateFrom")).toString());
         const QString to = bind(c.value(QStringLiteral("dateTo")).toString());
-        b.clauses += b.joiner + QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(role, from, to);
+        addClause(QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(role, from, to), tableOfRole(role));
     } else if (dataType == QLatin1String("single_value")) {
         const QString table = c.value(QStringLiteral("table")).toString();
         if (!acceptedTables().contains(table)) {
@@ -158,10 +165,10 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
         if (type == QLatin1String("equal") || type == QLatin1String("greater") || type == QLatin1String("smaller")) {
             const QString op = type == QLatin1String("equal") ? QStringLiteral(" = ")
                                : type == QLatin1String("greater") ? QStringLiteral(" > ") : QStringLiteral(" < ");
-            addToGroup(column, column + op + p);
+            addToGroup(column, column + op + p, {table});
             m_boundValues.insert(p, value);
         } else if (type == QLatin1String("like")) {
-            b.clauses += b.joiner + column + QStringLiteral(" LIKE ") + p + QStringLiteral(" ESCAPE '\\'");
+            addClause(column + QStringLiteral(" LIKE ") + p + QStringLiteral(" ESCAPE '\\'"), table);
             m_boundValues.insert(p, likeContains(value));
         } else {
             qDebug().nospace() << "Invalid comparison_type '" << qUtf8Printable(type) << "' for data type '"
@@ -174,14 +181,14 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
             return;
         }
         const QString p = bind(c.value(QStringLiteral("value")).toString());
-        addToGroup(QStringLiteral("<operators>"),
-                   QStringLiteral("creators.%1 = %2 OR modifiers.%1 = %2").arg(col, p));
+        addToGroup(QStringLiteral("<operators>"), QStringLiteral("creators.%1 = %2 OR modifiers.%1 = %2").arg(col, p),
+                   {QStringLiteral("creators"), QStringLiteral("modifiers")});
     } else if (dataType == QLatin1String("custom")) {
         const QString p = bind(likeContains(c.value(QStringLiteral("pattern")).toString()));
         const QString clause = getPatternClause(p);
         // A list without a search clause keeps every row rather than
         // producing an empty group.
-        addToGroup(QStringLiteral("<custom>"), clause.isEmpty() ? QStringLiteral("1") : clause);
+        addToGroup(QStringLiteral("<custom>"), clause.isEmpty() ? QStringLiteral("1") : clause, {});
     } else if (dataType == QLatin1String("last_import")) {
         QStringList ids;
         const QStringList parts = c.value(QStringLiteral("value")).toString().split(QLatin1Char(','));
@@ -191,7 +198,8 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
             if (ok)
                 ids << QString::number(id);
         }
-        b.importClause += QStringLiteral(" AND (studies.id IN (%1))").arg(ids.join(QLatin1String(", ")));
+        b.imports.append({QStringLiteral(" AND (studies.id IN (%1))").arg(ids.join(QLatin1String(", "))),
+                          {QStringLiteral("studies")}});
     }
 }
 
@@ -207,7 +215,7 @@ QString VDXQueryModel::modifyQueryString(const QString &baseText)
     return statement;
 }
 
-QString VDXQueryModel::whereClause()
+QList<VDXQueryModel::ConditionTerm> VDXQueryModel::buildTerms(QString *tail)
 {
     Built b;
     b.joiner = m_andPolicy ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
@@ -215,19 +223,42 @@ QString VDXQueryModel::whereClause()
     for (const QVariant &element : std::as_const(m_conditions))
         appendCondition(element.toMap(), b);
 
-    QString where = QStringLiteral("1");
-    if (m_andPolicy)
-        where += b.clauses;
-    else if (!b.clauses.isEmpty())
+    QList<ConditionTerm> terms;
+    if (m_andPolicy) {
+        terms = b.clauses;
+    } else if (!b.clauses.isEmpty()) {
         // The "or" conditions form one alternative among themselves; grouped
         // conditions and the last import still narrow it.
-        where += QStringLiteral(" AND (0") + b.clauses + QLatin1Char(')');
-    where += b.importClause;
+        ConditionTerm alternative{QStringLiteral(" AND (0"), {}};
+        for (const ConditionTerm &c : std::as_const(b.clauses)) {
+            alternative.text += c.text;
+            for (const QString &t : c.tables)
+                if (!alternative.tables.contains(t))
+                    alternative.tables << t;
+        }
+        alternative.text += QLatin1Char(')');
+        terms << alternative;
+    }
+    terms += b.imports;
     for (auto it = b.groups.cbegin(); it != b.groups.cend(); ++it)
-        where += QStringLiteral(" AND (") + it.value() + QLatin1Char(')');
-    where += QStringLiteral("%1");
+        terms << ConditionTerm{QStringLiteral(" AND (") + it->text + QLatin1Char(')'), it->tables};
+    *tail = QStringLiteral("%1");
     if (!m_boundValues.isEmpty())
-        where += QStringLiteral(" COLLATE NOCASE");
+        *tail += QStringLiteral(" COLLATE NOCASE");
+    return terms;
+}
 
-    return QStringLiteral(" WHERE ") + where + m_groupClause;
+QString VDXQueryModel::joinWhere(const QList<ConditionTerm> &terms, const QString &tail)
+{
+    QString where = QStringLiteral(" WHERE 1");
+    for (const ConditionTerm &t : terms)
+        where += t.text;
+    return where + tail;
+}
+
+QString VDXQueryModel::whereClause()
+{
+    QString tail;
+    const QList<ConditionTerm> terms = buildTerms(&tail);
+    return joinWhere(terms, tail) + m_groupClause;
 }

@@ -138,6 +138,10 @@ void VDXQueryModel::setInnerClause(const QString &value)
     m_innerClause = value;
     m_innerStatement = statement;
     m_innerValues = values;
+    m_innerSmall = false;
+    for (const VDXQueryModel *m : liveModels())
+        if (m != this && !value.isEmpty() && m->m_lastExecutedQuery == value)
+            m_innerSmall = m->m_readWhole;
     emit innerClauseChanged();
 }
 
@@ -158,7 +162,9 @@ bool VDXQueryModel::setBaseQuery(const QString &text)
             return false;
         }
     }
+    m_filling = true;
     setQuery(std::move(q));
+    m_filling = false;
     storage::parkQuery(query());
     if (lastError().isValid())
         return false;
@@ -166,7 +172,62 @@ bool VDXQueryModel::setBaseQuery(const QString &text)
     m_roles.clear();
     for (int i = 0; i < record.count(); ++i)
         m_roles.insert(Qt::UserRole + 1 + i, record.fieldName(i).toUtf8());
+    // A list of one table whose integer primary key is the column id pages
+    // by it; any other base query runs from its start for every page.
+    m_autoKey.clear();
+    m_autoKeyColumn = -1;
+    m_autoTable.clear();
+    static const QRegularExpression single(QStringLiteral("^\\s*SELECT\\s+.*\\s+FROM\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = single.match(text);
+    const int idColumn = uniqueRoleColumn(QStringLiteral("id"));
+    if (m.hasMatch() && idColumn >= 0 && !text.contains(QLatin1String(" JOIN "), Qt::CaseInsensitive)) {
+        const QString table = m.captured(1);
+        QSqlQuery info(storage::db());
+        // `table` passed the identifier pattern above.
+        if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+            while (info.next())
+                if (info.value(1).toString() == QLatin1String("id") && info.value(5).toInt() == 1
+                    && info.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
+                    m_autoKey = table + QStringLiteral(".id");
+                    m_autoKeyColumn = idColumn;
+                    m_autoTable = table;
+                }
+    }
     return true;
+}
+
+int VDXQueryModel::uniqueRoleColumn(const QString &name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    int column = -1;
+    for (auto it = m_roles.cbegin(); it != m_roles.cend(); ++it) {
+        if (it.value() != utf8)
+            continue;
+        if (column >= 0)
+            return -1;
+        column = it.key() - Qt::UserRole - 1;
+    }
+    return column;
+}
+
+QString VDXQueryModel::readable(const QString &statement) const
+{
+    QHash<QString, QString> values = m_boundValues;
+    for (auto it = m_innerValues.cbegin(); it != m_innerValues.cend(); ++it)
+        values.insert(it.key(), it.value());
+    static const QRegularExpression names(QStringLiteral(":(pattern|inner)\\d+\\b"));
+    QString out;
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = names.globalMatch(statement); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += statement.mid(last, m.capturedStart() - last);
+        const auto found = values.constFind(m.captured(0));
+        out += found != values.cend() ? sqlLiteral(found.value()) : m.captured(0);
+        last = m.capturedEnd();
+    }
+    return out + statement.mid(last);
 }
 
 bool VDXQueryModel::roleExists(const QString &name) const
@@ -185,90 +246,6 @@ bool VDXQueryModel::sortColumnAccepted() const
     static const QRegularExpression prefixed(QStringLiteral("^[A-Za-z0-9_]+\\.(.+)$"));
     const QRegularExpressionMatch m = prefixed.match(m_sortColumn);
     return m.hasMatch() && roleExists(m.captured(1));
-}
-
-void VDXQueryModel::rebuildQuery()
-{
-    m_lastExecutedQuery.clear();
-    if (m_baseQuery.isEmpty()) {
-        qDebug() << "No base query set!";
-        return;
-    }
-    if (m_roles.isEmpty()) {
-        qDebug() << "No roles available!";
-        return;
-    }
-    // The narrow statement of the same rows counts them and is what another
-    // list takes over as its cross-filter. Built first: the full statement
-    // then leaves its own bound values (the same ones) in place.
-    const QString narrowBase = narrowBaseQuery();
-    const QString narrow = narrowBase.isEmpty() ? QString() : narrowBase + whereClause();
-    const QString statement = modifyQueryString(m_baseQuery);
-    const QString inner = getInnerClause();
-    const QString text = QString(statement).replace(QLatin1String("%1"), inner);
-    QSqlQuery q(storage::db());
-    q.prepare(text);
-    bindAll(q, !inner.isEmpty());
-
-    const QString withoutInner = QString(statement).replace(QLatin1String("%1"), QString());
-    m_statementWithoutInner = narrow.isEmpty() ? withoutInner : QString(narrow).replace(QLatin1String("%1"), QString());
-    QString readable;
-    qsizetype last = 0;
-    for (QRegularExpressionMatchIterator it = ownPlaceholder().globalMatch(withoutInner); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        readable += withoutInner.mid(last, m.capturedStart() - last);
-        const auto found = m_boundValues.constFind(m.captured(0));
-        readable += found != m_boundValues.cend() ? sqlLiteral(found.value()) : m.captured(0);
-        last = m.capturedEnd();
-    }
-    readable += withoutInner.mid(last);
-    m_lastExecutedQuery = readable;
-
-    if (!vdx::archive::mayRead()) {
-        qDebug() << "List refused: the logged operator may not read the archive";
-        return;
-    }
-    if (!q.exec()) {
-        storage::queryFailed(QStringLiteral("VDXQueryModel::rebuildQuery()"), q);
-        return;
-    }
-    // A large result is not read to its end for its size: its rows are
-    // counted by a statement of their own.
-    int rows = q.size();
-    if (rows < 0) {
-        const QString counted = narrow.isEmpty() ? text : QString(narrow).replace(QLatin1String("%1"), inner);
-        QSqlQuery counter(storage::db());
-        counter.prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(counted));
-        bindAll(counter, !inner.isEmpty());
-        if (!counter.exec() || !counter.next()) {
-            storage::queryFailed(QStringLiteral("VDXQueryModel::rebuildQuery()"), counter);
-            return;
-        }
-        rows = counter.value(0).toInt();
-    }
-    m_count = rows;
-    emit countChanged();
-    setQuery(std::move(q));
-    while (QSqlQueryModel::rowCount() < kPrefetchRows && canFetchMore())
-        QSqlQueryModel::fetchMore();
-    storage::parkQuery(query());
-    emit queryChanged();
-}
-
-void VDXQueryModel::bindAll(QSqlQuery &query, bool withInner)
-{
-    bindQueryValues(query);
-    if (withInner)
-        for (auto it = m_innerValues.cbegin(); it != m_innerValues.cend(); ++it)
-            query.bindValue(it.key(), it.value());
-}
-
-void VDXQueryModel::fetchMore(const QModelIndex &parent)
-{
-    QSqlQueryModel::fetchMore(parent);
-    // The view asks again when it scrolls; until then the list holds no lock
-    // on the archive file.
-    storage::parkQuery(query());
 }
 
 void VDXQueryModel::refresh()

@@ -4,7 +4,11 @@
 
 #include <QHash>
 #include <QSqlQueryModel>
+#include <QStringList>
 #include <QVariant>
+
+#include <atomic>
+#include <memory>
 
 class QSqlQuery;
 
@@ -24,7 +28,8 @@ class VDX_COMMON_EXPORT VDXQueryModel : public QSqlQueryModel
     Q_PROPERTY(QString innerClause READ innerClause WRITE setInnerClause NOTIFY innerClauseChanged)
 
 public:
-    // Rows a run loads before it reports; views fetch the rest on demand.
+    // Rows a run loads before it reports; views fetch the rest on demand,
+    // a page of about as many rows per request.
     static constexpr int kPrefetchRows = 512;
 
     explicit VDXQueryModel(QObject *parent = nullptr);
@@ -52,8 +57,50 @@ public:
     // nothing written by a screen ever becomes SQL text.
     void setInnerClause(const QString &value);
 
+    // One part of the WHERE text that the conditions make, AND-ed with the
+    // others; `tables` are the tables and aliases its text names (none for a
+    // search, whose clause names the list's own columns).
+    struct ConditionTerm
+    {
+        QString text; // with its leading " AND "
+        QStringList tables;
+    };
+
+    // How a run reads the list's rows. The statement is select + where (its
+    // %1 marker replaced by the cross-filter) + group + the order.
+    struct ListStatement
+    {
+        QString select;  // "SELECT ... FROM ... ", no WHERE
+        QString where;   // " WHERE ..." with the marker %1
+        QString group;   // " GROUP BY ..." or empty
+        // The same rows with fewer columns, for counting them and for
+        // narrowing another list (with the same where; the group only for
+        // counting). Empty: select.
+        QString narrow;
+        // A unique expression of a row that is never null, and the result
+        // column that holds it: a page then goes on from the last row shown.
+        // Empty: every page runs the statement from its start.
+        QString key;
+        int keyColumn = -1;
+        // The expression behind a role, where it is not the role's name.
+        QHash<QString, QString> expressions;
+        // A table whose columns a sort may name as "table.column".
+        QString table;
+    };
+
+    // " WHERE 1" with `terms`, then `tail`.
+    static QString joinWhere(const QList<ConditionTerm> &terms, const QString &tail);
+
     // Placeholder name to value of the last built statement.
     QHash<QString, QString> boundValues() const { return m_boundValues; }
+    // Whether `count` is the exact number of rows of the last run. A result
+    // larger than the first page is counted after that page is shown; until
+    // then `count` is the number of rows loaded, or the total of the same
+    // list before the archive last changed.
+    bool countExact() const { return m_countExact; }
+    // The statement of the last run's first page, its values written in as
+    // literals: what the logs and the benchmarks show of a run.
+    QString lastPageStatement() const { return m_lastPageStatement; }
 
     Q_INVOKABLE QVariant data(const QModelIndex &item, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override { return m_roles; }
@@ -85,25 +132,38 @@ protected:
     virtual void bindQueryValues(QSqlQuery &query);
     virtual QString getInnerClause();
     virtual QString getPatternClause(const QString &placeholder);
-    // A cheaper base of the same rows for counting them and for narrowing
-    // other lists: the same FROM with only the columns the conditions,
-    // the search and the cross-filter name. Empty: the base query itself.
-    virtual QString narrowBaseQuery() const { return QString(); }
+    // The statement a run uses for the conditions as built (the head "1", the
+    // terms, then `tail`: the marker and the collation). The default is the
+    // base query with them and the group clause; a list of one table whose
+    // integer key `id` is a result column pages by that key.
+    virtual ListStatement listStatement(const QList<ConditionTerm> &terms, const QString &tail) const;
 
     // The statement of the accepted cross-filter, its placeholders renamed
     // so they cannot meet this list's own; empty when there is none.
     QString innerStatement() const { return m_innerStatement; }
+    // Whether the list the cross-filter comes from was read whole by its
+    // last run: its rows are few, and looking them up is cheaper than
+    // testing every row of this list against them.
+    bool innerIsSmall() const { return m_innerSmall; }
 
 private:
     struct Built;
+    class Keyset;
     void appendCondition(const QVariantMap &c, Built &b);
     void bindAll(QSqlQuery &query, bool withInner);
     // " WHERE ..." with the conditions, the cross-filter marker and
     // groupClause; rebuilds boundValues.
     QString whereClause();
+    // The conditions as terms, and the text after them; rebuilds boundValues.
+    QList<ConditionTerm> buildTerms(QString *tail);
     bool roleExists(const QString &name) const;
     bool sortColumnAccepted() const;
-    QString statementWithoutInner() const { return m_statementWithoutInner; }
+    // The column of a role that only one column has, else -1.
+    int uniqueRoleColumn(const QString &name) const;
+    QString readable(const QString &statement) const;
+    // Counts the rows of a large result beside the screens; the total comes
+    // as countChanged, unless a newer run came first.
+    void startCount(const QString &text, const QHash<QString, QString> &values, const QString &stamp);
 
     QHash<int, QByteArray> m_roles;
     QString m_baseQuery;
@@ -120,4 +180,24 @@ private:
     QHash<QString, QString> m_innerValues;
     QString m_lastExecutedQuery;
     QString m_statementWithoutInner;
+    QString m_lastPageStatement;
+    bool m_innerSmall = false;
+    // Set by a run whose first page held every row of the result.
+    bool m_readWhole = false;
+    bool m_filling = false;
+    bool m_countExact = true;
+    // The row key of a list of one table (see listStatement).
+    QString m_autoKey;
+    int m_autoKeyColumn = -1;
+    QString m_autoTable;
+    // The last exact total, with what it counted and when.
+    struct KeptCount
+    {
+        QString text;
+        QHash<QString, QString> values;
+        QString stamp;
+        int total = -1;
+    } m_kept;
+    int m_countGeneration = 0;
+    std::shared_ptr<std::atomic_int> m_latestCount;
 };

@@ -370,11 +370,13 @@ private slots:
         QSignalSpy count(&tags, &VDXQueryModel::countChanged);
         QSignalSpy done(&tags, &VDXQueryModel::queryChanged);
         tags.setConditions({search(QStringLiteral("bulk"))});
+        // The total is counted after the first page, and is exact when it comes.
+        QTRY_VERIFY(tags.countExact());
         QCOMPARE(tags.count(), 2000);
         QVERIFY(tags.rowCount() >= VDXQueryModel::kPrefetchRows);
         // The list holds what it shows plus a page, never the whole result.
         QVERIFY(tags.rowCount() < 2 * VDXQueryModel::kPrefetchRows);
-        QCOMPARE(count.count(), 1);
+        QCOMPARE(count.count(), 2);
         QCOMPARE(done.count(), 1);
 
         // While the list waits for its view, another thread's connection
@@ -398,8 +400,12 @@ private slots:
             names.insert(tags.get(row).value(QStringLiteral("name")).toString());
         QCOMPARE(names.size(), 2000);
         QVERIFY(shown < 2000);
+        // After a change of the archive the last total shows until the new one comes.
         tags.refresh();
-        QCOMPARE(count.count(), 2);
+        QCOMPARE(count.count(), 3);
+        QCOMPARE(tags.count(), 2000);
+        QTRY_VERIFY(tags.countExact());
+        QCOMPARE(tags.count(), 2000);
         QVERIFY(vdxtest::Archive::exec(QStringLiteral("DELETE FROM tags WHERE id > 0")));
     }
 
