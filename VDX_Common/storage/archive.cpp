@@ -26,6 +26,8 @@ namespace storage {
 namespace {
 
 const char kCheckConnection[] = "test_vdxdb";
+const char kUpgradeScript[] = ":/sql/update500.sql";
+const char kIndexScript[] = ":/sql/update501.sql";
 const char kCreateConnection[] = "create_vdxdb";
 // Long enough for another start's check and restore of a large archive.
 const int kStartLockWaitMs = 120000;
@@ -108,6 +110,9 @@ bool createArchiveFile(const QString &path, const QString &scriptResource)
             ok = version.exec(QStringLiteral("PRAGMA user_version")) && version.next()
                 && version.value(0).toInt() == kSchemaVersion;
         }
+        // A new archive gets the lists' indexes before anyone can open it.
+        if (ok)
+            ok = updateDB(c, QString::fromLatin1(kIndexScript));
     }
     removeConnection(QString::fromLatin1(kCreateConnection));
     QString detail;
@@ -208,20 +213,40 @@ bool upgradeOnConnection(const QString &name, const QString &path)
         if (!versionWarning()(version))
             std::exit(0);
     }
-    if (version > 500) {
+    // A newer version's archive is left as that version made it.
+    if (version > kSchemaVersion) {
         c.rollback();
         return true;
     }
-    if (!updateDB(c, QStringLiteral(":/sql/update500.sql"))) {
+    const auto schemaVersion = [&c] {
+        QSqlQuery q(c);
+        return q.exec(QStringLiteral("PRAGMA schema_version")) && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    const qint64 schemaBefore = schemaVersion();
+    const bool old = version <= 500;
+    // An old archive gets the schema and the lists' indexes in this one
+    // transaction; a current one the indexes it lacks, once. An index
+    // changes no stored row, so the archive stays of this version to every
+    // reader, the programs before the indexes included.
+    if ((old && !updateDB(c, QString::fromLatin1(kUpgradeScript))) || !updateDB(c, QString::fromLatin1(kIndexScript))) {
         c.rollback();
         return false;
     }
-    QSqlQuery mark(c);
-    if (!mark.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
+    if (old) {
+        QSqlQuery mark(c);
+        if (!mark.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
+            c.rollback();
+            return false;
+        }
+    } else if (schemaVersion() == schemaBefore) {
         c.rollback();
-        return false;
+        return true;
     }
-    qDebug() << "Database updated to version" << kSchemaVersion;
+    notifyStartStep(ArchiveStartStep::UpgradeApplied);
+    if (old)
+        qDebug() << "Database updated to version" << kSchemaVersion;
+    else
+        qDebug() << "Database indexes for the lists made";
     return c.commit();
 }
 
@@ -288,27 +313,8 @@ bool initDatabase()
         qFatal("Updating DB Failed");
     }
     markArchiveOpen(path, passphrase);
-    ensureListIndexes();
     finishInterruptedDocumentWrites();
     return true;
-}
-
-void ensureListIndexes()
-{
-    // An index changes no stored row, so archives of the same schema version
-    // with or without it are the same archive to every reader.
-    static const struct { const char *table; const char *sql; } indexes[] = {
-        {"documents", "CREATE INDEX IF NOT EXISTS documents_study_id_index ON documents (study_id)"},
-        {"files", "CREATE INDEX IF NOT EXISTS files_study_id_index ON files (study_id)"},
-    };
-    const QStringList tables = db().tables();
-    for (const auto &index : indexes) {
-        if (!tables.contains(QLatin1String(index.table)))
-            continue;
-        QSqlQuery q(db());
-        if (!q.exec(QString::fromLatin1(index.sql)))
-            queryFailed(QStringLiteral("storage::initDatabase"), q);
-    }
 }
 
 } // namespace storage

@@ -73,9 +73,6 @@ VDX_COMMON_EXPORT bool closeDatabase();
 // a non-zero exit status.
 VDX_COMMON_EXPORT bool shutdownBackupFailed();
 
-// The indexes the lists and study loading rely on, made when missing.
-VDX_COMMON_EXPORT void ensureListIndexes();
-
 // Sound: opens with the pass phrase, passes the integrity check and holds
 // every table of the suite (see checkArchive).
 VDX_COMMON_EXPORT bool isDBConsistent(const QFile &file);

@@ -50,6 +50,7 @@ enum class ArchiveStartStep {
     RestoreInPlace,  // the copy replaced the archive
     KeyWritten,      // a new pass phrase lies in its temporary file
     ArchiveBuilt,    // a new archive lies complete under its temporary name
+    UpgradeApplied,  // the upgrade scripts ran, their transaction not yet committed
 };
 using ArchiveStartObserver = std::function<void(ArchiveStartStep)>;
 VDX_COMMON_EXPORT void setArchiveStartObserver(ArchiveStartObserver observer);

@@ -58,6 +58,36 @@ private:
         return ok;
     }
 
+    // The indexes the archive makes for its lists, by name.
+    inline static const QString kListIndexes = QStringLiteral(
+        "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE "
+        "'sqlite_%' ORDER BY name)");
+    inline static const QString kListIndexNames = QStringLiteral(
+        "documents_creation_date_index,documents_id_vdx_index,documents_modification_date_index,"
+        "documents_study_id_index,documents_tags_tag_id_index,files_study_id_index,studies_creation_date_index,"
+        "studies_id_vdx_index,studies_modification_date_index,studies_patient_id_index,"
+        "studies_protocols_protocol_id_index");
+
+    // An archive as the versions before the lists' indexes left it.
+    static bool dropListIndexes(const QString &path, const QString &phrase)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), QStringLiteral("dropper"));
+            c.setDatabaseName(path);
+            if (c.open()) {
+                QSqlQuery q(c);
+                ok = q.exec(storage::keyStatement(phrase));
+                for (const QString &name : kListIndexNames.split(QLatin1Char(',')))
+                    ok = ok && q.exec(QStringLiteral("DROP INDEX ") + name);
+                ok = ok && q.exec(kListIndexes) && q.next() && q.value(0).isNull();
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("dropper"));
+        return ok;
+    }
+
     static QString scalar(const QString &sql)
     {
         QSqlQuery q(storage::db());
@@ -135,10 +165,11 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT group_concat(name, '|') FROM (SELECT name FROM tags ORDER BY id DESC)")),
                  QStringLiteral("Anterior Left|Anterior Right|Posterior Left|Posterior Right|Lateral Left|Lateral Right"));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM systemtags_doctypes")), QStringLiteral("18"));
-        // The lists' indexes come with every opening; they change no row.
+        // The lists' indexes come with the new archive; they change no row.
         QCOMPARE(scalar(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE "
                                        "type = 'index' AND name LIKE '%study_id_index' ORDER BY name)")),
                  QStringLiteral("documents_study_id_index,files_study_id_index"));
+        QCOMPARE(scalar(kListIndexes), kListIndexNames);
         QCOMPARE(scalar(QStringLiteral("SELECT doctype || systag_id FROM systemtags_doctypes WHERE id = 13")),
                  QStringLiteral("StiffnessAndIMT-1"));
         // The one-row rule of dicom_server, and the replacing recent-use tables.
@@ -344,27 +375,35 @@ private slots:
     {
         QTest::addColumn<int>("version");
         QTest::addColumn<bool>("upgraded");
-        QTest::newRow("500") << 500 << true;
-        QTest::newRow("400") << 400 << true;
-        QTest::newRow("0") << 0 << true;
-        QTest::newRow("501") << 501 << false;
+        QTest::addColumn<bool>("indexed"); // the archive already has the lists' indexes
+        QTest::newRow("500") << 500 << true << true;
+        QTest::newRow("400") << 400 << true << true;
+        QTest::newRow("0") << 0 << true << true;
+        QTest::newRow("501") << 501 << false << true;
+        QTest::newRow("500 without the lists' indexes") << 500 << true << false;
+        QTest::newRow("501 without the lists' indexes") << 501 << false << false;
     }
 
     void upgrade()
     {
         QFETCH(int, version);
         QFETCH(bool, upgraded);
+        QFETCH(bool, indexed);
         vdxtest::FreshDataRoot root;
         qputenv("VDX_ARCHIVE_PASSPHRASE", "upgrade key");
         QVERIFY(storage::createDataDirs());
         QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("upgrade key"), version, !upgraded,
                             QStringLiteral("mine")));
+        if (!indexed)
+            QVERIFY(dropListIndexes(storage::getDatabaseFilePath(), QStringLiteral("upgrade key")));
         vdxtest::MessageCapture capture;
         QVERIFY(storage::initDatabase());
         QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QString::number(upgraded ? 501 : version));
         QVERIFY(storage::db().tables().contains(QStringLiteral("dicom_server")));
         QCOMPARE(scalar(QStringLiteral("SELECT text FROM marker")), QStringLiteral("mine"));
+        QCOMPARE(scalar(kListIndexes), kListIndexNames);
         QCOMPARE(capture.contains(QStringLiteral("Database updated to version 501")), upgraded);
+        QCOMPARE(capture.contains(QStringLiteral("Database indexes for the lists made")), !upgraded && !indexed);
         QVERIFY(capture.contains(QStringLiteral("Database file is consistent")));
         storage::closeDatabase();
     }

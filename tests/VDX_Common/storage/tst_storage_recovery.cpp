@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -132,6 +133,60 @@ private:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("peek"));
         return found;
+    }
+
+    static bool onArchive(const QString &file, const QString &phrase, const std::function<bool(QSqlQuery &)> &work)
+    {
+        storage::registerSqlCipherDriver();
+        bool ok = false;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), QStringLiteral("schema"));
+            c.setDatabaseName(file);
+            c.setConnectOptions(QStringLiteral("OPEN_EXISTING=1"));
+            if (c.open()) {
+                QSqlQuery q(c);
+                ok = q.exec(storage::keyStatement(phrase)) && work(q);
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("schema"));
+        return ok;
+    }
+
+    // The archive as the version before the lists' indexes left it: version
+    // 500, without dicom_server, no index but those of its keys.
+    static bool makeOld(const QString &file, const QString &phrase)
+    {
+        return onArchive(file, phrase, [](QSqlQuery &q) {
+            QStringList indexes;
+            if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")))
+                return false;
+            while (q.next())
+                indexes << q.value(0).toString();
+            for (const QString &name : indexes)
+                if (!q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)))
+                    return false;
+            return q.exec(QStringLiteral("DROP TABLE dicom_server")) && q.exec(QStringLiteral("PRAGMA user_version = 500"));
+        });
+    }
+
+    // "<version>, <indexes made by statements> indexes, [no ]dicom_server".
+    static QString schemaOf(const QString &file, const QString &phrase)
+    {
+        QString out = QStringLiteral("<unreadable>");
+        onArchive(file, phrase, [&out](QSqlQuery &q) {
+            if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+                return false;
+            const QString version = q.value(0).toString();
+            if (!q.exec(QStringLiteral("SELECT count(*), (SELECT count(*) FROM sqlite_master WHERE name = 'dicom_server') "
+                                       "FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+                || !q.next())
+                return false;
+            out = QStringLiteral("%1, %2 indexes, %3dicom_server")
+                      .arg(version, q.value(0).toString(), q.value(1).toInt() ? QString() : QStringLiteral("no "));
+            return true;
+        });
+        return out;
     }
 
     static QByteArray bytes(const QString &path)
@@ -461,6 +516,8 @@ private slots:
             QTest::addRow("missing, at %s", step) << "missing" << step;
         for (const char *step : {"KeyWritten", "ArchiveBuilt"})
             QTest::addRow("new, at %s", step) << "new" << step;
+        // An archive of the version before, upgraded in one transaction.
+        QTest::addRow("never upgraded, at UpgradeApplied") << "old" << "UpgradeApplied";
         // Killed between making its lock file and writing its owner into it.
         for (const char *setup : {"damaged", "new"})
             QTest::addRow("%s, at LockMade", setup) << setup << "LockMade";
@@ -481,8 +538,11 @@ private slots:
             makeInstallation(in);
             if (QTest::currentTestFailed())
                 return;
-            expected = markersIn(in.newestBackup(), in.phrase());
-            if (setup == QLatin1String("damaged")) {
+            expected = markersIn(setup == QLatin1String("old") ? in.archive() : in.newestBackup(), in.phrase());
+            if (setup == QLatin1String("old")) {
+                QVERIFY(makeOld(in.archive(), in.phrase()));
+                QCOMPARE(schemaOf(in.archive(), in.phrase()), QStringLiteral("500, 0 indexes, no dicom_server"));
+            } else if (setup == QLatin1String("damaged")) {
                 damagePages(in.archive());
                 write(in.archive() + QStringLiteral("-journal"), QByteArray(4096, char(0x22)));
                 damaged = bytes(in.archive());
@@ -521,6 +581,11 @@ private slots:
             const Run killed = run(in, {QStringLiteral("die"), step});
             QVERIFY2(killed.killed, qPrintable(killed.out));
         }
+        if (setup == QLatin1String("old")) {
+            // Killed before its commit, the upgrade left the archive as it was.
+            QCOMPARE(schemaOf(in.archive(), in.phrase()), QStringLiteral("500, 0 indexes, no dicom_server"));
+            QCOMPARE(markersIn(in.archive(), in.phrase()), expected);
+        }
         const Run next = run(in, {QStringLiteral("start"), QStringLiteral("n")});
         QVERIFY2(next.code == 0, qPrintable(delay + story(in, next)));
         expected << QStringLiteral("n");
@@ -533,6 +598,8 @@ private slots:
             QVERIFY(anyFileHolds(in.faulty(), damaged));
         if (setup == QLatin1String("new"))
             QCOMPARE(in.phrase().size(), 64);
+        if (setup == QLatin1String("old"))
+            QCOMPARE(schemaOf(in.archive(), in.phrase()), QStringLiteral("501, 11 indexes, dicom_server"));
     }
 
     void heldEmptyLockIsWaitedFor()

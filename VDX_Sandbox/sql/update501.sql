@@ -1,0 +1,16 @@
+-- The columns the archive lists sort by and look rows up by, and those that
+-- a study's loading and the tag and protocol filters follow. A column that a
+-- filter compares with one of a few values (a document type, a sex) has none:
+-- without statistics the engine would take such an index for a selective one
+-- and read a third of the table in its order instead of the list's.
+CREATE INDEX IF NOT EXISTS documents_study_id_index ON documents (study_id);
+CREATE INDEX IF NOT EXISTS files_study_id_index ON files (study_id);
+CREATE INDEX IF NOT EXISTS studies_creation_date_index ON studies (creation_date);
+CREATE INDEX IF NOT EXISTS studies_modification_date_index ON studies (modification_date);
+CREATE INDEX IF NOT EXISTS studies_id_vdx_index ON studies (id_vdx);
+CREATE INDEX IF NOT EXISTS studies_patient_id_index ON studies (patient_id);
+CREATE INDEX IF NOT EXISTS documents_creation_date_index ON documents (creation_date);
+CREATE INDEX IF NOT EXISTS documents_modification_date_index ON documents (modification_date);
+CREATE INDEX IF NOT EXISTS documents_id_vdx_index ON documents (id_vdx);
+CREATE INDEX IF NOT EXISTS documents_tags_tag_id_index ON documents_tags (tag_id);
+CREATE INDEX IF NOT EXISTS studies_protocols_protocol_id_index ON studies_protocols (protocol_id);
