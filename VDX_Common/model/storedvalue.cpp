@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -453,6 +454,35 @@ bool readStoredValue(QDataStream &in, const QMetaProperty &property, QVariant &v
                      QString *reason)
 {
     return readStoredValue(in, property.metaType(), value, reason);
+}
+
+void unwrapScriptValues(QByteArray &bytes)
+{
+    // One pass over the bytes, the output never overtaking the input: a
+    // document file may be large.
+    static const QByteArray marker("QJSValue");
+    const qsizetype n = bytes.size();
+    char *d = bytes.data();
+    qsizetype read = 0;
+    qsizetype written = 0;
+    while (read < n) {
+        const qsizetype at = bytes.indexOf(marker, read);
+        const qsizetype plain = (at < 0 ? n : at) - read;
+        std::memmove(d + written, d + read, size_t(plain));
+        written += plain;
+        read += plain;
+        if (at < 0)
+            break;
+        if (read >= 9 && written >= 9) {
+            // 9 bytes before the name: type number, null flag, name length;
+            // 13 from it: the name, its zero and the script value's flag.
+            written -= 9;
+            read += 13;
+        } else {
+            d[written++] = d[read++];
+        }
+    }
+    bytes.truncate(written);
 }
 
 void readString(QDataStream &in, QString &s)

@@ -40,6 +40,11 @@ VDX_COMMON_EXPORT bool countFits(const QDataStream &in, quint64 count, quint64 i
 // The bytes one streamed double takes at the stream's precision.
 VDX_COMMON_EXPORT int streamedRealSize(const QDataStream &in);
 
+// Turns the variants that older screens stored as script values back into the
+// plain variants they hold, in place: the variant's header, the script
+// value's type name and its flag are dropped.
+VDX_COMMON_EXPORT void unwrapScriptValues(QByteArray &bytes);
+
 VDX_COMMON_EXPORT void readString(QDataStream &in, QString &s);
 VDX_COMMON_EXPORT void readBytes(QDataStream &in, QByteArray &b);
 VDX_COMMON_EXPORT void readPolygon(QDataStream &in, QPolygonF &polygon);

@@ -1,5 +1,7 @@
 #include "model/vdxmodel.h"
 
+#include "model/storedvalue.h"
+
 #include "services/authenticationmanager.h"
 #include "storage/database.h"
 
@@ -269,19 +271,7 @@ QString VDXModel::getAvailableID(const QString &table, const QString &id)
 
 QByteArray VDXModel::convertJSValueToQVariantMap(const QByteArray &bytes)
 {
-    static const QByteArray marker("QJSValue");
-    QByteArray out;
-    out.reserve(bytes.size());
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        if (i >= 9 && out.size() >= 9 && i + marker.size() <= bytes.size()
-            && bytes.mid(i, marker.size()) == marker) {
-            out.chop(9);
-            i += 13;
-            continue;
-        }
-        out.append(bytes.at(i));
-        ++i;
-    }
+    QByteArray out = bytes;
+    vdx::unwrapScriptValues(out);
     return out;
 }

@@ -6,6 +6,7 @@
 #include "model/patient.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
+#include "plugin/exchangeentry.h"
 #include "plugin/exchangefolder.h"
 
 #include <QDebug>
@@ -20,7 +21,18 @@ std::unique_ptr<StudyEntity> folderStudy(const QUrl &path)
 {
     auto study = std::make_unique<StudyEntity>();
     study->allocate();
-    if (!VDXModel::importObject(QDir(path.toLocalFile()).filePath(QStringLiteral("study")), study.get()))
+    const QString header = QDir(path.toLocalFile()).filePath(QStringLiteral("study"));
+    QFile file;
+    QString why;
+    if (!vdx::exchange::openEntry(header, file, &why)) {
+        qDebug().noquote() << "No study record read from " + QDir::toNativeSeparators(header) + ": " + why;
+        return nullptr;
+    }
+    QDataStream in(&file);
+    in.setVersion(vdx::exchange::kStreamVersion);
+    quint32 magic = 0;
+    quint32 version = 0;
+    if (!VDXModel::importObject(in, study.get(), magic, version))
         return nullptr;
     return study;
 }

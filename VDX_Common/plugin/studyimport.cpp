@@ -1,11 +1,13 @@
 // Reading an exchange folder (format versions 1 to 3) into the archive.
 
 #include "plugin/exchangefolder.h"
+#include "plugin/exchangeentry.h"
 
 #include "model/institute.h"
 #include "model/patient.h"
 #include "model/protocol.h"
 #include "model/safename.h"
+#include "model/storedvalue.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
 #include "model/studyfile.h"
@@ -17,6 +19,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaProperty>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -68,9 +71,39 @@ quint32 legacyDocumentMagic(const QString &studyType)
     return 0xD013A737;
 }
 
+// Links, pipes and devices are listed too, so that each is refused by name
+// rather than passed over without a word.
 QStringList folderEntries(const QDir &dir)
 {
-    return dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (!vdx::exchange::isPlainFolder(dir.path())) {
+        if (QFileInfo(dir.path()).isSymLink())
+            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(dir.path()) + ": a symbolic link, not a folder of its own";
+        return {};
+    }
+    return dir.entryList(QDir::Files | QDir::System, QDir::Name | QDir::IgnoreCase);
+}
+
+// Opens one entry of the folder; a refusal is logged with its reason.
+bool openLogged(const QString &path, QFile &file)
+{
+    QString why;
+    if (vdx::exchange::openEntry(path, file, &why))
+        return true;
+    qDebug().noquote() << "Refused " + QDir::toNativeSeparators(path) + ": " + why;
+    return false;
+}
+
+// An exchange record file: one record, nothing else.
+bool importRecordFile(const QString &path, VDXModel *model)
+{
+    QFile file;
+    if (!openLogged(path, file))
+        return false;
+    QDataStream in(&file);
+    in.setVersion(kStreamVersion);
+    quint32 magic = 0;
+    quint32 version = 0;
+    return VDXModel::importObject(in, model, magic, version);
 }
 
 // The study record and, in every format version, the patient right after it.
@@ -86,14 +119,14 @@ bool readStudyAndPatient(QDataStream &in, StudyEntity *study, quint32 &version)
 bool vdx::exchange::readStudyRecord(const QString &folder, StudyEntity *study, QString *error)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("study"));
-    QFile file(path);
-    if (!file.exists()) {
+    QFile file;
+    if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) {
         *error = QObject::tr("The folder holds no study: %1 is missing.").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QObject::tr("The study record cannot be opened: %1 (%2).")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+    QString why;
+    if (!vdx::exchange::openEntry(path, file, &why)) {
+        *error = QObject::tr("The study record cannot be opened: %1 (%2).").arg(QDir::toNativeSeparators(path), why);
         return false;
     }
     QDataStream in(&file);
@@ -165,8 +198,8 @@ int StudyImporter::run()
 
 bool StudyImporter::readHeader()
 {
-    QFile file(m_folder.filePath(QStringLiteral("study")));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openLogged(m_folder.filePath(QStringLiteral("study")), file))
         return false;
     QDataStream in(&file);
     in.setVersion(kStreamVersion);
@@ -264,7 +297,7 @@ bool StudyImporter::importFilesV2()
         qDebug() << "Importing file from" << path;
         StudyFile record(nullptr, QString());
         record.setAutoSave(false);
-        if (!VDXModel::importObject(path, &record)) {
+        if (!importRecordFile(path, &record)) {
             m_incomplete = true;
             continue;
         }
@@ -310,9 +343,9 @@ bool StudyImporter::copyMedia()
         }
         const QString from = vdx::childPath(m_folder, source);
         const QString to = vdx::childPath(storage, target);
-        QFile in(from);
-        if (from.isEmpty() || to.isEmpty() || !in.copy(to)) {
-            qDebug().noquote() << "Unable to copy study file '" + source + "'in the storage" << int(in.error());
+        QString why = QStringLiteral("the name leads out of its folder");
+        if (from.isEmpty() || to.isEmpty() || !vdx::exchange::copyEntry(from, to, &why)) {
+            qDebug().noquote() << "Unable to copy study file '" + source + "'in the storage: " + why;
             return false;
         }
     }
@@ -331,7 +364,7 @@ int StudyImporter::importDocumentsV1()
         const quint32 magic =
             legacyDocumentMagic(m_study->legacyInfo().value(QStringLiteral("study_type_v3")).toString());
         StudyDocument *doc = m_plugin->createPluginStudyDocument(magic);
-        if (!doc || !VDXModel::importObject(path, doc)) {
+        if (!doc || !importRecordFile(path, doc)) {
             qDebug() << "unable to import document";
             delete doc;
             m_incomplete = true;
@@ -370,20 +403,39 @@ int StudyImporter::importDocumentsV2()
 
 bool StudyImporter::importDocument(const QString &path, bool *opened)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString why;
+    if (!vdx::exchange::openEntry(path, file, &why)) {
+        // What is there but is no file is refused; the other documents follow.
+        const QFileInfo info(path);
+        if (info.isSymLink() || (info.exists() && !info.isFile())) {
+            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(path) + ": " + why;
+            qDebug() << "unable to import document";
+            return false;
+        }
         qDebug() << "Unable to load document type";
         *opened = false;
         return false;
     }
-    const QByteArray bytes = VDXModel::convertJSValueToQVariantMap(file.readAll());
-    QDataStream head(bytes);
+    // The class word first: a file of no known document is not read further.
+    QDataStream head(&file);
     quint32 magic = 0;
     head >> magic;
-    std::unique_ptr<StudyDocument> doc(m_plugin->createPluginStudyDocument(magic));
+    std::unique_ptr<StudyDocument> doc(head.status() == QDataStream::Ok ? m_plugin->createPluginStudyDocument(magic)
+                                                                         : nullptr);
+    QByteArray raw;
+    if (!doc || !file.seek(0) || !vdx::exchange::readEntry(file, vdx::exchange::kMaxDocumentBytes, raw, &why)) {
+        if (doc)
+            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(path) + ": " + why;
+        qDebug() << "unable to import document";
+        return false;
+    }
+    file.close();
+    vdx::unwrapScriptValues(raw);
+    const QByteArray &bytes = raw;
     QDataStream in(bytes);
     in.setVersion(m_version == 2 ? QDataStream::Qt_5_12 : kStreamVersion);
-    if (!doc || !readRecord(in, doc.get())) {
+    if (!readRecord(in, doc.get())) {
         qDebug() << "unable to import document";
         return false;
     }

@@ -32,17 +32,6 @@ bool isAtOrBelow(const QString &path, const QString &root)
     return !root.isEmpty() && (path == root || path.startsWith(root + QLatin1Char('/')));
 }
 
-bool syncFile(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
-#else
-    return true;
-#endif
-}
-
 // A short write says nothing; the write of the rest names the reason (a full
 // disk, mostly).
 bool writeAll(QFile &file, const QByteArray &bytes)
@@ -58,6 +47,17 @@ bool writeAll(QFile &file, const QByteArray &bytes)
 }
 
 } // namespace
+
+bool syncFile(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
 
 bool makeDirectory(const QString &path)
 {

@@ -4,6 +4,7 @@
 // start-up, restore and backups are built, each one either done whole or
 // leaving the previous state in place.
 
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 
@@ -14,6 +15,9 @@ namespace storage {
 inline constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 inline constexpr QFileDevice::Permissions kOwnerOnlyDir =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Has the file's bytes on disk (flushed and synced).
+bool syncFile(QFile &file);
 
 // Creates `path` when missing. Folders at and below the data root are made
 // owner-only; missing folders above it get the system's default.

@@ -21,6 +21,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using vdxtest::Archive;
 using vdxtest::StudyWorld;
 
@@ -71,6 +74,12 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.isEmpty() ? m_home.path() : home);
         p.setProcessEnvironment(env);
+        // A reader that allocates without bound fails here instead of
+        // taking the machine's memory.
+        p.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
+            setrlimit(RLIMIT_AS, &limit);
+        });
         p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_exchange_child"), args);
         if (!p.waitForFinished(120000))
             return {};
@@ -211,6 +220,8 @@ private slots:
     void hostileNames();
     void failedReExportKeepsOld();
     void uniquenessCheck();
+    void hostileEntries_data();
+    void hostileEntries();
 };
 
 void TestExchange::roundTripThroughSecondInstallation()
@@ -227,11 +238,22 @@ void TestExchange::roundTripThroughSecondInstallation()
              (QStringList{QString::number(s.alpha->id()), QString::number(s.beta->id())}));
     QCOMPARE(readAll(folder.filePath(s.clip->computePath())), randomBytes(300000, 1));
 
+    // Whatever mode the files came with, the archive keeps them for its owner.
+    QVERIFY(QFile::setPermissions(folder.filePath(s.clip->computePath()), QFile::ReadOwner | QFile::WriteOwner
+                                      | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     Receiver r;
     const QJsonObject source = r.run({QStringLiteral("dump")}, qEnvironmentVariable("XDG_DATA_HOME"));
     const QJsonObject got = r.import(dest);
     QVERIFY2(got.value(QStringLiteral("result")).toInt() > 0, qPrintable(r.log()));
     compareTables(got, source);
+    for (const StudyFile *f : {s.clip, s.still}) {
+        const QStringList stored = snapshot(r.home()).keys().filter(QRegularExpression(QStringLiteral("/\\d+/")
+                                                                                       + QRegularExpression::escape(f->namePrefix())));
+        QCOMPARE(stored.size(), 1);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(QDir(r.home()).filePath(stored.first())).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
     // Both links of the two-file document arrived.
     QCOMPARE(got.value(QStringLiteral("links")).toArray().size(), 3);
     QCOMPARE(got.value(QStringLiteral("stored")).toObject().size(), 4);
@@ -496,6 +518,83 @@ void TestExchange::uniquenessCheck()
     QVERIFY(!s.w.plugin.importStudy(QUrl::fromLocalFile(out.filePath(QStringLiteral("none"))), true));
     QVERIFY(s.study->remove());
     QVERIFY(s.w.plugin.checkImportStudyUnique(QUrl::fromLocalFile(dest)));
+}
+
+void TestExchange::hostileEntries_data()
+{
+    QTest::addColumn<QString>("entry");   // media, document or study
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("imported");   // the study arrives, without that entry
+    QTest::addColumn<QString>("refusal"); // what the log says about it
+
+    QTest::newRow("media file linked to a local file") << "media" << "link" << false << "a symbolic link";
+    QTest::newRow("media file that is a pipe") << "media" << "pipe" << false << "a pipe";
+    QTest::newRow("document linked to /dev/zero") << "document" << "zero" << true << "a symbolic link";
+    QTest::newRow("document that is a pipe") << "document" << "pipe" << true << "a pipe";
+    QTest::newRow("sparse document of 5 GiB") << "document" << "sparse" << true << "more than the";
+    QTest::newRow("document of 64 MiB claiming a longer text") << "document" << "64MiB" << true
+                                                               << "Refused stream data";
+    QTest::newRow("study record that is a pipe") << "study" << "pipe" << false << "a pipe";
+}
+
+void TestExchange::hostileEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, kind);
+    QFETCH(bool, imported);
+    QFETCH(QString, refusal);
+    Source s;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QVERIFY(s.exportTo(dest));
+    const QString path = entry == QLatin1String("media")      ? dest + QLatin1Char('/') + s.clip->computePath()
+                         : entry == QLatin1String("document") ? dest + QStringLiteral("/documents/%1").arg(s.alpha->id())
+                                                              : dest + QStringLiteral("/study");
+    const QString secret = out.filePath(QStringLiteral("secret.txt"));
+    writeAll(secret, "local patient list");
+    if (kind == QLatin1String("sparse")) {
+        QFile f(path);
+        QVERIFY(f.resize(qint64(5) << 30));
+    } else if (kind == QLatin1String("64MiB")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QDataStream o(&f);
+        o.setVersion(QDataStream::Qt_6_0);
+        // The document's own class word and version, then a name that claims
+        // more text than the file holds.
+        o << s.alpha->getClassMagic() << s.alpha->getClassVersion() << quint32(QMetaType::QString) << qint8(0)
+          << quint32(0xFFFFFFF0);
+        QVERIFY(f.resize(qint64(64) << 20));
+    } else {
+        QVERIFY(QFile::remove(path));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(secret, path));
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    Receiver r;
+    const QJsonObject got = r.import(dest);
+    QVERIFY2(!got.isEmpty(), "the import did not end");
+    QCOMPARE(got.value(QStringLiteral("result")).toInt() > 0, imported);
+    QVERIFY2(r.log().contains(refusal), qPrintable(r.log().right(3000)));
+    // Nothing of the local file reached the archive.
+    const QByteArray localBytes = QCryptographicHash::hash("local patient list", QCryptographicHash::Sha256).toHex();
+    for (const QJsonValue &hash : got.value(QStringLiteral("stored")).toObject())
+        QVERIFY(hash.toString().toLatin1() != localBytes);
+    if (imported) {
+        // The other document and both media files arrived.
+        QCOMPARE(got.value(QStringLiteral("documents")).toArray().size(), 1);
+        QCOMPARE(got.value(QStringLiteral("files")).toArray().size(), 2);
+    } else {
+        QCOMPARE(got.value(QStringLiteral("studies")).toArray().size(), 0);
+    }
+    if (entry == QLatin1String("study")) {
+        // Read on the caller's thread too, before any job starts.
+        QVERIFY(!s.w.plugin.checkImportStudyUnique(QUrl::fromLocalFile(dest)));
+        QVERIFY(!s.w.plugin.readImportStudyInfo(QUrl::fromLocalFile(dest)).value(QStringLiteral("error")).toString().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestExchange)
