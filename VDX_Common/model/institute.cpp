@@ -2,6 +2,7 @@
 
 #include "model/archiveaccess.h"
 #include "model/recordsupport.h"
+#include "model/storedvalue.h"
 
 #include <QMetaProperty>
 
@@ -108,8 +109,7 @@ bool Institute::importVersion(QDataStream &in, int storedVersion)
         if (!p.isStored() || qstrcmp(p.name(), "id_vdx") == 0)
             continue;
         QVariant value;
-        in >> value;
-        if (in.status() != QDataStream::Ok)
+        if (!vdx::readOlderValue(in, value, *meta, p.name()))
             return false;
         p.write(this, value);
     }

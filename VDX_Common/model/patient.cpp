@@ -2,6 +2,7 @@
 
 #include "model/archiveaccess.h"
 #include "model/recordsupport.h"
+#include "model/storedvalue.h"
 #include "storage/database.h"
 
 #include <QMetaProperty>
@@ -142,14 +143,12 @@ bool Patient::importVersion(QDataStream &in, int storedVersion)
             continue;
         if (qstrcmp(p.name(), "first_name") == 0) {
             QVariant identifier;
-            in >> identifier;
-            if (in.status() != QDataStream::Ok)
+            if (!vdx::readOlderValue(in, identifier, *meta, "id_vdx"))
                 return false;
             setIdVdx(identifier.toString());
         }
         QVariant value;
-        in >> value;
-        if (in.status() != QDataStream::Ok)
+        if (!vdx::readOlderValue(in, value, *meta, p.name()))
             return false;
         p.write(this, value);
     }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QDebug>
 #include <QImage>
 #include <QImageReader>
 #include <QIODevice>
@@ -483,6 +484,18 @@ void unwrapScriptValues(QByteArray &bytes)
         }
     }
     bytes.truncate(written);
+}
+
+bool readOlderValue(QDataStream &in, QVariant &value, const QMetaObject &meta, const char *field)
+{
+    QString why;
+    if (readStoredValue(in, QMetaType::fromType<QVariant>(), value, &why))
+        return true;
+    const bool cut = in.status() == QDataStream::ReadPastEnd;
+    qDebug().noquote() << QLatin1String(cut ? "Truncated" : "Refused") + QStringLiteral(" older stream data for class ")
+                              + QLatin1String(meta.className()) + QStringLiteral(" at ") + QLatin1String(field)
+                              + (cut ? QString() : QStringLiteral(": ") + why);
+    return false;
 }
 
 void readString(QDataStream &in, QString &s)

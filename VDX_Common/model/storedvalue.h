@@ -9,6 +9,7 @@
 #include <QVariant>
 
 class QMetaProperty;
+struct QMetaObject;
 
 // Bounded readers of the values stored in entity streams and exchange files.
 //
@@ -27,6 +28,12 @@ VDX_COMMON_EXPORT bool readStoredValue(QDataStream &in, QMetaType declared, QVar
                                        QString *reason = nullptr);
 VDX_COMMON_EXPORT bool readStoredValue(QDataStream &in, const QMetaProperty &property,
                                        QVariant &value, QString *reason = nullptr);
+
+// Reads one value of an older record, which older readers take whatever its
+// type (any type an entity holds). A refused or cut value is logged, naming
+// the class and the value's place in the record (`field`), and answers false.
+VDX_COMMON_EXPORT bool readOlderValue(QDataStream &in, QVariant &value, const QMetaObject &meta,
+                                      const char *field);
 
 // Lets values of a user type through; its stream operator must itself read
 // through the bounded readers below.

@@ -6,6 +6,7 @@
 #include "model/csvtext.h"
 #include "model/institute.h"
 #include "model/patient.h"
+#include "model/storedvalue.h"
 #include "model/user.h"
 #include "services/stringsmanager.h"
 #include "storage/database.h"
@@ -40,10 +41,15 @@ QString text(QObject *object, const char *property)
 bool StudyEntity::importVersion(QDataStream &in, int version)
 {
     if (version == 1) {
-        QVariant skipped, oldId, date1, date2, uuid, oldType, fileName, patient, creator, institute;
-        in >> skipped >> oldId >> date1 >> date2 >> uuid >> oldType >> fileName >> patient >> creator >> institute;
-        if (in.status() != QDataStream::Ok)
-            return false;
+        static const char *const kFields[] = {"objectName", "id",         "creation_date", "modification_date",
+                                              "plugin_uuid", "study_type", "file",          "patient_id",
+                                              "creator_id",  "institute_id"};
+        QVariant v[10];
+        for (int i = 0; i < 10; ++i)
+            if (!vdx::readOlderValue(in, v[i], *metaObject(), kFields[i]))
+                return false;
+        const QVariant &uuid = v[4], &oldType = v[5], &fileName = v[6], &patient = v[7], &creator = v[8],
+                       &institute = v[9];
         m_legacyInfo.clear();
         m_legacyInfo.insert(QStringLiteral("study_type_v3"), oldType.toString());
         m_legacyInfo.insert(QStringLiteral("file"), fileName.toString());
@@ -63,9 +69,9 @@ bool StudyEntity::importVersion(QDataStream &in, int version)
             const QMetaProperty p = meta->property(i);
             if (!p.isStored() || qstrcmp(p.name(), "measurements") == 0)
                 continue;
+            // Reading stops at the first value that is cut or refused.
             QVariant value;
-            in >> value;
-            if (in.status() != QDataStream::Ok)
+            if (!vdx::readOlderValue(in, value, *meta, p.name()))
                 break;
             p.write(this, value);
         }

@@ -1,6 +1,7 @@
 #include "model/user.h"
 
 #include "model/archiveaccess.h"
+#include "model/storedvalue.h"
 #include "model/vdxquerymodel.h"
 #include "services/authenticationmanager.h"
 #include "storage/database.h"
@@ -224,11 +225,14 @@ bool User::importVersion(QDataStream &in, int storedVersion)
 {
     if (storedVersion != 1)
         return false;
+    // Object name, id, the two dates, the three names, birth date, telephone
+    // number and e-mail.
+    static const char *const kFields[] = {"objectName", "id", "creation_date", "modification_date", "first_name",
+                                          "middle_name", "last_name", "birthdate", "telephone_number", "email"};
     QVariant values[10];
-    for (QVariant &v : values)
-        in >> v;
-    if (in.status() != QDataStream::Ok)
-        return false;
+    for (int i = 0; i < 10; ++i)
+        if (!vdx::readOlderValue(in, values[i], *metaObject(), kFields[i]))
+            return false;
     setId(values[1].toInt());
     set_creation_date(values[2].toDateTime());
     set_modification_date(values[3].toDateTime());

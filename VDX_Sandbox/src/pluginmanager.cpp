@@ -1,6 +1,8 @@
 #include "pluginmanager.h"
 
+#include "model/storedvalue.h"
 #include "model/studyentity.h"
+#include "plugin/exchangeentry.h"
 #include "plugin/vdxplugininterface.h"
 #include "services/stringsmanager.h"
 #include "storage/database.h"
@@ -145,9 +147,13 @@ bool PluginManager::registerPlugin(VDXPluginInterface *plugin, QQmlContext *cont
 QVariant PluginManager::pluginForStudyImport(const QUrl &studyUrl) const
 {
     VDXPluginInterface *none = nullptr;
-    QFile file(QDir(studyUrl.toLocalFile()).filePath(QStringLiteral("study")));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString header = QDir(studyUrl.toLocalFile()).filePath(QStringLiteral("study"));
+    QFile file;
+    QString why;
+    if (!vdx::exchange::openEntry(header, file, &why)) {
+        qDebug().noquote() << "No study record read from " + QDir::toNativeSeparators(header) + ": " + why;
         return QVariant::fromValue(none);
+    }
     QDataStream in(&file);
     // The exchange folder's writer uses this stream version.
     in.setVersion(QDataStream::Qt_6_0);
@@ -165,9 +171,11 @@ QVariant PluginManager::pluginForStudyImport(const QUrl &studyUrl) const
         if (!p.isStored())
             continue;
         QVariant value;
-        in >> value;
-        if (in.status() != QDataStream::Ok)
+        if (!vdx::readStoredValue(in, QMetaType::fromType<QVariant>(), value, &why)) {
+            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(header) + " at " + QLatin1String(p.name()) + ": "
+                                      + why;
             break;
+        }
         if (qstrcmp(p.name(), "plugin_uuid") == 0)
             return QVariant::fromValue(getPlugin(value.toString()));
     }

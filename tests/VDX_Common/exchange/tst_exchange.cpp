@@ -4,6 +4,7 @@
 
 #include "exchangeplugin.h"
 
+#include "../model/hostilerecords.h"
 #include "../studies/studiesfixture.h"
 
 #include "model/institute.h"
@@ -222,6 +223,8 @@ private slots:
     void uniquenessCheck();
     void hostileEntries_data();
     void hostileEntries();
+    void hostileOlderRecords_data();
+    void hostileOlderRecords();
 };
 
 void TestExchange::roundTripThroughSecondInstallation()
@@ -595,6 +598,68 @@ void TestExchange::hostileEntries()
         QVERIFY(!s.w.plugin.checkImportStudyUnique(QUrl::fromLocalFile(dest)));
         QVERIFY(!s.w.plugin.readImportStudyInfo(QUrl::fromLocalFile(dest)).value(QStringLiteral("error")).toString().isEmpty());
     }
+}
+
+void TestExchange::hostileOlderRecords_data()
+{
+    QTest::addColumn<QString>("record"); // the header record that is hostile
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<quint32>("version");
+
+    const QByteArray polygon = hostile::endlessPolygon(QDataStream::Qt_6_0);
+    QTest::newRow("study of version 1, endless outline") << "study" << polygon << 1u;
+    QTest::newRow("study of version 2, endless outline")
+        << "study" << hostile::endlessPolygon(QDataStream::Qt_5_12) << 2u;
+    QTest::newRow("patient of version 1, endless outline") << "patient" << polygon << 1u;
+    QTest::newRow("operator of version 1, endless outline") << "creator" << polygon << 1u;
+    QTest::newRow("institute of version 1, endless outline") << "institute" << polygon << 1u;
+    QTest::newRow("institute of version 1, bit array of length -1")
+        << "institute" << hostile::bitArrayOfLengthMinusOne(QDataStream::Qt_6_0) << 1u;
+}
+
+void TestExchange::hostileOlderRecords()
+{
+    QFETCH(QString, record);
+    QFETCH(QByteArray, value);
+    QFETCH(quint32, version);
+    StudyWorld w;
+    StudyEntity *study = w.newStudy();
+    Patient patient;
+    User op;
+    Institute inst;
+    QTemporaryDir out;
+    {
+        QFile header(out.filePath(QStringLiteral("study")));
+        QVERIFY(header.open(QIODevice::WriteOnly));
+        QDataStream o(&header);
+        o.setVersion(QDataStream::Qt_6_0);
+        const auto write = [&](const char *name, const VDXModel *model) {
+            if (record == QLatin1String(name))
+                header.write(hostile::olderRecord(model->getClassMagic(), version, value));
+            else
+                VDXModel::exportObject(o, model);
+            return record != QLatin1String(name);
+        };
+        // Everything after the hostile record is beside the point.
+        write("study", study) && write("patient", &patient) && write("creator", &op) && write("modifier", &op)
+            && write("institute", &inst);
+    }
+    QDir(out.path()).mkdir(QStringLiteral("files"));
+    QDir(out.path()).mkdir(QStringLiteral("documents"));
+    Receiver r;
+    const QJsonObject got = r.import(out.path());
+    QVERIFY2(!got.isEmpty(), "the import did not end");
+    QCOMPARE(got.value(QStringLiteral("result")).toInt(), -1);
+    QCOMPARE(got.value(QStringLiteral("studies")).toArray().size(), 0);
+    QVERIFY2(r.log().contains(QStringLiteral("Refused older stream data")), qPrintable(r.log().right(3000)));
+    if (record == QLatin1String("study")) {
+        // The 33 bytes are read on the caller's thread too. A version-2 study
+        // record is read up to its first bad value and counts as read.
+        QCOMPARE(QFileInfo(out.filePath(QStringLiteral("study"))).size(), 33);
+        QCOMPARE(w.plugin.checkImportStudyUnique(QUrl::fromLocalFile(out.path())), version == 2);
+        QVERIFY(!w.plugin.readImportStudyInfo(QUrl::fromLocalFile(out.path())).value(QStringLiteral("error")).toString().isEmpty());
+    }
+    delete study;
 }
 
 QTEST_MAIN(TestExchange)

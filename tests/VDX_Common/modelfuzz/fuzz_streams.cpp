@@ -1,8 +1,12 @@
 // libFuzzer target: arbitrary bytes as a damaged or crafted document stream
 // or exchange file, through the entity-stream reader, the exchange reader
-// (current and older versions) and the strict reader, with every kind of
+// (current and older versions), the strict reader and the reader of older
+// records (values of any type, one after the other), with every kind of
 // stored value the entities hold.
 #include "fuzzentity.h"
+#include "../model/hostilerecords.h"
+
+#include "model/storedvalue.h"
 
 #include "graphics/plaquedata.h"
 #include "graphics/rectext.h"
@@ -49,7 +53,10 @@ void fill(FuzzEntity &e)
 }
 
 // The first input byte picks the reader and the stream format.
-enum Mode { EntityStream, Exchange, Strict, ModeCount };
+enum Mode { EntityStream, Exchange, Strict, Older, ModeCount };
+
+// The most values one input of the older-record mode reads.
+constexpr int kMaxOlderValues = 64;
 
 QByteArray seed(Mode mode, bool older)
 {
@@ -62,6 +69,10 @@ QByteArray seed(Mode mode, bool older)
     out.setVersion(older ? QDataStream::Qt_5_12 : QDataStream::Qt_6_0);
     if (mode == Exchange) {
         VDXModel::exportObject(out, &e);
+    } else if (mode == Older) {
+        // What the older records hold: plain values one after the other.
+        out << QVariant(QString()) << QVariant(7) << QVariant(e.m_when) << QVariant(e.m_label)
+            << QVariant(QDate(1970, 2, 3)) << QVariant::fromValue(e.m_outline);
     } else if (older) {
         // An older version: the properties up to that version, older format.
         out << FuzzEntity::kMagic << quint32(1);
@@ -77,19 +88,37 @@ QByteArray seed(Mode mode, bool older)
     return bytes;
 }
 
+// The hostile records an exchange folder may carry, behind the byte that
+// picks the mode (their magic and version are read as values there too).
+QList<QByteArray> hostileSeeds()
+{
+    QList<QByteArray> out;
+    for (const bool older : {false, true}) {
+        const QDataStream::Version v = older ? QDataStream::Qt_5_12 : QDataStream::Qt_6_0;
+        const QByteArray mode(1, char(Older + ModeCount * int(older)));
+        out << mode + hostile::endlessPolygon(v) << mode + hostile::bitArrayOfLengthMinusOne(v)
+            << QByteArray(1, char(Exchange + ModeCount * int(older)))
+                   + hostile::olderRecord(FuzzEntity::kMagic, 1, hostile::endlessPolygon(v));
+    }
+    return out;
+}
+
 void writeSeeds()
 {
     const QByteArray dir = qgetenv("VDX_FUZZ_SEEDS");
     if (dir.isEmpty())
         return;
     QDir().mkpath(QString::fromLocal8Bit(dir));
-    int n = 0;
+    QList<QByteArray> seeds;
     for (int mode = 0; mode < ModeCount; ++mode)
-        for (const bool older : {false, true}) {
-            QFile f(QString::fromLocal8Bit(dir) + QStringLiteral("/seed%1").arg(n++));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(seed(Mode(mode), older));
-        }
+        for (const bool older : {false, true})
+            seeds << seed(Mode(mode), older);
+    seeds << hostileSeeds();
+    for (qsizetype n = 0; n < seeds.size(); ++n) {
+        QFile f(QString::fromLocal8Bit(dir) + QStringLiteral("/seed%1").arg(n));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(seeds.at(n));
+    }
 }
 
 } // namespace
@@ -122,9 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         VDXModel::importObject(in, &e, magic, version);
         break;
     }
-    default:
+    case Strict:
         e.deserialize(in);
         break;
+    default: {
+        QVariant value;
+        for (int i = 0; i < kMaxOlderValues && vdx::readOlderValue(in, value, FuzzEntity::staticMetaObject, "value"); ++i) {
+        }
+        break;
+    }
     }
     return 0;
 }

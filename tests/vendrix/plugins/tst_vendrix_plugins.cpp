@@ -1,6 +1,7 @@
 #include "pluginmanager.h"
 
 #include "../../VDX_Common/archivefixture/archivefixture.h"
+#include "../../VDX_Common/model/hostilerecords.h"
 #include "model/studyentity.h"
 #include "plugin/vdxplugininterface.h"
 #include "services/stringsmanager.h"
@@ -249,6 +250,21 @@ private slots:
         QDataStream(&f) << magic << quint32(3);
         f.close();
         QCOMPARE(owner(QUrl::fromLocalFile(cut)), QStringLiteral("<null>"));
+        // 33 bytes whose first value claims an outline of 2^32 - 1 points,
+        // and a study file that is a link to another: both name nobody.
+        for (const quint32 version : {1u, 3u}) {
+            const QString hostileFolder = m_dir.filePath(QStringLiteral("hostile%1").arg(version));
+            QDir().mkpath(hostileFolder);
+            QFile h(hostileFolder + QStringLiteral("/study"));
+            QVERIFY(h.open(QIODevice::WriteOnly));
+            QCOMPARE(h.write(hostile::olderRecord(magic, version, hostile::endlessPolygon(QDataStream::Qt_6_0))), 33);
+            h.close();
+            QCOMPARE(owner(QUrl::fromLocalFile(hostileFolder)), QStringLiteral("<null>"));
+        }
+        const QString linked = m_dir.filePath(QStringLiteral("linked"));
+        QDir().mkpath(linked);
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("current/study")), linked + QStringLiteral("/study")));
+        QCOMPARE(owner(QUrl::fromLocalFile(linked)), QStringLiteral("<null>"));
         // The library's own exchange writer gives a folder the manager reads.
         StudyEntity study;
         study.setPluginUUID(kTamsel);
