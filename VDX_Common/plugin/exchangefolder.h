@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class Institute;
 class Patient;
@@ -35,7 +36,19 @@ void writeLinks(QDataStream &out, const Links &links);
 // Refuses a count that the bytes left in the stream cannot hold.
 bool readLinks(QDataStream &in, Links &links);
 
-// True for a folder this release may replace: it holds the file "study".
+// What a folder holds, sorted by whether an export writes it: the file
+// "study", the sub-folders "files" and "documents" with their files named by
+// row ids, and the media files that the folder's own file records name.
+// Links, and anything the suite does not write, are the user's.
+struct FolderEntries
+{
+    QStringList exported; // paths relative to the folder, files before their folders
+    QStringList foreign;
+};
+FolderEntries sortEntries(const QDir &dir);
+
+// True for a folder this release may replace: it holds the file "study" and
+// nothing the suite did not write.
 bool isExchangeFolder(const QDir &dir);
 
 // Reads the folder's study record and its patient into `study` (allocated by

@@ -1,6 +1,7 @@
 // Writing a study into an exchange folder.
 
 #include "plugin/exchangefolder.h"
+#include "plugin/exchangeentry.h"
 
 #include "model/institute.h"
 #include "model/patient.h"
@@ -16,6 +17,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -53,9 +55,91 @@ bool readLinks(QDataStream &in, Links &links)
     return true;
 }
 
+namespace {
+
+bool isPlainFile(const QFileInfo &info)
+{
+    return info.isFile() && !info.isSymLink();
+}
+
+bool isRowId(const QString &name)
+{
+    return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+constexpr QDir::Filters kEverything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+// The names under which the folder's file records have their media files
+// beside them, in the forms the readers look for (with and without the last
+// underscore).
+QSet<QString> recordedMedia(const QDir &records, const QStringList &entries)
+{
+    QSet<QString> names;
+    for (const QString &entry : entries) {
+        QFile file;
+        if (!openEntry(records.filePath(entry), file, nullptr))
+            continue;
+        QDataStream in(&file);
+        in.setVersion(kStreamVersion);
+        StudyFile record(nullptr, QString());
+        record.setAutoSave(false);
+        quint32 magic = 0;
+        quint32 version = 0;
+        if (!VDXModel::importObject(in, &record, magic, version))
+            continue;
+        const QString idVdx = record.property("id_vdx").toString();
+        if (idVdx.isEmpty())
+            continue;
+        QString name = record.namePrefix() + QLatin1Char('_') + idVdx + QLatin1Char('.') + record.ext();
+        names.insert(name);
+        name.remove(name.lastIndexOf(QLatin1Char('_')), 1);
+        names.insert(name);
+    }
+    return names;
+}
+
+} // namespace
+
+FolderEntries sortEntries(const QDir &dir)
+{
+    FolderEntries out;
+    QStringList folders;
+    QStringList records;
+    QList<QFileInfo> others;
+    for (const QFileInfo &info : dir.entryInfoList(kEverything, QDir::Name)) {
+        const QString name = info.fileName();
+        if (name == QLatin1String("study") && isPlainFile(info)) {
+            out.exported << name;
+        } else if ((name == QLatin1String("files") || name == QLatin1String("documents")) && info.isDir()
+                   && !info.isSymLink()) {
+            const qsizetype foreignBefore = out.foreign.size();
+            for (const QFileInfo &inner : QDir(info.filePath()).entryInfoList(kEverything, QDir::Name)) {
+                const QString path = name + QLatin1Char('/') + inner.fileName();
+                if (!isPlainFile(inner) || !isRowId(inner.fileName())) {
+                    out.foreign << path;
+                    continue;
+                }
+                out.exported << path;
+                if (name == QLatin1String("files"))
+                    records << inner.fileName();
+            }
+            (out.foreign.size() == foreignBefore ? folders : out.foreign) << name;
+        } else {
+            others << info;
+        }
+    }
+    const QSet<QString> media = recordedMedia(QDir(dir.filePath(QStringLiteral("files"))), records);
+    for (const QFileInfo &info : std::as_const(others))
+        (isPlainFile(info) && media.contains(info.fileName()) ? out.exported : out.foreign) << info.fileName();
+    // Files go before the folders that hold them.
+    out.exported << folders;
+    return out;
+}
+
 bool isExchangeFolder(const QDir &dir)
 {
-    return QFileInfo(dir.filePath(QStringLiteral("study"))).isFile();
+    const FolderEntries entries = sortEntries(dir);
+    return entries.foreign.isEmpty() && entries.exported.contains(QStringLiteral("study"));
 }
 
 } // namespace vdx::exchange
@@ -96,6 +180,20 @@ QList<int> rowIds(const QString &sql, int id)
     return ids;
 }
 
+// Removes what an export wrote into `path`, and the folder once it is empty.
+// Whatever else came into it since it was checked stays.
+bool removeExport(const QString &path)
+{
+    QDir dir(path);
+    bool whole = true;
+    for (const QString &entry : vdx::exchange::sortEntries(dir).exported) {
+        const QFileInfo info(dir.filePath(entry));
+        const bool gone = info.isDir() ? dir.rmdir(entry) : dir.remove(entry);
+        whole = whole && gone;
+    }
+    return QDir().rmdir(path) && whole;
+}
+
 // A missing object is written as an empty record (row id -1), so that every
 // reader finds the records it expects in their places.
 bool writeRecord(QDataStream &out, const VDXModel *model, const VDXModel &empty)
@@ -117,14 +215,23 @@ bool StudyExporter::run()
         qDebug() << "Error in absolute path of destination directory";
         return false;
     }
-    if (dest.exists()) {
+    if (dest.exists() || dest.isSymLink()) {
+        // Only what an export wrote is ever replaced: a folder that also holds
+        // the user's own files is left as it is.
         const QDir old(dest.absoluteFilePath());
         const bool replaceable = dest.isDir() && !dest.isSymLink()
                                  && (old.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
                                      || vdx::exchange::isExchangeFolder(old));
         if (!replaceable) {
+            QString detail;
+            if (dest.isDir() && !dest.isSymLink()) {
+                const QStringList foreign = vdx::exchange::sortEntries(old).foreign;
+                if (!foreign.isEmpty())
+                    detail = QStringLiteral(" (it holds ") + foreign.mid(0, 3).join(QStringLiteral(", "))
+                             + (foreign.size() > 3 ? QStringLiteral(", ...)") : QStringLiteral(")"));
+            }
             qDebug().noquote() << "Error in removing destination directory: " + dest.absoluteFilePath()
-                                      + " is neither empty nor a study exchange folder";
+                                      + " is neither empty nor a study exchange folder" + detail;
             return false;
         }
     }
@@ -272,7 +379,8 @@ bool StudyExporter::swapIn(const QString &staging)
             QDir().rename(aside, dest);
         return false;
     }
-    if (!aside.isEmpty() && !QDir(aside).removeRecursively())
-        qDebug().noquote() << "Unable to remove the earlier export " + aside;
+    if (!aside.isEmpty() && !removeExport(aside))
+        qDebug().noquote() << "Unable to remove the earlier export " + aside
+                                  + " whole: what the suite did not write stays there";
     return true;
 }

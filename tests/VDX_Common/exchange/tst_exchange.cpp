@@ -225,6 +225,7 @@ private slots:
     void hostileEntries();
     void hostileOlderRecords_data();
     void hostileOlderRecords();
+    void exportKeepsWhatTheSuiteDidNotWrite();
 };
 
 void TestExchange::roundTripThroughSecondInstallation()
@@ -660,6 +661,39 @@ void TestExchange::hostileOlderRecords()
         QVERIFY(!w.plugin.readImportStudyInfo(QUrl::fromLocalFile(out.path())).value(QStringLiteral("error")).toString().isEmpty());
     }
     delete study;
+}
+
+void TestExchange::exportKeepsWhatTheSuiteDidNotWrite()
+{
+    Source s;
+    QTemporaryDir out;
+    // A folder of the user's that happens to hold a file named "study".
+    const QString mine = out.filePath(QStringLiteral("my documents"));
+    QVERIFY(QDir().mkpath(mine + QStringLiteral("/files")));
+    writeAll(mine + QStringLiteral("/study"), "my study notes");
+    writeAll(mine + QStringLiteral("/letter.txt"), "keep me");
+    writeAll(mine + QStringLiteral("/files/7"), "my seventh file");
+    const QMap<QString, QByteArray> before = snapshot(mine);
+    QVERIFY(!s.exportTo(mine));
+    QCOMPARE(snapshot(mine), before);
+
+    // An earlier export the user put a file of their own into.
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QVERIFY(s.exportTo(dest));
+    writeAll(dest + QStringLiteral("/notes.txt"), "reviewed on Monday");
+    const QMap<QString, QByteArray> exported = snapshot(dest);
+    QVERIFY(!s.exportTo(dest));
+    QCOMPARE(snapshot(dest), exported);
+
+    // Only what the suite wrote: replaced as before.
+    QVERIFY(QFile::remove(dest + QStringLiteral("/notes.txt")));
+    s.alpha->m_value = 7.5;
+    QVERIFY(s.alpha->save());
+    QVERIFY(s.exportTo(dest));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+    Receiver r;
+    const QJsonObject got = r.import(dest);
+    QCOMPARE(got.value(QStringLiteral("stored")).toObject().value(s.alpha->getIdDate()).toDouble(), 7.5);
 }
 
 QTEST_MAIN(TestExchange)
