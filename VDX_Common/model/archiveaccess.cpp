@@ -3,6 +3,7 @@
 #include "services/authenticationmanager.h"
 #include "storage/database.h"
 
+#include <QDebug>
 #include <QSqlQuery>
 
 namespace vdx::archive {
@@ -17,6 +18,14 @@ bool mayWrite()
 {
     const AuthenticationManager *auth = AuthenticationManager::instance();
     return auth && auth->canWriteArchives();
+}
+
+bool mayWrite(const QString &operation)
+{
+    if (mayWrite())
+        return true;
+    qDebug().noquote() << operation + QStringLiteral(" refused: the logged operator may not write the archive");
+    return false;
 }
 
 int idFromVariant(const QVariant &value)

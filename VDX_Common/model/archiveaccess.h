@@ -18,6 +18,8 @@ namespace vdx::archive {
 // The logged operator's read-archives and write-archives rights.
 VDX_COMMON_EXPORT bool mayRead();
 VDX_COMMON_EXPORT bool mayWrite();
+// The write-archives right for `operation`; a refusal is logged, naming it.
+VDX_COMMON_EXPORT bool mayWrite(const QString &operation);
 
 // A row id read from the archive: NULL, a missing value or anything that is
 // no integer is -1, never 0.

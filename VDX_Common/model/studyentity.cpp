@@ -159,7 +159,7 @@ void StudyEntity::deleteFileRow(int fileId)
 bool StudyEntity::removeStudyFile(StudyFile *file)
 {
     qDebug() << "StudyEntity::removeStudyFile()";
-    if (!file)
+    if (!file || !vdx::archive::mayWrite(QStringLiteral("StudyEntity::removeStudyFile")))
         return false;
     bool result = true;
     const QString path = filePath(file->computePath());

@@ -2,6 +2,7 @@
 
 #include "model/studyentity.h"
 
+#include "model/archiveaccess.h"
 #include "model/associationfilters.h"
 #include "model/studydocument.h"
 #include "model/studyfile.h"
@@ -315,6 +316,8 @@ bool StudyEntity::loadDocumentFileLinks()
 
 bool StudyEntity::duplicateDoc(QObject *object, int docId)
 {
+    if (!vdx::archive::mayWrite(QStringLiteral("StudyEntity::duplicateDoc")))
+        return false;
     auto *plugin = object ? static_cast<VDXPluginInterface *>(object->qt_metacast(kPluginIid)) : nullptr;
     StudyDocument *source = getDocumentFromId(docId);
     if (!plugin || !source)

@@ -3,6 +3,7 @@
 
 #include "plugin/vdxplugininterface.h"
 
+#include "model/archiveaccess.h"
 #include "model/patient.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
@@ -114,6 +115,8 @@ bool VDXPluginInterface::checkImportStudyUnique(QUrl path)
 // keeps it.
 bool VDXPluginInterface::importStudy(QUrl path, bool overwrite)
 {
+    if (!vdx::archive::mayWrite(QStringLiteral("Study import")))
+        return false;
     int replaced = -1;
     if (overwrite) {
         const std::unique_ptr<StudyEntity> study = folderStudy(path);

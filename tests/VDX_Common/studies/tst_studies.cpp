@@ -3,10 +3,72 @@
 #include "model/studydocument.h"
 #include "storage/passphrase.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
+
+#include <functional>
 
 using vdxtest::Archive;
 using vdxtest::StudyWorld;
+
+namespace {
+
+// Every row of the tables a study touches and every file of the storage
+// folder with its size: what a refused write must leave as it was.
+QStringList archiveState()
+{
+    QStringList out;
+    for (const char *table : {"studies", "files", "documents", "documents_files", "documents_previews",
+                              "documents_tags", "studies_protocols", "patients", "operators"}) {
+        QSqlQuery q(storage::db());
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))))
+            out << QStringLiteral("%1: <failed>").arg(QLatin1String(table));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            out << QLatin1String(table) + QStringLiteral(": ") + row.join(QLatin1Char('|'));
+        }
+    }
+    QDirIterator it(storage::getStorageDir().path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out << path + QStringLiteral(": ") + QString::number(QFileInfo(path).size());
+    }
+    return out;
+}
+
+// A stored study with a media file on disk and a document linked to it.
+struct StoredStudy
+{
+    StoredStudy()
+    {
+        study = w.newStudy();
+        file = study->addStudyFile(QStringLiteral("clip.mp4"));
+        doc = new AlphaDocument();
+        doc->m_value = 5;
+        study->addDocument(doc);
+        doc->addFile(file);
+        if (!study->save() || !doc->save())
+            return;
+        QFile media(study->filePath(file->computePath()));
+        ok = media.open(QIODevice::WriteOnly) && media.write("frames") == 6;
+    }
+    ~StoredStudy() { delete study; }
+
+    StudyWorld w;
+    StudyEntity *study = nullptr;
+    StudyFile *file = nullptr;
+    AlphaDocument *doc = nullptr;
+    bool ok = false;
+};
+
+using WriteEntry = std::function<bool(StoredStudy &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(WriteEntry)
 
 class TestStudies : public QObject
 {
@@ -22,6 +84,8 @@ private slots:
     void fileNameSplit();
     void hostileFileNameStaysInFolder();
     void missingIdsStayMissing();
+    void readOnlyOperatorChangesNothing_data();
+    void readOnlyOperatorChangesNothing();
 };
 
 void TestStudies::savedStudyReloadsThroughFactory()
@@ -213,6 +277,51 @@ void TestStudies::hostileFileNameStaysInFolder()
     QVERIFY(s->filePath(QStringLiteral("a/b")).isEmpty());
     QVERIFY(!s->filePath(QStringLiteral("clip_1.mp4")).isEmpty());
     delete s;
+}
+
+void TestStudies::readOnlyOperatorChangesNothing_data()
+{
+    QTest::addColumn<WriteEntry>("entry");
+    // Empty for the writes that have always been refused without a word.
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("remove a media file") << WriteEntry([](StoredStudy &s) { return s.study->removeStudyFile(s.file); })
+                                         << "StudyEntity::removeStudyFile refused";
+    QTest::newRow("duplicate a document")
+        << WriteEntry([](StoredStudy &s) { return s.study->duplicateDoc(&s.w.plugin, s.doc->id()); })
+        << "StudyEntity::duplicateDoc refused";
+    QTest::newRow("import a study")
+        << WriteEntry([](StoredStudy &s) {
+               return s.w.plugin.importStudy(QUrl::fromLocalFile(s.study->getStorageDir().path()), false);
+           })
+        << "Study import refused";
+    QTest::newRow("save a study") << WriteEntry([](StoredStudy &s) { return s.study->save(); }) << QString();
+    QTest::newRow("remove a study") << WriteEntry([](StoredStudy &s) { return s.study->remove(); }) << QString();
+    QTest::newRow("save a media file") << WriteEntry([](StoredStudy &s) { return s.file->save(); }) << QString();
+    QTest::newRow("save a document") << WriteEntry([](StoredStudy &s) { return s.doc->save(); }) << QString();
+    QTest::newRow("replace a stored document") << WriteEntry([](StoredStudy &s) {
+        auto *copy = new AlphaDocument();
+        s.study->addDocument(copy);
+        copy->setRowIdentity(s.doc->id() + 1, s.study->id(), QStringLiteral("D1"), QDateTime::currentDateTimeUtc(),
+                             QDateTime::currentDateTimeUtc());
+        return s.study->replaceStoredDocument(s.doc->id(), copy);
+    }) << QString();
+}
+
+void TestStudies::readOnlyOperatorChangesNothing()
+{
+    QFETCH(WriteEntry, entry);
+    QFETCH(QString, refusal);
+    StoredStudy s;
+    QVERIFY(s.ok);
+    const QStringList before = archiveState();
+    Archive::logAs(AuthenticationManager::CanReadArchives, s.w.op);
+    if (!refusal.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QRegularExpression::escape(refusal)
+                                                            + QStringLiteral(": the logged operator may not write")));
+    QVERIFY(!entry(s));
+    QCOMPARE(archiveState(), before);
+    QVERIFY(s.study->fileList().contains(s.file));
+    Archive::logAs(15, s.w.op);
 }
 
 QTEST_GUILESS_MAIN(TestStudies)
