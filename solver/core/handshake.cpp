@@ -11,8 +11,24 @@
 #include <QtEndian>
 
 #include <optional>
+#include <utility>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace halvex {
+
+void closeDescriptor(qintptr descriptor)
+{
+#ifdef Q_OS_WIN
+    ::closesocket(SOCKET(descriptor));
+#else
+    ::close(int(descriptor));
+#endif
+}
 
 namespace {
 
@@ -40,18 +56,24 @@ QList<QSslCipher> strongCiphers()
 
 } // namespace
 
-PendingConnection::PendingConnection(QObject *parent)
-    : QObject(parent), m_socket(std::make_unique<QSslSocket>())
+PendingConnection::PendingConnection(QObject *parent) : QObject(parent)
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &PendingConnection::onDeadline);
 }
 
-PendingConnection::~PendingConnection() = default;
+PendingConnection::~PendingConnection()
+{
+    m_firstBytes.reset();
+    if (m_descriptor != -1)
+        closeDescriptor(m_descriptor);
+}
 
 std::unique_ptr<QSslSocket> PendingConnection::takeSocket()
 {
     m_socket->disconnect(this);
+    // A served connection reads its requests whole, as it always did.
+    m_socket->setReadBufferSize(0);
     return std::move(m_socket);
 }
 
@@ -96,14 +118,35 @@ bool PendingConnection::configureTls()
 
 void PendingConnection::start(qintptr socketDescriptor)
 {
+    m_descriptor = socketDescriptor;
+    m_deadline.start(kFirstBytesTimeoutMs);
+    m_firstBytes = std::make_unique<QSocketNotifier>(socketDescriptor, QSocketNotifier::Read);
+    // Readable also when the peer closed without a word: the socket then says so.
+    connect(m_firstBytes.get(), &QSocketNotifier::activated, this, [this] {
+        if (m_state == State::Waiting)
+            QMetaObject::invokeMethod(this, &PendingConnection::beginTls, Qt::QueuedConnection);
+        m_firstBytes->setEnabled(false);
+    });
+}
+
+void PendingConnection::beginTls()
+{
+    if (m_state != State::Waiting)
+        return;
+    // One notifier per descriptor: the socket's own takes over.
+    m_firstBytes.reset();
+    m_state = State::Tls;
     m_deadline.start(kHandshakeTimeoutMs);
-    if (!m_socket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
-        const QString text = m_socket->errorString();
-        QMetaObject::invokeMethod(this, [this, text] { finish(text); }, Qt::QueuedConnection);
+    m_socket = std::make_unique<QSslSocket>();
+    const qintptr descriptor = std::exchange(m_descriptor, -1);
+    if (!m_socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        closeDescriptor(descriptor);
+        finish(m_socket->errorString());
         return;
     }
+    m_socket->setReadBufferSize(kHandshakeReadBufferBytes);
     if (!configureTls()) {
-        QMetaObject::invokeMethod(this, [this] { finish(QString()); }, Qt::QueuedConnection);
+        finish(QString());
         return;
     }
     connect(m_socket.get(), &QSslSocket::encrypted, this, &PendingConnection::onEncrypted);
@@ -168,6 +211,7 @@ void PendingConnection::onError(QAbstractSocket::SocketError error)
     case State::Lingering:
         finish(error == QAbstractSocket::RemoteHostClosedError ? QString() : m_socket->errorString());
         break;
+    case State::Waiting: // no socket yet
     case State::Done:
         break;
     }
@@ -175,7 +219,10 @@ void PendingConnection::onError(QAbstractSocket::SocketError error)
 
 void PendingConnection::onDeadline()
 {
-    if (m_state == State::Tls || m_state == State::Version)
+    // A peer that never spoke is no client: dropped without a word.
+    if (m_state == State::Waiting)
+        finish(QString());
+    else if (m_state == State::Tls || m_state == State::Version)
         finish(QStringLiteral("the client did not complete its handshake within %1 ms.").arg(kHandshakeTimeoutMs));
     else if (m_state == State::Lingering)
         finish(QString());
@@ -189,8 +236,13 @@ void PendingConnection::finish(const QString &diagnostic)
     m_deadline.stop();
     if (!diagnostic.isEmpty())
         writeDiagnostic(diagnostic);
-    m_socket->disconnect(this);
-    m_socket->abort();
+    m_firstBytes.reset();
+    if (m_descriptor != -1)
+        closeDescriptor(std::exchange(m_descriptor, -1));
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
     emit ended(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -9,10 +10,15 @@
 
 namespace halvex {
 
+// Closes a native socket descriptor that no socket object owns.
+void closeDescriptor(qintptr descriptor);
+
 // The handshake of one accepted connection, driven by the main thread's event
-// loop without a thread of its own: TLS with the pinned client certificate,
-// then the version. Every step is bounded by one deadline, so a peer that
-// stalls costs one descriptor for a few seconds and nothing else.
+// loop without a thread of its own: the first bytes, TLS with the pinned
+// client certificate, then the version. Until its first bytes arrive the
+// connection is a descriptor under watch, nothing more; from then on what it
+// may hold is bounded. Every step has a deadline, so a peer that stalls costs
+// one descriptor for a few seconds.
 class PendingConnection : public QObject
 {
     Q_OBJECT
@@ -34,18 +40,21 @@ signals:
     void ended(halvex::PendingConnection *self);
 
 private:
-    enum class State { Tls, Version, Lingering, Done };
+    enum class State { Waiting, Tls, Version, Lingering, Done };
 
     bool configureTls();
+    void beginTls();
     void onEncrypted();
     void onReadyRead();
     void onError(QAbstractSocket::SocketError error);
     void onDeadline();
     void finish(const QString &diagnostic);
 
+    qintptr m_descriptor = -1;      // owned until the socket takes it
+    std::unique_ptr<QSocketNotifier> m_firstBytes;
     std::unique_ptr<QSslSocket> m_socket;
     QTimer m_deadline;
-    State m_state = State::Tls;
+    State m_state = State::Waiting;
 };
 
 } // namespace halvex

@@ -11,13 +11,20 @@ inline constexpr qint16 kProtocolVersion = 2;
 // A body beyond this is refused like text that is not JSON, so a bad length
 // can never make the solver allocate without bound.
 inline constexpr qint64 kMaxBodyLength = 4 * 1024 * 1024;
+// A client starts its handshake as soon as it is connected: a peer that has
+// sent nothing within this time is dropped. Until its first bytes it costs a
+// descriptor and nothing more, so many idle peers fit beside the clients.
+inline constexpr int kFirstBytesTimeoutMs = 1000;
 // The whole handshake (TLS and version) of a connection must be done within
-// this time; a peer that stalls is dropped, so idle peers cannot hold slots.
+// this time from its first bytes; a peer that stalls is dropped.
 inline constexpr int kHandshakeTimeoutMs = 4000;
 inline constexpr int kWrongVersionLingerMs = 1000;
+// Bytes of a peer held during its handshake: more than a TLS handshake
+// sends at a time, so that stalled peers cost a bounded amount each.
+inline constexpr qint64 kHandshakeReadBufferBytes = 64 * 1024;
 // Connections in their handshake at once, and connections served at once.
 // Any connection beyond either is closed as soon as it is accepted.
-inline constexpr int kMaxHandshakes = 16;
+inline constexpr int kMaxHandshakes = 256;
 inline constexpr int kMaxConnections = 32;
 
 namespace SolverRequestType {

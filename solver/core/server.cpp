@@ -23,15 +23,6 @@ namespace {
 
 using ConnectionThread = ThreadObject<HalvexThread, std::unique_ptr<QSslSocket>>;
 
-void closeDescriptor(qintptr d)
-{
-#ifdef Q_OS_WIN
-    ::closesocket(SOCKET(d));
-#else
-    ::close(int(d));
-#endif
-}
-
 int openSpare()
 {
 #ifdef Q_OS_WIN
@@ -99,7 +90,9 @@ void HalvexSslServer::incomingConnection(qintptr socketDescriptor)
         refuse(socketDescriptor, "too many handshakes under way");
         return;
     }
-    if (m_live + m_pending.size() >= kMaxConnections) {
+    // Connections still in their handshake do not count here: idle peers
+    // must not keep a client out.
+    if (m_live >= kMaxConnections) {
         refuse(socketDescriptor, "too many connections open");
         return;
     }
@@ -118,6 +111,11 @@ void HalvexSslServer::startThread(PendingConnection *pending)
     m_pending.remove(pending);
     std::unique_ptr<QSslSocket> socket = pending->takeSocket();
     pending->deleteLater();
+    if (m_live >= kMaxConnections) {
+        socket->abort();
+        refuse(-1, "too many connections open");
+        return;
+    }
     QSslSocket *raw = socket.get();
     auto *thread = new ConnectionThread(std::move(socket), this);
     // The socket goes with its connection: from here on only that thread touches it.
@@ -133,7 +131,8 @@ void HalvexSslServer::startThread(PendingConnection *pending)
 
 void HalvexSslServer::refuse(qintptr socketDescriptor, const char *why)
 {
-    closeDescriptor(socketDescriptor);
+    if (socketDescriptor != -1)
+        closeDescriptor(socketDescriptor);
     ++m_refused;
     // One line now and then, not one per connection of a flood.
     if (!m_lastRefusalNote.isValid() || m_lastRefusalNote.elapsed() >= kRefusalNoteMs) {

@@ -1,9 +1,11 @@
 // Latency of the solver link against the real halvex: an information request
 // over an open connection, and setting up a connection (TLS with client
-// certificate plus the version handshake).
+// certificate plus the version handshake), alone and beside a standing crowd
+// of idle local connections (the argument: how many).
 #include "halvexlink.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +34,13 @@ void infoRoundTrip(benchmark::State &state)
 }
 BENCHMARK(infoRoundTrip)->Unit(benchmark::kMicrosecond);
 
+void closeLink(HalvexLink &link)
+{
+    link.socket().disconnectFromHost();
+    if (link.socket().state() != QAbstractSocket::UnconnectedState)
+        link.socket().waitForDisconnected(5000);
+}
+
 void connectionSetUp(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -41,13 +50,33 @@ void connectionSetUp(benchmark::State &state)
             return;
         }
         state.PauseTiming();
-        link.socket().disconnectFromHost();
-        if (link.socket().state() != QAbstractSocket::UnconnectedState)
-            link.socket().waitForDisconnected(5000);
+        closeLink(link);
         state.ResumeTiming();
     }
 }
 BENCHMARK(connectionSetUp)->Unit(benchmark::kMillisecond);
+
+void connectionSetUpBesideIdlePeers(benchmark::State &state)
+{
+    IdleCrowd crowd(solver->port(), int(state.range(0)));
+    QElapsedTimer t;
+    t.start();
+    while (crowd.connectedOnce() < state.range(0) && t.elapsed() < 20000)
+        QThread::msleep(10);
+    int refused = 0;
+    for (auto _ : state) {
+        HalvexLink link;
+        if (!link.open(solver->port())) {
+            ++refused;
+            continue;
+        }
+        state.PauseTiming();
+        closeLink(link);
+        state.ResumeTiming();
+    }
+    state.counters["refused"] = refused;
+}
+BENCHMARK(connectionSetUpBesideIdlePeers)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -11,8 +11,10 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
 
 using namespace solverclienttest;
+
 
 class TstSolverClient : public QObject
 {
@@ -249,6 +251,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(int(f.client->state()), int(HalvexClient::Running), kUp);
         QVERIFY(f.client->server()->processId() != pid);
         QVERIFY(f.client->calculateDiameterResults(diameterRequest(20.0).toVariantMap()).isValid());
+    }
+
+    void idleLocalConnectionsDoNotKeepTheClientOut()
+    {
+        halvextest::HalvexProcess solver;
+        QVERIFY2(solver.start(), solver.standardError().constData());
+        auto crowd = std::make_unique<halvextest::IdleCrowd>(solver.port(), 50);
+        QTRY_VERIFY_WITH_TIMEOUT(crowd->connectedOnce() == 50, kUp);
+        // The suite's own client connects once, the crowd still standing.
+        ClientFixture f;
+        f.client->setPort(solver.port());
+        const bool connected = f.client->connectToServer();
+        crowd.reset();
+        QVERIFY2(connected, solver.standardError().right(2000).constData());
+        QCOMPARE(f.client->state(), HalvexClient::Running);
+        QVERIFY(!f.client->serialNumber().isEmpty());
+        QCOMPARE(solver.process().state(), QProcess::Running);
     }
 
     void lostLinkReconnectsOnStart()

@@ -7,8 +7,12 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
+
+#include <vector>
 
 namespace halvextest {
 
@@ -242,4 +246,71 @@ QJsonObject HalvexLink::requestRecord(qint8 type, const QJsonObject &body, qint8
     return QJsonDocument::fromJson(r.payload).object();
 }
 
+class IdleCrowd::Peers : public QObject
+{
+    Q_OBJECT
+public:
+    Peers(quint16 port, int size) : m_port(port), m_seen(size_t(size), false) {}
+
+    void start()
+    {
+        for (size_t i = 0; i < m_seen.size(); ++i)
+            open(i);
+    }
+    void stop()
+    {
+        m_stopping = true;
+        qDeleteAll(findChildren<QTcpSocket *>());
+    }
+    QAtomicInt connectedOnce{0};
+
+private:
+    void open(size_t slot)
+    {
+        if (m_stopping)
+            return;
+        auto *socket = new QTcpSocket(this);
+        connect(socket, &QTcpSocket::connected, this, [this, slot] {
+            if (!m_seen[slot]) {
+                m_seen[slot] = true;
+                connectedOnce.fetchAndAddRelease(1);
+            }
+        });
+        const auto again = [this, socket, slot] {
+            socket->disconnect(this);
+            socket->deleteLater();
+            QTimer::singleShot(50, this, [this, slot] { open(slot); });
+        };
+        connect(socket, &QTcpSocket::disconnected, this, again);
+        connect(socket, &QTcpSocket::errorOccurred, this, again);
+        socket->connectToHost(QHostAddress::LocalHost, m_port);
+    }
+
+    quint16 m_port;
+    std::vector<bool> m_seen;
+    bool m_stopping = false;
+};
+
+IdleCrowd::IdleCrowd(quint16 port, int size)
+    : m_peers(std::make_unique<Peers>(port, size)), m_thread(std::make_unique<QThread>())
+{
+    m_peers->moveToThread(m_thread.get());
+    m_thread->start();
+    QMetaObject::invokeMethod(m_peers.get(), [this] { m_peers->start(); });
+}
+
+IdleCrowd::~IdleCrowd()
+{
+    QMetaObject::invokeMethod(m_peers.get(), [this] { m_peers->stop(); }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+int IdleCrowd::connectedOnce() const
+{
+    return m_peers->connectedOnce.loadAcquire();
+}
+
 } // namespace halvextest
+
+#include "halvexlink.moc"

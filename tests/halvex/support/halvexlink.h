@@ -10,7 +10,10 @@
 #include <QSslSocket>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class QThread;
 
 namespace halvextest {
 
@@ -83,5 +86,24 @@ private:
 };
 
 QByteArray frame(qint8 type, const QByteArray &body);
+
+// Local programs that connect to the solver and say nothing, on a thread of
+// their own: each one the solver drops connects again a moment later, so the
+// crowd keeps standing until it is destroyed.
+class IdleCrowd
+{
+public:
+    IdleCrowd(quint16 port, int size);
+    ~IdleCrowd();
+    IdleCrowd(const IdleCrowd &) = delete;
+    IdleCrowd &operator=(const IdleCrowd &) = delete;
+    // How many of the crowd have been connected at least once.
+    int connectedOnce() const;
+
+private:
+    class Peers;
+    std::unique_ptr<Peers> m_peers;
+    std::unique_ptr<QThread> m_thread;
+};
 
 } // namespace halvextest
