@@ -72,12 +72,15 @@ quint32 legacyDocumentMagic(const QString &studyType)
 }
 
 // Links, pipes and devices are listed too, so that each is refused by name
-// rather than passed over without a word.
-QStringList folderEntries(const QDir &dir)
+// rather than passed over without a word. A sub-folder that is a link is
+// refused whole (`refused`).
+QStringList folderEntries(const QDir &dir, bool *refused)
 {
     if (!vdx::exchange::isPlainFolder(dir.path())) {
-        if (QFileInfo(dir.path()).isSymLink())
+        if (QFileInfo(dir.path()).isSymLink()) {
             qDebug().noquote() << "Refused " + QDir::toNativeSeparators(dir.path()) + ": a symbolic link, not a folder of its own";
+            *refused = true;
+        }
         return {};
     }
     return dir.entryList(QDir::Files | QDir::System, QDir::Name | QDir::IgnoreCase);
@@ -292,7 +295,7 @@ bool StudyImporter::importFilesV1()
 bool StudyImporter::importFilesV2()
 {
     const QDir dir(m_folder.filePath(QStringLiteral("files")));
-    for (const QString &entry : folderEntries(dir)) {
+    for (const QString &entry : folderEntries(dir, &m_incomplete)) {
         const QString path = dir.filePath(entry);
         qDebug() << "Importing file from" << path;
         StudyFile record(nullptr, QString());
@@ -356,7 +359,7 @@ int StudyImporter::importDocumentsV1()
 {
     const QDir dir(m_folder.filePath(QStringLiteral("documents")));
     StudyFile *first = m_study->fileList().value(0);
-    for (const QString &entry : folderEntries(dir)) {
+    for (const QString &entry : folderEntries(dir, &m_incomplete)) {
         const QString path = dir.filePath(entry);
         qDebug() << "Importing document from" << path;
         if (!first)
@@ -388,7 +391,7 @@ int StudyImporter::importDocumentsV1()
 int StudyImporter::importDocumentsV2()
 {
     const QDir dir(m_folder.filePath(QStringLiteral("documents")));
-    for (const QString &entry : folderEntries(dir)) {
+    for (const QString &entry : folderEntries(dir, &m_incomplete)) {
         const QString path = dir.filePath(entry);
         qDebug() << "Importing document from" << path;
         bool opened = true;

@@ -530,15 +530,18 @@ void TestExchange::hostileEntries_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("imported");   // the study arrives, without that entry
     QTest::addColumn<QString>("refusal"); // what the log says about it
+    QTest::addColumn<int>("documents");   // documents that arrive
 
-    QTest::newRow("media file linked to a local file") << "media" << "link" << false << "a symbolic link";
-    QTest::newRow("media file that is a pipe") << "media" << "pipe" << false << "a pipe";
-    QTest::newRow("document linked to /dev/zero") << "document" << "zero" << true << "a symbolic link";
-    QTest::newRow("document that is a pipe") << "document" << "pipe" << true << "a pipe";
-    QTest::newRow("sparse document of 5 GiB") << "document" << "sparse" << true << "more than the";
+    QTest::newRow("media file linked to a local file") << "media" << "link" << false << "a symbolic link" << 0;
+    QTest::newRow("media file that is a pipe") << "media" << "pipe" << false << "a pipe" << 0;
+    QTest::newRow("document linked to /dev/zero") << "document" << "zero" << true << "a symbolic link" << 1;
+    QTest::newRow("document that is a pipe") << "document" << "pipe" << true << "a pipe" << 1;
+    QTest::newRow("sparse document of 5 GiB") << "document" << "sparse" << true << "more than the" << 1;
     QTest::newRow("document of 64 MiB claiming a longer text") << "document" << "64MiB" << true
-                                                               << "Refused stream data";
-    QTest::newRow("study record that is a pipe") << "study" << "pipe" << false << "a pipe";
+                                                               << "Refused stream data" << 1;
+    QTest::newRow("documents folder linked to another") << "documents" << "link" << true
+                                                        << "a symbolic link, not a folder" << 0;
+    QTest::newRow("study record that is a pipe") << "study" << "pipe" << false << "a pipe" << 0;
 }
 
 void TestExchange::hostileEntries()
@@ -547,16 +550,22 @@ void TestExchange::hostileEntries()
     QFETCH(QString, kind);
     QFETCH(bool, imported);
     QFETCH(QString, refusal);
+    QFETCH(int, documents);
     Source s;
     QTemporaryDir out;
     const QString dest = out.filePath(QStringLiteral("study.tst"));
     QVERIFY(s.exportTo(dest));
-    const QString path = entry == QLatin1String("media")      ? dest + QLatin1Char('/') + s.clip->computePath()
-                         : entry == QLatin1String("document") ? dest + QStringLiteral("/documents/%1").arg(s.alpha->id())
-                                                              : dest + QStringLiteral("/study");
+    const QString path = entry == QLatin1String("media")       ? dest + QLatin1Char('/') + s.clip->computePath()
+                         : entry == QLatin1String("document")  ? dest + QStringLiteral("/documents/%1").arg(s.alpha->id())
+                         : entry == QLatin1String("documents") ? dest + QStringLiteral("/documents")
+                                                               : dest + QStringLiteral("/study");
     const QString secret = out.filePath(QStringLiteral("secret.txt"));
     writeAll(secret, "local patient list");
-    if (kind == QLatin1String("sparse")) {
+    if (entry == QLatin1String("documents")) {
+        // The folder's documents, moved elsewhere and linked back.
+        QVERIFY(QDir().rename(path, out.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(out.filePath(QStringLiteral("elsewhere")), path));
+    } else if (kind == QLatin1String("sparse")) {
         QFile f(path);
         QVERIFY(f.resize(qint64(5) << 30));
     } else if (kind == QLatin1String("64MiB")) {
@@ -587,9 +596,9 @@ void TestExchange::hostileEntries()
     const QByteArray localBytes = QCryptographicHash::hash("local patient list", QCryptographicHash::Sha256).toHex();
     for (const QJsonValue &hash : got.value(QStringLiteral("stored")).toObject())
         QVERIFY(hash.toString().toLatin1() != localBytes);
+    QCOMPARE(got.value(QStringLiteral("documents")).toArray().size(), documents);
     if (imported) {
-        // The other document and both media files arrived.
-        QCOMPARE(got.value(QStringLiteral("documents")).toArray().size(), 1);
+        // Both media files arrived.
         QCOMPARE(got.value(QStringLiteral("files")).toArray().size(), 2);
     } else {
         QCOMPARE(got.value(QStringLiteral("studies")).toArray().size(), 0);
