@@ -69,24 +69,42 @@ bool isRowId(const QString &name)
 
 constexpr QDir::Filters kEverything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
 
+// True for a study header as an export writes it: a regular file that starts
+// with the study record's class word. A file of the user's that only happens
+// to be named "study" is not one.
+bool isStudyHeader(const QString &path)
+{
+    QFile file;
+    if (!openEntry(path, file, nullptr))
+        return false;
+    QDataStream in(&file);
+    quint32 magic = 0;
+    in >> magic;
+    return in.status() == QDataStream::Ok && magic == StudyEntity().getClassMagic();
+}
+
 // The names under which the folder's file records have their media files
 // beside them, in the forms the readers look for (with and without the last
-// underscore).
-QSet<QString> recordedMedia(const QDir &records, const QStringList &entries)
+// underscore). An entry that is no file record goes to `unreadable`.
+QSet<QString> recordedMedia(const QDir &records, const QStringList &entries, QStringList &unreadable)
 {
     QSet<QString> names;
     for (const QString &entry : entries) {
         QFile file;
-        if (!openEntry(records.filePath(entry), file, nullptr))
+        if (!openEntry(records.filePath(entry), file, nullptr)) {
+            unreadable << entry;
             continue;
+        }
         QDataStream in(&file);
         in.setVersion(kStreamVersion);
         StudyFile record(nullptr, QString());
         record.setAutoSave(false);
         quint32 magic = 0;
         quint32 version = 0;
-        if (!VDXModel::importObject(in, &record, magic, version))
+        if (!VDXModel::importObject(in, &record, magic, version)) {
+            unreadable << entry;
             continue;
+        }
         const QString idVdx = record.property("id_vdx").toString();
         if (idVdx.isEmpty())
             continue;
@@ -108,7 +126,7 @@ FolderEntries sortEntries(const QDir &dir)
     QList<QFileInfo> others;
     for (const QFileInfo &info : dir.entryInfoList(kEverything, QDir::Name)) {
         const QString name = info.fileName();
-        if (name == QLatin1String("study") && isPlainFile(info)) {
+        if (name == QLatin1String("study") && isPlainFile(info) && isStudyHeader(info.filePath())) {
             out.exported << name;
         } else if ((name == QLatin1String("files") || name == QLatin1String("documents")) && info.isDir()
                    && !info.isSymLink()) {
@@ -128,7 +146,15 @@ FolderEntries sortEntries(const QDir &dir)
             others << info;
         }
     }
-    const QSet<QString> media = recordedMedia(QDir(dir.filePath(QStringLiteral("files"))), records);
+    QStringList unreadable;
+    const QSet<QString> media = recordedMedia(QDir(dir.filePath(QStringLiteral("files"))), records, unreadable);
+    for (const QString &entry : std::as_const(unreadable)) {
+        const QString path = QStringLiteral("files/") + entry;
+        out.exported.removeOne(path);
+        out.foreign << path;
+        if (folders.removeOne(QStringLiteral("files")))
+            out.foreign << QStringLiteral("files");
+    }
     for (const QFileInfo &info : std::as_const(others))
         (isPlainFile(info) && media.contains(info.fileName()) ? out.exported : out.foreign) << info.fileName();
     // Files go before the folders that hold them.

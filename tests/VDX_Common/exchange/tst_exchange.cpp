@@ -226,6 +226,8 @@ private slots:
     void hostileOlderRecords_data();
     void hostileOlderRecords();
     void exportKeepsWhatTheSuiteDidNotWrite();
+    void exportLeavesFolderOfTheUser_data();
+    void exportLeavesFolderOfTheUser();
 };
 
 void TestExchange::roundTripThroughSecondInstallation()
@@ -703,6 +705,41 @@ void TestExchange::exportKeepsWhatTheSuiteDidNotWrite()
     Receiver r;
     const QJsonObject got = r.import(dest);
     QCOMPARE(got.value(QStringLiteral("stored")).toObject().value(s.alpha->getIdDate()).toDouble(), 7.5);
+}
+
+// Entries of a folder below it, with their bytes; a name ending in "/" is a
+// folder.
+using Entries = QMap<QString, QByteArray>;
+
+void TestExchange::exportLeavesFolderOfTheUser_data()
+{
+    // Entries of the user's folder; "<header>" stands for the study file of a
+    // real export.
+    QTest::addColumn<Entries>("entries");
+    QTest::newRow("a text named study, alone") << Entries{{"study", "my study notes"}};
+    QTest::newRow("a text named study, and folders of the export's names")
+        << Entries{{"study", "notes"}, {"files/", ""}, {"documents/", ""}};
+    QTest::newRow("a study file, and a numbered file that is no file record")
+        << Entries{{"study", "<header>"}, {"files/7", "my seventh file"}};
+}
+
+void TestExchange::exportLeavesFolderOfTheUser()
+{
+    QFETCH(Entries, entries);
+    Source s;
+    QTemporaryDir out;
+    const QString earlier = out.filePath(QStringLiteral("earlier"));
+    QVERIFY(s.exportTo(earlier));
+    const QString mine = out.filePath(QStringLiteral("mine"));
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const QString path = mine + QLatin1Char('/') + it.key();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (!it.key().endsWith(QLatin1Char('/')))
+            writeAll(path, it.value() == "<header>" ? readAll(earlier + QStringLiteral("/study")) : it.value());
+    }
+    const QMap<QString, QByteArray> before = snapshot(mine);
+    QVERIFY(!s.exportTo(mine));
+    QCOMPARE(snapshot(mine), before);
 }
 
 QTEST_MAIN(TestExchange)
