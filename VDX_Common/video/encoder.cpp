@@ -1,6 +1,7 @@
 #include "video/encoder.h"
 
 #include "video/ffmpegtools.h"
+#include "video/videopaths.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
@@ -112,7 +113,7 @@ bool Encoder::openOutputFile(int width, int height)
     if (width < 1 || height < 1 || m_outputFile.fileName().isEmpty())
         return false;
 
-    const QByteArray name = m_outputFile.fileName().toLocal8Bit();
+    const QByteArray name = vdx::mediaFilePath(m_outputFile.fileName()).toLocal8Bit();
     int result = avformat_alloc_output_context2(&m_format, nullptr, "mp4", name.constData());
     if (result < 0 || !m_format)
         return failOpening("Cannot allocate the output context", result);

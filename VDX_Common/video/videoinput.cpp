@@ -1,5 +1,7 @@
 #include "video/videoinput.h"
 
+#include "video/videopaths.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QTime>
 
@@ -28,7 +30,7 @@ InputVideo::~InputVideo()
 
 bool InputVideo::open(const QString& path)
 {
-    const QByteArray name = path.toLocal8Bit();
+    const QByteArray name = mediaFilePath(path).toLocal8Bit();
     int result = avformat_open_input(&format, name.constData(), nullptr, nullptr);
     if (result < 0) {
         qDebug().noquote() << "Cannot open input file" << path;
