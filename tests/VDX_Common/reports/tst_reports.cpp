@@ -383,6 +383,17 @@ void TestReports::failures_data()
     QTest::newRow("template missing") << QByteArray("#!/bin/sh\nexit 0\n") << "template"
                                       << "Failed to open the report template";
     QTest::newRow("exits 0 without pdf") << QByteArray("#!/bin/sh\ncat >/dev/null\nexit 0\n") << "" << "";
+    // A full disk: the converter reports success over what it could write.
+    // The PDF is the last argument.
+    const QByteArray out = "#!/bin/sh\ncat >/dev/null\nfor a; do out=$a; done\n";
+    QTest::newRow("exits 0 with an empty pdf") << out + ": > \"$out\"\nexit 0\n" << "" << "the PDF is empty";
+    QTest::newRow("exits 0 with a cut-off pdf")
+        << out + "printf '%%PDF-1.4\\n1 0 obj\\n<<' > \"$out\"\nexit 0\n" << "" << "the PDF is cut off";
+    QTest::newRow("exits 0 with a file size limit")
+        << out + "(ulimit -f 1; { printf '%%PDF-1.4\\n'; head -c 8000 /dev/zero; printf '%%%%EOF\\n'; } > \"$out\")\nexit 0\n"
+        << "" << "the PDF is cut off";
+    QTest::newRow("exits 0 with something else") << out + "echo hello > \"$out\"\nexit 0\n" << ""
+                                                 << "the file is not a PDF";
 }
 
 void TestReports::failures()
