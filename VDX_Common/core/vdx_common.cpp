@@ -21,6 +21,7 @@
 #include "model/vdxquerymodel.h"
 #include "plugin/vdxplugininterface.h"
 #include "reports/pictureprovider.h"
+#include "reports/reportgenerator.h"
 #include "services/filedialogs.h"
 #include "services/inputcommandprocessor.h"
 #include "services/presetmanager.h"
@@ -83,6 +84,8 @@ void init(QQmlContext *context)
     // Unrecoverable archive failures end the program inside; the result adds
     // nothing the log does not already say.
     storage::initDatabase();
+    // The report folders of an earlier run that ended without removing them.
+    ReportGenerator::removeLeftoverFolders();
 
     // Frames and encoders, the player items, the video utilities.
     vdx::registerVideoTypes();

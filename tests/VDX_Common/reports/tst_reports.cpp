@@ -157,6 +157,7 @@ private slots:
     void failures_data();
     void failures();
     void debugKeepsFolder();
+    void foldersLiveInTheDataRootAndGoAtTheNextStart();
 };
 
 void TestReports::makePathsAbsolute_data()
@@ -445,6 +446,27 @@ void TestReports::debugKeepsFolder()
     QVERIFY(QFileInfo::exists(o.folder + QStringLiteral("/img/dot.png")));
     QCOMPARE(QFile::permissions(o.folder) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QDir(o.folder).removeRecursively();
+}
+
+void TestReports::foldersLiveInTheDataRootAndGoAtTheNextStart()
+{
+    vdxtest::FreshDataRoot root;
+    const QString parent = root.root() + QStringLiteral("/report_temp");
+    const QDir left = ReportGenerator::createTempDir();
+    QCOMPARE(QFileInfo(left.path()).absolutePath(), parent);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(left.path()) & others, QFile::Permissions());
+    QCOMPARE(QFile::permissions(parent) & others, QFile::Permissions());
+    writeFile(left.filePath(QStringLiteral("graph.png")), "patient data");
+    QVERIFY(ReportGenerator::isReportFolder(left));
+    // What the suite did not make there stays.
+    QVERIFY(QDir(parent).mkdir(QStringLiteral("mine")));
+    writeFile(parent + QStringLiteral("/vdx_report_note.txt"), "mine");
+
+    QCOMPARE(ReportGenerator::removeLeftoverFolders(), 1);
+    QVERIFY(!QFileInfo::exists(left.path()));
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("mine"), QStringLiteral("vdx_report_note.txt")}));
 }
 
 QTEST_MAIN(TestReports)
