@@ -9,6 +9,7 @@
 #include "graphics/graphicstypes.h"
 #include "model/associationfilters.h"
 #include "model/institute.h"
+#include "model/interruptedmedia.h"
 #include "model/listfilters.h"
 #include "model/patient.h"
 #include "model/previewfilters.h"
@@ -30,6 +31,7 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
+#include "video/videopaths.h"
 #include "video/videoregistration.h"
 
 #include <QDebug>
@@ -84,7 +86,9 @@ void init(QQmlContext *context)
     // Unrecoverable archive failures end the program inside; the result adds
     // nothing the log does not already say.
     storage::initDatabase();
-    // The report folders of an earlier run that ended without removing them.
+    // What an earlier run was writing when it ended: its recordings and new
+    // media stay with their studies, its report folders go.
+    vdx::keepInterruptedMedia(vdx::holdsAPicture);
     ReportGenerator::removeLeftoverFolders();
 
     // Frames and encoders, the player items, the video utilities.

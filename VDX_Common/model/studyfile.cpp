@@ -52,6 +52,11 @@ bool StudyFile::save(bool preserveDates)
     return VDXModel::save(preserveDates);
 }
 
+bool StudyFile::saveFoundMedium()
+{
+    return id() == -1 && VDXModel::save(true);
+}
+
 void StudyFile::setStudyId(int id)
 {
     m_studyId = id;

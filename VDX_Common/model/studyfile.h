@@ -98,6 +98,9 @@ public:
     // record read from outside (the study import) must not be written under
     // the row id it carries.
     void setAutoSave(bool on) { m_autoSave = on; }
+    // The row of a medium that the start-up found whole after an interrupted
+    // write, before any operator has logged in; never reached from a screen.
+    bool saveFoundMedium();
 
     // The row's identity as read by the study, without signals.
     void setRowIdentity(int id, const QString &idVdx, const QDateTime &created, const QDateTime &modified);

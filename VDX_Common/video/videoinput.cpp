@@ -88,6 +88,41 @@ double InputVideo::expectedFrames() const
     return std::max(0.0, std::trunc(rate * seconds));
 }
 
+bool holdsAPicture(const QString& path)
+{
+    InputVideo input;
+    if (!input.open(path))
+        return false;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool found = false;
+    bool draining = false;
+    while (packet && frame && !found) {
+        if (!draining) {
+            const int read = av_read_frame(input.format, packet);
+            if (read < 0) {
+                // The end of a file cut short: what the decoder holds still counts.
+                draining = true;
+                avcodec_send_packet(input.decoder, nullptr);
+            } else {
+                const bool ours = packet->stream_index == input.stream->index;
+                const int sent = ours ? avcodec_send_packet(input.decoder, packet) : 0;
+                av_packet_unref(packet);
+                if (sent < 0 && sent != AVERROR(EAGAIN))
+                    continue;
+            }
+        }
+        const int received = avcodec_receive_frame(input.decoder, frame);
+        if (received == 0)
+            found = true;
+        else if (draining || received != AVERROR(EAGAIN))
+            break;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return found;
+}
+
 // Output step for an input frame duration: the input rate divided or
 // multiplied by a whole number so that it lies between 17.5 and 35 per second.
 AVRational outputStep(AVRational d)

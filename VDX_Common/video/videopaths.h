@@ -14,6 +14,9 @@ VDX_COMMON_EXPORT QString localPath(const QString& nameOrUrl);
 // ("concat:a|b", "pipe:1"). Empty for an empty name.
 VDX_COMMON_EXPORT QString mediaFilePath(const QString& nameOrUrl);
 
+// At least one picture of the video or image file decodes: the file plays.
+VDX_COMMON_EXPORT bool holdsAPicture(const QString& path);
+
 // The FFmpeg command-line program `name` beside the application, else the one
 // found on PATH; empty when neither exists.
 VDX_COMMON_EXPORT QString toolPath(const QString& name);

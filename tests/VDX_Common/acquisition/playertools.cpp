@@ -38,6 +38,12 @@ bool makeNumberedVideo(const QString& path, int fps, int frames, QSize size)
                 "-pix_fmt", "yuv444p", path});
 }
 
+bool remuxFragmented(const QString& in, const QString& out)
+{
+    return run({"-v", "error", "-y", "-i", in, "-c", "copy", "-movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof",
+                "-frag_duration", "200000", out});
+}
+
 bool makeNumberedImage(const QString& path, int number)
 {
     return run({"-v", "error", "-y", "-f", "lavfi", "-i", numberedGraph(25), "-vf",
