@@ -49,6 +49,8 @@ bool StudyFile::save(bool preserveDates)
 {
     if (!mayWrite())
         return false;
+    if (m_mediumPending)
+        return true;
     return VDXModel::save(preserveDates);
 }
 
