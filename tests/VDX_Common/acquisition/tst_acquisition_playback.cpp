@@ -132,6 +132,8 @@ private:
     {
         return m_dir.filePath(QStringLiteral("numbered_%1%2.mp4").arg(fps).arg(fragmented ? "_fragmented" : ""));
     }
+    // A recording killed while its second fragment was being written.
+    QString cutRecording() { return m_dir.filePath(QStringLiteral("cut_30_fragmented.mp4")); }
     void saveShot(const QImage& image, const QString& name)
     {
         image.save(QStringLiteral(VDX_TEST_SHOTS_DIR "/") + name + QStringLiteral(".png"));
@@ -165,6 +167,7 @@ private slots:
         for (int fps : {25, 30, 60})
             QVERIFY(playertest::makeNumberedVideo(video(fps), fps, 12));
         QVERIFY(playertest::remuxFragmented(video(30), video(30, true)));
+        QVERIFY(playertest::cutInSecondFragment(video(30, true), cutRecording()));
         QVERIFY(playertest::makeNumberedImage(m_dir.filePath(QStringLiteral("still.png")), 3));
         QImage quarters(160, 120, QImage::Format_RGB32);
         for (int y = 0; y < 120; ++y)
@@ -211,6 +214,32 @@ private slots:
         }
         QVERIFY(plugin.valid);
         QCOMPARE(w.player->frameTime(), 11.0 / fps);
+    }
+
+    // What a kill leaves of a recording plays: every picture of its whole
+    // fragments once, in order, at its time, as ffprobe finds them.
+    void cutRecordingPlaysItsWholeFragments()
+    {
+        const mediatest::Probe probe = mediatest::probe(cutRecording());
+        QVERIFY(probe.ok);
+        QCOMPARE(probe.frames, 6); // the first fragment: 200 ms at 30 fps
+        PlayerWindow w;
+        QVERIFY(w.ready());
+        FramePlugin plugin;
+        w.player->setPlugin(&plugin);
+        load(w.player, cutRecording());
+        QTRY_VERIFY(w.player->isPausedMdk());
+        QCOMPARE(w.player->videoFps(), 30.0);
+        QCOMPARE(w.player->duration(), probe.frames * 1000 / 30);
+        w.player->playMdk();
+        QTRY_COMPARE(plugin.count(), probe.frames);
+        QTRY_COMPARE(w.player->frameTime(), (probe.frames - 1) / 30.0);
+        const std::vector<SeenFrame> seen = plugin.seen();
+        QCOMPARE(int(seen.size()), probe.frames);
+        for (int i = 0; i < probe.frames; ++i) {
+            QCOMPARE(seen[i].number, i);
+            QVERIFY(std::abs(seen[i].seconds - double(i) / 30) < 1e-6);
+        }
     }
 
     void seeksAndSteps_data() { frameRates(); }
