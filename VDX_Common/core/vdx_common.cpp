@@ -9,6 +9,7 @@
 #include "graphics/graphicstypes.h"
 #include "model/associationfilters.h"
 #include "model/institute.h"
+#include "model/interruptedmedia.h"
 #include "model/listfilters.h"
 #include "model/patient.h"
 #include "model/previewfilters.h"
@@ -21,6 +22,7 @@
 #include "model/vdxquerymodel.h"
 #include "plugin/vdxplugininterface.h"
 #include "reports/pictureprovider.h"
+#include "reports/reportgenerator.h"
 #include "services/filedialogs.h"
 #include "services/inputcommandprocessor.h"
 #include "services/presetmanager.h"
@@ -29,6 +31,7 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
+#include "video/videopaths.h"
 #include "video/videoregistration.h"
 
 #include <QDebug>
@@ -83,6 +86,10 @@ void init(QQmlContext *context)
     // Unrecoverable archive failures end the program inside; the result adds
     // nothing the log does not already say.
     storage::initDatabase();
+    // What an earlier run was writing when it ended: its recordings and new
+    // media stay with their studies, its report folders go.
+    vdx::keepInterruptedMedia(vdx::holdsAPicture);
+    ReportGenerator::removeLeftoverFolders();
 
     // Frames and encoders, the player items, the video utilities.
     vdx::registerVideoTypes();

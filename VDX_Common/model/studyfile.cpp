@@ -49,7 +49,14 @@ bool StudyFile::save(bool preserveDates)
 {
     if (!mayWrite())
         return false;
+    if (m_mediumPending)
+        return true;
     return VDXModel::save(preserveDates);
+}
+
+bool StudyFile::saveFoundMedium()
+{
+    return id() == -1 && VDXModel::save(true);
 }
 
 void StudyFile::setStudyId(int id)

@@ -98,6 +98,14 @@ public:
     // record read from outside (the study import) must not be written under
     // the row id it carries.
     void setAutoSave(bool on) { m_autoSave = on; }
+    // While its medium is still being written the entry has no row: saves
+    // write nothing (and succeed), so that no row ever names a file that is
+    // not whole in its place.
+    void setMediumPending(bool pending) { m_mediumPending = pending; }
+    bool mediumPending() const { return m_mediumPending; }
+    // The row of a medium that the start-up found whole after an interrupted
+    // write, before any operator has logged in; never reached from a screen.
+    bool saveFoundMedium();
 
     // The row's identity as read by the study, without signals.
     void setRowIdentity(int id, const QString &idVdx, const QDateTime &created, const QDateTime &modified);
@@ -140,6 +148,7 @@ private:
 
     int m_studyId = -1;
     bool m_autoSave = true;
+    bool m_mediumPending = false;
     QPointer<StudyEntity> m_study;
     QString m_namePrefix;
     QString m_ext;

@@ -10,6 +10,7 @@
 #include "model/studyentity.h"
 #include "model/studyfile.h"
 #include "services/authenticationmanager.h"
+#include "storage/fileops.h"
 #include "video/encoder.h"
 #include "video/videopaths.h"
 
@@ -20,9 +21,42 @@
 
 namespace vdx::creation {
 
-QString Job::mediaPath(const QString &extension) const
+namespace {
+
+const QString kPartialSuffix = QStringLiteral(".partial");
+
+CreationObserver &creationObserver()
+{
+    static CreationObserver observer;
+    return observer;
+}
+
+void notifyStep(CreationStep step)
+{
+    if (creationObserver())
+        creationObserver()(step);
+}
+
+} // namespace
+
+void setCreationObserver(CreationObserver observer)
+{
+    creationObserver() = std::move(observer);
+}
+
+QString Job::finalPath(const QString &extension) const
 {
     return vdx::childPath(QDir(storageDir), prefix + QLatin1Char('_') + firstId + QLatin1Char('.') + extension);
+}
+
+QString Job::mediaPath(const QString &extension)
+{
+    const QString target = finalPath(extension);
+    if (target.isEmpty())
+        return QString();
+    const QString partial = target + kPartialSuffix;
+    notes.emplace_back(storage::PendingKind::Remove, partial);
+    return partial;
 }
 
 bool isDicomName(const QString &fileName)
@@ -67,8 +101,9 @@ bool copyVideo(Job &job)
     const QString source = job.data.fileNames.first();
     job.ext = QFileInfo(source).suffix();
     const QString target = job.mediaPath(job.ext);
-    if (target.isEmpty() || !QFile::copy(source, target)) {
-        qDebug().noquote() << "Unable to copy " + source + " into the study";
+    QString error;
+    if (target.isEmpty() || !storage::copyFileDurably(source, target, &error)) {
+        qDebug().noquote() << "Unable to copy " + source + " into the study: " + error;
         job.error = 40;
         return false;
     }
@@ -98,7 +133,7 @@ bool storeImage(Job &job)
             stored = image.save(target, job.ext.toLower().toLatin1().constData());
         } else {
             // Unchanged pictures keep their bytes (and their metadata).
-            stored = QFile::copy(source, target);
+            stored = storage::copyFileDurably(source, target, nullptr);
         }
     }
     if (!stored) {
@@ -135,13 +170,27 @@ bool convertVideos(Job &job)
     return false;
 }
 
-} // namespace
-
-bool run(Job &job)
+// The whole medium takes the kept entry's name; from here on the next start
+// gives it its row should this run end before the completion does.
+bool putInPlace(Job &job)
 {
-    if (job.data.fileKind == Nothing)
-        return true;
-    job.prefix = QFileInfo(job.data.fileNames.first()).completeBaseName();
+    notifyStep(CreationStep::MediumWritten);
+    const QString target = job.finalPath(job.ext);
+    job.notes.emplace_back(storage::PendingKind::Medium, target);
+    if (target.isEmpty() || !QFile::rename(job.written, target)) {
+        qDebug().noquote() << "Unable to put the new medium in place as " + target;
+        QFile::remove(job.written);
+        job.written.clear();
+        job.error = 40;
+        return false;
+    }
+    job.written = target;
+    notifyStep(CreationStep::MediumInPlace);
+    return true;
+}
+
+bool writeMedium(Job &job)
+{
     switch (job.data.fileKind) {
     case CopyVideo:
         return copyVideo(job);
@@ -154,6 +203,16 @@ bool run(Job &job)
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool run(Job &job)
+{
+    if (job.data.fileKind == Nothing)
+        return true;
+    job.prefix = QFileInfo(job.data.fileNames.first()).completeBaseName();
+    return writeMedium(job) && putInPlace(job);
 }
 
 namespace {
@@ -200,10 +259,14 @@ bool finish(Job &job, bool ok)
         StudyFile *kept = entries.first();
         kept->setNamePrefix(job.prefix);
         kept->setExt(job.ext);
-        if (!kept->save(false)) {
+        kept->setMediumPending(false);
+        // The dates stay those of the name the medium carries.
+        if (!kept->save(true)) {
             qDebug() << "Unable to save the new media file of study" << study->id();
             job.error = 22;
             ok = false;
+        } else {
+            notifyStep(CreationStep::RowCommitted);
         }
     }
     if (!ok) {
@@ -261,8 +324,15 @@ bool VDXPluginInterface::createStudy(StudyEntity *study, const QList<QString> &f
         const QFileInfo source(paths[i]);
         const bool keepsName = kinds[i] == CopyVideo || kinds[i] == StoreImage;
         const QString entryName = keepsName ? source.fileName() : source.completeBaseName() + QStringLiteral(".mp4");
-        entries << (bNewStudy && i == 0 ? study->setFirstFile(entryName) : study->addStudyFile(entryName));
+        StudyFile *entry = bNewStudy && i == 0 ? study->setFirstFile(entryName) : study->addStudyFile(entryName);
+        // The entries get their rows only once the medium is whole in place:
+        // a creation that dies half way leaves no row naming a missing file.
+        entry->setMediumPending(true);
+        entries << entry;
     }
+    // Fixes the name the medium is written under.
+    if (!entries.isEmpty())
+        entries.first()->computePath();
     if (!entries.isEmpty() && !study->save(false)) {
         qDebug() << "Unable to save the study with its new media files";
         m_creationError = 22;

@@ -6,12 +6,14 @@
 // and in its completion handler, never from the pool thread.
 
 #include "plugin/vdxplugininterface.h"
+#include "storage/pendingwrites.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
 #include <functional>
+#include <vector>
 
 class QDicomDecoder;
 
@@ -37,11 +39,26 @@ struct Job
     QString prefix; // final name of the kept entry
     QString ext;
     QString written; // the medium written, removed again when the job fails
+    // What the next start does with the medium if this run dies before the
+    // kept entry's row is committed.
+    std::vector<storage::PendingWrite> notes;
 
-    // The kept entry's medium in the storage folder for `extension`; empty
-    // when the name is not a plain file name.
-    QString mediaPath(const QString &extension) const;
+    // Where the medium for `extension` is written: a temporary name beside
+    // the kept entry's medium, noted for removal; empty when the name is not
+    // a plain file name. The medium takes its place only when whole.
+    QString mediaPath(const QString &extension);
+    // The kept entry's medium in the storage folder.
+    QString finalPath(const QString &extension) const;
 };
+
+// Steps of a creation at which a test can stop the process.
+enum class CreationStep {
+    MediumWritten, // whole under its temporary name
+    MediumInPlace, // under its own name, its row not yet committed
+    RowCommitted,  // the kept entry's row is in the archive
+};
+using CreationObserver = std::function<void(CreationStep)>;
+VDX_COMMON_EXPORT void setCreationObserver(CreationObserver observer);
 
 // A name is DICOM when it ends in ".dcm" (any case) or has no full stop.
 bool isDicomName(const QString &fileName);

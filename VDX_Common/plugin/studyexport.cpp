@@ -13,6 +13,7 @@
 #include "model/tag.h"
 #include "model/user.h"
 #include "storage/database.h"
+#include "storage/pendingwrites.h"
 
 #include <QDebug>
 #include <QFile>
@@ -268,6 +269,8 @@ bool StudyExporter::run()
         qDebug() << "Error in absolute path of destination directory";
         return false;
     }
+    // Beside a folder of the user's the next start finds it only by its note.
+    const storage::PendingWrite note(storage::PendingKind::Remove, staging.path());
     qDebug() << "Exporting study to" << dest.absoluteFilePath();
     const QDir dir(staging.path());
     if (!writeHeader(dir.filePath(QStringLiteral("study"))) || !writeFiles(dir) || !writeDocuments(dir))

@@ -1,6 +1,7 @@
 #include "reports/reportgenerator.h"
 
 #include "services/configmap.h"
+#include "storage/datadirs.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -55,13 +56,17 @@ ReportGenerator *ReportGenerator::instance()
 
 QDir ReportGenerator::createTempDir()
 {
-    QTemporaryDir dir(QDir::tempPath() + QLatin1Char('/') + kFolderPrefix + QStringLiteral("XXXXXX"));
+    // In the data root, not in the system's temporary folder: the folder
+    // receives patient data, and what a killed run leaves there goes at the
+    // next start.
+    const QDir parent = storage::getReportWorkDir();
+    QTemporaryDir dir(parent.filePath(kFolderPrefix + QStringLiteral("XXXXXX")));
     if (!dir.isValid()) {
         qDebug().noquote() << "Unable to create a report folder: " + dir.errorString();
-        return QDir(QDir::tempPath() + QLatin1Char('/') + kFolderPrefix + QStringLiteral("unavailable"));
+        return QDir(parent.filePath(kFolderPrefix + QStringLiteral("unavailable")));
     }
     dir.setAutoRemove(false);
-    // The folder receives patient data: nobody else may read it.
+    // Nobody else may read it.
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return QDir(dir.path());
 }
@@ -71,10 +76,29 @@ bool ReportGenerator::isReportFolder(const QDir &dir)
     const QFileInfo info(dir.absolutePath());
     if (!info.isDir() || info.isSymLink())
         return false;
-    const QString parent = QFileInfo(QDir::tempPath()).canonicalFilePath();
+    const QString parent = QFileInfo(storage::getReportWorkDir().absolutePath()).canonicalFilePath();
     const QString path = info.canonicalFilePath();
     return !parent.isEmpty() && QFileInfo(path).absolutePath() == parent
            && QFileInfo(path).fileName().startsWith(kFolderPrefix);
+}
+
+int ReportGenerator::removeLeftoverFolders()
+{
+    QDir parent = storage::getReportWorkDir();
+    int removed = 0;
+    for (const QString &name :
+         parent.entryList({kFolderPrefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QDir folder(parent.filePath(name));
+        if (!isReportFolder(folder))
+            continue;
+        if (QDir(folder).removeRecursively()) {
+            qDebug().noquote() << "Removed the report folder of an earlier run: " + folder.path();
+            ++removed;
+        } else {
+            qDebug().noquote() << "Unable to remove the report folder " + folder.path();
+        }
+    }
+    return removed;
 }
 
 ReportRun *ReportGenerator::generate(QString pdfPath, QString templatePath, QString stylePath, QString imgPath,

@@ -41,10 +41,13 @@ public:
     // The process-wide generator, created on first use.
     static ReportGenerator *instance();
 
-    // A new, uniquely named, owner-only folder in the system's temporary
-    // location; not removed automatically (the run removes it when it ends).
-    // A folder that cannot be made gives a QDir whose path does not exist.
+    // A new, uniquely named, owner-only folder in the data root's
+    // "report_temp"; not removed automatically (the run removes it when it
+    // ends). A folder that cannot be made gives a QDir whose path does not exist.
     static QDir createTempDir();
+    // Start-up: removes the report folders that earlier runs left (a run
+    // killed half way, or kept with "DEBUG_HTM_PDF_REPORT"). Answers how many.
+    static int removeLeftoverFolders();
 
     // Makes one report into `pdfPath`. The outcome never arrives during the
     // call: it comes from the calling thread's event loop as the returned

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Seconds a conversion may take before it counts as hung.
@@ -22,6 +24,26 @@ constexpr int kDefaultTimeoutSeconds = 120;
 bool configSet(const char *key)
 {
     return vdx::configSettingValue(QLatin1String(key)) == QVariant(true);
+}
+
+// What a converter that "succeeded" on a full disk or under a file-size limit
+// leaves behind is an empty or cut-off file: a PDF begins with its header and
+// ends with its end-of-file marker. Empty when the file is a whole PDF, else
+// why it is not.
+QString pdfDefect(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("no PDF was written");
+    if (file.size() == 0)
+        return QStringLiteral("the PDF is empty");
+    if (!file.read(5).startsWith("%PDF-"))
+        return QStringLiteral("the file is not a PDF");
+    constexpr qint64 kTail = 1024;
+    file.seek(std::max<qint64>(0, file.size() - kTail));
+    if (!file.read(kTail).contains("%%EOF"))
+        return QStringLiteral("the PDF is cut off");
+    return QString();
 }
 
 int timeoutMs()
@@ -107,7 +129,13 @@ void ReportRun::onFinished(int exitCode, int exitStatus)
         finish(false);
         return;
     }
-    finish(QFileInfo(m_outputPath).isFile());
+    const QString defect = pdfDefect(m_outputPath);
+    if (!defect.isEmpty()) {
+        qDebug().noquote() << "wkhtmltopdf failed: " + defect + " (" + m_outputPath + ")";
+        finish(false);
+        return;
+    }
+    finish(true);
 }
 
 void ReportRun::finishLater(bool result)

@@ -8,6 +8,7 @@
 #include "storage/documentfiles.h"
 #include "storage/fileops.h"
 #include "storage/passphrase.h"
+#include "storage/pendingwrites.h"
 #include "storage/recovery.h"
 #include "storage/sqlcipherdriver.h"
 #include "storage/storage_p.h"
@@ -314,6 +315,8 @@ bool initDatabase()
     }
     markArchiveOpen(path, passphrase);
     finishInterruptedDocumentWrites();
+    removeInterruptedWrites();
+    removeMovedAsideStudyStorageDirs();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "core/version.h"
 
 #include <QDateTime>
+#include <QDebug>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace storage {
@@ -105,6 +107,44 @@ bool renameExistingStudyStorageDir(int studyId)
     const QString target = name + QLatin1Char('_')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     return QDir(storageDir).rename(name, target);
+}
+
+int removeMovedAsideStudyStorageDirs()
+{
+    static const QRegularExpression movedAside(QStringLiteral("^[0-9]+_[0-9]{14}$"));
+    QDir storageDir = getStorageDir();
+    const QStringList names = storageDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList aside;
+    for (const QString &name : names)
+        if (movedAside.match(name).hasMatch() && !QFileInfo(storageDir.filePath(name)).isSymLink())
+            aside << name;
+    if (aside.isEmpty())
+        return 0;
+    // Such folders are mostly what a killed import or removal left; but after
+    // a restore they hold the media of the studies of the damaged archive,
+    // which stay for as long as that archive is kept.
+    if (archiveHistory().faulty > 0) {
+        qDebug() << "Study storage folders moved aside are kept beside the damaged archives in"
+                 << getFaultyDir().absolutePath() << ":" << aside;
+        return 0;
+    }
+    int removed = 0;
+    for (const QString &name : std::as_const(aside)) {
+        if (QDir(storageDir.filePath(name)).removeRecursively()) {
+            qDebug().noquote() << "Removed the study storage folder moved aside: " + storageDir.filePath(name);
+            ++removed;
+        } else {
+            qDebug().noquote() << "Unable to remove the study storage folder moved aside: " + storageDir.filePath(name);
+        }
+    }
+    return removed;
+}
+
+QDir getReportWorkDir()
+{
+    const QString path = getDataDirPath() + QStringLiteral("/report_temp");
+    makeDirectory(path);
+    return QDir(path);
 }
 
 } // namespace storage

@@ -35,5 +35,13 @@ VDX_COMMON_EXPORT QDir getLogDir();
 VDX_COMMON_EXPORT QDir getStudyStorageDir(int studyId);
 // Moves an existing <storage>/<studyId> aside as <studyId>_<yyyyMMddhhmmss>.
 VDX_COMMON_EXPORT bool renameExistingStudyStorageDir(int studyId);
+// Start-up: removes the folders moved aside by earlier runs, unless a damaged
+// archive is kept in "faulty", whose studies may name their files. Answers
+// how many went.
+VDX_COMMON_EXPORT int removeMovedAsideStudyStorageDirs();
+
+// "<data root>/report_temp", created owner-only when missing: the working
+// folders of the reports being made.
+VDX_COMMON_EXPORT QDir getReportWorkDir();
 
 } // namespace storage

@@ -1,6 +1,7 @@
 #include "video/encoder.h"
 
 #include "video/ffmpegtools.h"
+#include "video/videopaths.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
@@ -16,6 +17,14 @@ namespace {
 constexpr const char* kLivePreset = "veryfast";
 // Codec threads of a live recording.
 constexpr int kLiveCodecThreads = 4;
+// A live recording is a fragmented MP4: the index comes with every fragment
+// instead of once at the end, so that a recording cut short by a crash or a
+// power failure plays up to its last fragment. A fragment starts at every key
+// frame and at the latest after this many microseconds. The header waits for
+// the first fragment, whose packets give it the edit list that puts the first
+// picture at time 0, as in a file written in one piece.
+constexpr const char* kLiveMovFlags = "frag_keyframe+empty_moov+delay_moov+default_base_moof";
+constexpr const char* kLiveFragmentMicroseconds = "200000";
 
 int evenDown(int value)
 {
@@ -112,7 +121,7 @@ bool Encoder::openOutputFile(int width, int height)
     if (width < 1 || height < 1 || m_outputFile.fileName().isEmpty())
         return false;
 
-    const QByteArray name = m_outputFile.fileName().toLocal8Bit();
+    const QByteArray name = vdx::mediaFilePath(m_outputFile.fileName()).toLocal8Bit();
     int result = avformat_alloc_output_context2(&m_format, nullptr, "mp4", name.constData());
     if (result < 0 || !m_format)
         return failOpening("Cannot allocate the output context", result);
@@ -178,6 +187,10 @@ bool Encoder::openOutputFile(int width, int height)
     if (avcodec_parameters_from_context(m_stream->codecpar, m_codec) < 0)
         return failOpening("Cannot open copy codec parameters", 0);
 
+    // Noted before the file exists: the next start offers what a killed
+    // recording holds.
+    if (m_live)
+        m_note = storage::PendingWrite(storage::PendingKind::Recording, m_outputFile.fileName());
     result = avio_open(&m_format->pb, m_format->url, AVIO_FLAG_WRITE);
     if (result < 0) {
         qDebug().noquote() << "avio_open() failed on file " + m_outputFile.fileName();
@@ -185,7 +198,16 @@ bool Encoder::openOutputFile(int width, int height)
     }
     m_stream->r_frame_rate = av_inv_q(m_codec->time_base);
 
-    result = avformat_write_header(m_format, nullptr);
+    AVDictionary* muxerOptions = nullptr;
+    if (m_live) {
+        av_dict_set(&muxerOptions, "movflags", kLiveMovFlags, 0);
+        av_dict_set(&muxerOptions, "frag_duration", kLiveFragmentMicroseconds, 0);
+        // Each fragment reaches the system as soon as it is complete, not when
+        // the output buffer happens to fill.
+        m_format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    }
+    result = avformat_write_header(m_format, &muxerOptions);
+    av_dict_free(&muxerOptions);
     if (result < 0) {
         failOpening("write header() failed", result);
         QFile::remove(m_outputFile.fileName());
@@ -209,6 +231,7 @@ void Encoder::releaseOutput()
         sws_freeContext(m_scaler);
     av_frame_free(&m_picture);
     resetRecorder();
+    m_note.forget();
 }
 
 void Encoder::closeOutputFile()

@@ -2,6 +2,8 @@
 
 #include "vdxcommon_global.h"
 
+#include "storage/pendingwrites.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -121,5 +123,6 @@ private:
     AVCodecContext* m_codec = nullptr;
     SwsContext* m_scaler = nullptr;
     AVFrame* m_picture = nullptr;
-
+    // A live recording's note while its file is open.
+    storage::PendingWrite m_note;
 };

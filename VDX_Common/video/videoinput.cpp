@@ -1,5 +1,7 @@
 #include "video/videoinput.h"
 
+#include "video/videopaths.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QTime>
 
@@ -28,7 +30,7 @@ InputVideo::~InputVideo()
 
 bool InputVideo::open(const QString& path)
 {
-    const QByteArray name = path.toLocal8Bit();
+    const QByteArray name = mediaFilePath(path).toLocal8Bit();
     int result = avformat_open_input(&format, name.constData(), nullptr, nullptr);
     if (result < 0) {
         qDebug().noquote() << "Cannot open input file" << path;
@@ -84,6 +86,41 @@ double InputVideo::expectedFrames() const
     else if (stream->r_frame_rate.num != 0 && stream->r_frame_rate.den != 0)
         rate = av_q2d(stream->r_frame_rate);
     return std::max(0.0, std::trunc(rate * seconds));
+}
+
+bool holdsAPicture(const QString& path)
+{
+    InputVideo input;
+    if (!input.open(path))
+        return false;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool found = false;
+    bool draining = false;
+    while (packet && frame && !found) {
+        if (!draining) {
+            const int read = av_read_frame(input.format, packet);
+            if (read < 0) {
+                // The end of a file cut short: what the decoder holds still counts.
+                draining = true;
+                avcodec_send_packet(input.decoder, nullptr);
+            } else {
+                const bool ours = packet->stream_index == input.stream->index;
+                const int sent = ours ? avcodec_send_packet(input.decoder, packet) : 0;
+                av_packet_unref(packet);
+                if (sent < 0 && sent != AVERROR(EAGAIN))
+                    continue;
+            }
+        }
+        const int received = avcodec_receive_frame(input.decoder, frame);
+        if (received == 0)
+            found = true;
+        else if (draining || received != AVERROR(EAGAIN))
+            break;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return found;
 }
 
 // Output step for an input frame duration: the input rate divided or

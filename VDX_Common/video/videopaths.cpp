@@ -14,6 +14,12 @@ QString localPath(const QString& nameOrUrl)
     return nameOrUrl;
 }
 
+QString mediaFilePath(const QString& nameOrUrl)
+{
+    const QString path = localPath(nameOrUrl);
+    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
 QString toolPath(const QString& name)
 {
     const QFileInfo beside(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);

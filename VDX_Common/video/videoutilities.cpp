@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-using vdx::localPath;
+using vdx::mediaFilePath;
 using vdx::toolPath;
 
 namespace {
@@ -99,7 +99,7 @@ void VideoUtilities::getFramesInfo(QString filename, QList<qreal>& timestamp,
     m_targetKeyFrames = &keyframe;
     m_targetPictureNumbers = &pictureNumber;
     m_pendingLine.clear();
-    m_framesProcess->start(program("ffprobe"), framesInfoArguments(localPath(filename)),
+    m_framesProcess->start(program("ffprobe"), framesInfoArguments(mediaFilePath(filename)),
                            QIODevice::ReadWrite);
 }
 
@@ -164,7 +164,7 @@ bool VideoUtilities::parseKeyFrame(const QByteArray& output, QList<qreal>& times
 bool VideoUtilities::getPreviousKeyFrameTimestamp(QString filename, double position,
                                                   QList<qreal>& timestamp)
 {
-    m_keyFrameProcess->start(program("ffprobe"), keyFrameArguments(localPath(filename), position),
+    m_keyFrameProcess->start(program("ffprobe"), keyFrameArguments(mediaFilePath(filename), position),
                              QIODevice::ReadWrite);
     if (!m_keyFrameProcess->waitForStarted(-1)) {
         qDebug().noquote() << "Failed to start ffprobe:" << m_keyFrameProcess->errorString();
@@ -178,8 +178,8 @@ bool VideoUtilities::getPreviousKeyFrameTimestamp(QString filename, double posit
 void VideoUtilities::clipVideo(QString filename_in, QString filename_out, double position,
                                double duration)
 {
-    const QString in = localPath(filename_in);
-    const QString out = localPath(filename_out);
+    const QString in = mediaFilePath(filename_in);
+    const QString out = mediaFilePath(filename_out);
     const QFileInfo inInfo(in);
     const QFileInfo outInfo(out);
     if (inInfo.absoluteFilePath() == outInfo.absoluteFilePath()

@@ -1,8 +1,10 @@
 // DICOM clips into a new study: a 60-frame 640 x 480 RLE clip at 30 fps (the
 // whole creation, target below one second), and a 300-frame 800 x 600 JPEG
 // clip, converted into a study, in frames per second; both clips also decoded
-// alone, so that the decoder's share shows apart from the encoder's.
-// VDX_BENCH_SMOKE=1: a few frames of each clip, one pass each.
+// alone, so that the decoder's share shows apart from the encoder's. And a
+// 48 MB video copied unchanged into a new study, its bytes on the disk before
+// its row is written.
+// VDX_BENCH_SMOKE=1: a few frames of each clip, a 1 MB video, one pass each.
 
 #include "studies/studiesfixture.h"
 #include "dicom/dicomfixtures.h"
@@ -19,6 +21,7 @@ namespace {
 const bool kSmoke = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE");
 const int kRleFrames = kSmoke ? 4 : 60;
 const int kJpegFrames = kSmoke ? 6 : 300;
+const qint64 kVideoBytes = qint64(kSmoke ? 1 : 48) << 20;
 
 int passes(int full)
 {
@@ -46,6 +49,13 @@ struct World
         jpeg.codec = dicomtest::Codec::Jpeg;
         if (!dicomtest::write(dir.filePath("jpeg.dcm"), jpeg))
             qFatal("cannot write the JPEG clip");
+        // Copied as it is: its bytes need not be a video.
+        QFile video(dir.filePath("video.mp4"));
+        if (!video.open(QIODevice::WriteOnly))
+            qFatal("cannot write the video");
+        QByteArray chunk(1 << 20, '\x5a');
+        for (qint64 done = 0; done < kVideoBytes; done += chunk.size())
+            video.write(chunk);
     }
     QTemporaryDir dir;
     std::unique_ptr<vdxtest::StudyWorld> world;
@@ -88,6 +98,13 @@ void BM_JpegClipIntoNewStudy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kJpegFrames);
 }
 BENCHMARK(BM_JpegClipIntoNewStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(2));
+
+void BM_VideoCopyIntoNewStudy(benchmark::State& state)
+{
+    createFrom(state, QStringLiteral("video.mp4"));
+    state.SetBytesProcessed(state.iterations() * kVideoBytes);
+}
+BENCHMARK(BM_VideoCopyIntoNewStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(5));
 
 void decodeAll(benchmark::State& state, const QString& name)
 {

@@ -1,6 +1,8 @@
 #include "playertools.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QtEndian>
 
 namespace playertest {
 
@@ -36,6 +38,33 @@ bool makeNumberedVideo(const QString& path, int fps, int frames, QSize size)
     return run({"-v", "error", "-y", "-f", "lavfi", "-i", numberedGraph(fps, size), "-frames:v",
                 QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
                 "-pix_fmt", "yuv444p", path});
+}
+
+bool remuxFragmented(const QString& in, const QString& out)
+{
+    return run({"-v", "error", "-y", "-i", in, "-c", "copy", "-movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof",
+                "-frag_duration", "200000", out});
+}
+
+bool cutInSecondFragment(const QString& in, const QString& out)
+{
+    QFile source(in);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    // The top-level boxes: a 32-bit big-endian size, then the type.
+    int fragments = 0;
+    for (qsizetype at = 0; at + 8 <= bytes.size();) {
+        const quint32 size = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (bytes.mid(at + 4, 4) == "moof" && ++fragments == 2) {
+            QFile cut(out);
+            return cut.open(QIODevice::WriteOnly) && cut.write(bytes.left(at + 16)) == at + 16;
+        }
+        if (size < 8)
+            return false;
+        at += size;
+    }
+    return false;
 }
 
 bool makeNumberedImage(const QString& path, int number)

@@ -128,20 +128,25 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QString video(int fps)
+    QString video(int fps, bool fragmented = false)
     {
-        return m_dir.filePath(QStringLiteral("numbered_%1.mp4").arg(fps));
+        return m_dir.filePath(QStringLiteral("numbered_%1%2.mp4").arg(fps).arg(fragmented ? "_fragmented" : ""));
     }
+    // A recording killed while its second fragment was being written.
+    QString cutRecording() { return m_dir.filePath(QStringLiteral("cut_30_fragmented.mp4")); }
     void saveShot(const QImage& image, const QString& name)
     {
         image.save(QStringLiteral(VDX_TEST_SHOTS_DIR "/") + name + QStringLiteral(".png"));
     }
+    // The fragmented files are laid out as live recordings are written.
     static void frameRates()
     {
         QTest::addColumn<int>("fps");
-        QTest::newRow("25 fps") << 25;
-        QTest::newRow("30 fps") << 30;
-        QTest::newRow("60 fps") << 60;
+        QTest::addColumn<bool>("fragmented");
+        QTest::newRow("25 fps") << 25 << false;
+        QTest::newRow("30 fps") << 30 << false;
+        QTest::newRow("60 fps") << 60 << false;
+        QTest::newRow("30 fps, fragmented") << 30 << true;
     }
     // Loads a file the way the player view does: stop, reset, load.
     static void load(MdkPlayer* player, const QString& path)
@@ -161,6 +166,8 @@ private slots:
         QDir().mkpath(QStringLiteral(VDX_TEST_SHOTS_DIR));
         for (int fps : {25, 30, 60})
             QVERIFY(playertest::makeNumberedVideo(video(fps), fps, 12));
+        QVERIFY(playertest::remuxFragmented(video(30), video(30, true)));
+        QVERIFY(playertest::cutInSecondFragment(video(30, true), cutRecording()));
         QVERIFY(playertest::makeNumberedImage(m_dir.filePath(QStringLiteral("still.png")), 3));
         QImage quarters(160, 120, QImage::Format_RGB32);
         for (int y = 0; y < 120; ++y)
@@ -174,13 +181,14 @@ private slots:
     void fileLoadsPausedOnFirstFrame()
     {
         QFETCH(int, fps);
+        QFETCH(bool, fragmented);
         PlayerWindow w;
         QVERIFY(w.ready());
         FramePlugin plugin;
         SignalLog log;
         log.watch(w.player);
         w.player->setPlugin(&plugin);
-        load(w.player, video(fps));
+        load(w.player, video(fps, fragmented));
         QTRY_COMPARE(plugin.count(), 1);
         QTRY_VERIFY(w.player->isPausedMdk());
         QCOMPARE(log.take(), (QStringList{"frameSize", "videoFps", "duration", "initialized"}));
@@ -208,16 +216,43 @@ private slots:
         QCOMPARE(w.player->frameTime(), 11.0 / fps);
     }
 
+    // What a kill leaves of a recording plays: every picture of its whole
+    // fragments once, in order, at its time, as ffprobe finds them.
+    void cutRecordingPlaysItsWholeFragments()
+    {
+        const mediatest::Probe probe = mediatest::probe(cutRecording());
+        QVERIFY(probe.ok);
+        QCOMPARE(probe.frames, 6); // the first fragment: 200 ms at 30 fps
+        PlayerWindow w;
+        QVERIFY(w.ready());
+        FramePlugin plugin;
+        w.player->setPlugin(&plugin);
+        load(w.player, cutRecording());
+        QTRY_VERIFY(w.player->isPausedMdk());
+        QCOMPARE(w.player->videoFps(), 30.0);
+        QCOMPARE(w.player->duration(), probe.frames * 1000 / 30);
+        w.player->playMdk();
+        QTRY_COMPARE(plugin.count(), probe.frames);
+        QTRY_COMPARE(w.player->frameTime(), (probe.frames - 1) / 30.0);
+        const std::vector<SeenFrame> seen = plugin.seen();
+        QCOMPARE(int(seen.size()), probe.frames);
+        for (int i = 0; i < probe.frames; ++i) {
+            QCOMPARE(seen[i].number, i);
+            QVERIFY(std::abs(seen[i].seconds - double(i) / 30) < 1e-6);
+        }
+    }
+
     void seeksAndSteps_data() { frameRates(); }
     void seeksAndSteps()
     {
         QFETCH(int, fps);
+        QFETCH(bool, fragmented);
         PlayerWindow w;
         QVERIFY(w.ready());
         FramePlugin plugin;
         SignalLog log;
         w.player->setPlugin(&plugin);
-        load(w.player, video(fps));
+        load(w.player, video(fps, fragmented));
         QTRY_VERIFY(w.player->isPausedMdk());
         log.watch(w.player);
 

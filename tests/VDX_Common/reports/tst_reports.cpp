@@ -157,6 +157,7 @@ private slots:
     void failures_data();
     void failures();
     void debugKeepsFolder();
+    void foldersLiveInTheDataRootAndGoAtTheNextStart();
 };
 
 void TestReports::makePathsAbsolute_data()
@@ -383,6 +384,17 @@ void TestReports::failures_data()
     QTest::newRow("template missing") << QByteArray("#!/bin/sh\nexit 0\n") << "template"
                                       << "Failed to open the report template";
     QTest::newRow("exits 0 without pdf") << QByteArray("#!/bin/sh\ncat >/dev/null\nexit 0\n") << "" << "";
+    // A full disk: the converter reports success over what it could write.
+    // The PDF is the last argument.
+    const QByteArray out = "#!/bin/sh\ncat >/dev/null\nfor a; do out=$a; done\n";
+    QTest::newRow("exits 0 with an empty pdf") << out + ": > \"$out\"\nexit 0\n" << "" << "the PDF is empty";
+    QTest::newRow("exits 0 with a cut-off pdf")
+        << out + "printf '%%PDF-1.4\\n1 0 obj\\n<<' > \"$out\"\nexit 0\n" << "" << "the PDF is cut off";
+    QTest::newRow("exits 0 with a file size limit")
+        << out + "(ulimit -f 1; { printf '%%PDF-1.4\\n'; head -c 8000 /dev/zero; printf '%%%%EOF\\n'; } > \"$out\")\nexit 0\n"
+        << "" << "the PDF is cut off";
+    QTest::newRow("exits 0 with something else") << out + "echo hello > \"$out\"\nexit 0\n" << ""
+                                                 << "the file is not a PDF";
 }
 
 void TestReports::failures()
@@ -434,6 +446,27 @@ void TestReports::debugKeepsFolder()
     QVERIFY(QFileInfo::exists(o.folder + QStringLiteral("/img/dot.png")));
     QCOMPARE(QFile::permissions(o.folder) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QDir(o.folder).removeRecursively();
+}
+
+void TestReports::foldersLiveInTheDataRootAndGoAtTheNextStart()
+{
+    vdxtest::FreshDataRoot root;
+    const QString parent = root.root() + QStringLiteral("/report_temp");
+    const QDir left = ReportGenerator::createTempDir();
+    QCOMPARE(QFileInfo(left.path()).absolutePath(), parent);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(left.path()) & others, QFile::Permissions());
+    QCOMPARE(QFile::permissions(parent) & others, QFile::Permissions());
+    writeFile(left.filePath(QStringLiteral("graph.png")), "patient data");
+    QVERIFY(ReportGenerator::isReportFolder(left));
+    // What the suite did not make there stays.
+    QVERIFY(QDir(parent).mkdir(QStringLiteral("mine")));
+    writeFile(parent + QStringLiteral("/vdx_report_note.txt"), "mine");
+
+    QCOMPARE(ReportGenerator::removeLeftoverFolders(), 1);
+    QVERIFY(!QFileInfo::exists(left.path()));
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("mine"), QStringLiteral("vdx_report_note.txt")}));
 }
 
 QTEST_MAIN(TestReports)

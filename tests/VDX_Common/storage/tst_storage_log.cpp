@@ -1,5 +1,6 @@
 #include "storage/datadirs.h"
 #include "storage/log.h"
+#include "storage/pendingwrites.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -55,6 +56,81 @@ private slots:
         QCOMPARE(entries.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^7_\\d{14}$")).match(entries.first()).hasMatch());
         QVERIFY(storage::getStudyStorageDir(7).exists());
+    }
+
+    void movedAsideFoldersGoAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("damagedKept");
+        QTest::newRow("no damaged archive kept") << false;
+        QTest::newRow("a damaged archive kept, whose studies may name them") << true;
+    }
+    void movedAsideFoldersGoAtTheNextStart()
+    {
+        QFETCH(bool, damagedKept);
+        vdxtest::FreshDataRoot root;
+        QVERIFY(storage::createDataDirs());
+        const auto put = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write("media") == 5;
+        };
+        QVERIFY(put(storage::getStudyStorageDir(7).filePath(QStringLiteral("old_1.mp4"))));
+        QVERIFY(storage::renameExistingStudyStorageDir(7));
+        QVERIFY(put(storage::getStudyStorageDir(7).filePath(QStringLiteral("new_1.mp4"))));
+        QDir storageDir = storage::getStorageDir();
+        QVERIFY(storageDir.mkdir(QStringLiteral("7_2024")));
+        QTemporaryDir elsewhere;
+        QVERIFY(put(elsewhere.filePath(QStringLiteral("theirs.mp4"))));
+        QVERIFY(QFile::link(elsewhere.path(), storageDir.filePath(QStringLiteral("8_20240101120000"))));
+        if (damagedKept)
+            QVERIFY(put(storage::getFaultyDir().filePath(QStringLiteral("vdx5_20240101120000.db"))));
+
+        QCOMPARE(storage::removeMovedAsideStudyStorageDirs(), damagedKept ? 0 : 1);
+        QStringList left = storageDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(left.size(), damagedKept ? 4 : 3);
+        QVERIFY(left.contains(QStringLiteral("7")) && left.contains(QStringLiteral("7_2024"))
+                && left.contains(QStringLiteral("8_20240101120000")));
+        QVERIFY(QFileInfo::exists(storageDir.filePath(QStringLiteral("7/new_1.mp4"))));
+        QVERIFY(QFileInfo::exists(elsewhere.filePath(QStringLiteral("theirs.mp4"))));
+    }
+
+    // Notes left as a killed run leaves them: the write never finished.
+    void notedLeftoversGoAtTheNextStart()
+    {
+        vdxtest::FreshDataRoot root;
+        const auto leaveNote = [](storage::PendingKind kind, const QString &path) {
+            new storage::PendingWrite(kind, path); // never forgotten
+        };
+        QTemporaryDir users;
+        const QDir beside(users.path());
+        QVERIFY(beside.mkpath(QStringLiteral("study.partial-ab12/files")));
+        QFile media(beside.filePath(QStringLiteral("study.partial-ab12/files/a.mp4")));
+        QVERIFY(media.open(QIODevice::WriteOnly));
+        media.close();
+        leaveNote(storage::PendingKind::Remove, beside.filePath(QStringLiteral("study.partial-ab12")));
+        // A link goes, never what it points at.
+        QFile theirs(beside.filePath(QStringLiteral("theirs.txt")));
+        QVERIFY(theirs.open(QIODevice::WriteOnly));
+        theirs.close();
+        QVERIFY(QFile::link(theirs.fileName(), beside.filePath(QStringLiteral("link.partial"))));
+        leaveNote(storage::PendingKind::Remove, beside.filePath(QStringLiteral("link.partial")));
+        // On a drive that is not there now: kept for a later start.
+        leaveNote(storage::PendingKind::Remove, QStringLiteral("/no/such/drive/study.partial-cd34"));
+        // Recordings are never removed.
+        leaveNote(storage::PendingKind::Recording, beside.filePath(QStringLiteral("theirs.txt")));
+        // A note cut short by a kill.
+        QFile cut(QDir(storage::pendingWritesDirPath()).filePath(QStringLiteral("0-1-1.note")));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write("{\"kind\":\"remove\",\"pa");
+        cut.close();
+
+        QCOMPARE(storage::removeInterruptedWrites(), 2);
+        QCOMPARE(beside.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{QStringLiteral("theirs.txt")});
+        const QList<storage::PendingNote> removals = storage::leftoverNotes(storage::PendingKind::Remove);
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(removals.first().path, QStringLiteral("/no/such/drive/study.partial-cd34"));
+        QCOMPARE(storage::leftoverNotes(storage::PendingKind::Recording).size(), 1);
+        QVERIFY(!cut.exists());
     }
 
     void logLinesHaveTheirFormat()

@@ -6,23 +6,49 @@
 //                                          at that step of the first such save
 //   reset <operator> <code>                one support reset; prints
 //                                          "accepted" or "refused"
+//   record <study> <operator> <row 0|1> <frames>
+//                                          records a new media file of the study
+//                                          at 30 frames a second as the player
+//                                          does (with its row written first when
+//                                          1), prints "path <file>", then
+//                                          "handed <frames>", and goes on until
+//                                          it is killed
+//   create <study|-1> <operator> <source> [<step>|-<bytes>]
+//                                          adds the source to the study (-1: a
+//                                          new study); dies (SIGKILL) at the
+//                                          step, or when it writes beyond the
+//                                          bytes; prints "done <result>"
+//   export <study> <operator> <folder> <bytes>
+//                                          exports the study, dying when it
+//                                          writes beyond the bytes
 // It prints "ready" once the archive is open, and the document and value of
 // every save just before the save.
 
 #include "../fakes/testplugin.h"
 #include "model/studyentity.h"
+#include "model/studyfile.h"
 #include "model/user.h"
+#include "plugin/studycreation_p.h"
 #include "services/authenticationmanager.h"
 #include "services/settingsmanager.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/documentfiles.h"
+#include "video/mdkencoder.h"
+#include "video/videoregistration.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QUrl>
+
+#include <opencv2/imgproc.hpp>
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -82,6 +108,107 @@ int reset(int operatorId, const QString &code)
     return 0;
 }
 
+// Writing beyond `bytes` ends the process (SIGXFSZ) in the middle of that
+// write, as a kill would.
+void dieBeyond(qint64 bytes)
+{
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+cv::Mat movingBar(int index)
+{
+    cv::Mat frame(240, 320, CV_8UC4, cv::Scalar(40, 80, 120, 255));
+    cv::rectangle(frame, cv::Rect((index * 5) % 300, 60, 20, 120), cv::Scalar(250, 250, 250, 255), cv::FILLED);
+    return frame;
+}
+
+int record(int studyId, bool rowFirst, int frames)
+{
+    TestPlugin plugin;
+    StudyEntity study;
+    if (!study.loadWithFactory(&plugin, studyId))
+        return 5;
+    StudyFile *file = study.addStudyFile(QStringLiteral("data.mp4"));
+    if (rowFirst && !file->save())
+        return 6;
+    const QString path = study.filePath(file->computePath());
+    MdkEncoder recorder;
+    recorder.setFrameRate(30.0);
+    recorder.setOutputFile(QUrl::fromLocalFile(path));
+    recorder.initializeEncoder();
+    recorder.startRecording();
+    say(QStringLiteral("path ") + path);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0;; ++i) {
+        // At the source's pace, as a grabber delivers them.
+        const qint64 due = i * 1000 / 30;
+        if (clock.elapsed() < due)
+            QThread::msleep(due - clock.elapsed());
+        cv::Mat frame = movingBar(i);
+        recorder.receiveFrame(frame, 30.0, i * 1000.0 / 30.0);
+        if (i + 1 == frames)
+            say(QStringLiteral("handed %1").arg(frames));
+    }
+}
+
+int create(int studyId, int operatorId, const QString &source, const QString &dieAt)
+{
+    using vdx::creation::CreationStep;
+    if (dieAt.startsWith(QLatin1Char('-'))) {
+        dieBeyond(dieAt.mid(1).toLongLong());
+    } else if (!dieAt.isEmpty()) {
+        const CreationStep step = dieAt == QLatin1String("MediumWritten") ? CreationStep::MediumWritten
+            : dieAt == QLatin1String("MediumInPlace")                     ? CreationStep::MediumInPlace
+                                                                          : CreationStep::RowCommitted;
+        vdx::creation::setCreationObserver([step](CreationStep now) {
+            if (now == step)
+                std::raise(SIGKILL);
+        });
+    }
+    TestPlugin plugin;
+    StudyEntity study;
+    const bool fresh = studyId < 0;
+    if (fresh) {
+        study.setPluginUUID(plugin.getPluginUUID().toString());
+        study.setStudyType(plugin.getPluginType());
+        study.setCreatorId(operatorId);
+    } else if (!study.loadWithFactory(&plugin, studyId)) {
+        return 5;
+    }
+    QEventLoop loop;
+    bool result = false;
+    QObject::connect(&plugin, &VDXPluginInterface::studyCreateComplete, &loop, [&](bool ok) {
+        result = ok;
+        loop.quit();
+    });
+    say(QStringLiteral("ready"));
+    if (!plugin.createStudy(&study, {QUrl::fromLocalFile(source).toString()}, fresh, false))
+        return 6;
+    loop.exec();
+    say(QStringLiteral("done %1").arg(result ? 1 : 0));
+    return 0;
+}
+
+int exportTo(int studyId, const QString &folder, qint64 bytes)
+{
+    TestPlugin plugin;
+    StudyEntity study;
+    if (!study.loadWithFactory(&plugin, studyId))
+        return 5;
+    QEventLoop loop;
+    QObject::connect(&plugin, &VDXPluginInterface::studyExportComplete, &loop, &QEventLoop::quit);
+    say(QStringLiteral("ready"));
+    dieBeyond(bytes);
+    plugin.exportStudy(QUrl::fromLocalFile(folder), &study);
+    loop.exec();
+    say(QStringLiteral("done"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -105,6 +232,16 @@ int main(int argc, char *argv[])
         rc = saveLoop(args.at(3).toInt(), args.at(1), args.at(2));
     } else if (mode == QLatin1String("reset") && args.size() == 3) {
         rc = reset(args.at(1).toInt(), args.at(2));
+    } else if (mode == QLatin1String("record") && args.size() == 5) {
+        vdx::registerVideoTypes();
+        AuthenticationManager::instance()->setLoggedOperator(args.at(2).toInt(), QStringLiteral("child"), 15);
+        rc = record(args.at(1).toInt(), args.at(3) == QLatin1String("1"), args.at(4).toInt());
+    } else if (mode == QLatin1String("create") && (args.size() == 4 || args.size() == 5)) {
+        AuthenticationManager::instance()->setLoggedOperator(args.at(2).toInt(), QStringLiteral("child"), 15);
+        rc = create(args.at(1).toInt(), args.at(2).toInt(), args.at(3), args.value(4));
+    } else if (mode == QLatin1String("export") && args.size() == 5) {
+        AuthenticationManager::instance()->setLoggedOperator(args.at(2).toInt(), QStringLiteral("child"), 15);
+        rc = exportTo(args.at(1).toInt(), args.at(3), args.at(4).toLongLong());
     }
     AuthenticationManager::uninit();
     storage::closeDatabase();

@@ -9,6 +9,8 @@
 #include "model/studyfile.h"
 #include "storage/datadirs.h"
 
+#include <memory>
+
 namespace vdxtest {
 
 struct StudyWorld
@@ -25,6 +27,12 @@ struct StudyWorld
         s->setStudyType(plugin.getPluginType());
         s->setCreatorId(op);
         return s;
+    }
+    // The id of a new stored study, -1 when it cannot be saved.
+    int storedStudy()
+    {
+        std::unique_ptr<StudyEntity> study(newStudy());
+        return study->save() ? study->id() : -1;
     }
     static int count(const QString &sql) { return Archive::scalar(sql).toInt(); }
 

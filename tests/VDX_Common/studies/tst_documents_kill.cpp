@@ -86,9 +86,8 @@ private slots:
     {
         m_world = std::make_unique<StudyWorld>();
         QVERIFY(m_world->archive.ok);
-        std::unique_ptr<StudyEntity> study(m_world->newStudy());
-        QVERIFY(study->save());
-        m_study = study->id();
+        m_study = m_world->storedStudy();
+        QVERIFY(m_study >= 0);
     }
     void cleanupTestCase() { m_world.reset(); }
 

@@ -343,11 +343,15 @@ void TestStudyCreation::saveFailureLeavesNothing()
     const int studiesBefore = StudyWorld::count("SELECT COUNT(*) FROM studies");
     const Outcome out = create(study.get(), {"a25.mp4", "b25.mp4"});
     QVERIFY(Archive::exec("DROP TRIGGER refuse_files"));
-    QVERIFY(!out.started);
+    // The entry's row comes once its medium is whole: the refusal ends the
+    // creation there, and the medium goes with the new study.
+    QVERIFY(out.started);
+    QVERIFY(!out.result);
     QCOMPARE(out.error, 22);
     QCOMPARE(study->id(), -1);
     QVERIFY(study->fileList().isEmpty());
     QCOMPARE(StudyWorld::count("SELECT COUNT(*) FROM studies"), studiesBefore);
+    QCOMPARE(StudyWorld::count("SELECT COUNT(*) FROM files WHERE study_id NOT IN (SELECT id FROM studies)"), 0);
 }
 
 void TestStudyCreation::emptyListCompletesAtOnce()

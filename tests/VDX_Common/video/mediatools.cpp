@@ -100,6 +100,11 @@ QList<int> readFrameNumbers(const QString& path)
     return numbers;
 }
 
+bool remux(const QString& in, const QString& out)
+{
+    return run("ffmpeg", {"-v", "error", "-y", "-i", in, "-c", "copy", out});
+}
+
 Probe probe(const QString& path)
 {
     Probe result;

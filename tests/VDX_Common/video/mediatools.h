@@ -28,6 +28,9 @@ struct Probe
 
 Probe probe(const QString& path);
 
+// The same packets in a plain MP4 (stream copy), written in one piece.
+bool remux(const QString& in, const QString& out);
+
 // A picture of a white square at (x, y) on black, `frames` frames at 25 fps.
 bool makeSquareVideo(const QString& path, int width, int height, int x, int y, int side,
                      int frames);

@@ -1,5 +1,6 @@
 #include "mediatools.h"
 #include "video/encoder.h"
+#include "video/videoutilities.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest>
@@ -7,6 +8,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -181,6 +183,71 @@ private slots:
         encoder.processCvFrame(syntheticFrame(64, 48, 0), 0.0);
         QCOMPARE(errors.count(), 1);
         QVERIFY(!QFile::exists(out));
+    }
+
+    // A live recording is written in fragments; played, joined and clipped it
+    // gives exactly what the same packets written in one piece give.
+    void liveRecordingIsFragmentedAndReadsAsBefore()
+    {
+        const QString live = path(QStringLiteral("live.mp4"));
+        {
+            Encoder encoder;
+            encoder.setLiveRecording(true);
+            encoder.setFrameRate(30.0);
+            encoder.outputFile().setFileName(live);
+            for (int i = 0; i < 200; ++i)
+                encoder.processCvFrame(syntheticFrame(320, 240, i), i * 1000.0 / 30.0);
+            encoder.stopRecording();
+        }
+        const QString whole = path(QStringLiteral("whole.mp4"));
+        QVERIFY(mediatest::remux(live, whole));
+        const QStringList recorded{whole, live};
+        for (const QString& file : recorded) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll().contains("moof"), file == live);
+        }
+        const auto sameFrames = [](const QString& a, const QString& b) {
+            const mediatest::Probe x = mediatest::probe(a);
+            const mediatest::Probe y = mediatest::probe(b);
+            QVERIFY(x.ok && y.ok);
+            QVERIFY(x.frames > 0);
+            QCOMPARE(y.frames, x.frames);
+            QCOMPARE(y.times, x.times);
+            QCOMPARE(y.keyFrames, x.keyFrames);
+            QCOMPARE(y.avgFrameRate, x.avgFrameRate);
+            QCOMPARE(y.streamDuration, x.streamDuration);
+            QVERIFY(qAbs(y.formatDuration - x.formatDuration) < 1e-3);
+        };
+        sameFrames(whole, live);
+        if (QTest::currentTestFailed())
+            return;
+        const mediatest::Probe recordedProbe = mediatest::probe(live);
+        QCOMPARE(recordedProbe.frames, 200);
+        QCOMPARE(recordedProbe.times.first(), 0.0);
+
+        QStringList joined;
+        QStringList clipped;
+        for (const QString& in : recorded) {
+            const QString join = in + QStringLiteral(".joined.mp4");
+            Encoder encoder;
+            bool cancel = false;
+            QVERIFY(encoder.convertVideo({in, in}, join, &cancel));
+            joined << join;
+
+            const QString clip = in + QStringLiteral(".clip.mp4");
+            VideoUtilities utilities;
+            utilities.clipVideo(in, clip, 2.0, 1.5);
+            const QList<QProcess*> processes = utilities.findChildren<QProcess*>();
+            QTRY_VERIFY(std::all_of(processes.begin(), processes.end(),
+                                    [](QProcess* p) { return p->state() == QProcess::NotRunning; }));
+            clipped << clip;
+        }
+        sameFrames(joined[0], joined[1]);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(mediatest::probe(joined[1]).frames, 400);
+        sameFrames(clipped[0], clipped[1]);
     }
 
     void rateSettingsFollowTheFrameRate()

@@ -2,6 +2,7 @@
 #include "video/videopaths.h"
 #include "video/videoutilities.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest>
 
@@ -142,6 +143,44 @@ private slots:
         qInstallMessageHandler(previous);
         QVERIFY(!g_log.isEmpty() && g_log.first().startsWith("Error - Failed to clip the video:"));
         QCOMPARE(QFileInfo(m_video).size(), size);
+    }
+
+    // Names a screen may pass as they are, relative to the working folder:
+    // each reaches the programs as the file it names, never as an option or
+    // as an FFmpeg protocol (concat would read keys.mp4 instead).
+    void namesAreOnlyEverFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("leading dash") << "-x.mp4";
+        QTest::newRow("protocol prefix") << "concat:keys.mp4";
+    }
+    void namesAreOnlyEverFiles()
+    {
+        QFETCH(QString, name);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        QVERIFY(mediatest::makeVideo(m_dir.filePath(name), 160, 120, "25", 10));
+
+        VideoUtilities utilities;
+        utilities.processFramesInfo(name);
+        QProcess* frames = utilities.findChildren<QProcess*>().first();
+        QTRY_VERIFY(frames->state() == QProcess::NotRunning);
+        QCOMPARE(utilities.timestamps().size(), 10);
+
+        QList<qreal> times;
+        QVERIFY(utilities.getPreviousKeyFrameTimestamp(name, 0.2, times));
+        QCOMPARE(times.size(), 1);
+
+        const QString out = QStringLiteral("-clip.mp4");
+        QFile::remove(out);
+        g_log.clear();
+        const QtMessageHandler handler = qInstallMessageHandler(collect);
+        utilities.clipVideo(name, out, 0.0, 0.2);
+        QTRY_VERIFY(g_log.contains("Video clipped successfully!") || !g_log.filter("Failed to clip").isEmpty());
+        qInstallMessageHandler(handler);
+        QVERIFY2(g_log.contains("Video clipped successfully!"), qPrintable(g_log.join('\n')));
+        QCOMPARE(mediatest::probe(m_dir.filePath(out)).frames, 5);
     }
 
     void failedClipIsReported()

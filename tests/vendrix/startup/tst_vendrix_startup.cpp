@@ -155,6 +155,53 @@ private slots:
         QCOMPARE(QDir(dataRoot() + QStringLiteral("/backup")).entryList({QStringLiteral("*_vdx5.db")}).size(), 2);
     }
 
+    // What a killed run left: a recording of a study that has no row yet,
+    // the note of a folder it was writing beside the user's, a report folder
+    // and a study storage folder moved aside. The next start keeps the
+    // recording with its study and removes the rest, with their notes.
+    void nextStartTidiesWhatAKilledRunLeft()
+    {
+        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\nINSERT INTO studies (id, id_vdx, plugin_uuid, "
+                                          "study_type, creation_date, modification_date) VALUES (41, 'S41', 'u', 't', "
+                                          "'2024-01-01T12:00:00', '2024-01-01T12:00:00');\n")
+                               .arg(key())),
+                 QString());
+        const QDir root(dataRoot());
+        QVERIFY(root.mkpath(QStringLiteral("storage/41")) && root.mkpath(QStringLiteral("pending")));
+        const QString recording = root.filePath(QStringLiteral("storage/41/data_240101120000000.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=30",
+                                                "-frames:v", "10", "-c:v", "libx264", "-pix_fmt", "yuv420p", recording});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        QTemporaryDir users;
+        const QString staging = users.filePath(QStringLiteral("study.partial-ab12"));
+        QVERIFY(QDir().mkpath(staging + QStringLiteral("/files")));
+        const QString report = root.filePath(QStringLiteral("report_temp/vdx_report_ab12"));
+        const QString aside = root.filePath(QStringLiteral("storage/9_20240101120000"));
+        for (const QString &folder : {report, aside})
+            QVERIFY(QDir().mkpath(folder));
+        const auto leaveNote = [&](const QString &name, const QString &kind, const QString &path) {
+            QFile note(root.filePath(QStringLiteral("pending/") + name));
+            return note.open(QIODevice::WriteOnly)
+                && note.write(QStringLiteral("{\"kind\":\"%1\",\"path\":\"%2\"}").arg(kind, path).toUtf8()) > 0;
+        };
+        QVERIFY(leaveNote(QStringLiteral("00000000000001-1-0.note"), QStringLiteral("recording"), recording));
+        QVERIFY(leaveNote(QStringLiteral("00000000000001-1-1.note"), QStringLiteral("remove"), staging));
+
+        QString output;
+        QCOMPARE(runVendrix(&output), 0);
+        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\nSELECT name_prefix || '_' || id_vdx || '.' || ext FROM "
+                                          "files WHERE study_id = 41;\n")
+                               .arg(key()))
+                     .trimmed(),
+                 QStringLiteral("data_240101120000000.mp4"));
+        QVERIFY(QFileInfo::exists(recording));
+        for (const QString &gone : {staging, report, aside})
+            QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
+        QVERIFY(QFileInfo::exists(users.path()));
+        QCOMPARE(QDir(root.filePath(QStringLiteral("pending"))).entryList(QDir::Files), QStringList());
+    }
+
     void uncreatableDataRootEndsWithMinusOne()
     {
         // A home below a plain file: no folder can be made there.
