@@ -198,6 +198,12 @@ QString DicomManager::failureOf(QNetworkReply *reply) const
         return tr("Connection refused");
     case QNetworkReply::HostNotFoundError:
         return tr("Host not found");
+    case QNetworkReply::SslHandshakeFailedError:
+        // A certificate problem is told as the TLS back end words it; a
+        // server that does not speak TLS at all only gives its codes.
+        if (reply->property(kSawSslErrors).toBool())
+            return reply->errorString();
+        return tr("SSL handshake failed: no HTTPS on this port");
     default:
         return reply->errorString();
     }
@@ -343,8 +349,13 @@ QNetworkReply *DicomManager::get(const QString &path)
     if (m_scheme == QLatin1String("http") && hasCredentials())
         qDebug().noquote() << "DicomManager: plain HTTP, credentials sent in clear to" << m_ipAddress.trimmed();
     QNetworkReply *reply = m_http->get(createRequest(path));
-    connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->setProperty(kSawSslErrors, true); });
+    watchTls(reply);
     return reply;
+}
+
+void DicomManager::watchTls(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->setProperty(kSawSslErrors, true); });
 }
 
 bool DicomManager::mayFallBack(QNetworkReply *reply, bool explicitScheme, bool firstAttempt) const
@@ -384,8 +395,7 @@ void DicomManager::sendConnectionAttempt(bool explicitScheme, bool firstAttempt)
         }
         QString why = failureOf(reply);
         if (!explicitScheme && m_scheme == QLatin1String("https") && hasCredentials() && status != 401)
-            why += u' ' + tr("(tried over HTTPS only: the user name and password go over plain HTTP only to an "
-                             "address that starts with \"http://\")");
+            why += u' ' + tr("(tried over HTTPS only: type http:// to send the credentials over plain HTTP)");
         setLastError(why);
         setLoading(false);
         if (status == 401) {
@@ -413,7 +423,7 @@ void DicomManager::checkConnectionStatus()
 void DicomManager::sendCheck(bool explicitScheme, bool firstAttempt)
 {
     QNetworkReply *reply = m_http->get(createRequest(QStringLiteral("/system")));
-    connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->setProperty(kSawSslErrors, true); });
+    watchTls(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, explicitScheme, firstAttempt] {
         const bool ok = reply->error() == QNetworkReply::NoError && statusOf(reply) == 200;
         if (!ok && mayFallBack(reply, explicitScheme, firstAttempt)) {

@@ -161,8 +161,10 @@ private:
     void setLastError(const QString &text);
     // What went wrong with a finished reply, in words.
     QString failureOf(QNetworkReply *reply) const;
-    // Ends `reply` early; `failureOf` then tells the deadline `seconds`.
+    // Ends `reply` early; `failureOf` then tells the deadline `ms`.
     static void abortAtDeadline(QNetworkReply *reply, int ms);
+    // Notes on `reply` that its server's certificate was refused.
+    static void watchTls(QNetworkReply *reply);
     // Sets `m_scheme`; true when the address names its scheme.
     bool applySchemeRule();
     // The HTTPS-to-HTTP retry: only without credentials and never after a

@@ -102,6 +102,7 @@ void DicomManager::downloadFile(int index)
     // The body goes to disk as it comes; the client holds at most this much
     // of it, however fast the server sends.
     reply->setReadBufferSize(kDownloadBuffer);
+    watchTls(reply);
     addPending();
 
     auto download = std::make_shared<Download>(path);

@@ -145,6 +145,7 @@ QNetworkReply *DicomManager::postFind(const char *level, bool requestedTags)
     QNetworkRequest request = createRequest(QStringLiteral("/tools/find"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *reply = m_http->post(request, findBody(level, requestedTags));
+    watchTls(reply);
     m_searchReplies.append(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { m_searchReplies.removeAll(reply); });
     return reply;

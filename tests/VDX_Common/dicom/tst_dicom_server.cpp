@@ -367,12 +367,13 @@ private slots:
             if (m.model()->instanceAt(i).sopInstanceUID == QString::fromLatin1(clip.sopUid))
                 row = i;
         QVERIFY(row >= 0);
-        QCOMPARE(m.model()->instanceAt(row).fileSize, qint64(bytes.size()));
         QSignalSpy ready(&m, &DicomManager::instanceReady);
         m.downloadFile(row);
         QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 60000);
         QVERIFY2(ready.first().at(1).toBool(), qPrintable(m.lastError()));
         QVERIFY(readAll(ready.first().at(0).toString()) == bytes);
+        // The listing gave the stored size the download was held to.
+        QCOMPARE(m.model()->instanceAt(row).fileSize, qint64(bytes.size()));
     }
 
 private:
