@@ -33,7 +33,8 @@ Popup {
     readonly property bool plainHttp: /^\s*http:\/\//i.test(address.text)
     readonly property bool withCredentials: username.text !== "" || password.text !== ""
                                             || (hasManager && dicomManager.hasPassword)
-    readonly property string failure: hasManager && !dicomManager.loading ? dicomManager.lastError : ""
+    // The manager's reason of the last failure since the popup opened.
+    property string failure: ""
 
     function keysOn() {
         return enableKeyboardNavigation || enableAccessibility
@@ -44,6 +45,7 @@ Popup {
         port.text = configured && dicomManager.port > 0 ? String(dicomManager.port) : ""
         username.text = configured ? dicomManager.username : ""
         password.text = ""
+        failure = ""
         address.errorFlag = false
         username.errorFlag = false
         password.errorFlag = false
@@ -161,6 +163,10 @@ Popup {
         }
         function onConnectionFailed() {
             console.log("Connection failed, please check your configuration")
+        }
+        function onLastErrorChanged() {
+            if (dicomServerPopup.visible)
+                dicomServerPopup.failure = dicomManager.lastError
         }
     }
 
@@ -289,15 +295,15 @@ Popup {
             Text {
                 id: failureText
                 objectName: "connectionError"
-                visible: text !== ""
+                visible: text !== "" && !(dicomServerPopup.hasManager && dicomManager.loading)
                 width: parent.width - 160
                 x: 80
                 anchors.bottom: statusStrip.top
                 anchors.bottomMargin: 6
                 wrapMode: Text.Wrap
-                maximumLineCount: 3
+                maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: 12
                 color: "red"
                 textFormat: Text.PlainText
                 text: dicomServerPopup.failure

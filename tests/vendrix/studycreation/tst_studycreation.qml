@@ -117,6 +117,15 @@ StudyHost {
             compare(completedSpy.count, 1)
         }
 
+        // A picture of the window when the suite runs with a shots folder.
+        function shot(name) {
+            var dir = fixture.shotsDir()
+            if (dir === "")
+                return
+            wait(400)
+            grabImage(host.Window.window.contentItem).save(dir + "/studycreation_" + name + ".png")
+        }
+
         function popupError() {
             for (var i = 0; i < popup.contentData.length; ++i)
                 if (popup.contentData[i].objectName === "errorCreating")
@@ -626,6 +635,7 @@ StudyHost {
             tryCompare(dialog, "visible", true, 20000)
             verify(dialog.text.indexOf("ERROR 41: The DICOM file seems to be invalid<br>broken clip.dcm: ") === 0,
                    dialog.text)
+            shot("refused_dicom_file")
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM patients WHERE id_vdx = 'DCM-90'")), 0)
             compare(popup.patient.first_name, "Grace")
             compare(popup.patient.id, -1)
