@@ -1,11 +1,11 @@
-// A conversion's decoding side on two JPEG clips of 640 x 480 colour frames at
-// 29.97 fps: a well-formed one, and the same with Rows claiming 65535 (the
-// pixel data holds 480). Each is opened at its own rate, as study creation
-// does, and decoded to its end (at most two minutes): the time, the frames
-// and how much the peak resident memory grew.
+// A conversion's decoding side on JPEG clips of 640 x 480 colour frames at
+// 29.97 fps: a well-formed one, and the same with Rows claiming 65535 or
+// 20000 (the pixel data holds 480). Each is opened at its own rate, as study
+// creation does, and decoded to its end (at most two minutes): the time, the
+// frames and how much the peak resident memory grew.
 // Usage: bench_dicom_decoder [frames] (default 30; VDX_BENCH_SMOKE=1: 4).
-// Targets: the well-formed clip under 10 ms a frame; the crafted one refused
-// within 100 ms, its memory growth under 50 MB.
+// Targets: the well-formed clip under 10 ms a frame; the crafted ones refused
+// within 100 ms, their memory growth under 50 MB.
 
 #include "dicom/qdicomdecoder.h"
 #include "dicomfixtures.h"
@@ -75,12 +75,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_dicom_decoder: the clip could not be written\n");
         return 1;
     }
-    spec.rowsAfterCompression = 65535;
-    if (!dicomtest::write(crafted, spec)) {
-        std::fprintf(stderr, "bench_dicom_decoder: the crafted clip could not be written\n");
-        return 1;
-    }
     run("well-formed clip", good);
-    run("Rows 65535 over 480 rows of data", crafted);
+    // 65535 rows make a frame beyond what a conversion takes; 20000 rows
+    // stay below it and are refused by the JPEG stream's own picture size.
+    for (const int rows : {65535, 20000}) {
+        spec.rowsAfterCompression = rows;
+        if (!dicomtest::write(crafted, spec)) {
+            std::fprintf(stderr, "bench_dicom_decoder: the crafted clip could not be written\n");
+            return 1;
+        }
+        run(qPrintable(QStringLiteral("Rows %1 over 480 rows of data").arg(rows)), crafted);
+    }
     return 0;
 }
