@@ -1,5 +1,6 @@
 #include "dicom/dicommanager.h"
 
+#include "services/authenticationmanager.h"
 #include "storage/database.h"
 
 #include <QDebug>
@@ -14,6 +15,27 @@ namespace {
 
 constexpr int kCheckIntervalMs = 3000;
 const char *const kSawSslErrors = "vdxSawSslErrors";
+const char *const kDeadlineMs = "vdxDeadlineMs";
+
+// The address as typed, compared without the white space around it and
+// without regard to letter case (host names and schemes have none).
+bool sameAddress(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString hostOf(const QString &address)
+{
+    QString host = address.trimmed();
+    host.remove(QLatin1String("http://"), Qt::CaseInsensitive);
+    host.remove(QLatin1String("https://"), Qt::CaseInsensitive);
+    return host.toLower();
+}
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0, 'g', 3);
+}
 
 bool startsWithScheme(const QString &address)
 {
@@ -36,6 +58,13 @@ DicomManager::DicomManager(QObject *parent) : QObject(parent)
     m_patientModel = new DicomPatientModel(this);
     m_http = new QNetworkAccessManager;
     m_http->setAutoDeleteReplies(true);
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    connect(m_searchTimer, &QTimer::timeout, this, [this] {
+        const QList<QNetworkReply *> replies = m_searchReplies;
+        for (QNetworkReply *reply : replies)
+            abortAtDeadline(reply, m_searchDeadline);
+    });
     refresh();
 }
 
@@ -109,7 +138,75 @@ void DicomManager::setPatientFilter(const QString &v)
 
 QString DicomManager::effectivePassword() const
 {
-    return m_password.isEmpty() ? m_storedPassword : m_password;
+    if (!m_password.isEmpty())
+        return m_password;
+    return pointsAtStoredServer() ? m_storedPassword : QString();
+}
+
+bool DicomManager::pointsAtStoredServer() const
+{
+    return m_hasConfiguration && sameAddress(m_ipAddress, m_storedAddress) && m_port == m_storedPort
+           && m_username == m_storedUsername;
+}
+
+bool DicomManager::mayChangeConfiguration(const char *what)
+{
+    const AuthenticationManager *auth = AuthenticationManager::instance();
+    if (auth && auth->canEditSettings())
+        return true;
+    qWarning() << what << "refused: the logged operator may not change the settings";
+    setLastError(tr("Only an operator who may change the settings can change the server configuration"));
+    return false;
+}
+
+void DicomManager::setLastError(const QString &text)
+{
+    if (m_lastError == text)
+        return;
+    m_lastError = text;
+    emit lastErrorChanged();
+}
+
+void DicomManager::abortAtDeadline(QNetworkReply *reply, int ms)
+{
+    if (!reply || reply->isFinished())
+        return;
+    reply->setProperty(kDeadlineMs, ms);
+    reply->abort();
+}
+
+QString DicomManager::failureOf(QNetworkReply *reply) const
+{
+    const int deadline = reply->property(kDeadlineMs).toInt();
+    if (deadline > 0)
+        return tr("The server did not finish within %1 s").arg(seconds(deadline));
+    const int status = statusOf(reply);
+    if (status == 401)
+        return hasCredentials() ? tr("The server refused the user name and password (HTTP 401)")
+                                : tr("The server asks for a user name and password (HTTP 401)");
+    if (status >= 300) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        return tr("The server answered HTTP %1").arg(status) + (reason.isEmpty() ? QString() : u' ' + reason);
+    }
+    switch (reply->error()) {
+    case QNetworkReply::NoError:
+        return QString();
+    case QNetworkReply::OperationCanceledError: // the transfer time-out ends a silent reply so
+    case QNetworkReply::TimeoutError:
+        return tr("The server stopped answering (nothing came for %1 s)").arg(seconds(m_transferTimeout));
+    case QNetworkReply::ConnectionRefusedError:
+        return tr("Connection refused");
+    case QNetworkReply::HostNotFoundError:
+        return tr("Host not found");
+    case QNetworkReply::SslHandshakeFailedError:
+        // A certificate problem is told as the TLS back end words it; a
+        // server that does not speak TLS at all only gives its codes.
+        if (reply->property(kSawSslErrors).toBool())
+            return reply->errorString();
+        return tr("SSL handshake failed: no HTTPS on this port");
+    default:
+        return reply->errorString();
+    }
 }
 
 bool DicomManager::hasCredentials() const
@@ -134,6 +231,9 @@ void DicomManager::refresh()
         username = q.value(3).toString();
         password = q.value(4).toString();
     }
+    m_storedAddress = address;
+    m_storedPort = port;
+    m_storedUsername = username;
     setIpAddress(address);
     setPort(port);
     setUsername(username);
@@ -149,8 +249,17 @@ void DicomManager::refresh()
     }
 }
 
-void DicomManager::save()
+bool DicomManager::save()
 {
+    if (!mayChangeConfiguration("DicomManager::save")) {
+        refresh();
+        return false;
+    }
+    // Left empty, the password field keeps the stored password while the
+    // server stays on the stored host; a new host gets only a typed one.
+    const QString password = !m_password.isEmpty()                            ? m_password
+                             : hostOf(m_ipAddress) == hostOf(m_storedAddress) ? m_storedPassword
+                                                                               : QString();
     QSqlQuery q(storage::db());
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO dicom_server (id, address, port, username, password) "
                              "VALUES (:id, :address, :port, :username, :password)"));
@@ -158,21 +267,28 @@ void DicomManager::save()
     q.bindValue(QStringLiteral(":address"), m_ipAddress);
     q.bindValue(QStringLiteral(":port"), m_port);
     q.bindValue(QStringLiteral(":username"), m_username);
-    q.bindValue(QStringLiteral(":password"), effectivePassword());
-    if (!q.exec())
+    q.bindValue(QStringLiteral(":password"), password);
+    const bool written = q.exec();
+    if (!written)
         qDebug().noquote() << "DicomManager::save query failed:" << q.lastError().text();
     refresh();
+    return written;
 }
 
-void DicomManager::deleteConfiguration()
+bool DicomManager::deleteConfiguration()
 {
+    if (!mayChangeConfiguration("DicomManager::deleteConfiguration"))
+        return false;
     QSqlQuery q(storage::db());
     q.prepare(QStringLiteral("DELETE FROM dicom_server WHERE id = :id"));
     q.bindValue(QStringLiteral(":id"), 1);
     if (!q.exec()) {
         qDebug().noquote() << "DicomManager::deleteConfiguration failed:" << q.lastError().text();
-        return;
+        return false;
     }
+    m_storedAddress.clear();
+    m_storedPort = 0;
+    m_storedUsername.clear();
     setIpAddress(QString());
     setPort(0);
     setUsername(QString());
@@ -186,6 +302,7 @@ void DicomManager::deleteConfiguration()
         emit hasConfigurationChanged();
     }
     setConnected(false);
+    return true;
 }
 
 // ---- requests --------------------------------------------------------------
@@ -212,6 +329,10 @@ QNetworkRequest DicomManager::createRequest(const QString &path)
     }
     // A server that stops answering must not leave `loading` set for ever.
     request.setTransferTimeout(m_transferTimeout);
+    // Bodies come as the server stores them: the client then knows how many
+    // bytes make a whole file, and a compressed clip is not refused by the
+    // decompression limit of the HTTP client.
+    request.setRawHeader("Accept-Encoding", "identity");
     return request;
 }
 
@@ -228,8 +349,13 @@ QNetworkReply *DicomManager::get(const QString &path)
     if (m_scheme == QLatin1String("http") && hasCredentials())
         qDebug().noquote() << "DicomManager: plain HTTP, credentials sent in clear to" << m_ipAddress.trimmed();
     QNetworkReply *reply = m_http->get(createRequest(path));
-    connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->setProperty(kSawSslErrors, true); });
+    watchTls(reply);
     return reply;
+}
+
+void DicomManager::watchTls(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->setProperty(kSawSslErrors, true); });
 }
 
 bool DicomManager::mayFallBack(QNetworkReply *reply, bool explicitScheme, bool firstAttempt) const
@@ -246,6 +372,7 @@ void DicomManager::connectToServer()
         return;
     setConnected(false);
     setLoading(true);
+    setLastError(QString());
     sendConnectionAttempt(applySchemeRule(), true);
 }
 
@@ -255,6 +382,7 @@ void DicomManager::sendConnectionAttempt(bool explicitScheme, bool firstAttempt)
     connect(reply, &QNetworkReply::finished, this, [this, reply, explicitScheme, firstAttempt] {
         const int status = statusOf(reply);
         if (status == 200 && reply->error() == QNetworkReply::NoError) {
+            setLastError(QString());
             setLoading(false);
             setConnected(true);
             emit connectionSuccessful();
@@ -265,6 +393,10 @@ void DicomManager::sendConnectionAttempt(bool explicitScheme, bool firstAttempt)
             sendConnectionAttempt(explicitScheme, false);
             return;
         }
+        QString why = failureOf(reply);
+        if (!explicitScheme && m_scheme == QLatin1String("https") && hasCredentials() && status != 401)
+            why += u' ' + tr("(tried over HTTPS only: type http:// to send the credentials over plain HTTP)");
+        setLastError(why);
         setLoading(false);
         if (status == 401) {
             if (hasCredentials())
@@ -291,7 +423,7 @@ void DicomManager::checkConnectionStatus()
 void DicomManager::sendCheck(bool explicitScheme, bool firstAttempt)
 {
     QNetworkReply *reply = m_http->get(createRequest(QStringLiteral("/system")));
-    connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->setProperty(kSawSslErrors, true); });
+    watchTls(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, explicitScheme, firstAttempt] {
         const bool ok = reply->error() == QNetworkReply::NoError && statusOf(reply) == 200;
         if (!ok && mayFallBack(reply, explicitScheme, firstAttempt)) {
@@ -303,6 +435,7 @@ void DicomManager::sendCheck(bool explicitScheme, bool firstAttempt)
         // A configuration deleted meanwhile is not reported as reachable.
         if (!m_hasConfiguration)
             return;
+        setLastError(ok ? QString() : failureOf(reply));
         const bool was = m_connected;
         setConnected(ok);
         if (ok != was) {

@@ -43,6 +43,9 @@ class VDX_COMMON_EXPORT DicomManager : public QObject
     Q_PROPERTY(DicomInstanceModel *model READ model CONSTANT)
     Q_PROPERTY(DicomPatientModel *patientModel READ patientModel CONSTANT)
     Q_PROPERTY(bool hasPassword READ hasPassword NOTIFY hasPasswordChanged)
+    // Why the last connection attempt, check, search or download failed, in
+    // words the popups show; empty after a success.
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
 
 public:
     explicit DicomManager(QObject *parent = nullptr);
@@ -79,14 +82,26 @@ public:
     DicomInstanceModel *model() const { return m_model; }
     DicomPatientModel *patientModel() const { return m_patientModel; }
     bool hasPassword() const { return !m_storedPassword.isEmpty(); }
+    QString lastError() const { return m_lastError; }
 
     // Longest silence of the server on one request before it is abandoned.
     int transferTimeout() const { return m_transferTimeout; }
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
+    // Longest a whole search may take, however steadily the server sends.
+    int searchDeadline() const { return m_searchDeadline; }
+    void setSearchDeadline(int ms) { m_searchDeadline = ms; }
+    // Longest a download may take before its bytes count: to it is added
+    // the time the instance's size needs at kMinDownloadRate.
+    int downloadDeadline() const { return m_downloadDeadline; }
+    void setDownloadDeadline(int ms) { m_downloadDeadline = ms; }
+    // Bytes per second a download must at least keep up, on average.
+    static constexpr qint64 kMinDownloadRate = 256 * 1024;
 
     Q_INVOKABLE void refresh();
-    Q_INVOKABLE void save();
-    Q_INVOKABLE void deleteConfiguration();
+    // False when nothing was written (no right to change the settings, or
+    // the statement failed); `lastError` then tells a refusal.
+    Q_INVOKABLE bool save();
+    Q_INVOKABLE bool deleteConfiguration();
     Q_INVOKABLE void connectToServer();
     Q_INVOKABLE void fetchInstances();
     Q_INVOKABLE void downloadFile(int index);
@@ -126,6 +141,7 @@ signals:
     void connectionRestored();
     void instanceReady(QString fileUrl, bool ready);
     void hasPasswordChanged();
+    void lastErrorChanged();
 
 private slots:
     QNetworkRequest createRequest(const QString &path);
@@ -133,8 +149,22 @@ private slots:
     void checkConnectionStatus();
 
 private:
+    // The password a request carries: one typed since the last refresh, or
+    // the stored one, but that only toward the stored address and port with
+    // the stored user name.
     QString effectivePassword() const;
+    bool pointsAtStoredServer() const;
     bool hasCredentials() const;
+    // Settings and configuration are written only with the right to change
+    // the settings; a refusal is logged and told in `lastError`.
+    bool mayChangeConfiguration(const char *what);
+    void setLastError(const QString &text);
+    // What went wrong with a finished reply, in words.
+    QString failureOf(QNetworkReply *reply) const;
+    // Ends `reply` early; `failureOf` then tells the deadline `ms`.
+    static void abortAtDeadline(QNetworkReply *reply, int ms);
+    // Notes on `reply` that its server's certificate was refused.
+    static void watchTls(QNetworkReply *reply);
     // Sets `m_scheme`; true when the address names its scheme.
     bool applySchemeRule();
     // The HTTPS-to-HTTP retry: only without credentials and never after a
@@ -147,11 +177,15 @@ private:
     void addPending();
     void releasePending();
     // Search and download (dicommanager_search.cpp).
+    QNetworkReply *postFind(const char *level, bool requestedTags);
     void fetchParents(const QJsonArray &instances);
     DicomInstance makeInstance(const QJsonObject &instance, const QJsonObject &tags);
     void finishSearch(const QList<DicomInstance> &batch);
     void failSearch(const QString &error);
     QString instancePath(const DicomInstance &r, QString *why) const;
+    // An earlier download at `path` that is whole (of the server's size when
+    // known, and readable as DICOM); `why` tells what is wrong when not.
+    bool isWholeCopy(const QString &path, qint64 fileSize, QString *why) const;
 
     QTimer *m_timer = nullptr;
     DicomInstanceModel *m_model = nullptr;
@@ -166,6 +200,14 @@ private:
     QString m_username;
     QString m_password;       // as typed since the last refresh; empty keeps the stored one
     QString m_storedPassword; // the archive's
+    // The stored server the stored password belongs to.
+    QString m_storedAddress;
+    int m_storedPort = 0;
+    QString m_storedUsername;
+    QString m_lastError;
+    // The replies of the search under way, ended together at its deadline.
+    QList<QNetworkReply *> m_searchReplies;
+    QTimer *m_searchTimer = nullptr;
     bool m_connected = false;
     bool m_loading = false;
     bool m_hasConfiguration = false;
@@ -178,4 +220,6 @@ private:
     QString m_searchText;
     QString m_patientFilter;
     int m_transferTimeout = 10000;
+    int m_searchDeadline = 60000;
+    int m_downloadDeadline = 60000;
 };

@@ -15,7 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -140,6 +140,17 @@ QString DicomManager::instancePath(const DicomInstance &r, QString *why) const
 
 // ---- search ----------------------------------------------------------------
 
+QNetworkReply *DicomManager::postFind(const char *level, bool requestedTags)
+{
+    QNetworkRequest request = createRequest(QStringLiteral("/tools/find"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = m_http->post(request, findBody(level, requestedTags));
+    watchTls(reply);
+    m_searchReplies.append(reply);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { m_searchReplies.removeAll(reply); });
+    return reply;
+}
+
 void DicomManager::fetchInstances()
 {
     if (m_loading)
@@ -148,13 +159,14 @@ void DicomManager::fetchInstances()
     m_model->clear();
     m_patientModel->clear();
 
-    QNetworkRequest request = createRequest(QStringLiteral("/tools/find"));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *reply = m_http->post(request, findBody("Instance", true));
+    // The transfer time-out restarts with every byte: a server that drips
+    // its answer is stopped by the search's own deadline.
+    m_searchTimer->start(m_searchDeadline);
+    QNetworkReply *reply = postFind("Instance", true);
     addPending();
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (reply->error() != QNetworkReply::NoError) {
-            failSearch(reply->errorString());
+            failSearch(failureOf(reply));
             return;
         }
         QString error;
@@ -199,12 +211,10 @@ void DicomManager::fetchParents(const QJsonArray &instances)
         finishSearch(batch);
     };
     for (const char *level : {"Study", "Series"}) {
-        QNetworkRequest request = createRequest(QStringLiteral("/tools/find"));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply *reply = m_http->post(request, findBody(level, false));
+        QNetworkReply *reply = postFind(level, false);
         const bool study = level[1] == 't';
-        connect(reply, &QNetworkReply::finished, this, [reply, parents, done, study] {
-            QString error = reply->error() != QNetworkReply::NoError ? reply->errorString() : QString();
+        connect(reply, &QNetworkReply::finished, this, [this, reply, parents, done, study] {
+            QString error = reply->error() != QNetworkReply::NoError ? failureOf(reply) : QString();
             const QJsonArray rows = error.isEmpty() ? arrayOf(reply->readAll(), &error) : QJsonArray();
             if (!error.isEmpty() && parents->error.isEmpty())
                 parents->error = error;
@@ -241,6 +251,9 @@ DicomInstance DicomManager::makeInstance(const QJsonObject &o, const QJsonObject
     r.referringPhysician = text(tags, "ReferringPhysicianName");
     r.modality = text(tags, "Modality");
     r.sopInstanceUID = text(o.value(QLatin1String("MainDicomTags")).toObject(), "SOPInstanceUID");
+    const QJsonValue size = o.value(QLatin1String("FileSize"));
+    if (size.isDouble() && size.toDouble() >= 0 && size.toDouble() < 9.0e15)
+        r.fileSize = qint64(size.toDouble());
 
     QString first = rawName, last;
     const QChar sep = rawName.contains(u'^') ? u'^' : rawName.contains(u' ') ? u' ' : QChar();
@@ -265,6 +278,9 @@ DicomInstance DicomManager::makeInstance(const QJsonObject &o, const QJsonObject
 void DicomManager::failSearch(const QString &error)
 {
     qDebug().noquote() << "fetchAllInstancesFast error:" << error;
+    m_searchTimer->stop();
+    m_searchReplies.clear();
+    setLastError(tr("The instance list could not be fetched: %1").arg(error));
     setConnected(false);
     releasePending();
     setLoading(false);
@@ -272,87 +288,12 @@ void DicomManager::failSearch(const QString &error)
 
 void DicomManager::finishSearch(const QList<DicomInstance> &batch)
 {
+    m_searchTimer->stop();
+    setLastError(QString());
     m_patientModel->applyFilter();
     m_model->appendInstances(batch);
     reapplyInstanceFilter();
     setConnected(true);
     releasePending();
     setLoading(false);
-}
-
-// ---- download --------------------------------------------------------------
-
-namespace {
-
-bool isGoodDicomFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && DicomManager::looksLikeDicom(f.read(132));
-}
-
-} // namespace
-
-void DicomManager::downloadFile(int index)
-{
-    if (index < 0 || index >= m_model->rowCount())
-        return;
-    const DicomInstance &r = m_model->instanceAt(index);
-    QString why;
-    const QString path = instancePath(r, &why);
-    if (path.isEmpty()) {
-        qDebug().noquote() << "Download refused:" << why << r.instanceId;
-        emit instanceReady(path, false);
-        return;
-    }
-    const QFileInfo info(path);
-    if (info.exists() && info.isFile()) {
-        if (isGoodDicomFile(path)) {
-            qDebug().noquote() << "File already exists, reuse:" << path;
-            emit instanceReady(path, true);
-            return;
-        }
-        qDebug().noquote() << "Existing file is no DICOM file, fetching again:" << path;
-    }
-    if (!isServerId(r.instanceId)) {
-        qDebug().noquote() << "Download refused: instance id of unexpected form:" << r.instanceId;
-        emit instanceReady(path, false);
-        return;
-    }
-    QDir().mkpath(info.absolutePath());
-    const QString id = r.instanceId;
-    if (m_runningDownloads.contains(id)) {
-        qDebug().noquote() << "Already downloading:" << id;
-        return;
-    }
-    m_runningDownloads.insert(id);
-    QNetworkReply *reply = m_http->get(createRequest(QStringLiteral("/instances/") + id + QStringLiteral("/file")));
-    addPending();
-    connect(reply, &QNetworkReply::finished, this, [this, reply, id, path] {
-        m_runningDownloads.remove(id);
-        if (reply->error() != QNetworkReply::NoError) {
-            qDebug().noquote() << "Download error:" << reply->errorString();
-            releasePending();
-            emit instanceReady(path, false);
-            return;
-        }
-        const QByteArray body = reply->readAll();
-        if (!looksLikeDicom(body)) {
-            qDebug().noquote() << "Download is no DICOM file:" << path;
-            releasePending();
-            emit instanceReady(path, false);
-            return;
-        }
-        // Written beside the target and renamed, so a short write never
-        // leaves a file that a later download would reuse.
-        QSaveFile f(path);
-        const bool saved = f.open(QIODevice::WriteOnly) && f.write(body) == body.size() && f.commit();
-        releasePending();
-        if (!saved) {
-            qDebug().noquote() << "Failed to write file:" << path << f.errorString();
-            emit instanceReady(path, false);
-            return;
-        }
-        qDebug().noquote() << "Saved:" << path;
-        emit instanceReady(path, true);
-    });
 }

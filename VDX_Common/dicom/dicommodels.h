@@ -27,6 +27,10 @@ struct DicomInstance
     QString sopInstanceUID;
     QString fileUrl;
     QString searchableText;
+    // The size of the instance's file as the server stores it ("FileSize"),
+    // -1 when the server does not say: a download of another size is no
+    // whole copy.
+    qint64 fileSize = -1;
 
     // Builds `searchableText` from the other fields; call once the record is complete.
     void buildSearchableText();

@@ -13,6 +13,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <algorithm>
 #include <climits>
@@ -61,7 +62,8 @@ struct QDicomDecoder::Private
     DcmDataset* dataset = nullptr;
     E_TransferSyntax xfer = EXS_Unknown;
     unsigned long imageFlags = CIF_UsePartialAccessToPixelData;
-    double fps = 0;
+    FrameRate rate;               // of the delivered sequence
+    double fps = 0;               // the same, as a number
     unsigned width = 0;
     unsigned height = 0;
     bool monochrome = false;
@@ -69,13 +71,16 @@ struct QDicomDecoder::Private
     unsigned frameStep = 1;
     unsigned frameRepeat = 1;
     unsigned repeatLeft = 0;
+    // The requested delivery rate: exact, or as a double (resolved at open).
+    FrameRate outputRate;
     double outputFrameRate = -1;
     // With an output rate the delivered frame i shows source frame
-    // floor(i * listRate / outputFrameRate); computed per frame, not stored.
+    // floor(i * listRate / outputRate); computed per frame, not stored.
     bool useList = false;
-    double listRate = 0;
+    FrameRate listRate;
     qint64 listCount = 0;
     qint64 listPos = 0;
+    QString error;
     bool atEnd = false;
     bool singleImage = false;
     unsigned numberOfFrames = 0;
@@ -94,6 +99,7 @@ struct QDicomDecoder::Private
         }
     }
 
+    FrameRate fileRate() const;
     void framePlan();
 };
 
@@ -125,26 +131,72 @@ bool QDicomDecoder::isValidDicomFile(const QString& path)
     return true;
 }
 
+bool QDicomDecoder::isWholeDicomFile(const QString& path, QString* why)
+{
+    DcmFileFormat file;
+    QString reason;
+    if (!vdx::dicom::loadFile(path, file, &reason)) {
+        if (why)
+            *why = reason;
+        return false;
+    }
+    DcmDataset* dataset = file.getDataset();
+    const vdx::dicom::PixelLayout layout = vdx::dicom::pixelLayout(dataset, dataset->getOriginalXfer());
+    if (!layout.refusal.isEmpty()) {
+        if (why)
+            *why = QFileInfo(path).fileName() + QStringLiteral(": ") + layout.refusal;
+        return false;
+    }
+    return true;
+}
+
 void QDicomDecoder::setOutputFrameRate(double rate)
 {
     d->outputFrameRate = rate;
+    d->outputRate = {};
+}
+
+void QDicomDecoder::setOutputFrameRate(FrameRate rate)
+{
+    d->outputRate = rate;
+    d->outputFrameRate = rate.value();
+}
+
+QDicomDecoder::FrameRate QDicomDecoder::faster(FrameRate a, FrameRate b)
+{
+    if (!a.isValid())
+        return b;
+    if (!b.isValid())
+        return a;
+    return vdx::dicom::compare(b, a) > 0 ? b : a;
+}
+
+QString QDicomDecoder::errorString() const
+{
+    return d->error;
 }
 
 bool QDicomDecoder::open(const QString& path)
 {
-    const double outputRate = d->outputFrameRate;
+    const double outputFrameRate = d->outputFrameRate;
+    const FrameRate outputRate = d->outputRate;
     d = std::make_unique<Private>();
-    d->outputFrameRate = outputRate;
-    if (!vdx::dicom::loadFile(path, d->fileFormat))
+    d->outputFrameRate = outputFrameRate;
+    d->outputRate = outputRate;
+    if (!vdx::dicom::loadFile(path, d->fileFormat, &d->error))
         return false;
     d->dataset = d->fileFormat.getDataset();
     d->xfer = d->dataset->getOriginalXfer();
 
+    const QString name = QFileInfo(path).fileName();
     const vdx::dicom::PixelLayout layout = vdx::dicom::pixelLayout(d->dataset, d->xfer);
-    // DCMTK takes the frame count from the attribute; in this decoder's copy
-    // it is brought down to what the pixel data holds.
-    if (layout.renderable && layout.declared > layout.frames)
-        d->dataset->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(qulonglong(layout.frames)).constData());
+    if (!layout.refusal.isEmpty()) {
+        d->error = name + QStringLiteral(": ") + layout.refusal;
+        qDebug().noquote() << "Refused:" << d->error;
+        return false;
+    }
+    if (!layout.note.isEmpty())
+        d->error = name + QStringLiteral(": ") + layout.note;
     if (layout.renderable)
         d->makeImage(0);
     if (d->image) {
@@ -164,49 +216,74 @@ bool QDicomDecoder::open(const QString& path)
                   && d->xfer == EXS_JPEGProcess1;
     qDebug() << "numberofFrames" << d->numberOfFrames;
 
-    double fps = 0;
-    const double frameTime = vdx::dicom::number(d->dataset, DCM_FrameTime);
-    if (frameTime > 0.1)
-        fps = 1000.0 / frameTime;
-    if (fps < 0.1) {
-        const double duration = vdx::dicom::number(d->dataset, DCM_ActualFrameDuration);
-        if (duration > 0.1)
-            fps = 1000.0 / duration;
-    }
-    if (fps < 0.1)
-        fps = acceptedRate(vdx::dicom::number(d->dataset, DCM_CineRate));
-    if (fps < 0.1)
-        fps = acceptedRate(vdx::dicom::number(d->dataset, DCM_RecommendedDisplayFrameRate));
-    if (fps < 0.1)
-        fps = 25.0;
-    d->fps = fps;
-
+    d->rate = d->fileRate();
     d->framePlan();
-    if (d->listCount > INT_MAX) {
-        qDebug() << "A plan of" << d->listCount << "frames is too long";
+    if (d->listCount > INT_MAX || (d->outputFrameRate > 0 && !d->useList)) {
+        d->error = name + QStringLiteral(": no frame plan for the output rate %1").arg(d->outputFrameRate);
+        qDebug().noquote() << d->error;
         return false;
     }
     return true;
 }
 
+QDicomDecoder::FrameRate QDicomDecoder::Private::fileRate() const
+{
+    using vdx::dicom::decimalValue;
+    using vdx::dicom::fromDouble;
+    // The exact value of an attribute, or of its number when the text is no
+    // plain decimal.
+    const auto exact = [this](const DcmTagKey& key, double value) {
+        const FrameRate r = decimalValue(vdx::dicom::text(dataset, key));
+        return r.isValid() ? r : fromDouble(value);
+    };
+    const FrameRate thousand{1000, 1};
+    FrameRate r;
+    const double frameTime = vdx::dicom::number(dataset, DCM_FrameTime);
+    if (frameTime > 0.1)
+        r = vdx::dicom::quotient(thousand, exact(DCM_FrameTime, frameTime));
+    if (r.value() < 0.1) {
+        const double duration = vdx::dicom::number(dataset, DCM_ActualFrameDuration);
+        r = duration > 0.1 ? vdx::dicom::quotient(thousand, exact(DCM_ActualFrameDuration, duration)) : FrameRate();
+    }
+    if (r.value() < 0.1) {
+        const double cine = acceptedRate(vdx::dicom::number(dataset, DCM_CineRate));
+        r = cine > 0 ? exact(DCM_CineRate, cine) : FrameRate();
+    }
+    if (r.value() < 0.1) {
+        const double recommended = acceptedRate(vdx::dicom::number(dataset, DCM_RecommendedDisplayFrameRate));
+        r = recommended > 0 ? exact(DCM_RecommendedDisplayFrameRate, recommended) : FrameRate();
+    }
+    if (r.value() < 0.1)
+        r = FrameRate{25, 1};
+    return r;
+}
+
 void QDicomDecoder::Private::framePlan()
 {
+    using namespace vdx::dicom;
     frameStep = 1;
     frameRepeat = 1;
-    if (outputFrameRate > 0) {
-        const double count = std::round(outputFrameRate * (double(numberOfFrames) / fps));
-        useList = true;
-        listRate = fps;
-        listCount = count < double(LLONG_MAX / 2) ? static_cast<qint64>(count) : LLONG_MAX / 2;
-        fps = outputFrameRate;
-        frameRepeat = numberOfFrames > 0 ? static_cast<unsigned>(std::min<qint64>(listCount / numberOfFrames, UINT_MAX)) : 1;
-    } else if (fps > 35) {
-        frameStep = static_cast<unsigned>(std::ceil(fps / 35.0));
-        fps = fps / frameStep;
-    } else if (fps < 17.5) {
-        frameRepeat = static_cast<unsigned>(std::ceil(17.5 / fps));
-        fps = fps * frameRepeat;
+    FrameRate out = outputRate;
+    if (!out.isValid() && outputFrameRate > 0) {
+        // The clip's own rate, handed back as a double, is that rate exactly.
+        out = outputFrameRate == rate.value() ? rate : fromDouble(outputFrameRate);
     }
+    if (outputFrameRate > 0) {
+        if (!out.isValid())
+            return;
+        useList = true;
+        listRate = rate;
+        listCount = roundOfProduct(qint64(numberOfFrames), out, rate);
+        rate = out;
+        frameRepeat = numberOfFrames > 0 ? static_cast<unsigned>(std::min<qint64>(listCount / numberOfFrames, UINT_MAX)) : 1;
+    } else if (compare(rate, FrameRate{35, 1}) > 0) {
+        frameStep = static_cast<unsigned>(ceilOf(scaled(rate, 1, 35)));
+        rate = scaled(rate, 1, frameStep);
+    } else if (compare(rate, FrameRate{35, 2}) < 0) {
+        frameRepeat = static_cast<unsigned>(ceilOf(quotient(FrameRate{35, 2}, rate)));
+        rate = scaled(rate, frameRepeat, 1);
+    }
+    fps = rate.value();
 }
 
 bool QDicomDecoder::nextFrame()
@@ -219,9 +296,9 @@ bool QDicomDecoder::nextFrame()
             d->atEnd = true;
             return true;
         }
-        const double at = std::floor(double(d->listPos) * d->listRate / d->outputFrameRate);
+        const qint64 at = vdx::dicom::floorOfProduct(d->listPos, d->listRate, d->rate);
         ++d->listPos;
-        source = at < double(d->numberOfFrames) ? static_cast<unsigned long>(at) : d->numberOfFrames - 1;
+        source = at < qint64(d->numberOfFrames) ? static_cast<unsigned long>(at) : d->numberOfFrames - 1;
     } else {
         if (d->repeatLeft == 0) {
             if (d->frameIndex >= d->numberOfFrames) {
@@ -278,6 +355,11 @@ bool QDicomDecoder::currentImage(QImage& out)
 double QDicomDecoder::frameRate() const
 {
     return d->fps;
+}
+
+QDicomDecoder::FrameRate QDicomDecoder::exactFrameRate() const
+{
+    return d->rate;
 }
 
 unsigned QDicomDecoder::imageWidth() const

@@ -27,10 +27,33 @@ public:
     // At least 132 bytes with "DICM" at offset 128; the preamble before it
     // may hold anything.
     static bool isValidDicomFile(const QString& path);
+    // A DICOM file that reads to its end and whose pixel data holds the
+    // frames it declares; `why` tells what is wrong when not. Reads the
+    // attributes only, never a frame.
+    static bool isWholeDicomFile(const QString& path, QString* why = nullptr);
 
-    // Must come before open: only open builds the frame plan.
+    // A frame rate as a fraction of whole numbers, `num` frames in `den`
+    // seconds: frame plans are worked out on it exactly, so that a clip
+    // played at its own rate delivers every source frame once.
+    struct FrameRate
+    {
+        qint64 num = 0;
+        qint64 den = 1;
+        bool isValid() const { return num > 0 && den > 0; }
+        double value() const { return isValid() ? double(num) / double(den) : 0.0; }
+    };
+    // The faster of two rates (the first when they are equal).
+    static FrameRate faster(FrameRate a, FrameRate b);
+
+    // Must come before open: only open builds the frame plan. A rate given
+    // as a double equal to a clip's own `frameRate()` is taken as exactly
+    // that rate.
     void setOutputFrameRate(double rate);
+    void setOutputFrameRate(FrameRate rate);
     bool open(const QString& path);
+    // Why the last open refused the file, or why the file gives no picture;
+    // it names the file. Empty when there is nothing to tell.
+    QString errorString() const;
 
     // Selects the next frame of the plan; true once none is left.
     bool nextFrame();
@@ -39,6 +62,8 @@ public:
     bool currentImage(QImage& out);
 
     double frameRate() const;
+    // The delivered rate, exactly.
+    FrameRate exactFrameRate() const;
     unsigned imageWidth() const;
     unsigned imageHeight() const;
     // The number of frames nextFrame will deliver.

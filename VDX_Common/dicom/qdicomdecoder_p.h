@@ -3,6 +3,8 @@
 // The DCMTK side of the decoder, shared by its own source files only: no
 // public header includes this, so DCMTK stays out of every other unit.
 
+#include "dicom/qdicomdecoder.h"
+
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dcdatset.h"
 #include "dcmtk/dcmdata/dcdeftag.h"
@@ -14,20 +16,33 @@
 namespace vdx::dicom {
 
 // Checks that `path` names a DICOM file and loads it (in the file system's
-// encoding) with DCMTK's default reading options; every failure is logged.
-bool loadFile(const QString& path, DcmFileFormat& file);
+// encoding) with DCMTK's default reading options; every failure is logged
+// and, with `why`, told in words.
+bool loadFile(const QString& path, DcmFileFormat& file, QString* why = nullptr);
+
+// The largest decoded frame a conversion takes: one frame is what a
+// conversion holds at a time (several times over, in DCMTK's and the
+// encoder's buffers), so this bounds its memory and the time between two
+// looks at the operator's cancel.
+inline constexpr double kMaxFrameBytes = 64.0 * 1024 * 1024;
 
 // What the pixel data of a dataset can give, worked out from the attributes
-// and the stored lengths before any pixel is decoded.
+// and the stored lengths (and, for compressed data, the first frame's own
+// header) before any pixel is decoded.
 struct PixelLayout
 {
     unsigned long declared = 0; // NumberOfFrames as stored, 0 when absent
-    // Frames to deliver: NumberOfFrames (absent or 0 meaning one), but never
-    // more than the pixel data holds.
+    // Frames to deliver: NumberOfFrames, absent or 0 meaning one.
     unsigned long frames = 0;
     // Pixel data present, of a size this decoder accepts and in a transfer
     // syntax it can decode.
     bool renderable = false;
+    // Why the file is refused: its declared frames cannot be in its pixel
+    // data, or a frame is larger than a conversion takes. Empty when not.
+    QString refusal;
+    // Why no picture can be made although the file is not refused (no pixel
+    // data, a transfer syntax without decoder).
+    QString note;
 };
 PixelLayout pixelLayout(DcmDataset* dataset, E_TransferSyntax xfer);
 
@@ -36,5 +51,19 @@ PixelLayout pixelLayout(DcmDataset* dataset, E_TransferSyntax xfer);
 QString text(DcmItem* item, const DcmTagKey& key, bool* present = nullptr, bool utf8 = false);
 // A numeric attribute given as text; 0 when absent or not a number.
 double number(DcmItem* item, const DcmTagKey& key);
+
+// Exact arithmetic on frame rates (qdicomdecoderrate.cpp). An invalid rate
+// (0 / 1) stands for "none".
+using FrameRate = QDicomDecoder::FrameRate;
+// The exact value of a decimal text such as "33.3667" or "3.33667E1".
+FrameRate decimalValue(const QString& text);
+// The fraction closest to a double within the bounds of the arithmetic.
+FrameRate fromDouble(double value);
+FrameRate quotient(FrameRate a, FrameRate b);           // a / b
+FrameRate scaled(FrameRate r, qint64 times, qint64 over); // r * times / over
+int compare(FrameRate a, FrameRate b);                  // -1, 0, 1
+qint64 ceilOf(FrameRate r);
+qint64 floorOfProduct(qint64 i, FrameRate a, FrameRate b); // floor(i * a / b)
+qint64 roundOfProduct(qint64 i, FrameRate a, FrameRate b); // i * a / b, half away from zero
 
 } // namespace vdx::dicom

@@ -5,11 +5,14 @@
 #include "dicom/qdicomdecoder_p.h"
 
 #include "dcmtk/dcmdata/dccodec.h"
+#include "dcmtk/dcmdata/dcfcache.h"
 #include "dcmtk/dcmdata/dcpixel.h"
 #include "dcmtk/dcmdata/dcpixseq.h"
+#include "dcmtk/dcmdata/dcpxitem.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <algorithm>
 #include <climits>
@@ -17,32 +20,122 @@
 
 namespace {
 
-// The largest decoded frame accepted, so that a few bytes of compressed data
-// claiming a huge picture cannot make the renderer allocate gigabytes.
-constexpr double kMaxFrameBytes = 256.0 * 1024 * 1024;
+QString megabytes(double bytes)
+{
+    return QString::number(bytes / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+// `n` bytes at `offset` of a fragment, read without loading all of it.
+bool readAt(DcmPixelItem* item, Uint32 offset, Uint32 n, Uint8* out, DcmFileCache& cache)
+{
+    const Uint32 length = item->getLengthField();
+    return offset <= length && n <= length - offset && item->getPartialValue(out, offset, n, &cache).good();
+}
+
+// The picture a JPEG or JPEG-LS stream says it holds, from its frame header:
+// the decoder writes into a buffer of the attributes' size, so a stream of
+// another size would be decoded at the attributes' cost, or not at all.
+QString jpegProblem(DcmPixelItem* item, unsigned columns, unsigned rows, unsigned samples)
+{
+    DcmFileCache cache;
+    Uint8 b[10];
+    if (!readAt(item, 0, 2, b, cache) || b[0] != 0xFF || b[1] != 0xD8)
+        return QStringLiteral("the first frame is no JPEG stream");
+    Uint32 at = 2;
+    for (int segments = 0; segments < 1024; ++segments) {
+        if (!readAt(item, at, 4, b, cache) || b[0] != 0xFF)
+            break;
+        if (b[1] == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        const Uint8 marker = b[1];
+        const Uint32 length = (Uint32(b[2]) << 8) | b[3];
+        const bool frameHeader = (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+                                 || marker == 0xF7; // JPEG-LS
+        if (frameHeader) {
+            if (!readAt(item, at + 4, 6, b, cache))
+                break;
+            const unsigned height = (unsigned(b[1]) << 8) | b[2];
+            const unsigned width = (unsigned(b[3]) << 8) | b[4];
+            const unsigned components = b[5];
+            if (width == columns && height == rows && components == samples)
+                return QString();
+            return QStringLiteral("the compressed first frame is %1 x %2 pixels of %3 component(s), "
+                                  "the attributes say %4 x %5 of %6")
+                .arg(width)
+                .arg(height)
+                .arg(components)
+                .arg(columns)
+                .arg(rows)
+                .arg(samples);
+        }
+        if (marker == 0xDA || marker == 0xD9 || length < 2)
+            break;
+        at += 2 + length;
+    }
+    return QStringLiteral("the first frame's JPEG stream has no frame header");
+}
+
+// An RLE frame: a 64-byte header with the number of segments (one per byte
+// of a sample) and their offsets. A run of two bytes gives at most 128
+// pixels, so a segment shorter than a 64th of the frame cannot fill it.
+QString rleProblem(DcmPixelItem* item, unsigned columns, unsigned rows, unsigned segmentsWanted)
+{
+    DcmFileCache cache;
+    Uint8 h[64];
+    const Uint32 length = item->getLengthField();
+    if (!readAt(item, 0, 64, h, cache))
+        return QStringLiteral("the first frame's RLE header is missing");
+    const auto le32 = [&h](int i) {
+        return Uint32(h[i]) | (Uint32(h[i + 1]) << 8) | (Uint32(h[i + 2]) << 16) | (Uint32(h[i + 3]) << 24);
+    };
+    const Uint32 segments = le32(0);
+    if (segments != segmentsWanted)
+        return QStringLiteral("the first frame has %1 RLE segment(s), the attributes need %2").arg(segments).arg(segmentsWanted);
+    const double pixels = double(columns) * rows;
+    for (Uint32 k = 0; k < segments; ++k) {
+        const Uint32 begin = le32(4 + 4 * int(k));
+        const Uint32 end = k + 1 < segments ? le32(8 + 4 * int(k)) : length;
+        if (begin < 64 || end < begin || end > length)
+            return QStringLiteral("the first frame's RLE segment %1 lies outside its data").arg(k + 1);
+        if (64.0 * (end - begin) < pixels)
+            return QStringLiteral("the first frame's RLE segment %1 (%2 bytes) cannot hold %3 x %4 pixels")
+                .arg(k + 1)
+                .arg(end - begin)
+                .arg(columns)
+                .arg(rows);
+    }
+    return QString();
+}
 
 } // namespace
 
 namespace vdx::dicom {
 
-bool loadFile(const QString& path, DcmFileFormat& file)
+bool loadFile(const QString& path, DcmFileFormat& file, QString* why)
 {
+    QString reason;
     if (path.isEmpty()) {
         qDebug() << "path cannot be empty";
-        return false;
-    }
-    if (!QDicomDecoder::isValidDicomFile(path)) {
+        reason = QStringLiteral("no file named");
+    } else if (!QDicomDecoder::isValidDicomFile(path)) {
         qDebug().noquote() << QStringLiteral("'%1' could not be validated as Dicom file").arg(path);
-        return false;
+        reason = QStringLiteral("%1: not a DICOM file (no \"DICM\" marker after a 128-byte preamble)")
+                     .arg(QFileInfo(path).fileName());
+    } else {
+        const QByteArray name = QFile::encodeName(path);
+        const OFCondition status = file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange,
+                                                 DCM_MaxReadLength, ERM_autoDetect);
+        if (status.good())
+            return true;
+        const QString text = QString::fromLatin1(status.text());
+        qDebug().noquote() << QStringLiteral("Error: cannot read DICOM file (%1)").arg(text);
+        reason = QStringLiteral("%1: cannot be read as DICOM (%2)").arg(QFileInfo(path).fileName(), text);
     }
-    const QByteArray name = QFile::encodeName(path);
-    const OFCondition status = file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange,
-                                             DCM_MaxReadLength, ERM_autoDetect);
-    if (status.bad()) {
-        qDebug().noquote() << QStringLiteral("Error: cannot read DICOM file (%1)").arg(QString::fromLatin1(status.text()));
-        return false;
-    }
-    return true;
+    if (why)
+        *why = reason;
+    return false;
 }
 
 QString text(DcmItem* item, const DcmTagKey& key, bool* present, bool utf8)
@@ -71,11 +164,23 @@ PixelLayout pixelLayout(DcmDataset* dataset, E_TransferSyntax xfer)
         return layout;
     const double declared = number(dataset, DCM_NumberOfFrames);
     layout.declared = declared >= 1 ? static_cast<unsigned long>(std::min(declared, double(UINT_MAX))) : 0;
-    const unsigned long wanted = std::max(layout.declared, 1ul);
+    layout.frames = std::max(layout.declared, 1ul);
+    // Nothing to render: no frames, as before any pixel was looked at.
+    const auto note = [&layout](const QString& text) {
+        qDebug().noquote() << text;
+        layout.note = text;
+        layout.frames = 0;
+        return layout;
+    };
+    const auto refuse = [&layout](const QString& text) {
+        qDebug().noquote() << text;
+        layout.refusal = text;
+        return layout;
+    };
 
     DcmElement* element = nullptr;
     if (dataset->findAndGetElement(DCM_PixelData, element).bad() || !element || element->ident() != EVR_PixelData)
-        return layout;
+        return note(QStringLiteral("the file holds no pixel data"));
     auto* pixels = static_cast<DcmPixelData*>(element);
 
     Uint16 rows = 0;
@@ -86,35 +191,57 @@ PixelLayout pixelLayout(DcmDataset* dataset, E_TransferSyntax xfer)
     dataset->findAndGetUint16(DCM_Columns, columns);
     dataset->findAndGetUint16(DCM_SamplesPerPixel, samples);
     dataset->findAndGetUint16(DCM_BitsAllocated, bitsAllocated);
-    const double frameBytes = double(rows) * columns * std::max<Uint16>(samples, 1)
-                              * std::max(1.0, std::ceil(bitsAllocated / 8.0));
-    if (rows == 0 || columns == 0 || frameBytes > kMaxFrameBytes) {
-        qDebug() << "The picture size" << columns << "x" << rows << "is not accepted";
+    samples = std::max<Uint16>(samples, 1);
+    const unsigned bytesPerSample = std::max(1u, (unsigned(bitsAllocated) + 7) / 8);
+    if (rows == 0 || columns == 0)
+        return note(QStringLiteral("the picture size %1 x %2 gives no picture").arg(columns).arg(rows));
+    const double frameBytes = double(rows) * columns * samples * bytesPerSample;
+    if (frameBytes > kMaxFrameBytes)
+        return refuse(QStringLiteral("a frame of %1 x %2 pixels (%3) is larger than a conversion takes (%4)")
+                          .arg(columns)
+                          .arg(rows)
+                          .arg(megabytes(frameBytes), megabytes(kMaxFrameBytes)));
+
+    const DcmXfer syntax(xfer);
+    if (!syntax.isEncapsulated()) {
+        Uint32 frameSize = 0;
+        if (pixels->getUncompressedFrameSize(dataset, frameSize).bad() || frameSize == 0)
+            return note(QStringLiteral("the size of a frame cannot be worked out from the attributes"));
+        const double needed = double(frameSize) * double(layout.frames);
+        const double held = double(pixels->getLengthField());
+        if (held == 0)
+            return note(QStringLiteral("the pixel data is empty"));
+        if (held < needed)
+            return refuse(QStringLiteral("%1 frame(s) of %2 x %3 pixels need %4 bytes of pixel data, the file holds %5")
+                              .arg(layout.frames)
+                              .arg(columns)
+                              .arg(rows)
+                              .arg(qulonglong(needed))
+                              .arg(qulonglong(held)));
+        layout.renderable = true;
         return layout;
     }
 
-    const DcmXfer syntax(xfer);
-    if (syntax.isEncapsulated()) {
-        if (!DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit)) {
-            qDebug().noquote() << "No decoder for the transfer syntax" << syntax.getXferName();
-            return layout;
-        }
-        DcmPixelSequence* sequence = nullptr;
-        if (pixels->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || !sequence)
-            return layout;
-        // Every frame takes at least one fragment; the first item is the offset table.
-        const unsigned long fragments = sequence->card() > 0 ? sequence->card() - 1 : 0;
-        layout.frames = std::min(wanted, fragments);
-    } else {
-        Uint32 frameSize = 0;
-        if (pixels->getUncompressedFrameSize(dataset, frameSize).bad() || frameSize == 0)
-            return layout;
-        layout.frames = std::min<unsigned long>(wanted, pixels->getLengthField() / frameSize);
-    }
-    layout.renderable = layout.frames > 0;
-    if (layout.frames < wanted)
-        qDebug() << "The pixel data holds" << layout.frames << "of" << wanted << "frames";
+    if (!DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
+        return note(QStringLiteral("no decoder for the transfer syntax %1").arg(QString::fromLatin1(syntax.getXferName())));
+    DcmPixelSequence* sequence = nullptr;
+    if (pixels->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || !sequence)
+        return note(QStringLiteral("the compressed pixel data cannot be reached"));
+    // Every frame takes at least one fragment; the first item is the offset table.
+    const unsigned long fragments = sequence->card() > 0 ? sequence->card() - 1 : 0;
+    if (fragments < layout.frames)
+        return refuse(QStringLiteral("%1 frame(s) declared, but the compressed pixel data holds %2 fragment(s)")
+                          .arg(layout.frames)
+                          .arg(fragments));
+    DcmPixelItem* first = nullptr;
+    if (sequence->getItem(first, 1).bad() || !first)
+        return refuse(QStringLiteral("the first frame of the compressed pixel data cannot be reached"));
+    const QString problem = xfer == EXS_RLELossless
+                                ? rleProblem(first, columns, rows, unsigned(samples) * bytesPerSample)
+                                : jpegProblem(first, columns, rows, samples);
+    if (!problem.isEmpty())
+        return refuse(problem);
+    layout.renderable = true;
     return layout;
 }
-
 } // namespace vdx::dicom

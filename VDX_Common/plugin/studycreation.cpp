@@ -292,6 +292,7 @@ bool VDXPluginInterface::createStudy(StudyEntity *study, const QList<QString> &f
                                      bool isImageFile, bool transcode, const QRect &cropRect)
 {
     m_creationError = 0;
+    m_creationErrorDetail.clear();
     const AuthenticationManager *auth = AuthenticationManager::instance();
     if (!auth || !auth->canWriteArchives())
         return false;
@@ -359,6 +360,7 @@ bool VDXPluginInterface::createStudy(StudyEntity *study, const QList<QString> &f
         [this, job](bool result) {
             result = finish(*job, result);
             m_creationError = job->error;
+            m_creationErrorDetail = job->errorDetail;
             if (!result && job->data.files.contains(currentStudyFile()))
                 setCurrentStudyFile(nullptr);
             emit studyCreateComplete(result);
@@ -367,10 +369,19 @@ bool VDXPluginInterface::createStudy(StudyEntity *study, const QList<QString> &f
     // Waiting for an earlier job may have reported its error number; this
     // creation has none so far.
     m_creationError = 0;
+    m_creationErrorDetail.clear();
     return true;
 }
 
 QString VDXPluginInterface::studyCreationErrorString() const
+{
+    // The number's text, and on a line of its own what the job found (a
+    // refused DICOM file's name and the reason).
+    const QString text = creationErrorText();
+    return m_creationErrorDetail.isEmpty() ? text : text + QLatin1Char('\n') + m_creationErrorDetail;
+}
+
+QString VDXPluginInterface::creationErrorText() const
 {
     switch (m_creationError) {
     case 0:

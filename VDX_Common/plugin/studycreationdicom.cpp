@@ -41,20 +41,36 @@ struct Sources
 {
     QList<double> rates;
     QList<int> counts;
-    double outputRate = 0;
+    // The clips are joined at the fastest of their rates, exactly: the
+    // clip of that rate then gives every one of its frames once.
+    QDicomDecoder::FrameRate outputRate;
     double total = 0;
 };
+
+// A DICOM source the conversion refuses: number 41, with the decoder's words
+// (which name the file) for the operator.
+bool refuseSource(Job &job, const QDicomDecoder &decoder, const QString &file)
+{
+    job.error = 41;
+    job.errorDetail = decoder.errorString();
+    if (job.errorDetail.isEmpty())
+        job.errorDetail = QFileInfo(file).fileName() + QStringLiteral(": no frame could be read");
+    qDebug().noquote() << "DICOM source refused:" << job.errorDetail;
+    return false;
+}
 
 // First pass: every file must open; clips set the common rate.
 bool surveySources(Job &job, Sources &sources)
 {
     const QList<QString> &files = job.data.fileNames;
     for (const QString &file : files) {
-        QDicomDecoder decoder;
-        if (!decoder.open(file)) {
-            job.error = 41;
+        if (isAborted(job.abort)) {
+            job.error = 45;
             return false;
         }
+        QDicomDecoder decoder;
+        if (!decoder.open(file))
+            return refuseSource(job, decoder, file);
         if (decoder.isSingleImage()) {
             if (files.size() > 1) {
                 job.error = 46;
@@ -64,10 +80,10 @@ bool surveySources(Job &job, Sources &sources)
         }
         sources.rates << decoder.frameRate();
         sources.counts << decoder.frameCount();
-        sources.outputRate = std::max(sources.outputRate, decoder.frameRate());
+        sources.outputRate = QDicomDecoder::faster(sources.outputRate, decoder.exactFrameRate());
     }
     for (qsizetype i = 0; i < sources.rates.size(); ++i)
-        sources.total += std::round(sources.counts[i] / sources.rates[i] * sources.outputRate);
+        sources.total += std::round(sources.counts[i] / sources.rates[i] * sources.outputRate.value());
     return true;
 }
 
@@ -85,6 +101,7 @@ bool storeDicomImage(Job &job, QDicomDecoder &decoder)
         qDebug() << "Unable to store the DICOM image in the study";
         QFile::remove(target);
         job.error = 41;
+        job.errorDetail = decoder.errorString();
         return false;
     }
     job.written = target;
@@ -97,15 +114,10 @@ struct Conversion
     QElapsedTimer timer;
     double total = 0;
     qint64 encoded = 0;
-    bool started = false;
 };
 
-bool encodeClip(Job &job, QDicomDecoder &decoder, Conversion &run)
+bool encodeClip(Job &job, QDicomDecoder &decoder, const QString &file, Conversion &run)
 {
-    if (!run.started) {
-        clearAbort(job.abort);
-        run.started = true;
-    }
     bool end = decoder.nextFrame();
     while (!end) {
         if (isAborted(job.abort)) {
@@ -114,10 +126,8 @@ bool encodeClip(Job &job, QDicomDecoder &decoder, Conversion &run)
             return false;
         }
         QImage frame(int(decoder.imageWidth()), int(decoder.imageHeight()), QImage::Format_RGB32);
-        if (decoder.currentImage(frame) || frame.isNull()) {
-            job.error = 41;
-            return false;
-        }
+        if (decoder.currentImage(frame) || frame.isNull())
+            return refuseSource(job, decoder, file);
         if (run.encoded > 0 && !run.encoder.checkDicomFrameSize(frame)) {
             qDebug() << "dicom files have different image size";
             job.error = 47;
@@ -140,6 +150,8 @@ bool encodeClip(Job &job, QDicomDecoder &decoder, Conversion &run)
 
 bool convertDicom(Job &job)
 {
+    // A cancel pressed while the sources are still being opened counts too.
+    clearAbort(job.abort);
     Conversion run;
     run.timer.start();
     const QString video = job.mediaPath(QStringLiteral("mp4"));
@@ -154,17 +166,17 @@ bool convertDicom(Job &job)
     if (!surveySources(job, sources))
         return false;
     run.total = sources.total;
-    if (sources.outputRate > 0)
-        run.encoder.setFrameRate(sources.outputRate);
+    if (sources.outputRate.isValid())
+        run.encoder.setFrameRate(sources.outputRate.value());
 
     bool ok = true;
     bool lastWasClip = false;
     for (const QString &file : job.data.fileNames) {
         QDicomDecoder decoder;
-        decoder.setOutputFrameRate(sources.outputRate);
+        if (sources.outputRate.isValid())
+            decoder.setOutputFrameRate(sources.outputRate);
         if (!decoder.open(file)) {
-            job.error = 41;
-            ok = false;
+            ok = refuseSource(job, decoder, file);
             break;
         }
         if (decoder.isSingleImage()) {
@@ -175,7 +187,7 @@ bool convertDicom(Job &job)
         job.ext = QStringLiteral("mp4");
         job.written = video;
         lastWasClip = true;
-        if (!encodeClip(job, decoder, run)) {
+        if (!encodeClip(job, decoder, file, run)) {
             ok = false;
             break;
         }

@@ -182,12 +182,14 @@ protected:
     QFutureWatcher<QString> m_exportWatcher;
     QFutureWatcher<QString> m_mergeWatcher;
     int m_creationError = 0;
+    QString m_creationErrorDetail;
     bool m_abort = false;
     VideoFrameBGRA lastFrame;
     cv::Mat lastFrameMat;
 
 private:
     void finishPendingJob(QFutureWatcherBase *watcher);
+    QString creationErrorText() const;
     bool processExportStudy(QUrl destDir, StudyEntity *study);
     int processImportStudy(QUrl path, int replacedStudyId = -1);
     QString processExportDocsStudy(QUrl destDir, StudyEntity *study, QString exportType);

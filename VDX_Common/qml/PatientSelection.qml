@@ -5,7 +5,10 @@ import VDXCommon
 // Which patient a new study from a DICOM file belongs to: the patient of the
 // file beside the archive's patient with the same identifier (DB mode) or the
 // patient already selected (selected mode). A DICOM patient the archive does
-// not know is stored without asking. The outcome is `study.patient_id`.
+// not know is taken without asking. The outcome is `study.patient_id`, or a
+// patient made from the file that waits in `pendingPatient` until the host
+// stores it with the study: a file the study creation refuses leaves no
+// patient in the archive.
 Popup {
     id: popup
 
@@ -31,8 +34,8 @@ Popup {
         : qsTr("Patient was already selected, please choose if you want to use the previously selected patient or use the one retrieved from the DICOM file.")
     readonly property var patientTitle: dicomPatient_DB ? [qsTr("From DB"), qsTr("From DICOM file")]
                                                         : [qsTr("Selected patient"), qsTr("From DICOM file")]
-    // The patient last stored from the DICOM data, or null.
-    property var createdPatient: null
+    // The patient last made from the DICOM data, not stored yet, or null.
+    property var pendingPatient: null
 
     // The host calls this before opening; every text follows its property.
     function refresh() {}
@@ -77,9 +80,21 @@ Popup {
         if (parts)
             patient.birthdate = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
         patient.sex = field("PatientSex")
+        var previous = pendingPatient
+        pendingPatient = patient
+        if (previous)
+            previous.destroy()
+        close()
+        return true
+    }
+
+    // Stores the waiting patient; false, with the reason shown, when the
+    // archive refuses it.
+    function storePendingPatient() {
+        var patient = pendingPatient
+        if (!patient || patient.id > 0)
+            return true
         if (!patient.save()) {
-            // The study keeps its patient and the choice stays open.
-            patient.destroy()
             saveError.text = qsTr("The patient %1 could not be stored in the archive.")
                              .arg("<b>" + TextUtils.escapeHtml(fullName(patient.first_name, patient.middle_name,
                                                                         patient.last_name).trim()) + "</b>")
@@ -87,10 +102,16 @@ Popup {
             return false
         }
         console.log("new patient id = ", patient.id)
-        createdPatient = patient
-        study.patient_id = patient.id
-        close()
         return true
+    }
+
+    // The waiting patient is no longer wanted (another patient or file was
+    // chosen).
+    function dropPendingPatient() {
+        var patient = pendingPatient
+        pendingPatient = null
+        if (patient && patient.id <= 0)
+            patient.destroy()
     }
 
     width: 420
@@ -281,6 +302,7 @@ Popup {
                 width: (content.width - 5) / 2
                 text: popup.dicomPatient_DB ? qsTr("Use existing from DB") : qsTr("Use selected patient")
                 onClicked: {
+                    popup.dropPendingPatient()
                     study.patient_id = popup.patientID_DB
                     popup.close()
                 }

@@ -5,9 +5,16 @@ import VDXCommon
 
 // The form of the DICOM archive server's connection: address, port, user
 // name and password, tested, saved and deleted through `dicomManager`, with
-// the connection's state shown live. The stored password never comes back
-// into the field (its eye button would show it): left empty it keeps the
-// stored one, typed it replaces it.
+// the connection's state and the reason of a failure shown live. The stored
+// password never comes back into the field (its eye button would show it):
+// left empty it keeps the stored one, typed it replaces it.
+//
+// The address is a host name or IP address, optionally led by "http://" or
+// "https://" and followed by ":port" (which goes into the PORT field).
+// Without a scheme the server is reached over HTTPS, and over plain HTTP
+// only when no user name and password are set; the credentials travel over
+// plain HTTP only to an address typed with "http://", and the form says so
+// under the address.
 Popup {
     id: dicomServerPopup
 
@@ -23,6 +30,11 @@ Popup {
     property var focusGroups: [saveButton, cancelButton, address, port, username, password, deleteButton]
     readonly property bool hasManager: typeof dicomManager !== "undefined" && dicomManager !== null
     readonly property bool configured: hasManager && dicomManager.hasConfiguration
+    readonly property bool plainHttp: /^\s*http:\/\//i.test(address.text)
+    readonly property bool withCredentials: username.text !== "" || password.text !== ""
+                                            || (hasManager && dicomManager.hasPassword)
+    // The manager's reason of the last failure since the popup opened.
+    property string failure: ""
 
     function keysOn() {
         return enableKeyboardNavigation || enableAccessibility
@@ -33,6 +45,7 @@ Popup {
         port.text = configured && dicomManager.port > 0 ? String(dicomManager.port) : ""
         username.text = configured ? dicomManager.username : ""
         password.text = ""
+        failure = ""
         address.errorFlag = false
         username.errorFlag = false
         password.errorFlag = false
@@ -48,30 +61,62 @@ Popup {
                 || (dicomManager.port > 0 && parseInt(port.text, 10) !== dicomManager.port)
     }
 
+    // The address as stored (scheme in lower case, no trailing "/") and the
+    // port it names (-1: none); null when it is no address.
+    function splitAddress(text) {
+        var m = /^\s*(https?:\/\/)?([A-Za-z0-9.-]+)(?::(\d{1,5}))?\/?\s*$/i.exec(text)
+        if (!m)
+            return null
+        return { "address": (m[1] ? m[1].toLowerCase() : "") + m[2], "port": m[3] ? parseInt(m[3], 10) : -1 }
+    }
+
+    function addressError(text) {
+        address.error_text = text.toUpperCase()
+        address.errorFlag = true
+    }
+
     function save() {
         saveButton.forceActiveFocus()
         if (address.text === "") {
-            address.error_text = qsTr("Please enter the server address").toUpperCase()
-            address.errorFlag = true
+            addressError(qsTr("Please enter the server address"))
             return
+        }
+        var parts = splitAddress(address.text)
+        if (!parts) {
+            addressError(qsTr("Please enter a host name or IP address, optionally led by http:// or https://"))
+            return
+        }
+        if (parts.port > 65535) {
+            addressError(qsTr("The port of the address must be at most 65535"))
+            return
+        }
+        if (parts.port >= 0) {
+            if (port.text !== "" && parseInt(port.text, 10) !== parts.port) {
+                addressError(qsTr("The address names another port than the PORT field"))
+                return
+            }
+            port.text = String(parts.port)
         }
         if (!hasManager) {
             console.warn("No DICOM archive client in this build: the configuration is not stored")
             return
         }
-        dicomManager.ipAddress = address.text
+        dicomManager.ipAddress = parts.address
         dicomManager.port = port.text === "" ? 0 : parseInt(port.text, 10)
         dicomManager.username = username.text
         if (password.text !== "")
             dicomManager.password = password.text
-        dicomManager.save()
+        // Refused (no right to change the settings) or not written: the form
+        // keeps what was typed and the reason shows below it.
+        if (!dicomManager.save())
+            return
         dicomManager.connectToServer()
         loadData()
     }
 
     function deleteConfiguration() {
-        if (hasManager)
-            dicomManager.deleteConfiguration()
+        if (hasManager && !dicomManager.deleteConfiguration())
+            return
         loadData()
     }
 
@@ -118,6 +163,10 @@ Popup {
         }
         function onConnectionFailed() {
             console.log("Connection failed, please check your configuration")
+        }
+        function onLastErrorChanged() {
+            if (dicomServerPopup.visible)
+                dicomServerPopup.failure = dicomManager.lastError
         }
     }
 
@@ -199,9 +248,22 @@ Popup {
                     label: qsTr("SERVER ADDRESS")
                     star: true
                     validator: RegularExpressionValidator {
-                        regularExpression: /^((\d{1,3}\.){3}\d{1,3}|([a-zA-Z0-9-]+\.)*[a-zA-Z0-9-]+)$/
+                        regularExpression: /^(https?:\/\/)?((\d{1,3}\.){3}\d{1,3}|([a-zA-Z0-9-]+\.)*[a-zA-Z0-9-]+)(:\d{1,5})?\/?$/i
                     }
                     onTextChanged: dicomServerPopup.isConfigurationModified()
+                    Text {
+                        objectName: "plainHttpNotice"
+                        visible: dicomServerPopup.plainHttp && dicomServerPopup.withCredentials && !address.errorFlag
+                        anchors.top: parent.bottom
+                        anchors.topMargin: -2
+                        x: 10
+                        width: parent.width - 10
+                        elide: Text.ElideRight
+                        font.pixelSize: 10
+                        color: "#b35900"
+                        textFormat: Text.PlainText
+                        text: qsTr("Plain HTTP: the user name and password travel unencrypted")
+                    }
                 }
                 TextFieldCustom {
                     id: port
@@ -228,7 +290,26 @@ Popup {
                     onTextChanged: dicomServerPopup.isConfigurationModified()
                 }
             }
+            // Why the server could not be reached, or the configuration not
+            // stored, in the client's words.
+            Text {
+                id: failureText
+                objectName: "connectionError"
+                visible: text !== "" && !(dicomServerPopup.hasManager && dicomManager.loading)
+                width: parent.width - 160
+                x: 80
+                anchors.bottom: statusStrip.top
+                anchors.bottomMargin: 6
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: "red"
+                textFormat: Text.PlainText
+                text: dicomServerPopup.failure
+            }
             Rectangle {
+                id: statusStrip
                 width: parent.width - 160
                 x: 80
                 height: 35

@@ -208,6 +208,10 @@ Popup {
                 selectDicomFilePopup.handBack(url)
             } else {
                 dicomDownloadingDialog.closeProgressDialog()
+                // The manager's words say why (cut short, too slow, refused).
+                var why = dicomManager.lastError
+                downloadFailedDialog.text = downloadFailedDialog.description
+                        + (why !== "" ? "<br><br>" + TextUtils.escapeHtml(why) : "")
                 downloadFailedDialog.open()
             }
         }
@@ -709,6 +713,22 @@ Popup {
                 anchors.centerIn: parent
                 running: true
                 opacity: dicomManager.hasPendingReplies ? 1 : 0
+            }
+
+            // A search that failed (the server refused, broke off or did not
+            // finish in time) says why, where the list would be.
+            Text {
+                objectName: "searchError"
+                anchors.centerIn: parent
+                width: parent.width - 80
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: !dicomManager.hasPendingReplies && !dicomManager.loading && studiesView.count === 0
+                         && dicomManager.lastError !== ""
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                color: "red"
+                text: dicomManager.lastError
             }
 
             ButtonSet02 {
@@ -1241,7 +1261,7 @@ Popup {
         objectName: "downloadFailedDialog"
         icon: vdxGS.iconWarning
         title: qsTr("Download failed")
-        text: qsTr("The DICOM file could not be downloaded from the server. The source was not changed.")
+        description: qsTr("The DICOM file could not be downloaded from the server. The source was not changed.")
         standardButtons: vdxGS.buttonYes
     }
 }

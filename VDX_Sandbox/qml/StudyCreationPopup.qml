@@ -64,7 +64,13 @@ Popup {
 
     readonly property bool sourceValid: (sourceFilenames !== undefined && sourceFilenames !== null
                                          && sourceFilenames.length > 0) || isSourceOnline
-    readonly property bool patientValid: patient !== null && patient.id > 0
+    // A patient made from a DICOM file waits, unstored, until the study is
+    // started; it is stored with the study and taken out again when the
+    // creation fails, so that a refused file leaves no patient behind.
+    readonly property var pendingPatient: patientSelectionDialog.pendingPatient
+    property var patientStoredForStart: null
+    readonly property bool patientValid: patient !== null
+                                         && (patient.id > 0 || (pendingPatient !== null && patient === pendingPatient))
     readonly property bool instituteValid: institute !== null && institute.id > 0
     readonly property bool readyToGo: sourceValid && patientValid && instituteValid
 
@@ -141,8 +147,61 @@ Popup {
         var record = component.createObject(studyCreationPopup)
         record.load(id)
         studyCreationPopup[name] = record
+        // The waiting DICOM patient belongs to the patient selection popup.
+        if (previous && previous !== patientSelectionDialog.pendingPatient)
+            previous.destroy()
+    }
+
+    function showPendingPatient() {
+        var pending = patientSelectionDialog.pendingPatient
+        if (!pending || patient === pending)
+            return
+        var previous = patient
+        patient = pending
         if (previous)
             previous.destroy()
+    }
+
+    function dropPendingPatient() {
+        var pending = patientSelectionDialog.pendingPatient
+        if (!pending)
+            return
+        if (patient === pending)
+            patient = patientComponent.createObject(studyCreationPopup)
+        patientSelectionDialog.dropPendingPatient()
+    }
+
+    // Stores the waiting DICOM patient as the study's patient; false when
+    // the archive refused it (the patient popup tells why).
+    function storePendingPatient() {
+        var pending = patientSelectionDialog.pendingPatient
+        if (!pending || pending.id > 0)
+            return true
+        if (!patientSelectionDialog.storePendingPatient())
+            return false
+        patientStoredForStart = pending
+        study.patient_id = pending.id
+        return true
+    }
+
+    // After a failed creation the patient stored for it goes again and waits
+    // as before; after a successful one it stays the study's.
+    function settleStoredPatient(created) {
+        var stored = patientStoredForStart
+        patientStoredForStart = null
+        if (!stored)
+            return
+        if (created) {
+            patientSelectionDialog.pendingPatient = null
+            return
+        }
+        if (!stored.remove()) {
+            console.warn("The patient stored for a failed study creation could not be taken out again:", stored.id)
+            patientSelectionDialog.pendingPatient = null
+            return
+        }
+        study.patient_id = -1
+        showPendingPatient()
     }
 
     function openSourcePage() {
@@ -153,7 +212,11 @@ Popup {
     // The DICOM patient of a newly taken file against the chosen patient.
     function checkDicomPatient() {
         plugin.removeDicomFile()
-        if (!newStudy || !dicom_data)
+        if (!newStudy)
+            return
+        // A patient waiting from the file taken before goes with that file.
+        dropPendingPatient()
+        if (!dicom_data)
             return
         var dicomId = dicom_data["PatientID"]
         var dicomFirst = dicom_data["PatientFirstName"]
@@ -187,7 +250,13 @@ Popup {
     }
 
     function errorText() {
-        return qsTr("ERROR ") + plugin.studyCreationErrorNumber() + ": " + plugin.studyCreationErrorString()
+        var text = qsTr("ERROR ") + plugin.studyCreationErrorNumber() + ": " + plugin.studyCreationErrorString()
+        var lines = text.split("\n")
+        if (lines.length === 1)
+            return text
+        // Further lines name a file: the dialog shows rich text, so they are
+        // escaped and broken as lines.
+        return lines.map(TextUtils.escapeHtml).join("<br>")
     }
 
     function showCreationError() {
@@ -209,6 +278,8 @@ Popup {
     function startStudy() {
         if (!readyToGo)
             return
+        if (!storePendingPatient())
+            return
         if (newStudy)
             study.plugin_uuid = plugin.getPluginUUID()
         settingsManager.saveLastInstitute(String(studyInstituteID))
@@ -228,10 +299,12 @@ Popup {
             // Nothing is copied: the analysis works on a file the study holds.
             if (!plugin.currentStudy.save(false)) {
                 studyCreationDialog.closeProgressDialog()
+                settleStoredPatient(false)
                 errorCreating.text = qsTr("ERROR ") + 22 + ": " + qsTr("Study save error")
                 errorCreating.open()
                 return
             }
+            settleStoredPatient(true)
             finishCreation()
             return
         }
@@ -241,6 +314,7 @@ Popup {
             plugin.studyCreateComplete.disconnect(creationComplete)
             disconnectProgress()
             studyCreationDialog.closeProgressDialog()
+            settleStoredPatient(false)
             showCreationError()
             return
         }
@@ -262,6 +336,7 @@ Popup {
     function creationComplete(ok) {
         plugin.studyCreateComplete.disconnect(creationComplete)
         disconnectProgress()
+        settleStoredPatient(ok)
         if (ok) {
             finishCreation()
             return
@@ -307,7 +382,13 @@ Popup {
         if (!editingSource)
             checkDicomPatient()
     }
-    onStudyPatientIDChanged: reloadRecord("patient", patientComponent, studyPatientID)
+    onStudyPatientIDChanged: {
+        reloadRecord("patient", patientComponent, studyPatientID)
+        // Another patient chosen: the waiting DICOM patient is not wanted.
+        if (studyPatientID > 0 && pendingPatient && pendingPatient.id !== studyPatientID)
+            dropPendingPatient()
+    }
+    onPendingPatientChanged: showPendingPatient()
     onStudyInstituteIDChanged: reloadRecord("institute", instituteComponent, studyInstituteID)
     onStudyCreatorIDChanged: reloadRecord("creator", userComponent, studyCreatorID)
     onStudyLastModifierIDChanged: reloadRecord("lastModifier", userComponent, studyLastModifierID)

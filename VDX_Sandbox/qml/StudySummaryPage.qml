@@ -316,17 +316,18 @@ Item {
 
                     Caption { text: "PATIENT" }
                     Placeholder {
-                        visible: !patient || patient.id < 0
+                        visible: !patientValid
                         text: qsTr("... choose a patient")
                     }
                     Value {
                         objectName: "patientName"
-                        visible: patient !== null && patient.id > 0
+                        // A patient from a DICOM file shows before it is stored.
+                        visible: patientValid
                         width: parent.width
                         text: visible ? patient.first_name + " " + patient.middle_name + " " + patient.last_name : ""
                     }
                     Row {
-                        visible: patient !== null && patient.id > 0
+                        visible: patientValid
                         spacing: 40
                         FooterColumn { caption: qsTr("ID"); value: patient ? patient.id_vdx : "" }
                         FooterColumn { objectName: "patientSex"; caption: qsTr("SEX"); value: patient ? summary.sexText(patient.sex) : "" }

@@ -208,6 +208,10 @@ bool write(const QString& path, const Spec& spec)
         putText(ds, DCM_NumberOfFrames, spec.frameCountText);
     if (!spec.photometricAfterCompression.isEmpty())
         putText(ds, DCM_PhotometricInterpretation, spec.photometricAfterCompression);
+    if (spec.rowsAfterCompression > 0)
+        ds->putAndInsertUint16(DCM_Rows, Uint16(spec.rowsAfterCompression));
+    if (spec.columnsAfterCompression > 0)
+        ds->putAndInsertUint16(DCM_Columns, Uint16(spec.columnsAfterCompression));
     const OFCondition status = file.saveFile(OFFilename(QFile::encodeName(path).constData()), xfer);
     if (status.bad())
         qWarning() << "Cannot write" << path << status.text();

@@ -46,6 +46,10 @@ struct Spec
     QString frameTime, actualFrameDuration, cineRate, recommendedRate;
     QString manufacturer;
     QString photometricAfterCompression; // replaces the stored interpretation
+    // Rows and Columns as stored, when not 0: put in after compression, so
+    // that the attributes can claim another picture than the pixel data.
+    int rowsAfterCompression = 0;
+    int columnsAfterCompression = 0;
     QByteArray charset;                  // SpecificCharacterSet, raw
     QByteArray patientName, patientId, birthDate, sex;
     bool writePatient = true;

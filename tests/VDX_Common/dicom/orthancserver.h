@@ -86,19 +86,22 @@ public:
     }
 
     // Uploads one DICOM file; the server's instance identifier, empty on failure.
+    // The server is silent while it parses and stores a large clip, longer
+    // on a busy machine than a plain request may be.
     QString upload(const QByteArray &file)
     {
-        const auto [status, body] = request("POST", QStringLiteral("/instances"), file);
+        const auto [status, body] = request("POST", QStringLiteral("/instances"), file, 120000);
         return status == 200 ? QJsonDocument::fromJson(body).object().value(QStringLiteral("ID")).toString() : QString();
     }
 
     // One authenticated request; the status (0 without answer) and the body.
-    std::pair<int, QByteArray> request(const QByteArray &verb, const QString &path, const QByteArray &body = {})
+    std::pair<int, QByteArray> request(const QByteArray &verb, const QString &path, const QByteArray &body = {},
+                                       int silenceMs = 5000)
     {
         QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)));
         r.setRawHeader("Authorization", "Basic " + QByteArray(QByteArray(kUser) + ':' + kPassword).toBase64());
         r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/dicom"));
-        r.setTransferTimeout(5000);
+        r.setTransferTimeout(silenceMs);
         QNetworkReply *reply = m_http.sendCustomRequest(r, verb, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

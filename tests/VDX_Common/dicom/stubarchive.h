@@ -2,13 +2,16 @@
 
 // A stand-in archive server for the replies a real one will not give: it
 // answers each HTTP request with whatever `reply` returns for its method and
-// path (an empty answer: it never answers), and counts the requests. Given a
-// TLS configuration it speaks HTTPS only.
+// path (an empty answer: it never answers), and counts the requests with
+// their headers. Given a TLS configuration it speaks HTTPS only; with
+// `dripMs` it sends its answers one byte at a time, one byte every `dripMs`.
 
 #include <QHash>
+#include <QPointer>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -44,6 +47,8 @@ public:
     int port() const { return m_server->serverPort(); }
     QList<QByteArray> requests; // "METHOD path"
     QList<QByteArray> bodies;
+    QList<QByteArray> headers; // each request's header lines, as sent
+    int dripMs = 0;
     int tlsAttempts = 0; // TLS handshakes a plain-HTTP stub refused
     int connections = 0; // accepted, whether or not a request followed
 
@@ -52,6 +57,20 @@ public:
         return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: "
                + QByteArray::number(contentLength < 0 ? body.size() : contentLength) + "\r\nConnection: close\r\n\r\n"
                + body;
+    }
+    // An answer without Content-Length, ended by closing the connection.
+    static QByteArray answerUntilClose(int status, const QByteArray &body)
+    {
+        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/dicom\r\nConnection: close\r\n\r\n"
+               + body;
+    }
+    // The value of header `name` in request `i`, empty when it has none.
+    QByteArray header(int i, const QByteArray &name) const
+    {
+        for (const QByteArray &line : headers.value(i).split('\n'))
+            if (line.toLower().startsWith(name.toLower() + ':'))
+                return line.mid(name.size() + 1).trimmed();
+        return {};
     }
 
 private:
@@ -76,15 +95,35 @@ private:
             return;
         const QList<QByteArray> first = buf.left(buf.indexOf("\r\n")).split(' ');
         const QByteArray body = buf.mid(end + 4, length);
+        const QByteArray head = buf.left(end);
         m_buffers.remove(s);
         requests << first.value(0) + ' ' + first.value(1);
         bodies << body;
+        headers << head;
         const QByteArray out = m_reply(first.value(0), first.value(1), body);
         if (out.isEmpty())
             return; // never answers
-        s->write(out);
-        s->flush();
-        s->disconnectFromHost();
+        if (dripMs <= 0) {
+            s->write(out);
+            s->flush();
+            s->disconnectFromHost();
+            return;
+        }
+        auto *drip = new QTimer(s);
+        QPointer<QTcpSocket> socket(s);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(drip, &QTimer::timeout, s, [socket, drip, out, sent] {
+            if (!socket)
+                return;
+            if (*sent >= out.size()) {
+                drip->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(out.mid((*sent)++, 1));
+            socket->flush();
+        });
+        drip->start(dripMs);
     }
 
     std::unique_ptr<QTcpServer> m_server;

@@ -24,16 +24,22 @@ int sourceOf(const QImage& image)
     return -1;
 }
 
-QList<int> deliveredSources(QDicomDecoder& decoder)
+// What every delivered frame shows, read by `read`; {-2} when one cannot be rendered.
+QList<int> delivered(QDicomDecoder& decoder, int (*read)(const QImage&))
 {
     QList<int> out;
     while (!decoder.nextFrame()) {
         QImage image;
         if (decoder.currentImage(image) || image.isNull())
             return {-2};
-        out << sourceOf(image);
+        out << read(image);
     }
     return out;
+}
+
+QList<int> deliveredSources(QDicomDecoder& decoder)
+{
+    return delivered(decoder, sourceOf);
 }
 
 QByteArray framesDigest(const QString& path)
@@ -48,6 +54,38 @@ QByteArray framesDigest(const QString& path)
         hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
     }
     return hash.result();
+}
+
+// Grey frames numbered beyond 200: the number's low byte in the first
+// pixel, its high byte in the second (uncompressed, so read back exactly).
+QRgb numbered(int frame, int x, int)
+{
+    const int v = x == 0 ? frame % 256 : x == 1 ? frame / 256 : 128;
+    return qRgb(v, v, v);
+}
+
+int numberOf(const QImage& image)
+{
+    return qRed(image.pixel(0, 0)) + 256 * qRed(image.pixel(1, 0));
+}
+
+QList<int> identity(int n)
+{
+    QList<int> out;
+    for (int i = 0; i < n; ++i)
+        out << i;
+    return out;
+}
+
+// The sources a clip of `num / den` fps delivers at `outNum / outDen` fps,
+// in whole numbers: frame i shows floor(i * rate / output).
+QList<int> exactPlan(int frames, qint64 num, qint64 den, qint64 outNum, qint64 outDen)
+{
+    const qint64 count = (2 * frames * outNum * den + outDen * num) / (2 * outDen * num);
+    QList<int> out;
+    for (qint64 i = 0; i < count; ++i)
+        out << int(std::min<qint64>(i * num * outDen / (den * outNum), frames - 1));
+    return out;
 }
 
 QRgb gradient(int frame, int x, int y)
@@ -69,6 +107,10 @@ private slots:
     void validity();
     void plans_data();
     void plans();
+    void exactPlans_data();
+    void exactPlans();
+    void refusals_data();
+    void refusals();
     void pixels_data();
     void pixels();
     void ybrRule_data();
@@ -156,8 +198,6 @@ void TestDicomDecoder::plans_data()
                                          << QList<int>{0, 0};
     QTest::newRow("NumberOfFrames 0") << 1 << "0" << QStringList{"", "", "", ""} << 25.0 << 25.0 << true
                                       << QList<int>{0};
-    QTest::newRow("NumberOfFrames beyond data") << 3 << "1000000" << QStringList{"40", "", "", ""} << 30.0
-                                                << 30.0 << false << QList<int>{0, 0, 1, 2};
 }
 
 void TestDicomDecoder::plans()
@@ -194,6 +234,128 @@ void TestDicomDecoder::plans()
     QVERIFY(decoder.nextFrame());
     QImage image;
     QVERIFY(decoder.currentImage(image));
+}
+
+// Rates that are no whole numbers: a clip asked for its own rate (as study
+// creation does for a single clip) gives every frame once, and any pair of
+// rates gives the plan of whole-number arithmetic.
+void TestDicomDecoder::exactPlans_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("frameTime");
+    QTest::addColumn<QString>("actualFrameDuration");
+    QTest::addColumn<QString>("output"); // "own": the clip's frameRate() handed back; "exact": exactFrameRate(); "a/b"
+    QTest::addColumn<QList<int>>("sources");
+
+    QTest::newRow("29.97 fps at its own rate") << 300 << "33.3667" << "" << "own" << identity(300);
+    QTest::newRow("29.97 fps at its own exact rate") << 300 << "33.3667" << "" << "exact" << identity(300);
+    QTest::newRow("30.03 fps at its own rate") << 60 << "33.3" << "" << "own" << identity(60);
+    QTest::newRow("30.03 fps from ActualFrameDuration") << 60 << "0" << "33.3" << "own" << identity(60);
+    QTest::newRow("frame time in exponent form") << 120 << "3.33667E1" << "" << "own" << identity(120);
+    QTest::newRow("25 fps at 29.97") << 50 << "40" << "" << "10000000/333667"
+                                     << exactPlan(50, 25, 1, 10000000, 333667);
+    QTest::newRow("29.97 fps at 30") << 300 << "33.3667" << "" << "30/1" << exactPlan(300, 10000000, 333667, 30, 1);
+    QTest::newRow("29.97 fps at 25") << 100 << "33.3667" << "" << "25/1" << exactPlan(100, 10000000, 333667, 25, 1);
+    QTest::newRow("29.97 fps, no output rate") << 300 << "33.3667" << "" << "" << identity(300);
+    QList<int> even;
+    for (int k = 0; k < 240; k += 2)
+        even << k;
+    QTest::newRow("59.94 fps plays every second frame") << 240 << "16.6833" << "" << "" << even;
+}
+
+void TestDicomDecoder::exactPlans()
+{
+    QFETCH(int, frames);
+    QFETCH(QString, frameTime);
+    QFETCH(QString, actualFrameDuration);
+    QFETCH(QString, output);
+    QFETCH(QList<int>, sources);
+    Spec spec;
+    spec.width = 8;
+    spec.height = 2;
+    spec.frames = frames;
+    spec.frameTime = frameTime;
+    spec.actualFrameDuration = actualFrameDuration;
+    spec.pixel = numbered;
+    const QString file = path(QStringLiteral("exact.dcm"));
+    QVERIFY(write(file, spec));
+
+    QDicomDecoder decoder;
+    if (output == QLatin1String("own") || output == QLatin1String("exact")) {
+        QDicomDecoder first;
+        QVERIFY(first.open(file));
+        if (output == QLatin1String("own"))
+            decoder.setOutputFrameRate(first.frameRate());
+        else
+            decoder.setOutputFrameRate(first.exactFrameRate());
+    } else if (!output.isEmpty()) {
+        const QStringList parts = output.split(u'/');
+        decoder.setOutputFrameRate(QDicomDecoder::FrameRate{parts[0].toLongLong(), parts[1].toLongLong()});
+    }
+    QVERIFY(decoder.open(file));
+    QCOMPARE(decoder.frameCount(), sources.size());
+    QCOMPARE(delivered(decoder, numberOf), sources);
+}
+
+// Declared frames that cannot be in the pixel data, and frames larger than a
+// conversion takes, are refused at once, with the file's name and the reason.
+void TestDicomDecoder::refusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("uncompressed, NumberOfFrames beyond the data") << "frames-native" << "need";
+    QTest::newRow("uncompressed, Rows beyond the data") << "rows-native" << "need";
+    QTest::newRow("RLE, NumberOfFrames beyond the fragments") << "frames-rle" << "fragment";
+    QTest::newRow("RLE, Rows beyond what a segment holds") << "rows-rle" << "cannot hold";
+    QTest::newRow("JPEG, Rows 65535") << "rows-jpeg" << "the attributes say 32 x 65535";
+    QTest::newRow("JPEG, Columns 65535") << "columns-jpeg" << "the attributes say 65535 x 24";
+    QTest::newRow("JPEG, 9000 x 9000") << "huge-jpeg" << "larger than a conversion takes";
+    QTest::newRow("JPEG-LS, Rows 4000") << "rows-jpegls" << "the attributes say 32 x 4000";
+}
+
+void TestDicomDecoder::refusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    Spec spec;
+    spec.frames = 3;
+    spec.frameTime = QStringLiteral("40");
+    if (kind == QLatin1String("frames-native")) {
+        spec.frameCountText = QStringLiteral("1000000");
+    } else if (kind == QLatin1String("rows-native")) {
+        spec.rowsAfterCompression = 480;
+    } else if (kind == QLatin1String("frames-rle")) {
+        spec.codec = Codec::Rle;
+        spec.frameCountText = QStringLiteral("2000000000");
+    } else if (kind == QLatin1String("rows-rle")) {
+        spec.codec = Codec::Rle;
+        spec.rowsAfterCompression = 4000;
+    } else if (kind == QLatin1String("rows-jpeg")) {
+        spec.codec = Codec::Jpeg;
+        spec.rowsAfterCompression = 65535;
+    } else if (kind == QLatin1String("columns-jpeg")) {
+        spec.codec = Codec::Jpeg;
+        spec.columnsAfterCompression = 65535;
+    } else if (kind == QLatin1String("huge-jpeg")) {
+        spec.codec = Codec::Jpeg;
+        spec.rowsAfterCompression = 9000;
+        spec.columnsAfterCompression = 9000;
+    } else if (kind == QLatin1String("rows-jpegls")) {
+        spec.codec = Codec::JpegLs;
+        spec.rowsAfterCompression = 4000;
+    }
+    const QString file = path(QStringLiteral("refused.dcm"));
+    QVERIFY(write(file, spec));
+    vdxtest::MessageCapture log;
+    QDicomDecoder decoder;
+    decoder.setOutputFrameRate(30);
+    QVERIFY(!decoder.open(file));
+    const QString error = decoder.errorString();
+    QVERIFY2(error.startsWith(QLatin1String("refused.dcm: ")), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(log.contains(QStringLiteral("Refused:")));
+    QVERIFY(decoder.nextFrame());
+    QVERIFY(!QDicomDecoder::isWholeDicomFile(file));
 }
 
 void TestDicomDecoder::pixels_data()
@@ -341,9 +503,9 @@ void TestDicomDecoder::hostile_data()
     QTest::newRow("garbage after marker") << "garbage" << false << 0;
     QTest::newRow("NumberOfFrames not a number") << "nan-frames" << true << 1;
     QTest::newRow("negative NumberOfFrames") << "negative-frames" << true << 1;
-    QTest::newRow("huge picture, tiny data") << "huge" << true << 0;
+    QTest::newRow("huge picture, tiny data") << "huge" << false << 0;
     QTest::newRow("no pixel data") << "no-pixels" << true << 0;
-    QTest::newRow("compressed, NumberOfFrames beyond fragments") << "rle-beyond" << true << 2;
+    QTest::newRow("compressed, NumberOfFrames beyond fragments") << "rle-beyond" << false << 0;
 }
 
 void TestDicomDecoder::hostile()

@@ -134,10 +134,11 @@ void TestDicomInfo::singleImage_data()
     QTest::addColumn<int>("frames");
     QTest::addColumn<QString>("frameCountText"); // "-": left out
     QTest::addColumn<bool>("single");
-    QTest::newRow("NumberOfFrames absent") << 1 << "-" << true;
-    QTest::newRow("NumberOfFrames 1") << 1 << "1" << true;
-    QTest::newRow("clip") << 5 << "" << false;
-    QTest::newRow("NumberOfFrames beyond one frame of data") << 1 << "5" << true;
+    QTest::addColumn<bool>("opens"); // the decoder refuses frames the pixel data cannot hold
+    QTest::newRow("NumberOfFrames absent") << 1 << "-" << true << true;
+    QTest::newRow("NumberOfFrames 1") << 1 << "1" << true << true;
+    QTest::newRow("clip") << 5 << "" << false << true;
+    QTest::newRow("NumberOfFrames beyond one frame of data") << 1 << "5" << true << false;
 }
 
 void TestDicomInfo::singleImage()
@@ -145,6 +146,7 @@ void TestDicomInfo::singleImage()
     QFETCH(int, frames);
     QFETCH(QString, frameCountText);
     QFETCH(bool, single);
+    QFETCH(bool, opens);
     Spec spec;
     spec.frames = frames;
     spec.writeFrameCount = frameCountText != QLatin1String("-");
@@ -152,7 +154,9 @@ void TestDicomInfo::singleImage()
     QCOMPARE(infoOf(spec).value("single_image").toBool(), single);
     // The decoder says the same about the file, and the map left its flag alone.
     QDicomDecoder decoder;
-    QVERIFY(decoder.open(path(QStringLiteral("info.dcm"))));
+    QCOMPARE(decoder.open(path(QStringLiteral("info.dcm"))), opens);
+    if (!opens)
+        return;
     const bool before = decoder.isSingleImage();
     QCOMPARE(before, single);
     decoder.retrieveDicomInfos(path(QStringLiteral("info.dcm")));

@@ -37,6 +37,15 @@ QStringList recordOutcome(DicomManager &m)
     return names;
 }
 
+// A manager pointed at the test's server, with its user.
+void pointAt(DicomManager &m, const OrthancServer &server)
+{
+    m.setIpAddress(QStringLiteral("http://127.0.0.1"));
+    m.setPort(server.port());
+    m.setUsername(QLatin1String(OrthancServer::kUser));
+    m.setPassword(QLatin1String(OrthancServer::kPassword));
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -57,6 +66,8 @@ private slots:
         QVERIFY(m_server.start());
         m_archive = std::make_unique<vdxtest::Archive>();
         QVERIFY(m_archive->ok);
+        // The configuration is written by an operator who may change the settings.
+        vdxtest::Archive::logAs(15);
     }
     void cleanupTestCase()
     {
@@ -115,24 +126,27 @@ private slots:
         QTest::addColumn<int>("port"); // -1: the server's, -2: a closed one
         QTest::addColumn<QString>("password");
         QTest::addColumn<QStringList>("outcome");
+        QTest::addColumn<QString>("reason"); // what `lastError` tells
         const QString pw = QLatin1String(OrthancServer::kPassword);
         const QStringList ok{QStringLiteral("connectionSuccessful")};
         const QStringList failed{QStringLiteral("connectionFailed")};
-        QTest::newRow("answers") << "http://127.0.0.1" << -1 << pw << ok;
-        QTest::newRow("capital prefix") << "  HTTP://127.0.0.1 " << -1 << pw << ok;
+        QTest::newRow("answers") << "http://127.0.0.1" << -1 << pw << ok << "";
+        QTest::newRow("capital prefix") << "  HTTP://127.0.0.1 " << -1 << pw << ok << "";
         QTest::newRow("wrong password") << "http://127.0.0.1" << -1 << "wrong"
-                                        << QStringList{QStringLiteral("authenticationFailed"), failed.first()};
+                                        << QStringList{QStringLiteral("authenticationFailed"), failed.first()}
+                                        << "The server refused the user name and password (HTTP 401)";
         QTest::newRow("empty password") << "http://127.0.0.1" << -1 << ""
-                                        << QStringList{QStringLiteral("authenticationRequired"), failed.first()};
+                                        << QStringList{QStringLiteral("authenticationRequired"), failed.first()}
+                                        << "The server asks for a user name and password (HTTP 401)";
         // The port belongs in `port`: with it in the address the host is no host name.
         QTest::newRow("port in address") << "http://127.0.0.1:%1" << 0 << pw
-                                         << QStringList{QStringLiteral("hostNotFound"), failed.first()};
+                                         << QStringList{QStringLiteral("hostNotFound"), failed.first()} << "Host not found";
         QTest::newRow("unknown host") << "http://no-such-host.invalid" << -1 << pw
-                                      << QStringList{QStringLiteral("hostNotFound"), failed.first()};
-        QTest::newRow("closed port") << "http://127.0.0.1" << -2 << pw << failed;
+                                      << QStringList{QStringLiteral("hostNotFound"), failed.first()} << "Host not found";
+        QTest::newRow("closed port") << "http://127.0.0.1" << -2 << pw << failed << "Connection refused";
         // Without a typed scheme only HTTPS is tried while credentials are
         // set; this server speaks plain HTTP only.
-        QTest::newRow("no scheme, credentials") << "127.0.0.1" << -1 << pw << failed;
+        QTest::newRow("no scheme, credentials") << "127.0.0.1" << -1 << pw << failed << "tried over HTTPS only";
     }
     void connection()
     {
@@ -140,6 +154,7 @@ private slots:
         QFETCH(int, port);
         QFETCH(QString, password);
         QFETCH(QStringList, outcome);
+        QFETCH(QString, reason);
         DicomManager m;
         m.setIpAddress(address.contains(QLatin1String("%1")) ? address.arg(m_server.port()) : address);
         int closed = 0;
@@ -154,15 +169,16 @@ private slots:
         QCOMPARE(recordOutcome(m), outcome);
         QVERIFY(!m.loading());
         QCOMPARE(m.connected(), outcome.first() == QLatin1String("connectionSuccessful"));
+        if (reason.isEmpty())
+            QCOMPARE(m.lastError(), QString());
+        else
+            QVERIFY2(m.lastError().contains(reason), qPrintable(m.lastError()));
     }
 
     void periodicCheck()
     {
         DicomManager m;
-        m.setIpAddress(QStringLiteral("http://127.0.0.1"));
-        m.setPort(m_server.port());
-        m.setUsername(QLatin1String(OrthancServer::kUser));
-        m.setPassword(QLatin1String(OrthancServer::kPassword));
+        pointAt(m, m_server);
         m.save();
         m.setCheckConnection(true);
         QSignalSpy lost(&m, &DicomManager::connectionLost);
@@ -224,10 +240,7 @@ private slots:
         }
 
         DicomManager m;
-        m.setIpAddress(QStringLiteral("http://127.0.0.1"));
-        m.setPort(m_server.port());
-        m.setUsername(QLatin1String(OrthancServer::kUser));
-        m.setPassword(QLatin1String(OrthancServer::kPassword));
+        pointAt(m, m_server);
         m.fetchInstances();
         QVERIFY(m.loading());
         QVERIFY(m.hasPendingReplies());
@@ -318,6 +331,49 @@ private slots:
         m.downloadFile(-1);
         m.downloadFile(model->rowCount());
         QCOMPARE(ready.count(), 4);
+    }
+
+    // A clip of more than 20 MB, which the server would send compressed to a
+    // client that accepts compression (beyond the HTTP client's limit on the
+    // ratio), arrives whole, byte for byte.
+    void downloadLargeClip()
+    {
+        dicomtest::Spec clip;
+        clip.width = 640;
+        clip.height = 480;
+        clip.frames = 70;
+        clip.frameTime = QStringLiteral("33.3667");
+        clip.patientName = "LARGE^CLIP";
+        clip.patientId = "L-1";
+        clip.studyUid = "1.2.826.0.1.3680043.10.1.9";
+        clip.sopUid = "1.2.826.0.1.3680043.10.1.9.1";
+        clip.pixel = [](int frame, int x, int y) {
+            const int v = (x / 40 + y / 40 + frame) % 2 ? 200 : 40;
+            return qRgb(v, v, v);
+        };
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("large.dcm"));
+        QVERIFY(dicomtest::write(source, clip));
+        const QByteArray bytes = readAll(source);
+        QVERIFY(bytes.size() >= 20 * 1024 * 1024);
+        QVERIFY(!m_server.upload(bytes).isEmpty());
+
+        DicomManager m;
+        pointAt(m, m_server);
+        m.fetchInstances();
+        QTRY_VERIFY_WITH_TIMEOUT(!m.loading(), 15000);
+        int row = -1;
+        for (int i = 0; i < m.model()->rowCount(); ++i)
+            if (m.model()->instanceAt(i).sopInstanceUID == QString::fromLatin1(clip.sopUid))
+                row = i;
+        QVERIFY(row >= 0);
+        QSignalSpy ready(&m, &DicomManager::instanceReady);
+        m.downloadFile(row);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 60000);
+        QVERIFY2(ready.first().at(1).toBool(), qPrintable(m.lastError()));
+        QVERIFY(readAll(ready.first().at(0).toString()) == bytes);
+        // The listing gave the stored size the download was held to.
+        QCOMPARE(m.model()->instanceAt(row).fileSize, qint64(bytes.size()));
     }
 
 private:

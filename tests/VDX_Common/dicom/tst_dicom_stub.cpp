@@ -1,10 +1,14 @@
 // The DICOM archive client against a stand-in server, for replies a real one
 // does not give: the single-request search with requested tags, hostile
-// identifiers, broken bodies, silence, the HTTPS-to-HTTP retry, and HTTPS with
-// a trusted and an untrusted certificate (made by the test with openssl).
+// identifiers, broken bodies, silence, the HTTPS-to-HTTP retry, HTTPS with
+// a trusted and an untrusted certificate (made by the test with openssl),
+// bodies cut short, damaged local copies, servers that drip their answers,
+// where the stored password goes, and who may change the configuration.
 
+#include "../archivefixture/archivefixture.h"
 #include "../storage/testsupport.h"
 #include "dicom/dicommanager.h"
+#include "dicomfixtures.h"
 #include "stubarchive.h"
 
 #include <QJsonArray>
@@ -41,6 +45,39 @@ QJsonObject row(const QString &id, const QString &study, const QString &sop, con
                      {QStringLiteral("Modality"), QStringLiteral("US")}}}};
 }
 
+// A listing of one instance, with the server's size of its file (-1: none).
+QByteArray listing(qint64 fileSize)
+{
+    QJsonObject r = row(kId1, QStringLiteral("1.2"), QStringLiteral("1.3"));
+    if (fileSize >= 0)
+        r.insert(QStringLiteral("FileSize"), double(fileSize));
+    return StubArchive::answer(200, QJsonDocument(QJsonArray{r}).toJson(QJsonDocument::Compact));
+}
+
+// A real DICOM clip of a few kilobytes.
+QByteArray clipBytes()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        dicomtest::Spec spec;
+        spec.width = 64;
+        spec.height = 48;
+        spec.frames = 6;
+        const QString path = dir.filePath(QStringLiteral("clip.dcm"));
+        if (!dicomtest::write(path, spec))
+            return QByteArray();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray json(const QJsonArray &a)
 {
     return QJsonDocument(a).toJson(QJsonDocument::Compact);
@@ -61,6 +98,18 @@ bool search(DicomManager &m)
 {
     m.fetchInstances();
     return QTest::qWaitFor([&m] { return !m.loading(); }, 15000);
+}
+
+// Searches the stand-in and downloads its first row: the arguments of
+// `instanceReady`, empty when it did not come.
+QList<QVariant> downloadFirst(DicomManager &m, const StubArchive &stub)
+{
+    point(m, stub);
+    if (!search(m) || m.model()->rowCount() == 0)
+        return {};
+    QSignalSpy ready(&m, &DicomManager::instanceReady);
+    m.downloadFile(0);
+    return ready.wait(15000) ? ready.first() : QList<QVariant>();
 }
 
 } // namespace
@@ -166,13 +215,10 @@ private slots:
         });
         DicomManager m;
         m.setTransferTimeout(500);
-        point(m, stub);
-        QVERIFY(search(m));
-        QSignalSpy ready(&m, &DicomManager::instanceReady);
-        m.downloadFile(0);
-        QVERIFY(ready.wait(10000));
-        QVERIFY(!ready.first().at(1).toBool());
-        QVERIFY(!QFile::exists(ready.first().at(0).toString()));
+        const QList<QVariant> ready = downloadFirst(m, stub);
+        QCOMPARE(ready.size(), 2);
+        QVERIFY(!ready.at(1).toBool());
+        QVERIFY(!QFile::exists(ready.at(0).toString()));
         QVERIFY(!m.hasPendingReplies());
     }
 
@@ -293,6 +339,231 @@ private slots:
         QCOMPARE(stub.requests, (QList<QByteArray>{"GET /system", "POST /tools/find",
                                                    "GET /instances/" + kId1.toLatin1() + "/file"}));
         QVERIFY(!log.contains(QStringLiteral("credentials sent in clear")));
+    }
+
+    // A download counts as whole only when it is as long as the server
+    // said; otherwise nothing takes the instance's name.
+    void cutDownloads_data()
+    {
+        QTest::addColumn<QByteArray>("reply"); // to the GET
+        QTest::addColumn<qint64>("fileSize");  // in the listing, -1: none
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QString>("why");
+        const QByteArray clip = clipBytes();
+        const QByteArray cut = clip.left(clip.size() - 700);
+        QTest::newRow("closed before its Content-Length")
+            << StubArchive::answer(200, cut, clip.size()) << qint64(clip.size()) << false << "";
+        QTest::newRow("no Content-Length, closed early, the server's size given")
+            << StubArchive::answerUntilClose(200, cut) << qint64(clip.size()) << false << "the server holds";
+        QTest::newRow("Content-Length of a short body, the server's size larger")
+            << StubArchive::answer(200, cut) << qint64(clip.size()) << false << "the server holds";
+        QTest::newRow("no length at all, closed inside the pixel data")
+            << StubArchive::answerUntilClose(200, cut) << qint64(-1) << false << "not whole";
+        QTest::newRow("whole, without any length") << StubArchive::answerUntilClose(200, clip) << qint64(-1) << true
+                                                   << "";
+        QTest::newRow("whole, as long as said") << StubArchive::answer(200, clip) << qint64(clip.size()) << true << "";
+    }
+    void cutDownloads()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(qint64, fileSize);
+        QFETCH(bool, ready);
+        QFETCH(QString, why);
+        QVERIFY(!clipBytes().isEmpty());
+        StubArchive stub([reply, fileSize](const QByteArray &method, const QByteArray &, const QByteArray &) {
+            return method == "POST" ? listing(fileSize) : reply;
+        });
+        DicomManager m;
+        m.setTransferTimeout(2000);
+        const QList<QVariant> done = downloadFirst(m, stub);
+        QCOMPARE(done.size(), 2);
+        const QString path = done.at(0).toString();
+        QCOMPARE(done.at(1).toBool(), ready);
+        QCOMPARE(QFile::exists(path), ready);
+        if (ready)
+            QCOMPARE(readAll(path), clipBytes());
+        else
+            QVERIFY2(m.lastError().contains(why), qPrintable(m.lastError()));
+        // Nothing half-written stays beside it.
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), ready ? QStringList{QFileInfo(path).fileName()} : QStringList());
+        QVERIFY(!m.hasPendingReplies());
+    }
+
+    // A copy in place that is not whole is fetched again, not handed out.
+    void damagedCopyFetchedAgain_data()
+    {
+        QTest::addColumn<qint64>("fileSize");
+        QTest::addColumn<int>("keep"); // bytes of the clip the local copy holds
+        QTest::newRow("shorter than the server's size") << qint64(clipBytes().size()) << 600;
+        QTest::newRow("cut inside its pixel data, no size given") << qint64(-1) << int(clipBytes().size() - 700);
+    }
+    void damagedCopyFetchedAgain()
+    {
+        QFETCH(qint64, fileSize);
+        QFETCH(int, keep);
+        StubArchive stub([fileSize](const QByteArray &method, const QByteArray &, const QByteArray &) {
+            return method == "POST" ? listing(fileSize) : StubArchive::answer(200, clipBytes());
+        });
+        DicomManager m;
+        point(m, stub);
+        QVERIFY(search(m));
+        const QString path = QUrl(m.model()->instanceAt(0).fileUrl).toLocalFile();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(dicomtest::writeRaw(path, clipBytes().left(keep)));
+        QSignalSpy done(&m, &DicomManager::instanceReady);
+        m.downloadFile(0);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 15000);
+        QVERIFY(done.first().at(1).toBool());
+        QCOMPARE(stub.requests.size(), 2);
+        QCOMPARE(readAll(path), clipBytes());
+        // Whole now: the next call hands it out without asking the server.
+        m.downloadFile(0);
+        QCOMPARE(done.count(), 2);
+        QCOMPARE(stub.requests.size(), 2);
+    }
+
+    // A server that sends one byte a second keeps every transfer alive; the
+    // search and each download still end by their deadline, and say so.
+    void deadlines_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::newRow("search") << false;
+        QTest::newRow("download") << true;
+    }
+    void deadlines()
+    {
+        QFETCH(bool, download);
+        StubArchive stub([](const QByteArray &method, const QByteArray &, const QByteArray &) {
+            return method == "POST" ? listing(clipBytes().size()) : StubArchive::answer(200, clipBytes());
+        });
+        DicomManager m;
+        m.setSearchDeadline(1500);
+        m.setDownloadDeadline(1500);
+        point(m, stub);
+        vdxtest::MessageCapture log;
+        if (download) {
+            QVERIFY(search(m));
+            QCOMPARE(m.model()->rowCount(), 1);
+        }
+        stub.dripMs = 1000;
+        if (!download) {
+            m.fetchInstances();
+            QTRY_VERIFY_WITH_TIMEOUT(!m.loading(), 20000);
+            QCOMPARE(m.model()->rowCount(), 0);
+            QCOMPARE(log.count(QStringLiteral("fetchAllInstancesFast error:")), 1);
+        } else {
+            QSignalSpy done(&m, &DicomManager::instanceReady);
+            m.downloadFile(0);
+            QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+            QVERIFY(!done.first().at(1).toBool());
+            QVERIFY(!QFile::exists(done.first().at(0).toString()));
+        }
+        QVERIFY2(m.lastError().contains(QStringLiteral("did not finish within")), qPrintable(m.lastError()));
+        QVERIFY(!m.hasPendingReplies());
+    }
+
+    // The stored password goes only to the stored address and port, with the
+    // stored user name; a password typed since goes where the form points.
+    void storedPasswordStaysWithItsServer_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("otherPort");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("authorization"); // empty: none
+        const QByteArray stored = "Basic " + QByteArray("op:st0red-secret").toBase64();
+        QTest::newRow("the stored server") << "http://127.0.0.1" << false << "op" << "" << stored;
+        QTest::newRow("the stored address as typed otherwise") << " HTTP://127.0.0.1 " << false << "op" << "" << stored;
+        QTest::newRow("another port") << "http://127.0.0.1" << true << "op" << "" << QByteArray();
+        QTest::newRow("the host without its scheme") << "127.0.0.1" << false << "op" << "" << QByteArray();
+        QTest::newRow("another user name") << "http://127.0.0.1" << false << "root" << "" << QByteArray();
+        QTest::newRow("a typed password, another port") << "http://127.0.0.1" << true << "op" << "typed-pw"
+                                                        << "Basic " + QByteArray("op:typed-pw").toBase64();
+    }
+    void storedPasswordStaysWithItsServer()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, otherPort);
+        QFETCH(QString, username);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, authorization);
+        vdxtest::Archive archive;
+        QVERIFY(archive.ok);
+        vdxtest::Archive::logAs(15);
+        const auto answers = [](const QByteArray &, const QByteArray &, const QByteArray &) {
+            return StubArchive::answer(200, "{}");
+        };
+        StubArchive storedServer(answers);
+        StubArchive listener(answers);
+        {
+            DicomManager m;
+            m.setIpAddress(QStringLiteral("http://127.0.0.1"));
+            m.setPort(storedServer.port());
+            m.setUsername(QStringLiteral("op"));
+            m.setPassword(QStringLiteral("st0red-secret"));
+            QVERIFY(m.save());
+        }
+        DicomManager m; // as an operator finds it: the stored row
+        m.setIpAddress(address);
+        m.setPort(otherPort ? listener.port() : storedServer.port());
+        m.setUsername(username);
+        if (!typed.isEmpty())
+            m.setPassword(typed);
+        QSignalSpy ok(&m, &DicomManager::connectionSuccessful);
+        QSignalSpy failed(&m, &DicomManager::connectionFailed);
+        m.connectToServer();
+        QTRY_VERIFY_WITH_TIMEOUT(ok.count() + failed.count() > 0, 15000);
+        const StubArchive &reached = otherPort ? listener : storedServer;
+        QCOMPARE(reached.requests.size(), 1);
+        QCOMPARE(reached.header(0, "Authorization"), authorization);
+        QCOMPARE(reached.header(0, "Accept-Encoding"), QByteArray("identity"));
+    }
+
+    // Writing the server configuration needs the right to change the
+    // settings; without it nothing is written and the manager says why.
+    void writesNeedTheSettingsRight_data()
+    {
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("all rights") << 15 << true;
+        QTest::newRow("settings only") << int(AuthenticationManager::CanEditSettings) << true;
+        QTest::newRow("read and write archives") << int(AuthenticationManager::CanReadArchives | AuthenticationManager::CanWriteArchives)
+                                                 << false;
+        QTest::newRow("read only") << int(AuthenticationManager::CanReadArchives) << false;
+        QTest::newRow("nobody logged in") << -1 << false;
+    }
+    void writesNeedTheSettingsRight()
+    {
+        QFETCH(int, permissions);
+        QFETCH(bool, allowed);
+        vdxtest::Archive archive;
+        QVERIFY(archive.ok);
+        vdxtest::Archive::logAs(15);
+        const auto stored = [] {
+            return vdxtest::Archive::scalar(QStringLiteral("SELECT address || ':' || port FROM dicom_server WHERE id = 1"))
+                .toString();
+        };
+        {
+            DicomManager m;
+            m.setIpAddress(QStringLiteral("archive.example"));
+            m.setPort(8042);
+            QVERIFY(m.save());
+        }
+        if (permissions < 0)
+            AuthenticationManager::instance()->logout();
+        else
+            vdxtest::Archive::logAs(quint32(permissions));
+        DicomManager m;
+        m.setIpAddress(QStringLiteral("evil.example"));
+        m.setPort(9000);
+        QCOMPARE(m.save(), allowed);
+        QCOMPARE(stored(), allowed ? QStringLiteral("evil.example:9000") : QStringLiteral("archive.example:8042"));
+        QCOMPARE(m.ipAddress(), allowed ? QStringLiteral("evil.example") : QStringLiteral("archive.example"));
+        QCOMPARE(m.deleteConfiguration(), allowed);
+        QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT COUNT(*) FROM dicom_server")).toInt(), allowed ? 0 : 1);
+        QCOMPARE(m.hasConfiguration(), !allowed);
+        if (!allowed)
+            QVERIFY(m.lastError().contains(QStringLiteral("may change the settings")));
     }
 
 private:

@@ -24,6 +24,22 @@ public:
     bool images = true;
 };
 
+// A grey clip of 160 x 16 pixels whose ten 16-pixel blocks spell, black for
+// 0 and white for 1, the number clip * 256 + frame (as mediatest reads back).
+dicomtest::Spec numberedClip(int clip, int frames, const QString& frameTime)
+{
+    dicomtest::Spec spec;
+    spec.width = 160;
+    spec.height = 16;
+    spec.frames = frames;
+    spec.frameTime = frameTime;
+    spec.pixel = [clip](int frame, int x, int) {
+        const int v = (clip * 256 + frame) >> (x / 16) & 1 ? 255 : 0;
+        return qRgb(v, v, v);
+    };
+    return spec;
+}
+
 QByteArray digest(const QString& path)
 {
     QFile f(path);
@@ -54,6 +70,9 @@ private slots:
     void refusals();
     void saveFailureLeavesNothing();
     void emptyListCompletesAtOnce();
+    void everyFrameOfAClip_data();
+    void everyFrameOfAClip();
+    void refusedDicomFileIsNamed();
     void abort_data();
     void abort();
     void failureKeepsEarlierStudy();
@@ -362,6 +381,68 @@ void TestStudyCreation::emptyListCompletesAtOnce()
     QVERIFY(out.result);
     QCOMPARE(out.error, 0);
     QCOMPARE(study->id(), -1); // not saved for an empty list
+}
+
+// The study's MP4 of DICOM clips whose rates are no whole numbers holds
+// every source frame of the fastest clip once, in order.
+void TestStudyCreation::everyFrameOfAClip_data()
+{
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QList<int>>("numbers");
+    QList<int> all90, all60;
+    for (int k = 0; k < 90; ++k)
+        all90 << k;
+    for (int k = 0; k < 60; ++k)
+        all60 << k;
+    QTest::newRow("29.97 fps") << QStringList{"n2997.dcm"} << all90;
+    QTest::newRow("30.03 fps") << QStringList{"n3003.dcm"} << all60;
+    // A 25 fps clip of 20 frames after it, at 29.97: frame i shows source
+    // floor(i * 25 * 33.3667 / 1000), 24 frames in all.
+    QList<int> joined = all90;
+    for (qint64 i = 0; i < 24; ++i)
+        joined << 256 + int(i * 25 * 333667 / 10000000);
+    QTest::newRow("29.97 and 25 fps joined") << QStringList{"n2997.dcm", "n25.dcm"} << joined;
+}
+
+void TestStudyCreation::everyFrameOfAClip()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(QList<int>, numbers);
+    if (!QFile::exists(media("n2997.dcm"))) {
+        QVERIFY(dicomtest::write(media("n2997.dcm"), numberedClip(0, 90, QStringLiteral("33.3667"))));
+        QVERIFY(dicomtest::write(media("n3003.dcm"), numberedClip(0, 60, QStringLiteral("33.3"))));
+        QVERIFY(dicomtest::write(media("n25.dcm"), numberedClip(1, 20, QStringLiteral("40"))));
+    }
+    std::unique_ptr<StudyEntity> study(m_world->newStudy());
+    const Outcome out = create(study.get(), sources);
+    QVERIFY(out.result);
+    const QString stored = study->filePath(study->fileList().first()->computePath());
+    QCOMPARE(mediatest::readFrameNumbers(stored), numbers);
+    QVERIFY(study->remove());
+}
+
+// A file whose declared frames cannot be in its pixel data is refused with
+// its name and the reason, and leaves nothing behind.
+void TestStudyCreation::refusedDicomFileIsNamed()
+{
+    dicomtest::Spec spec;
+    spec.frames = 3;
+    spec.frameCountText = QStringLiteral("5000");
+    QVERIFY(dicomtest::write(media("short clip.dcm"), spec));
+    const int studiesBefore = StudyWorld::count("SELECT COUNT(*) FROM studies");
+    std::unique_ptr<StudyEntity> study(m_world->newStudy());
+    const Outcome out = create(study.get(), {"clip25.dcm", "short clip.dcm"});
+    QVERIFY(out.started);
+    QCOMPARE(out.error, 41);
+    const QStringList lines = m_plugin->studyCreationErrorString().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("The DICOM file seems to be invalid"));
+    QVERIFY2(lines[1].startsWith(QLatin1String("short clip.dcm: 5000 frame(s)")), qPrintable(lines[1]));
+    QCOMPARE(StudyWorld::count("SELECT COUNT(*) FROM studies"), studiesBefore);
+    // The next creation starts without the old words.
+    QVERIFY(create(study.get(), {"clip25.dcm"}).result);
+    QCOMPARE(m_plugin->studyCreationErrorString(), QStringLiteral("No error"));
+    QVERIFY(study->remove());
 }
 
 void TestStudyCreation::abort_data()

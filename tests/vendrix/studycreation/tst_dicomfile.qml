@@ -455,6 +455,9 @@ StudyHost {
             mouseClick(control("confirmButton"))
             var failed = object(filePopup, "downloadFailedDialog")
             tryCompare(failed, "visible", true, 10000)
+            // The manager's reason comes with the message.
+            verify(failed.text.indexOf("The server answered HTTP 404") > 0, failed.text)
+            shot("download_failed")
             verify(!object(filePopup, "dicomDownloadingDialog").visible)
             verify(filePopup.visible)
             compare(popup.sourceType, "Video file")
@@ -500,6 +503,24 @@ StudyHost {
             compare(popup.sourceType, "Video file")
             timer.interval = 30000
             verify(port === fixture.startArchiveServer())
+        }
+
+        // A search that fails says why where the list would be.
+        function test_m_failed_search_says_why() {
+            openFilePopup(2)
+            // No periodic check: its lost-connection dialog is not what is looked at here.
+            dicomManager.checkConnection = false
+            fixture.stopArchiveServer()
+            mouseClick(control("refreshButton"))
+            var reason = control("searchError")
+            tryVerify(function() { return reason.visible }, 15000)
+            verify(reason.text.indexOf("Connection refused") >= 0, reason.text)
+            shot("search_failed")
+            verify(port === fixture.startArchiveServer())
+            mouseClick(control("refreshButton"))
+            tryCompare(view(), "count", 2, 15000)
+            verify(!reason.visible)
+            dicomManager.checkConnection = true
         }
     }
 }

@@ -117,6 +117,15 @@ StudyHost {
             compare(completedSpy.count, 1)
         }
 
+        // A picture of the window when the suite runs with a shots folder.
+        function shot(name) {
+            var dir = fixture.shotsDir()
+            if (dir === "")
+                return
+            wait(400)
+            grabImage(host.Window.window.contentItem).save(dir + "/studycreation_" + name + ".png")
+        }
+
         function popupError() {
             for (var i = 0; i < popup.contentData.length; ++i)
                 if (popup.contentData[i].objectName === "errorCreating")
@@ -580,15 +589,24 @@ StudyHost {
             verify(page.fileAccepted(fixture.dicom("new.dcm", 3, "DCM-77", "Curie^Marie", "19671107", "F")))
             tryCompare(popup, "isSummaryCurrentComp", true)
             compare(popup.dicom_data["PatientID"], "DCM-77")
-            // An unknown identifier is stored at once, without asking.
-            tryVerify(function() { return popup.patient.id > 0 })
+            // An unknown identifier is taken without asking, and shown; it is
+            // stored only with the study.
+            tryCompare(popup.patient, "last_name", "Curie")
             compare(patientChoice().visible, false)
             compare(popup.patient.id_vdx, "DCM-77")
-            compare(popup.patient.last_name, "Curie")
+            verify(popup.patientValid)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM patients WHERE id_vdx = 'DCM-77'")), 0)
+            popup.study.institute_id = instituteA
+            tryCompare(popup, "readyToGo", true)
+            tryCompare(stackOf(), "busy", false)
+            mouseClick(item("goButton"))
+            tryCompare(host, "loads", 1)
+            var first = Number(fixture.scalar("SELECT id FROM patients WHERE id_vdx = 'DCM-77'"))
+            verify(first > 0)
+            compare(scriptedPlugin.currentStudy.patient_id, first)
+            popup = null
             // The same identifier again offers the stored patient; taking it
             // writes no second row.
-            var first = popup.patient.id
-            popup.close()
             page = openSource()
             verify(page.fileAccepted(fixture.dicom("new.dcm", 3, "DCM-77", "Curie^Marie", "19671107", "F")))
             var choice = patientChoice()
@@ -598,6 +616,47 @@ StudyHost {
             tryCompare(choice, "visible", false)
             compare(popup.patient.id, first)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM patients WHERE id_vdx = 'DCM-77'")), 1)
+        }
+
+        // A DICOM file the creation refuses leaves its patient out of the
+        // archive; the choice stays for another file, with which the patient
+        // is stored once.
+        function test_k_refused_dicom_file_stores_no_patient() {
+            var page = openSource()
+            verify(page.fileAccepted(fixture.brokenDicom("broken clip.dcm", "DCM-90", "Hopper^Grace")))
+            tryCompare(popup, "isSummaryCurrentComp", true)
+            tryCompare(popup.patient, "first_name", "Grace")
+            popup.study.institute_id = instituteA
+            tryCompare(popup, "readyToGo", true)
+            tryCompare(stackOf(), "busy", false)
+            scriptedPlugin.mode = "real"
+            mouseClick(item("goButton"))
+            var dialog = popupError()
+            tryCompare(dialog, "visible", true, 20000)
+            verify(dialog.text.indexOf("ERROR 41: The DICOM file seems to be invalid<br>broken clip.dcm: ") === 0,
+                   dialog.text)
+            shot("refused_dicom_file")
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM patients WHERE id_vdx = 'DCM-90'")), 0)
+            compare(popup.patient.first_name, "Grace")
+            compare(popup.patient.id, -1)
+            verify(popup.patientValid)
+            dialog.close()
+            tryCompare(popupProgress(), "visible", false)
+            // The file of the same patient that works: one row, the study's.
+            tryCompare(stackOf(), "busy", false)
+            mouseClick(item("sourceRow"))
+            tryVerify(function() { return stackOf().currentItem.objectName === "sourceSelector" && !stackOf().busy })
+            verify(stackOf().currentItem.fileAccepted(fixture.dicom("good clip.dcm", 3, "DCM-90", "Hopper^Grace",
+                                                                    "19061209", "F")))
+            tryCompare(popup, "isSummaryCurrentComp", true)
+            tryCompare(popup.patient, "first_name", "Grace")
+            tryCompare(stackOf(), "busy", false)
+            mouseClick(item("goButton"))
+            tryCompare(host, "loads", 1, 20000)
+            compare(Number(fixture.scalar("SELECT COUNT(*) FROM patients WHERE id_vdx = 'DCM-90'")), 1)
+            compare(scriptedPlugin.currentStudy.patient_id,
+                    Number(fixture.scalar("SELECT id FROM patients WHERE id_vdx = 'DCM-90'")))
+            popup = null
         }
 
         function test_k_dicom_patient_against_the_chosen_one() {

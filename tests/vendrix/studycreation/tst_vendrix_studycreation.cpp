@@ -95,6 +95,20 @@ public:
         spec.writePatient = !patientId.isEmpty();
         return dicomtest::write(path, spec) ? QUrl::fromLocalFile(path).toString() : QString();
     }
+    // A clip whose NumberOfFrames claims far more frames than its pixel data holds.
+    Q_INVOKABLE QString brokenDicom(const QString &name, const QString &patientId, const QString &patientName)
+    {
+        const QString path = m_media + QLatin1Char('/') + name;
+        dicomtest::Spec spec;
+        spec.width = 64;
+        spec.height = 48;
+        spec.frames = 3;
+        spec.frameCountText = QStringLiteral("5000");
+        spec.frameTime = QStringLiteral("40");
+        spec.patientId = patientId.toLatin1();
+        spec.patientName = patientName.toLatin1();
+        return dicomtest::write(path, spec) ? QUrl::fromLocalFile(path).toString() : QString();
+    }
     Q_INVOKABLE QString mediaDir() const { return m_media; }
     // The tester's rights (15: all; 1: read only).
     Q_INVOKABLE void logAs(int permissions) { vdxtest::Archive::logAs(quint32(permissions), op); }

@@ -4,8 +4,9 @@ import VDXCommon
 import "../../qml"
 
 // The patient choice over a temporary archive: an unknown DICOM patient is
-// stored silently, a known one is compared (DB mode), a selected patient is
-// compared (selected mode), a refused store says so and changes nothing.
+// taken silently and waits, unstored, until the host stores it with the
+// study; a known one is compared (DB mode), a selected patient is compared
+// (selected mode), a refused store says so and changes nothing.
 TestHost {
     id: host
 
@@ -34,16 +35,28 @@ TestHost {
         }
         function patients() { return testArchive.scalar("SELECT COUNT(*) FROM patients") }
 
-        function test_unknownIdStoredSilently() {
+        function test_unknownIdTakenSilently() {
             var p = createTemporaryObject(popupComponent, host, { newPatientData: dicom("DCM-1") })
             p.isDicomPatientPresentInDatabase()
             compare(p.visible, false)
+            // Nothing is stored before the study is.
+            compare(patients(), 0)
+            compare(host.study.patient_id, -1)
+            verify(p.pendingPatient)
+            compare(p.pendingPatient.first_name, "Grace")
+            verify(p.storePendingPatient())
             compare(patients(), 1)
             var id = testArchive.scalar("SELECT id FROM patients WHERE id_vdx = 'DCM-1'")
-            compare(host.study.patient_id, id)
+            compare(p.pendingPatient.id, id)
             compare(testArchive.scalar("SELECT birthdate FROM patients WHERE id = " + id), "1906-12-09")
             compare(testArchive.scalar("SELECT first_name || '|' || middle_name || '|' || last_name || '|' || sex "
                                        + "FROM patients WHERE id = " + id), "Grace|B|Hopper|F")
+            // Dropped before it is stored, it leaves nothing either.
+            p.newPatientData = dicom("DCM-6")
+            p.isDicomPatientPresentInDatabase()
+            p.dropPendingPatient()
+            compare(p.pendingPatient, null)
+            compare(patients(), 1)
         }
 
         function test_knownId_data() {
@@ -67,15 +80,19 @@ TestHost {
             mouseClick(c(p, data.button))
             tryCompare(p, "visible", false)
             if (data.newPatient) {
+                compare(patients(), 1)
+                compare(host.study.patient_id, -1)
+                verify(p.storePendingPatient())
                 compare(patients(), 2)
                 var made = testArchive.scalar("SELECT id FROM patients WHERE id <> " + known)
-                compare(host.study.patient_id, made)
+                compare(p.pendingPatient.id, made)
                 var idVdx = testArchive.scalar("SELECT id_vdx FROM patients WHERE id = " + made)
                 verify(idVdx.indexOf("P") === 0 && idVdx !== "DCM-2", idVdx)
                 compare(testArchive.scalar("SELECT birthdate IS NULL FROM patients WHERE id = " + made), 1)
             } else {
                 compare(patients(), 1)
                 compare(host.study.patient_id, known)
+                compare(p.pendingPatient, null)
             }
         }
 
@@ -121,13 +138,14 @@ TestHost {
             var p = createTemporaryObject(popupComponent, host,
                                           { newPatientData: dicom("DCM-4", { PatientFirstName: "<b>Eve</b>" }) })
             p.isDicomPatientPresentInDatabase()
+            verify(!p.storePendingPatient())
             compare(patients(), 0)
             compare(host.study.patient_id, keep)
             var error = findChild(p, "saveError")
             tryCompare(error, "visible", true)
             verify(error.text.indexOf("&lt;b&gt;Eve&lt;/b&gt;") >= 0, error.text)
             error.close()
-            // From the open comparison the popup stays open.
+            // A patient made from the open comparison is refused the same way.
             testArchive.logReadWrite()
             testArchive.addPatient("DCM-5", "Eve", "X")
             p.newPatientData = dicom("DCM-5")
@@ -135,13 +153,12 @@ TestHost {
             tryCompare(p, "opened", true)
             testArchive.logReadOnly()
             mouseClick(c(p, "secondButton"))
-            compare(p.visible, true)
+            tryCompare(p, "visible", false)
+            verify(!p.storePendingPatient())
+            compare(patients(), 1)
             compare(host.study.patient_id, keep)
             tryCompare(error, "visible", true)
             error.close()
-            mouseClick(c(p, "cancelButton"))
-            tryCompare(p, "visible", false)
-            compare(host.study.patient_id, keep)
         }
 
         function test_onlyButtonsClose() {
