@@ -65,11 +65,13 @@ BaseMediaPlayer {
     property real endAt: vplayer.stopFrameTime
     property real maxDuration: 0
     readonly property bool clipEnabled: startAt >= 0 && maxDuration > 0
-    // The kit never shows a file's very last frame: the range ends two frame
-    // intervals before the end, floored to whole milliseconds (the small
-    // allowance keeps 9.92 from flooring to 9.919 in binary arithmetic).
+    // A file's last frame starts one frame interval before its end: the
+    // range ends there, floored to whole milliseconds (the small allowance
+    // keeps 9.96 from flooring to 9.959 in binary arithmetic). Ending it a
+    // frame earlier showed a position past the total and left the clip's
+    // last frames unanalysed.
     property real lastFrameTime: videoFps > 0
-                                 ? Math.floor(1000 * (durationSeconds - 2 / videoFps) + 1e-6) / 1000 : 0
+                                 ? Math.floor(1000 * (durationSeconds - 1 / videoFps) + 1e-6) / 1000 : 0
     property real actualDuration: clipEnabled ? endAt - startAt : lastFrameTime
     readonly property bool isPlaying: vplayer.playerState === "Playing"
     readonly property bool isPaused: vplayer.playerState === "Paused"

@@ -70,19 +70,19 @@ TestHost {
             verify(player.isVideoSource && !player.isImageSource && !player.isLiveSource)
             compare(player.videoResolution, Qt.size(800, 600))
             compare(player.durationSeconds, 10)
-            compare(player.lastFrameTime, 9.92)
-            compare(kit.stopFrameTime, 9.92)
-            compare(player.actualDuration, 9.92)
+            compare(player.lastFrameTime, 9.96)
+            compare(kit.stopFrameTime, 9.96)
+            compare(player.actualDuration, 9.96)
             compare(player.realPosition, 0)
             verify(player.isPaused)
-            compare(findChild(player, "totalTimeText").text, "00:09.920")
+            compare(findChild(player, "totalTimeText").text, "00:09.960")
             compare(findChild(player, "positionText").text, "00:00.000")
             compare(mediaPanel.areaScale.xScale, 0.8)
         }
 
         function test_endOfRange() {
             loadVideo()
-            player.seekToPlayer(9.92)
+            player.seekToPlayer(9.96)
             tryCompare(endSpy, "count", 1)
             verify(player.endOfVideo)
             verify(findChild(player, "nextFrameButton").disarmed)
@@ -94,7 +94,7 @@ TestHost {
             player.initToEnd = true
             load("file:///media/clip.mp4")
             seekSpy.wait(2000)
-            compare(player.realPosition, 9.92)
+            compare(player.realPosition, 9.96)
             tryCompare(endSpy, "count", 1)
         }
 
@@ -116,8 +116,8 @@ TestHost {
             player.maxDuration = 0
             loadVideo()
             verify(!player.clipEnabled)
-            compare(player.actualDuration, 9.92)
-            compare(kit.stopFrameTime, 9.92)
+            compare(player.actualDuration, 9.96)
+            compare(kit.stopFrameTime, 9.96)
         }
 
         function test_speedCycle() {
