@@ -323,7 +323,7 @@ Item {
                         objectName: "patientName"
                         visible: patient !== null && patient.id > 0
                         width: parent.width
-                        text: visible ? patient.first_name + " " + patient.middle_name + " " + patient.last_name : ""
+                        text: visible ? TextUtils.fullName(patient.first_name, patient.middle_name, patient.last_name) : ""
                     }
                     Row {
                         visible: patient !== null && patient.id > 0
