@@ -210,6 +210,7 @@ FMD_AnalysisSetup {
     }
 
     function startAnalysis() {
+        lastFramePending = false
         if (isProbeSource)
             probeStartAnalysis()
         else if (isGrabberSource)
@@ -513,6 +514,34 @@ FMD_AnalysisSetup {
         reviewDocumentsArea.open()
     }
 
+    // The clip's end shows when its last frame is presented; that frame's
+    // results reach the screen after it, the Doppler result last. The
+    // examination ends with them, so that the clip's last frame is measured;
+    // a plug-in that gives none ends it a second later.
+    property bool lastFramePending: false
+    function awaitLastFrame() {
+        lastFramePending = true
+        lastFrameTimer.restart()
+    }
+    function lastFrameDone() {
+        if (!lastFramePending)
+            return
+        lastFramePending = false
+        lastFrameTimer.stop()
+        dataCollecting = false
+        viewSetupPanel = true
+    }
+    Timer { id: lastFrameTimer; interval: 1000; onTriggered: fmdAnalysis.lastFrameDone() }
+    Connections {
+        target: FMD
+        ignoreUnknownSignals: true
+        function onDopplerReady(map) {
+            const fps = player ? player.videoFps : 0
+            if (fmdAnalysis.lastFramePending && fps > 0 && Number(map["timestamp"]) >= player.endAt - 0.5 / fps)
+                Qt.callLater(fmdAnalysis.lastFrameDone)
+        }
+    }
+
     Timer { id: startPlayerTimer; interval: 50; onTriggered: fmdAnalysis.startScreen() }
     Timer { id: saveTimerItem; interval: 100; onTriggered: fmdAnalysis.saveTimerFired() }
 
@@ -719,8 +748,10 @@ FMD_AnalysisSetup {
                 onEndOfVideoReached: {
                     if (isVideoFileSource) {
                         playerMDK.pausePlayer()
-                        dataCollecting = false
-                        viewSetupPanel = true
+                        if (dataCollecting)
+                            fmdAnalysis.awaitLastFrame()
+                        else
+                            viewSetupPanel = true
                     }
                 }
             }
@@ -865,8 +896,14 @@ FMD_AnalysisSetup {
             readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !tagsManager.visible
                                                 && !presetInterface.visible
                                                 && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
-            x: mediaPanel1.x
-            width: mediaPanel1.width
+            // Over the top of the picture. A live probe's picture lies in its
+            // panel between the controls column and the read-outs column:
+            // the panel starts at the picture, so that the probe's mode and
+            // image controls stay free, and reaches over the read-outs to
+            // the right edge, where its blocks find room in the default window.
+            readonly property Item picture: fmdAnalysis.mediaPanel ? fmdAnalysis.mediaPanel : mediaPanel1
+            x: mediaPanel1.x + (picture === mediaPanel1 ? 0 : picture.x)
+            width: mediaPanel1.x + mediaPanel1.width - x
             height: vdxGS.spcHeight + 10
             y: viewSetupPanel ? mediaPanel1.y : -height
             z: 4
