@@ -211,6 +211,7 @@ FMD_AnalysisSetup {
 
     function startAnalysis() {
         lastFramePending = false
+        lastResultTime = -1
         if (isProbeSource)
             probeStartAnalysis()
         else if (isGrabberSource)
@@ -514,14 +515,23 @@ FMD_AnalysisSetup {
         reviewDocumentsArea.open()
     }
 
-    // The clip's end shows when its last frame is presented; that frame's
-    // results reach the screen after it, the Doppler result last. The
-    // examination ends with them, so that the clip's last frame is measured;
-    // a plug-in that gives none ends it a second later.
+    // The clip's end shows when its last frame is presented. The player
+    // tells a frame's time after the plug-in's results of it, so these have
+    // arrived by then, the Doppler result last, and the examination ends at
+    // once; results that come after it are waited for, so that the clip's
+    // last frame is measured. A plug-in that gives none ends it a second later.
     property bool lastFramePending: false
+    property real lastResultTime: -1
+    function atClipEnd(seconds) {
+        const fps = player ? player.videoFps : 0
+        return fps > 0 && seconds >= player.endAt - 0.5 / fps
+    }
     function awaitLastFrame() {
         lastFramePending = true
-        lastFrameTimer.restart()
+        if (atClipEnd(lastResultTime))
+            Qt.callLater(fmdAnalysis.lastFrameDone)
+        else
+            lastFrameTimer.restart()
     }
     function lastFrameDone() {
         if (!lastFramePending)
@@ -536,8 +546,8 @@ FMD_AnalysisSetup {
         target: FMD
         ignoreUnknownSignals: true
         function onDopplerReady(map) {
-            const fps = player ? player.videoFps : 0
-            if (fmdAnalysis.lastFramePending && fps > 0 && Number(map["timestamp"]) >= player.endAt - 0.5 / fps)
+            fmdAnalysis.lastResultTime = Number(map["timestamp"])
+            if (fmdAnalysis.lastFramePending && fmdAnalysis.atClipEnd(fmdAnalysis.lastResultTime))
                 Qt.callLater(fmdAnalysis.lastFrameDone)
         }
     }

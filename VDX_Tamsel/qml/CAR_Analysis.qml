@@ -141,6 +141,7 @@ CAR_AnalysisDocuments {
     function startAnalysis() {
         clearRecordedData()
         lastFramePending = false
+        lastResultTime = -1
         dataCollecting = true
         if (isGrabberSource)
             grabberStartAnalysis()
@@ -516,14 +517,23 @@ CAR_AnalysisDocuments {
             probeCalibrationResetDue = true
     }
 
-    // The clip's end shows when its last frame is presented; that frame's
-    // results reach the screen after it, the Doppler result last. The
-    // acquisition ends with them, so that the clip's last frame is analysed;
-    // a plug-in that gives none ends it a second later.
+    // The clip's end shows when its last frame is presented. The player
+    // tells a frame's time after the plug-in's results of it, so these have
+    // arrived by then, the Doppler result last, and the acquisition ends at
+    // once; results that come after it are waited for, so that the clip's
+    // last frame is analysed. A plug-in that gives none ends it a second later.
     property bool lastFramePending: false
+    property real lastResultTime: -1
+    function atClipEnd(seconds) {
+        const fps = player ? player.videoFps : 0
+        return fps > 0 && seconds >= player.endAt - 0.5 / fps
+    }
     function awaitLastFrame() {
         lastFramePending = true
-        lastFrameTimer.restart()
+        if (atClipEnd(lastResultTime))
+            Qt.callLater(carotidAnalysis.lastFrameDone)
+        else
+            lastFrameTimer.restart()
     }
     function lastFrameDone() {
         if (!lastFramePending)
@@ -538,8 +548,8 @@ CAR_AnalysisDocuments {
         target: CAR
         ignoreUnknownSignals: true
         function onDopplerReady(results) {
-            const fps = player ? player.videoFps : 0
-            if (carotidAnalysis.lastFramePending && fps > 0 && results["timestamp"] >= player.endAt - 0.5 / fps)
+            carotidAnalysis.lastResultTime = Number(results["timestamp"])
+            if (carotidAnalysis.lastFramePending && carotidAnalysis.atClipEnd(carotidAnalysis.lastResultTime))
                 Qt.callLater(carotidAnalysis.lastFrameDone)
         }
     }
