@@ -249,11 +249,16 @@ Item {
                         wrapMode: Text.WordWrap
                         color: "white"
                         font.pixelSize: 13
-                        text: [noticePage.kind !== ""
-                               ? noticePage.kind + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used.")
-                               : "",
-                               setupPanel.bmodeDeltasDiffer ? qsTr("The horizontal and vertical B-mode calibrations of the DICOM file differ. The vertical calibration is being used.") : ""]
-                              .filter(function(t) { return t !== "" }).join(" ")
+                        // The varying calibrations' sentence, and the deltas'
+                        // one after it when they differ; the deltas' alone
+                        // when no calibration varies.
+                        readonly property string deltasText: setupPanel.bmodeDeltasDiffer
+                            ? qsTr("The horizontal and vertical B-mode calibrations of the DICOM file differ. The vertical calibration is being used.")
+                            : ""
+                        readonly property string varyText: noticePage.kind !== "" || deltasText === ""
+                            ? noticePage.kind + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used.")
+                            : ""
+                        text: [varyText, deltasText].filter(function(t) { return t !== "" }).join(" ")
                     }
                 }
             }
