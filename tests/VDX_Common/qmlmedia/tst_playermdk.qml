@@ -45,6 +45,7 @@ TestHost {
             player.initToEnd = false
             player.showRecordButton = false
             kit.mediaReadable = true
+            kit.mediaDurationLate = false
             kit.mediaDurationMs = 10000
             kit.mediaFps = 25
             kit.mediaFrameSize = Qt.size(800, 600)
@@ -90,12 +91,26 @@ TestHost {
             verify(kit.calls.indexOf("pause") >= 0)
         }
 
-        function test_initToEnd() {
+        function test_initToEnd_data() {
+            return [
+                { tag: "duration before the first frame's end", late: false, ms: 10000, end: 9.96 },
+                // The stop time at `initialized` is still the one of the
+                // file before: the end of this one is only known later.
+                { tag: "duration after it, shorter file", late: true, ms: 6000, end: 5.96 },
+                { tag: "duration after it, longer file", late: true, ms: 14000, end: 13.96 },
+            ]
+        }
+        function test_initToEnd(data) {
+            loadVideo()
             player.initToEnd = true
-            load("file:///media/clip.mp4")
-            seekSpy.wait(2000)
-            compare(player.realPosition, 9.96)
+            kit.mediaDurationMs = data.ms
+            kit.mediaDurationLate = data.late
+            endSpy.clear()
+            load("file:///media/other.mp4")
+            tryCompare(player, "realPosition", data.end)
             tryCompare(endSpy, "count", 1)
+            verify(player.endOfVideo)
+            compare(findChild(player, "positionText").text, findChild(player, "totalTimeText").text)
         }
 
         function test_clipWindow() {
