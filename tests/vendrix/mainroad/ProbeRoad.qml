@@ -230,7 +230,9 @@ RoadCase {
         // later arrival moves the analysed stretch, which leaves a document
         // saved before it unsaved, as it should for the operator.
         tryVerify(function() { return s.player.endOfVideo }, 20000,
-                  "the recording's review did not reach its end: " + s.player.realPosition)
+                  "the recording's review did not reach its end: at " + s.player.realPosition
+                  + " s, stop " + s.player.mediaController.stopFrameTime + " s, duration "
+                  + s.player.mediaController.duration + " ms, " + s.player.playerState)
         // The recording under review shows the ROI it was analysed with.
         tryVerify(function() { return s.diameterRoi !== null && s.diameterRoi.visible && s.diameterRoi.roiWidth > 0 },
                   10000, "the ROI is gone after Stop")
