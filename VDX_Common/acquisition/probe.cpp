@@ -12,6 +12,15 @@ QImage Probe::getCurrentImage()
     return m_image.copy();
 }
 
+QImage Probe::takeNewImage()
+{
+    QMutexLocker locker(&m_imageLock);
+    if (m_image.isNull() || m_image.cacheKey() == m_takenKey)
+        return QImage();
+    m_takenKey = m_image.cacheKey();
+    return m_image.copy();
+}
+
 unsigned int Probe::videoFps()
 {
     return 0;

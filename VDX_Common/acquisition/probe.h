@@ -35,6 +35,12 @@ public:
     // A copy of the current frame, taken under the image lock; null before
     // the first frame.
     QImage getCurrentImage();
+    // The same copy, but only of a frame this call has not handed out yet;
+    // a null image otherwise. The frame signals of a busy moment wait in the
+    // queue while the driver keeps only its newest frame: each of them then
+    // finds that one frame, which must go to the recording and the analysis
+    // once, not once per signal under a time of its own.
+    QImage takeNewImage();
 
     virtual unsigned int videoFps();
     virtual QString getProbeName() = 0;
@@ -183,4 +189,6 @@ protected:
     // and copied only under m_imageLock.
     QImage m_image;
     QMutex m_imageLock;
+    // The cache key of the frame takeNewImage handed out last.
+    qint64 m_takenKey = 0;
 };

@@ -209,6 +209,12 @@ QImage ProbeManager::getCurrentImage()
     return m_probe ? m_probe->getCurrentImage() : QImage();
 }
 
+QVariant ProbeManager::takeNewImage()
+{
+    const QImage image = m_probe ? m_probe->takeNewImage() : QImage();
+    return image.isNull() ? QVariant() : QVariant(image);
+}
+
 void ProbeManager::scan()
 {
     qDebug() << "ProbeManager::scan()";

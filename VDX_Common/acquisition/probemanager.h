@@ -46,6 +46,9 @@ public:
     Q_INVOKABLE void initialize(const QString& probeName = QString());
     Q_INVOKABLE void release();
     Q_INVOKABLE QImage getCurrentImage();
+    // The driver's newest frame when it is new (Probe::takeNewImage), else
+    // nothing (undefined in QML).
+    Q_INVOKABLE QVariant takeNewImage();
     Q_INVOKABLE QString getProbeModel();
     Q_INVOKABLE QString getProbeName();
 

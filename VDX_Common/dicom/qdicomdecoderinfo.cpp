@@ -137,8 +137,12 @@ void readRegion(QVariantMap& map, DcmItem* item, Calibration& bmode, Calibration
         if (bmode.accept(map, item, dx, dy)) {
             // Pixels per millimetre from centimetres per pixel.
             map.insert(QStringLiteral("bmode_calib"), inverse(dy, 10.0));
-            if (!(dx == dy))
+            if (!(dx == dy)) {
                 qWarning() << "Dicom calibration values Physical Delta X and Physical Delta Y have different values";
+                // The operator is told too: lengths across the picture are
+                // measured with the vertical calibration.
+                map.insert(QStringLiteral("bmodeDeltasDiffer"), true);
+            }
         }
     }
     if (spatialFormat == 3 && dataType == 3 && unitsX == 4 && unitsY == 7
@@ -160,6 +164,7 @@ QVariantMap QDicomDecoder::retrieveDicomInfos(const QString& path)
     QVariantMap map{{QStringLiteral("PatientID"), QString()},
                     {QStringLiteral("bmodeCalibrationChanged"), false},
                     {QStringLiteral("hasBModeCalibration"), false},
+                    {QStringLiteral("bmodeDeltasDiffer"), false},
                     {QStringLiteral("dopplerCalibrationChanged"), false},
                     {QStringLiteral("hasDopplerCalibration"), false}};
     DcmFileFormat file;

@@ -241,6 +241,16 @@ void AbstractROI::setModified(bool m)
     emit modifiedChanged();
 }
 
+// Pens and handles are drawn at a width that the scale factor keeps constant
+// on screen: a new factor is drawn at once, not with the next move.
+void AbstractROI::setScaleFactor(double f)
+{
+    if (m_scaleFactor == f)
+        return;
+    m_scaleFactor = f;
+    update();
+}
+
 void AbstractROI::setRotationEnabled(bool on)
 {
     if (on == m_rotationEnabled)

@@ -37,7 +37,7 @@ class VDX_COMMON_EXPORT AbstractROI : public QQuickPaintedItem
     Q_PROPERTY(bool modified READ isModified WRITE setModified NOTIFY modifiedChanged)
     Q_PROPERTY(bool initialized MEMBER m_initialized)
     Q_PROPERTY(bool rotationEnabled READ rotationEnabled WRITE setRotationEnabled NOTIFY rotationEnabledChanged)
-    Q_PROPERTY(double scaleFactor MEMBER m_scaleFactor)
+    Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor)
     Q_PROPERTY(double minWidth MEMBER m_minWidth)
     Q_PROPERTY(double minHeight MEMBER m_minHeight)
     Q_PROPERTY(double maxWidth MEMBER m_maxWidth)
@@ -137,6 +137,7 @@ public:
     void setKeyboardActivated(bool on);
     int action() const { return m_action; }
     double scaleFactor() const { return m_scaleFactor; }
+    void setScaleFactor(double f);
     void setLimits(double minW, double minH, double maxW, double maxH);
 
     void handleEscapeKey();

@@ -20,6 +20,15 @@ CanvasManager::CanvasManager(QQuickItem* parent) : QQuickPaintedItem(parent)
 
 CanvasManager::~CanvasManager() = default;
 
+// The cursor's pen follows the view's scale; a new factor is drawn at once.
+void CanvasManager::setScaleFactor(double f)
+{
+    if (m_scaleFactor == f)
+        return;
+    m_scaleFactor = f;
+    update();
+}
+
 void CanvasManager::setSelectedElement(GraphicalElement* e)
 {
     if (m_selected == e)

@@ -28,7 +28,7 @@ class VDX_COMMON_EXPORT CanvasManager : public QQuickPaintedItem
     Q_PROPERTY(bool modified READ isModified WRITE setModified NOTIFY modifiedChanged)
     Q_PROPERTY(bool inEditing READ inEditing NOTIFY inEditingChanged)
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
-    Q_PROPERTY(double scaleFactor MEMBER m_scaleFactor)
+    Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor)
     Q_PROPERTY(bool keyboardControlEnabled READ keyboardControlEnabled NOTIFY keyboardControlEnabledChanged)
 
 public:
@@ -52,6 +52,8 @@ public:
     QPoint keyboardCursor() const { return m_keyboardCursor; }
     bool isEditable() const { return m_editable; }
     void setEditable(bool on) { m_editable = on; }
+    double scaleFactor() const { return m_scaleFactor; }
+    void setScaleFactor(double f);
 
     Q_INVOKABLE void addElement(GraphicalElement* pElement);
     Q_INVOKABLE void removeElement(GraphicalElement* pElement);

@@ -4,10 +4,14 @@ GraphicalElement::GraphicalElement(QQuickItem* parent) : QQuickPaintedItem(paren
 
 GraphicalElement::~GraphicalElement() = default;
 
+// The element's pens follow the view's scale; a new factor is drawn at once,
+// not with whatever moves next.
 void GraphicalElement::setScaleFactor(double f)
 {
-    if (m_scaleFactor != f)
-        m_scaleFactor = f;
+    if (m_scaleFactor == f)
+        return;
+    m_scaleFactor = f;
+    update();
 }
 
 void GraphicalElement::setState(ElementState s)

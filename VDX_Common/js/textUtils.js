@@ -22,3 +22,11 @@ function remainingTime(milliseconds) {
     function two(n) { return (n < 10 ? "0" : "") + n }
     return hours > 0 ? hours + ":" + two(minutes) + ":" + two(seconds) : two(minutes) + ":" + two(seconds)
 }
+
+// A person's name as shown: the parts that are there, one blank between
+// them ("Mario Rossi" for a patient without a middle name).
+function fullName(first, middle, last) {
+    return [first, middle, last].filter(function(part) {
+        return part !== undefined && part !== null && String(part).trim() !== ""
+    }).map(function(part) { return String(part).trim() }).join(" ")
+}

@@ -9,6 +9,7 @@
 #include "model/user.h"
 #include "reports/pictureprovider.h"
 #include "reports/reportgenerator.h"
+#include "reports/reporttexts.h"
 #include "services/settingsmanager.h"
 
 #include <QDebug>
@@ -232,6 +233,20 @@ void StudyDocument::fillReportGeneral(QMap<QString, QVariant> &f)
                 {"institute_fax", "fax_number"},     {"institute_email", "email"}};
             for (const auto &k : instituteKeys)
                 f.insert(QLatin1String(k[0]), inst.property(k[1]));
+            // The address as one line, its commas only between parts that
+            // are there: "street number, zip city country".
+            const auto text = [&inst](const char *name) { return inst.property(name).toString(); };
+            f.insert(QStringLiteral("institute_address"),
+                     vdx::report::joinPresent(
+                         {vdx::report::joinPresent({text("address_street"), text("address_number")}, QStringLiteral(" ")),
+                          vdx::report::joinPresent({text("address_zip"), text("address_city"), text("address_country")},
+                                                   QStringLiteral(" "))},
+                         QStringLiteral(", ")));
+            const QString telephone = text("telephone_number").trimmed();
+            f.insert(QStringLiteral("institute_contact"),
+                     vdx::report::joinPresent({telephone.isEmpty() ? QString() : QStringLiteral("Tel. ") + telephone,
+                                               text("email")},
+                                              QStringLiteral("  ")));
         }
     }
     f.insert(QStringLiteral("document_tags"), getTags());

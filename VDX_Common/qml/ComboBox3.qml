@@ -192,8 +192,11 @@ ComboBox {
         height: control.height + 10
         hoverEnabled: true
         highlighted: control.highlightedIndex === index
+        // A model with several roles (a ListModel of lengths and texts, an
+        // item model) gives its rows no `modelData`: the row is then `model`.
+        readonly property var rowData: typeof modelData === "undefined" ? model : modelData
         contentItem: Text {
-            text: control.itemText(modelData, model)
+            text: control.itemText(itemDelegate.rowData, model)
             color: itemDelegate.hovered ? "black" : "white"
             verticalAlignment: Text.AlignVCenter
             leftPadding: 12

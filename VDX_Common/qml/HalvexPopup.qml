@@ -209,6 +209,9 @@ Popup {
         width: 280
         height: 22
         split: true
+        // The longest label with its unit ("Ampl. Backward Prop. Wave
+        // [mmHg]") fits its 230 px whole at this size.
+        labelPixelSize: 12
         labelColor: popup.dataLabelColor
         valueWidth: 50
         borderOn: "transparent"
@@ -396,13 +399,26 @@ Popup {
                         id: waveHeader
                         width: parent.width
                         height: 30
-                        Text {
+                        Row {
                             anchors.left: parent.left
                             anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("Central Wave")
-                            font.pixelSize: vdxGS.textHeaderSize
-                            font.family: vdxGS.textHeaderFontFamily
-                            color: vdxGS.textHeaderColor
+                            spacing: 8
+                            Text {
+                                text: qsTr("Central Wave")
+                                font.pixelSize: vdxGS.textHeaderSize
+                                font.family: vdxGS.textHeaderFontFamily
+                                color: vdxGS.textHeaderColor
+                            }
+                            // The plot's values are pressures; its time axis
+                            // carries its own unit.
+                            Text {
+                                objectName: "waveUnit"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "[mmHg]"
+                                font.pixelSize: vdxGS.textHeaderSize - 2
+                                font.family: vdxGS.textHeaderFontFamily
+                                color: popup.dataLabelColor
+                            }
                         }
                         Text {
                             objectName: "quality"

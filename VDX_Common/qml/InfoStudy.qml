@@ -16,7 +16,7 @@ InfoCard {
         if (!patient)
             return "---"
         var last = patient.last_name ? patient.last_name : "---"
-        return (patient.first_name || "") + " " + (patient.middle_name || "") + " " + last
+        return TextUtils.fullName(patient.first_name, patient.middle_name, last)
     }
 
     cardTitle: qsTr("Study")

@@ -44,7 +44,7 @@ Popup {
         var v = newPatientData ? newPatientData[key] : undefined
         return v === undefined || v === null ? "" : String(v)
     }
-    function fullName(first, middle, last) { return first + " " + middle + " " + last }
+    function fullName(first, middle, last) { return TextUtils.fullName(first, middle, last) }
     // "yyyy-MM-dd" split in three with a real year, else nothing.
     function dicomDateParts() {
         var parts = field("PatientBirthDate").split("-")

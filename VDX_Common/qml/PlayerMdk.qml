@@ -65,11 +65,13 @@ BaseMediaPlayer {
     property real endAt: vplayer.stopFrameTime
     property real maxDuration: 0
     readonly property bool clipEnabled: startAt >= 0 && maxDuration > 0
-    // The kit never shows a file's very last frame: the range ends two frame
-    // intervals before the end, floored to whole milliseconds (the small
-    // allowance keeps 9.92 from flooring to 9.919 in binary arithmetic).
+    // A file's last frame starts one frame interval before its end: the
+    // range ends there, floored to whole milliseconds (the small allowance
+    // keeps 9.96 from flooring to 9.959 in binary arithmetic). Ending it a
+    // frame earlier showed a position past the total and left the clip's
+    // last frames unanalysed.
     property real lastFrameTime: videoFps > 0
-                                 ? Math.floor(1000 * (durationSeconds - 2 / videoFps) + 1e-6) / 1000 : 0
+                                 ? Math.floor(1000 * (durationSeconds - 1 / videoFps) + 1e-6) / 1000 : 0
     property real actualDuration: clipEnabled ? endAt - startAt : lastFrameTime
     readonly property bool isPlaying: vplayer.playerState === "Playing"
     readonly property bool isPaused: vplayer.playerState === "Paused"
@@ -117,6 +119,7 @@ BaseMediaPlayer {
     }
 
     function restartPlayer() {
+        priv.durationKnown = false
         vplayer.stopMdk()
         vplayer.resetMdk()
         resetZoom()
@@ -153,16 +156,42 @@ BaseMediaPlayer {
 
     function stopPlayer() { vplayer.stopMdk() }
     function stopAndPlayPlayer() { vplayer.stopAndPlayMdk() }
-    function seekToPlayer(seconds) { vplayer.seekTimeMdk(Math.trunc(seconds * 1000)) }
-    function goToStartPlayer() { vplayer.goToStartMdk() }
+    function seekToPlayer(seconds) {
+        priv.endWanted = false
+        vplayer.seekTimeMdk(Math.trunc(seconds * 1000))
+    }
+    function goToStartPlayer() {
+        priv.endWanted = false
+        vplayer.goToStartMdk()
+    }
     function goToEndPlayer() { vplayer.goToEndMdk() }
 
+    // A file opened at its end goes there once its stop time is known: after
+    // the file's duration has come, which may be after its first frame (the
+    // stop time until then is the one of the file before, or none); a seek
+    // that landed short of it is sent again, a few times at most, until the
+    // end shows or another move is asked for.
+    function goToEndWhenKnown() {
+        if (!priv.endWanted)
+            return
+        if (endOfVideo && vplayer.duration > 0) {
+            priv.endWanted = false
+            return
+        }
+        if (!priv.durationKnown || !(vplayer.stopFrameTime > vplayer.startFrameTime) || priv.endTries >= 3)
+            return
+        ++priv.endTries
+        goToEndPlayer()
+    }
+
     function stepForwardPlayer() {
+        priv.endWanted = false
         vplayer.pauseMdk()
         vplayer.stepForwardMdk()
     }
 
     function stepBackwardPlayer() {
+        priv.endWanted = false
         vplayer.pauseMdk()
         vplayer.stepBackwardMdk()
     }
@@ -230,6 +259,9 @@ BaseMediaPlayer {
         id: priv
         property size resolution: Qt.size(0, 0)
         property string loadProblem: ""
+        property bool endWanted: false
+        property bool durationKnown: false
+        property int endTries: 0
     }
 
     ListModel {
@@ -340,15 +372,20 @@ BaseMediaPlayer {
                 }
             }
             onDurationChanged: {
-                if (vplayer.duration > 0)
+                if (vplayer.duration > 0) {
                     mediaPlayer.durationSeconds = vplayer.duration / 1000
+                    priv.durationKnown = true
+                    mediaPlayer.goToEndWhenKnown()
+                }
             }
             onInitialized: {
                 priv.loadProblem = ""
                 if (vplayer.isVideoSource) {
-                    if (mediaPlayer.initToEnd)
-                        mediaPlayer.goToEndPlayer()
-                    else
+                    if (mediaPlayer.initToEnd) {
+                        priv.endWanted = true
+                        priv.endTries = 0
+                        mediaPlayer.goToEndWhenKnown()
+                    } else
                         mediaPlayer.goToStartPlayer()
                 }
                 mediaPlayer.playerInitialized()
@@ -357,7 +394,11 @@ BaseMediaPlayer {
                 if (vplayer.mediaStatus.indexOf("Invalid") >= 0)
                     priv.loadProblem = vplayer.isLiveSource ? deviceFailedText : unreadableText
             }
-            onSeeked: function (seconds) { mediaPlayer.seeked(seconds) }
+            onStopFrameTimeChanged: mediaPlayer.goToEndWhenKnown()
+            onSeeked: function (seconds) {
+                mediaPlayer.seeked(seconds)
+                mediaPlayer.goToEndWhenKnown()
+            }
             onSteppedForward: function (seconds) { mediaPlayer.steppedForward(seconds) }
             onSteppedBackward: function (seconds) { mediaPlayer.steppedBackward(seconds) }
             onRefreshed: function (seconds) { mediaPlayer.refreshed(seconds) }

@@ -120,6 +120,13 @@ ProbeContainer {
     }
 
     function refreshFrame() { mediaPlayer.setAndProcessImage(probeManager.getCurrentImage()) }
+    // A new frame of the probe, once: a frame signal that finds no frame it
+    // has not seen leaves the display, the recording and the analysis alone.
+    function presentNewFrame() {
+        const image = probeManager.takeNewImage()
+        if (image !== undefined)
+            mediaPlayer.setAndProcessImage(image)
+    }
     function storeImage() { return mediaPlayer.getImage() }
 
     // Runs cb once, delayTime ms from now; a callback that comes while the
@@ -291,7 +298,7 @@ ProbeContainer {
 
             function updateProbeInfos() { probeInfos.text = getProbeInfos() }
 
-            onImageChanged: probeContainer.refreshFrame()
+            onImageChanged: probeContainer.presentNewFrame()
             onVideoFpsChanged: {
                 mediaPlayer.videoFps = probeManager.videoFps
                 updateProbeInfos()

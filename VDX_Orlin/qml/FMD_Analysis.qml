@@ -210,6 +210,8 @@ FMD_AnalysisSetup {
     }
 
     function startAnalysis() {
+        lastFramePending = false
+        lastResultTime = -1
         if (isProbeSource)
             probeStartAnalysis()
         else if (isGrabberSource)
@@ -513,6 +515,43 @@ FMD_AnalysisSetup {
         reviewDocumentsArea.open()
     }
 
+    // The clip's end shows when its last frame is presented. The player
+    // tells a frame's time after the plug-in's results of it, so these have
+    // arrived by then, the Doppler result last, and the examination ends at
+    // once; results that come after it are waited for, so that the clip's
+    // last frame is measured. A plug-in that gives none ends it a second later.
+    property bool lastFramePending: false
+    property real lastResultTime: -1
+    function atClipEnd(seconds) {
+        const fps = player ? player.videoFps : 0
+        return fps > 0 && seconds >= player.endAt - 0.5 / fps
+    }
+    function awaitLastFrame() {
+        lastFramePending = true
+        if (atClipEnd(lastResultTime))
+            Qt.callLater(fmdAnalysis.lastFrameDone)
+        else
+            lastFrameTimer.restart()
+    }
+    function lastFrameDone() {
+        if (!lastFramePending)
+            return
+        lastFramePending = false
+        lastFrameTimer.stop()
+        dataCollecting = false
+        viewSetupPanel = true
+    }
+    Timer { id: lastFrameTimer; interval: 1000; onTriggered: fmdAnalysis.lastFrameDone() }
+    Connections {
+        target: FMD
+        ignoreUnknownSignals: true
+        function onDopplerReady(map) {
+            fmdAnalysis.lastResultTime = Number(map["timestamp"])
+            if (fmdAnalysis.lastFramePending && fmdAnalysis.atClipEnd(fmdAnalysis.lastResultTime))
+                Qt.callLater(fmdAnalysis.lastFrameDone)
+        }
+    }
+
     Timer { id: startPlayerTimer; interval: 50; onTriggered: fmdAnalysis.startScreen() }
     Timer { id: saveTimerItem; interval: 100; onTriggered: fmdAnalysis.saveTimerFired() }
 
@@ -719,8 +758,10 @@ FMD_AnalysisSetup {
                 onEndOfVideoReached: {
                     if (isVideoFileSource) {
                         playerMDK.pausePlayer()
-                        dataCollecting = false
-                        viewSetupPanel = true
+                        if (dataCollecting)
+                            fmdAnalysis.awaitLastFrame()
+                        else
+                            viewSetupPanel = true
                     }
                 }
             }
@@ -865,8 +906,14 @@ FMD_AnalysisSetup {
             readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !tagsManager.visible
                                                 && !presetInterface.visible
                                                 && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
-            x: mediaPanel1.x
-            width: mediaPanel1.width
+            // Over the top of the picture. A live probe's picture lies in its
+            // panel between the controls column and the read-outs column:
+            // the panel starts at the picture, so that the probe's mode and
+            // image controls stay free, and reaches over the read-outs to
+            // the right edge, where its blocks find room in the default window.
+            readonly property Item picture: fmdAnalysis.mediaPanel ? fmdAnalysis.mediaPanel : mediaPanel1
+            x: mediaPanel1.x + (picture === mediaPanel1 ? 0 : picture.x)
+            width: mediaPanel1.x + mediaPanel1.width - x
             height: vdxGS.spcHeight + 10
             y: viewSetupPanel ? mediaPanel1.y : -height
             z: 4

@@ -1,5 +1,6 @@
 import QtQuick
 import ROIs
+import VDXCommon
 import "FMD_AnalysisLogic.js" as Logic
 
 // Calibration and ROI set-up of the FMD analysis screen: every change of the
@@ -100,21 +101,30 @@ FMD_AnalysisResults {
         if (!d)
             return
         if (d.hasBModeCalibration && diameterCalibrationLine) {
-            let x1 = 20, y0 = 0
+            let x1 = 20, y0 = 0, y1 = NaN
             if (present(d.bmode_x0)) {
                 x1 = Number(d.bmode_x1)
                 y0 = Number(d.bmode_y0)
+                if (present(d.bmode_y1))
+                    y1 = Number(d.bmode_y1)
             }
             if (present(d.bmode_calib)) {
                 const f = Number(d.bmode_calib)
+                const lengths = []
+                const model = studioSetupPanel ? studioSetupPanel.calibrationLengthModel : null
+                for (let i = 0; model && i < model.count; ++i)
+                    lengths.push(model.get(i).length)
+                const length = lengths.length > 0 ? CalibrationUtils.dicomLineLength(lengths, f, y0, y1) : 20
                 if (studioSetupPanel)
-                    studioSetupPanel.setDiameterCalibrationLength(20)
-                diameterCalibrationLine.logicalLength = 20
+                    studioSetupPanel.setDiameterCalibrationLength(length)
+                diameterCalibrationLine.logicalLength = length
                 diameterCalibrationLine.value = f
-                diameterCalibrationLine.setFromPoints(Qt.point(x1 - 10, y0 + 10), Qt.point(x1 - 10, y0 + 10 + f * 20))
+                diameterCalibrationLine.setFromPoints(Qt.point(x1 - 10, y0 + 10), Qt.point(x1 - 10, y0 + 10 + f * length))
             }
             if (studioSetupPanel)
                 studioSetupPanel.bmodeCalibrationChanged = !!d.bmodeCalibrationChanged
+            if (studioSetupPanel)
+                studioSetupPanel.bmodeDeltasDiffer = !!d.bmodeDeltasDiffer
         }
         if (d.hasDopplerCalibration) {
             dopplerEnabled = true

@@ -13,6 +13,9 @@ Item {
 
     property var activeSelector: null
     property bool bmodeCalibrationChanged: false
+    // The DICOM file's B-mode region has other horizontal and vertical
+    // deltas: the vertical calibration is the one used.
+    property bool bmodeDeltasDiffer: false
     property bool dopplerCalibrationChanged: false
     readonly property string title: rootStack.currentItem ? rootStack.currentItem.pageTitle : ""
     readonly property int idxItem: rootStack.currentItem ? rootStack.currentItem.pageIndex : -1
@@ -138,7 +141,8 @@ Item {
     function goNext(currentIdx) {
         switch (currentIdx) {
         case 0:
-            rootStack.push(bmodeCalibrationChanged || dopplerCalibrationChanged ? calibrationPanel : bmodePanel)
+            rootStack.push(bmodeCalibrationChanged || dopplerCalibrationChanged || bmodeDeltasDiffer
+                           ? calibrationPanel : bmodePanel)
             break
         case 1:
             rootStack.push(bmodePanel)
@@ -216,7 +220,12 @@ Item {
     function calibrationWarningText() {
         const kind = bmodeCalibrationChanged && dopplerCalibrationChanged ? qsTr("B-mode and Doppler")
                    : bmodeCalibrationChanged ? qsTr("B-mode") : dopplerCalibrationChanged ? qsTr("Doppler") : ""
-        return kind + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used.")
+        const texts = []
+        if (kind !== "")
+            texts.push(kind + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used."))
+        if (bmodeDeltasDiffer)
+            texts.push(qsTr("The horizontal and vertical B-mode calibrations of the DICOM file differ. The vertical calibration is being used."))
+        return texts.join(" ")
     }
 
     InfoMessage { id: infoPopup; objectName: "setupInfoPopup"; title: panel.title }
@@ -337,7 +346,7 @@ Item {
             readonly property string pageTitle: qsTr("Calibration warning")
             readonly property int pageIndex: 1
             readonly property var pageFocusGroups: []
-            visible: panel.bmodeCalibrationChanged || panel.dopplerCalibrationChanged
+            visible: panel.bmodeCalibrationChanged || panel.dopplerCalibrationChanged || panel.bmodeDeltasDiffer
             Rectangle {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter

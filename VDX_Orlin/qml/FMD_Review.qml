@@ -556,10 +556,16 @@ Item {
                         height: 40
                     }
                 }
+                // The data take the height they need, the video the rest of
+                // the column: at the default window size every row of the
+                // panel stays inside the review.
                 FMD_Review_DataPanel {
                     id: dataPanel
                     Layout.fillWidth: true
-                    Layout.fillHeight: true
+                    Layout.fillHeight: visible
+                    Layout.preferredHeight: visible ? implicitHeight : 0
+                    Layout.minimumHeight: visible ? implicitHeight : 0
+                    Layout.maximumHeight: visible ? implicitHeight : 0
                     visible: fmdReview.state === "default"
                 }
             }

@@ -30,7 +30,11 @@ Rectangle {
         color: "#AAA"
     }
 
+    // As high as its columns: the video section above it takes the rest.
+    implicitHeight: columnsRow.implicitHeight + 20
+
     RowLayout {
+        id: columnsRow
         anchors { fill: parent; margins: 10 }
         spacing: 15
 

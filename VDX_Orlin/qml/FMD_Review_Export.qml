@@ -9,6 +9,9 @@ import "FMD_ReviewValues.js" as Values
 Item {
     id: exporter
     objectName: "reviewExport"
+    // The popups below are placed in this item: it covers the review, so
+    // that they stand over it and not at the window's corner.
+    anchors.fill: parent
 
     property alias popup: exportDocPopup
     property alias csvDialog: csvDialog

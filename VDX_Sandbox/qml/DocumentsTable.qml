@@ -303,18 +303,25 @@ Item {
                     anchors.margins: 5
                     spacing: 5
                     ImageDataItem {
+                        id: previewImageItem
                         objectName: "previewImage"
                         width: 75
                         height: 75
                         image: preview.previewImage
                         visible: preview.previewImage !== null && preview.previewImage !== undefined
                     }
+                    // The whole preview shows: without a picture the text
+                    // takes its place too, and a preview of more lines than
+                    // the area holds is set smaller instead of being cut.
                     Text {
                         objectName: "previewText"
-                        width: parent.width - 85
+                        width: parent.width - (previewImageItem.visible ? 85 : 0)
                         height: parent.height
-                        textFormat: Text.RichText
+                        // Styled, not rich: a rich text is never fitted.
+                        textFormat: Text.StyledText
                         wrapMode: Text.WordWrap
+                        fontSizeMode: Text.Fit
+                        minimumPixelSize: 9
                         clip: true
                         text: preview.previewText
                         font.pixelSize: vdxGS.table_TextPixelSize

@@ -60,8 +60,13 @@ Rectangle {
         RowLayout {
             spacing: 20
             Layout.fillWidth: true
+            // Both boxes may shrink: a box of fixed width would hold the
+            // area at the width it had before it was laid out (the 1500 px
+            // of its implicit width), running the filters past the window.
             Item {
-                Layout.fillWidth: false
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.maximumWidth: Layout.preferredWidth
                 Layout.preferredWidth: area.cellWidth * 4 + 3 * 20
                 Layout.preferredHeight: filtersRow.width > chipStrip.width ? 52 : 40
                 ButtonSet02_archive {
@@ -112,7 +117,9 @@ Rectangle {
             SearchField {
                 id: searchField
                 objectName: "searchField"
-                Layout.fillWidth: false
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.maximumWidth: Layout.preferredWidth
                 Layout.preferredWidth: area.cellWidth
                 Layout.preferredHeight: 40
                 onChanged: searchFilterObject.textSearchField = text

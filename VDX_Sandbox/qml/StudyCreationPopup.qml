@@ -233,8 +233,8 @@ Popup {
         var parts = birth ? String(birth).split("-") : []
         var chosen = patient.birthdate
         var chosenBirth = chosen && !isNaN(chosen.getTime()) ? Qt.formatDate(chosen, "yyyy-MM-dd") : ""
-        var names = [patient.first_name + " " + patient.middle_name + " " + patient.last_name,
-                     dicomFirst + " " + (dicom_data["PatientMiddleName"] || "") + " " + (dicom_data["PatientLastName"] || "")]
+        var names = [TextUtils.fullName(patient.first_name, patient.middle_name, patient.last_name),
+                     TextUtils.fullName(dicomFirst, dicom_data["PatientMiddleName"], dicom_data["PatientLastName"])]
         var births = [chosenBirth, parts.length === 3 && parts[0] !== "0000" ? String(birth) : ""]
         var sexes = [patient.sex, dicom_data["PatientSex"] !== undefined ? String(dicom_data["PatientSex"]) : ""]
         if (names[0] === names[1] && births[0] === births[1] && sexes[0] === sexes[1])

@@ -324,7 +324,7 @@ Item {
                         // A patient from a DICOM file shows before it is stored.
                         visible: patientValid
                         width: parent.width
-                        text: visible ? patient.first_name + " " + patient.middle_name + " " + patient.last_name : ""
+                        text: visible ? TextUtils.fullName(patient.first_name, patient.middle_name, patient.last_name) : ""
                     }
                     Row {
                         visible: patientValid

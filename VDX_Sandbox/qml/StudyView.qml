@@ -434,8 +434,8 @@ Rectangle {
                                 var p = study ? study.patient : null
                                 if (!p)
                                     return ""
-                                return (p.first_name !== "" ? p.first_name : p.id_vdx) + " "
-                                       + (p.middle_name ? p.middle_name : "") + " " + (p.last_name ? p.last_name : "")
+                                return TextUtils.fullName(p.first_name !== "" ? p.first_name : p.id_vdx, p.middle_name,
+                                                          p.last_name)
                             }
                         }
                         Item {

@@ -140,6 +140,8 @@ CAR_AnalysisDocuments {
 
     function startAnalysis() {
         clearRecordedData()
+        lastFramePending = false
+        lastResultTime = -1
         dataCollecting = true
         if (isGrabberSource)
             grabberStartAnalysis()
@@ -229,6 +231,8 @@ CAR_AnalysisDocuments {
         CAR.postProcDiameter(unfilteredDiameterData, instantDiameterData, postProcPulses)
         instantDiameterGraphData.copyFrom(instantDiameterData)
         pulses = pulsesList()
+        if (instantDiameterPanel)
+            instantDiameterPanel.bandsFromPulses()
         dataCollecting = false
         setReviewMode()
         saveRoiAndCal()
@@ -449,6 +453,11 @@ CAR_AnalysisDocuments {
     onPlayerSeeked: function(seconds) {
         if (isStiffnessAnalysis() && isAnalysisMode())
             clearRecordedData()
+        // A recording opened for review lands on its first frame without
+        // the position moving (it was 0 before): its ROI and lines are read
+        // here too, not only on a change of position.
+        else if (isStiffnessAnalysis() && isReviewMode())
+            readDataFromTheBuffers(seconds)
         if (reAnalizeSeekPending && Math.abs(seconds - reAnalizeTime) > 0.5 / Math.max(1, player.videoFps))
             player.seekToPlayer(reAnalizeTime)
     }
@@ -456,6 +465,23 @@ CAR_AnalysisDocuments {
     onPlayerSteppedBackward: if (isStiffnessAnalysis() && isAnalysisMode()) clearRecordedData()
     onPlayerSteppedForward: if (isStiffnessAnalysis() && isAnalysisMode() && !dataCollecting) clearRecordedData()
     onPlayerPositionChanged: function(time) { if (isStiffnessAnalysis() && isReviewMode()) readDataFromTheBuffers(time) }
+    // After a live acquisition the file player's overlays are made anew when
+    // the player takes over, and the recording may already stand on its
+    // frame: the new ROI shows the recorded one (or the one of the end of
+    // the acquisition) at once instead of waiting for the next move.
+    onDiameterRoiChanged: if (diameterRoi && isStiffnessAnalysis() && isReviewMode()) showRecordedRoi()
+    function showRecordedRoi() {
+        const seconds = player ? Math.max(0, player.realPosition) : 0
+        const rect = diameterRectsBuffer.at(diameterRectsBuffer.frameFromTime(seconds))
+        if (dummyList.isValid(rect))
+            diameterRoi.setRectExt(rect)
+        else if (rectRoiTemp !== undefined)
+            diameterRoi.setRectExt(rectRoiTemp)
+        else
+            return
+        diameterRoi.visible = true
+        diameterRoi.update()
+    }
 
     Connections {
         target: CAR
@@ -489,6 +515,43 @@ CAR_AnalysisDocuments {
             porbeCalibrationChangeTimer.restart()
         else
             probeCalibrationResetDue = true
+    }
+
+    // The clip's end shows when its last frame is presented. The player
+    // tells a frame's time after the plug-in's results of it, so these have
+    // arrived by then, the Doppler result last, and the acquisition ends at
+    // once; results that come after it are waited for, so that the clip's
+    // last frame is analysed. A plug-in that gives none ends it a second later.
+    property bool lastFramePending: false
+    property real lastResultTime: -1
+    function atClipEnd(seconds) {
+        const fps = player ? player.videoFps : 0
+        return fps > 0 && seconds >= player.endAt - 0.5 / fps
+    }
+    function awaitLastFrame() {
+        lastFramePending = true
+        if (atClipEnd(lastResultTime))
+            Qt.callLater(carotidAnalysis.lastFrameDone)
+        else
+            lastFrameTimer.restart()
+    }
+    function lastFrameDone() {
+        if (!lastFramePending)
+            return
+        lastFramePending = false
+        lastFrameTimer.stop()
+        if (isVideoFileSource && isAnalysisMode() && dataCollecting)
+            enterVideoFileReviewMode()
+    }
+    Timer { id: lastFrameTimer; interval: 1000; onTriggered: carotidAnalysis.lastFrameDone() }
+    Connections {
+        target: CAR
+        ignoreUnknownSignals: true
+        function onDopplerReady(results) {
+            carotidAnalysis.lastResultTime = Number(results["timestamp"])
+            if (carotidAnalysis.lastFramePending && carotidAnalysis.atClipEnd(carotidAnalysis.lastResultTime))
+                Qt.callLater(carotidAnalysis.lastFrameDone)
+        }
     }
 
     Timer { id: porbeCalibrationChangeTimer; interval: 50; onTriggered: applyProbeCalibration() }
@@ -549,7 +612,7 @@ CAR_AnalysisDocuments {
             onSteppedBackward: function(s) { carotidAnalysis.playerSteppedBackward(s) }
             onSteppedForward: function(s) { carotidAnalysis.playerSteppedForward(s) }
             onPositionChanged: function(t) { carotidAnalysis.playerPositionChanged(t) }
-            onEndOfVideoReached: if (isVideoFileSource && isAnalysisMode() && dataCollecting) enterVideoFileReviewMode()
+            onEndOfVideoReached: if (isVideoFileSource && isAnalysisMode() && dataCollecting) carotidAnalysis.awaitLastFrame()
             onVideoRestarted: if (isAnalysisMode()) clearRecordedData()
             onRecordingFileClosed: {
                 carotidAnalysis.recordingClosed = true
@@ -587,9 +650,14 @@ CAR_AnalysisDocuments {
                 outputFile: CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
                 areaLoader.source: isProbePlayerActive() ? "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" : ""
                 // The probe tells its rate after its first second of frames.
+                // An acquisition keeps the rate its series started with: a
+                // rate measured anew under load would move every sample
+                // already taken to another time, and the new ones over them.
+                // Only an acquisition started before the probe knew its rate
+                // takes the first one it tells.
                 onVideoFpsChanged: {
                     carotidAnalysis.handlePlayerVideoFpsChanged()
-                    if (carotidAnalysis.dataCollecting && videoFps > 0)
+                    if (carotidAnalysis.dataCollecting && videoFps > 0 && !(carotidAnalysis.probeFps > 0))
                         carotidAnalysis.probeFps = videoFps
                 }
                 onIsScanChanged: carotidAnalysis.probeScanChanged()
@@ -621,7 +689,14 @@ CAR_AnalysisDocuments {
         readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !popupShown && !dataCollecting
         // The screen opens with the panel in place; only later changes move it.
         property bool animated: false
-        anchors { left: mediaPanel1.left; right: mediaPanel1.right }
+        // Over the top of the picture. For a live probe the picture lies in
+        // the probe panel between its controls column and its read-outs
+        // column: the panel starts at the picture, so that the probe's mode
+        // and image controls stay free, and reaches over the read-outs to
+        // the right edge, where its sections find room in the default window.
+        readonly property Item picture: carotidAnalysis.mediaPanel ? carotidAnalysis.mediaPanel : mediaPanel1
+        x: mediaPanel1.x + (picture === mediaPanel1 ? 0 : picture.x)
+        width: mediaPanel1.x + mediaPanel1.width - x
         // The carotid pages are taller than the library's set-up strip: the
         // frame holds the whole 150-px page, so no section is cut.
         height: Math.max(vdxGS.spcHeight, setupArea.height) + 10
@@ -677,6 +752,7 @@ CAR_AnalysisDocuments {
 
         readonly property bool calibrationFromSource: setupPanel.bmodeCalibrationChanged
                                                       || setupPanel.dopplerCalibrationChanged
+                                                      || setupPanel.bmodeDeltasDiffer
         readonly property bool kindPageShown: (isStiffnessAnalysis() && setupPanel.panelIndex === setupPanel.stiffnessPanelIndex)
                                               || (isImtAnalysis() && setupPanel.panelIndex === setupPanel.imtPanelIndex)
 

@@ -19,18 +19,25 @@ Rectangle {
     Component { id: emptyResults; Item {} }
 
     component ResultSection: Column {
+        id: section
         property string title
         property var rows: []
         property string bigValue: ""
+        // Rows a column holds before the next column begins: the frame is
+        // 100 px high, room for the title and five rows.
+        property int rowsPerColumn: 5
         spacing: 2
         Text { text: title; color: vdxGS.r_titleColor; font.pixelSize: 12 }
         // The large number with its rows beside it.
         Row {
             spacing: 12
             Text { visible: bigValue !== ""; text: bigValue; color: carGS.graphLabelsColorOn; font.pixelSize: 24 }
-            Column {
+            Grid {
+                flow: Grid.TopToBottom
+                rows: Math.max(1, Math.min(section.rowsPerColumn, section.rows.length))
+                columnSpacing: 16
                 Repeater {
-                    model: rows
+                    model: section.rows
                     Text {
                         objectName: "result_" + modelData[0]
                         text: modelData[0] + ": " + modelData[1]
@@ -131,6 +138,8 @@ Rectangle {
                 rows: [[qsTr("Area") + " [mm²]", plaqueArea], [qsTr("Perimeter") + " [mm]", plaquePerimeter],
                        [qsTr("Mean"), plaqueMean], [qsTr("Std Dev"), plaqueStdDev],
                        [qsTr("Skewness"), plaqueSkewness], [qsTr("Kurtosis"), plaqueKurtosis]]
+                // Six rows in two columns of three: all of them inside the frame.
+                rowsPerColumn: 3
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The calibration lines and ROIs of the carotid analysis screen: filled at
 // start from the source (a DICOM file's regions, the stored study file, the
@@ -57,16 +58,25 @@ CAR_AnalysisResults {
         if (d["hasBModeCalibration"] === true) {
             let x1 = 20
             let y0 = 0
+            let y1 = NaN
             if (d["bmode_x0"] !== "" && d["bmode_x0"] !== undefined) {
                 x1 = Number(d["bmode_x1"])
                 y0 = Number(d["bmode_y0"])
+                if (d["bmode_y1"] !== "" && d["bmode_y1"] !== undefined)
+                    y1 = Number(d["bmode_y1"])
             }
             if (d["bmode_calib"] !== "" && d["bmode_calib"] !== undefined) {
                 const value = Number(d["bmode_calib"])
-                studioSetupPanel.setCalibrationLength(20)
-                placeLine(diameterCalibrationLine, Qt.point(x1 - 10, y0 + 10), Qt.point(x1 - 10, y0 + 10 + value * 20), value)
+                const model = studioSetupPanel.calibrationLengthModel
+                const lengths = []
+                for (let i = 0; i < model.count; ++i)
+                    lengths.push(model.get(i).length)
+                const length = CalibrationUtils.dicomLineLength(lengths, value, y0, y1)
+                studioSetupPanel.setCalibrationLength(length)
+                placeLine(diameterCalibrationLine, Qt.point(x1 - 10, y0 + 10), Qt.point(x1 - 10, y0 + 10 + value * length), value)
             }
             studioSetupPanel.bmodeCalibrationChanged = d["bmodeCalibrationChanged"] === true
+            studioSetupPanel.bmodeDeltasDiffer = d["bmodeDeltasDiffer"] === true
         }
         if (d["hasDopplerCalibration"] === true) {
             dopplerEnabled = true
@@ -90,7 +100,8 @@ CAR_AnalysisResults {
             }
             studioSetupPanel.dopplerCalibrationChanged = d["dopplerCalibrationChanged"] === true
         }
-        if (studioSetupPanel.bmodeCalibrationChanged || studioSetupPanel.dopplerCalibrationChanged)
+        if (studioSetupPanel.bmodeCalibrationChanged || studioSetupPanel.dopplerCalibrationChanged
+                || studioSetupPanel.bmodeDeltasDiffer)
             studioSetupPanel.panelIndex = studioSetupPanel.calibrationPanelIndex
         dicom_data = null
     }

@@ -27,6 +27,15 @@ CAR_AnalysisGraphPanel {
 
     function restore() { cyclePoints.forceRedraw() }
 
+    // A band's colour follows the parity of its index: the bands alternate
+    // between the two grey tones instead of all taking the odd one.
+    function alternate() {
+        const indices = []
+        for (let i = 0; i < graph.timedIntervals.length; ++i)
+            indices.push(i)
+        graph.intervalIndices = indices
+    }
+
     // Each new pair closes the previous cycle: one more band, never the
     // whole list again; a list too short for a cycle has none.
     function followPulses() {
@@ -35,6 +44,18 @@ CAR_AnalysisGraphPanel {
             graph.addIntervals([pulses[n - 4], pulses[n - 2]])
         else
             graph.timedIntervals = []
+        alternate()
+    }
+
+    // The post-processed cycles replace the live ones at the end of a file
+    // acquisition, and their feet lie a few frames off the live feet: the
+    // bands are laid again on the new feet, one per closed cycle.
+    function bandsFromPulses() {
+        const bands = []
+        for (let i = 0; i + 2 < pulses.length; i += 2)
+            bands.push([pulses[i], pulses[i + 2]])
+        graph.timedIntervals = bands
+        alternate()
     }
 
     // Stored cycles [start, maximum, end, valid] back to the flat list of the
@@ -43,6 +64,7 @@ CAR_AnalysisGraphPanel {
         graph.timedIntervals = []
         const fixed = DocumentValues.cycleBands(pulses, endTime)
         graph.timedIntervals = fixed.bands
+        alternate()
         pulses = fixed.points
     }
 

@@ -24,6 +24,9 @@ Item {
     property int dopplerCalibrationYIndex: 0
     property alias calibrationLengthModel: bmodeLengthModel
     property bool bmodeCalibrationChanged: false
+    // The DICOM file's B-mode region has other horizontal and vertical
+    // deltas: the vertical calibration is the one used.
+    property bool bmodeDeltasDiffer: false
     property bool dopplerCalibrationChanged: false
     property var activeSelector
     property var focusGroups: stack.currentItem && stack.currentItem.focusGroups ? stack.currentItem.focusGroups : []
@@ -223,7 +226,7 @@ Item {
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 580
-                height: 50
+                height: Math.max(50, noticeText.implicitHeight + 16)
                 color: vdxGS.menuItemColorBackground
                 Row {
                     anchors.fill: parent
@@ -239,14 +242,23 @@ Item {
                         tooltipEnabled: false
                     }
                     Text {
+                        id: noticeText
                         objectName: "calibrationNotice"
                         width: 520
                         anchors.verticalCenter: parent.verticalCenter
                         wrapMode: Text.WordWrap
                         color: "white"
                         font.pixelSize: 13
-                        text: noticePage.kind
-                              + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used.")
+                        // The varying calibrations' sentence, and the deltas'
+                        // one after it when they differ; the deltas' alone
+                        // when no calibration varies.
+                        readonly property string deltasText: setupPanel.bmodeDeltasDiffer
+                            ? qsTr("The horizontal and vertical B-mode calibrations of the DICOM file differ. The vertical calibration is being used.")
+                            : ""
+                        readonly property string varyText: noticePage.kind !== "" || deltasText === ""
+                            ? noticePage.kind + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used.")
+                            : ""
+                        text: [varyText, deltasText].filter(function(t) { return t !== "" }).join(" ")
                     }
                 }
             }

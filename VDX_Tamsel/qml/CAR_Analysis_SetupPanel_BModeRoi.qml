@@ -156,6 +156,7 @@ CAR_SetupSection {
     }
 
     CAR_SectionEditPopup {
+        parent: section
         id: positionPopup
         objectName: "positionPopup"
         title: qsTr("ROI Position Edit")
@@ -198,6 +199,7 @@ CAR_SetupSection {
     }
 
     CAR_SectionEditPopup {
+        parent: section
         id: sizePopup
         objectName: "sizePopup"
         title: qsTr("ROI Size Edit")
@@ -240,6 +242,7 @@ CAR_SetupSection {
     }
 
     CAR_SectionEditPopup {
+        parent: section
         id: rotationPopup
         objectName: "rotationPopup"
         title: qsTr("ROI Rotation Edit")

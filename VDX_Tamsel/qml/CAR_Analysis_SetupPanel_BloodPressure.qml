@@ -77,6 +77,7 @@ CAR_SetupSection {
     }
 
     CAR_SectionEditPopup {
+        parent: section
         id: pressurePopup
         objectName: "pressurePopup"
         saveAllowed: section.bpValid
@@ -87,27 +88,28 @@ CAR_SetupSection {
             close()
         }
         onSaveRequested: { sysP.textFieldFocus = false; diaP.textFieldFocus = false; close() }
+        // Two rows of a 65 px label (its name over its unit) and the field,
+        // from just under the buttons to the popup's foot.
         Grid {
             columns: 2
             rowSpacing: 2
             columnSpacing: 4
-            y: -8
-            Text { width: 65; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); font.pixelSize: 10; color: textElementColorOn; wrapMode: Text.WordWrap }
+            y: -2
+            verticalItemAlignment: Grid.AlignVCenter
+            Text { width: 65; height: 24; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); font.pixelSize: 10; lineHeight: 0.95; color: textElementColorOn; wrapMode: Text.WordWrap }
             ValueInputAd {
                 id: sysP
                 objectName: "sysP"
-                width: 120; height: 22
                 validatorRule: RegularExpressionValidator { regularExpression: /^\d{2,3}$/ }
                 fieldMin: CAR.systolicPressureMinValue
                 fieldMax: CAR.systolicPressureMaxValue
                 valid: section.sysValid
                 Keys.onReleased: carotidAnalysis.systolicPressure = section.typed(sysP)
             }
-            Text { width: 65; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); font.pixelSize: 10; color: textElementColorOn; wrapMode: Text.WordWrap }
+            Text { width: 65; height: 24; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); font.pixelSize: 10; lineHeight: 0.95; color: textElementColorOn; wrapMode: Text.WordWrap }
             ValueInputAd {
                 id: diaP
                 objectName: "diaP"
-                width: 120; height: 22
                 validatorRule: RegularExpressionValidator { regularExpression: /^\d{2,3}$/ }
                 fieldMin: CAR.diastolicPressureMinValue
                 fieldMax: CAR.diastolicPressureMaxValue

@@ -176,6 +176,7 @@ CAR_SetupSection {
     }
 
     CAR_SectionEditPopup {
+        parent: section
         id: positionPopup
         objectName: "positionPopup"
         title: qsTr("doppler ROI Edit")
@@ -223,6 +224,7 @@ CAR_SetupSection {
     }
 
     CAR_SectionEditPopup {
+        parent: section
         id: sizePopup
         objectName: "sizePopup"
         title: qsTr("Doppler ROI Edit")

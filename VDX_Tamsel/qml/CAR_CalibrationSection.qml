@@ -131,6 +131,7 @@ CAR_SetupSection {
     }
 
     CAR_SectionEditPopup {
+        parent: section
         id: editPopup
         title: section.popupTitle
         cancelName: section.cancelName

@@ -611,6 +611,7 @@ Item {
 
         RowLayout {
             id: columns
+            objectName: "columns"
             anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom; topMargin: 10 }
             spacing: 10
             state: "default"
@@ -942,6 +943,13 @@ Item {
                                 if (realPosition >= 0)
                                     carotidReview.drawOverlay(realPosition - startAt)
                             }
+                            // The clip opens on the frame it stood on (its
+                            // position does not change): its ROI and lines
+                            // are drawn when the player lands there too.
+                            onSeeked: function(seconds) {
+                                if (seconds >= 0)
+                                    carotidReview.drawOverlay(seconds - startAt)
+                            }
                             onRightClicked: previewMenu.popup()
                             Component.onCompleted: restartPlayer()
                         }
@@ -972,11 +980,17 @@ Item {
                     height: 40
                 }
 
+                // The data take the height they need and the clip the rest of
+                // the column, so that the clip stays big enough to check the
+                // ROI and the wall tracking in a window of the default size.
                 CAR_Review_StiffnessAndIMT_DataPanel {
                     id: dataPanel
                     objectName: "dataPanel"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: columns.state === "enlarged" ? 0 : 470
+                    Layout.fillHeight: visible
+                    Layout.preferredHeight: visible ? implicitHeight : 0
+                    Layout.minimumHeight: visible ? implicitHeight : 0
+                    Layout.maximumHeight: visible ? implicitHeight : 0
                     visible: columns.state !== "enlarged"
                 }
             }

@@ -11,6 +11,8 @@ import "CAR_ReviewValues.js" as ReviewValues
 Rectangle {
     id: panel
     color: "#0b0b0b"
+    // As high as its two columns: the clip above it takes the rest.
+    implicitHeight: columnsRow.implicitHeight + 16
 
     property alias bloodPressureSettingsArea: bloodPressureSettingsArea
     property alias noValidIMT_warningIcon: noValidIMT_warningIcon
@@ -50,6 +52,7 @@ Rectangle {
     }
 
     Row {
+        id: columnsRow
         anchors { fill: parent; margins: 8 }
         spacing: 20
 

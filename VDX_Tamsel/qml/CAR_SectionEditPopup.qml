@@ -8,6 +8,8 @@ import VDXCommon
 // values captured at opening; Save closes, keeping what was typed (typing is
 // applied live). A refused Save either explains itself with the screen's
 // information popup, stays silent, or is drawn disabled, as each section asks.
+// Declared inside a section's content strip, it is given the section as its
+// parent (`parent: section`), so that it covers the title strip too.
 Popup {
     id: popup
 

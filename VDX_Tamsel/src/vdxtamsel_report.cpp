@@ -12,6 +12,7 @@
 #include "model/studyentity.h"
 #include "model/user.h"
 #include "reports/pictureprovider.h"
+#include "reports/reporttexts.h"
 #include "services/settingsmanager.h"
 #include "storage/datadirs.h"
 
@@ -57,6 +58,17 @@ void fillInstitute(QMap<QString, QVariant> &fields, int id)
                                            {"email", "email"}};
     for (const auto &k : kKeys)
         fields[QStringLiteral("institute_") + QLatin1String(k[0])] = institute.property(k[1]);
+    // "number street / zip - city region / country", each separator only
+    // between parts that are there.
+    using vdx::report::joinPresent;
+    const auto text = [&institute](const char *name) { return institute.property(name).toString(); };
+    const QString space = QStringLiteral(" ");
+    fields[QStringLiteral("institute_address")] = joinPresent(
+        {joinPresent({text("address_number"), text("address_street")}, space),
+         joinPresent({text("address_zip"), joinPresent({text("address_city"), text("address_region")}, space)},
+                     QStringLiteral(" - ")),
+         text("address_country")},
+        QStringLiteral(" / "));
 }
 
 void fillPatient(QMap<QString, QVariant> &fields, Patient *patient, const QString &sex, int age)

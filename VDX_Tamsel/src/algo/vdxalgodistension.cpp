@@ -24,7 +24,7 @@ void VDXAlgoDistension::addSample(float diameter, double time)
 {
     m_available = false;
     if (m_diameters.empty()) {
-        // The first sample fills the window; its times of 0 can never form a
+        // The first sample fills the window; its times of 0 never form a
         // pair, so real samples must refill it first.
         m_diameters.assign(m_window, diameter);
         m_times.assign(m_window, 0.0);
@@ -56,8 +56,12 @@ void VDXAlgoDistension::addSample(float diameter, double time)
             maxTime = m_times[i];
         }
     }
+    // A minimum still among the first sample's copies (time 0) is no foot:
+    // with a first sample at a low, the copies' first one reaches the middle
+    // once half a window of real samples has come in, and the pair would put
+    // a foot at 0 s, where no frame lies.
     const double minTime = m_times[minIndex];
-    if (!(maxTime > 0) || !(minTime < maxTime))
+    if (!(maxTime > 0) || !(minTime > 0) || !(minTime < maxTime))
         return;
     m_timeLocalMin = minTime;
     m_localMin = minimum;

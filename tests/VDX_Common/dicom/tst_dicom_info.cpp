@@ -179,10 +179,12 @@ void TestDicomInfo::calibration_data()
     QTest::newRow("B-mode 10 px/mm")
         << QList<Region>{bmode(0.01, 0.01)}
         << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", 10.0}, {"bmode_x0", 10}, {"bmode_x1", 300},
-                       {"bmode_y0", 20}, {"bmode_y1", 400}, {"bmodeCalibrationChanged", false}}
+                       {"bmode_y0", 20}, {"bmode_y1", 400}, {"bmodeCalibrationChanged", false},
+                       {"bmodeDeltasDiffer", false}}
         << "";
     QTest::newRow("B-mode deltas differ")
-        << QList<Region>{bmode(0.01, 0.012)} << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", 1 / 0.12}}
+        << QList<Region>{bmode(0.01, 0.012)}
+        << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", 1 / 0.12}, {"bmodeDeltasDiffer", true}}
         << "Dicom calibration values Physical Delta X and Physical Delta Y have different values";
     QTest::newRow("B-mode without bounds")
         << QList<Region>{noBounds} << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", 10.0}, {"bmode_x0", QVariant()}}
@@ -280,8 +282,8 @@ void TestDicomInfo::earlyFailures()
     QDicomDecoder decoder;
     const QVariantMap info = decoder.retrieveDicomInfos(target);
     QVERIFY(log.contains(message));
-    const QStringList keys{"PatientID", "bmodeCalibrationChanged", "hasBModeCalibration", "dopplerCalibrationChanged",
-                           "hasDopplerCalibration"};
+    const QStringList keys{"PatientID", "bmodeCalibrationChanged", "hasBModeCalibration", "bmodeDeltasDiffer",
+                           "dopplerCalibrationChanged", "hasDopplerCalibration"};
     QStringList want = keys;
     want.sort();
     QCOMPARE(info.keys(), want);

@@ -50,6 +50,8 @@ class FakeMdkPlayer : public QQuickItem
     Q_PROPERTY(double mediaFps MEMBER m_mediaFps)
     Q_PROPERTY(QSize mediaFrameSize MEMBER m_mediaSize)
     Q_PROPERTY(bool mediaReadable MEMBER m_readable)
+    // The duration told after `initialized`, as a file just written may.
+    Q_PROPERTY(bool mediaDurationLate MEMBER m_durationLate)
     Q_PROPERTY(QStringList calls MEMBER m_calls)
 
 public:
@@ -139,11 +141,19 @@ public:
             m_fps = m_image ? 0.0 : m_mediaFps;
             emit videoFpsChanged();
             if (m_video) {
-                m_duration = m_mediaDuration;
-                emit durationChanged();
+                if (!m_durationLate) {
+                    m_duration = m_mediaDuration;
+                    emit durationChanged();
+                }
                 setState(QStringLiteral("Paused"));
             }
             emit initialized();
+            if (m_video && m_durationLate) {
+                later([this]() {
+                    m_duration = m_mediaDuration;
+                    emit durationChanged();
+                });
+            }
         });
     }
     Q_INVOKABLE void playMdk() { log(QStringLiteral("play")); later([this]() { setState(QStringLiteral("Playing")); }); }
@@ -289,6 +299,7 @@ private:
     bool m_video = false;
     bool m_image = false;
     int m_mediaDuration = 10000;
+    bool m_durationLate = false;
     double m_mediaFps = 25.0;
     QSize m_mediaSize{800, 600};
     bool m_readable = true;

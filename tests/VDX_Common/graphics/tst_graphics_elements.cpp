@@ -5,6 +5,7 @@
 #include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,6 +141,32 @@ private slots:
         e.setScaleFactor(scale);
         e.setPolygon(QPolygonF({QPointF(0, 0), QPointF(100, 0)}));
         QCOMPARE(e.containsPoint(QPoint(50, distance)), inside);
+    }
+
+    // A new scale factor is drawn at once: the pen keeps its width on screen
+    // when the view grows, without waiting for the element to change.
+    void newScaleIsDrawnAtOnce()
+    {
+        QQuickWindow window;
+        window.resize(200, 100);
+        auto *e = new ElementSpline(window.contentItem());
+        e->setSize(QSizeF(200, 100));
+        e->setUseSpline(false);
+        e->setPolygon(QPolygonF({QPointF(20, 50), QPointF(180, 50)}));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor pen = e->currentColor();
+        const auto lineWidth = [&]() {
+            const QImage shot = window.grabWindow();
+            int n = 0;
+            for (int y = 20; y < 80; ++y)
+                n += shot.pixelColor(100, y) == pen ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY(lineWidth() > 0);
+        const int before = lineWidth();
+        e->setScaleFactor(6);
+        QTRY_VERIFY2(lineWidth() >= before * 4, qPrintable(QString::number(lineWidth())));
     }
 
     void restoreAndAddPoint()

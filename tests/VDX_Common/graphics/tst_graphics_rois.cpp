@@ -615,6 +615,26 @@ private slots:
         QCOMPARE(s.roi->state(), AbstractROI::NORMAL);
     }
 
+    // The outline keeps its width on screen: a new scale factor is drawn at
+    // once, not only when the ROI next moves (the review's enlarged clip
+    // otherwise showed the small clip's pen, ten times too thick).
+    void newScaleIsDrawnAtOnce()
+    {
+        Scene<ROI_Rectangle> s;
+        s.place(QPointF(250, 200), QPointF(200, 100));
+        const auto edgeWidth = [&s]() {
+            const QImage shot = s.window.grabWindow();
+            int n = 0;
+            for (int y = 120; y < 180; ++y)
+                n += shot.pixelColor(250, y) == s.roi->defaultColor() ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY(edgeWidth() > 0);
+        const int before = edgeWidth();
+        s.roi->setScaleFactor(6);
+        QTRY_VERIFY2(edgeWidth() >= before * 4, qPrintable(QString::number(edgeWidth())));
+    }
+
     void paintsOutline()
     {
         QQuickItem parent;

@@ -214,6 +214,31 @@ private slots:
         QVERIFY(!m.isScanOn());
     }
 
+    // A frame goes on once: the frame signals that wait while the screen is
+    // busy all find the driver's newest frame, and only the first of them
+    // may take it (the others would record and analyse it again, each
+    // under a later time).
+    void eachFrameIsTakenOnce()
+    {
+        probetest::setSimulator(true);
+        ProbeManager m;
+        m.initialize(QStringLiteral("TELEMED"));
+        QVERIFY(m.currentProbe());
+        m.takeNewImage(); // the probe's picture before scanning
+        QSignalSpy images(&m, &ProbeManager::imageChanged);
+        m.scan();
+        QTRY_VERIFY_WITH_TIMEOUT(images.count() >= 2, 5000);
+        m.freeze();
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isScanOn(), 5000);
+        const QVariant taken = m.takeNewImage();
+        QVERIFY(taken.isValid());
+        QVERIFY(!taken.value<QImage>().isNull());
+        QVERIFY2(!m.takeNewImage().isValid(), "the same frame handed out twice");
+        QCOMPARE(m.getCurrentImage().size(), taken.value<QImage>().size()); // still there for a refresh
+        m.release();
+        QVERIFY(!m.takeNewImage().isValid());
+    }
+
     void failedOrUnknownFamiliesLeaveNoProbe_data()
     {
         QTest::addColumn<bool>("simulator");

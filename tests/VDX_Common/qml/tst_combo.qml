@@ -11,6 +11,12 @@ TestHost {
     Component { id: combo3; ComboBox3 { width: 120; height: 30; model: ["one", "two", "three"] } }
     Component { id: extended; ExtendedComboBox { width: 160; height: 40; model: ["one", "two", "three"] } }
     Component { id: spyComponent; SignalSpy {} }
+    // The calibration lengths of the set-up panels: a text and a number per row.
+    ListModel {
+        id: lengthRows
+        ListElement { text: "10 mm"; length: 10 }
+        ListElement { text: "20 mm"; length: 20 }
+    }
 
     TestCase {
         name: "ComboKeys"
@@ -114,6 +120,32 @@ TestHost {
             compare(box.itemText(box.model[1], null), "B")
             box.itemPresenter = function(d) { return "<" + d.name + ">" }
             compare(box.itemText(box.model[0], null), "<A>")
+        }
+
+        // What the open list shows, row by row, for each kind of model; no
+        // row may log a warning or stay empty.
+        function test_combo3ListRows_data() {
+            return [
+                { tag: "rows of roles", props: { model: lengthRows, textRole: "text" }, rows: ["10 mm", "20 mm"] },
+                { tag: "objects", props: { model: [{ name: "A" }, { name: "B" }], textRole: "name" }, rows: ["A", "B"] },
+                { tag: "texts", props: { model: ["one", "two"] }, rows: ["one", "two"] },
+                { tag: "presented rows", props: { model: lengthRows, itemPresenter: function(r) { return r.length + " mm" } },
+                  rows: ["10 mm", "20 mm"] }
+            ]
+        }
+
+        function test_combo3ListRows(data) {
+            failOnWarning(/.*/)
+            var box = createTemporaryObject(combo3, host, data.props)
+            box.popup.open()
+            tryVerify(function() { return box.popup.opened })
+            var list = box.popup.contentItem
+            tryCompare(list, "count", data.rows.length)
+            for (var i = 0; i < data.rows.length; ++i) {
+                tryVerify(function() { return list.itemAtIndex(i) !== null }, 3000, "row " + i + " not made")
+                compare(list.itemAtIndex(i).contentItem.text, data.rows[i], "row " + i)
+            }
+            box.popup.close()
         }
 
         function test_autoSizingMenuWidth() {

@@ -96,7 +96,7 @@ TestHost {
             compare(t(card, "createdOn"), DateUtils.toShortDate(study.creation_date) + " 08:30:00")
             compare(t(card, "creatorName"), "Ada Lovelace")
             compare(t(card, "patientId"), "P1")
-            compare(t(card, "patientName"), "Ann  ---")
+            compare(t(card, "patientName"), "Ann ---")
             compare(t(card, "birthDate"), "---")
             compare(t(card, "age"), "---")
             compare(t(card, "institute"), "---")

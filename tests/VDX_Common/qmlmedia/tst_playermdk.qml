@@ -45,6 +45,7 @@ TestHost {
             player.initToEnd = false
             player.showRecordButton = false
             kit.mediaReadable = true
+            kit.mediaDurationLate = false
             kit.mediaDurationMs = 10000
             kit.mediaFps = 25
             kit.mediaFrameSize = Qt.size(800, 600)
@@ -70,19 +71,19 @@ TestHost {
             verify(player.isVideoSource && !player.isImageSource && !player.isLiveSource)
             compare(player.videoResolution, Qt.size(800, 600))
             compare(player.durationSeconds, 10)
-            compare(player.lastFrameTime, 9.92)
-            compare(kit.stopFrameTime, 9.92)
-            compare(player.actualDuration, 9.92)
+            compare(player.lastFrameTime, 9.96)
+            compare(kit.stopFrameTime, 9.96)
+            compare(player.actualDuration, 9.96)
             compare(player.realPosition, 0)
             verify(player.isPaused)
-            compare(findChild(player, "totalTimeText").text, "00:09.920")
+            compare(findChild(player, "totalTimeText").text, "00:09.960")
             compare(findChild(player, "positionText").text, "00:00.000")
             compare(mediaPanel.areaScale.xScale, 0.8)
         }
 
         function test_endOfRange() {
             loadVideo()
-            player.seekToPlayer(9.92)
+            player.seekToPlayer(9.96)
             tryCompare(endSpy, "count", 1)
             verify(player.endOfVideo)
             verify(findChild(player, "nextFrameButton").disarmed)
@@ -90,12 +91,26 @@ TestHost {
             verify(kit.calls.indexOf("pause") >= 0)
         }
 
-        function test_initToEnd() {
+        function test_initToEnd_data() {
+            return [
+                { tag: "duration before the first frame's end", late: false, ms: 10000, end: 9.96 },
+                // The stop time at `initialized` is still the one of the
+                // file before: the end of this one is only known later.
+                { tag: "duration after it, shorter file", late: true, ms: 6000, end: 5.96 },
+                { tag: "duration after it, longer file", late: true, ms: 14000, end: 13.96 },
+            ]
+        }
+        function test_initToEnd(data) {
+            loadVideo()
             player.initToEnd = true
-            load("file:///media/clip.mp4")
-            seekSpy.wait(2000)
-            compare(player.realPosition, 9.92)
+            kit.mediaDurationMs = data.ms
+            kit.mediaDurationLate = data.late
+            endSpy.clear()
+            load("file:///media/other.mp4")
+            tryCompare(player, "realPosition", data.end)
             tryCompare(endSpy, "count", 1)
+            verify(player.endOfVideo)
+            compare(findChild(player, "positionText").text, findChild(player, "totalTimeText").text)
         }
 
         function test_clipWindow() {
@@ -116,8 +131,8 @@ TestHost {
             player.maxDuration = 0
             loadVideo()
             verify(!player.clipEnabled)
-            compare(player.actualDuration, 9.92)
-            compare(kit.stopFrameTime, 9.92)
+            compare(player.actualDuration, 9.96)
+            compare(kit.stopFrameTime, 9.96)
         }
 
         function test_speedCycle() {

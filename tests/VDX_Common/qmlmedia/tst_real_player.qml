@@ -106,9 +106,10 @@ TestHost {
             verify(player.isVideoSource)
             compare(player.videoResolution, Qt.size(160, 120))
             compare(player.durationSeconds, 10)
-            compare(player.lastFrameTime, 9.92)
+            compare(player.lastFrameTime, 9.96)
             compare(vdxMedia.lastFrameNumber(), 0)
-            var cases = [[4, 100], [1.52, 38], [9.92, 248]]
+            // The file's last frame, 249, is within reach.
+            var cases = [[4, 100], [1.52, 38], [9.92, 248], [9.96, 249]]
             for (var i = 0; i < cases.length; ++i) {
                 seekSpy.clear()
                 player.seekToPlayer(cases[i][0])

@@ -223,6 +223,10 @@ void TestOrlinReport::pdfs()
                                             QDate::currentDate().addYears(-35).addDays(-10));
     StudyEntity *study = w.newStudy();
     study->setPatientId(patient);
+    // An institute whose address is a city alone.
+    const int institute = Archive::addInstitute(QStringLiteral("Vascular Lab"));
+    QVERIFY(Archive::exec(QStringLiteral("UPDATE institutes SET address_city = 'Bergstadt' WHERE id = ?"), {institute}));
+    study->setInstituteId(institute);
     StudyDocument *doc = nullptr;
     if (name == QLatin1String("vasodilation")) {
         auto *d = new VDXFMDDocumentGTN();
@@ -253,6 +257,10 @@ void TestOrlinReport::pdfs()
         QVERIFY2(text.contains(QStringLiteral("7.00 %")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("4.000 mm")));
         QCOMPARE(text.contains(QStringLiteral("Shear rate")), doppler);
+        QVERIFY2(text.contains(QStringLiteral("Bergstadt")), qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral(",\\s*Bergstadt"))), qPrintable(text));
+        // No telephone: no "Tel." before nothing.
+        QVERIFY2(!text.contains(QStringLiteral("Tel.")), qPrintable(text));
     }
     delete study;
 }

@@ -275,6 +275,15 @@ void TestTamselSmoothing::onePairOnAPulse()
     fresh.reset(30);
     fresh.addSample(5, 0.5);
     QVERIFY(!fresh.available());
+    // Nor once half a window of real samples has pushed the copies' first
+    // one to the middle: a first sample at the lowest value, then a rise.
+    VDXAlgoDistension low;
+    low.reset(30);
+    for (int i = 0; i <= 13; ++i) {
+        low.addSample(i == 0 ? 5.0f : 5.5f + 0.05f * float(i), i / 30.0);
+        QVERIFY2(!low.available(), qPrintable(QStringLiteral("a foot at %1 s after sample %2")
+                                                  .arg(low.timeLocalMin()).arg(i)));
+    }
 }
 
 void TestTamselSmoothing::postProcessGaps_data()

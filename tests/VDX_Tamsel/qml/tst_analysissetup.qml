@@ -83,6 +83,7 @@ CAR_AnalysisSetup {
             panel.dopplerCalibrationXIndex = 3
             panel.dopplerCalibrationYIndex = 0
             panel.bmodeCalibrationChanged = false
+            panel.bmodeDeltasDiffer = false
             panel.dopplerCalibrationChanged = false
             panel.panelIndex = -1
             probe.depthValue = 25
@@ -107,10 +108,21 @@ CAR_AnalysisSetup {
             return [
                 { tag: "region", map: { "hasBModeCalibration": true, "bmode_x0": "0", "bmode_x1": "600", "bmode_y0": "50",
                                         "bmode_calib": "10", "bmodeCalibrationChanged": false },
-                  p0: Qt.point(590, 60), p1: Qt.point(590, 260), value: 10, page: -1 },
+                  p0: Qt.point(590, 60), p1: Qt.point(590, 260), value: 10, page: -1, length: 20 },
+                { tag: "region just tall enough", map: { "hasBModeCalibration": true, "bmode_x0": "0", "bmode_x1": "600",
+                                                         "bmode_y0": "50", "bmode_y1": "270", "bmode_calib": "10" },
+                  p0: Qt.point(590, 60), p1: Qt.point(590, 260), value: 10, page: -1, length: 20 },
+                // 240 rows of B-mode above a Doppler strip: 20 mm would run
+                // 10 px into the strip; 15 mm stays on the B-mode picture.
+                { tag: "short region", map: { "hasBModeCalibration": true, "bmode_x0": "0", "bmode_x1": "600",
+                                              "bmode_y0": "0", "bmode_y1": "240", "bmode_calib": "12" },
+                  p0: Qt.point(590, 10), p1: Qt.point(590, 190), value: 12, page: -1, length: 15 },
                 { tag: "no region", map: { "hasBModeCalibration": true, "bmode_x0": "", "bmode_x1": "", "bmode_y0": "",
                                            "bmode_calib": "5", "bmodeCalibrationChanged": true },
-                  p0: Qt.point(10, 10), p1: Qt.point(10, 110), value: 5, page: 0 },
+                  p0: Qt.point(10, 10), p1: Qt.point(10, 110), value: 5, page: 0, length: 20 },
+                { tag: "deltas differ", map: { "hasBModeCalibration": true, "bmode_x0": "0", "bmode_x1": "600",
+                                               "bmode_y0": "50", "bmode_calib": "10", "bmodeDeltasDiffer": true },
+                  p0: Qt.point(590, 60), p1: Qt.point(590, 260), value: 10, page: 0, length: 20 },
             ]
         }
 
@@ -120,11 +132,18 @@ CAR_AnalysisSetup {
             compare(bLine.getBegin(), data.p0)
             compare(bLine.getEnd(), data.p1)
             compare(bLine.value, data.value)
-            compare(panel.calibrationIndex, 3)           // 20 mm
-            compare(bLine.logicalLength, 20)
-            compare(panel.bmodeCalibrationChanged, data.map["bmodeCalibrationChanged"])
+            compare(panel.calibrationLengthModel.get(panel.calibrationIndex).length, data.length)
+            compare(bLine.logicalLength, data.length)
+            compare(panel.bmodeCalibrationChanged, data.map["bmodeCalibrationChanged"] === true)
+            compare(panel.bmodeDeltasDiffer, data.map["bmodeDeltasDiffer"] === true)
             compare(panel.panelIndex, data.page)
             compare(screen.dicom_data, null)
+            if (data.map["bmodeDeltasDiffer"]) {
+                // Told on the calibration page, not only in the log.
+                const notice = findChild(panel, "calibrationNotice")
+                verify(notice !== null && notice.visible, "no calibration notice")
+                verify(notice.text.indexOf("vertical calibration") >= 0, notice.text)
+            }
         }
 
         function test_dopplerFromDicom() {

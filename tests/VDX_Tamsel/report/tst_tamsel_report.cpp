@@ -316,6 +316,9 @@ void TestTamselReport::pdf()
     QVERIFY(patient > 0);
     QVERIFY(vdxtest::Archive::exec(QStringLiteral("UPDATE patients SET sex = 'F' WHERE id = ?"), {patient}));
     const int institute = vdxtest::Archive::addInstitute(QStringLiteral("Vascular Lab"));
+    // An address of a city alone: no separators around it.
+    QVERIFY(vdxtest::Archive::exec(QStringLiteral("UPDATE institutes SET address_city = 'Bergstadt' WHERE id = ?"),
+                                   {institute}));
     StudyEntity *study = new StudyEntity;
     study->setStudyType(QStringLiteral("Tamsel"));
     study->setPatientId(patient);
@@ -358,14 +361,41 @@ void TestTamselReport::pdf()
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(60000));
-    const QString t = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    const QString raw = QString::fromUtf8(text.readAllStandardOutput());
+    const QString t = raw.simplified();
     for (const char *want : {"Carotid Intima Media Thickness Analysis", "0.700", "Rossi Anna", "P-0042",
                              "between the 75th and the 90th percentile", "Arterial Age", "76", "Carotid Distensibility Analysis", "20.00",
                              "Left Max Linear Stenosis", "35.0", "cIMT Details", "Distensibility and cIMT Details",
-                             "Plaque Details", "CCA left", "CCA right", "Left bulb", "Follow-up in one year."})
+                             "Plaque Details", "CCA left", "CCA right", "Left bulb", "Follow-up in one year.",
+                             "Address Bergstadt Telephone"})
         QVERIFY2(t.contains(QString::fromLatin1(want)), qPrintable(QString::fromLatin1(want) + QStringLiteral(" in ") + t));
-    for (const char *hidden : {"Right Max Linear Stenosis", "mine only", "percentile is not computed"})
+    for (const char *hidden : {"Right Max Linear Stenosis", "mine only", "percentile is not computed", "/ -",
+                               "- Bergstadt", "Bergstadt /"})
         QVERIFY2(!t.contains(QString::fromLatin1(hidden)), hidden);
+    // Each details heading stands on the page of its first card, never
+    // alone at the foot of the page before.
+    const QStringList pages = raw.split(QLatin1Char('\f'));
+    const auto pageOf = [&pages](const QString &line) {
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            for (const QString &l : pages.at(i).split(QLatin1Char('\n')))
+                if (l.trimmed() == line)
+                    return i;
+        }
+        return qsizetype(-1);
+    };
+    const auto pageWith = [&pages](const QString &text) {
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            if (pages.at(i).contains(text))
+                return i;
+        return qsizetype(-1);
+    };
+    for (const auto &[heading, firstCard] : {std::pair{"cIMT Details", "CCA left"},
+                                             std::pair{"Distensibility and cIMT Details", "CCA right"},
+                                             std::pair{"Plaque Details", "Left bulb"}}) {
+        const qsizetype page = pageOf(QString::fromLatin1(heading));
+        QVERIFY2(page >= 0, heading);
+        QCOMPARE(pageWith(QString::fromLatin1(firstCard)), page);
+    }
     delete study;
 }
 

@@ -180,6 +180,13 @@ Item {
             tryVerify(function() { return screen.diameterDisplay !== "---" }, 5000)
             tryVerify(function() { return !screen.dataCollecting }, 60000, "the end of the clip did not stop the acquisition")
             verify(screen.isReviewMode())
+            // Every frame of the clip analysed, its last one included: a
+            // ROI stored for each of the 75 frames.
+            compare(screen.unfilteredDiameterData.datasize(), 75, "frames analysed")
+            for (let i = 0; i < 75; ++i)
+                verify(screen.dummyList.isValid(screen.diameterRectsBuffer.at(i)), "frame " + i + " not analysed")
+            compare(findNamed(screen.player, "positionText").text, findNamed(screen.player, "totalTimeText").text,
+                    "the clip's end shown as its length")
             verify(screen.hasValidData)
             const mean = screen.instantDiameterData.computeAverage(0, screen.instantDiameterData.actual_length())
             verify(mean > 5.8 && mean < 6.7, "mean diameter " + mean)

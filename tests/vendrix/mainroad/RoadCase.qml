@@ -14,6 +14,16 @@ ShellCase {
     property string walk: "road"
     property int step: 0
     readonly property string password: "Road#2026a"
+    // The window's size; the program's own default and minimum is 1366 x 768.
+    property int windowWidth: 1600
+    property int windowHeight: 900
+    // With the checks on, every step's picture is also looked at as an
+    // operator would: nothing drawn outside the window or outside its popup,
+    // and no QML warning or error logged since the step before.
+    property bool fitChecks: false
+    property var misfits: []
+    // Pictures that pan and zoom inside their clipped frames.
+    property var viewports: ["videoContainer"]
 
     // The window as the program shows it at start. Without `config` no
     // configuration file is written, as on a machine that never ran the
@@ -25,8 +35,8 @@ ShellCase {
         verify(component.status === Component.Ready, component.errorString())
         win = component.createObject(null)
         verify(win !== null)
-        win.width = 1600
-        win.height = 900
+        win.width = windowWidth
+        win.height = windowHeight
         tryVerify(function() { return screenName() === "loginScreen" }, 10000)
         // Keys go to the window that has the focus, as they would on a desktop.
         win.requestActivate()
@@ -41,7 +51,44 @@ ShellCase {
         Settle.picture(road, win.contentItem) // the fades of screens and popups
         step += 1
         var stem = walk + "_" + (step < 10 ? "0" : "") + step + "_" + name
+        var outside = fitChecks ? settledFit() : []
         verify(roadHelper.shot(win, stem), "no picture " + stem)
+        if (fitChecks)
+            lookAt(stem, outside)
+    }
+
+    // What lies outside the window or its popup once the screen has come to
+    // rest: pages that slide in and panels that grow pass through the
+    // window's edges on their way, so the check waits, up to a few seconds
+    // on a loaded machine, for a picture that fits.
+    function settledFit() {
+        var found = screenFit.outside(win, viewports)
+        var until = elapsed() + 3000
+        while (found.length > 0 && elapsed() < until) {
+            wait(50)
+            found = screenFit.outside(win, viewports)
+        }
+        return found
+    }
+
+    // What the operator would see go wrong at this step, kept for the
+    // verdict at the walk's end so that one run tells every misfit.
+    function lookAt(stem, outside) {
+        var found = (outside !== undefined ? outside : settledFit()).concat(screenFit.qmlMessages())
+        screenFit.clearQmlMessages()
+        if (found.length > 0) {
+            var told = stem + ":\n  " + found.join("\n  ")
+            console.log("misfit at " + told)
+            misfits = misfits.concat([told])
+        }
+    }
+
+    // At the walk's end: every step fitted, and nothing was logged since.
+    function fitVerdict() {
+        if (!fitChecks)
+            return
+        lookAt(walk + "_end")
+        verify(misfits.length === 0, "what an operator would see go wrong:\n" + misfits.join("\n"))
     }
 
     // By name among the visual children, or among the QObject children

@@ -9,6 +9,7 @@
 // on the machine.
 #include "pluginmanager.h"
 #include "roadfixture.h"
+#include "screenfit.h"
 #include "shelltest.h"
 #include "startup.h"
 #include "vdxinit.h"
@@ -46,6 +47,8 @@ public slots:
         if (!QDir(dataRoot).exists() && !storage::createDataRoot())
             qFatal("the data root %s cannot be made", qPrintable(dataRoot));
         storage::initLog();
+        // After the log's own handler, so that both see every message.
+        ScreenFit::recordQmlMessages();
         startup::logIdentity();
         startup::applyFontAndStyle();
         startup::installTranslation(m_translator, startup::systemLocale());
@@ -65,6 +68,7 @@ public slots:
         context->setContextProperty(QStringLiteral("shellTest"), new ShellTest(engine));
         context->setContextProperty(QStringLiteral("roadHelper"),
                                     new RoadFixture(context, qEnvironmentVariable("VDX_ROAD_WORK", QDir::tempPath())));
+        context->setContextProperty(QStringLiteral("screenFit"), new ScreenFit(engine));
         context->setContextProperty(QStringLiteral("screensDir"), QUrl::fromLocalFile(QStringLiteral(VDX_SCREENS_DIR "/")));
     }
 

@@ -164,7 +164,7 @@ TestCase {
         chooseRecord(popup, "patientRow", "patientView", patient, pictures ? "patient_page" : "")
         chooseRecord(popup, "instituteRow", "instituteView", institute, pictures ? "institute_page" : "")
         tickProtocol(popup)
-        compare(named(popup.contentItem, "patientName").text, "Walter  Walker")
+        compare(named(popup.contentItem, "patientName").text, "Walter Walker")
         compare(named(popup.contentItem, "instituteName").text, "Walk Hospital")
 
         mouseClick(named(popup.contentItem, "sourceRow"))

@@ -393,7 +393,7 @@ StudyHost {
             mouseDoubleClickSequence(recordCell(table, rowOfRecord(table, patientA)))
             tryCompare(popup, "isSummaryCurrentComp", true)
             compare(popup.study.patient_id, patientA)
-            compare(item("patientName").text, "Ada  Lovelace")
+            compare(item("patientName").text, "Ada Lovelace")
             compare(item("patientSex").value, "Female")
             compare(item("patientRow").check.check, true)
         }
@@ -675,7 +675,7 @@ StudyHost {
             verify(stackOf().currentItem.fileAccepted(fixture.dicom("other.dcm", 3, "DCM-78", "Noether^Emmy", "", "F")))
             tryCompare(choice, "opened", true)
             compare(choice.dicomPatient_DB, false)
-            compare(choice.patientNames, ["Ada  Lovelace", "Emmy  Noether"])
+            compare(choice.patientNames, ["Ada Lovelace", "Emmy Noether"])
             compare(choice.patientBirthDate, ["1960-04-02", ""])
             mouseClick(findChild(choice.contentItem, "firstButton"))
             tryCompare(choice, "visible", false)

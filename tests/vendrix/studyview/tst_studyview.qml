@@ -156,7 +156,7 @@ StudyHost {
 
         function test_patientAndMedia() {
             openStudy(ids[1])
-            compare(item("patientName").text.trim(), "PS-2  Second")
+            compare(item("patientName").text, "PS-2 Second")
             compare(item("patientBirth").text, "--.--.--")
             verify(item("noNotesIcon").visible)
             verify(item("noProtocolIcon").visible)

@@ -1,0 +1,383 @@
+import QtQuick
+import QtTest
+
+// The carotid examination from a machine that never ran the suite to the
+// PDF report: the first login creates the administrator, who logs in, stores
+// a patient and creates a study from a phantom clip on the carotid tile; the
+// analysis screen is calibrated from a line, gets its B-mode ROI (Doppler
+// off) and records a stiffness-and-IMT acquisition, which is saved; the
+// study is opened from the archive, the document reviewed in the review
+// popup (one heart cycle cut, recomputed, tagged, saved), sent to the real
+// solver, and the study's report written; the archive lists the study and
+// its document, and the study is exported for the import walk.
+RoadCase {
+    name: "CarotidRoad"
+    walk: "carotid"
+
+    readonly property real seconds: 12
+
+    function test_carotidRoad() {
+        verify(roadHelper.useLocalSolver(), "the solver client is not there")
+        var exchange = roadHelper.freshDir("../exchange-tmp")
+        // The solver is offered where the installation enables it.
+        openProgram({ "ENABLE_HALVEX": true })
+        firstLogin("Carla", "Road", "carlaroad")
+        login("carlaroad")
+        // The archive as it first opens: its filter area in the window.
+        var firstArchive = openArchive()
+        shot("archive_open")
+        // The filter grid stands inside its area, the search field at its right end.
+        var grid = object(firstArchive, "filterGridArea")
+        verify(grid.width <= grid.parent.width + 0.5, "filter grid " + grid.width + " wide in " + grid.parent.width)
+        var patient = newPatient("Carlo", "Vasi", "M", new Date(1961, 4, 12))
+        // No address: the report leaves its lines empty, not "/ - /".
+        var institute = newInstitute("Road Vascular Lab")
+
+        // A new study on the carotid tile, from the phantom clip.
+        var truth = roadHelper.carotidTruth(seconds)
+        var clip = roadHelper.carotidClip("carotid.mp4", seconds)
+        verify(clip !== "", "clip not written")
+        var popup = openCreation(CAR)
+        chooseRecord(popup, "patientRow", "patientView", patient)
+        compare(named(popup.contentItem, "patientName").text, "Carlo Vasi")
+        chooseRecord(popup, "instituteRow", "instituteView", institute)
+        compare(named(popup.contentItem, "instituteName").text, "Road Vascular Lab")
+        chooseSource(popup, clip)
+        roadHelper.timing("carotid study creation from the clip", createStudy(popup, "carotidAnalysis"))
+        var study = CAR.currentStudy
+        verify(study.id > 0)
+        compare(Number(roadHelper.scalar("SELECT patient_id FROM studies WHERE id = " + study.id)), patient)
+        compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM files WHERE study_id = " + study.id)), 1)
+
+        var doc = analyse(truth)
+        var docId = doc.id
+        mouseClick(named(screen(), "homeButton"))
+        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, "analysis screen not left: " + screenName())
+
+        var opened = openStoredStudy(study.id)
+        var view = opened.view
+        compare(named(view, "patientName").text.indexOf("Vasi") >= 0, true, named(view, "patientName").text)
+        tryVerify(function() { return documentCount(view) === 1 }, 5000, "documents listed: " + documentCount(view))
+        shot("study_view")
+
+        verify(named(view, "studyLayer").visible, "the study view shows nothing")
+        documentPreview(view)
+        review(view, docId, truth)
+        var reportPath = report(view, "carotid_report")
+        checkReport(reportPath, docId)
+
+        opened.popup.close()
+        tryVerify(function() { return !opened.popup.visible })
+        archiveLists(opened.archive, study.id, docId)
+        exportStudy(opened.archive, study.id, exchange, truth)
+        fitVerdict()
+    }
+
+    // Calibration from a line, the B-mode ROI, Doppler left off; the clip
+    // recorded from Start to its end and saved. The saved document.
+    function analyse(truth) {
+        var s = screen()
+        compare(s.currentAnalysisMode, s.stiffnessMode)
+        tryCompare(s.player, "videoResolution", Qt.size(640, 480), 20000)
+        tryVerify(function() { return s.diameterRoi !== null && s.diameterCalibrationLine !== null }, 5000)
+        tryVerify(function() { return Math.abs(CAR.fps - 25) < 0.01 }, 10000, "fps " + CAR.fps)
+        verify(!s.dopplerEnabled, "Doppler on by default")
+        var start = named(s, "startButton")
+        var save = named(s, "saveDocumentButton")
+        verify(!start.armed, "Start armed without calibration and ROI")
+        shot("analysis_open")
+
+        carotidSetup(s)
+        tryVerify(function() { return start.armed }, 5000, "Start not armed after calibration and ROI")
+        shot("analysis_setup")
+        setupPopups(s)
+
+        var started = elapsed()
+        mouseClick(start)
+        tryVerify(function() { return s.dataCollecting }, 5000)
+        tryVerify(function() { return s.unfilteredDiameterData.datasize() > 50 }, 30000)
+        shot("analysis_running")
+        tryVerify(function() { return !s.dataCollecting }, 90000, "the end of the clip did not stop the acquisition")
+        var took = elapsed() - started
+        var analysed = s.unfilteredDiameterData.datasize()
+        roadHelper.timing("carotid acquisition of " + truth.frames + " frames (" + analysed + " analysed, "
+                          + (truth.frames - analysed) + " dropped, " + (analysed / (took / 1000)).toFixed(1) + " fps held)", took)
+        verify(analysed >= truth.frames - 5, "frames analysed " + analysed + " of " + truth.frames)
+        verify(s.hasValidData)
+        tryVerify(function() { return s.diameterDisplay !== "---" }, 5000)
+        shot("analysis_done")
+        bandsOnFeet(s)
+        positionWithinTotal(s.player)
+
+        verify(save.armed, "Save not armed after a complete acquisition")
+        mouseClick(save)
+        tryVerify(function() { return s.dataSaved }, 20000, "not saved: " + s.saveError)
+        verify(!save.armed, "Save still armed after saving")
+        var doc = s.lastdocsaved
+        verify(doc.id > 0)
+        compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM documents WHERE id = " + doc.id
+                                         + " AND document_type = 'StiffnessAndIMT'")), 1)
+        shot("analysis_saved")
+        plaqueResults(s)
+        return doc
+    }
+
+    // The set-up panel's popups and lists, each opened and closed again as
+    // the operator would: the blood pressures' editor, the calibration
+    // lengths, the presets and the quit question.
+    function setupPopups(s) {
+        var pages = named(s, "setupStack")
+        tryVerify(function() { return !pages.busy }, 5000, "the set-up panel's page does not settle")
+        mouseClick(named(s, "systolicFieldView"))
+        var pressure = object(s, "pressurePopup")
+        tryVerify(function() { return pressure.opened }, 5000, "no blood-pressure editor")
+        shot("analysis_pressure_editor")
+        mouseClick(named(pressure.contentItem, "cancelValueEdit"))
+        tryVerify(function() { return !pressure.visible }, 5000)
+        compare(s.systolicPressure, 125)
+
+        var lengths = named(s, "calibrationLengthSelectorBox")
+        lengths.popup.open()
+        tryVerify(function() { return lengths.popup.opened }, 5000)
+        var list = lengths.popup.contentItem
+        tryVerify(function() { return list.count === lengths.count && list.count > 0 }, 5000)
+        for (var i = 0; i < list.count; ++i) {
+            var row = list.itemAtIndex(i)
+            if (row)
+                compare(row.contentItem.text, lengths.textAt(i), "calibration length " + i)
+        }
+        shot("analysis_calibration_lengths")
+        lengths.popup.close()
+        tryVerify(function() { return !lengths.popup.visible }, 5000)
+
+        mouseClick(named(s, "presetInterfaceButton"))
+        tryVerify(function() { return s.presetInterface !== null && s.presetInterface.opened }, 5000, "no presets popup")
+        shot("analysis_presets")
+        s.presetInterface.close()
+        tryVerify(function() { return !s.presetInterface.visible }, 5000)
+
+        var quit = object(win, "quitDialog")
+        object(win, "quitAction").trigger()
+        tryVerify(function() { return quit.opened }, 5000, "no quit question")
+        shot("quit_question")
+        quit.close()
+        tryVerify(function() { return !quit.visible }, 5000)
+    }
+
+    // After the acquisition the diameter graph's cycle bands start and end
+    // on the marked feet of the cycles shown.
+    function bandsOnFeet(s) {
+        var graph = s.instantDiameterPanel.graph
+        var feet = s.pulses.filter(function(t, i) { return i % 2 === 0 })
+        var bands = graph.timedIntervals
+        verify(feet.length > 2, "cycles found " + feet.length)
+        compare(bands.length, feet.length - 1, "one band per closed cycle")
+        for (var i = 0; i < bands.length; ++i) {
+            fuzzyCompare(bands[i][0], feet[i], 1e-9, "band " + i + " start")
+            fuzzyCompare(bands[i][1], feet[i + 1], 1e-9, "band " + i + " end")
+        }
+    }
+
+    // The player's position never runs past the length it shows.
+    function positionWithinTotal(player) {
+        var seconds = function(text) {
+            var parts = String(text).split(":")
+            return Number(parts[0]) * 60 + Number(parts[1])
+        }
+        var position = seconds(named(player, "positionText").text)
+        var total = seconds(named(player, "totalTimeText").text)
+        verify(position <= total + 1e-9, "position " + named(player, "positionText").text + " past the total "
+               + named(player, "totalTimeText").text)
+    }
+
+    // The plaque kind's results under the picture, every row in the window.
+    function plaqueResults(s) {
+        var selector = named(s, "modeSelectorCenter")
+        selector.targetIndex = -1
+        selector.targetIndex = s.plaqueMode
+        tryCompare(s, "currentAnalysisMode", s.plaqueMode, 5000)
+        var pages = named(s, "setupStack")
+        tryVerify(function() { return !pages.busy }, 5000, "the set-up panel's page does not settle")
+        named(named(s, "resultsFrame"), "result_Kurtosis")
+        shot("analysis_plaque_results")
+    }
+
+    function checkFigures(doc, truth, what) {
+        verify(Math.abs(doc.meanDiameter - truth.meanDiameter) < 0.1,
+               what + ": mean diameter " + doc.meanDiameter + ", truth " + truth.meanDiameter)
+        verify(Math.abs(doc.distension - truth.distension) < 0.05,
+               what + ": distension " + doc.distension + ", truth " + truth.distension)
+        console.log(what + ": mean diameter", doc.meanDiameter, "truth", truth.meanDiameter.toFixed(4),
+                    "distension", doc.distension, "truth", truth.distension, "IMT", doc.meanImt, "truth", truth.imt)
+    }
+
+    // The stored document in the review popup: values as shown, one cycle
+    // cut, recomputed, a system tag, saved; then the solver.
+    function review(view, docId, truth) {
+        var r = openReview(view, 0)
+        compare(r.objectName, "carotidReview")
+        var doc = r.currentDocument
+        compare(doc.id, docId)
+        checkFigures(doc, truth, "saved")
+        compare(named(r, "meanDiameterText").text, doc.meanDiameter.toFixed(2))
+        compare(named(r, "distensionRow").value, doc.distension.toFixed(3))
+        verify(!r.modifiedDocument)
+        shot("review_open")
+        // The clip shares the column with the data: big enough to check the
+        // ROI and the wall tracking while cutting cycles.
+        var video = named(r, "videoSection")
+        verify(video.width >= 400 && video.height >= 250, "the clip is shown at " + video.width + " x " + video.height)
+        enlarged(r)
+        reviewDialogs(r)
+
+        verify(validCycles(doc) >= 5, "valid cycles " + validCycles(doc))
+        var distensionBefore = doc.distension
+        var validBefore = cutFirstCycle(r)
+        verify(doc.distension !== distensionBefore, "distension not recomputed")
+        checkFigures(doc, truth, "one cycle cut")
+        compare(named(r, "distensionRow").value, doc.distension.toFixed(3))
+        shot("review_cycle_cut")
+
+        // A system tag, so that the document goes into the study's report.
+        var tags = object(r, "tagsManager")
+        tags.open()
+        tryVerify(function() { return tags.opened }, 5000)
+        var systemList = named(tags.contentItem, "systemList")
+        tryVerify(function() { return systemList.count > 0 })
+        mouseClick(systemList.itemAtIndex(0))
+        tryCompare(tags, "modified_tags", true, 3000)
+        shot("review_tag")
+        tags.close()
+
+        mouseClick(r.saveButton)
+        tryVerify(function() { return !r.modifiedDocument }, 10000, "review not saved")
+        var stored = CAR.createPluginStudyDocument("StiffnessAndIMT")
+        verify(stored.load(docId), "document not read back")
+        compare(stored.pulses.filter(function(c) { return c[3] }).length, validBefore - 1)
+        fuzzyCompare(stored.distension, doc.distension, 1e-9)
+        verify(Number(roadHelper.scalar("SELECT COUNT(*) FROM documents_tags WHERE document_id = " + docId
+                                        + " AND tag_id < 0")) === 1, "system tag not stored")
+        shot("review_saved")
+
+        // The solver, started by the review on its first use.
+        mouseClick(r.halvexButton)
+        var result = named(r, "halvexPopup")
+        tryVerify(function() { return result.visible }, 30000, "result popup not shown, solver state " + halvex.state)
+        tryVerify(function() { return result.hasResult }, 60000, "no reply from the solver")
+        shot("review_solver")
+        compare(result.errorCode, 0, "solver error " + result.errorCode)
+        verify(Math.abs(result.result.hr - truth.heartRate) < 5, "heart rate " + result.result.hr)
+        result.close()
+        tryVerify(function() { return !result.visible })
+
+        mouseClick(r.closeButton)
+        tryVerify(function() { return reviewOf(view) === null }, 10000, "review popup not closed")
+    }
+
+    // The study view's first document expanded: its preview shows whole.
+    function documentPreview(view) {
+        var documents = object(view, "tableDocsSingleStudy")
+        documents.table.selectRow(0, false)
+        documents.table.forceLayout()
+        var text = null
+        tryVerify(function() { text = findChild(documents, "previewText"); return text !== null && text.text !== "" },
+                  5000, "no preview of the document")
+        verify(text.contentHeight <= text.height + 0.5, "the preview is cut: " + text.contentHeight + " of " + text.height)
+        shot("study_view_preview")
+        documents.table.deselectRow(0)
+        documents.table.forceLayout()
+    }
+
+    // The review enlarged and back: the clip takes the free width, its
+    // overlays drawn at the new scale.
+    function enlarged(r) {
+        var button = named(r, "enlargeButton")
+        // The button shows while the pointer is over the clip.
+        button.clicked()
+        tryCompare(named(r, "columns"), "state", "enlarged", 3000)
+        var roi = r.guiDiameterRoi
+        tryVerify(function() { return roi.visible }, 5000, "no ROI on the clip")
+        shot("review_enlarged")
+        button.clicked()
+        tryCompare(named(r, "columns"), "state", "default", 3000)
+        shot("review_reduced")
+    }
+
+    // The review's export choice and its deletion question, each opened
+    // and left without acting.
+    function reviewDialogs(r) {
+        mouseClick(r.exportButton)
+        var choice = object(r, "exportDocPopup")
+        tryVerify(function() { return choice.opened }, 5000, "no export choice")
+        shot("review_export_choice")
+        choice.close()
+        tryVerify(function() { return !choice.visible }, 5000)
+        mouseClick(r.deleteButton)
+        var question = object(win, "confirmDocumentDeletionFromReview")
+        tryVerify(function() { return question.opened }, 5000, "no deletion question")
+        shot("review_delete_question")
+        question.close()
+        tryVerify(function() { return !question.visible }, 5000)
+    }
+
+    // The report's text names the patient and the institute and holds the
+    // stored document's figures as the review shows them.
+    function checkReport(path, docId) {
+        var text = roadHelper.pdfText(path)
+        verify(text.length > 0, "no text in " + path)
+        var doc = CAR.createPluginStudyDocument("StiffnessAndIMT")
+        verify(doc.load(docId))
+        var expected = ["Vasi Carlo", "Road Vascular Lab", "Lateral Right", doc.meanImt.toFixed(3) + " mm",
+                        doc.distension.toFixed(3) + " mm"]
+        for (var i = 0; i < expected.length; ++i)
+            verify(text.indexOf(expected[i]) >= 0, "\"" + expected[i] + "\" not in the report")
+        var pages = roadHelper.pdfPages(path, walk + "_report")
+        verify(pages >= 1 || roadHelper.shotsDir() === "", "no report pages")
+        console.log("carotid report:", pages, "pages")
+    }
+
+    // The archive's studies and documents lists hold the study and its document.
+    function archiveLists(archive, studyId, docId) {
+        verify(studyRow(studyId) >= 0)
+        mouseClick(object(archive, "documentsButton"))
+        var docs = object(archive, "tableEntities_documents")
+        tryVerify(function() {
+            for (var i = 0; i < documentFilter.count; ++i)
+                if (Number(documentFilter.get(i).document_id) === docId)
+                    return true
+            return false
+        }, 5000, "document " + docId + " not listed")
+        docs.table.forceLayout()
+        shot("archive_documents")
+        mouseClick(object(archive, "studiesButton"))
+    }
+
+    // The study as an exchange folder for the import walk, with what the
+    // import must give back.
+    function exportStudy(archive, studyId, exchange, truth) {
+        var table = object(archive, "tableEntities_studies")
+        table.table.selectRow(studyRow(studyId), false)
+        var exporter = object(archive, "studyExport")
+        exporter.startSingle()
+        var save = object(archive, "exportStudyDialog")
+        var name = save.filename
+        verify(name.length > 0)
+        save.close()
+        // The carotid plug-in's exchange folders end in its own extension.
+        var folder = name + "." + CAR.getPluginStudyExtension()
+        exporter.exportSingleTo("file://" + exchange + "/" + folder)
+        tryVerify(function() { return object(archive, "singleExportCompleted").visible
+                                      || object(archive, "errorSavingStudy").visible }, 30000)
+        verify(object(archive, "singleExportCompleted").visible, "study not exported: " + object(archive, "errorSavingStudy").text)
+        shot("exported")
+        object(archive, "singleExportCompleted").close()
+        var stored = CAR.createPluginStudyDocument("StiffnessAndIMT")
+        var docId = Number(roadHelper.scalar("SELECT id FROM documents WHERE study_id = " + studyId))
+        verify(stored.load(docId))
+        verify(roadHelper.writeText(exchange + "/expected.json", JSON.stringify({
+            "folder": folder, "patient": "Vasi", "distension": stored.distension,
+            "meanDiameter": stored.meanDiameter, "validCycles": stored.pulses.filter(function(c) { return c[3] }).length })))
+        // Only a complete export is handed to the import walk.
+        verify(roadHelper.replaceDir(exchange, roadHelper.exchangeDir()))
+    }
+}

@@ -1,0 +1,255 @@
+import QtQuick
+import QtTest
+
+// The FMD examination from a machine that never ran the suite to the PDF
+// report: the first login creates the administrator, who logs in, stores an
+// institute and creates a study on the FMD tile from a DICOM clip of a
+// brachial artery (the file's patient is stored from the file, its B-mode
+// calibration comes from the clip's ultrasound region); the phases fit the
+// clip on the timeline, the ROI is set and the examination recorded and
+// saved; in the review popup the FMD % and the mean-diameter graph show, a
+// stretch of the baseline is excluded, the values recomputed and saved, and
+// the document's report is written from the review.
+RoadCase {
+    name: "FmdRoad"
+    walk: "fmd"
+
+    // Phase lengths of the clip (s): baseline, cuff, release; the dilation
+    // peaks halfway through the release. The baseline keeps its 5 valid
+    // seconds after the excluded one.
+    readonly property var phases: [8, 2, 15]
+
+    function test_fmdRoad() {
+        openProgram()
+        firstLogin("Flora", "Road", "floraroad")
+        login("floraroad")
+        var institute = newInstitute("Road Vascular Lab")
+
+        var truth = roadHelper.fmdTruth(phases[0], phases[1], phases[2])
+        var clip = roadHelper.brachialDicom("brachial.dcm", phases[0], phases[1], phases[2],
+                                            "BR-2026", "Walker^Flora", "19700203", "F")
+        verify(clip !== "", "DICOM clip not written")
+        var popup = openCreation(FMD)
+        chooseRecord(popup, "instituteRow", "instituteView", institute)
+        chooseSource(popup, clip)
+        // The file's patient, unknown to the archive, is stored and chosen.
+        tryVerify(function() { return popup.patientValid }, 10000, "the file's patient was not taken")
+        compare(named(popup.contentItem, "patientName").text, "Flora Walker")
+        compare(popup.sourceType, "DICOM file")
+        roadHelper.timing("FMD study creation from the DICOM clip", createStudy(popup, "fmdAnalysis"))
+        var study = FMD.currentStudy
+        verify(study.id > 0)
+        compare(roadHelper.scalar("SELECT p.id_vdx FROM patients p JOIN studies s ON s.patient_id = p.id WHERE s.id = "
+                                  + study.id), "BR-2026")
+
+        var docId = analyse(truth)
+        mouseClick(named(screen(), "homeButton"))
+        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, "analysis screen not left: " + screenName())
+
+        var opened = openStoredStudy(study.id)
+        var view = opened.view
+        verify(named(view, "studyLayer").visible, "the study view shows nothing")
+        tryVerify(function() { return documentCount(view) === 1 }, 5000, "documents listed: " + documentCount(view))
+        shot("study_view")
+        review(view, docId, truth)
+
+        opened.popup.close()
+        tryVerify(function() { return !opened.popup.visible })
+        fitVerdict()
+    }
+
+    // Phases from the clip's length, the calibration from its region, the
+    // ROI; recorded to the end and saved. The saved document's id.
+    function analyse(truth) {
+        var s = screen()
+        tryCompare(s, "currentAnalysisMode", s.fmdMode, 5000)
+        tryCompare(s.player, "videoResolution", Qt.size(640, 480), 20000)
+        tryVerify(function() { return s.diameterRoi !== null && s.diameterCalibrationLine !== null }, 5000)
+        tryCompare(s.intervalHolder, "videoLength", phases[0] + phases[1] + phases[2], 20000)
+        // The phases as the clip holds them, typed into the timeline's editor.
+        var timeline = named(s, "timelineBlock")
+        mouseClick(named(s, "baselineValue"))
+        var editor = timeline.editPopup
+        tryVerify(function() { return editor.opened }, 3000)
+        typeInto(named(editor.contentItem, "baselineEditField"), String(phases[0]))
+        typeInto(named(editor.contentItem, "ischemiaEditField"), String(phases[1]))
+        typeInto(named(editor.contentItem, "vasodilationEditField"), String(phases[2]))
+        compare(s.intervalHolder.values, phases)
+        shot("timeline_editor")
+        mouseClick(named(editor.contentItem, "saveEditingValue"))
+        tryVerify(function() { return !editor.visible }, 3000)
+        compare(s.intervalHolder.values, phases)
+        verify(s.timelineValid)
+        // 0.01 cm per pixel in the file's region: 10 px/mm, set without a hand on it.
+        tryVerify(function() { return Math.abs(s.diameterCalibrationLine.value - 10) < 0.001 }, 5000,
+                  "calibration " + s.diameterCalibrationLine.value)
+        shot("analysis_timeline")
+        calibrationLengths(s)
+
+        var start = named(s, "startAnalysisButton")
+        var save = named(s, "saveDocumentButton")
+        verify(start.disarmed, "Start armed without a ROI")
+        var roi = s.diameterRoi
+        roi.setData(Qt.point(320, 240), Qt.point(240, 80), 0)
+        roi.visible = true
+        roi.testValidity()
+        verify(roi.valid)
+        tryVerify(function() { return !start.disarmed }, 5000, "Start not armed after the ROI")
+        shot("analysis_setup")
+
+        var frames = (phases[0] + phases[1] + phases[2]) * 25
+        var started = elapsed()
+        mouseClick(start)
+        tryVerify(function() { return s.dataCollecting }, 5000)
+        tryVerify(function() { return s.meanDiameterData.datasize() > 100 }, 30000)
+        shot("analysis_running")
+        tryVerify(function() { return !s.dataCollecting }, 90000, "the end of the clip did not end the examination")
+        var took = elapsed() - started
+        var analysed = s.instantDiameterData.countValidData(0, s.instantDiameterData.length)
+        roadHelper.timing("FMD examination of " + frames + " frames (" + analysed + " measured, "
+                          + (frames - analysed) + " without a value, " + (analysed / (took / 1000)).toFixed(1)
+                          + " fps held)", took)
+        verify(analysed >= frames - 10, "frames measured " + analysed + " of " + frames)
+        shot("analysis_done")
+
+        mouseClick(save)
+        tryVerify(function() { return s.dataSaved }, 20000, "not saved: " + s.saveError)
+        verify(save.disarmed, "Save still armed after saving")
+        var doc = s.lastdocsaved
+        verify(doc.id > 0)
+        compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM documents WHERE id = " + doc.id
+                                         + " AND document_type = 'FMD'")), 1)
+        shot("analysis_saved")
+        return doc.id
+    }
+
+    // The review's FMD is a ratio; the truth's, a percentage.
+    // The document's PDF report from the review's export: FMD documents
+    // carry no system tag, so the study's report leaves them out and the
+    // review's own report is the one an operator makes.
+    function reviewReport(r, docId) {
+        mouseClick(named(r, "exportButton"))
+        var exporter = object(r, "reviewExport")
+        var choice = object(exporter, "exportDocPopup")
+        tryVerify(function() { return choice.opened }, 5000, "no export choice")
+        shot("review_export_choice")
+        choice.close()
+        var path = roadHelper.workDir() + "/fmd_report.pdf"
+        var started = elapsed()
+        var done = Qt.createQmlObject("import QtTest; SignalSpy { signalName: 'exportReportComplete' }", r)
+        done.target = r.currentDocument
+        verify(exporter.exportPdf("file://" + path))
+        done.wait(120000)
+        compare(done.signalArguments[0][0], true, "the report failed")
+        roadHelper.timing("FMD report generation", elapsed() - started)
+        var completed = object(exporter, "fileExportCompleted")
+        tryVerify(function() { return completed.opened }, 5000, "no completion message")
+        shot("review_export_done")
+        completed.close()
+        var text = roadHelper.pdfText(path)
+        var stored = FMD.createPluginStudyDocument("FMD")
+        verify(stored.load(docId))
+        var fmd = (stored.maximumDiameter - stored.baselineDiameter) / stored.baselineDiameter * 100
+        var expected = ["Walker", "Road Vascular Lab", fmd.toFixed(2)]
+        for (var i = 0; i < expected.length; ++i)
+            verify(text.indexOf(expected[i]) >= 0, "\"" + expected[i] + "\" not in the report:\n" + text)
+        verify(roadHelper.pdfPages(path, walk + "_report") >= 1 || roadHelper.shotsDir() === "", "no report pages")
+    }
+
+    // The B-mode page of the set-up panel: its list of calibration lengths
+    // opened, every row showing its length, and closed again.
+    function calibrationLengths(s) {
+        mouseClick(named(s, "buttonN"))
+        var pages = named(s, "rootStack")
+        tryVerify(function() { return !pages.busy && findChild(pages, "bmodeCalibrationBlock") !== null }, 5000,
+                  "no B-mode page")
+        var lengths = named(named(pages, "bmodeCalibrationBlock"), "calibrationLengthSelectorBox")
+        lengths.popup.open()
+        tryVerify(function() { return lengths.popup.opened }, 5000)
+        var list = lengths.popup.contentItem
+        tryVerify(function() { return list.count === lengths.count && list.count > 0 }, 5000)
+        for (var i = 0; i < list.count; ++i) {
+            var row = list.itemAtIndex(i)
+            if (row)
+                compare(row.contentItem.text, lengths.textAt(i), "calibration length " + i)
+        }
+        shot("analysis_calibration_lengths")
+        lengths.popup.close()
+        tryVerify(function() { return !lengths.popup.visible }, 5000)
+    }
+
+    // The review enlarged and back: the clip takes the free width.
+    function enlarged(r) {
+        var video = named(r, "videoSection")
+        var button = named(video, "enlargeButton")
+        mouseMove(named(video, "mediaPanelArea"))
+        tryVerify(function() { return button.visible }, 3000)
+        mouseClick(button)
+        tryCompare(r, "state", "enlarged", 3000)
+        shot("review_enlarged")
+        mouseMove(named(video, "mediaPanelArea"))
+        tryVerify(function() { return button.visible }, 3000)
+        mouseClick(button)
+        tryCompare(r, "state", "default", 3000)
+    }
+
+    // The deletion question, asked and declined.
+    function deleteQuestion(r) {
+        mouseClick(named(r, "deleteButton"))
+        var question = object(win, "confirmDocumentDeletionFromReview")
+        tryVerify(function() { return question.opened }, 5000, "no deletion question")
+        shot("review_delete_question")
+        question.close()
+        tryVerify(function() { return !question.visible }, 5000)
+    }
+
+    function checkFigures(r, truth, what) {
+        console.log(what + ": baseline", r.baselineDiameter, "truth", truth.baselineDiameter, "maximum",
+                    r.maximumDiameter, "truth", truth.peakDiameter.toFixed(4), "FMD %", r.fmd * 100, "truth", truth.fmd.toFixed(3))
+        verify(Math.abs(r.baselineDiameter - truth.baselineDiameter) < 0.05, what + ": baseline " + r.baselineDiameter)
+        verify(Math.abs(r.fmd * 100 - truth.fmd) <= 0.3, what + ": FMD " + r.fmd * 100 + " %, truth " + truth.fmd)
+    }
+
+    function review(view, docId, truth) {
+        var r = openReview(view, 0)
+        compare(r.objectName, "fmdReview")
+        compare(r.currentDocument.id, docId)
+        checkFigures(r, truth, "saved")
+        var shown = named(r, "fmdValue").text
+        compare(shown, (r.fmd * 100).toFixed(2) + " %")
+        var graph = r.meanDiameterGraph
+        verify(graph.visible && graph.width > 100, "no mean-diameter graph")
+        shot("review_open")
+        enlarged(r)
+        deleteQuestion(r)
+
+        // A stretch of the baseline dragged out of the mean-diameter graph.
+        mouseClick(named(r, "editActionButton"))
+        verify(r.editAction)
+        var area = named(graph, "graphMouseArea")
+        var x0 = 0, x1 = 0
+        while (x0 < graph.width && graph.pxToTime(x0) < 2.0)
+            ++x0
+        x1 = x0
+        while (x1 < graph.width && graph.pxToTime(x1) < 3.0)
+            ++x1
+        mouseDrag(area, x0, graph.height / 2, x1 - x0, 0)
+        tryVerify(function() { return r.modifiedDocument }, 3000, "the cut left the document unchanged")
+        var edits = r.currentDocument.meanDiameterEditing
+        compare(edits.length, 1)
+        verify(edits[0][0] >= 1.9 && edits[0][1] <= 3.1, "stretch " + edits[0])
+        shot("review_stretch_excluded")
+        checkFigures(r, truth, "stretch excluded")
+
+        mouseClick(named(r, "saveButton"))
+        tryVerify(function() { return !r.modifiedDocument }, 10000, "review not saved")
+        var stored = FMD.createPluginStudyDocument("FMD")
+        verify(stored.load(docId))
+        compare(stored.meanDiameterEditing.length, 1)
+        fuzzyCompare(stored.baselineDiameter, r.baselineDiameter, 1e-9)
+        shot("review_saved")
+        reviewReport(r, docId)
+        mouseClick(named(r, "closeButton"))
+        tryVerify(function() { return reviewOf(view) === null }, 10000, "review popup not closed")
+    }
+}

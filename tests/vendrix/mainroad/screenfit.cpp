@@ -1,0 +1,176 @@
+#include "screenfit.h"
+
+#include <QColor>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+
+namespace {
+
+QMutex g_mutex;
+QStringList g_messages;
+QtMessageHandler g_previous = nullptr;
+
+bool isQmlMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return false;
+    const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
+    if (category == "qml" || category == "js" || category.startsWith("qt.qml"))
+        return true;
+    // The engine reports binding and script errors under the default
+    // category, with the source's URL and line in front.
+    static const QRegularExpression source(QStringLiteral("\\.(qml|js|mjs):\\d+"));
+    const QString file = context.file ? QString::fromUtf8(context.file) : QString();
+    return message.startsWith(QLatin1String("QML ")) || file.endsWith(QLatin1String(".qml"))
+           || source.match(message).hasMatch();
+}
+
+void recorder(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (isQmlMessage(type, context, message)) {
+        QMutexLocker lock(&g_mutex);
+        g_messages.append(message);
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+// A type as the QML author wrote it: "ComboBox3", not "ComboBox3_QMLTYPE_41".
+QString typeName(const QObject *o)
+{
+    QString name = QString::fromLatin1(o->metaObject()->className());
+    const qsizetype cut = name.indexOf(QLatin1String("_QML"));
+    if (cut > 0)
+        name.truncate(cut);
+    return name;
+}
+
+QString describe(const QQuickItem *item)
+{
+    QStringList names;
+    for (const QQuickItem *up = item; up && names.size() < 3; up = up->parentItem()) {
+        if (!up->objectName().isEmpty())
+            names.append(up->objectName());
+    }
+    QString text;
+    const QVariant t = item->property("text");
+    if (t.isValid() && !t.toString().isEmpty())
+        text = QStringLiteral(" \"%1\"").arg(t.toString().left(40));
+    QString file;
+    for (const QQuickItem *up = item; up && file.isEmpty(); up = up->parentItem()) {
+        if (const QQmlContext *c = qmlContext(up))
+            file = c->baseUrl().fileName();
+    }
+    return QStringLiteral("%1%2 [%3] in %4").arg(typeName(item), text, names.join(QLatin1String(" < ")), file);
+}
+
+QString rectText(const QRectF &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x(), 0, 'f', 0).arg(r.y(), 0, 'f', 0).arg(r.width(), 0, 'f', 0).arg(r.height(), 0, 'f', 0);
+}
+
+// An item that paints: a plain Item, a MouseArea or a layout paints
+// nothing, and neither does a rectangle without fill and border.
+bool drawsSomething(const QQuickItem *item)
+{
+    if (!(item->flags() & QQuickItem::ItemHasContents))
+        return false;
+    if (item->inherits("QQuickRectangle")) {
+        const QColor fill = item->property("color").value<QColor>();
+        const QObject *border = item->property("border").value<QObject *>();
+        const bool framed = border && border->property("width").toReal() > 0
+                            && border->property("color").value<QColor>().alpha() > 0;
+        const bool gradient = item->property("gradient").isValid() && !item->property("gradient").isNull()
+                              && item->property("gradient").value<QObject *>() != nullptr;
+        return fill.alpha() > 0 || framed || gradient;
+    }
+    return true;
+}
+
+bool inside(const QRectF &inner, const QRectF &outer)
+{
+    constexpr qreal slack = 0.5;
+    return inner.left() >= outer.left() - slack && inner.top() >= outer.top() - slack
+           && inner.right() <= outer.right() + slack && inner.bottom() <= outer.bottom() + slack;
+}
+
+struct Walk
+{
+    QRectF window;
+    QStringList viewports;
+    QStringList found;
+
+    void visit(QQuickItem *item, const QRectF &popup, const QString &popupName, qreal opacity, bool reported)
+    {
+        if (!item->isVisible())
+            return;
+        opacity *= item->opacity();
+        if (opacity < 0.01)
+            return;
+        QRectF popupRect = popup;
+        QString popupText = popupName;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (item->inherits("QQuickPopupItem")) {
+            popupRect = box;
+            popupText = describe(item);
+        }
+        QRectF drawn = item->mapRectToScene(item->boundingRect());
+        if (item->clip())
+            drawn &= box;
+        if (!reported && item->width() > 0 && item->height() > 0 && !drawn.isEmpty() && drawsSomething(item)) {
+            if (!inside(drawn, window)) {
+                found.append(QStringLiteral("%1 at %2 leaves the window").arg(describe(item), rectText(drawn)));
+                reported = true;
+            } else if (!popupRect.isNull() && !inside(drawn, popupRect)) {
+                found.append(QStringLiteral("%1 at %2 leaves its popup %3 at %4")
+                                 .arg(describe(item), rectText(drawn), popupText, rectText(popupRect)));
+                reported = true;
+            }
+        }
+        if (item->clip() && (item->inherits("QQuickFlickable") || viewports.contains(item->objectName())))
+            return;
+        for (QQuickItem *child : item->childItems())
+            visit(child, popupRect, popupText, opacity, reported);
+    }
+};
+
+} // namespace
+
+QStringList ScreenFit::outside(QObject *window, const QStringList &viewports) const
+{
+    auto *w = qobject_cast<QQuickWindow *>(window);
+    if (!w) {
+        if (auto *item = qobject_cast<QQuickItem *>(window))
+            w = item->window();
+    }
+    if (!w)
+        return {QStringLiteral("no window")};
+    Walk walk;
+    walk.window = QRectF(0, 0, w->width(), w->height());
+    walk.viewports = viewports;
+    walk.visit(w->contentItem(), QRectF(), QString(), 1.0, false);
+    return walk.found;
+}
+
+QStringList ScreenFit::qmlMessages() const
+{
+    QMutexLocker lock(&g_mutex);
+    return g_messages;
+}
+
+void ScreenFit::clearQmlMessages()
+{
+    QMutexLocker lock(&g_mutex);
+    g_messages.clear();
+}
+
+void ScreenFit::recordQmlMessages()
+{
+    QMutexLocker lock(&g_mutex);
+    g_previous = qInstallMessageHandler(recorder);
+}

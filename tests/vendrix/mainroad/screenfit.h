@@ -1,0 +1,36 @@
+#pragma once
+
+// What an operator would see go wrong in a window of the default size: items
+// that draw outside the window or outside the popup that holds them, and the
+// QML engine's warnings and errors. Published to the walks as "screenFit".
+
+#include <QObject>
+#include <QStringList>
+
+class QQuickItem;
+
+class ScreenFit : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Every visible item that draws something and whose drawn rectangle
+    // leaves the window or its popup, one line each: its type, the nearest
+    // names above it, the QML file it comes from and where it lies. A clip
+    // of an ancestor does not excuse it (a field cut by its panel's edge is
+    // still cut), but what a clipping Flickable (list, table, scroll view)
+    // or a clipping viewport named in `viewports` (a picture that pans and
+    // zooms) holds moves under its edge by design and is left out. Empty
+    // when everything fits.
+    Q_INVOKABLE QStringList outside(QObject *window, const QStringList &viewports = {}) const;
+
+    // The QML warnings and errors logged since the last clear.
+    Q_INVOKABLE QStringList qmlMessages() const;
+    Q_INVOKABLE void clearQmlMessages();
+
+    // From now on every message also passes by the recorder, then on to the
+    // handler installed before (the program's log).
+    static void recordQmlMessages();
+};
