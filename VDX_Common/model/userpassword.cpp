@@ -6,8 +6,8 @@
 #include "model/archiveaccess.h"
 #include "model/passwordhash.h"
 #include "services/authenticationmanager.h"
-#include "services/configmap.h"
 #include "services/settingsmanager.h"
+#include "storage/configmap.h"
 #include "storage/database.h"
 
 #include <QDebug>

@@ -3,8 +3,8 @@
 #include "model/archiveaccess.h"
 #include "model/passwordhash.h"
 #include "model/user.h"
-#include "services/configmap.h"
 #include "services/settingsmanager.h"
+#include "storage/configmap.h"
 #include "storage/database.h"
 
 #include <QDebug>

@@ -2,9 +2,9 @@
 
 #include "services/authenticationmanager.h"
 
-#include "core/version.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "storage/datadirs.h"
+#include "storage/version.h"
 
 #include <QDataStream>
 #include <QDir>

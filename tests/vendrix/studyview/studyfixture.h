@@ -15,7 +15,7 @@
 #include "model/tag.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "services/stringsmanager.h"
 #include "video/mediatools.h"
 
