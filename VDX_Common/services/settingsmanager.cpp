@@ -2,6 +2,7 @@
 
 #include "services/authenticationmanager.h"
 
+#include "model/resettries.h"
 #include "storage/configmap.h"
 #include "storage/datadirs.h"
 #include "storage/version.h"
@@ -66,6 +67,10 @@ bool writeSettings(const QString &path, const QVariantMap &settings)
 const char kResetFailuresKey[] = "password_reset_failures";
 
 } // namespace
+
+// The model counts failed support resets through these.
+const bool kResetTriesStoreSet =
+    (vdx::setFailedResetTriesStore(&SettingsManager::failedResetTries, &SettingsManager::setFailedResetTries), true);
 
 SettingsManager::SettingsManager(QObject *parent) : QObject(parent) {}
 

@@ -16,7 +16,7 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/configmap.h"
-#include "services/stringsmanager.h"
+#include "model/stringsmanager.h"
 #include "video/mediatools.h"
 
 #include <QtQml/QQmlContext>
