@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/configmap.h"
 #include "services/settingsmanager.h"
+#include "storage/configmap.h"
 
 #include <QVariant>
 

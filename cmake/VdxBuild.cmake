@@ -437,3 +437,59 @@ function(_vdx_qml_group_cache_sources target)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     endif()
 endfunction()
+
+# vdx_add_plugin(<name> DOCUMENTS <folder> [DOCUMENTS_RESOURCES ...]
+#                [DOCUMENTS_MOC_OPTIONS ...] [OBJECT_RESOURCES ...]
+#                [MODULE_RESOURCES ...])
+# An analysis plug-in from its src/ folder, as four libraries:
+#   <name>Algo       src/algo, the measurement core (static), which its tests
+#                    and benchmarks link alone;
+#   <name><Folder>   src/<folder>, the documents (static), named after the
+#                    folder (documents → Documents);
+#   <name>Objects    the rest of src/ (an object library), which the tests link
+#                    so that they drive the very objects the module holds;
+#   <name>           the module vendrix loads from its own folder, without the
+#                    "lib" prefix, to match the host's plug-in file filter.
+# Resources go with the documents, the objects or the module only.
+function(vdx_add_plugin name)
+    cmake_parse_arguments(P "" "DOCUMENTS"
+        "DOCUMENTS_RESOURCES;DOCUMENTS_MOC_OPTIONS;OBJECT_RESOURCES;MODULE_RESOURCES" ${ARGN})
+    if(NOT P_DOCUMENTS)
+        message(FATAL_ERROR "vdx_add_plugin(${name}): DOCUMENTS names the documents' folder under src/")
+    endif()
+    set(_src "${CMAKE_CURRENT_SOURCE_DIR}/src")
+    string(SUBSTRING "${P_DOCUMENTS}" 0 1 _first)
+    string(SUBSTRING "${P_DOCUMENTS}" 1 -1 _rest)
+    string(TOUPPER "${_first}" _first)
+    set(_algo ${name}Algo)
+    set(_documents ${name}${_first}${_rest})
+
+    file(GLOB _algoSources CONFIGURE_DEPENDS "${_src}/algo/*.cpp" "${_src}/algo/*.h")
+    add_library(${_algo} STATIC ${_algoSources})
+    target_include_directories(${_algo} PUBLIC "${_src}/algo")
+    target_link_libraries(${_algo} PUBLIC VDX_Common VDX_Shared)
+    vdx_target_defaults(${_algo})
+
+    file(GLOB _documentSources CONFIGURE_DEPENDS "${_src}/${P_DOCUMENTS}/*.cpp" "${_src}/${P_DOCUMENTS}/*.h")
+    add_library(${_documents} STATIC ${_documentSources} ${P_DOCUMENTS_RESOURCES})
+    set_target_properties(${_documents} PROPERTIES AUTORCC ON)
+    if(P_DOCUMENTS_MOC_OPTIONS)
+        set_target_properties(${_documents} PROPERTIES AUTOMOC_MOC_OPTIONS "${P_DOCUMENTS_MOC_OPTIONS}")
+    endif()
+    target_include_directories(${_documents} PUBLIC "${_src}/${P_DOCUMENTS}")
+    target_link_libraries(${_documents} PUBLIC VDX_Common VDX_Shared)
+    vdx_target_defaults(${_documents})
+
+    file(GLOB_RECURSE _objectSources CONFIGURE_DEPENDS "${_src}/*.cpp" "${_src}/*.h")
+    list(FILTER _objectSources EXCLUDE REGEX "/src/(algo|${P_DOCUMENTS})/")
+    add_library(${name}Objects OBJECT ${_objectSources} ${P_OBJECT_RESOURCES})
+    set_target_properties(${name}Objects PROPERTIES AUTORCC ON)
+    target_include_directories(${name}Objects PUBLIC "${_src}")
+    target_link_libraries(${name}Objects PUBLIC VDX_Common VDX_Shared ${_algo} ${_documents})
+    vdx_target_defaults(${name}Objects)
+
+    add_library(${name} MODULE ${P_MODULE_RESOURCES})
+    set_target_properties(${name} PROPERTIES PREFIX "" AUTORCC ON)
+    target_link_libraries(${name} PRIVATE ${name}Objects)
+    vdx_target_defaults(${name})
+endfunction()

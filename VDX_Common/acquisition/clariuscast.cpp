@@ -1,7 +1,7 @@
 #include "acquisition/clariuscast.h"
 
 #include "clarius/cast.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>

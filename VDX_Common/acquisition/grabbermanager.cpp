@@ -1,7 +1,7 @@
 #include "acquisition/grabbermanager.h"
 
 #include "acquisition/grabberdevice.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>

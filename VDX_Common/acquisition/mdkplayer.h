@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/viewportzoom.h"
+#include "graphics/viewportzoom.h"
 #include "vdxcommon_global.h"
 
 #include <QtCore/QHash>

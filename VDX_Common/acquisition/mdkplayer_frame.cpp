@@ -7,7 +7,7 @@
 #include "acquisition/mdkplayer_p.h"
 #include "acquisition/mediaprobe.h"
 #include "plugin/vdxplugininterface.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "video/mdkencoder.h"
 
 #include "mediakit/mediakit.h"

@@ -1,6 +1,6 @@
 #include "acquisition/probesimulator.h"
 
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include "probesim/probesim.h"
 

@@ -1,6 +1,6 @@
 #include "model/archiveaccess.h"
 
-#include "services/authenticationmanager.h"
+#include "model/currentoperator.h"
 #include "storage/database.h"
 
 #include <QDebug>
@@ -10,13 +10,13 @@ namespace vdx::archive {
 
 bool mayRead()
 {
-    const AuthenticationManager *auth = AuthenticationManager::instance();
+    const vdx::CurrentOperator *auth = vdx::currentOperator();
     return auth && auth->canReadArchives();
 }
 
 bool mayWrite()
 {
-    const AuthenticationManager *auth = AuthenticationManager::instance();
+    const vdx::CurrentOperator *auth = vdx::currentOperator();
     return auth && auth->canWriteArchives();
 }
 

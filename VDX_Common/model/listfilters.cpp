@@ -2,7 +2,7 @@
 
 #include "model/archiveaccess.h"
 #include "model/liststatements_p.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "storage/database.h"
 
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 
 #include "model/liststatements_p.h"
 
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <span>
 

@@ -5,10 +5,12 @@
 #include <QDataStream>
 #include <QMetaType>
 #include <QPolygonF>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
 class QMetaProperty;
+class QObject;
 struct QMetaObject;
 
 // Bounded readers of the values stored in entity streams and exchange files.
@@ -56,5 +58,11 @@ VDX_COMMON_EXPORT void readString(QDataStream &in, QString &s);
 VDX_COMMON_EXPORT void readBytes(QDataStream &in, QByteArray &b);
 VDX_COMMON_EXPORT void readPolygon(QDataStream &in, QPolygonF &polygon);
 VDX_COMMON_EXPORT void readVariantList(QDataStream &in, QVariantList &list);
+
+// Reader of an older exchange stream: one variant per stored property of
+// `object`, in meta-object order from objectName on, except the `absent`
+// ones. False at the first value that cannot be read, and then no property is
+// changed.
+VDX_COMMON_EXPORT bool readStoredProperties(QDataStream &in, QObject *object, const QSet<QByteArray> &absent);
 
 } // namespace vdx

@@ -4,7 +4,6 @@
 #include "model/studyentity.h"
 #include "model/studyfile.h"
 #include "model/user.h"
-#include "services/authenticationmanager.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
 

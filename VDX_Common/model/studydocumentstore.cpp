@@ -4,11 +4,11 @@
 #include "model/studydocument.h"
 
 #include "model/associationfilters.h"
+#include "model/currentoperator.h"
 #include "model/previewfilters.h"
 #include "model/studyentity.h"
 #include "model/studyfile.h"
 #include "model/tag.h"
-#include "services/authenticationmanager.h"
 #include "storage/database.h"
 #include "storage/documentfiles.h"
 
@@ -24,7 +24,7 @@ bool StudyDocument::save(bool preserveDates)
 
 bool StudyDocument::save(bool preserveDates, bool keepModifier)
 {
-    const AuthenticationManager *auth = AuthenticationManager::instance();
+    const vdx::CurrentOperator *auth = vdx::currentOperator();
     if (!auth || !auth->canWriteArchives())
         return false;
     if (m_studyId == -1) {

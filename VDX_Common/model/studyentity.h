@@ -14,6 +14,9 @@ class Protocol;
 class StudyDocument;
 class StudyFile;
 class User;
+namespace vdx {
+class StudyDocumentFactory;
+}
 
 // One examination of one patient made with one analysis plug-in: the
 // studies row, its media files and analysis documents in memory, and its
@@ -154,7 +157,7 @@ private:
     bool purgeRemovedDocuments();
     bool purgeDocument(int documentId);
     void linkPendingProtocols();
-    bool loadDocuments(class VDXPluginInterface *plugin);
+    bool loadDocuments(const vdx::StudyDocumentFactory *plugin);
     bool loadFiles();
     bool loadDocumentFileLinks();
     static void deleteFileRow(int fileId);

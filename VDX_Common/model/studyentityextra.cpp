@@ -7,8 +7,8 @@
 #include "model/institute.h"
 #include "model/patient.h"
 #include "model/storedvalue.h"
+#include "model/stringsmanager.h"
 #include "model/user.h"
-#include "services/stringsmanager.h"
 #include "storage/database.h"
 
 #include <QCoreApplication>

@@ -4,10 +4,10 @@
 
 #include "model/archiveaccess.h"
 #include "model/associationfilters.h"
+#include "model/currentoperator.h"
 #include "model/studydocument.h"
+#include "model/studydocumentfactory.h"
 #include "model/studyfile.h"
-#include "plugin/vdxplugininterface.h"
-#include "services/authenticationmanager.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
 
@@ -18,13 +18,13 @@ namespace {
 
 bool mayWrite()
 {
-    const AuthenticationManager *auth = AuthenticationManager::instance();
+    const vdx::CurrentOperator *auth = vdx::currentOperator();
     return auth && auth->canWriteArchives();
 }
 
 int loggedOperator()
 {
-    const AuthenticationManager *auth = AuthenticationManager::instance();
+    const vdx::CurrentOperator *auth = vdx::currentOperator();
     return auth ? auth->loggedOperatorId() : -1;
 }
 
@@ -213,7 +213,7 @@ bool StudyEntity::remove()
 
 bool StudyEntity::loadWithFactory(QObject *object, int studyId)
 {
-    auto *plugin = object ? static_cast<VDXPluginInterface *>(object->qt_metacast(kPluginIid)) : nullptr;
+    const vdx::StudyDocumentFactory *plugin = vdx::studyDocumentFactory(object);
     if (!plugin) {
         qDebug() << "StudyEntity::loadWithFactory: no plug-in given";
         return false;
@@ -224,7 +224,7 @@ bool StudyEntity::loadWithFactory(QObject *object, int studyId)
     return loadDocuments(plugin) && loadFiles() && loadDocumentFileLinks();
 }
 
-bool StudyEntity::loadDocuments(VDXPluginInterface *plugin)
+bool StudyEntity::loadDocuments(const vdx::StudyDocumentFactory *plugin)
 {
     QSqlQuery q(storage::db());
     q.prepare(QStringLiteral("SELECT id, id_vdx, creation_date, modification_date, document_type FROM documents WHERE "
@@ -318,7 +318,7 @@ bool StudyEntity::duplicateDoc(QObject *object, int docId)
 {
     if (!vdx::archive::mayWrite(QStringLiteral("StudyEntity::duplicateDoc")))
         return false;
-    auto *plugin = object ? static_cast<VDXPluginInterface *>(object->qt_metacast(kPluginIid)) : nullptr;
+    const vdx::StudyDocumentFactory *plugin = vdx::studyDocumentFactory(object);
     StudyDocument *source = getDocumentFromId(docId);
     if (!plugin || !source)
         return false;

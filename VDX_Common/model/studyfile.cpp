@@ -1,7 +1,7 @@
 #include "model/studyfile.h"
 
+#include "model/currentoperator.h"
 #include "model/studyentity.h"
-#include "services/authenticationmanager.h"
 #include "storage/database.h"
 
 #include <QDebug>
@@ -27,7 +27,7 @@ QString setupColumns(const QString &pattern)
 
 bool mayWrite()
 {
-    const AuthenticationManager *auth = AuthenticationManager::instance();
+    const vdx::CurrentOperator *auth = vdx::currentOperator();
     return auth && auth->canWriteArchives();
 }
 
@@ -100,7 +100,7 @@ bool StudyFile::exportTo(QUrl srcUrl, QUrl dstUrl)
 
 int StudyFile::countDocuments() const
 {
-    const AuthenticationManager *auth = AuthenticationManager::instance();
+    const vdx::CurrentOperator *auth = vdx::currentOperator();
     if (!auth || !auth->canReadArchives())
         return -1;
     QSqlQuery q(storage::db());

@@ -1,9 +1,9 @@
 #include "model/user.h"
 
 #include "model/archiveaccess.h"
+#include "model/currentoperator.h"
 #include "model/storedvalue.h"
 #include "model/vdxquerymodel.h"
-#include "services/authenticationmanager.h"
 #include "storage/database.h"
 
 #include <QDebug>
@@ -13,9 +13,9 @@ using namespace vdx::archive;
 
 namespace {
 
-const AuthenticationManager *auth()
+const vdx::CurrentOperator *auth()
 {
-    return AuthenticationManager::instance();
+    return vdx::currentOperator();
 }
 
 bool loggedAdmin()

@@ -4,10 +4,10 @@
 #include "model/user.h"
 
 #include "model/archiveaccess.h"
+#include "model/currentoperator.h"
 #include "model/passwordhash.h"
-#include "services/authenticationmanager.h"
-#include "services/configmap.h"
-#include "services/settingsmanager.h"
+#include "model/resettries.h"
+#include "storage/configmap.h"
 #include "storage/database.h"
 
 #include <QDebug>
@@ -24,7 +24,7 @@ const char *const kPasswordUpdate =
 
 bool loggedAdmin()
 {
-    const AuthenticationManager *a = AuthenticationManager::instance();
+    const vdx::CurrentOperator *a = vdx::currentOperator();
     return a && a->isAdmin();
 }
 
@@ -75,7 +75,7 @@ bool User::setPassword(const QString &password, const QString &passwordhint)
 
 bool User::setPassword(const QString &oldpassword, const QString &password, const QString &passwordhint)
 {
-    const AuthenticationManager *a = AuthenticationManager::instance();
+    const vdx::CurrentOperator *a = vdx::currentOperator();
     if (!a || !a->isLoggedIn())
         return false;
     bool found = false;
@@ -125,7 +125,7 @@ QString User::getResetCode() const
 int User::remainingResetTries() const
 {
     QMutexLocker lock(&g_triesMutex);
-    return qMax(0, kResetTries - SettingsManager::failedResetTries(id()));
+    return qMax(0, kResetTries - vdx::failedResetTries(id()));
 }
 
 bool User::resetPassword(const QString &resetCode, const QString &password)
@@ -143,10 +143,10 @@ bool User::resetPassword(const QString &resetCode, const QString &password)
     int tries = 0;
     {
         QMutexLocker lock(&g_triesMutex);
-        tries = SettingsManager::failedResetTries(id());
+        tries = vdx::failedResetTries(id());
         if (tries >= kResetTries)
             return false;
-        if (!SettingsManager::setFailedResetTries(id(), tries + 1)) {
+        if (!vdx::setFailedResetTries(id(), tries + 1)) {
             qWarning() << "Reset refused: the try could not be recorded in the advanced settings";
             return false;
         }
@@ -161,14 +161,14 @@ bool User::resetPassword(const QString &resetCode, const QString &password)
                                        QStringLiteral("User::resetPassword()"));
     // The right code costs no try, whether or not the new password could be stored.
     QMutexLocker lock(&g_triesMutex);
-    SettingsManager::setFailedResetTries(id(), written ? 0 : tries);
+    vdx::setFailedResetTries(id(), written ? 0 : tries);
     return written;
 }
 
 bool User::createFirstAdminUser(const QString &firstName, const QString &lastName, const QString &username,
                                 const QString &password, const QString &hint)
 {
-    const AuthenticationManager *a = AuthenticationManager::instance();
+    const vdx::CurrentOperator *a = vdx::currentOperator();
     if (!a || a->isUserAccountPresent() || id() != -1)
         return false;
     // One transaction: a failure at any step leaves no operator behind, so

@@ -1,8 +1,7 @@
 #include "model/vdxmodel.h"
 
+#include "model/currentoperator.h"
 #include "model/storedvalue.h"
-
-#include "services/authenticationmanager.h"
 #include "storage/database.h"
 
 #include <QDebug>
@@ -16,13 +15,13 @@ namespace {
 
 bool mayRead()
 {
-    const AuthenticationManager *auth = AuthenticationManager::instance();
+    const vdx::CurrentOperator *auth = vdx::currentOperator();
     return auth && auth->canReadArchives();
 }
 
 bool mayWrite()
 {
-    const AuthenticationManager *auth = AuthenticationManager::instance();
+    const vdx::CurrentOperator *auth = vdx::currentOperator();
     return auth && auth->canWriteArchives();
 }
 

@@ -8,6 +8,18 @@
 
 #include <atomic>
 
+namespace {
+
+// How the model finds the document factory of a plug-in object it is handed.
+const vdx::StudyDocumentFactory *pluginDocumentFactory(QObject *object)
+{
+    return static_cast<VDXPluginInterface *>(object->qt_metacast(StudyEntity::kPluginIid));
+}
+
+const bool kDocumentFactoryLookupSet = (vdx::setStudyDocumentFactoryLookup(&pluginDocumentFactory), true);
+
+} // namespace
+
 ComputationWorker::ComputationWorker(QObject *parent) : QObject(parent) {}
 
 void ComputationWorker::analyzeFrame(cv::Mat frame, double timestamp, bool bValid)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/studydocumentfactory.h"
 #include "plugin/framebgra.h"
 #include "vdxcommon_global.h"
 
@@ -50,8 +51,9 @@ public slots:
     void analyzeFrame(cv::Mat frame, double timestamp, bool bValid);
 };
 
-// Base of every analysis plug-in object.
-class VDX_COMMON_EXPORT VDXPluginInterface : public QObject
+// Base of every analysis plug-in object; it is the model's factory of the
+// plug-in's documents.
+class VDX_COMMON_EXPORT VDXPluginInterface : public QObject, public vdx::StudyDocumentFactory
 {
     Q_OBJECT
     Q_MOC_INCLUDE("model/studyentity.h")

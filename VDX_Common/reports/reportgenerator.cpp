@@ -1,6 +1,6 @@
 #include "reports/reportgenerator.h"
 
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "storage/datadirs.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "reports/reportgenerator.h"
 
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -3,8 +3,8 @@
 #include "model/archiveaccess.h"
 #include "model/passwordhash.h"
 #include "model/user.h"
-#include "services/configmap.h"
 #include "services/settingsmanager.h"
+#include "storage/configmap.h"
 #include "storage/database.h"
 
 #include <QDebug>
@@ -34,6 +34,8 @@ AuthenticationManager::AuthenticationManager(QObject *parent) : QObject(parent),
 
 AuthenticationManager::~AuthenticationManager()
 {
+    if (vdx::currentOperator() == this)
+        vdx::setCurrentOperator(nullptr);
     if (g_auth == this)
         g_auth = nullptr;
 }
@@ -42,6 +44,7 @@ void AuthenticationManager::init(QObject *parent, QQmlContext *context)
 {
     uninit();
     g_auth = new AuthenticationManager(parent);
+    vdx::setCurrentOperator(g_auth);
     if (context)
         context->setContextProperty(QStringLiteral("authenticationManager"), g_auth);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/currentoperator.h"
 #include "vdxcommon_global.h"
 
 #include <QMutex>
@@ -14,8 +15,9 @@ class User;
 // Knows who is logged in and answers the permission questions the entities
 // ask before every load, save and removal. The logged operator is changed on
 // the GUI thread and read by jobs on the thread pool, hence the lock around
-// the copy of its id and rights.
-class VDX_COMMON_EXPORT AuthenticationManager : public QObject
+// the copy of its id and rights. It is the model's answer to who is logged
+// in from init() to uninit().
+class VDX_COMMON_EXPORT AuthenticationManager : public QObject, public vdx::CurrentOperator
 {
     Q_OBJECT
 public:
@@ -42,23 +44,23 @@ public:
     Q_INVOKABLE bool login(int id);
     Q_INVOKABLE void logout();
     Q_INVOKABLE bool isFirstLogin() const;
-    Q_INVOKABLE bool isUserAccountPresent() const;
+    Q_INVOKABLE bool isUserAccountPresent() const override;
     Q_INVOKABLE User *getAdminUser(const QString &username) const;
     Q_INVOKABLE QVariant usersList() const;
     Q_INVOKABLE QString getPasswordHint(const QString &username) const;
     Q_INVOKABLE User *getLoggedUser() const;
     Q_INVOKABLE QString username() const;
-    Q_INVOKABLE bool isLoggedIn() const;
-    Q_INVOKABLE bool isAdmin() const;
+    Q_INVOKABLE bool isLoggedIn() const override;
+    Q_INVOKABLE bool isAdmin() const override;
     Q_INVOKABLE bool isCurrentLogged(int id) const;
     Q_INVOKABLE bool isLoginUserAdmin(const QString &username) const;
     Q_INVOKABLE bool canEditSettings() const;
-    Q_INVOKABLE bool canReadArchives() const;
-    Q_INVOKABLE bool canWriteArchives() const;
+    Q_INVOKABLE bool canReadArchives() const override;
+    Q_INVOKABLE bool canWriteArchives() const override;
 
     QStringList lastLogins() const;
     QStringList activeOperators() const;
-    int loggedOperatorId() const;
+    int loggedOperatorId() const override;
     quint32 loggedPermissions() const;
 
 private:

@@ -2,9 +2,10 @@
 
 #include "services/authenticationmanager.h"
 
-#include "core/version.h"
-#include "services/configmap.h"
+#include "model/resettries.h"
+#include "storage/configmap.h"
 #include "storage/datadirs.h"
+#include "storage/version.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -66,6 +67,10 @@ bool writeSettings(const QString &path, const QVariantMap &settings)
 const char kResetFailuresKey[] = "password_reset_failures";
 
 } // namespace
+
+// The model counts failed support resets through these.
+const bool kResetTriesStoreSet =
+    (vdx::setFailedResetTriesStore(&SettingsManager::failedResetTries, &SettingsManager::setFailedResetTries), true);
 
 SettingsManager::SettingsManager(QObject *parent) : QObject(parent) {}
 

@@ -1,7 +1,7 @@
 #include "solverclient/halvexclient.h"
 
-#include "services/configmap.h"
 #include "solverclient/halvexserver.h"
+#include "storage/configmap.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 
 #include "storage/database.h"
 
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "storage/datadirs.h"
 #include "storage/documentfiles.h"
 #include "storage/fileops.h"

@@ -2,7 +2,7 @@
 #include "storage/fileops.h"
 #include "storage/storage_p.h"
 
-#include "core/version.h"
+#include "storage/version.h"
 
 #include <QDateTime>
 #include <QDebug>

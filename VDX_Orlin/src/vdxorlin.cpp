@@ -4,17 +4,13 @@
 #include "vdxfmddocumentgtn.h"
 
 #include "model/studyentity.h"
-#include "storage/datadirs.h"
+#include "plugin/pluginsettings.h"
 
-#include <QDataStream>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QMetaType>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QSaveFile>
-
 
 namespace {
 
@@ -85,46 +81,19 @@ QList<QString> VDXOrlin::getPluginDocumentFriendlyTypes() const
 
 QString VDXOrlin::settingsFilePath()
 {
-    return storage::getDataDirPath() + QDir::separator() + QStringLiteral("Orlin_5.cfg");
+    return vdx::pluginSettingsPath(QStringLiteral("Orlin_5.cfg"));
 }
 
 QVariantMap VDXOrlin::getPluginSettings() const
 {
-    QVariantMap map;
-    QFile file(settingsFilePath());
-    if (file.open(QIODevice::ReadOnly)) {
-        QDataStream in(&file);
-        in >> map;
-        if (in.status() != QDataStream::Ok)
-            map.clear();
-    }
-    bool added = false;
-    const QVariantMap defaults = defaultSettings();
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
-        if (!map.contains(it.key())) {
-            map.insert(it.key(), it.value());
-            added = true;
-        }
-    }
-    if (added)
-        map.insert(kVersionKey, QStringLiteral("5.0"));
-    return map;
+    return vdx::readPluginSettings(settingsFilePath(), defaultSettings(), QStringLiteral("5.0"));
 }
 
 bool VDXOrlin::setPluginSettings(const QVariantMap &settings)
 {
     if (settings.value(kPluginKey).toString() != getPluginCode())
         return false;
-    // Written aside and moved into place, so a failed write keeps the old file.
-    const QString path = settingsFilePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out << settings;
-    if (out.status() != QDataStream::Ok || !file.commit())
+    if (!vdx::writePluginSettings(settingsFilePath(), settings))
         return false;
     emit settingsChanged();
     return true;

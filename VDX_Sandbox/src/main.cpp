@@ -8,10 +8,10 @@
 #include "startup.h"
 #include "vdxinit.h"
 
+#include "model/stringsmanager.h"
 #include "services/authenticationmanager.h"
 #include "services/profilingmanager.h"
 #include "services/settingsmanager.h"
-#include "services/stringsmanager.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"

@@ -1,10 +1,10 @@
 #include "pluginmanager.h"
 
 #include "model/storedvalue.h"
+#include "model/stringsmanager.h"
 #include "model/studyentity.h"
 #include "plugin/exchangeentry.h"
 #include "plugin/vdxplugininterface.h"
-#include "services/stringsmanager.h"
 #include "storage/database.h"
 
 #include <QCoreApplication>

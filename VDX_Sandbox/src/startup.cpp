@@ -1,7 +1,7 @@
 #include "startup.h"
 
+#include "model/stringsmanager.h"
 #include "services/settingsmanager.h"
-#include "services/stringsmanager.h"
 
 #include <QApplication>
 #include <QDebug>

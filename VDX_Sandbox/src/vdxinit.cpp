@@ -1,9 +1,9 @@
 #include "vdxinit.h"
 
 #include "core/vdx_common.h"
-#include "core/version.h"
 #include "services/authenticationmanager.h"
 #include "services/settingsmanager.h"
+#include "storage/version.h"
 
 #include <QDebug>
 #include <QQmlApplicationEngine>

@@ -3,17 +3,13 @@
 
 #include "vdxtamsel.h"
 
-#include "storage/datadirs.h"
+#include "plugin/pluginsettings.h"
 
-#include <QDataStream>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 QString VDXTamsel::settingsFilePath()
 {
-    return storage::getDataDirPath() + QDir::separator() + QStringLiteral("Tamsel_5.cfg");
+    return vdx::pluginSettingsPath(QStringLiteral("Tamsel_5.cfg"));
 }
 
 QVariantMap VDXTamsel::defaultSettings()
@@ -29,38 +25,12 @@ QVariantMap VDXTamsel::defaultSettings()
 QVariantMap VDXTamsel::getPluginSettings() const
 {
     const QVariantMap defaults = defaultSettings();
-    QFile file(settingsFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return defaults;
-
-    QVariantMap settings;
-    QDataStream in(&file);
-    in >> settings;
-    if (in.status() != QDataStream::Ok)
-        settings.clear();
-    file.close();
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
-        if (!settings.contains(it.key())) {
-            settings.insert(it.key(), it.value());
-            settings.insert(QStringLiteral("version"), defaults.value(QStringLiteral("version")));
-        }
-    }
-    return settings;
+    return vdx::readPluginSettings(settingsFilePath(), defaults, defaults.value(QStringLiteral("version")).toString());
 }
 
 bool VDXTamsel::setPluginSettings(const QVariantMap &settings)
 {
-    // Written beside the old file and renamed over it, so a failed write
-    // never leaves a truncated file behind.
-    const QString path = settingsFilePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out << settings;
-    if (out.status() != QDataStream::Ok || !file.commit())
+    if (!vdx::writePluginSettings(settingsFilePath(), settings))
         return false;
     emit settingsChanged();
     return true;

@@ -39,9 +39,4 @@ QString pressureText(int value, const QString &missing, bool reportRule);
 // and with "EXPORT_DOPPLER_ENVELOPE" on the Doppler envelope.
 QString timeSeriesSection(const FmdValues &v, char sep);
 
-// Reads an older exchange stream: one variant per stored property in
-// meta-object order, leaving out the names an older writer did not write.
-// False at the first stream error.
-bool importSkipping(QObject *object, QDataStream &in, const QSet<QString> &skip);
-
 } // namespace fmdexports

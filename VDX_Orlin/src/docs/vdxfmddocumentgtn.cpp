@@ -7,6 +7,7 @@
 #include "documentnumbers.h"
 #include "handofffile.h"
 #include "model/csvtext.h"
+#include "model/storedvalue.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -72,12 +73,12 @@ VDXFMDDocumentGTN::~VDXFMDDocumentGTN() = default;
 bool VDXFMDDocumentGTN::importVersion(QDataStream &in, int storedVersion)
 {
     if (storedVersion == 1) {
-        static const QSet<QString> skip = {
+        static const QSet<QByteArray> skip = {
             "id_vdx", "creator_id", "last_modifier_id", "picture", "notes", "calibrationLines",
             "dopplerX_CalibrationLines", "dopplerY_CalibrationLines", "calibrationValue", "calibrationValueDopplerX",
             "calibrationValueDopplerY", "velocityMax", "velocityMin", "velocityEd", "pwVelBuffer", "pwVelStartTime",
             "pwVelEndTime", "edPeakPointsDoppler"};
-        if (!fmdexports::importSkipping(this, in, skip))
+        if (!vdx::readStoredProperties(in, this, skip))
             return false;
         m.calibrationValue = m.calibrationValueDopplerX = m.calibrationValueDopplerY = FmdValues::kMissing;
         return true;
@@ -85,9 +86,9 @@ bool VDXFMDDocumentGTN::importVersion(QDataStream &in, int storedVersion)
     if (storedVersion == 2) {
         // Written in the Qt 5.12 stream format; the stream stays in it.
         in.setVersion(QDataStream::Qt_5_12);
-        static const QSet<QString> skip = {"selected",     "velocityMax",    "velocityMin",  "velocityEd",
+        static const QSet<QByteArray> skip = {"selected",     "velocityMax",    "velocityMin",  "velocityEd",
                                            "pwVelBuffer",  "pwVelStartTime", "pwVelEndTime", "edPeakPointsDoppler"};
-        return fmdexports::importSkipping(this, in, skip);
+        return vdx::readStoredProperties(in, this, skip);
     }
     return VDXModel::importVersion(in, storedVersion);
 }

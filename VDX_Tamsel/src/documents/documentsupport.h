@@ -21,12 +21,6 @@ bool assign(T &member, const T &value)
     return true;
 }
 
-// Reader of an older exchange stream: one variant per stored property of the
-// object, in meta-object order from objectName on, except the `absent` ones;
-// false at the first read that fails (the properties read before keep their
-// new values).
-bool readStoredProperties(QDataStream &in, QObject *object, const QSet<QByteArray> &absent);
-
 // Saves a frame with the format its file name gives (the documents' own
 // study pictures); false when it cannot be written.
 bool saveDocumentImage(const QImage &image, const QString &path);

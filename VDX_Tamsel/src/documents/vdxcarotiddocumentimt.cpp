@@ -4,6 +4,7 @@
 #include "documentsupport.h"
 #include "handofffile.h"
 #include "model/csvtext.h"
+#include "model/storedvalue.h"
 
 #include <QDebug>
 
@@ -65,7 +66,7 @@ bool VDXCarotidDocumentIMT::importVersion(QDataStream &in, int version)
         "dopplerY_CalibrationLineP1", "dopplerY_CalibrationLogicalLength", "dopplerY_CalibrationValue",
         "pointsDoppler", "posPeakPointsDoppler", "negPeakPointsDoppler", "edPeakPointsDoppler", "zeroline",
         "updateline"};
-    if (!vdx::carotid::readStoredProperties(in, this, kAbsent))
+    if (!vdx::readStoredProperties(in, this, kAbsent))
         return false;
     setDopplerEnabled(false);
     return true;

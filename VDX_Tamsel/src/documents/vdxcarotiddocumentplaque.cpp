@@ -4,6 +4,7 @@
 #include "documentsupport.h"
 #include "handofffile.h"
 #include "model/csvtext.h"
+#include "model/storedvalue.h"
 
 #include <QDebug>
 
@@ -75,7 +76,7 @@ bool VDXCarotidDocumentPlaque::importVersion(QDataStream &in, int version)
     if (version != 1)
         return false;
     in.setVersion(QDataStream::Qt_5_12);
-    return vdx::carotid::readStoredProperties(in, this, {"selected"});
+    return vdx::readStoredProperties(in, this, {"selected"});
 }
 
 QList<PlaqueData> VDXCarotidDocumentPlaque::plaqueList() const

@@ -1,6 +1,7 @@
 #include "vdxcarotiddocumentstiffnessandimt.h"
 
 #include "documentsupport.h"
+#include "model/storedvalue.h"
 
 #include <QDebug>
 
@@ -105,7 +106,7 @@ bool VDXCarotidDocumentStiffnessAndIMT::importVersion(QDataStream &in, int versi
         "negPeakPointsDoppler", "edPeakPointsDoppler", "updateLines", "zeroLines"};
     const double missing = VDXModel::nullValue();
     if (version == 1) {
-        if (!vdx::carotid::readStoredProperties(in, this, kAbsentV1))
+        if (!vdx::readStoredProperties(in, this, kAbsentV1))
             return false;
         setCalibrationValue(missing);
         setMaxImt(missing);
@@ -116,7 +117,7 @@ bool VDXCarotidDocumentStiffnessAndIMT::importVersion(QDataStream &in, int versi
     }
     if (version == 2) {
         in.setVersion(QDataStream::Qt_5_12);
-        if (!vdx::carotid::readStoredProperties(in, this, kAbsentV2))
+        if (!vdx::readStoredProperties(in, this, kAbsentV2))
             return false;
         setDopplerEnabled(false);
         setCalibrationValueDopplerX(missing);

@@ -7,7 +7,7 @@
 #include "acquisition/clariusprobe.h"
 #include "acquisition/intersonprobe.h"
 #include "acquisition/probemanager.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include "clarius/castsim.h"
 #include "interson/interson.h"

@@ -5,7 +5,7 @@
 
 #include "acquisition/probeprocessor.h"
 #include "acquisition/telemedprobe.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "../../../tests/VDX_Common/fakes/frameplugin.h"
 
 #include "telemed/telemedsim.h"

@@ -7,7 +7,7 @@
 #include "acquisition/acquisitionregistration.h"
 #include "acquisition/mdkplayer.h"
 #include "playertools.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "video/mdkencoder.h"
 #include "video/videoregistration.h"
 

@@ -7,7 +7,7 @@
 #include "acquisition/grabberdevice.h"
 #include "acquisition/mdkplayer.h"
 #include "acquisition/mdkplayer_p.h"
-#include "acquisition/viewportzoom.h"
+#include "graphics/viewportzoom.h"
 #include "logcapture.h"
 #include "playertools.h"
 #include "video/mdkencoder.h"

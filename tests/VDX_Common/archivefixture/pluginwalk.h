@@ -7,10 +7,10 @@
 
 #include "archivefixture.h"
 #include "core/vdx_common.h"
+#include "model/stringsmanager.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
 #include "plugin/vdxplugininterface.h"
-#include "services/stringsmanager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/vdx_common.h"
 #include "acquisition/grabbermanager.h"
-#include "core/version.h"
+#include "storage/version.h"
 #include "reports/pictureprovider.h"
 #include "services/authenticationmanager.h"
 #include "services/settingsmanager.h"

@@ -5,10 +5,10 @@
 #include "model/listfilters.h"
 #include "model/patient.h"
 #include "model/protocol.h"
+#include "model/stringsmanager.h"
 #include "model/studyentity.h"
 #include "model/tag.h"
 #include "model/user.h"
-#include "services/stringsmanager.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

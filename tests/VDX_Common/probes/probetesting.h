@@ -3,7 +3,7 @@
 // Plugs the simulated scanner in (or leaves it out) through the installation
 // switch, as an installation's "config.json" would.
 
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "../storage/testsupport.h"
 
 #include "reports/reportgenerator.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "../storage/testsupport.h"
 #include "services/authenticationmanager.h"
-#include "services/configmap.h"
 #include "services/settingsmanager.h"
+#include "storage/configmap.h"
 
 #include <QtTest>
 

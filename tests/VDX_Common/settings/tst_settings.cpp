@@ -1,5 +1,5 @@
 #include "../archivefixture/archivefixture.h"
-#include "services/stringsmanager.h"
+#include "model/stringsmanager.h"
 
 // User settings files, recently used values, identity texts, friendly names.
 class TestSettings : public QObject

@@ -2,7 +2,7 @@
 
 // Small fixtures shared by the library's storage, model and service tests.
 
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
 

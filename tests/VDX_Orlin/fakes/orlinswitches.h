@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -12,8 +12,8 @@
 
 #include "graphics/roi_rectangle.h"
 #include "model/studyentity.h"
-#include "services/configmap.h"
 #include "services/profilingmanager.h"
+#include "storage/configmap.h"
 #include "storage/datadirs.h"
 
 #include <QJsonDocument>

@@ -13,7 +13,7 @@
 #include "model/studydocument.h"
 #include "model/studyentity.h"
 #include "model/studyfile.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "storage/datadirs.h"
 #include "vdxfmddocumentfmd.h"
 #include "vdxfmddocumentgtn.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/framebgra.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -8,7 +8,7 @@
 #include "documentregistration.h"
 #include "handofffile.h"
 #include "model/patient.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 #include "vdxcarotiddocumentimt.h"
 #include "vdxcarotiddocumentplaque.h"
 #include "vdxcarotiddocumentstiffnessandimt.h"

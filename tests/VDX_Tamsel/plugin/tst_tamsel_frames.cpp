@@ -15,7 +15,7 @@
 #include "graphics/roi_rectangle.h"
 #include "model/studyentity.h"
 #include "model/vdxmodel.h"
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

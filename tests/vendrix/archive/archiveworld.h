@@ -13,9 +13,9 @@
 #include "model/institute.h"
 #include "model/patient.h"
 #include "model/protocol.h"
+#include "model/stringsmanager.h"
 #include "model/studyentity.h"
 #include "model/tag.h"
-#include "services/stringsmanager.h"
 #include "storage/database.h"
 
 #include <QtQml/QQmlContext>

@@ -2,9 +2,9 @@
 
 #include "../../VDX_Common/archivefixture/archivefixture.h"
 #include "../../VDX_Common/model/hostilerecords.h"
+#include "model/stringsmanager.h"
 #include "model/studyentity.h"
 #include "plugin/vdxplugininterface.h"
-#include "services/stringsmanager.h"
 
 #include <QApplication>
 #include <QMetaProperty>

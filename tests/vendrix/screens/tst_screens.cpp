@@ -6,10 +6,10 @@
 #include "shelltest.h"
 
 #include "core/vdx_common.h"
+#include "model/stringsmanager.h"
 #include "services/authenticationmanager.h"
 #include "services/profilingmanager.h"
 #include "services/settingsmanager.h"
-#include "services/stringsmanager.h"
 #include "storage/datadirs.h"
 
 #include <QtQuickTest/quicktest.h>

@@ -15,8 +15,8 @@
 #include "model/tag.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
-#include "services/configmap.h"
-#include "services/stringsmanager.h"
+#include "storage/configmap.h"
+#include "model/stringsmanager.h"
 #include "video/mediatools.h"
 
 #include <QtQml/QQmlContext>

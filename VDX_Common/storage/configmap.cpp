@@ -1,4 +1,4 @@
-#include "services/configmap.h"
+#include "storage/configmap.h"
 
 #include <QDebug>
 #include <QFile>

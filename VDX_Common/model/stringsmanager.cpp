@@ -1,4 +1,4 @@
-#include "services/stringsmanager.h"
+#include "model/stringsmanager.h"
 
 #include <QQmlContext>
 

@@ -1,4 +1,6 @@
 // A document's CSV and TSV result exports, its merge row and its PDF report.
+// They sit with the reports rather than the model: they read the
+// installation's serial number and run the report generator.
 
 #include "model/studydocument.h"
 

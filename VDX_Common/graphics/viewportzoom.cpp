@@ -1,4 +1,4 @@
-#include "acquisition/viewportzoom.h"
+#include "graphics/viewportzoom.h"
 
 QRectF ViewportZoom::sourceRect(double itemWidth, double itemHeight, double imageWidth,
                                 double imageHeight, double& marginLeft, double& marginRight,

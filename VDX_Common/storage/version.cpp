@@ -1,4 +1,4 @@
-#include "core/version.h"
+#include "storage/version.h"
 
 namespace vdx {
 

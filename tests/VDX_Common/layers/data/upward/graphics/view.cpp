@@ -1,0 +1,3 @@
+#include "graphics/view.h"
+#include "model/entity.h"
+#include "video/clip.h"

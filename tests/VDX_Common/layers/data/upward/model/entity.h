@@ -1,0 +1,4 @@
+#pragma once
+
+#include "storage/leaf.h"
+#include <QString>
