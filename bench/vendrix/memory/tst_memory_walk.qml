@@ -127,11 +127,15 @@ RoadCase {
         var table = object(archive, "tableEntities_studies")
         tryVerify(function() { return studyRow(studyId) >= 0 }, 5000, "study " + studyId + " not listed")
         var row = studyRow(studyId)
-        // The walk's studies push it down the list, out of sight.
-        table.table.positionViewAtRow(row, TableView.Contain)
-        table.table.forceLayout()
-        var cell = table.table.itemAtCell(Qt.point(1, row))
-        verify(cell !== null, "row " + row + " not laid out")
+        // The walk's studies push it down the list, out of sight; the view
+        // lays the row out once it has moved there.
+        var cell = null
+        tryVerify(function() {
+            table.table.positionViewAtRow(row, TableView.Contain)
+            table.table.forceLayout()
+            cell = table.table.itemAtCell(Qt.point(1, row))
+            return cell !== null
+        }, 10000, "row " + row + " not laid out")
         mouseDoubleClickSequence(cell)
         tryVerify(function() { return table.singleStudy && table.singleStudy.opened }, 10000)
         var popup = table.singleStudy

@@ -1,6 +1,7 @@
 #include "../fakes/testplugin.h"
 
 #include "model/studyentity.h"
+#include "model/studyfile.h"
 
 #include <QSignalSpy>
 #include <QThread>
