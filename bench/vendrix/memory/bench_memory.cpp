@@ -12,9 +12,9 @@
 // The same walk under the leak checker, from a build tree of its own:
 //   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVDX_SANITIZE=address
 //   cmake --build build-asan --target bench_memory
-//   xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb VDX_BENCH_ROUNDS=2 \
-//     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=bench/vendrix/memory/lsan.supp \
-//     build-asan/bench/bin/bench_memory
+//   xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb VDX_BENCH_ROUNDS=2
+//     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=bench/vendrix/memory/lsan.supp
+//     build-asan/bench/bin/bench_memory   (one command line)
 // lsan.supp lists what the libraries below the suite keep for the process.
 #include "objectcensus.h"
 #include "roadsetup.h"
