@@ -82,20 +82,30 @@ const ImageBGRA VDXPluginInterface::cvMatToImageBGRA(const cv::Mat &mat)
     return ImageBGRA(reinterpret_cast<int *>(mat.data), cv::Size(mat.cols, mat.rows), int(mat.step[0]));
 }
 
+StudyEntity *VDXPluginInterface::currentStudy() const { return m_currentStudy; }
+
+StudyFile *VDXPluginInterface::currentStudyFile() const { return m_currentStudyFile; }
+
 void VDXPluginInterface::setCurrentStudy(StudyEntity *study)
 {
     if (study == m_currentStudy)
         return;
     if (m_currentStudy && m_currentStudy->parent() == this)
         m_currentStudy->setParent(nullptr);
-    if (study)
+    disconnect(m_studyGone);
+    if (study) {
         study->setParent(this);
+        m_studyGone = connect(study, &QObject::destroyed, this, &VDXPluginInterface::currentStudyChanged);
+    }
     m_currentStudy = study;
     emit currentStudyChanged();
 }
 
 void VDXPluginInterface::setCurrentStudyFile(StudyFile *file)
 {
+    disconnect(m_fileGone);
+    if (file)
+        m_fileGone = connect(file, &QObject::destroyed, this, &VDXPluginInterface::currentStudyFileChanged);
     m_currentStudyFile = file;
     emit currentStudyFileChanged();
 }

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QUrl>
@@ -123,9 +124,9 @@ public:
     void generateReport(QString pdfPath, QString templatePath, QString stylePath, QString imgPath, QDir &tempDir,
                         const QMap<QString, QVariant> &fields);
 
-    StudyEntity *currentStudy() const { return m_currentStudy; }
+    StudyEntity *currentStudy() const;
     void setCurrentStudy(StudyEntity *study);
-    StudyFile *currentStudyFile() const { return m_currentStudyFile; }
+    StudyFile *currentStudyFile() const;
     void setCurrentStudyFile(StudyFile *file);
     int currentReviewDocId() const { return m_currentReviewDocId; }
     void setCurrentReviewDocId(int id);
@@ -200,8 +201,13 @@ private:
 
     QHash<QFutureWatcherBase *, std::function<void()>> m_pendingJobs;
     mutable QMutex m_frameLock;
-    StudyEntity *m_currentStudy = nullptr;
-    StudyFile *m_currentStudyFile = nullptr;
+    // Guarded: a study let go of is the QML side's again, and its collector
+    // may delete it, and the current file with it; the plug-in then reads
+    // null, never a freed object.
+    QPointer<StudyEntity> m_currentStudy;
+    QPointer<StudyFile> m_currentStudyFile;
+    QMetaObject::Connection m_studyGone;
+    QMetaObject::Connection m_fileGone;
     int m_currentReviewDocId = -1;
 };
 

@@ -695,6 +695,9 @@ FMD_AnalysisSetup {
     Component.onDestruction: {
         if (enableKeyboardNavigation || enableAccessibility)
             focusManager.popGroups()
+        // What the trackers hold of this study (diameter and Doppler
+        // buffers) goes with the screen; the next screen starts afresh anyway.
+        FMD.resetProcessing()
     }
 
     FMD_AlertSound { id: alertSoundItem }

@@ -65,6 +65,9 @@ Item {
             console.log("single study popup error", component.errorString())
             return
         }
+        // Made for this opening only: once closed it goes, and with it its
+        // study view, the study objects it loaded and its player.
+        popup.closed.connect(function() { popup.destroy() })
         singleStudy = popup
         popup.open()
         popup.reloadStudy()
@@ -122,6 +125,12 @@ Item {
             }
             studyOpen = false
         }
+    }
+
+    // The popup lives in this table's context: it cannot outlive it.
+    Component.onDestruction: {
+        if (singleStudy)
+            singleStudy.destroy()
     }
 
     Component {

@@ -230,7 +230,12 @@ ApplicationWindow {
                 if (status === Loader.Error)
                     console.warn("Screen", source, "could not be loaded")
             }
-            onLoaded: console.log("Screen loaded:", source)
+            onLoaded: {
+                console.log("Screen loaded:", source)
+                // What the replaced screen held goes back to the system.
+                if (typeof memoryRelease !== "undefined")
+                    memoryRelease.releaseSoon()
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 // which they were connected (lock, library, plug-in manager).
 
 #include "instancelock.h"
+#include "memoryrelease.h"
 #include "pluginmanager.h"
 #include "quitsignals.h"
 #include "startup.h"
@@ -84,6 +85,7 @@ int main(int argc, char *argv[])
     auto *plugins = new PluginManager(context);
     engine->addImageProvider(QStringLiteral("plugins"), plugins);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, plugins, &PluginManager::unloadPlugins);
+    new MemoryRelease(engine);
 
     engine->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
     engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));

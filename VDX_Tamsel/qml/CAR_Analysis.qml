@@ -981,6 +981,9 @@ CAR_AnalysisDocuments {
         // The scanner is handed back, so the next screen can open it.
         if (probePanel)
             probePanel.release()
+        // What the trackers hold of this study (contours, histories, Doppler
+        // buffers) goes with the screen; the next screen starts afresh anyway.
+        CAR.resetProcessing()
     }
 
     Component.onCompleted: {

@@ -1,6 +1,7 @@
 #include "../fakes/testplugin.h"
 
 #include "model/studyentity.h"
+#include "model/studyfile.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -16,6 +17,7 @@ private slots:
     void cvMatView();
     void roiKeepsItsOwnColumnsAndStride();
     void currentStudyOwnership();
+    void deletedStudyAndFileReadNull();
     void reviewDocAndFileSignals();
     void workerWithoutPlugin();
     void lastFrame();
@@ -108,6 +110,40 @@ void TestPluginBase::currentStudyOwnership()
     QCOMPARE(study->parent(), nullptr);
     QCOMPARE(changed.count(), 2);
     delete study;
+}
+
+// A study the plug-in let go of is the QML side's to collect, its files with
+// it; the plug-in must then read null, not a freed object, and tell its
+// watchers. The same when its current study itself is destroyed.
+void TestPluginBase::deletedStudyAndFileReadNull()
+{
+    TestPlugin plugin;
+    auto *former = new StudyEntity;
+    plugin.setCurrentStudy(former);
+    plugin.setCurrentStudyFile(former->createStudyFile(QStringLiteral("clip.mp4")));
+    QVERIFY(plugin.currentStudyFile());
+    auto *next = new StudyEntity;
+    plugin.setCurrentStudy(next);
+    QSignalSpy fileChanged(&plugin, &VDXPluginInterface::currentStudyFileChanged);
+    delete former;
+    QCOMPARE(plugin.currentStudyFile(), nullptr);
+    QCOMPARE(fileChanged.count(), 1);
+
+    QSignalSpy studyChanged(&plugin, &VDXPluginInterface::currentStudyChanged);
+    delete next;
+    QCOMPARE(plugin.currentStudy(), nullptr);
+    QCOMPARE(studyChanged.count(), 1);
+    // A study set after that is taken as usual, and an earlier file set
+    // again is no longer watched once replaced.
+    auto *third = new StudyEntity;
+    plugin.setCurrentStudy(third);
+    StudyFile *kept = third->createStudyFile(QStringLiteral("kept.mp4"));
+    plugin.setCurrentStudyFile(kept);
+    plugin.setCurrentStudyFile(nullptr);
+    fileChanged.clear();
+    delete kept;
+    QCOMPARE(fileChanged.count(), 0);
+    QCOMPARE(third->parent(), &plugin);
 }
 
 void TestPluginBase::reviewDocAndFileSignals()

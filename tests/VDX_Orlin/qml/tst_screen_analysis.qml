@@ -7,8 +7,9 @@ import "doubles"
 // The FMD analysis screen over the scripted plug-in object: the start in the
 // FMD kind and the kind switch, the intake of result maps, the pulsed-wave
 // buffers on a seek, the phase sounds and the automatic end of a live
-// recording, the set-up steps, the timeline totals, and a save without a
-// study. The player has no source here; the walk plays a real video.
+// recording, the set-up steps, the timeline totals, a save without a study,
+// and the plug-in reset when the screen goes. The player has no source
+// here; the walk plays a real video.
 TestHost {
     id: host
     width: 1600
@@ -54,6 +55,14 @@ TestHost {
         }
 
         function cleanup() { loader.source = "" }
+
+        // What the plug-in's trackers hold of the study goes with the screen.
+        function test_leavingResetsThePlugin() {
+            open("VIDEOFILE")
+            const resets = FMD.resets
+            loader.source = ""
+            compare(FMD.resets, resets + 1)
+        }
 
         function test_startsInFmdKind() {
             const screen = open("VIDEOFILE")

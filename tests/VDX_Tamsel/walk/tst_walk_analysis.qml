@@ -6,7 +6,8 @@ import "../../../VDX_Sandbox/qml"
 // The main road over the real plug-in object: a study is created from a
 // phantom clip, the analysis screen opens on it as the host loads it, the
 // calibration and the ROI are set, the clip is analysed from Start to its end,
-// the stiffness document is saved and found again in the archive.
+// the stiffness document is saved and found again in the archive; leaving
+// the screen resets the plug-in's trackers.
 Item {
     id: host
     width: 1600
@@ -252,8 +253,12 @@ Item {
             compare(screen.tagsManager.documentType, "IMT")
             screen.tagsManager.close()
 
+            // The trackers' hold on the study (the last frame's walls among
+            // it) goes with the screen.
+            verify(CAR.carotidResults.contourLI.length > 0, "no walls tracked")
             mouseClick(findNamed(screen, "homeButton"))
             compare(host.leaveCount, 2)
+            compare(CAR.carotidResults.contourLI.length, 0)
 
             // The stiffness document analysed again: the screen opens on its
             // kind with the calibration and ROI recorded nearest to the start time.

@@ -33,6 +33,17 @@ StudyHost {
         id: singleComponent
         SingleStudy {}
     }
+    Component {
+        id: studiesTableComponent
+        StudiesTable { width: 800; height: 300; model: studyFilter }
+    }
+    // Typed object properties read null once their object is gone.
+    QtObject {
+        id: gone
+        property QtObject popup
+        property QtObject view
+        property QtObject study
+    }
 
     TestCase {
         name: "StudyView"
@@ -515,6 +526,39 @@ StudyHost {
             verify(!buttons.reviewOpening)
             error.close()
             tryCompare(error, "visible", false)
+        }
+
+        // The studies table makes a popup per opening; a closed one goes, its
+        // study view and the study objects it loaded with it, and so does
+        // one still open when the table itself goes.
+        function test_studiesTablePopupGoes_data() {
+            return [{ tag: "closed", closeIt: true }, { tag: "its table goes", closeIt: false }]
+        }
+        function test_studiesTablePopupGoes(data) {
+            var studies = createTemporaryObject(studiesTableComponent, host)
+            verify(studies)
+            var row = rowOf(ids[0])
+            studies.openStudy(row)
+            var made = studies.singleStudy
+            verify(made)
+            tryCompare(made, "opened", true)
+            var shownView = findChild(made.contentItem, "viewEntity")
+            tryVerify(function() { return shownView.study !== null && shownView.study.id === ids[0] })
+            gone.popup = made
+            gone.view = shownView
+            gone.study = shownView.study
+            if (data.closeIt) {
+                made.close()
+                tryVerify(function() { return gone.popup === null }, 5000, "the closed popup is still there")
+                // Its closing steps ran before it went.
+                compare(tableDouble.selected[tableDouble.selected.length - 1], ids[0])
+                compare(studies.singleStudy, null)
+            } else {
+                studies.destroy()
+                tryVerify(function() { return gone.popup === null }, 5000, "the popup outlived its table")
+            }
+            compare(gone.view, null)
+            compare(gone.study, null)
         }
 
         function test_failedLoadKeepsShownStudy() {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QQmlEngine;
+
+// Gives what a closed screen freed back to the system. The allocator keeps
+// freed memory for its next requests, per thread: the decoding and analysis
+// threads of each screen leave whole frames and series behind, and over a
+// day of studies the program would keep the largest of every one of them.
+// The main window asks for a release whenever a screen has replaced another;
+// the script collector runs first, so that what only the closed screen's
+// scripts held goes too. Published as "memoryRelease" on the engine's root
+// context.
+class MemoryRelease : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MemoryRelease(QQmlEngine *engine);
+
+    // Once the events queued so far have run (the closed screen's deletion
+    // among them): collects the engine's garbage, then, once that is
+    // deleted too, hands the allocator's free pages back.
+    Q_INVOKABLE void releaseSoon();
+    // The allocator's free pages back to the system, at once.
+    static void handBack();
+
+private:
+    QQmlEngine *m_engine;
+    bool m_pending = false;
+};

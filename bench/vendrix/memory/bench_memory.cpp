@@ -1,0 +1,154 @@
+// Memory over a day's work in the program's real window: rounds of opening
+// a stored study, reviewing its document and closing it; a carotid study
+// made from a clip on the dashboard, acquired, saved, home; the same for
+// FMD from a DICOM clip (the walk is tst_memory_walk.qml, over the main-road
+// walks' steps). After each round it prints the resident size (VmRSS), what
+// the allocator holds in use and free, and the number of live QObjects; at
+// the end the growth from round 10 on, with the classes whose objects grew,
+// and the dashboard after the walk against before it. Run it under Xvfb at
+// the window's default size without a window manager:
+//   xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb bench_memory
+// 50 rounds (VDX_BENCH_ROUNDS sets another number; VDX_BENCH_SMOKE, 2).
+// The same walk under the leak checker, from a build tree of its own:
+//   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVDX_SANITIZE=address
+//   cmake --build build-asan --target bench_memory
+//   xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb VDX_BENCH_ROUNDS=2
+//     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=bench/vendrix/memory/lsan.supp
+//     build-asan/bench/bin/bench_memory   (one command line)
+// lsan.supp lists what the libraries below the suite keep for the process.
+#include "objectcensus.h"
+#include "roadsetup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+// The resident size in kB, as /proc/self/status tells it.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+class MemoryProbe : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MemoryProbe(QQmlEngine *engine) : QObject(engine), m_engine(engine) {}
+
+    Q_INVOKABLE int rounds() const
+    {
+        if (qEnvironmentVariableIsSet("VDX_BENCH_SMOKE"))
+            return 2;
+        bool ok = false;
+        const int n = qEnvironmentVariableIntValue("VDX_BENCH_ROUNDS", &ok);
+        return ok && n > 0 ? n : 50;
+    }
+
+    // What is gone once the event loop and the collector have run, then
+    // the figures: the resident size, the live objects, and what the
+    // allocator holds in use and free (kept for reuse, not handed back),
+    // which tells memory still held from memory freed but kept.
+    Q_INVOKABLE QVariantMap sample(const QString &label)
+    {
+        settle();
+        const qint64 rss = residentKb();
+        const qint64 objects = census::liveObjects();
+        const struct mallinfo2 heap = mallinfo2();
+        const double usedMb = double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+        const double freeMb = double(heap.fordblks) / (1024 * 1024);
+        std::printf("%-28s VmRSS %7.1f MB   malloc in use %7.1f MB, free kept %7.1f MB   live QObjects %7lld\n",
+                    qPrintable(label), rss / 1024.0, usedMb, freeMb, static_cast<long long>(objects));
+        std::fflush(stdout);
+        return {{QStringLiteral("rssKb"), rss}, {QStringLiteral("usedMb"), usedMb},
+                {QStringLiteral("objects"), objects}};
+    }
+
+    Q_INVOKABLE void markClasses()
+    {
+        settle();
+        m_marked = census::byClass();
+    }
+
+    // The classes with more live objects than at markClasses(), most first.
+    Q_INVOKABLE void printGrowth(int top)
+    {
+        settle();
+        const QHash<QString, qint64> now = census::byClass();
+        QList<QPair<qint64, QString>> grown;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            const qint64 more = it.value() - m_marked.value(it.key());
+            if (more > 0)
+                grown.append({more, it.key()});
+        }
+        std::sort(grown.begin(), grown.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::printf("classes grown since the mark: %lld\n", static_cast<long long>(grown.size()));
+        for (int i = 0; i < std::min<int>(top, grown.size()); ++i)
+            std::printf("  %+6lld %s\n", static_cast<long long>(grown.at(i).first), qPrintable(grown.at(i).second));
+        std::fflush(stdout);
+    }
+
+    Q_INVOKABLE void line(const QString &text) const
+    {
+        std::printf("%s\n", qPrintable(text));
+        std::fflush(stdout);
+    }
+
+private:
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            m_engine->collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QQmlEngine *m_engine;
+    QHash<QString, qint64> m_marked;
+};
+
+// The walk empties the data root of its HOME: it gets one of its own under
+// the build tree (or VDX_BENCH_HOME), never the user's.
+void useOwnHome()
+{
+    const QByteArray home = qEnvironmentVariableIsSet("VDX_BENCH_HOME") ? qgetenv("VDX_BENCH_HOME")
+                                                                         : QByteArray(VDX_BENCH_HOME);
+    QDir().mkpath(QString::fromLocal8Bit(home + "/runtime"));
+    QFile::setPermissions(QString::fromLocal8Bit(home + "/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", home);
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("XDG_RUNTIME_DIR", home + "/runtime");
+    if (!qEnvironmentVariableIsSet("VDX_ROAD_WORK"))
+        qputenv("VDX_ROAD_WORK", home + "/work");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    useOwnHome();
+    census::install();
+    return runRoads(argc, argv, "bench_memory", VDX_BENCH_DIR, [](QQmlEngine *engine) {
+        engine->rootContext()->setContextProperty(QStringLiteral("memoryProbe"), new MemoryProbe(engine));
+    });
+}
+
+#include "bench_memory.moc"

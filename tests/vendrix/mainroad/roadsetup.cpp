@@ -1,0 +1,75 @@
+#include "roadsetup.h"
+
+#include "memoryrelease.h"
+#include "pluginmanager.h"
+#include "roadfixture.h"
+#include "screenfit.h"
+#include "shelltest.h"
+#include "startup.h"
+
+#include "services/authenticationmanager.h"
+#include "services/profilingmanager.h"
+#include "services/settingsmanager.h"
+#include "model/stringsmanager.h"
+#include "storage/datadirs.h"
+#include "storage/log.h"
+
+#include <QtQuickTest/quicktest.h>
+#include <QApplication>
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+RoadSetup::RoadSetup() : m_init(nullptr) {}
+
+void RoadSetup::qmlEngineAvailable(QQmlEngine *engine)
+{
+    const QString dataRoot = appDataDirPath();
+    // A restart after a kill keeps what the killed run left.
+    if (qEnvironmentVariableIsEmpty("VDX_ROAD_RESTART"))
+        QDir(dataRoot).removeRecursively();
+    if (!QDir(dataRoot).exists() && !storage::createDataRoot())
+        qFatal("the data root %s cannot be made", qPrintable(dataRoot));
+    storage::initLog();
+    // After the log's own handler, so that both see every message.
+    ScreenFit::recordQmlMessages();
+    startup::logIdentity();
+    startup::applyFontAndStyle();
+    startup::installTranslation(m_translator, startup::systemLocale());
+
+    engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
+    QQmlContext *context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("htmlManual"), startup::manualUrl(startup::systemLocale().language));
+    StringsManager::init(qApp, context);
+    startup::addTagConversions();
+    SettingsManager::init(qApp, context);
+    ProfilingManager::init(qApp, context);
+    AuthenticationManager::init(qApp, context);
+    m_init.initAllModules(context, nullptr);
+    auto *plugins = new PluginManager(context, QStringLiteral(VDX_BIN_DIR));
+    engine->addImageProvider(QStringLiteral("plugins"), plugins);
+    new MemoryRelease(engine);
+
+    context->setContextProperty(QStringLiteral("shellTest"), new ShellTest(engine));
+    context->setContextProperty(QStringLiteral("roadHelper"),
+                                new RoadFixture(context, qEnvironmentVariable("VDX_ROAD_WORK", QDir::tempPath())));
+    context->setContextProperty(QStringLiteral("screenFit"), new ScreenFit(engine));
+    context->setContextProperty(QStringLiteral("screensDir"), QUrl::fromLocalFile(QStringLiteral(VDX_SCREENS_DIR "/")));
+    if (extra)
+        extra(engine);
+}
+
+void RoadSetup::cleanupTestCase() { m_init.uninitAllModules(); }
+
+int runRoads(int argc, char **argv, const char *name, const char *sourceDir,
+             const std::function<void(QQmlEngine *)> &publish)
+{
+    RoadFixture::markStart();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Vendrix"));
+    startup::applyPalette();
+    startup::selectGraphicsApi();
+    RoadSetup setup;
+    setup.extra = publish;
+    return quick_test_main_with_setup(argc, argv, name, sourceDir, &setup);
+}
