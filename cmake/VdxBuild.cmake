@@ -25,6 +25,17 @@ if(VDX_HAVE_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
 
+# Sanitizers for a build tree of their own (say build-asan), never the one
+# `make test` runs in: VDX_SANITIZE takes a list such as "address;undefined"
+# and every target, libraries, plug-ins, programs, tests and benchmarks, is
+# compiled and linked with it. Frame pointers keep the reports' stacks whole.
+set(VDX_SANITIZE "" CACHE STRING "Sanitizers every target is built with, e.g. address;undefined (empty: none)")
+if(VDX_SANITIZE)
+    list(JOIN VDX_SANITIZE "," _vdx_sanitizers)
+    add_compile_options(-fsanitize=${_vdx_sanitizers} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${_vdx_sanitizers})
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     # Precompiled headers change the preprocessor output ccache hashes; these
