@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 
 # Debian 12 packages the suite builds, runs and tests with.
 DEB_PACKAGES := \
-	build-essential cmake ninja-build ccache pkg-config git openssl clang libclang-rt-14-dev lld \
+	build-essential cmake ninja-build ccache pkg-config git openssl clang clang-format libclang-rt-14-dev lld \
 	qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev \
 	qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-multimedia-dev qt6-charts-dev qt6-pdf-dev \
 	qt6-5compat-dev qt6-svg-dev qt6-shadertools-dev qt6-qpa-plugins libqt6opengl6-dev libqt6sql6 \
@@ -24,7 +24,7 @@ DEB_PACKAGES := \
 	libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth \
 	fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fontconfig poppler-utils libbenchmark-dev
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean sanitize-check
 
 all: build
 
@@ -40,10 +40,14 @@ deps:
 		DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
 	else echo "All dependencies present."; fi
 
+# Warnings are errors in this tree (VDX_WERROR), so that `make test`, and the
+# CI that runs it, stops at a new one. A tree configured before that gets the
+# setting on its next build.
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVDX_WERROR=ON
 
 configure: $(BUILD_DIR)/build.ninja
+	@grep -q '^VDX_WERROR:BOOL=ON$$' $(BUILD_DIR)/CMakeCache.txt || cmake -S . -B $(BUILD_DIR) -DVDX_WERROR=ON
 
 build: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -56,6 +60,20 @@ test: build
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+# The bad-input and fuzz-seed tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a tree of their own; not part of `make test`.
+# Leak reports are left to a walk of their own (detect_leaks=0); undefined
+# behaviour stops the test that meets it.
+ASAN_DIR ?= build-asan
+SANITIZE_TESTS ?= fuzz|hostile|invalid|refus|_model_|tst_dicom_(decoder|info|stub)|tst_exchange|tst_orlin_docs_stream|tst_carotid_documents|tst_storage_(driver|archive|recovery)|tst_halvex_(protocol|service)|tst_solverclient|tst_studycreation|tst_documents|tst_core|tst_settings|tst_records|tst_exports
+sanitize-check: deps
+	@test -f $(ASAN_DIR)/build.ninja || cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVDX_SANITIZE="address;undefined"
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen \
+		ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 1200 -R '$(SANITIZE_TESTS)'
 
 clean:
 	rm -rf $(BUILD_DIR)

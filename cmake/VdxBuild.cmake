@@ -70,8 +70,43 @@ set(VDX_PCH_HEADERS
     <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QDebug> <QtCore/QDateTime>
     <QtCore/QFile> <QtCore/QDir> <QtCore/QDataStream>)
 
-function(vdx_target_defaults target)
+# VDX_WERROR=ON (the tree `make test` builds) turns every compiler and moc
+# warning of our own targets into an error, so that a new one stops the
+# build instead of scrolling past. Headers of Qt and the other libraries are
+# system headers and stay out of it; moc's warnings go through a wrapper that
+# lets through only what cmake/VdxMocAllowed.txt lists, with its reason.
+option(VDX_WERROR "Compiler and moc warnings of our own targets are errors" OFF)
+set(VDX_MOC_WRAPPER "${CMAKE_BINARY_DIR}/tools/vdx-moc")
+
+# Written on first use: Qt's moc is known only once Qt has been found.
+function(_vdx_moc_wrapper)
+    get_property(_done GLOBAL PROPERTY VDX_MOC_WRAPPER_WRITTEN)
+    if(_done)
+        return()
+    endif()
+    get_target_property(VDX_REAL_MOC Qt6::moc IMPORTED_LOCATION)
+    if(NOT VDX_REAL_MOC)
+        get_target_property(VDX_REAL_MOC Qt6::moc LOCATION)
+    endif()
+    set(VDX_MOC_ALLOWED "${VDX_CMAKE_DIR}/VdxMocAllowed.txt")
+    configure_file("${VDX_CMAKE_DIR}/VdxMoc.sh.in" "${VDX_MOC_WRAPPER}" @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set_property(GLOBAL PROPERTY VDX_MOC_WRAPPER_WRITTEN TRUE)
+endfunction()
+
+# The warning flags of our own code, for the few targets built without the
+# rest of vdx_target_defaults.
+function(vdx_target_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(VDX_WERROR)
+        _vdx_moc_wrapper()
+        target_compile_options(${target} PRIVATE -Werror)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${VDX_MOC_WRAPPER}")
+    endif()
+endfunction()
+
+function(vdx_target_defaults target)
+    vdx_target_warnings(${target})
     target_compile_definitions(${target} PRIVATE
         VDX_SOFTWARE_VERSION="${VDX_SOFTWARE_VERSION}")
 endfunction()

@@ -91,36 +91,36 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, existing);
         std::unique_ptr<VDXModel> model;
-        std::function<bool()> import;
+        std::function<bool()> runImport;
         QString table;
         if (kind == "patient") {
             auto *p = new Patient;
             p->setProperty("id_vdx", key);
             p->setProperty("last_name", "Imported");
-            import = [p] { return p->import(); };
+            runImport = [p] { return p->import(); };
             model.reset(p);
             table = "patients";
         } else if (kind == "institute") {
             auto *i = new Institute;
             i->setProperty("name", key);
-            import = [i] { return i->import(); };
+            runImport = [i] { return i->import(); };
             model.reset(i);
             table = "institutes";
         } else if (kind == "protocol") {
             auto *p = new Protocol;
             p->setProperty("name", key);
-            import = [p] { return p->import(); };
+            runImport = [p] { return p->import(); };
             model.reset(p);
             table = "protocols";
         } else {
             auto *t = new Tag;
             t->setProperty("name", key);
-            import = [t] { return t->import(); };
+            runImport = [t] { return t->import(); };
             model.reset(t);
             table = "tags";
         }
         const int before = A::scalar("SELECT COUNT(*) FROM " + table).toInt();
-        QVERIFY(import());
+        QVERIFY(runImport());
         // The system tag "Anterior Left" is row -1: found, not missing.
         if (kind == "tag" && existing)
             QCOMPARE(model->id(), -1);
