@@ -89,8 +89,8 @@ public:
         const QString dir = qEnvironmentVariable("VDX_DIALOG_SHOTS");
         if (dir.isEmpty() || !QDir().mkpath(dir))
             return false;
-        if (QFileDialog *d = visibleDialog())
-            QTest::qWaitForWindowExposed(d);
+        if (QFileDialog *d = visibleDialog(); d && !QTest::qWaitForWindowExposed(d))
+            return false;
         return QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + name + ".png");
     }
 

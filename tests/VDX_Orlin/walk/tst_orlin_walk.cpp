@@ -76,7 +76,7 @@ public:
     // Takes the archive-write permission away (or gives it back).
     Q_INVOKABLE void allowWrites(bool allowed)
     {
-        vdxtest::Archive::logAs(allowed ? 15 : AuthenticationManager::CanReadArchives, op);
+        vdxtest::Archive::logAs(allowed ? 15 : int(AuthenticationManager::CanReadArchives), op);
     }
     // The simulated scanners stand in for the probes, as an installation's
     // switch has them.
