@@ -87,28 +87,28 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: frameText()
             font.pixelSize: 13
-            color: panelColorOn
+            color: mediaSettingsPanel.panelColorOn
         }
 
         Item {
             width: parent.width
-            height: buttonDim
-            visible: showZoomControl
+            height: mediaSettingsPanel.buttonDim
+            visible: mediaSettingsPanel.showZoomControl
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Zoom / Pan")
                 font.pixelSize: 13
-                color: panelColorOn
+                color: mediaSettingsPanel.panelColorOn
             }
             ButtonSet02 {
                 id: zoom_resetButton
                 objectName: "zoom_resetButton"
                 anchors.right: parent.right
-                width: buttonDim
-                height: buttonDim
-                imageSource: imagesPath + "restore.png"
+                width: mediaSettingsPanel.buttonDim
+                height: mediaSettingsPanel.buttonDim
+                imageSource: mediaSettingsPanel.imagesPath + "restore.png"
                 tooltipText: qsTr("Reset zoom")
-                disarmed: zoomValue <= 1.0
+                disarmed: mediaSettingsPanel.zoomValue <= 1.0
                 onClicked: {
                     mediaPlayer.resetZoom()
                     mediaPlayer.updateZoom()
@@ -116,24 +116,24 @@ Rectangle {
             }
         }
 
-        Item { width: 1; height: 5; visible: showZoomControl }
+        Item { width: 1; height: 5; visible: mediaSettingsPanel.showZoomControl }
 
         Row {
             spacing: 20
-            visible: showZoomControl
+            visible: mediaSettingsPanel.showZoomControl
             Item {
-                width: 3 * buttonDim + 10
-                height: 3 * buttonDim + 10
+                width: 3 * mediaSettingsPanel.buttonDim + 10
+                height: 3 * mediaSettingsPanel.buttonDim + 10
                 ButtonSet02 {
                     id: panRightButton
                     objectName: "panRightButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    width: buttonDim; height: buttonDim
-                    imageSource: imagesPath + "player-play.png"
+                    width: mediaSettingsPanel.buttonDim; height: mediaSettingsPanel.buttonDim
+                    imageSource: mediaSettingsPanel.imagesPath + "player-play.png"
                     rotation: 0
                     tooltipText: qsTr("Move right")
-                    disarmed: zoomValue <= 1.0
+                    disarmed: mediaSettingsPanel.zoomValue <= 1.0
                     onClicked: mediaPlayer.pan(-50, 0)
                 }
                 ButtonSet02 {
@@ -141,11 +141,11 @@ Rectangle {
                     objectName: "panDownButton"
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: buttonDim; height: buttonDim
-                    imageSource: imagesPath + "player-play.png"
+                    width: mediaSettingsPanel.buttonDim; height: mediaSettingsPanel.buttonDim
+                    imageSource: mediaSettingsPanel.imagesPath + "player-play.png"
                     rotation: 90
                     tooltipText: qsTr("Move down")
-                    disarmed: zoomValue <= 1.0
+                    disarmed: mediaSettingsPanel.zoomValue <= 1.0
                     onClicked: mediaPlayer.pan(0, -50)
                 }
                 ButtonSet02 {
@@ -153,11 +153,11 @@ Rectangle {
                     objectName: "panLeftButton"
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    width: buttonDim; height: buttonDim
-                    imageSource: imagesPath + "player-play.png"
+                    width: mediaSettingsPanel.buttonDim; height: mediaSettingsPanel.buttonDim
+                    imageSource: mediaSettingsPanel.imagesPath + "player-play.png"
                     rotation: 180
                     tooltipText: qsTr("Move left")
-                    disarmed: zoomValue <= 1.0
+                    disarmed: mediaSettingsPanel.zoomValue <= 1.0
                     onClicked: mediaPlayer.pan(50, 0)
                 }
                 ButtonSet02 {
@@ -165,48 +165,48 @@ Rectangle {
                     objectName: "panUpButton"
                     anchors.top: parent.top
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: buttonDim; height: buttonDim
-                    imageSource: imagesPath + "player-play.png"
+                    width: mediaSettingsPanel.buttonDim; height: mediaSettingsPanel.buttonDim
+                    imageSource: mediaSettingsPanel.imagesPath + "player-play.png"
                     rotation: 270
                     tooltipText: qsTr("Move up")
-                    disarmed: zoomValue <= 1.0
+                    disarmed: mediaSettingsPanel.zoomValue <= 1.0
                     onClicked: mediaPlayer.pan(0, 50)
                 }
             }
             Item {
-                width: buttonDim
-                height: 3 * buttonDim + 10
+                width: mediaSettingsPanel.buttonDim
+                height: 3 * mediaSettingsPanel.buttonDim + 10
                 ButtonSet02 {
                     id: zoomInButton
                     objectName: "zoomInButton"
                     anchors.top: parent.top
-                    width: buttonDim; height: buttonDim
-                    imageSource: imagesPath + "MD-ZoomIn.png"
+                    width: mediaSettingsPanel.buttonDim; height: mediaSettingsPanel.buttonDim
+                    imageSource: mediaSettingsPanel.imagesPath + "MD-ZoomIn.png"
                     tooltipText: qsTr("Zoom in")
-                    disarmed: zoomValue >= mediaPlayer.maxZoomFactor
+                    disarmed: mediaSettingsPanel.zoomValue >= mediaPlayer.maxZoomFactor
                     onClicked: mediaPlayer.zoomIn()
                 }
                 Text {
                     objectName: "zoomPercentText"
                     anchors.centerIn: parent
-                    text: zoomPercentText(zoomValue, mediaPlayer.maxZoomFactor)
+                    text: zoomPercentText(mediaSettingsPanel.zoomValue, mediaPlayer.maxZoomFactor)
                     font.pixelSize: 13
-                    color: panelColorOn
+                    color: mediaSettingsPanel.panelColorOn
                 }
                 ButtonSet02 {
                     id: zoomOutButton
                     objectName: "zoomOutButton"
                     anchors.bottom: parent.bottom
-                    width: buttonDim; height: buttonDim
-                    imageSource: imagesPath + "MD-ZoomOut.png"
+                    width: mediaSettingsPanel.buttonDim; height: mediaSettingsPanel.buttonDim
+                    imageSource: mediaSettingsPanel.imagesPath + "MD-ZoomOut.png"
                     tooltipText: qsTr("Zoom out")
-                    disarmed: zoomValue <= 1.0
+                    disarmed: mediaSettingsPanel.zoomValue <= 1.0
                     onClicked: mediaPlayer.zoomOut()
                 }
             }
         }
 
-        Item { width: 1; height: 5; visible: showZoomControl }
+        Item { width: 1; height: 5; visible: mediaSettingsPanel.showZoomControl }
 
         Row {
             spacing: 20
