@@ -6,6 +6,8 @@
 
 #include "storage/configmap.h"
 
+#include <QRegularExpression>
+
 #include <span>
 
 namespace {
@@ -68,6 +70,22 @@ const char *const kStudyNarrowColumns =
     "SELECT studies.id as study_id, studies.id_vdx as study_id_vdx, "
     "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
     "as patient_fullname, creators.last_name || ', ' || creators.first_name as creator_fullname ";
+
+// A search compares texts of the study's patient and creator, which the
+// rule form reaches by joining both to every study and building their full
+// names before the test. The study list tests first, on the study's own
+// columns, whether its identifier matches or its patient or creator is
+// among those whose names match, each found once per page in its own small
+// table; the search itself then runs on those studies only, so the answer
+// is that of the search alone. (A document's texts are read through joins
+// either way: the same test saves the document list nothing.)
+const char *const kStudySearchFirst =
+    "(studies.id_vdx LIKE %1 ESCAPE '\\' "
+    "OR studies.patient_id IN (SELECT patients.id FROM patients WHERE "
+    "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') LIKE %1 "
+    "ESCAPE '\\') "
+    "OR studies.creator_id IN (SELECT operators.id FROM operators WHERE operators.last_name || ', ' || "
+    "operators.first_name LIKE %1 ESCAPE '\\'))";
 
 struct Item
 {
@@ -150,7 +168,36 @@ struct Shape
     const char *order;
     const char *idRole;
     const char *nameRole;
+    const char *searchFirst; // the test a search is preceded by, or null; see above
 };
+
+// The search term (the one term that names no table: its clause compares
+// the list's own columns) preceded by the test on the row's own columns,
+// one test per search text it holds.
+QList<VDXQueryModel::ConditionTerm> searchedFirst(const Shape &shape, const QList<VDXQueryModel::ConditionTerm> &terms)
+{
+    static const QRegularExpression placeholder(QStringLiteral(":pattern\\d+\\b"));
+    QList<VDXQueryModel::ConditionTerm> out;
+    for (const VDXQueryModel::ConditionTerm &t : terms) {
+        QStringList searched;
+        if (t.tables.isEmpty() && shape.searchFirst)
+            for (auto it = placeholder.globalMatch(t.text); it.hasNext();) {
+                const QString p = it.next().captured(0);
+                if (!searched.contains(p))
+                    searched << p;
+            }
+        if (!searched.isEmpty()) {
+            QStringList tests;
+            for (const QString &p : searched)
+                tests << QString::fromLatin1(shape.searchFirst).arg(p);
+            out << VDXQueryModel::ConditionTerm{QStringLiteral(" AND (") + tests.join(QStringLiteral(" OR "))
+                                                    + QLatin1Char(')'),
+                                                {QString::fromLatin1(shape.key).section(QLatin1Char('.'), 0, 0)}};
+        }
+        out << t;
+    }
+    return out;
+}
 
 // Splits the terms into those on `table` alone and the others. False when a
 // term names `table` beside other tables (an "or" of conditions on several
@@ -174,9 +221,10 @@ bool split(const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tabl
 // the row; only conditions that mix them with other tables in one "or", or
 // a sort by a column of a table, keep the rule form (`base` grouped).
 VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base, const QString &sortColumn,
-                                         const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tail,
+                                         const QList<VDXQueryModel::ConditionTerm> &given, const QString &tail,
                                          const QHash<QString, QString> &fixed)
 {
+    const QList<VDXQueryModel::ConditionTerm> terms = searchedFirst(shape, given);
     VDXQueryModel::ListStatement s;
     s.key = QString::fromLatin1(shape.key);
     s.keyColumn = shape.keyColumn;
@@ -236,7 +284,8 @@ const Shape kDocumentShape{kDocumentItems,
                            "documents_tags.document_id = documents.id",
                            "documents_tags.tag_id",
                            "tag_id",
-                           "tag_name"};
+                           "tag_name",
+                           nullptr};
 
 const Shape kStudyShape{kStudyItems,
                         "studies.id",
@@ -251,7 +300,8 @@ const Shape kStudyShape{kStudyItems,
                         "studies_protocols.study_id = studies.id",
                         "studies_protocols.protocol_id",
                         "protocol_id",
-                        "protocol_name"};
+                        "protocol_name",
+                        kStudySearchFirst};
 
 } // namespace
 

@@ -322,6 +322,15 @@ private:
                 }
             }
         }
+        // Names that a search must read literally or by the engine's own case
+        // rules: wildcards, letters outside ASCII, and middle names, which no
+        // list searches, holding a text that other patients' last names hold.
+        for (const char *sql : {"UPDATE patients SET last_name = 'M\u00fcller' WHERE id % 23 = 1",
+                                "UPDATE patients SET last_name = 'M\u00dcLLER' WHERE id % 23 = 2",
+                                "UPDATE patients SET last_name = '100% Rossi' WHERE id % 23 = 3",
+                                "UPDATE patients SET first_name = 'Ann_a' WHERE id % 23 = 4",
+                                "UPDATE patients SET middle_name = 'Rossi' WHERE id % 17 = 5"})
+            QVERIFY(A::exec(QString::fromUtf8(sql)));
         QVERIFY(tx.commit());
     }
 
@@ -401,6 +410,26 @@ private slots:
             << false << Setup{{single("protocols", "name", "like", "protocol"), single("patients", "first_name", "like", "name")},
                               false, "protocol_id", A, true} << 0;
         QTest::newRow("studies, search") << false << Setup{{search("quint")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search inside names, any case")
+            << false << Setup{{search("uIN")}, true, "study_creation_date", A, true} << 0;
+        QTest::newRow("studies, search also held by middle names")
+            << false << Setup{{search("ross")}, true, "patient_fullname", D, false} << 0;
+        QTest::newRow("studies, search outside ASCII")
+            << false << Setup{{search(QString::fromUtf8("\u00fcl"))}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search with a percent sign")
+            << false << Setup{{search("0%")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search with an underscore")
+            << false << Setup{{search("n_a")}, true, "", A, true} << 0;
+        QTest::newRow("studies, search of study ids")
+            << false << Setup{{search("s0011")}, true, "study_creation_date", A, true} << 0;
+        QTest::newRow("studies, search of a creator")
+            << false << Setup{{search("quint, s")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, two searches")
+            << false << Setup{{search("m\u00fc"), search("S0002")}, true, "study_id_vdx", D, true} << 0;
+        QTest::newRow("studies, empty search") << false << Setup{{search("")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search beside or-ed conditions")
+            << false << Setup{{search("quint"), single("patients", "sex", "equal", "F"), single("studies", "study_type", "like", "tes")},
+                              false, "study_creation_date", A, true} << 0;
         QTest::newRow("studies, search and sex")
             << false << Setup{{search("name1"), female}, true, "institute_name", A, false} << 0;
         QTest::newRow("studies, operators and age")
@@ -441,6 +470,25 @@ private slots:
                              false, "tag_id", A, true} << 0;
         QTest::newRow("documents, search")
             << true << Setup{{search("quint")}, true, "doc_patient_fullname", D, false} << 0;
+        QTest::newRow("documents, search inside names, any case")
+            << true << Setup{{search("UiN")}, true, "doc_creation_date", D, true} << 0;
+        QTest::newRow("documents, search also held by middle names")
+            << true << Setup{{search("rOss")}, true, "doc_creation_date", A, true} << 0;
+        QTest::newRow("documents, search outside ASCII")
+            << true << Setup{{search(QString::fromUtf8("\u00dcL"))}, true, "doc_creation_date", A, true} << 0;
+        QTest::newRow("documents, search with a percent sign")
+            << true << Setup{{search("100%")}, true, "doc_creation_date", D, true} << 0;
+        QTest::newRow("documents, search with an underscore")
+            << true << Setup{{search("_a")}, true, "doc_creation_date", D, true} << 0;
+        QTest::newRow("documents, search of document and study ids")
+            << true << Setup{{search("D00012"), search("s0033")}, true, "doc_creation_date", A, true} << 0;
+        QTest::newRow("documents, search of a creator")
+            << true << Setup{{search("ter, t")}, true, "doc_creation_date", D, true} << 0;
+        QTest::newRow("documents, empty search") << true << Setup{{search("")}, true, "", A, true} << 0;
+        QTest::newRow("documents, search and a tag")
+            << true << Setup{{search("quint"), tag}, true, "doc_creation_date", D, true} << 0;
+        QTest::newRow("documents, search by the carotid studies")
+            << true << Setup{{search("name1")}, true, "doc_creation_date", D, true} << 1;
         QTest::newRow("documents, study columns")
             << true << Setup{{single("studies", "study_type", "equal", "CAR"), single("patients", "last_name", "like", "oss")},
                              true, "doc_creator_fullname", A, true} << 0;
