@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import VDXCommon
+
+// The edit popup of a set-up panel's section: it lies exactly over its
+// section and closes only through its own buttons. Cancel asks the section to
+// restore the values captured at opening; Save closes, keeping what was typed
+// (typing is applied live). A refused Save either explains itself with the
+// screen's information popup, stays silent, or is drawn disabled, as each
+// section asks. Declared inside a section's content strip, it is given the
+// section as its parent (`parent: section`), so that it covers the title
+// strip too.
+Popup {
+    id: popup
+
+    property string title: ""
+    property bool saveAllowed: true
+    // "message": a refused Save opens cannotSaveMessage; "silent": it does
+    // nothing; "disabled": the button is greyed out instead of disarmed.
+    property string refusal: "message"
+    property var focusGroups: []
+    property alias cancelButton: cancelButton
+    property alias saveButton: saveButton
+    property string cancelName: "cancelValueEdit"
+    property string saveName: "saveValueEdit"
+    // Where the two buttons stand; by default at the top right.
+    property real buttonsX: -1
+    property real buttonsY: 2
+    default property alias rows: rowsArea.data
+
+    signal cancelRequested()
+    signal saveRequested()
+
+    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    property bool holdsGroups: false
+
+    x: 0
+    y: vdxGS.editY
+    width: parent ? parent.width : 240
+    height: parent ? parent.height : vdxGS.spcHeight
+    padding: 0
+    modal: true
+    focus: true
+    closePolicy: vdxGS.editClosePolicy === 0 ? Popup.NoAutoClose : vdxGS.editClosePolicy
+
+    T.Overlay.modal: Rectangle { color: vdxGS.editOverlay }
+
+    background: Rectangle {
+        color: vdxGS.editBackground
+        border.width: 1
+        border.color: vdxGS.editBorder
+    }
+
+    onVisibleChanged: {
+        if (visible && keyboardHandling && focusGroups.length > 0) {
+            focusManager.pushGroups(focusGroups)
+            holdsGroups = true
+        } else if (!visible && holdsGroups) {
+            focusManager.popGroups()
+            holdsGroups = false
+        }
+    }
+
+    contentItem: Item {
+        Text {
+            x: 6
+            y: 4
+            text: popup.title
+            color: vdxGS.spcTitleColor
+            font.pixelSize: 12
+            font.family: vdxGS.textNormalFontFamily
+        }
+        Row {
+            x: popup.buttonsX >= 0 ? popup.buttonsX : parent.width - width - 4
+            y: popup.buttonsY
+            spacing: 4
+            ButtonSet02 {
+                id: cancelButton
+                objectName: popup.cancelName
+                width: 25
+                height: 25
+                imageSource: "qrc:/VDX_Common/images/cancel.png"
+                tooltipText: qsTr("Cancel")
+                onClicked: popup.cancelRequested()
+            }
+            ButtonSet02 {
+                id: saveButton
+                objectName: popup.saveName
+                width: 25
+                height: 25
+                imageSource: "qrc:/VDX_Common/images/ok.png"
+                tooltipText: qsTr("Save")
+                enabled: popup.refusal !== "disabled" || popup.saveAllowed
+                disarmed: !popup.saveAllowed
+                onClicked: popup.saveRequested()
+                onDisarmedClicked: {
+                    if (popup.refusal === "message")
+                        cannotSaveMessage.open()
+                }
+            }
+        }
+        Item {
+            id: rowsArea
+            x: 6
+            y: 28
+            width: parent.width - 12
+            height: parent.height - 30
+        }
+    }
+}
