@@ -85,3 +85,24 @@ function sizeToTextUnit(size, resolution) {
     return "{0}x{1}".format(Number((size.x / resolution).toPrecision(3)),
                             Number((size.y / resolution).toPrecision(3)))
 }
+
+// The set-up panels' ROI texts. A number cut to `decimals` and read back, so
+// that trailing zeros drop (6.50 -> 6.5).
+function trimmed(value, decimals) {
+    return Number(Number(value).toFixed(decimals))
+}
+
+// "x ; y" of the floors of a ROI's centre, "---" while the ROI has no size.
+function centreText(roi) {
+    if (!roi || roi.roiWidth === 0 || roi.roiHeight === 0)
+        return "---"
+    return Math.floor(roi.roiPosition.x) + " ; " + Math.floor(roi.roiPosition.y)
+}
+
+// "w x h" with each side divided by its own axis' factor, "---" when a factor
+// is not positive or the ROI has no size.
+function sizeInUnitsText(roi, xFactor, yFactor, xDecimals, yDecimals) {
+    if (!roi || roi.roiWidth === 0 || roi.roiHeight === 0 || !(xFactor > 0) || !(yFactor > 0))
+        return "---"
+    return trimmed(roi.roiWidth / xFactor, xDecimals) + " x " + trimmed(roi.roiHeight / yFactor, yDecimals)
+}

@@ -16,3 +16,20 @@ function dicomLineLength(lengths, pxPerMm, regionTop, regionBottom) {
         return Math.max.apply(null, fitting)
     return Math.min.apply(null, lengths)
 }
+
+// One calibration for a whole recording: the first present record's "value",
+// or `missing` when a later one differs from it by more than 0.005 (a wrong
+// single factor would be worse than none) or no record is present.
+function overallCalibration(records, missing) {
+    var reference = null
+    for (var k = 0; k < records.length; ++k) {
+        var r = records[k]
+        if (r === undefined || r === null || r.value === undefined)
+            continue
+        if (reference === null)
+            reference = Number(r.value)
+        else if (Math.abs(Number(r.value) - reference) > 0.005)
+            return missing
+    }
+    return reference === null ? missing : reference
+}

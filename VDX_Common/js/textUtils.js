@@ -30,3 +30,23 @@ function fullName(first, middle, last) {
         return part !== undefined && part !== null && String(part).trim() !== ""
     }).map(function(part) { return String(part).trim() }).join(" ")
 }
+
+// The dashes that stand for a missing number in the width of `decimals`
+// decimals: "-.--" for two, "-.---" for three, "-.-" for one or none.
+function dashes(decimals) {
+    return "-." + "-".repeat(Math.max(1, decimals))
+}
+
+// A number is missing when it is absent, not finite, or the documents'
+// `missing` marker.
+function isMissing(value, missing) {
+    return value === undefined || value === null || value === missing || !isFinite(value)
+}
+
+// `value` with `decimals` decimals, or for a missing one `shownWhenMissing`
+// (the dashes of that width unless given), so that a gap never reads as 0.
+function valueText(value, decimals, missing, shownWhenMissing) {
+    if (isMissing(value, missing))
+        return shownWhenMissing === undefined ? dashes(decimals) : shownWhenMissing
+    return Number(value).toFixed(decimals)
+}

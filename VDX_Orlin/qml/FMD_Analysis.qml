@@ -310,7 +310,7 @@ FMD_AnalysisSetup {
     }
 
     function computeCalibrationValue(doc, calibrationLines) {
-        return Logic.calibrationValue(timedRecords(calibrationLines), doc.nullValue())
+        return CalibrationUtils.overallCalibration(timedRecords(calibrationLines), doc.nullValue())
     }
 
     function fail(text) {

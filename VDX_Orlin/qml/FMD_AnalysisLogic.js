@@ -17,11 +17,6 @@ function computeShear(vel, diameter, missing) {
     return 40 * vel / diameter
 }
 
-// Two decimals, or dashes in their width for a missing value.
-function displayString(v, missing) {
-    return v === missing ? "-.--" : Number(v).toFixed(2)
-}
-
 // True when the phase sound is due for a result at t1 after one at t0: a
 // crossing of 2 s before the end of the baseline, or (FMD only) of the ischemia.
 function alertCrossed(t0, t1, alert1, alert2, fmdMode) {
@@ -44,22 +39,6 @@ function savedDurations(p, values, fmdMode, live) {
         return [b, i, p - b - i]
     }
     return [b, 0, p - b]
-}
-
-// One factor for a whole recording, or the missing value when the recorded
-// calibration changed by more than 0.005 (or none was recorded).
-function calibrationValue(records, missing) {
-    var start = null
-    for (var k = 0; k < records.length; ++k) {
-        var r = records[k]
-        if (r === undefined || r === null || r.value === undefined)
-            continue
-        if (start === null)
-            start = Number(r.value)
-        else if (Math.abs(Number(r.value) - start) > 0.005)
-            return missing
-    }
-    return start === null ? missing : start
 }
 
 function coordinateText(c) {
@@ -117,24 +96,6 @@ function moveUpRange(min, max) {
 function moveDownRange(min, max) {
     var step = (max - min) / 4
     return [min + step, max + step]
-}
-
-// Up to `decimals` decimals, trailing zeros dropped.
-function trimmed(v, decimals) {
-    return String(Number(Number(v).toFixed(decimals)))
-}
-
-// The ROI blocks' texts: the centre in whole pixels, the size in the unit of
-// each axis (pixels divided by the axis' factor).
-function roiPositionText(roi) {
-    if (!roi || roi.roiWidth === 0 || roi.roiHeight === 0)
-        return "---"
-    return Math.floor(roi.roiPosition.x) + " ; " + Math.floor(roi.roiPosition.y)
-}
-function roiSizeLabel(roi, xFactor, yFactor, xDecimals, yDecimals) {
-    if (!roi || roi.roiWidth === 0 || roi.roiHeight === 0 || !(xFactor > 0) || !(yFactor > 0))
-        return "---"
-    return trimmed(roi.roiWidth / xFactor, xDecimals) + " x " + trimmed(roi.roiHeight / yFactor, yDecimals)
 }
 
 // The blood pressures: whole mmHg, valid when both lie in their ranges and the

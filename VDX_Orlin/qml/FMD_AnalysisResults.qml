@@ -1,5 +1,6 @@
 import QtQuick
 import Velan
+import VDXCommon
 import "FMD_AnalysisLogic.js" as Logic
 
 // The state of the FMD analysis screen and the intake of the plug-in's
@@ -269,13 +270,13 @@ Item {
 
     function refreshDisplay() {
         const n = Logic.nullValue
-        diameterDisplay = Logic.displayString(instantDiameter, n)
-        srPosDisplay = Logic.displayString(shearPos, n)
-        velPosDisplay = Logic.displayString(velocityPos, n)
-        velNegDisplay = Logic.displayString(velocityNeg, n)
-        maxVelocityDisplay = Logic.displayString(maxVelocity, n)
-        minVelocityDisplay = Logic.displayString(minVelocity, n)
-        edVelocityDisplay = Logic.displayString(edVelocity, n)
+        diameterDisplay = TextUtils.valueText(instantDiameter, 2, n)
+        srPosDisplay = TextUtils.valueText(shearPos, 2, n)
+        velPosDisplay = TextUtils.valueText(velocityPos, 2, n)
+        velNegDisplay = TextUtils.valueText(velocityNeg, 2, n)
+        maxVelocityDisplay = TextUtils.valueText(maxVelocity, 2, n)
+        minVelocityDisplay = TextUtils.valueText(minVelocity, 2, n)
+        edVelocityDisplay = TextUtils.valueText(edVelocity, 2, n)
     }
 
     function clearPwVelocityBuffer() {

@@ -64,7 +64,7 @@ FMD_SetupBlock {
         }
     }
 
-    FMD_BlockEditPopup {
+    SetupEditPopup {
 
         parent: block
         id: editPopup

@@ -156,7 +156,7 @@ FMD_SetupBlock {
     readonly property alias baselineAlertButton: baselineLabel.alertButton
     readonly property alias vasodilationAlertButton: vasodilationLabel.alertButton
 
-    FMD_BlockEditPopup {
+    SetupEditPopup {
 
         parent: block
         id: editPopup

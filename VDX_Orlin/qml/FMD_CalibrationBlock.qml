@@ -120,7 +120,7 @@ FMD_SetupBlock {
         }
     }
 
-    FMD_BlockEditPopup {
+    SetupEditPopup {
 
         parent: block
         id: editPopup

@@ -12,13 +12,6 @@ function isValid(v) {
     return v !== undefined && v !== null && !isNaN(v) && v !== missing
 }
 
-// `v` with `decimals` decimals, or the dashes of that width when it is missing.
-function format(v, decimals, dashes) {
-    if (!isValid(v))
-        return dashes
-    return Number(v).toFixed(decimals)
-}
-
 // A ratio shown as a percentage with two decimals, "-.--" when missing.
 function percent(ratio) {
     return isValid(ratio) ? (ratio * 100).toFixed(2) + " %" : "-.--"

@@ -21,7 +21,7 @@ Rectangle {
 
     // A Doppler value, shown only with Doppler data.
     function doppler(v, decimals) {
-        return fmdReview.dopplerEnabled ? Values.format(v, decimals, "-.-") : "-.-"
+        return fmdReview.dopplerEnabled ? TextUtils.valueText(v, decimals, Values.missing, "-.-") : "-.-"
     }
 
     component SectionTitle: Text {
@@ -98,7 +98,7 @@ Rectangle {
                     leftSpace: baselineFaultButton.visible || baselineAlertButton.visible ? 20 : 0
                     label: qsTr("Baseline")
                     unit_measure: "[mm]"
-                    textButton: Values.format(fmdReview.baselineDiameter, 3, "-.---")
+                    textButton: TextUtils.valueText(fmdReview.baselineDiameter, 3, Values.missing, "-.---")
                 }
             }
             Item {
@@ -118,7 +118,7 @@ Rectangle {
                     leftSpace: maximumFaultButton.visible ? 20 : 0
                     label: qsTr("Maximum")
                     unit_measure: "[mm]"
-                    textButton: Values.format(fmdReview.maximumDiameter, 3, "-.---")
+                    textButton: TextUtils.valueText(fmdReview.maximumDiameter, 3, Values.missing, "-.---")
                 }
             }
             Item {
@@ -148,7 +148,7 @@ Rectangle {
                     leftSpace: recoveryFaultButton.visible || recoveryAlertButton.visible ? 20 : 0
                     label: qsTr("Recovery")
                     unit_measure: "[mm]"
-                    textButton: Values.format(fmdReview.recoveryDiameter, 3, "-.---")
+                    textButton: TextUtils.valueText(fmdReview.recoveryDiameter, 3, Values.missing, "-.---")
                 }
             }
             FMD_Review_DataField {
@@ -158,7 +158,7 @@ Rectangle {
                 leftSpace: maximumFaultButton.visible ? 20 : 0
                 label: qsTr("Maximum Time")
                 unit_measure: "[sec]"
-                textButton: Values.format(fmdReview.maximumTimeDiameter, 1, "-.---")
+                textButton: TextUtils.valueText(fmdReview.maximumTimeDiameter, 1, Values.missing, "-.---")
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: fmdReview.lineColor }
             SectionTitle { text: qsTr("Calibration") }
@@ -178,7 +178,7 @@ Rectangle {
                     leftSpace: noValidCalibrationSet.visible ? 20 : 0
                     label: qsTr("B-Mode")
                     unit_measure: "[px/mm]"
-                    textButton: Values.format(fmdReview.calibrationValue, 2, "-.---")
+                    textButton: TextUtils.valueText(fmdReview.calibrationValue, 2, Values.missing, "-.---")
                 }
             }
             Item {
@@ -197,7 +197,7 @@ Rectangle {
                     leftSpace: noValidCalibrationDopplerXSet.visible ? 20 : 0
                     label: qsTr("Doppler X")
                     unit_measure: "[px/sec]"
-                    textButton: fmdReview.dopplerEnabled ? Values.format(fmdReview.calibrationValueDopplerX, 2, "-.---") : "-.---"
+                    textButton: fmdReview.dopplerEnabled ? TextUtils.valueText(fmdReview.calibrationValueDopplerX, 2, Values.missing, "-.---") : "-.---"
                 }
             }
             Item {
@@ -216,7 +216,7 @@ Rectangle {
                     leftSpace: noValidCalibrationDopplerYSet.visible ? 20 : 0
                     label: qsTr("Doppler Y")
                     unit_measure: "[px/cm/sec]"
-                    textButton: fmdReview.dopplerEnabled ? Values.format(fmdReview.calibrationValueDopplerY, 3, "-.---") : "-.---"
+                    textButton: fmdReview.dopplerEnabled ? TextUtils.valueText(fmdReview.calibrationValueDopplerY, 3, Values.missing, "-.---") : "-.---"
                 }
             }
         }

@@ -43,7 +43,7 @@ Rectangle {
         buttonShearRate.forceActiveFocus()
     }
     function instant(series) {
-        return (fmdReview.seriesStamp, Values.format(series.valueAt(playerTime), 2, "---"))
+        return (fmdReview.seriesStamp, TextUtils.valueText(series.valueAt(playerTime), 2, Values.missing, "---"))
     }
 
     Keys.onPressed: function (event) { fmdReview.panelKey(shearRatePanel, event, innerFocusItems) }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
-import "FMD_AnalysisLogic.js" as Logic
 
 // One ROI block of the set-up panel: draw the ROI, read and type its centre
 // (px) and size (in the unit of each axis). The ROI item itself refuses what
@@ -86,7 +85,7 @@ FMD_SetupBlock {
                 objectName: "roiPosition"
                 width: 90
                 height: 22
-                textButton: Logic.roiPositionText(block.roi)
+                textButton: RoiUtils.centreText(block.roi)
                 enabled: block.valid
                 tooltipText: qsTr("Edit the (x,y) position [px]")
                 onClicked: {
@@ -102,20 +101,20 @@ FMD_SetupBlock {
                 objectName: "roiSize"
                 width: 90
                 height: 22
-                textButton: Logic.roiSizeLabel(block.roi, block.xFactor, block.yFactor, block.xDecimals, block.yDecimals)
+                textButton: RoiUtils.sizeInUnitsText(block.roi, block.xFactor, block.yFactor, block.xDecimals, block.yDecimals)
                 enabled: block.factorsValid && block.valid
                 tooltipText: block.sizeTooltip
                 onClicked: {
                     block.capture()
-                    block.showValue(roiW, block.xFactor > 0 ? Logic.trimmed(block.roi.roiWidth / block.xFactor, block.xDecimals) : 0)
-                    block.showValue(roiH, block.yFactor > 0 ? Logic.trimmed(block.roi.roiHeight / block.yFactor, block.yDecimals) : 0)
+                    block.showValue(roiW, block.xFactor > 0 ? RoiUtils.trimmed(block.roi.roiWidth / block.xFactor, block.xDecimals) : 0)
+                    block.showValue(roiH, block.yFactor > 0 ? RoiUtils.trimmed(block.roi.roiHeight / block.yFactor, block.yDecimals) : 0)
                     sizePopup.open()
                 }
             }
         }
     }
 
-    FMD_BlockEditPopup {
+    SetupEditPopup {
 
         parent: block
         id: positionPopup
@@ -159,7 +158,7 @@ FMD_SetupBlock {
         }
     }
 
-    FMD_BlockEditPopup {
+    SetupEditPopup {
 
         parent: block
         id: sizePopup

@@ -1,5 +1,6 @@
 import QtQuick
 import ROIs
+import VDXCommon
 import "CAR_DocumentValues.js" as DocumentValues
 
 // The documents of the carotid analysis screen: filling a stiffness, IMT or
@@ -71,7 +72,7 @@ CAR_AnalysisSetup {
         const records = []
         for (let i = 0; i < lines.listSize(); ++i)
             records.push(lines.at(i))
-        return DocumentValues.overallCalibration(records, doc.nullValue())
+        return CalibrationUtils.overallCalibration(records, doc.nullValue())
     }
 
     function pulsesList() {

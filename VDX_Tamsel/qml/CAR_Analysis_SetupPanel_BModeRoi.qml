@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
-import "CAR_RoiFormat.js" as RoiFormat
 
 // "B-MODE ROI": draw the diameter ROI, read and type its centre (px), size (mm)
 // and rotation (degrees), and set the wall tracking's sensitivity. The ROI item
@@ -90,7 +89,7 @@ CAR_SetupSection {
                 id: roiPosition
                 objectName: "roiPosition"
                 width: 80
-                textButton: RoiFormat.positionText(section.roi)
+                textButton: RoiUtils.centreText(section.roi)
                 enabled: section.valid
                 tooltipText: qsTr("Edit the (x,y) position [px]")
                 onClicked: {
@@ -109,14 +108,14 @@ CAR_SetupSection {
                 objectName: "roiSize"
                 width: 100
                 textButton: section.calibrationValid
-                            ? RoiFormat.sizeText(section.roi, section.calibration, section.calibration, 2, 2) : "---"
+                            ? RoiUtils.sizeInUnitsText(section.roi, section.calibration, section.calibration, 2, 2) : "---"
                 enabled: section.calibrationValid && section.valid
                 tooltipText: qsTr("Edit the size [mm]")
                 onClicked: {
                     section.capture()
                     const c = section.calibration
-                    section.showValue(roiW, c > 0 ? RoiFormat.trimmed(section.roi.roiWidth / c, 2) : 0)
-                    section.showValue(roiH, c > 0 ? RoiFormat.trimmed(section.roi.roiHeight / c, 2) : 0)
+                    section.showValue(roiW, c > 0 ? RoiUtils.trimmed(section.roi.roiWidth / c, 2) : 0)
+                    section.showValue(roiH, c > 0 ? RoiUtils.trimmed(section.roi.roiHeight / c, 2) : 0)
                     sizePopup.open()
                 }
             }
@@ -155,7 +154,7 @@ CAR_SetupSection {
         onValueChanged: if (imtThreshold !== value) imtThreshold = value
     }
 
-    CAR_SectionEditPopup {
+    SetupEditPopup {
         parent: section
         id: positionPopup
         objectName: "positionPopup"
@@ -198,7 +197,7 @@ CAR_SetupSection {
         }
     }
 
-    CAR_SectionEditPopup {
+    SetupEditPopup {
         parent: section
         id: sizePopup
         objectName: "sizePopup"
@@ -241,7 +240,7 @@ CAR_SetupSection {
         }
     }
 
-    CAR_SectionEditPopup {
+    SetupEditPopup {
         parent: section
         id: rotationPopup
         objectName: "rotationPopup"

@@ -76,7 +76,7 @@ CAR_SetupSection {
         }
     }
 
-    CAR_SectionEditPopup {
+    SetupEditPopup {
         parent: section
         id: pressurePopup
         objectName: "pressurePopup"

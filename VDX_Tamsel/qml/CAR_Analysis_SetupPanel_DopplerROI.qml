@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
-import "CAR_RoiFormat.js" as RoiFormat
 
 // "DOPPLER ROI": draw the rectangle around the Doppler spectrum, read and type
 // its centre (px) and size (s x cm/s), set the envelope tracking's sensitivity
@@ -90,7 +89,7 @@ CAR_SetupSection {
                 id: roiPosition
                 objectName: "roiPosition"
                 width: 100
-                textButton: RoiFormat.positionText(section.roi)
+                textButton: RoiUtils.centreText(section.roi)
                 enabled: section.valid
                 visible: dopplerEnabled
                 tooltipText: qsTr("Edit the (x,y) position [px]")
@@ -111,14 +110,14 @@ CAR_SetupSection {
                 id: roiSize
                 objectName: "roiSize"
                 width: 100
-                textButton: RoiFormat.sizeText(section.roi, section.calX, section.calY, 2, 1)
+                textButton: RoiUtils.sizeInUnitsText(section.roi, section.calX, section.calY, 2, 1)
                 enabled: section.valid && section.calibrationsValid
                 visible: dopplerEnabled
                 tooltipText: qsTr("Edit the size [sec] x [cm/sec]")
                 onClicked: {
                     section.capture()
-                    section.showValue(roiW, section.calX > 0 ? RoiFormat.trimmed(section.roi.roiWidth / section.calX, 2) : 0)
-                    section.showValue(roiH, section.calY > 0 ? RoiFormat.trimmed(section.roi.roiHeight / section.calY, 1) : 0)
+                    section.showValue(roiW, section.calX > 0 ? RoiUtils.trimmed(section.roi.roiWidth / section.calX, 2) : 0)
+                    section.showValue(roiH, section.calY > 0 ? RoiUtils.trimmed(section.roi.roiHeight / section.calY, 1) : 0)
                     sizePopup.open()
                 }
             }
@@ -175,7 +174,7 @@ CAR_SetupSection {
         }
     }
 
-    CAR_SectionEditPopup {
+    SetupEditPopup {
         parent: section
         id: positionPopup
         objectName: "positionPopup"
@@ -223,7 +222,7 @@ CAR_SetupSection {
         }
     }
 
-    CAR_SectionEditPopup {
+    SetupEditPopup {
         parent: section
         id: sizePopup
         objectName: "sizePopup"

@@ -130,7 +130,7 @@ CAR_SetupSection {
         }
     }
 
-    CAR_SectionEditPopup {
+    SetupEditPopup {
         parent: section
         id: editPopup
         title: section.popupTitle

@@ -25,22 +25,6 @@ function validPulses(list, tstart, tend) {
     return out
 }
 
-// One calibration for the whole recording: the first present record's
-// "value", or nullValue when a later one differs from it by more than 0.005
-// (a wrong single value would be worse than a missing one) or none is present.
-function overallCalibration(records, nullValue) {
-    let reference = undefined
-    for (const r of records) {
-        if (r === undefined || r === null || r.value === undefined)
-            continue
-        if (reference === undefined)
-            reference = r.value
-        else if (Math.abs(r.value - reference) > 0.005)
-            return nullValue
-    }
-    return reference === undefined ? nullValue : reference
-}
-
 // Stored cycles [start, maximum, end, valid] as the bands of the diameter
 // graph and the flat (start, maximum) list of the acquisition. A cycle not
 // marked valid gets neither; the last, open cycle (maximum equal to end) runs

@@ -1,25 +1,13 @@
 .pragma library
+.import VDXCommon 1.0 as Common
 
 // What the carotid review screens derive from a stored document: the shown
 // forms of its numbers, the heart cycles drawn and cut on the diameter graph,
 // the quality alerts, and the inputs of a solver run.
 
-// "-.--" for two decimals, "-.---" for three, "-.-" for one.
-function dash(decimals) {
-    return "-." + "-".repeat(Math.max(1, decimals))
-}
-
-// The value with its decimals, or the dash form when it is missing (the
-// model's null value, or not a finite number).
-function fmt(value, decimals, nullValue) {
-    if (value === undefined || value === null || value === nullValue || !isFinite(value))
-        return dash(decimals)
-    return Number(value).toFixed(decimals)
-}
-
-// As fmt, but 0 counts as missing too (an unset calibration).
+// As the shared value text, but 0 counts as missing too (an unset calibration).
 function fmtNonZero(value, decimals, nullValue) {
-    return value === 0 ? dash(decimals) : fmt(value, decimals, nullValue)
+    return Common.TextUtils.valueText(value === 0 ? nullValue : value, decimals, nullValue)
 }
 
 // The end of a cycle's span: its next foot, or the end of the analysed window

@@ -53,17 +53,17 @@ CAR_ReviewScreen {
     function loadFromDocument(doc) {
         const nv = doc.nullValue()
         dopplerEnabled = doc.dopplerEnabled
-        diameterDisplay = ReviewValues.fmt(doc.meanDiameter, 2, nv)
-        imtDisplay = ReviewValues.fmt(doc.meanIMT, 3, nv)
-        imtMaxDisplay = ReviewValues.fmt(doc.maxIMT, 3, nv)
-        imtMinDisplay = ReviewValues.fmt(doc.minIMT, 3, nv)
-        imtStdDisplay = ReviewValues.fmt(doc.stdDevIMT, 3, nv)
+        diameterDisplay = TextUtils.valueText(doc.meanDiameter, 2, nv)
+        imtDisplay = TextUtils.valueText(doc.meanIMT, 3, nv)
+        imtMaxDisplay = TextUtils.valueText(doc.maxIMT, 3, nv)
+        imtMinDisplay = TextUtils.valueText(doc.minIMT, 3, nv)
+        imtStdDisplay = TextUtils.valueText(doc.stdDevIMT, 3, nv)
         if (dopplerEnabled) {
-            velocityPosDisplay = ReviewValues.fmt(doc.meanPosVel, 2, nv)
-            velocityNegDisplay = ReviewValues.fmt(doc.meanNegVel, 2, nv)
-            maxVelocityDisplay = ReviewValues.fmt(doc.maxVel, 2, nv)
-            minVelocityDisplay = ReviewValues.fmt(doc.minVel, 2, nv)
-            edVelocityDisplay = ReviewValues.fmt(doc.edVel, 2, nv)
+            velocityPosDisplay = TextUtils.valueText(doc.meanPosVel, 2, nv)
+            velocityNegDisplay = TextUtils.valueText(doc.meanNegVel, 2, nv)
+            maxVelocityDisplay = TextUtils.valueText(doc.maxVel, 2, nv)
+            minVelocityDisplay = TextUtils.valueText(doc.minVel, 2, nv)
+            edVelocityDisplay = TextUtils.valueText(doc.edVel, 2, nv)
         }
         if (guiDiameterRoi) {
             guiDiameterRoi.setRectExt(doc.roiDiameter)

@@ -27,7 +27,7 @@ Rectangle {
                                                || (dopplerEnabled && (calibrationValueDopplerX === nullValue
                                                                       || calibrationValueDopplerY === nullValue))
 
-    function f(v, d) { return ReviewValues.fmt(v, d, nullValue) }
+    function f(v, d) { return TextUtils.valueText(v, d, nullValue) }
 
     component SectionTitle: Text {
         font.bold: true

@@ -20,7 +20,7 @@ Rectangle {
     property color optionBorder: darkStyle ? "#333" : "#e9e9e9"
     property color optionTextColor: darkStyle ? "white" : "#000"
     property var focusGroups: [roiWidthInput, roiHeightInput, greyLevelsCheckBox, recordingTimeCombobox,
-                               restoreButton, restoreButtonDark]
+                               restore.lightButton, restore.darkButton]
     // Whether the last save was refused by the plug-in.
     property bool saveFailed: false
 
@@ -198,39 +198,14 @@ Rectangle {
 
         Item { Layout.fillHeight: true; Layout.fillWidth: true }
 
-        Item {
+        SettingsRestoreButton {
+            id: restore
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
-            ButtonSet02_archive {
-                id: restoreButton
-                objectName: "restoreButton"
-                anchors.fill: parent
-                visible: !root.darkStyle
-                imageSource: "qrc:/VDX_Common/images/restore.png"
-                tooltipText: qsTr("Restore default settings")
-                onClicked: restoreDialog.open()
-            }
-            ButtonSet02 {
-                id: restoreButtonDark
-                objectName: "restoreButtonDark"
-                anchors.fill: parent
-                visible: root.darkStyle
-                imageSource: "qrc:/VDX_Common/images/restore.png"
-                tooltipText: qsTr("Restore default settings")
-                onClicked: restoreDialog.open()
-            }
+            darkStyle: root.darkStyle
+            dialogParent: root
+            onRestoreConfirmed: root.loadDefaultSettings()
         }
-    }
-
-    VDXDialog {
-        id: restoreDialog
-        objectName: "restoreDialog"
-        parent: typeof settingsPanel !== "undefined" && settingsPanel ? settingsPanel : root
-        title: qsTr("Restore default setting?")
-        icon: vdxGS.iconWarning
-        text: qsTr("Are you sure you want to restore the default settings?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-        onYes: root.loadDefaultSettings()
     }
 
     VDXDialog {

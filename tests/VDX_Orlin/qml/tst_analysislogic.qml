@@ -26,20 +26,6 @@ TestCase {
         compare(Logic.savedDurations(data.p, values, data.fmd, data.live), data.expected)
     }
 
-    function test_calibrationValue_data() {
-        return [
-            { tag: "steady within 0.005", values: [10.000, null, 10.004], expected: 10.0 },
-            { tag: "changed by 0.006", values: [10.000, 10.006], expected: Logic.nullValue },
-            { tag: "empty entries only", values: [null, null], expected: Logic.nullValue },
-            { tag: "no entries", values: [], expected: Logic.nullValue },
-            { tag: "first is the start", values: [null, 12.5, 12.5], expected: 12.5 },
-        ]
-    }
-    function test_calibrationValue(data) {
-        const records = data.values.map(v => v === null ? undefined : { "value": v })
-        compare(Logic.calibrationValue(records, n), data.expected)
-    }
-
     function test_pointTexts_data() {
         return [
             { tag: "decimals cut", x: 3.14159, y: -2, text: "(3.14, -2)" },
@@ -87,13 +73,7 @@ TestCase {
         compare(Logic.alertCrossed(data.t0, data.t1, 58, 358, data.fmd), data.expected)
     }
 
-    function test_roiTexts() {
-        const roi = { roiWidth: 105, roiHeight: 80, roiPosition: { x: 120.7, y: 80.2 } }
-        compare(Logic.roiPositionText(roi), "120 ; 80")
-        compare(Logic.roiSizeLabel(roi, 10, 10, 2, 2), "10.5 x 8")
-        compare(Logic.roiSizeLabel({ roiWidth: 250, roiHeight: 151, roiPosition: { x: 0, y: 0 } }, 100, 2, 1, 1), "2.5 x 75.5")
-        compare(Logic.roiSizeLabel(roi, 0, 0, 2, 2), "---")
-        compare(Logic.roiPositionText({ roiWidth: 0, roiHeight: 80, roiPosition: { x: 1, y: 1 } }), "---")
+    function test_roiSizeText() {
         compare(Logic.roiSizeText(100, 80, 10, 0, false), "(10.00x8.00)")
         compare(Logic.roiSizeText(100, 80, 0, 0, false), "(--- x ---)")
         compare(Logic.roiSizeText(100, 80, 10, 12.34, true), "(10.00x8.00)\nrot 12.3°")

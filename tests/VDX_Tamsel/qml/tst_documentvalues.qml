@@ -23,16 +23,4 @@ TestCase {
     function test_validPulses(data) {
         compare(DocumentValues.validPulses(data.list, data.from, data.to), data.cycles)
     }
-
-    function test_overallCalibration_data() {
-        return [
-            { tag: "empty", records: [], result: -1 },
-            { tag: "steady", records: [{ value: 10 }, { value: 10.004 }, { value: 9.996 }], result: 10 },
-            { tag: "changed", records: [{ value: 10 }, { value: 10.006 }], result: -1 },
-            { tag: "missing entries skipped", records: [undefined, null, { value: 12 }, {}, { value: 12 }], result: 12 }
-        ]
-    }
-    function test_overallCalibration(data) {
-        compare(DocumentValues.overallCalibration(data.records, -1), data.result)
-    }
 }

@@ -172,10 +172,10 @@ ReviewHost {
         }
 
         function test_formats() {
-            compare(ReviewValues.fmt(nullValue, 3, nullValue), "-.---")
-            compare(ReviewValues.fmt(nullValue, 2, nullValue), "-.--")
-            compare(ReviewValues.fmt(nullValue, 1, nullValue), "-.-")
-            compare(ReviewValues.fmt(0.6123, 3, nullValue), "0.612")
+            compare(TextUtils.valueText(nullValue, 3, nullValue), "-.---")
+            compare(TextUtils.valueText(nullValue, 2, nullValue), "-.--")
+            compare(TextUtils.valueText(nullValue, 1, nullValue), "-.-")
+            compare(TextUtils.valueText(0.6123, 3, nullValue), "0.612")
             compare(ReviewValues.fmtNonZero(0, 2, nullValue), "-.--")
             const screen = openScreen(makeDocument([true, true, true, true], 2.0, { calibration: nullValue }))
             verify(named(screen, "noValidCalibrationSet").visible)

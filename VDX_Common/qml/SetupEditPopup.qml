@@ -3,11 +3,14 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import VDXCommon
 
-// The edit popup of a set-up block: it lies exactly over its block and
-// closes only through its own buttons. Cancel asks the block to restore the
-// values captured at opening; Save closes, keeping what was typed (typing is
-// applied live). A refused Save either explains itself with the screen's
-// information popup, stays silent, or is drawn disabled, as each block asks.
+// The edit popup of a set-up panel's section: it lies exactly over its
+// section and closes only through its own buttons. Cancel asks the section to
+// restore the values captured at opening; Save closes, keeping what was typed
+// (typing is applied live). A refused Save either explains itself with the
+// screen's information popup, stays silent, or is drawn disabled, as each
+// section asks. Declared inside a section's content strip, it is given the
+// section as its parent (`parent: section`), so that it covers the title
+// strip too.
 Popup {
     id: popup
 
