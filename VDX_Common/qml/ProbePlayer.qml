@@ -77,18 +77,29 @@ BaseMediaPlayer {
 
     function pause() { console.debug("PAUSE function not implemented!") }
 
-    onVideoResolutionChanged: updateZoom()
-    onVideoFpsChanged: {
+    // A recording's frames keep the rate it started with: a probe that
+    // measures its rate anew tells a lower one on a busy machine (it counts
+    // the frames it could not deliver), and that rate would move every later
+    // frame off the slots of the recording and of the analysed series. The
+    // rate told meanwhile applies once the recording ends.
+    function applyFrameRate() {
         var fps = Number(videoFps)
-        if (isFinite(fps))
-            process.frameRate = fps
+        if (!isFinite(fps) || (recording && priv.appliedRate > 0))
+            return
+        process.frameRate = fps
+        priv.appliedRate = fps
     }
+
+    onVideoResolutionChanged: updateZoom()
+    onVideoFpsChanged: applyFrameRate()
+    onRecordingChanged: if (!recording) applyFrameRate()
 
     Component.onCompleted: initialize()
 
     QtObject {
         id: priv
         property size resolution: Qt.size(0, 0)
+        property real appliedRate: 0
     }
 
     Rectangle {

@@ -128,6 +128,14 @@ CAR_AnalysisDocuments {
     }
 
     function handlePlayerVideoFpsChanged() {
+        // A live acquisition is tracked at the rate its series started with:
+        // a new rate would restart the tracker, its filter and its cycle
+        // window, in the middle of the recording.
+        if (isProbePlayerActive() && dataCollecting && probeFps > 0) {
+            if (CAR.fps !== probeFps)
+                CAR.fps = probeFps
+            return
+        }
         CAR.fps = isProbePlayerActive() && probePanel ? probePanel.videoFps : player.videoFps
     }
 

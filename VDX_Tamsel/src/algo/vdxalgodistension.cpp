@@ -18,6 +18,7 @@ void VDXAlgoDistension::reset(double fps)
         m_window = std::uint32_t(0.9 * fps);
     else
         m_window = 0; // also for NaN
+    m_halfSpan = m_window > 0 ? double(m_window / 2) / fps : 0.0;
 }
 
 void VDXAlgoDistension::addSample(float diameter, double time)
@@ -48,9 +49,15 @@ void VDXAlgoDistension::addSample(float diameter, double time)
     const std::size_t middle = m_window / 2;
     if (minIndex != middle)
         return;
+    // The systole is looked for within half a window's time after the foot:
+    // where frames were lost, the newer half's samples reach further and
+    // could offer the next cycle's systole.
+    const double minTime = m_times[minIndex];
     float maximum = 0;
     double maxTime = 0;
     for (std::size_t i = 0; i < middle; ++i) {
+        if (m_times[i] > minTime + m_halfSpan + 1e-9)
+            continue;
         if (m_diameters[i] > maximum) {
             maximum = m_diameters[i];
             maxTime = m_times[i];
@@ -60,7 +67,6 @@ void VDXAlgoDistension::addSample(float diameter, double time)
     // with a first sample at a low, the copies' first one reaches the middle
     // once half a window of real samples has come in, and the pair would put
     // a foot at 0 s, where no frame lies.
-    const double minTime = m_times[minIndex];
     if (!(maxTime > 0) || !(minTime > 0) || !(minTime < maxTime))
         return;
     m_timeLocalMin = minTime;

@@ -91,5 +91,15 @@ TestHost {
             player.videoFps = 40
             compare(player.processor.frameRate, 40)
         }
+
+        // A rate measured anew while recording waits for the recording's end.
+        function test_frameRateHeldWhileRecording() {
+            player.videoFps = 30
+            player.recording = true
+            player.videoFps = 27
+            compare(player.processor.frameRate, 30)
+            player.stopRecording()
+            compare(player.processor.frameRate, 27)
+        }
     }
 }

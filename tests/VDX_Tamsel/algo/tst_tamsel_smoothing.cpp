@@ -84,6 +84,8 @@ private slots:
     void distensionWindow_data();
     void distensionWindow();
     void onePairOnAPulse();
+    void pairsOnTheirCycle_data();
+    void pairsOnTheirCycle();
     void postProcessGaps_data();
     void postProcessGaps();
     void postProcessPulses();
@@ -284,6 +286,53 @@ void TestTamselSmoothing::onePairOnAPulse()
         QVERIFY2(!low.available(), qPrintable(QStringLiteral("a foot at %1 s after sample %2")
                                                   .arg(low.timeLocalMin()).arg(i)));
     }
+}
+
+// A trace of 30 fps drawn through knots (frame, mm), fed frame by frame
+// without its lost frames; each pair must be the foot and the systole of one
+// cycle, by frame.
+void TestTamselSmoothing::pairsOnTheirCycle_data()
+{
+    QTest::addColumn<QList<QPointF>>("knots");
+    QTest::addColumn<QList<int>>("lost");
+    QTest::addColumn<QList<int>>("pairs");
+
+    // Cycles of 24 frames: feet at 20, 44, 68, 92 and systoles 5 frames later.
+    const QList<QPointF> cycles{{0, 7.7},   {20, 7.30}, {25, 7.80}, {44, 7.34}, {49, 7.95},
+                                {68, 7.31}, {73, 7.91}, {92, 7.33}, {97, 7.93}, {100, 7.85}};
+    QTest::newRow("whole trace") << cycles << QList<int>{} << QList<int>{20, 25, 44, 49, 68, 73};
+    // Frames 31 to 47 lost: when foot 20 reaches the window's middle its
+    // newer half holds frames 48 to 50, the next cycle's higher systole.
+    QList<int> afterFoot;
+    for (int i = 31; i <= 47; ++i)
+        afterFoot << i;
+    QTest::newRow("frames lost after a foot") << cycles << afterFoot << QList<int>{20, 25, 68, 73};
+}
+
+void TestTamselSmoothing::pairsOnTheirCycle()
+{
+    QFETCH(QList<QPointF>, knots);
+    QFETCH(QList<int>, lost);
+    QFETCH(QList<int>, pairs);
+    auto value = [&knots](int frame) {
+        for (int k = 1; k < knots.size(); ++k)
+            if (frame <= knots[k].x()) {
+                const QPointF a = knots[k - 1], b = knots[k];
+                return float(a.y() + (b.y() - a.y()) * (frame - a.x()) / (b.x() - a.x()));
+            }
+        return float(knots.last().y());
+    };
+    VDXAlgoDistension d;
+    d.reset(30);
+    QList<int> got;
+    for (int i = 0; i <= int(knots.last().x()); ++i) {
+        if (lost.contains(i))
+            continue;
+        d.addSample(value(i), i / 30.0);
+        if (d.available())
+            got << int(std::lround(d.timeLocalMin() * 30)) << int(std::lround(d.timeLocalMax() * 30));
+    }
+    QCOMPARE(got, pairs);
 }
 
 void TestTamselSmoothing::postProcessGaps_data()
