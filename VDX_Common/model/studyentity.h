@@ -112,6 +112,15 @@ public:
     // stream file. A failed delete is retried by the next save.
     Q_INVOKABLE bool replaceStoredDocument(int formerId, StudyDocument *document);
     QList<StudyDocument *> documentList() const;
+    // Stores a filled analysis document with this study (options as
+    // vdx::DocumentSaveRequest::fromOptions reads them); any failure undoes
+    // what was done. Answers {stored, error}: with stored, error tells what
+    // waits for the next save.
+    Q_INVOKABLE QVariantMap storeDocument(StudyDocument *document, const QVariantMap &options);
+    // The same with the document's own save in the background. Answers
+    // {started, error}; once started, the document's documentSaved or
+    // documentSaveFailed follows, after the undo or the former row's removal.
+    Q_INVOKABLE QVariantMap storeDocumentAsync(StudyDocument *document, const QVariantMap &options);
 
     // Protocols.
     void addProtocol(Protocol *protocol);

@@ -355,12 +355,6 @@ FMD_AnalysisSetup {
         const doc = reuse ? docToReAnalize : FMD.createPluginStudyDocument(getDocumentType())
         if (!doc)
             return fail(qsTr("The document cannot be created"))
-        const user = typeof authenticationManager !== "undefined" && authenticationManager
-                   ? authenticationManager.getLoggedUser() : null
-        if (user) {
-            doc.creator_id = user.id
-            doc.last_modifier_id = user.id
-        }
         const fmd = isFmdAnalysisMode()
         const durations = Logic.savedDurations(Math.floor(recordingPosition()), intervalHolder.values, fmd, isOnlineSource)
         doc.baselineDuration = durations[0]
@@ -416,20 +410,17 @@ FMD_AnalysisSetup {
             doc.pwVelBuffer.append(pwVelocityExtraBuffer.valueAtPosition(i))
         doc.pwVelStartTime = pwVelocityStartTime
         doc.pwVelEndTime = pwVelocityEndTime
-        if (!reuse)
-            study.addDocument(doc)
-        if (!study.save()) {
-            if (!reuse)
-                study.removeDocument(doc)
-            return fail(qsTr("The study cannot be saved"))
-        }
-        console.debug("Saved study", study.id)
+        // A re-analysis is written over its own row: the recorded series
+        // are the document's own and are stored in place.
+        const options = { "reanalysis": !!reuse, "sameRow": true }
         if (!reuse && FMD.currentStudyFile)
-            doc.addFile(FMD.currentStudyFile)
+            options.sourceFile = FMD.currentStudyFile
+        const started = study.storeDocumentAsync(doc, options)
+        if (!started.started)
+            return fail(started.error)
         pendingDocument = doc
         doc.documentSaved.connect(fmdAnalysis.documentSaved)
         doc.documentSaveFailed.connect(fmdAnalysis.documentSaveFailed)
-        doc.saveStudyDocumentAsync()
         return true
     }
 
@@ -442,8 +433,6 @@ FMD_AnalysisSetup {
 
     function documentSaveFailed(doc) {
         disconnectDocument(doc)
-        if (!(reAnalizeMode && doc === docToReAnalize) && FMD.currentStudy)
-            FMD.currentStudy.removeDocument(doc)
         fail(qsTr("The document cannot be saved"))
     }
 

@@ -53,13 +53,6 @@ CAR_AnalysisSetup {
         return isProbePlayerActive() && probePanel ? CAR.receivedFrame() : player.getImage()
     }
 
-    function hasFile(doc, file) {
-        for (let i = 0; doc.getFile(i) !== null; ++i)
-            if (doc.getFile(i) === file)
-                return true
-        return false
-    }
-
     function plaqueCanvas() { return plaqueCanvasItem }
     function plaqueCanvasReady() {
         const c = plaqueCanvas()
@@ -251,76 +244,33 @@ CAR_AnalysisSetup {
                                                      : CAR.createPluginStudyDocument(getCurrentDocumentType())
         if (!doc)
             return fail(qsTr("The document cannot be created"))
-        const user = typeof authenticationManager !== "undefined" && authenticationManager
-                   ? authenticationManager.getLoggedUser() : null
-        if (user) {
-            doc.creator_id = user.id
-            doc.last_modifier_id = user.id
-        }
-        let frameFile = null
         if (isStiffnessAnalysis()) {
             fillStiffnessDocument(doc)
         } else {
             const filled = isImtAnalysis() ? fillImtDocument(doc) : fillPlaqueDocument(doc)
             if (filled !== "")
                 return fail(filled)
-        }
-        // A live source's study has no row before its first recording, and
-        // a frame written now would land in a folder that is not the study's
-        // once it has one: the study is stored first.
-        const writesFrame = !isStiffnessAnalysis() && !isImageFileSource
-        if (writesFrame && study.id <= 0 && !study.save())
-            return fail(qsTr("The study cannot be saved"))
-        const fresh = !(reAnalizeMode && docToReAnalize)
-        // A re-analysed document is stored as a new row; its former row goes
-        // only once the new one is in, and any failure gives the object its
-        // former id back, so nothing stored is lost.
-        const former = fresh ? -1 : doc.id
-        const undo = function() {
-            if (fresh)
-                study.removeDocument(doc)
-            else if (doc.id === -1)
-                doc.id = former
-        }
-        doc.id = -1
-        if (fresh)
-            study.addDocument(doc)
-        if (!isStiffnessAnalysis())
             doc.picture = getCurrentImage()
-        if (!writesFrame) {
-            if (CAR.currentStudyFile && !hasFile(doc, CAR.currentStudyFile))
-                doc.addFile(CAR.currentStudyFile)
-        } else {
+        }
+        const options = { "reanalysis": !!(reAnalizeMode && docToReAnalize) }
+        // A still frame analysed from a live source or a clip is kept as a
+        // study file of its own; an image file is the study file already.
+        if (!isStiffnessAnalysis() && !isImageFileSource) {
             frameNumber += 1
-            const name = (isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.namePrefix : "grab")
-                       + frameNumber + ".jpg"
-            frameFile = study.addStudyFile(name)
-            initializeCalDataNewStudyFile(frameFile)
-            if (!doc.saveImage(getCurrentImage(), study.filePath(frameFile.computePath()))) {
-                console.warn("Error while saving current image")
-                study.removeStudyFile(frameFile)
-                undo()
-                return fail(qsTr("The analysed frame cannot be written"))
-            }
-            doc.addFile(frameFile)
+            const calibration = {}
+            initializeCalDataNewStudyFile(calibration)
+            options.frame = getCurrentImage()
+            options.frameName = (isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.namePrefix : "grab")
+                              + frameNumber + ".jpg"
+            options.frameCalibration = calibration
+        } else if (CAR.currentStudyFile) {
+            options.sourceFile = CAR.currentStudyFile
         }
-        if (!study.save()) {
-            undo()
-            if (frameFile) {
-                doc.removeFile(frameFile)
-                study.removeStudyFile(frameFile)
-            }
-            return fail(qsTr("The study cannot be saved"))
-        }
-        if (!doc.save()) {
-            undo()
-            return fail(qsTr("The document cannot be saved"))
-        }
-        if (former >= 0 && !study.replaceStoredDocument(former, doc)) {
-            // The new document is stored; the former row waits for the
-            // study's next save.
-            fail(qsTr("The former document could not be removed yet: it goes with the next save of the study"))
-        }
+        const outcome = study.storeDocument(doc, options)
+        if (!outcome.stored)
+            return fail(outcome.error)
+        if (outcome.error !== "")
+            fail(outcome.error)
         if (isPlaqueAnalysis())
             plaqueCanvas().modified = false
         else
