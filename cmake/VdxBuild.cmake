@@ -160,10 +160,60 @@ function(_vdx_use_test_pch target)
     target_precompile_headers(${target} REUSE_FROM ${_pch})
     # Most tests include their moc output in their own source, which
     # leaves this file next to empty: loading the header would cost it
-    # seconds for nothing.
-    get_target_property(_bin ${target} BINARY_DIR)
-    set_source_files_properties("${_bin}/${target}_autogen/mocs_compilation.cpp"
-        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    # seconds for nothing. Where a header of the test (a fixture, a fake)
+    # is moc'ed into it, the file parses all that header pulls in, and the
+    # shared header saves a third of its time.
+    _vdx_has_moc_headers(${target} _moc)
+    if(NOT _moc)
+        get_target_property(_bin ${target} BINARY_DIR)
+        set_source_files_properties("${_bin}/${target}_autogen/mocs_compilation.cpp"
+            TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+endfunction()
+
+# True in `out` when moc would put a class of one of the target's headers
+# into its mocs_compilation.cpp: a header among its sources, or one beside a
+# source of the same name, that declares a Qt meta-object.
+function(_vdx_has_moc_headers target out)
+    set(${out} FALSE PARENT_SCOPE)
+    get_target_property(_automoc ${target} AUTOMOC)
+    if(NOT _automoc)
+        return()
+    endif()
+    get_target_property(_dir ${target} SOURCE_DIR)
+    get_target_property(_sources ${target} SOURCES)
+    set(_headers)
+    foreach(_src IN LISTS _sources)
+        if(_src MATCHES "^\\$<")
+            continue()
+        endif()
+        get_filename_component(_abs "${_src}" ABSOLUTE BASE_DIR "${_dir}")
+        if(_abs MATCHES "\\.(h|hpp|hxx)$")
+            list(APPEND _headers "${_abs}")
+        elseif(_abs MATCHES "\\.(cpp|cxx|cc)$")
+            string(REGEX REPLACE "\\.[^.]+$" ".h" _beside "${_abs}")
+            list(APPEND _headers "${_beside}")
+        endif()
+    endforeach()
+    foreach(_h IN LISTS _headers)
+        if(EXISTS "${_h}")
+            file(STRINGS "${_h}" _meta REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+            if(_meta)
+                set(${out} TRUE PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
+# The test programs' own code only drives the libraries, which keep -O2 (what
+# is shipped and what the benchmarks measure); at -O2 the optimiser took
+# about a third of each test's compile time. -O1 keeps the tests' line tables
+# and inlining of the trivial, and __OPTIMIZE__ defined, so the tests' shared
+# header built at -O2 stays valid for them. Helpers (phantoms and fakes that
+# deliver frames in real time) are libraries and keep -O2.
+function(_vdx_test_code_options target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
 # True in `out` when `target` links VDX_Common, itself or through the
@@ -207,6 +257,36 @@ function(vdx_share_test_pch dir)
     if(VDX_NO_PCH)
         return()
     endif()
+    _vdx_programs_under("${dir}" _programs)
+    foreach(_t IN LISTS _programs)
+        get_target_property(_own ${_t} PRECOMPILE_HEADERS)
+        get_target_property(_reuse ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
+        if(_own OR _reuse)
+            continue()
+        endif()
+        get_target_property(_libs ${_t} LINK_LIBRARIES)
+        if(NOT "Qt6::Test" IN_LIST _libs AND NOT "Qt6::QuickTest" IN_LIST _libs)
+            continue()
+        endif()
+        # The resource compiler's sources (made at build time, so they
+        # cannot be exempted by name) would each load the header too:
+        # seconds for a file of data.
+        get_target_property(_sources ${_t} SOURCES)
+        list(FILTER _sources INCLUDE REGEX "\\.qrc$")
+        if(_sources)
+            continue()
+        endif()
+        _vdx_links_common(${_t} _common)
+        if(_common)
+            _vdx_use_test_pch(${_t})
+        endif()
+    endforeach()
+endfunction()
+
+# The programs (executables but the tests' header owner) made in <dir> and
+# its sub-folders, in `out`.
+function(_vdx_programs_under dir out)
+    set(_programs)
     set(_dirs "${dir}")
     while(_dirs)
         list(POP_FRONT _dirs _d)
@@ -215,32 +295,22 @@ function(vdx_share_test_pch dir)
         get_property(_targets DIRECTORY "${_d}" PROPERTY BUILDSYSTEM_TARGETS)
         foreach(_t IN LISTS _targets)
             get_target_property(_type ${_t} TYPE)
-            if(NOT _type STREQUAL "EXECUTABLE" OR _t STREQUAL "vdx_test_pch")
-                continue()
-            endif()
-            get_target_property(_own ${_t} PRECOMPILE_HEADERS)
-            get_target_property(_reuse ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
-            if(_own OR _reuse)
-                continue()
-            endif()
-            get_target_property(_libs ${_t} LINK_LIBRARIES)
-            if(NOT "Qt6::Test" IN_LIST _libs AND NOT "Qt6::QuickTest" IN_LIST _libs)
-                continue()
-            endif()
-            # The resource compiler's sources (made at build time, so they
-            # cannot be exempted by name) would each load the header too:
-            # seconds for a file of data.
-            get_target_property(_sources ${_t} SOURCES)
-            list(FILTER _sources INCLUDE REGEX "\\.qrc$")
-            if(_sources)
-                continue()
-            endif()
-            _vdx_links_common(${_t} _common)
-            if(_common)
-                _vdx_use_test_pch(${_t})
+            if(_type STREQUAL "EXECUTABLE" AND NOT _t STREQUAL "vdx_test_pch")
+                list(APPEND _programs ${_t})
             endif()
         endforeach()
     endwhile()
+    set(${out} ${_programs} PARENT_SCOPE)
+endfunction()
+
+# vdx_light_test_programs(<dir>): every program under <dir> (test programs,
+# Qt Quick Test runners, the children the tests start) is compiled as test
+# code, not as product code. Called once at the end of tests/.
+function(vdx_light_test_programs dir)
+    _vdx_programs_under("${dir}" _programs)
+    foreach(_t IN LISTS _programs)
+        _vdx_test_code_options(${_t})
+    endforeach()
 endfunction()
 
 # vdx_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
