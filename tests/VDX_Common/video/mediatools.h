@@ -5,6 +5,9 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtTest/QTest>
+
+#include <limits>
 
 namespace mediatest {
 
@@ -46,5 +49,14 @@ bool makeNumberedVideo(const QString& path, const QString& rate, int frames, int
 // The numbers spelled by every decoded frame of such a video, -1 for a frame
 // whose blocks are not clearly black or white; empty on failure.
 QList<int> readFrameNumbers(const QString& path);
+
+// Waits for `condition` as long as an outside program takes to bring it
+// about: on a busy machine that has no bound of its own, and the suite's
+// timeout is what guards a hang.
+template <typename Condition>
+[[nodiscard]] bool eventually(Condition condition)
+{
+    return QTest::qWaitFor(condition, std::numeric_limits<int>::max());
+}
 
 } // namespace mediatest

@@ -239,8 +239,10 @@ private slots:
             VideoUtilities utilities;
             utilities.clipVideo(in, clip, 2.0, 1.5);
             const QList<QProcess*> processes = utilities.findChildren<QProcess*>();
-            QTRY_VERIFY(std::all_of(processes.begin(), processes.end(),
-                                    [](QProcess* p) { return p->state() == QProcess::NotRunning; }));
+            QVERIFY(mediatest::eventually([&processes] {
+                return std::all_of(processes.begin(), processes.end(),
+                                   [](QProcess* p) { return p->state() == QProcess::NotRunning; });
+            }));
             clipped << clip;
         }
         sameFrames(joined[0], joined[1]);

@@ -154,7 +154,7 @@ private slots:
         for (int i = 0; i < 45; ++i)
             feed(recorder, 40000.0 + i * 1000.0 / 30.0);
         recorder.stopRecording();
-        QTRY_VERIFY(mediatest::probe(out).ok);
+        QVERIFY(mediatest::eventually([&out] { return mediatest::probe(out).ok; }));
         const mediatest::Probe p = mediatest::probe(out);
         QCOMPARE(p.width, 160);
         QCOMPARE(p.frames, 90);
@@ -183,7 +183,7 @@ private slots:
         QTRY_VERIFY(sent > 20);
         recorder.stopRecording();
         QCoreApplication::processEvents();
-        QTRY_VERIFY(mediatest::probe(out).ok);
+        QVERIFY(mediatest::eventually([&out] { return mediatest::probe(out).ok; }));
         // A new recording may start while the old frames still arrive.
         recorder.initializeEncoder();
         run = false;

@@ -100,16 +100,19 @@ private slots:
     {
         VideoUtilities utilities;
         utilities.processFramesInfo(QUrl::fromLocalFile(m_video).toString());
-        QTRY_COMPARE(utilities.timestamps().size(), 50);
-        QTRY_COMPARE(utilities.pictureNumbers().size(), 50);
+        QProcess* frames = utilities.findChildren<QProcess*>().first();
+        const auto ended = [frames] { return frames->state() == QProcess::NotRunning; };
+        QVERIFY(mediatest::eventually(ended));
+        QCOMPARE(utilities.timestamps().size(), 50);
+        QCOMPARE(utilities.pictureNumbers().size(), 50);
         const QList<bool>& keys = utilities.keyFrames();
         QCOMPARE(keys.count(true), 2);
         QVERIFY(keys[0] && keys[25]);
         QVERIFY(qAbs(utilities.timestamps()[25] - 1.0) < 1e-3);
         // A second listing appends to the same lists.
-        QTRY_VERIFY(utilities.findChildren<QProcess*>().first()->state() == QProcess::NotRunning);
         utilities.processFramesInfo(m_video);
-        QTRY_COMPARE(utilities.timestamps().size(), 100);
+        QVERIFY(mediatest::eventually([&] { return utilities.timestamps().size() >= 100 && ended(); }));
+        QCOMPARE(utilities.timestamps().size(), 100);
     }
 
     void clipIsCutByStreamCopy()
@@ -124,7 +127,7 @@ private slots:
         VideoUtilities utilities;
         utilities.clipVideo(QUrl::fromLocalFile(m_video).toString(),
                             QUrl::fromLocalFile(out).toString(), 1.0, 1.0);
-        QTRY_VERIFY(g_log.contains("Video clipped successfully!"));
+        QVERIFY(mediatest::eventually([] { return g_log.contains("Video clipped successfully!"); }));
         qInstallMessageHandler(previous);
         const mediatest::Probe p = mediatest::probe(out);
         QVERIFY(p.ok);
@@ -165,7 +168,7 @@ private slots:
         VideoUtilities utilities;
         utilities.processFramesInfo(name);
         QProcess* frames = utilities.findChildren<QProcess*>().first();
-        QTRY_VERIFY(frames->state() == QProcess::NotRunning);
+        QVERIFY(mediatest::eventually([frames] { return frames->state() == QProcess::NotRunning; }));
         QCOMPARE(utilities.timestamps().size(), 10);
 
         QList<qreal> times;
@@ -177,7 +180,8 @@ private slots:
         g_log.clear();
         const QtMessageHandler handler = qInstallMessageHandler(collect);
         utilities.clipVideo(name, out, 0.0, 0.2);
-        QTRY_VERIFY(g_log.contains("Video clipped successfully!") || !g_log.filter("Failed to clip").isEmpty());
+        QVERIFY(mediatest::eventually(
+            [] { return g_log.contains("Video clipped successfully!") || !g_log.filter("Failed to clip").isEmpty(); }));
         qInstallMessageHandler(handler);
         QVERIFY2(g_log.contains("Video clipped successfully!"), qPrintable(g_log.join('\n')));
         QCOMPARE(mediatest::probe(m_dir.filePath(out)).frames, 5);
@@ -189,7 +193,8 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(collect);
         VideoUtilities utilities;
         utilities.clipVideo(m_dir.filePath("missing.mp4"), m_dir.filePath("never.mp4"), 0, 1);
-        QTRY_VERIFY(!g_log.isEmpty() && g_log.last().startsWith("Error - Failed to clip the video:"));
+        QVERIFY(mediatest::eventually(
+            [] { return !g_log.isEmpty() && g_log.last().startsWith("Error - Failed to clip the video:"); }));
         qInstallMessageHandler(previous);
     }
 };

@@ -18,6 +18,14 @@ ReviewHost {
 
         // The value buttons' tooltip stays up while the pointer rests on
         // them and would take the next click: move away first.
+        // A message closed at once, during its fade-in, and the panel shown
+        // again as a user would see it before clicking on it.
+        function dismiss(message) {
+            message.close()
+            tryVerify(function () { return !message.visible })
+            Settle.picture(this, host)
+        }
+
         function leaveTooltip() {
             mouseMove(host, 2, 2)
             Settle.picture(this, host)
@@ -182,8 +190,7 @@ ReviewHost {
             // 80 / 90: a yellow warning, Save disabled, the document cannot be saved.
             var message = item("notValidPressureMessage")
             tryVerify(function () { return message.visible })
-            message.close()
-            tryVerify(function () { return !message.visible })
+            dismiss(message)
             mouseClick(item("systolicFieldView"))
             verify(panel.inEditing)
             leaveTooltip()
@@ -197,8 +204,7 @@ ReviewHost {
             compare(illogical, 1)
             var wrong = item("wrongPressureMessage")
             tryVerify(function () { return wrong.visible })
-            wrong.close()
-            tryVerify(function () { return !wrong.visible })
+            dismiss(wrong)
             compare(s.currentDocument.systolicPressure, 0, "typed values stay in the panel")
 
             // Cancel leaves the document as it was.

@@ -26,7 +26,9 @@ inline bool writeClip(const QString &path, const CarotidClip &c, int frames)
         ffmpeg.waitForBytesWritten(-1);
     }
     ffmpeg.closeWriteChannel();
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+    // As long as the encoding takes on a busy machine; the suite's timeout
+    // guards a hang, and a limit here would only kill a clip half written.
+    return ffmpeg.waitForFinished(-1) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
 } // namespace phantom

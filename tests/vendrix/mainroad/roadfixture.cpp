@@ -218,7 +218,7 @@ QString RoadFixture::pdfText(const QString &path) const
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -231,7 +231,7 @@ QVariantMap RoadFixture::videoFacts(const QString &path) const
                                         QStringLiteral("-show_entries"),
                                         QStringLiteral("stream=codec_name,width,height,nb_read_frames"),
                                         QStringLiteral("-of"), QStringLiteral("json"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     const QJsonArray streams =
         QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
@@ -251,7 +251,7 @@ int RoadFixture::pdfPages(const QString &path, const QString &stem) const
     QProcess p;
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-png"), path,
                                          QDir(out).filePath(stem)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return 0;
     return int(QDir(out).entryList({stem + QStringLiteral("-*.png")}, QDir::Files).size());
 }
@@ -359,7 +359,7 @@ QVariantMap RoadFixture::runChild(const QString &suite, const QString &home, con
     child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-input"), suite});
-    const bool ended = child.waitForFinished(240000);
+    const bool ended = child.waitForFinished(-1);
     if (!ended)
         child.kill();
     const QString output = QString::fromUtf8(child.readAll());
