@@ -41,6 +41,12 @@ Popup {
                               .concat(module && module.focusGroups ? module.focusGroups : []).concat([deleteButton])
     property alias saveButtonS: saveButtonS
 
+    // Each clear gives the module a record of its own making; the one it
+    // replaces goes with it, unless the linked-records link handed it to the
+    // studies tab, whose filter still shows it.
+    property var madeRecord: null
+    property var handedRecord: null
+
     signal saveEvent()
     signal previousEvent()
     signal nextEvent()
@@ -76,10 +82,17 @@ Popup {
         setMode(editMode, qsTr("Edit"))
         module.fieldEnabled = true
     }
+    function clearModule() {
+        var replaced = module.item
+        module.clear()
+        if (replaced && replaced === madeRecord && replaced !== handedRecord)
+            replaced.destroy()
+        madeRecord = module.item
+    }
     function add() {
         // A popup reopened while it was still closing never reports closed:
         // a new record starts from empty fields all the same.
-        module.clear()
+        clearModule()
         setMode(addMode, qsTr("Add"))
         module.newId()
         module.modified = false
@@ -128,7 +141,7 @@ Popup {
 
     onClosed: {
         if (module) {
-            module.clear()
+            clearModule()
             module.modified = false
         }
     }
@@ -295,6 +308,7 @@ Popup {
                 color: "#999"
                 onLinkActivated: (link) => {
                     var item = mm.module.item
+                    mm.handedRecord = item
                     if (link === "fStudies")
                         filterStudies(item)
                     else if (link === "fDocuments")

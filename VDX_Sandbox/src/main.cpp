@@ -29,6 +29,7 @@
 
 int main(int argc, char *argv[])
 {
+    MemoryRelease::tuneAllocator();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vendrix"));
     installQuitSignalHandlers();

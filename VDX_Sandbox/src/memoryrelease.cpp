@@ -1,5 +1,6 @@
 #include "memoryrelease.h"
 
+#include <QByteArray>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -35,5 +36,28 @@ void MemoryRelease::handBack()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+void MemoryRelease::tuneAllocator()
+{
+#if defined(__GLIBC__)
+    const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+    const auto userSet = [&tunables](const char *name, const char *variable) {
+        return tunables.contains(name) || qEnvironmentVariableIsSet(variable);
+    };
+    // Every thread that allocates would otherwise get an arena of its own
+    // (up to eight per core), and each arena keeps the most it ever held:
+    // the decoding and analysis threads of every screen left their peaks
+    // behind. A few arenas shared by all keep what is free where the next
+    // screen reuses it.
+    if (!userSet("glibc.malloc.arena_max", "MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 4);
+    // A decoded frame or a series buffer is mapped on its own and unmapped
+    // when freed. Left to itself the allocator raises this threshold to the
+    // largest block freed so far, after which every frame stays in the heap
+    // and its pages in the program; a fixed threshold keeps it where it is.
+    if (!userSet("glibc.malloc.mmap_threshold", "MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }

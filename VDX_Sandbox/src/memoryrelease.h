@@ -24,6 +24,10 @@ public:
     Q_INVOKABLE void releaseSoon();
     // The allocator's free pages back to the system, at once.
     static void handBack();
+    // The allocator's way with large blocks and threads, for a program that
+    // runs all day: call first in main, before any thread starts. A setting
+    // the user gave in the environment (GLIBC_TUNABLES) stays the user's.
+    static void tuneAllocator();
 
 private:
     QQmlEngine *m_engine;

@@ -23,6 +23,10 @@ ArchiveHost {
 
         property var ids
         property var archive: null
+        // Records the editor showed; a var property turns null when its
+        // object is destroyed.
+        property var held: null
+        property var other: null
 
         function initTestCase() {
             ids = fixture.seed()
@@ -301,6 +305,53 @@ ArchiveHost {
             compare(obj(p.mm.module, "o_username").text, "")
             compare(obj(p.mm.module, "o_first_name").text, "")
             compare(p.mm.module.id, -1)
+        }
+
+        function closeEditor(p) {
+            p.mm.close()
+            tryVerify(function() { return !p.mm.visible }, 3000, "editor not closed")
+        }
+        // The record shown last before a close, after a first close has
+        // given the editor a record of its own making.
+        function shownAndClosed(p, row) {
+            p.openRow(row)
+            closeEditor(p)
+            p.openRow(row)
+            return p.mm.module.item
+        }
+
+        function test_15_a_closed_editor_drops_its_record_data() {
+            return [
+                { tag: "patients", tab: 1 },
+                { tag: "operators", tab: 2 },
+                { tag: "institutes", tab: 3 },
+                { tag: "protocols", tab: 4 },
+                { tag: "tags", tab: 5 },
+            ]
+        }
+        function test_15_a_closed_editor_drops_its_record(data) {
+            showTab(data.tab)
+            var p = panel(data.tag)
+            held = shownAndClosed(p, 0)
+            verify(held)
+            closeEditor(p)
+            tryCompare(tc, "held", null, 3000, "the record replaced on close is still alive")
+        }
+
+        function test_16_a_handed_over_record_stays_with_the_studies_tab() {
+            showTab(1)
+            var p = panel("patients")
+            held = shownAndClosed(p, 0)
+            obj(p.mm, "relatedRecords").linkActivated("fStudies")
+            tryVerify(function() { return !p.mm.visible }, 3000, "editor not closed")
+            showTab(1)
+            other = shownAndClosed(p, 1)
+            closeEditor(p)
+            // Deferred deletions run in order: once the later record is gone,
+            // the handed one would be gone too.
+            tryCompare(tc, "other", null, 3000)
+            verify(held !== null, "the handed-over record was destroyed")
+            compare(obj(archive, "studiesTab").patientSelected, held)
         }
 
         function test_13_tags_search_keeps_the_fixed_condition() {

@@ -64,6 +64,7 @@ void RoadSetup::cleanupTestCase() { m_init.uninitAllModules(); }
 int runRoads(int argc, char **argv, const char *name, const char *sourceDir,
              const std::function<void(QQmlEngine *)> &publish)
 {
+    MemoryRelease::tuneAllocator();
     RoadFixture::markStart();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vendrix"));

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QJSValue>
+#include <QProcess>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -10,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -24,6 +29,37 @@ qint64 residentKb()
     return -1;
 }
 
+#if defined(__GLIBC__)
+// The compiler may drop a block nobody reads, with its malloc and free.
+void touch(char *block, size_t size)
+{
+    memset(block, 1, size);
+    asm volatile("" : : "g"(block) : "memory");
+}
+
+// What the allocator keeps free, not handed back, once frame-sized blocks
+// are freed while the last one made stays: a frame cut from the heap leaves
+// its hole there. A larger block freed first, as a screen's first frames
+// are, tempts the allocator to cut all later ones from the heap.
+qint64 keptAfterFrames(size_t frame, int frames)
+{
+    const qint64 before = qint64(mallinfo2().fordblks);
+    auto *larger = static_cast<char *>(std::malloc(8 * frame));
+    touch(larger, 8 * frame);
+    std::free(larger);
+    std::vector<char *> blocks;
+    for (int i = 0; i < frames; ++i) {
+        blocks.push_back(static_cast<char *>(std::malloc(frame)));
+        touch(blocks.back(), frame);
+    }
+    for (int i = 0; i + 1 < frames; ++i)
+        std::free(blocks[i]);
+    const qint64 kept = qint64(mallinfo2().fordblks) - before;
+    std::free(blocks.back());
+    return kept;
+}
+#endif
+
 } // namespace
 
 // A screen change asks for a release: what only the replaced screen's
@@ -35,6 +71,8 @@ class TestMemoryRelease : public QObject
 private slots:
     void collectsWhatOnlyScriptsHeld();
     void handsFreePagesBack();
+    void framesGoBackWhenFreed_data();
+    void framesGoBackWhenFreed();
 };
 
 void TestMemoryRelease::collectsWhatOnlyScriptsHeld()
@@ -75,6 +113,53 @@ void TestMemoryRelease::handsFreePagesBack()
     for (int i = 1; i < kBlocks; i += 2)
         std::free(blocks[i]);
     QVERIFY2(held - after > 16 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(held).arg(after)));
+#endif
+}
+
+// At the program's start the allocator is set so that freed frames go back
+// to the system, unless the user set its threshold in the environment. Each
+// case runs in a child process of its own: the allocator reads the
+// environment when the process starts, and its state is the process's.
+void TestMemoryRelease::framesGoBackWhenFreed_data()
+{
+    QTest::addColumn<QString>("tunables");
+    QTest::addColumn<bool>("handedBack");
+    QTest::newRow("as the program sets it") << QString() << true;
+    QTest::newRow("the user's threshold") << QStringLiteral("glibc.malloc.mmap_threshold=16777216") << false;
+}
+
+void TestMemoryRelease::framesGoBackWhenFreed()
+{
+#if !defined(__GLIBC__)
+    QSKIP("the allocator is tuned on glibc only");
+#else
+    QFETCH(QString, tunables);
+    QFETCH(bool, handedBack);
+    constexpr size_t kFrame = 640 * 480 * 4;
+    constexpr int kFrames = 8;
+    if (qEnvironmentVariableIsSet("VDX_TUNING_CHILD")) {
+        MemoryRelease::tuneAllocator();
+        const qint64 kept = keptAfterFrames(kFrame, kFrames);
+        const QByteArray shown = QByteArray::number(kept / 1024) + " kB kept";
+        if (handedBack)
+            QVERIFY2(kept < qint64(kFrame), shown.constData());
+        else
+            QVERIFY2(kept >= qint64(kFrames / 2 * kFrame), shown.constData());
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VDX_TUNING_CHILD"), QStringLiteral("1"));
+    env.remove(QStringLiteral("GLIBC_TUNABLES"));
+    if (!tunables.isEmpty())
+        env.insert(QStringLiteral("GLIBC_TUNABLES"), tunables);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(QTest::currentTestFunction()) + u':' + QString::fromLatin1(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
 #endif
 }
 
