@@ -69,9 +69,14 @@ BaseMediaPlayer {
     // range ends there, floored to whole milliseconds (the small allowance
     // keeps 9.96 from flooring to 9.959 in binary arithmetic). Ending it a
     // frame earlier showed a position past the total and left the clip's
-    // last frames unanalysed.
+    // last frames unanalysed. A recording that lost its last frames on a
+    // busy machine lasts longer than its last picture: once the player found
+    // that picture at the end of the file, the range ends there, or its end
+    // would never be reached.
     property real lastFrameTime: videoFps > 0
-                                 ? Math.floor(1000 * (durationSeconds - 1 / videoFps) + 1e-6) / 1000 : 0
+                                 ? Math.min(priv.lastPicture >= 0 ? priv.lastPicture : Infinity,
+                                            Math.floor(1000 * (durationSeconds - 1 / videoFps) + 1e-6) / 1000)
+                                 : 0
     property real actualDuration: clipEnabled ? endAt - startAt : lastFrameTime
     readonly property bool isPlaying: vplayer.playerState === "Playing"
     readonly property bool isPaused: vplayer.playerState === "Paused"
@@ -120,6 +125,7 @@ BaseMediaPlayer {
 
     function restartPlayer() {
         priv.durationKnown = false
+        priv.lastPicture = -1
         vplayer.stopMdk()
         vplayer.resetMdk()
         resetZoom()
@@ -262,6 +268,7 @@ BaseMediaPlayer {
         property bool endWanted: false
         property bool durationKnown: false
         property int endTries: 0
+        property real lastPicture: -1
     }
 
     ListModel {
@@ -393,6 +400,13 @@ BaseMediaPlayer {
             onMediaStatusChanged: {
                 if (vplayer.mediaStatus.indexOf("Invalid") >= 0)
                     priv.loadProblem = vplayer.isLiveSource ? deviceFailedText : unreadableText
+                // The player tells the end of the file once nothing follows
+                // the picture shown; only a move to the end is trusted with
+                // it, as playback may pass over pictures it is late for.
+                var shown = vplayer.frameTime
+                if (priv.endWanted && priv.durationKnown && vplayer.isVideoSource
+                        && vplayer.mediaStatus.indexOf("End") >= 0 && shown < lastFrameTime - 0.001)
+                    priv.lastPicture = shown
             }
             onStopFrameTimeChanged: mediaPlayer.goToEndWhenKnown()
             onSeeked: function (seconds) {

@@ -52,6 +52,11 @@ class FakeMdkPlayer : public QQuickItem
     Q_PROPERTY(bool mediaReadable MEMBER m_readable)
     // The duration told after `initialized`, as a file just written may.
     Q_PROPERTY(bool mediaDurationLate MEMBER m_durationLate)
+    // The last frame's time when it lies short of the duration, as in a
+    // recording that lost its last frames; below 0 the last frame is one
+    // frame interval before the end. A seek that lands on it is followed by
+    // the end status, as the native player reads ahead and finds nothing.
+    Q_PROPERTY(int mediaLastFrameMs MEMBER m_lastFrameMs)
     Q_PROPERTY(QStringList calls MEMBER m_calls)
 
 public:
@@ -256,12 +261,19 @@ private:
         double t = std::max(seconds, m_start);
         if (m_stop > 0)
             t = std::min(t, m_stop);
+        const double last = m_lastFrameMs >= 0 ? m_lastFrameMs / 1000.0 : -1.0;
+        if (last >= 0)
+            t = std::min(t, last);
         if (m_fps > 0)
             t = std::floor(t * m_fps + 1e-6) / m_fps;
-        later([this, t, signal]() {
+        later([this, t, last, signal]() {
             m_frameTime = t;
             emit frameTimeChanged();
             emit(this->*signal)(t);
+            if (last >= 0 && t >= last - 1e-6)
+                later([this]() { setStatus(QStringLiteral("Loaded Prepared End ")); });
+            else
+                setStatus(QStringLiteral("Loaded Prepared "));
         });
     }
     void setState(const QString& s)
@@ -300,6 +312,7 @@ private:
     bool m_image = false;
     int m_mediaDuration = 10000;
     bool m_durationLate = false;
+    int m_lastFrameMs = -1;
     double m_mediaFps = 25.0;
     QSize m_mediaSize{800, 600};
     bool m_readable = true;

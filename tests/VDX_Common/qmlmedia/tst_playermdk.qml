@@ -46,6 +46,7 @@ TestHost {
             player.showRecordButton = false
             kit.mediaReadable = true
             kit.mediaDurationLate = false
+            kit.mediaLastFrameMs = -1
             kit.mediaDurationMs = 10000
             kit.mediaFps = 25
             kit.mediaFrameSize = Qt.size(800, 600)
@@ -98,6 +99,11 @@ TestHost {
                 // file before: the end of this one is only known later.
                 { tag: "duration after it, shorter file", late: true, ms: 6000, end: 5.96 },
                 { tag: "duration after it, longer file", late: true, ms: 14000, end: 13.96 },
+                // A recording made on a busy machine may lack its last
+                // frames: the file lasts longer than its last picture, and
+                // a seek to its end lands on that picture.
+                { tag: "last frame short of the duration", late: false, ms: 10000, last: 9400, end: 9.4 },
+                { tag: "last frame short, duration after it", late: true, ms: 14000, last: 12760, end: 12.76 },
             ]
         }
         function test_initToEnd(data) {
@@ -105,6 +111,7 @@ TestHost {
             player.initToEnd = true
             kit.mediaDurationMs = data.ms
             kit.mediaDurationLate = data.late
+            kit.mediaLastFrameMs = data.last === undefined ? -1 : data.last
             endSpy.clear()
             load("file:///media/other.mp4")
             tryCompare(player, "realPosition", data.end)
