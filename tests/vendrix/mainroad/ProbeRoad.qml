@@ -109,10 +109,20 @@ RoadCase {
         console.log("live trace:", last - first + 1, "frames,", missing, "without a value,", s.pulses.length / 2, "cycles")
         var p = s.pulses
         verify(p.length >= 6, "cycles marked " + p.length / 2)
+        // Frames the machine failed to deliver leave gaps the cycle marks
+        // cannot be judged over; those marks are only checked on a whole trace.
+        if (missing > 0) {
+            console.log("live trace with", missing, "frames lost: cycle marks not checked")
+            return
+        }
         var around = 0.25
         for (i = 0; i < p.length; ++i) {
             var v = series.valueAt(p[i])
             verify(series.isValid(v), "mark " + i + " at " + p[i] + " s has no value under it")
+            // Where the trace begins or ends inside a mark's neighbourhood the
+            // cycle's own extreme may lie outside the recording.
+            if (p[i] - around < first / fps || p[i] + around > last / fps)
+                continue
             var low = series.computeMin(p[i] - around, p[i] + around)
             var high = series.computeMax(p[i] - around, p[i] + around)
             if (i % 2 === 0)
