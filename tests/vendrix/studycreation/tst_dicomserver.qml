@@ -152,12 +152,16 @@ StudyHost {
             type("address", "http://127.0.0.1")
             mouseClick(field("saveButton"))
             compare(fixture.scalar("SELECT COUNT(*) FROM dicom_server"), 1)
+            // The stored server is tried at once; its answer must not land
+            // on the refusal below and take its place.
+            tryCompare(dicomManager, "loading", false, 20000)
             fixture.logAs(12) // reads and writes archives, may not change the settings
             type("address", "https://elsewhere.example")
             mouseClick(field("saveButton"))
             compare(fixture.scalar("SELECT address FROM dicom_server WHERE id = 1"), "http://127.0.0.1")
             var reason = field("connectionError")
-            tryVerify(function() { return reason.visible && reason.text.indexOf("may change the settings") >= 0 })
+            tryVerify(function() { return reason.visible && reason.text.indexOf("may change the settings") >= 0 }, 5000,
+                      "refusal not shown: \"" + reason.text + "\", shown " + reason.visible)
             // What was typed stays in the form.
             compare(field("address").text, "https://elsewhere.example")
             mouseClick(field("deleteButton"))
