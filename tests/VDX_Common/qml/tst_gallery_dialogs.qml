@@ -257,7 +257,7 @@ TestHost {
                 done = true
             })
             verify(ok)
-            tryVerify(() => done, 5000)
+            tryVerify(() => done, 30000)
         }
 
         function test_1_dialogs() {

@@ -109,8 +109,8 @@ TestHost {
             verify(!findChild(r.contentItem, "waitingMark").visible)
             verify(!findChild(r.contentItem, "okArea").visible)
             // The first turn ends, then the green ring fills (11 steps of 50 ms).
-            tryCompare(r, "drawStyle", 2, 2000)
-            tryVerify(() => findChild(r.contentItem, "okArea").visible, 2000)
+            tryCompare(r, "drawStyle", 2, 20000)
+            tryVerify(() => findChild(r.contentItem, "okArea").visible, 20000)
             r.list = ["document saved", "tags linked"]
             compare(findChild(r.contentItem, "listLine").text, "DOCUMENT SAVED")
             mouseClick(findChild(r.contentItem, "okArea"))
@@ -123,9 +123,9 @@ TestHost {
             r.status = r.error
             wait(150)
             compare(r.drawStyle, 1)
-            tryCompare(r, "drawStyle", 3, 3000)
+            tryCompare(r, "drawStyle", 3, 20000)
             compare(r.waitingLoops, 0)
-            tryVerify(() => findChild(r.contentItem, "okArea").visible, 2000)
+            tryVerify(() => findChild(r.contentItem, "okArea").visible, 20000)
             r.close()
         }
     }

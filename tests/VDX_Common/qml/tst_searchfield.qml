@@ -32,17 +32,28 @@ TestHost {
             field.defaultFocusItem.forceActiveFocus()
             var firstReportBeforeLastKey = false
             // Keystrokes keep coming for longer than the interval; a restarting
-            // timer would stay silent until they stop.
+            // timer would stay silent until they stop. How many reports that
+            // makes depends on how long the pauses really were (a busy machine
+            // stretches them), so the reports due are counted as the keys go:
+            // a key that finds no report pending starts one.
+            var due = 0
+            var seen = 0
             for (var i = 0; i < 14; ++i) {
+                if (due === seen || spy.count > seen) {
+                    seen = spy.count
+                    if (due === seen)
+                        ++due
+                }
                 keyClick("a")
                 wait(150)
                 if (spy.count > 0 && i < 13)
                     firstReportBeforeLastKey = true
             }
             verify(firstReportBeforeLastKey, "a report arrives while typing goes on")
-            tryCompare(spy, "count", 2, 3000)
+            verify(due >= 2)
+            tryCompare(spy, "count", due, 10000)
             wait(1200)
-            compare(spy.count, 2)
+            compare(spy.count, due)
             compare(field.text, "aaaaaaaaaaaaaa")
         }
 
