@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QtQuick/private/qquickpixmapcache_p.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,6 +85,10 @@ public:
                     "   live QObjects %7lld\n",
                     qPrintable(label), rss / 1024.0, anon / 1024.0, file / 1024.0, usedMb, freeMb,
                     static_cast<long long>(objects));
+        // After the mark, what the heap holds of it each round: a group
+        // that grows from round to round is kept by every round.
+        if (m_heapMarked)
+            std::printf("heap held at %s:\n%s", qPrintable(label), qPrintable(heapcensus::survivors(heapGroups())));
         std::fflush(stdout);
         return {{QStringLiteral("rssKb"), rss}, {QStringLiteral("anonKb"), anon}, {QStringLiteral("usedMb"), usedMb},
                 {QStringLiteral("objects"), objects}};
@@ -95,8 +100,10 @@ public:
         m_marked = census::byClass();
         if (originGroups() > 0)
             census::markOrigins();
-        if (heapGroups() > 0 && heapcensus::available())
+        if (heapGroups() > 0 && heapcensus::available()) {
             heapcensus::mark(64);
+            m_heapMarked = true;
+        }
     }
 
     // The classes with more live objects than at markClasses(), most first.
@@ -127,6 +134,19 @@ public:
         std::fflush(stdout);
     }
 
+    // After the walk: how much of what stayed is the engine's cache of
+    // compiled screens that nothing shows any more, and how much the
+    // images kept for reuse; each figure after dropping one of them.
+    Q_INVOKABLE void sampleWithoutCaches()
+    {
+        m_engine->trimComponentCache();
+        malloc_trim(0);
+        sample(QStringLiteral("  without unused screens"));
+        QQuickPixmap::purgeCache();
+        malloc_trim(0);
+        sample(QStringLiteral("  and without kept images"));
+    }
+
     Q_INVOKABLE void line(const QString &text) const
     {
         std::printf("%s\n", qPrintable(text));
@@ -152,6 +172,7 @@ private:
 
     QQmlEngine *m_engine;
     QHash<QString, qint64> m_marked;
+    bool m_heapMarked = false;
 };
 
 // The walk empties the data root of its HOME: it gets one of its own under

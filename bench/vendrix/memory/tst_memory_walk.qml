@@ -66,6 +66,7 @@ RoadCase {
                          + ((last.rssKb - before.rssKb) / 1024).toFixed(1) + " MB (goal: at most 30; anonymous "
                          + ((last.anonKb - before.anonKb) / 1024).toFixed(1) + " MB), "
                          + (last.objects - before.objects) + " QObjects")
+        memoryProbe.sampleWithoutCaches()
     }
 
     // A wait that, when it fails, also tells where the player stood.
