@@ -52,12 +52,18 @@ MdkPlayer::MdkPlayer(QQuickItem* parent)
     m_renderGate->player = m_player.get();
     m_zoom.reset();
     setMirrorVertically(true);
+    // The kit reports on its own thread; the change is told on the item's.
+    // A signal emitted from another thread reaches the screens' bindings
+    // through a helper object of the QML engine, which is never freed when
+    // the item is gone before it arrives: stopping the kit as the item is
+    // destroyed reports a last state and status, and every closed player
+    // would leave two behind. A queued call dies with the item instead.
     m_player->onStateChanged([this](mdk::State) {
-        emit playerStateChanged();
+        QMetaObject::invokeMethod(this, &MdkPlayer::playerStateChanged, Qt::QueuedConnection);
         wakeWaiters();
     });
     m_player->onMediaStatus([this](int, int) {
-        emit mediaStatusChanged();
+        QMetaObject::invokeMethod(this, &MdkPlayer::mediaStatusChanged, Qt::QueuedConnection);
         wakeWaiters();
         return true;
     });

@@ -45,6 +45,9 @@ bool VDXGraphValues::operator!=(const VDXGraphValues& other) const
 {
     if (differs(m_fps, other.m_fps) || m_samples.size() != other.m_samples.size())
         return true;
+    // Empty lists may hold no buffer at all, which memcmp must not be given.
+    if (m_samples.isEmpty())
+        return false;
     return std::memcmp(m_samples.constData(), other.m_samples.constData(),
                        size_t(m_samples.size()) * sizeof(double))
         != 0;

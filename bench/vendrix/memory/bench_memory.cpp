@@ -9,6 +9,9 @@
 // the window's default size without a window manager:
 //   xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb bench_memory
 // 50 rounds (VDX_BENCH_ROUNDS sets another number; VDX_BENCH_SMOKE, 2).
+// VDX_BENCH_ORIGINS=N also prints where the objects made after the mark and
+// still alive at the end were made (the N largest groups); VDX_BENCH_HEAP=N
+// the same for the heap blocks they hold (see heapcensus.h).
 // The same walk under the leak checker, from a build tree of its own:
 //   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVDX_SANITIZE=address
 //   cmake --build build-asan --target bench_memory
@@ -16,6 +19,7 @@
 //     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=bench/vendrix/memory/lsan.supp
 //     build-asan/bench/bin/bench_memory   (one command line)
 // lsan.supp lists what the libraries below the suite keep for the process.
+#include "heapcensus.h"
 #include "objectcensus.h"
 #include "roadsetup.h"
 
@@ -24,6 +28,7 @@
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QtQuick/private/qquickpixmapcache_p.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,15 +36,16 @@
 
 namespace {
 
-// The resident size in kB, as /proc/self/status tells it.
-qint64 residentKb()
+// A line of /proc/self/status in kB ("VmRSS", "RssAnon", "RssFile").
+qint64 statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray key = field + ':';
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }
@@ -66,15 +72,25 @@ public:
     Q_INVOKABLE QVariantMap sample(const QString &label)
     {
         settle();
-        const qint64 rss = residentKb();
+        const qint64 rss = statusKb("VmRSS");
+        // Pages of the program's and libraries' files (code first run,
+        // fonts) against memory of its own: only the latter can leak.
+        const qint64 anon = statusKb("RssAnon");
+        const qint64 file = statusKb("RssFile");
         const qint64 objects = census::liveObjects();
         const struct mallinfo2 heap = mallinfo2();
         const double usedMb = double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
         const double freeMb = double(heap.fordblks) / (1024 * 1024);
-        std::printf("%-28s VmRSS %7.1f MB   malloc in use %7.1f MB, free kept %7.1f MB   live QObjects %7lld\n",
-                    qPrintable(label), rss / 1024.0, usedMb, freeMb, static_cast<long long>(objects));
+        std::printf("%-28s VmRSS %7.1f MB (anonymous %7.1f, files %6.1f)   malloc in use %7.1f MB, free kept %7.1f MB"
+                    "   live QObjects %7lld\n",
+                    qPrintable(label), rss / 1024.0, anon / 1024.0, file / 1024.0, usedMb, freeMb,
+                    static_cast<long long>(objects));
+        // After the mark, what the heap holds of it each round: a group
+        // that grows from round to round is kept by every round.
+        if (m_heapMarked)
+            std::printf("heap held at %s:\n%s", qPrintable(label), qPrintable(heapcensus::survivors(heapGroups())));
         std::fflush(stdout);
-        return {{QStringLiteral("rssKb"), rss}, {QStringLiteral("usedMb"), usedMb},
+        return {{QStringLiteral("rssKb"), rss}, {QStringLiteral("anonKb"), anon}, {QStringLiteral("usedMb"), usedMb},
                 {QStringLiteral("objects"), objects}};
     }
 
@@ -82,6 +98,12 @@ public:
     {
         settle();
         m_marked = census::byClass();
+        if (originGroups() > 0)
+            census::markOrigins();
+        if (heapGroups() > 0 && heapcensus::available()) {
+            heapcensus::mark(64);
+            m_heapMarked = true;
+        }
     }
 
     // The classes with more live objects than at markClasses(), most first.
@@ -99,7 +121,30 @@ public:
         std::printf("classes grown since the mark: %lld\n", static_cast<long long>(grown.size()));
         for (int i = 0; i < std::min<int>(top, grown.size()); ++i)
             std::printf("  %+6lld %s\n", static_cast<long long>(grown.at(i).first), qPrintable(grown.at(i).second));
+        if (originGroups() > 0) {
+            QSet<QString> classes;
+            for (const auto &g : std::as_const(grown))
+                classes.insert(g.second);
+            std::printf("objects of those classes made since the mark and alive, by where they were made:\n%s",
+                        qPrintable(census::survivors(classes, originGroups())));
+        }
+        if (heapGroups() > 0 && heapcensus::available())
+            std::printf("heap blocks of 64 bytes or more made since the mark and held, by where they were made:\n%s",
+                        qPrintable(heapcensus::survivors(heapGroups())));
         std::fflush(stdout);
+    }
+
+    // After the walk: how much of what stayed is the engine's cache of
+    // compiled screens that nothing shows any more, and how much the
+    // images kept for reuse; each figure after dropping one of them.
+    Q_INVOKABLE void sampleWithoutCaches()
+    {
+        m_engine->trimComponentCache();
+        malloc_trim(0);
+        sample(QStringLiteral("  without unused screens"));
+        QQuickPixmap::purgeCache();
+        malloc_trim(0);
+        sample(QStringLiteral("  and without kept images"));
     }
 
     Q_INVOKABLE void line(const QString &text) const
@@ -109,6 +154,13 @@ public:
     }
 
 private:
+    // VDX_BENCH_ORIGINS=N: the N largest groups of objects of the grown
+    // classes made after the mark and still alive at the end, with the
+    // stacks that made them.
+    static int originGroups() { return qEnvironmentVariableIntValue("VDX_BENCH_ORIGINS"); }
+    // VDX_BENCH_HEAP=N: likewise the N largest groups of heap blocks.
+    static int heapGroups() { return qEnvironmentVariableIntValue("VDX_BENCH_HEAP"); }
+
     void settle()
     {
         for (int i = 0; i < 3; ++i) {
@@ -120,6 +172,7 @@ private:
 
     QQmlEngine *m_engine;
     QHash<QString, qint64> m_marked;
+    bool m_heapMarked = false;
 };
 
 // The walk empties the data root of its HOME: it gets one of its own under

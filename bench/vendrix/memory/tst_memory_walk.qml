@@ -56,14 +56,17 @@ RoadCase {
         if (rounds > mark) {
             memoryProbe.line("growth from round " + mark + " to " + rounds + ": "
                              + ((last.rssKb - figures[mark].rssKb) / 1024).toFixed(1) + " MB"
-                             + (mark === 10 ? " (goal: at most 5)" : "") + ", "
+                             + (mark === 10 ? " (goal: at most 5)" : "") + " (anonymous "
+                             + ((last.anonKb - figures[mark].anonKb) / 1024).toFixed(1) + " MB), "
                              + (last.objects - figures[mark].objects) + " QObjects")
             memoryProbe.printGrowth(300)
         }
         memoryProbe.line("player stalls after Start: " + stalls)
         memoryProbe.line("dashboard after the walk against before it: "
-                         + ((last.rssKb - before.rssKb) / 1024).toFixed(1) + " MB (goal: at most 30), "
+                         + ((last.rssKb - before.rssKb) / 1024).toFixed(1) + " MB (goal: at most 30; anonymous "
+                         + ((last.anonKb - before.anonKb) / 1024).toFixed(1) + " MB), "
                          + (last.objects - before.objects) + " QObjects")
+        memoryProbe.sampleWithoutCaches()
     }
 
     // A wait that, when it fails, also tells where the player stood.

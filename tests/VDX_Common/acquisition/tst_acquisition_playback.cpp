@@ -13,6 +13,9 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/private/qhooks_p.h>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
 #include <QtCore/QThread>
 #include <QtGui/QColor>
 #include <QtQuick/QQuickItem>
@@ -23,6 +26,8 @@
 #include <functional>
 #include <mutex>
 #include <numeric>
+#include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -86,6 +91,56 @@ struct SignalLog
 
     std::mutex m;
     QStringList names;
+};
+
+// The objects made while it watches that are not destroyed yet, in any
+// thread, through QtCore's object hooks.
+class ObjectWatch
+{
+public:
+    ObjectWatch()
+    {
+        s_previousAdd = reinterpret_cast<QHooks::AddQObjectCallback>(qtHookData[QHooks::AddQObject]);
+        s_previousRemove = reinterpret_cast<QHooks::RemoveQObjectCallback>(qtHookData[QHooks::RemoveQObject]);
+        qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&added);
+        qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&removed);
+    }
+    ~ObjectWatch()
+    {
+        qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(s_previousAdd);
+        qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(s_previousRemove);
+        std::lock_guard<std::mutex> lock(s_lock);
+        s_made.clear();
+    }
+    size_t alive() const
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        return s_made.size();
+    }
+
+private:
+    static void added(QObject* o)
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_lock);
+            s_made.insert(o);
+        }
+        if (s_previousAdd)
+            s_previousAdd(o);
+    }
+    static void removed(QObject* o)
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_lock);
+            s_made.erase(o);
+        }
+        if (s_previousRemove)
+            s_previousRemove(o);
+    }
+    static inline std::mutex s_lock;
+    static inline std::unordered_set<QObject*> s_made;
+    static inline QHooks::AddQObjectCallback s_previousAdd = nullptr;
+    static inline QHooks::RemoveQObjectCallback s_previousRemove = nullptr;
 };
 
 // A plug-in whose results go to the screen as the real plug-ins' do: queued
@@ -555,6 +610,51 @@ private slots:
         std::vector<int> all(12);
         std::iota(all.begin(), all.end(), 0);
         QCOMPARE(results, all);
+    }
+
+    // A player closed while it plays, with a screen's bindings on its state
+    // and status, leaves nothing behind: its stop is reported from the
+    // kit's thread, and that report must not outlive the player.
+    void closedPlayerLeavesNoObjectBehind()
+    {
+        PlayerWindow w;
+        QVERIFY(w.ready());
+        QQmlEngine engine;
+        QQmlComponent screen(&engine);
+        screen.setData("import QtQml\n"
+                       "QtObject { property QtObject player\n"
+                       "           readonly property string shown: player ? player.playerState + player.mediaStatus : \"\" }",
+                       QUrl());
+        QVERIFY2(screen.isReady(), qPrintable(screen.errorString()));
+        for (int round = 0; round < 2; ++round) {
+            // The first round makes what the engine and the window keep
+            // for any player; the second must leave nothing.
+            std::optional<ObjectWatch> watch;
+            if (round == 1)
+                watch.emplace();
+            auto* player = new MdkPlayer(w.window.contentItem());
+            player->setSize(QSize(160, 120));
+            std::unique_ptr<QObject> bindings(
+                screen.createWithInitialProperties({{QStringLiteral("player"), QVariant::fromValue<QObject*>(player)}}));
+            QVERIFY(bindings);
+            load(player, video(30));
+            QTRY_VERIFY(player->isPausedMdk());
+            player->playMdk();
+            QTRY_VERIFY(player->isPlayingMdk());
+            QTRY_VERIFY(bindings->property("shown").toString().startsWith(player->playerState()));
+            // Closed as a screen closes it: stopped, then destroyed before
+            // the window's thread runs again, while the kit's thread tells
+            // of the stop.
+            player->stopMdk();
+            QDeadlineTimer stopping(10000);
+            while (!player->isStoppedMdk() && !stopping.hasExpired())
+                QThread::yieldCurrentThread();
+            QVERIFY(player->isStoppedMdk());
+            delete player;
+            bindings.reset();
+            if (watch)
+                QTRY_COMPARE_WITH_TIMEOUT(watch->alive(), size_t(0), 10000);
+        }
     }
 
     // Once the item is gone no frame reaches the plug-in any more.
