@@ -209,10 +209,16 @@ QImage ProbeManager::getCurrentImage()
     return m_probe ? m_probe->getCurrentImage() : QImage();
 }
 
-QVariant ProbeManager::takeNewImage()
+QVariantList ProbeManager::takeNewFrames()
 {
-    const QImage image = m_probe ? m_probe->takeNewImage() : QImage();
-    return image.isNull() ? QVariant() : QVariant(image);
+    QVariantList frames;
+    if (!m_probe)
+        return frames;
+    for (Probe::DeliveredFrame& f : m_probe->takeDeliveredFrames())
+        frames.append(QVariantMap{{QStringLiteral("image"), QVariant(std::move(f.image))},
+                                  {QStringLiteral("arrivalMs"), f.arrivalMs},
+                                  {QStringLiteral("lostBefore"), f.lostBefore}});
+    return frames;
 }
 
 void ProbeManager::scan()

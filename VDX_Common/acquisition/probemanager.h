@@ -46,9 +46,10 @@ public:
     Q_INVOKABLE void initialize(const QString& probeName = QString());
     Q_INVOKABLE void release();
     Q_INVOKABLE QImage getCurrentImage();
-    // The driver's newest frame when it is new (Probe::takeNewImage), else
-    // nothing (undefined in QML).
-    Q_INVOKABLE QVariant takeNewImage();
+    // The frames the probe delivered since the last call, oldest first and
+    // each once (Probe::takeDeliveredFrames): maps of "image", "arrivalMs"
+    // and "lostBefore". Empty without a probe.
+    Q_INVOKABLE QVariantList takeNewFrames();
     Q_INVOKABLE QString getProbeModel();
     Q_INVOKABLE QString getProbeName();
 

@@ -214,29 +214,37 @@ private slots:
         QVERIFY(!m.isScanOn());
     }
 
-    // A frame goes on once: the frame signals that wait while the screen is
-    // busy all find the driver's newest frame, and only the first of them
-    // may take it (the others would record and analyse it again, each
-    // under a later time).
+    // Every frame goes on once, in order: the frames delivered while the
+    // screen is busy all wait for it (not only the newest), each with the
+    // time it arrived, and none is handed out twice (it would be recorded
+    // and analysed again under a later time).
     void eachFrameIsTakenOnce()
     {
         probetest::setSimulator(true);
+        telemed::sim::Profile profile;
+        profile.streaming = false;
+        telemed::sim::setProfile(profile);
         ProbeManager m;
         m.initialize(QStringLiteral("TELEMED"));
         QVERIFY(m.currentProbe());
-        m.takeNewImage(); // the probe's picture before scanning
-        QSignalSpy images(&m, &ProbeManager::imageChanged);
         m.scan();
-        QTRY_VERIFY_WITH_TIMEOUT(images.count() >= 2, 5000);
-        m.freeze();
-        QTRY_VERIFY_WITH_TIMEOUT(!m.isScanOn(), 5000);
-        const QVariant taken = m.takeNewImage();
-        QVERIFY(taken.isValid());
-        QVERIFY(!taken.value<QImage>().isNull());
-        QVERIFY2(!m.takeNewImage().isValid(), "the same frame handed out twice");
-        QCOMPARE(m.getCurrentImage().size(), taken.value<QImage>().size()); // still there for a refresh
+        m.takeNewFrames(); // the probe's picture before scanning
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(telemed::sim::deliverFrames(i / 30.0));
+        const QVariantList taken = m.takeNewFrames();
+        QCOMPARE(taken.size(), 5);
+        double before = -1;
+        for (const QVariant& v : taken) {
+            const QVariantMap f = v.toMap();
+            QVERIFY(!f.value("image").value<QImage>().isNull());
+            QVERIFY(f.value("arrivalMs").toDouble() >= before);
+            before = f.value("arrivalMs").toDouble();
+            QCOMPARE(f.value("lostBefore").toInt(), 0);
+        }
+        QVERIFY2(m.takeNewFrames().isEmpty(), "the same frames handed out twice");
+        QCOMPARE(m.getCurrentImage().size(), taken.last().toMap().value("image").value<QImage>().size());
         m.release();
-        QVERIFY(!m.takeNewImage().isValid());
+        QVERIFY(m.takeNewFrames().isEmpty());
     }
 
     void failedOrUnknownFamiliesLeaveNoProbe_data()
