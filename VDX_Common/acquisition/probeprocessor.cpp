@@ -183,6 +183,8 @@ void ProbeProcessor::initializeEncoder()
         return;
     m_expected = 0.0;
     m_lastHandedOn = 0.0;
+    m_ahead = false;
+    m_timed = false;
     m_clockStart = clockMs();
     runOnEncoder([](Encoder& encoder) { QMetaObject::invokeMethod(&encoder, "startRecording", Qt::DirectConnection); });
     m_opening = true;
@@ -342,6 +344,14 @@ QImage ProbeProcessor::handOn(const QImage& frame, double atMs, bool timedOnArri
     const double f = m_encoder->frameRate();
     if (f > 0.0) {
         const double period = 1000.0 / f;
+        if (!m_timed) {
+            // The clock starts with the first frame it can time: the time
+            // the probe took to tell its rate is no gap in its frames (it
+            // would put a recording started meanwhile that far ahead).
+            m_clockStart += atMs - (m_expected + period);
+            atMs = m_expected + period;
+            m_timed = true;
+        }
         m_expected += period;
         const double delta = atMs - m_expected;
         if (delta > 1.6 * period) {
@@ -363,7 +373,12 @@ QImage ProbeProcessor::handOn(const QImage& frame, double atMs, bool timedOnArri
             const double back = std::min(n * period, m_expected - (m_lastHandedOn + period));
             if (back > 0.0)
                 m_expected -= back;
-            qDebug() << n << "FRAMES DROPPED (deltaTime =" << delta << "ms)";
+            // Told once for a run of early frames, not for every one of them.
+            if (back > 0.0 || !m_ahead)
+                qDebug() << n << "FRAMES DROPPED (deltaTime =" << delta << "ms)";
+            m_ahead = back < n * period;
+        } else {
+            m_ahead = false;
         }
     }
 

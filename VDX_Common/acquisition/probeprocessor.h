@@ -156,5 +156,9 @@ private:
     // t of the latest frame handed on: the clock never goes back to it, or
     // that frame's place would be given twice.
     double m_lastHandedOn = 0.0;
+    // The clock runs ahead of early frames it could not go back for.
+    bool m_ahead = false;
+    // Whether a frame was timed since the clock started.
+    bool m_timed = false;
     double m_offset = 0.0;   // o: t - o is the time inside the recording
 };

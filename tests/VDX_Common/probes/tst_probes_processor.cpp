@@ -480,6 +480,11 @@ private slots:
         m_p->setFrameRate(25.0);
         for (int i = 0; i < 25; ++i)
             present(40);
+        // The wait for the rate is no gap: the first frame with a rate opens
+        // the time line, and nothing was lost.
+        QCOMPARE(m_plugin.seen().at(5).seconds, 0.04);
+        QCOMPARE(m_plugin.last().seconds, 1.0);
+        QCOMPARE(m_p->lostFrames(), 0);
         m_p->stopRecording();
         QCOMPARE(recording.count(), 1); // only the stop
         const mediatest::Probe info = mediatest::probe(path);
