@@ -106,7 +106,8 @@ RoadCase {
         for (i = first; i <= last; ++i)
             if (!series.isValid(series.valueAtPosition(i)))
                 ++missing
-        console.log("live trace:", last - first + 1, "frames,", missing, "without a value,", s.pulses.length / 2, "cycles")
+        console.log("live trace:", last - first + 1, "frames,", missing, "without a value,", s.pulses.length / 2, "cycles",
+                    "(samples", first, "to", last, "of", series.datasize(), "at", fps, "fps)")
         var p = s.pulses
         verify(p.length >= 6, "cycles marked " + p.length / 2)
         // Frames the machine failed to deliver leave gaps the cycle marks
