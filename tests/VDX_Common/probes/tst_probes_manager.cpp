@@ -7,12 +7,17 @@
 #include "telemed/telemedsim.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace sim = telemed::sim;
 
@@ -245,6 +250,45 @@ private slots:
         QCOMPARE(m.getCurrentImage().size(), taken.last().toMap().value("image").value<QImage>().size());
         m.release();
         QVERIFY(m.takeNewFrames().isEmpty());
+    }
+
+    // Frames that cost the GUI thread more than the probe's frame period keep
+    // it busy without a pause; the screens' own timers (the ROI and the
+    // calibration handed to the analysis) must still run while the probe
+    // streams, not only once it stops.
+    void timersRunWhileFramesKeepTheGuiBusy()
+    {
+        probetest::setSimulator(true);
+        telemed::sim::Profile profile;
+        profile.streaming = false;
+        telemed::sim::setProfile(profile);
+        ProbeManager m;
+        m.initialize(QStringLiteral("TELEMED"));
+        QVERIFY(m.currentProbe());
+        m.scan();
+        int presented = 0;
+        connect(&m, &ProbeManager::imageChanged, this, [&] {
+            const int frames = int(m.takeNewFrames().size());
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 15 * frames) {
+            }
+            presented += frames;
+        });
+        std::atomic<bool> stop{false};
+        std::thread scanner([&] {
+            for (int i = 0; !stop; ++i) {
+                sim::deliverFrames(i / 100.0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(presented > 20, 10000);
+        bool fired = false;
+        QTimer::singleShot(50, this, [&] { fired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(fired, 10000);
+        stop = true;
+        scanner.join();
+        m.release();
     }
 
     void failedOrUnknownFamiliesLeaveNoProbe_data()
