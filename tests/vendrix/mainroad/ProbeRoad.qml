@@ -231,6 +231,7 @@ RoadCase {
         mouseClick(named(s, "stopButton"))
         verify(!s.dataCollecting)
         verify(!panel.recording)
+        console.log("live recording:", named(panel, "mediaPlayer").lostFrames, "frames lost")
         verify(s.hasValidData, "no valid diameter in the acquisition")
         liveTrace(s)
         tryVerify(function() { return s.isReviewMode() && s.recordedVideoLoaded }, 10000, "the recording is not reviewed")
