@@ -1,5 +1,6 @@
 #include "acquisition/clariuscast.h"
 
+#include "acquisition/frameclock.h"
 #include "clarius/cast.h"
 #include "storage/configmap.h"
 
@@ -20,6 +21,7 @@ Image::Image(QByteArray bytes, qint64 timeStamp, int width, int height, int bits
     , originY(originY)
     , micronsPerPixel(micronsPerPixel)
     , fps(fps)
+    , arrivalMs(vdx::frameclock::nowMs())
 {
 }
 
@@ -173,8 +175,10 @@ bool ClariusCast::onImage(const event::Image& e)
                 }
             }
         }
-        if (shown)
+        if (shown) {
+            m_imageArrivalMs = e.arrivalMs;
             emit loadedImageAvailable(m_image.copy());
+        }
         else
             qDebug() << "Dropped an image that could not be read";
     }

@@ -29,6 +29,8 @@ public:
     double originY;
     double micronsPerPixel;
     int fps;
+    // When the library handed the picture over (vdx::frameclock).
+    double arrivalMs;
 };
 
 class Spectrum : public Image
@@ -87,6 +89,9 @@ public:
     static ClariusCast* current();
     // Posts to the object held now (dropping `e` when there is none).
     static void post(QEvent* e);
+    // When the library handed over the picture loadedImageAvailable carries
+    // now (vdx::frameclock milliseconds).
+    double imageArrivalMs() const { return m_imageArrivalMs; }
 
 signals:
     void loadedImageAvailable(QImage image);
@@ -107,6 +112,7 @@ private:
     double m_depth = 0.0;
     double m_calibration = 0.0;
     QImage m_image;
+    double m_imageArrivalMs = 0.0;
     QMutex m_imageMutex;
     std::array<uchar, kStripWidth * kStripHeight> m_stripBuffer{};
     QImage m_stripImage;

@@ -1,6 +1,7 @@
 #include "acquisition/clariusprobe.h"
 
 #include "acquisition/clariuscast.h"
+#include "acquisition/frameclock.h"
 #include "acquisition/probesimulator.h"
 
 #include "clarius/cast.h"
@@ -150,6 +151,7 @@ bool ClariusProbe::initialize()
     {
         QMutexLocker lock(&m_imageLock);
         m_image = QImage(QStringLiteral(":/VDX_Common/images/clarius.png")).convertToFormat(QImage::Format_ARGB32);
+        frameDelivered(m_image);
     }
     emit imageChanged();
     return true;
@@ -325,6 +327,9 @@ void ClariusProbe::onLoadedImage(QImage image)
         QMutexLocker lock(&m_imageLock);
         m_image = std::move(image);
     }
+    // The picture came in on the library's thread; that is its time, not
+    // when the GUI thread got to it.
+    frameDelivered(m_image, m_cast ? m_cast->imageArrivalMs() : vdx::frameclock::nowMs());
     emit imageChanged();
     if (static_cast<int>(videoFps()) != m_lastFps) {
         m_lastFps = static_cast<int>(videoFps());

@@ -133,6 +133,7 @@ bool IntersonProbe::initialize()
     {
         QMutexLocker lock(&m_imageLock);
         m_image = QImage(QStringLiteral(":/VDX_Common/images/interson.png"));
+        frameDelivered(m_image);
     }
     emit imageChanged();
     emit videoFpsChanged();
@@ -262,11 +263,16 @@ void IntersonProbe::pasteIntoImage(unsigned char* raw, void* context)
 {
     auto* ctx = static_cast<ImageContext*>(context);
     IntersonProbe* driver = ctx->driver;
-    // A rebuild holds the lock: the frame is dropped, never waited for.
+    // A rebuild holds the lock: the frame is dropped, never waited for, and
+    // counted. The image is shared with the frames waiting for the screen;
+    // bits() gives this frame pixels of its own.
     if (driver->m_imageLock.tryLock()) {
         ctx->container->GetImage(raw, ctx->image->bits());
+        driver->frameDelivered(*ctx->image);
         driver->m_imageLock.unlock();
         emit driver->imageChanged();
+    } else {
+        driver->frameLost();
     }
     const int frames = ++ctx->frames;
     if (frames > g_reportThreshold.load()) {

@@ -1,5 +1,7 @@
 #include "acquisition/probe.h"
 
+#include "acquisition/frameclock.h"
+
 #include <QtCore/QMutexLocker>
 
 Probe::Probe(QObject* parent) : QObject(parent) {}
@@ -12,13 +14,43 @@ QImage Probe::getCurrentImage()
     return m_image.copy();
 }
 
-QImage Probe::takeNewImage()
+std::vector<Probe::DeliveredFrame> Probe::takeDeliveredFrames()
 {
-    QMutexLocker locker(&m_imageLock);
-    if (m_image.isNull() || m_image.cacheKey() == m_takenKey)
-        return QImage();
-    m_takenKey = m_image.cacheKey();
-    return m_image.copy();
+    QMutexLocker locker(&m_waitingLock);
+    std::vector<DeliveredFrame> frames(std::make_move_iterator(m_waiting.begin()),
+                                       std::make_move_iterator(m_waiting.end()));
+    m_waiting.clear();
+    m_waitingBytes = 0;
+    return frames;
+}
+
+void Probe::frameDelivered(const QImage& frame)
+{
+    frameDelivered(frame, vdx::frameclock::nowMs());
+}
+
+void Probe::frameDelivered(const QImage& frame, double arrivalMs)
+{
+    if (frame.isNull())
+        return;
+    QMutexLocker locker(&m_waitingLock);
+    m_waiting.push_back({frame, arrivalMs, m_lostSinceLast});
+    m_lostSinceLast = 0;
+    m_waitingBytes += frame.sizeInBytes();
+    while (m_waiting.size() > 1
+           && (m_waiting.size() > kMaxWaitingFrames || m_waitingBytes > kMaxWaitingBytes)) {
+        const DeliveredFrame& oldest = m_waiting.front();
+        const int lost = oldest.lostBefore + 1;
+        m_waitingBytes -= oldest.image.sizeInBytes();
+        m_waiting.pop_front();
+        m_waiting.front().lostBefore += lost;
+    }
+}
+
+void Probe::frameLost()
+{
+    QMutexLocker locker(&m_waitingLock);
+    ++m_lostSinceLast;
 }
 
 unsigned int Probe::videoFps()

@@ -9,6 +9,9 @@
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 
+#include <deque>
+#include <vector>
+
 // Depths of one focal zone, each a fraction of the B image's height
 // (0 = top row, 1 = bottom row).
 struct FocalZoneInfo
@@ -35,12 +38,25 @@ public:
     // A copy of the current frame, taken under the image lock; null before
     // the first frame.
     QImage getCurrentImage();
-    // The same copy, but only of a frame this call has not handed out yet;
-    // a null image otherwise. The frame signals of a busy moment wait in the
-    // queue while the driver keeps only its newest frame: each of them then
-    // finds that one frame, which must go to the recording and the analysis
-    // once, not once per signal under a time of its own.
-    QImage takeNewImage();
+
+    // A frame as the probe delivered it: its picture (which owns its
+    // pixels), when it arrived (vdx::frameclock milliseconds), and how many
+    // frames the probe delivered just before it that were let go unseen.
+    struct DeliveredFrame
+    {
+        QImage image;
+        double arrivalMs = 0.0;
+        int lostBefore = 0;
+    };
+    // The frames delivered since the last call, oldest first; each is handed
+    // out once. While the GUI thread is busy the frames wait here, so that
+    // each reaches the recording and the analysis, not only the newest.
+    std::vector<DeliveredFrame> takeDeliveredFrames();
+    // How many delivered frames may wait at most, and how many bytes of
+    // pixels: about two seconds of a probe's frames. Past either the oldest
+    // waiting frame is let go and counted with the next one.
+    static constexpr std::size_t kMaxWaitingFrames = 64;
+    static constexpr qsizetype kMaxWaitingBytes = qsizetype(128) << 20;
 
     virtual unsigned int videoFps();
     virtual QString getProbeName() = 0;
@@ -183,12 +199,27 @@ signals:
     void modeChanged();
 
 protected:
+    // A driver calls this for every frame the probe delivered, once the
+    // frame is complete (usually the new `m_image`, shared, not copied: a
+    // driver replaces or detaches its image before writing the next frame).
+    void frameDelivered(const QImage& frame, double arrivalMs);
+    void frameDelivered(const QImage& frame);
+    // A frame the probe delivered that the driver could not keep.
+    void frameLost();
+
     quint16 m_probeId = 0;
     QString m_probeModel;
     // The frame as the screens show it; it always owns its pixels. Replaced
     // and copied only under m_imageLock.
     QImage m_image;
     QMutex m_imageLock;
-    // The cache key of the frame takeNewImage handed out last.
-    qint64 m_takenKey = 0;
+
+private:
+    // Only ever held for moving frames in or out, never while copying
+    // pixels: a driver's callback thread takes it for every frame.
+    QMutex m_waitingLock;
+    std::deque<DeliveredFrame> m_waiting;
+    qsizetype m_waitingBytes = 0;
+    // Frames let go since the last one queued, told with the next.
+    int m_lostSinceLast = 0;
 };

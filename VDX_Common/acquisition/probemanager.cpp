@@ -59,6 +59,9 @@ ProbeManager::ProbeManager(QObject* parent)
         qDebug() << "Finished processing all probes";
         emit probesReady(m_discovery->result());
     });
+    m_imageRelay.setSingleShot(true);
+    m_imageRelay.setInterval(0);
+    connect(&m_imageRelay, &QTimer::timeout, this, &ProbeManager::imageChanged);
 }
 
 ProbeManager::~ProbeManager()
@@ -148,7 +151,10 @@ Probe* ProbeManager::makeDriver(const QString& family)
 
 void ProbeManager::wire(Probe* probe)
 {
-    connect(probe, &Probe::imageChanged, this, &ProbeManager::imageChanged);
+    connect(probe, &Probe::imageChanged, this, [this] {
+        if (!m_imageRelay.isActive())
+            m_imageRelay.start();
+    });
     connect(probe, &Probe::videoFpsChanged, this, &ProbeManager::videoFpsChanged);
     connect(probe, &Probe::depthChanged, this, &ProbeManager::depthChanged);
     connect(probe, &Probe::calibrationChanged, this, &ProbeManager::calibrationChanged);
@@ -164,6 +170,7 @@ void ProbeManager::unwire(Probe* probe)
     // Relays sent from a maker's thread before the disconnect wait in our
     // queue; only driver relays are queued to us, so drop them all.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    m_imageRelay.stop();
 }
 
 void ProbeManager::initialize(const QString& probeName)
@@ -209,10 +216,16 @@ QImage ProbeManager::getCurrentImage()
     return m_probe ? m_probe->getCurrentImage() : QImage();
 }
 
-QVariant ProbeManager::takeNewImage()
+QVariantList ProbeManager::takeNewFrames()
 {
-    const QImage image = m_probe ? m_probe->takeNewImage() : QImage();
-    return image.isNull() ? QVariant() : QVariant(image);
+    QVariantList frames;
+    if (!m_probe)
+        return frames;
+    for (Probe::DeliveredFrame& f : m_probe->takeDeliveredFrames())
+        frames.append(QVariantMap{{QStringLiteral("image"), QVariant(std::move(f.image))},
+                                  {QStringLiteral("arrivalMs"), f.arrivalMs},
+                                  {QStringLiteral("lostBefore"), f.lostBefore}});
+    return frames;
 }
 
 void ProbeManager::scan()

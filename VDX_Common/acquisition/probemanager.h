@@ -6,6 +6,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 #include <QtGui/QImage>
@@ -15,7 +16,8 @@ class Probe;
 // The screens' way to live probes: lists the probe families that can be
 // driven now, and drives one probe at a time, forwarding the screens' calls
 // to its driver in forms QML can use. Driver signals sent on a maker's thread
-// reach QML on the GUI thread.
+// reach QML on the GUI thread; the frame signal reaches it from a timer, one
+// for the frames delivered since the last (see m_imageRelay).
 class VDX_COMMON_EXPORT ProbeManager : public QObject
 {
     Q_OBJECT
@@ -46,9 +48,10 @@ public:
     Q_INVOKABLE void initialize(const QString& probeName = QString());
     Q_INVOKABLE void release();
     Q_INVOKABLE QImage getCurrentImage();
-    // The driver's newest frame when it is new (Probe::takeNewImage), else
-    // nothing (undefined in QML).
-    Q_INVOKABLE QVariant takeNewImage();
+    // The frames the probe delivered since the last call, oldest first and
+    // each once (Probe::takeDeliveredFrames): maps of "image", "arrivalMs"
+    // and "lostBefore". Empty without a probe.
+    Q_INVOKABLE QVariantList takeNewFrames();
     Q_INVOKABLE QString getProbeModel();
     Q_INVOKABLE QString getProbeName();
 
@@ -201,4 +204,11 @@ private:
 
     Probe* m_probe = nullptr;
     QFutureWatcher<QStringList>* m_discovery = nullptr;
+    // Relays the driver's frame signal as imageChanged. A probe whose frames
+    // cost the GUI thread more than its frame period keeps posting them
+    // faster than they are presented, and the event loop, never idle, runs
+    // no timer meanwhile: the screens' own (the ROI and calibration handed
+    // to the analysis, the rate read-out) would wait until the probe stops.
+    // Coming from a timer, the frames take their turn with those timers.
+    QTimer m_imageRelay;
 };

@@ -1,5 +1,7 @@
 #include "acquisition/probeprocessor.h"
 
+#include "acquisition/frameclock.h"
+
 #include "plugin/vdxplugininterface.h"
 #include "video/encoder.h"
 #include "video/recordingqueue.h"
@@ -70,7 +72,7 @@ ProbeProcessor::ProbeProcessor(QQuickItem* parent)
     // The encoder reports from the queue's thread; the next hand-over acts on it.
     m_errorConnection = connect(m_encoder.get(), &Encoder::encoderError, this,
                                 [this] { m_encoderFailed = true; }, Qt::DirectConnection);
-    m_timer.start();
+    m_clockStart = clockMs();
 }
 
 ProbeProcessor::~ProbeProcessor()
@@ -102,16 +104,12 @@ void ProbeProcessor::finishThread(QThread& thread, const char* name)
 void ProbeProcessor::setClock(Clock clock)
 {
     m_clock = std::move(clock);
-    m_clockStart = m_clock ? m_clock() : 0.0;
-    if (!m_clock)
-        m_timer.restart();
+    m_clockStart = clockMs();
 }
 
-double ProbeProcessor::elapsedMs() const
+double ProbeProcessor::clockMs() const
 {
-    if (m_clock)
-        return m_clock() - m_clockStart;
-    return m_timer.nsecsElapsed() / 1e6;
+    return m_clock ? m_clock() : vdx::frameclock::nowMs();
 }
 
 QObject* ProbeProcessor::plugin() const
@@ -184,8 +182,10 @@ void ProbeProcessor::initializeEncoder()
     if (encoderConnected())
         return;
     m_expected = 0.0;
-    m_clockStart = m_clock ? m_clock() : 0.0;
-    m_timer.restart();
+    m_lastHandedOn = 0.0;
+    m_ahead = false;
+    m_timed = false;
+    m_clockStart = clockMs();
     runOnEncoder([](Encoder& encoder) { QMetaObject::invokeMethod(&encoder, "startRecording", Qt::DirectConnection); });
     m_opening = true;
     m_framesWithoutRate = 0;
@@ -321,25 +321,64 @@ QImage* ProbeProcessor::frameBuffer(const QImage& frame)
 QImage ProbeProcessor::present(QImage frame)
 {
     QMutexLocker locker(&processorLock());
+    return handOn(frame, clockMs() - m_clockStart, false, 0);
+}
+
+QImage ProbeProcessor::presentFrame(QImage frame, double arrivalMs, int lostBefore)
+{
+    QMutexLocker locker(&processorLock());
+    return handOn(frame, arrivalMs - m_clockStart, true, lostBefore);
+}
+
+// `atMs` is the frame's time on the frame clock since the encoder was
+// initialised.
+QImage ProbeProcessor::handOn(const QImage& frame, double atMs, bool timedOnArrival, int lostBefore)
+{
     const bool first = m_frameSize == QSize(0, 0);
     if (first)
         qDebug() << ". frame resolution = [" << frame.width() << "x" << frame.height() << "]";
 
+    const bool recordingNow = m_recording && encoderConnected();
+    if (recordingNow)
+        addLostFrames(lostBefore);
     const double f = m_encoder->frameRate();
     if (f > 0.0) {
-        m_expected += 1000.0 / f;
-        const double delta = elapsedMs() - m_expected;
-        if (delta > 1600.0 / f) {
+        const double period = 1000.0 / f;
+        if (!m_timed) {
+            // The clock starts with the first frame it can time: the time
+            // the probe took to tell its rate is no gap in its frames (it
+            // would put a recording started meanwhile that far ahead).
+            m_clockStart += atMs - (m_expected + period);
+            atMs = m_expected + period;
+            m_timed = true;
+        }
+        m_expected += period;
+        const double delta = atMs - m_expected;
+        if (delta > 1.6 * period) {
             const double n = std::floor(f * delta / 1000.0);
-            m_expected += n * 1000.0 / f;
+            m_expected += n * period;
             qDebug() << n << "FRAMES MISSING (deltaTime =" << delta << "ms)";
-            // Their places on the recording's time line stay empty.
-            if (m_recording && encoderConnected())
+            // Their places on the recording's time line stay empty. A frame
+            // timed on arrival says the probe delivered nothing for them
+            // (what it delivered and was let go comes as lostBefore); one
+            // timed when presented cannot tell, so they count as lost.
+            if (recordingNow && !timedOnArrival)
                 addLostFrames(int(n));
-        } else if (delta < -1600.0 / f) {
+        } else if (delta < -1.6 * period) {
             const double n = std::floor(f * -delta / 1000.0);
-            m_expected -= n * 1000.0 / f;
-            qDebug() << n << "FRAMES DROPPED (deltaTime =" << delta << "ms)";
+            // Back only over places no frame took: a frame on a taken place
+            // could not be recorded. A frame early on a clock that cannot go
+            // back keeps the next place; the clock is ahead until a late
+            // frame takes it in.
+            const double back = std::min(n * period, m_expected - (m_lastHandedOn + period));
+            if (back > 0.0)
+                m_expected -= back;
+            // Told once for a run of early frames, not for every one of them.
+            if (back > 0.0 || !m_ahead)
+                qDebug() << n << "FRAMES DROPPED (deltaTime =" << delta << "ms)";
+            m_ahead = back < n * period;
+        } else {
+            m_ahead = false;
         }
     }
 
@@ -362,8 +401,9 @@ QImage ProbeProcessor::present(QImage frame)
     if (!bits)
         return QImage();
     cv::Mat mat(image.height(), image.width(), CV_8UC4, bits, size_t(image.bytesPerLine()));
+    m_lastHandedOn = m_expected;
 
-    const bool encoding = m_recording && encoderConnected();
+    const bool encoding = recordingNow;
     const double encoderTime = m_expected - m_offset;
     const double analysisTime = encoding ? encoderTime / 1000.0 : -m_offset / 1000.0;
 

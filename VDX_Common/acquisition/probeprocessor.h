@@ -2,7 +2,6 @@
 
 #include "vdxcommon_global.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
 #include <QtCore/QSize>
 #include <QtCore/QThread>
@@ -29,7 +28,10 @@ class VDXPluginInterface;
 // statistics against the nominal frame rate and a recording clock that pauses
 // with the recording; it analyses on the calling (GUI) thread and hands frames
 // to be recorded to a queue that encodes them on a thread of its own, so the
-// live path never waits for the codec.
+// live path never waits for the codec. A live frame is timed by when the
+// probe delivered it (presentFrame), so that frames that waited for a busy
+// GUI thread keep their places on the time line; no two frames ever share a
+// place.
 class VDX_COMMON_EXPORT ProbeProcessor : public QQuickItem
 {
     Q_OBJECT
@@ -47,7 +49,9 @@ public:
     explicit ProbeProcessor(QQuickItem* parent = nullptr);
     ~ProbeProcessor() override;
 
-    // The frame clock, in milliseconds of a monotonic clock; tests replace it.
+    // The frame clock, in milliseconds of a monotonic clock (by default
+    // vdx::frameclock, which the drivers stamp their frames with); tests
+    // replace it.
     using Clock = std::function<double()>;
     void setClock(Clock clock);
 
@@ -67,12 +71,19 @@ public:
     bool recording() const { return m_recording; }
     void setRecording(bool value);
     // Frames of the current or the last recording that its file does not
-    // have: the probe delivered them, but they came too late to be handed
-    // on (the frame clock's missing frames) or the recorder had no room for
-    // them.
+    // have: the probe delivered them, but they were let go before they
+    // could be handed on (told with the next frame, or, for frames timed
+    // when presented, the frame clock's missing frames) or the recorder had
+    // no room for them.
     int lostFrames() const { return m_lostFrames; }
 
+    // A frame timed when it is presented.
     Q_INVOKABLE QImage present(QImage frame);
+    // A frame the probe delivered at `arrivalMs` (on the frame clock), with
+    // the `lostBefore` frames delivered just before it that were let go.
+    // Slots the probe delivered nothing for stay empty and count as lost
+    // for no one.
+    Q_INVOKABLE QImage presentFrame(QImage frame, double arrivalMs, int lostBefore);
     Q_INVOKABLE bool isRunning() const { return m_running; }
     Q_INVOKABLE void stop();
     Q_INVOKABLE void initializeEncoder();
@@ -99,7 +110,8 @@ public slots:
     void onEncoderError();
 
 private:
-    double elapsedMs() const;
+    double clockMs() const;
+    QImage handOn(const QImage& frame, double atMs, bool timedOnArrival, int lostBefore);
     bool encoderConnected() const;
     static void finishThread(QThread& thread, const char* name);
     void record(const cv::Mat& frame, double timestamp);
@@ -138,9 +150,15 @@ private:
     QThread m_computationThread;
     std::unique_ptr<ComputationWorker> m_worker;
     QMetaObject::Connection m_analysisConnection;
-    QElapsedTimer m_timer;
     Clock m_clock;
     double m_clockStart = 0.0;
     double m_expected = 0.0; // t: nominal time of the latest frame, ms
+    // t of the latest frame handed on: the clock never goes back to it, or
+    // that frame's place would be given twice.
+    double m_lastHandedOn = 0.0;
+    // The clock runs ahead of early frames it could not go back for.
+    bool m_ahead = false;
+    // Whether a frame was timed since the clock started.
+    bool m_timed = false;
     double m_offset = 0.0;   // o: t - o is the time inside the recording
 };

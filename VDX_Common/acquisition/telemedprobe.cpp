@@ -186,6 +186,7 @@ bool TelemedProbe::initialize()
     {
         QMutexLocker locker(&m_imageLock);
         m_image = QImage(QStringLiteral(":/VDX_Common/images/telemed.png"));
+        frameDelivered(m_image);
     }
     emit imageChanged();
     emit videoFpsChanged();

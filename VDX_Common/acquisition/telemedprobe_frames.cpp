@@ -151,6 +151,7 @@ void TelemedProbe::handleBFrame(const QImage& frame)
     const int expected = m_pwMode ? m_bHeight + m_pwHeight : m_bHeight.load();
     if (m_image.height() != expected)
         return;
+    frameDelivered(m_image);
     emit imageChanged();
     ++m_frameCounter;
     if (m_geometryPending.exchange(false)) {

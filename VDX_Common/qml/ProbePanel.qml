@@ -120,12 +120,14 @@ ProbeContainer {
     }
 
     function refreshFrame() { mediaPlayer.setAndProcessImage(probeManager.getCurrentImage()) }
-    // A new frame of the probe, once: a frame signal that finds no frame it
-    // has not seen leaves the display, the recording and the analysis alone.
-    function presentNewFrame() {
-        const image = probeManager.takeNewImage()
-        if (image !== undefined)
-            mediaPlayer.setAndProcessImage(image)
+    // Every frame the probe delivered since the last look, in order and
+    // once each, with the time it arrived: after a busy moment several wait,
+    // and each goes to the recording and the analysis at its own time. A
+    // frame signal that finds none waiting leaves everything alone.
+    function presentNewFrames() {
+        const frames = probeManager.takeNewFrames()
+        for (let i = 0; i < frames.length; ++i)
+            mediaPlayer.setAndProcessImage(frames[i].image, frames[i].arrivalMs, frames[i].lostBefore)
     }
     function storeImage() { return mediaPlayer.getImage() }
 
@@ -298,7 +300,7 @@ ProbeContainer {
 
             function updateProbeInfos() { probeInfos.text = getProbeInfos() }
 
-            onImageChanged: probeContainer.presentNewFrame()
+            onImageChanged: probeContainer.presentNewFrames()
             onVideoFpsChanged: {
                 mediaPlayer.videoFps = probeManager.videoFps
                 updateProbeInfos()

@@ -46,8 +46,12 @@ BaseMediaPlayer {
     signal rightClicked()
     signal leftClicked()
 
-    function setAndProcessImage(img) {
-        imagePlayer.image = process.present(img)
+    // A live frame comes with the time the probe delivered it (and the
+    // frames let go just before it), which places it on the recording's time
+    // line; a frame without is timed as it comes.
+    function setAndProcessImage(img, arrivalMs, lostBefore) {
+        imagePlayer.image = arrivalMs === undefined ? process.present(img)
+                                                    : process.presentFrame(img, arrivalMs, lostBefore || 0)
         priv.resolution = imagePlayer.resolution
         updateZoom()
     }

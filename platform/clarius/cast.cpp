@@ -104,6 +104,10 @@ struct Library
     probesim::Heart heart;
     Worker worker;
     probesim::Ticker ticker;
+    // The scanner thread's picture, grey and as delivered; kept from frame to
+    // frame so that a frame costs that thread no allocation.
+    std::vector<std::uint8_t> grey;
+    std::vector<std::uint32_t> argb;
 };
 
 Library& lib()
@@ -145,9 +149,11 @@ void tick(double seconds)
     }
     const int w = params.width > 0 ? params.width : 640;
     const int h = params.height > 0 ? params.height : 480;
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h);
+    std::vector<std::uint8_t>& grey = l.grey;
+    std::vector<std::uint32_t>& argb = l.argb;
+    grey.resize(static_cast<std::size_t>(w) * h);
+    argb.resize(grey.size());
     probesim::renderB(grey.data(), w, h, w, seconds, l.heart, scene);
-    std::vector<std::uint32_t> argb(grey.size());
     for (std::size_t i = 0; i < grey.size(); ++i)
         argb[i] = 0xff000000u | (grey[i] * 0x010101u);
     CusProcessedImageInfo info{};

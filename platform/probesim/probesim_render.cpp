@@ -27,30 +27,37 @@ const std::vector<float>& speckle()
     return tex;
 }
 
-inline float speckleAt(double xMm, double zMm)
+// The cell of `v` on a grid `scale` cells a millimetre: floor(v * scale),
+// without a call into the maths library per pixel.
+inline int cell(double v, double scale)
 {
-    const int xi = int(std::floor(xMm * 9.0)) & (kTex - 1);
-    const int zi = int(std::floor(zMm * 11.0)) & (kTex - 1);
-    return speckle()[std::size_t(zi) * kTex + xi];
+    const double c = v * scale;
+    const int i = int(c);
+    return c < i ? i - 1 : i;
 }
 
-// Echo strength of the tissue at signed distance `a` mm from the artery's
-// axis, for a lumen of radius `r` mm.
-inline float echo(double a, double r, double z, double xMm)
+// Gain and dynamic range as one table from echo strength to grey; the last
+// one built on this thread is kept, since they rarely change between frames.
+const std::array<std::uint8_t, 1024>& greyTable(int gain, int dynamicRange)
 {
-    const double d = std::abs(a);
-    if (d < r)
-        return 0.035f;
-    const double w = d - r;
-    if (w < 0.12)
-        return 0.8f;   // intima
-    if (w < 0.62)
-        return 0.22f;  // media
-    if (w < 1.4)
-        return 1.0f;   // adventitia
-    if (z < 1.2)
-        return 0.9f;   // skin
-    return float(0.33 + 0.12 * std::sin(z * 1.7 + xMm * 0.06));
+    struct Table
+    {
+        int gain = -1;
+        int dynamicRange = -1;
+        std::array<std::uint8_t, 1024> lut{};
+    };
+    thread_local Table t;
+    if (t.gain != gain || t.dynamicRange != dynamicRange) {
+        const double g = std::clamp(gain, 0, 100) / 100.0;
+        const double gamma = 60.0 / std::clamp(dynamicRange, 10, 120);
+        for (int i = 0; i < 1024; ++i) {
+            const double v = std::clamp((i / 512.0) * (0.35 + 0.75 * g), 0.0, 1.0);
+            t.lut[i] = std::uint8_t(std::lround(255.0 * std::pow(v, gamma)));
+        }
+        t.gain = gain;
+        t.dynamicRange = dynamicRange;
+    }
+    return t.lut;
 }
 
 std::uint32_t lcg(std::uint32_t& s)
@@ -61,6 +68,13 @@ std::uint32_t lcg(std::uint32_t& s)
 
 } // namespace
 
+// A frame must cost the scanner's thread little, or a busy machine makes it
+// miss its rate: every term that depends on the row or the column alone is
+// computed once per frame, and the pixel loop does no transcendental maths.
+// The tissue's echo ripple sin(1.7 z + 0.06 x) splits into row and column
+// sines and cosines; the push of the tissue by the widening artery,
+// exp(-(|z - axis| - r) / 4), into a row and a column exponential on each
+// side of the axis.
 void renderB(std::uint8_t* dst, int width, int height, int stride, double seconds,
              const Heart& heart, const BScene& scene)
 {
@@ -72,34 +86,69 @@ void renderB(std::uint8_t* dst, int width, int height, int stride, double second
     const double r = s.diameterMm / 2.0;
     const double rRest = (heart.meanDiameterMm - heart.distensionMm / 2.0) / 2.0;
     const double widthMm = width / ppm;
+    const std::array<std::uint8_t, 1024>& lut = greyTable(scene.gain, scene.dynamicRange);
+    const float* const tex = speckle().data();
 
-    // Gain and dynamic range as one table from echo strength to grey.
-    std::array<std::uint8_t, 1024> lut{};
-    const double g = std::clamp(scene.gain, 0, 100) / 100.0;
-    const double gamma = 60.0 / std::clamp(scene.dynamicRange, 10, 120);
-    for (int i = 0; i < 1024; ++i) {
-        const double v = std::clamp((i / 512.0) * (0.35 + 0.75 * g), 0.0, 1.0);
-        lut[i] = std::uint8_t(std::lround(255.0 * std::pow(v, gamma)));
-    }
-
-    std::vector<double> axis(width);
-    std::vector<double> xMm(width);
+    struct Column
+    {
+        double axis;      // depth of the artery's axis, mm
+        double sinX;      // of the ripple's column phase
+        double cosX;
+        double expAxis;   // exp(axis / 4)
+        double expAxisN;  // exp(-axis / 4)
+        int tissue;       // speckle column fixed to the tissue
+        int blood;        // and the one moving with the blood
+    };
+    std::vector<Column> cols(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x) {
-        xMm[x] = x / ppm;
-        axis[x] = scene.centreDepthMm + 0.04 * (xMm[x] - widthMm / 2.0);
+        const double xMm = x / ppm;
+        Column& c = cols[std::size_t(x)];
+        c.axis = scene.centreDepthMm + 0.04 * (xMm - widthMm / 2.0);
+        c.sinX = std::sin(xMm * 0.06);
+        c.cosX = std::cos(xMm * 0.06);
+        c.expAxis = std::exp(c.axis / 4.0);
+        c.expAxisN = std::exp(-c.axis / 4.0);
+        c.tissue = cell(xMm, 9.0) & (kTex - 1);
+        c.blood = cell(xMm + seconds * 3.0, 9.0) & (kTex - 1);
     }
-    const double swell = r - rRest;
+    // The tissue around the artery is pushed away as it widens, by
+    // swell * exp(-(d - r) / 4) at a distance d > r from the axis.
+    const double push = (r - rRest) * std::exp(r / 4.0);
     for (int y = 0; y < height; ++y) {
         const double z = (y + 0.5) / ppm;
         const double attenuation = std::exp(-z * 0.012);
+        const double sinZ = std::sin(z * 1.7);
+        const double cosZ = std::cos(z * 1.7);
+        const double pushAbove = push * std::exp(z / 4.0);   // times exp(-axis / 4)
+        const double pushBelow = push * std::exp(-z / 4.0);  // times exp(axis / 4)
+        const bool skin = z < 1.2;
+        const float* const bloodRow = tex + std::size_t(cell(z, 11.0) & (kTex - 1)) * kTex;
         std::uint8_t* row = dst + std::size_t(y) * stride;
         for (int x = 0; x < width; ++x) {
-            const double a = z - axis[x];
-            // The tissue around the artery is pushed away as it widens.
-            const double shift = std::abs(a) > r ? swell * std::exp(-(std::abs(a) - r) / 4.0) : 0.0;
-            const double zt = a < 0 ? z + shift : z - shift;
-            float e = echo(a, r, z, xMm[x]);
-            const float sp = std::abs(a) < r ? speckleAt(xMm[x] + seconds * 3.0, zt) : speckleAt(xMm[x], zt);
+            const Column& c = cols[std::size_t(x)];
+            const double a = z - c.axis;
+            const double d = std::abs(a);
+            float e;
+            float sp;
+            if (d < r) {
+                e = 0.035f;
+                sp = bloodRow[c.blood];
+            } else {
+                const double w = d - r;
+                if (w < 0.12)
+                    e = 0.8f;   // intima
+                else if (w < 0.62)
+                    e = 0.22f;  // media
+                else if (w < 1.4)
+                    e = 1.0f;   // adventitia
+                else if (skin)
+                    e = 0.9f;
+                else
+                    e = float(0.33 + 0.12 * (sinZ * c.cosX + cosZ * c.sinX));
+                const double shift = d > r ? (a < 0 ? pushAbove * c.expAxisN : pushBelow * c.expAxis) : 0.0;
+                const double zt = a < 0 ? z + shift : z - shift;
+                sp = tex[std::size_t(cell(zt, 11.0) & (kTex - 1)) * kTex + std::size_t(c.tissue)];
+            }
             const double v = e * sp * attenuation;
             row[x] = lut[std::min(1023, int(v * 512.0))];
         }

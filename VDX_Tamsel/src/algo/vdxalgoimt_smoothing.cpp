@@ -169,6 +169,9 @@ void VDXAlgoImt::postProcessDiameter(VDXGraphValues *raw, VDXGraphValues *smooth
     // Inner gaps are bridged by straight lines; gaps longer than half the
     // filter are filtered through but marked missing again afterwards.
     std::vector<int> longGaps;
+    // Measured samples beside a long gap: the trace does not show what lies
+    // beyond them.
+    std::vector<int> gapEdges;
     for (int c = 1; c < lastIndex; ++c) {
         if (!isMissing(v[std::size_t(c)]) || isMissing(v[std::size_t(c - 1)]))
             continue;
@@ -183,6 +186,10 @@ void VDXAlgoImt::postProcessDiameter(VDXGraphValues *raw, VDXGraphValues *smooth
             v[std::size_t(m)] = before + double(m - c + 1) * (after - before) / double(e - c + 2);
             if (e - c + 1 > h)
                 longGaps.push_back(m);
+        }
+        if (e - c + 1 > h) {
+            gapEdges.push_back(c - 1);
+            gapEdges.push_back(e + 1);
         }
         c = e;
     }
@@ -208,15 +215,24 @@ void VDXAlgoImt::postProcessDiameter(VDXGraphValues *raw, VDXGraphValues *smooth
         }
     }
 
-    QSet<double> gapTimes;
+    // A foot or a systole is a cycle's only where the trace shows it on both
+    // sides: not inside a long gap, not on the measured sample beside one,
+    // and not on the trace's last measured sample or the filled tail after
+    // it (a cycle the end of the recording cut short).
+    QSet<double> unseenTimes;
     for (int g : longGaps) {
         smoothed->insert(VDXGraphValues::nullValue(), g - h);
-        gapTimes.insert(smoothed->timeFromFrame(g - h));
+        unseenTimes.insert(smoothed->timeFromFrame(g - h));
     }
-    if (gapTimes.isEmpty())
-        return;
+    for (int g : gapEdges)
+        unseenTimes.insert(smoothed->timeFromFrame(g - h));
+    int lastMeasured = int(samples.size()) - 1;
+    while (lastMeasured >= 0 && isMissing(samples[lastMeasured]))
+        --lastMeasured;
+    for (int l = std::max(lastMeasured, 0); l < int(samples.size()); ++l)
+        unseenTimes.insert(smoothed->timeFromFrame(l));
     for (int i = pulses->listSize() - 1; i >= 0; --i) {
-        if (!gapTimes.contains(pulses->at(i).toDouble()))
+        if (!unseenTimes.contains(pulses->at(i).toDouble()))
             continue;
         if (i % 2 == 0) {
             if (i + 1 < pulses->listSize())

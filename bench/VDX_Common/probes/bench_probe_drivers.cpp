@@ -2,16 +2,25 @@
 // a Clarius image event with the 640 x 608 B + PW composition on the GUI
 // thread, the Interson paste of a converted frame at 1000 x 800, the
 // discovery over the USB device tree, and frames the Interson driver loses
-// at its probe's rate. VDX_BENCH_SMOKE=1: a moment of each.
+// at its probe's rate. Then the simulated scanner's work per frame on its
+// own thread: the B picture at the sizes the stand-ins render (Clarius
+// 640 x 480, Telemed 512 x 512, the Interson read-out 512 lines x 1024
+// samples), a whole Telemed frame with the driver's handling of it, and the
+// share of its ticks the scanner's thread keeps at 30 fps on the machine as
+// it is (run it beside a load to see what a busy machine takes away).
+// VDX_BENCH_SMOKE=1: a moment of each.
 
 #include "acquisition/clariusprobe.h"
 #include "acquisition/intersonprobe.h"
 #include "acquisition/probemanager.h"
+#include "acquisition/telemedprobe.h"
 #include "storage/configmap.h"
 
 #include "clarius/castsim.h"
 #include "interson/interson.h"
 #include "interson/intersonsim.h"
+#include "probesim/probesim.h"
+#include "telemed/telemedsim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +29,13 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -174,6 +187,87 @@ void BM_IntersonFramesLost(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IntersonFramesLost)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_RenderB(benchmark::State& state)
+{
+    const int w = smoke() ? 64 : int(state.range(0));
+    const int h = smoke() ? 48 : int(state.range(1));
+    std::vector<std::uint8_t> picture(std::size_t(w) * h);
+    const probesim::Heart heart;
+    const probesim::BScene scene;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        probesim::renderB(picture.data(), w, h, w, seconds, heart, scene);
+        benchmark::DoNotOptimize(picture.data());
+        seconds += 1.0 / 30;
+    }
+    state.counters["px"] = double(w) * h;
+}
+BENCHMARK(BM_RenderB)->Args({640, 480})->Args({512, 512})->Args({512, 1024})->Unit(benchmark::kMillisecond);
+
+// One frame of the Telemed stand-in on the calling thread, as its scanner
+// thread delivers it: the picture rendered and handed to the driver, which
+// copies it and queues it for the screen.
+void BM_TelemedFrame(benchmark::State& state)
+{
+    switchSimulatorOn();
+    telemed::sim::Profile p;
+    p.streaming = false;
+    telemed::sim::setProfile(p);
+    TelemedProbe probe;
+    if (!probe.initialize() || !probe.scan()) {
+        state.SkipWithError("no simulated probe");
+        return;
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        telemed::sim::deliverFrames(seconds);
+        // The frames wait for a GUI thread that this benchmark does not run.
+        benchmark::DoNotOptimize(probe.takeDeliveredFrames());
+        seconds += 1.0 / 30;
+    }
+    state.counters["side"] = probe.getCurrentImage().width();
+    probe.freeze();
+}
+BENCHMARK(BM_TelemedFrame)->Unit(benchmark::kMillisecond);
+
+// The ticker at 30 fps for some seconds: the share of its ticks it kept,
+// and the gaps (ticks more than 1.5 periods after the one before). The
+// argument: 1 renders a 640 x 480 picture per tick, 0 does nothing, which
+// shows what the scheduler alone takes away.
+void BM_TickerPace(benchmark::State& state)
+{
+    const double seconds = smoke() ? 0.3 : 10.0;
+    const double fps = 30.0;
+    const bool render = state.range(0) != 0;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> picture(640 * 480);
+        const probesim::Heart heart;
+        const probesim::BScene scene;
+        std::mutex lock;
+        std::vector<double> times;
+        probesim::Ticker ticker;
+        ticker.start(fps, [&](double t) {
+            if (render)
+                probesim::renderB(picture.data(), 640, 480, 640, t, heart, scene);
+            std::lock_guard<std::mutex> guard(lock);
+            times.push_back(t);
+        });
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        ticker.stop();
+        int gaps = 0;
+        double longest = 0.0;
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            const double gap = times[i] - times[i - 1];
+            gaps += gap > 1.5 / fps;
+            longest = std::max(longest, gap);
+        }
+        state.counters["kept_pct"] = 100.0 * double(times.size()) / (seconds * fps);
+        state.counters["gaps"] = gaps;
+        state.counters["longest_gap_ms"] = longest * 1000.0;
+    }
+}
+BENCHMARK(BM_TickerPace)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -58,6 +58,7 @@ TestHost {
         function cleanup() {
             Settle.gone(this, panel)
             panel = null
+            probeTools.restoreFrameClock()
         }
 
         function test_openedOnceReleasedOnDestruction() {
@@ -184,6 +185,56 @@ TestHost {
             var recorded = probeTools.recordedCorner(path)
             verify(recorded.frames > 3, JSON.stringify(recorded))
             verify(recorded.redShare >= 0 && recorded.redShare < 0.5, JSON.stringify(recorded))
+        }
+
+        // A busy screen loses no frame: the frames the probe delivers while
+        // the GUI thread is held up all reach the recording and the plug-in
+        // afterwards, each at the place its arrival gives it (25 fps, a
+        // place every 40 ms). The probe's own pause leaves places empty;
+        // past what may wait, the oldest frames are let go and told.
+        function test_busyScreenKeepsTheFrames_data() {
+            var steady = [], paused = [], flood = []
+            for (var i = 1; i <= 30; ++i)
+                steady.push(i)
+            paused = [1, 2, 3, 4, 5, 12, 13, 14]
+            for (i = 1; i <= 80; ++i)
+                flood.push(i)
+            return [
+                { tag: "held for 30 frames", delivered: steady, kept: steady, lost: 0 },
+                { tag: "the probe paused", delivered: paused, kept: paused, lost: 0 },
+                { tag: "held past what may wait", delivered: flood, kept: flood.slice(16), lost: 16 }
+            ]
+        }
+        function test_busyScreenKeepsTheFrames(data) {
+            var start = 5000 // the frame clock, ms, as the panel opens
+            probeTools.setFrameClock(start)
+            probeTools.setTelemedStreaming(false)
+            open("TELEMED")
+            var player = part("mediaPlayer")
+            var path = probeTools.tempFile("busy_" + data.delivered.length + ".mp4")
+            panel.outputFile = "file://" + path
+            panel.mediaController.initialize()
+            panel.startProbe()
+            Settle.picture(this, host) // the probe's picture before scanning is in
+            player.videoFps = 25
+            panel.recording = true
+            probeTools.clearFrames()
+            var arrivals = data.delivered.map(function (n) { return start + 40 * n })
+            verify(probeTools.deliverTelemedFramesWhileBusy(arrivals))
+            tryVerify(function () { return probeTools.framesSeen() === data.kept.length }, 10000,
+                      "frames analysed: " + probeTools.framesSeen())
+            var times = probeTools.frameTimes()
+            for (var i = 0; i < times.length; ++i)
+                compare(Math.round((times[i] - times[0]) * 25), data.kept[i] - data.kept[0],
+                        "frame " + i + " at " + times[i] + " s")
+            panel.stopProbe()
+            panel.mediaController.stopRecording()
+            compare(player.lostFrames, data.lost)
+            var recorded = probeTools.recordedTimes(path)
+            compare(recorded.length, data.kept.length)
+            for (i = 0; i < recorded.length; ++i)
+                compare(Math.round((recorded[i] - recorded[0]) * 25), data.kept[i] - data.kept[0],
+                        "recorded frame " + i + " at " + recorded[i] + " s")
         }
 
         function test_modeChangeHeights() {

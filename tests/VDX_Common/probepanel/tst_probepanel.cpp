@@ -6,6 +6,7 @@
 // `probeTools` reaches the simulators, the captured log, a frame-noting
 // plug-in and the presets folder of the suite's own data root.
 #include "acquisition/acquisitionregistration.h"
+#include "acquisition/frameclock.h"
 #include "graphics/graphicstypes.h"
 #include "services/presetmanager.h"
 #include "video/videoregistration.h"
@@ -30,7 +31,9 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuickTest/quicktest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -145,7 +148,45 @@ public:
     Q_INVOKABLE void clearLog() { logcapture::clear(); }
     Q_INVOKABLE bool logged(const QString& part) const { return logcapture::logged(part); }
 
+    // The simulated Telemed delivers only what the test asks for.
+    Q_INVOKABLE void setTelemedStreaming(bool on)
+    {
+        telemed::sim::Profile p = telemed::sim::profile();
+        p.streaming = on;
+        telemed::sim::setProfile(p);
+    }
+    // Frames arrive at the given times of the frame clock, from the
+    // scanner's own thread, while the GUI thread waits for it to finish: a
+    // screen held busy for as long as the probe delivers.
+    Q_INVOKABLE bool deliverTelemedFramesWhileBusy(const QVariantList& arrivalsMs)
+    {
+        bool ok = true;
+        std::thread scanner([&] {
+            for (const QVariant& ms : arrivalsMs) {
+                s_frameClockMs = ms.toDouble();
+                ok = telemed::sim::deliverFrames(ms.toDouble() / 1000.0) && ok;
+            }
+        });
+        scanner.join();
+        return ok;
+    }
+    // The frame clock stands at `ms` until the next delivery moves it.
+    Q_INVOKABLE void setFrameClock(double ms)
+    {
+        s_frameClockMs = ms;
+        vdx::frameclock::setSource([] { return s_frameClockMs.load(); });
+    }
+    Q_INVOKABLE void restoreFrameClock() { vdx::frameclock::setSource({}); }
+
     Q_INVOKABLE int framesSeen() const { return m_plugin.count(); }
+    // The times of the frames the plug-in was handed, seconds, in order.
+    Q_INVOKABLE QVariantList frameTimes() const
+    {
+        QVariantList times;
+        for (const SeenFrame& f : m_plugin.seen())
+            times << f.seconds;
+        return times;
+    }
     Q_INVOKABLE void clearFrames() { m_plugin.clear(); }
     // The newest frame the plug-in was handed: size, OpenCV type, time.
     Q_INVOKABLE QVariantMap lastFrame() const
@@ -187,6 +228,14 @@ public:
                 red += std::abs(int(uchar(grey.at(y * p.width + x))) - 76) <= 8 ? 1 : 0;
         return {{"frames", p.frames}, {"width", p.width}, {"redShare", all ? double(red) / all : -1.0}};
     }
+    // The times of a recording's frames, seconds.
+    Q_INVOKABLE QVariantList recordedTimes(const QString& path) const
+    {
+        QVariantList times;
+        for (double t : mediatest::probe(path).times)
+            times << t;
+        return times;
+    }
     // A pixel of a shown image as "#rrggbb".
     Q_INVOKABLE QString pixelOf(const QVariant& image, int x, int y) const
     {
@@ -224,6 +273,7 @@ public:
     }
 
 private:
+    static inline std::atomic<double> s_frameClockMs{0.0};
     QTemporaryDir m_dir;
     FramePlugin m_plugin;
 };

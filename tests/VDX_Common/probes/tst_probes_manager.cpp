@@ -7,12 +7,17 @@
 #include "telemed/telemedsim.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace sim = telemed::sim;
 
@@ -214,29 +219,76 @@ private slots:
         QVERIFY(!m.isScanOn());
     }
 
-    // A frame goes on once: the frame signals that wait while the screen is
-    // busy all find the driver's newest frame, and only the first of them
-    // may take it (the others would record and analyse it again, each
-    // under a later time).
+    // Every frame goes on once, in order: the frames delivered while the
+    // screen is busy all wait for it (not only the newest), each with the
+    // time it arrived, and none is handed out twice (it would be recorded
+    // and analysed again under a later time).
     void eachFrameIsTakenOnce()
     {
         probetest::setSimulator(true);
+        telemed::sim::Profile profile;
+        profile.streaming = false;
+        telemed::sim::setProfile(profile);
         ProbeManager m;
         m.initialize(QStringLiteral("TELEMED"));
         QVERIFY(m.currentProbe());
-        m.takeNewImage(); // the probe's picture before scanning
-        QSignalSpy images(&m, &ProbeManager::imageChanged);
         m.scan();
-        QTRY_VERIFY_WITH_TIMEOUT(images.count() >= 2, 5000);
-        m.freeze();
-        QTRY_VERIFY_WITH_TIMEOUT(!m.isScanOn(), 5000);
-        const QVariant taken = m.takeNewImage();
-        QVERIFY(taken.isValid());
-        QVERIFY(!taken.value<QImage>().isNull());
-        QVERIFY2(!m.takeNewImage().isValid(), "the same frame handed out twice");
-        QCOMPARE(m.getCurrentImage().size(), taken.value<QImage>().size()); // still there for a refresh
+        m.takeNewFrames(); // the probe's picture before scanning
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(telemed::sim::deliverFrames(i / 30.0));
+        const QVariantList taken = m.takeNewFrames();
+        QCOMPARE(taken.size(), 5);
+        double before = -1;
+        for (const QVariant& v : taken) {
+            const QVariantMap f = v.toMap();
+            QVERIFY(!f.value("image").value<QImage>().isNull());
+            QVERIFY(f.value("arrivalMs").toDouble() >= before);
+            before = f.value("arrivalMs").toDouble();
+            QCOMPARE(f.value("lostBefore").toInt(), 0);
+        }
+        QVERIFY2(m.takeNewFrames().isEmpty(), "the same frames handed out twice");
+        QCOMPARE(m.getCurrentImage().size(), taken.last().toMap().value("image").value<QImage>().size());
         m.release();
-        QVERIFY(!m.takeNewImage().isValid());
+        QVERIFY(m.takeNewFrames().isEmpty());
+    }
+
+    // Frames that cost the GUI thread more than the probe's frame period keep
+    // it busy without a pause; the screens' own timers (the ROI and the
+    // calibration handed to the analysis) must still run while the probe
+    // streams, not only once it stops.
+    void timersRunWhileFramesKeepTheGuiBusy()
+    {
+        probetest::setSimulator(true);
+        telemed::sim::Profile profile;
+        profile.streaming = false;
+        telemed::sim::setProfile(profile);
+        ProbeManager m;
+        m.initialize(QStringLiteral("TELEMED"));
+        QVERIFY(m.currentProbe());
+        m.scan();
+        int presented = 0;
+        connect(&m, &ProbeManager::imageChanged, this, [&] {
+            const int frames = int(m.takeNewFrames().size());
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 15 * frames) {
+            }
+            presented += frames;
+        });
+        std::atomic<bool> stop{false};
+        std::thread scanner([&] {
+            for (int i = 0; !stop; ++i) {
+                sim::deliverFrames(i / 100.0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(presented > 20, 10000);
+        bool fired = false;
+        QTimer::singleShot(50, this, [&] { fired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(fired, 10000);
+        stop = true;
+        scanner.join();
+        m.release();
     }
 
     void failedOrUnknownFamiliesLeaveNoProbe_data()

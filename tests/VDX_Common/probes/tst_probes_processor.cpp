@@ -108,7 +108,9 @@ private slots:
         QTest::newRow("on time") << QList<double>{40, 40, 40} << QString() << 0.12;
         QTest::newRow("100 ms late") << QList<double>{40, 40, 100} << QString() << 0.12;
         QTest::newRow("150 ms late") << QList<double>{40, 40, 150} << "2 FRAMES MISSING (deltaTime = 110 ms)" << 0.2;
-        QTest::newRow("three at once") << QList<double>{40, 40, 0, 0} << "2 FRAMES DROPPED (deltaTime = -80 ms)" << 0.08;
+        // Early frames keep the next places: going back would give the last
+        // frame the place of the second, and the recording would lose it.
+        QTest::newRow("three at once") << QList<double>{40, 40, 0, 0} << "2 FRAMES DROPPED (deltaTime = -80 ms)" << 0.16;
     }
 
     void intervalStatistics()
@@ -117,9 +119,7 @@ private slots:
         QFETCH(QString, logged);
         QFETCH(double, lastTime);
         make(25.0);
-        m_p->setOutput(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("stats.mp4"))));
-        m_p->initializeEncoder();
-        m_p->setRecording(true);
+        const QString path = startRecording(QStringLiteral("stats.mp4"));
         double t = 0;
         for (double gap : gaps)
             t = present(gap);
@@ -128,7 +128,65 @@ private slots:
             QVERIFY(!logcapture::logged(QStringLiteral("FRAMES")));
         else
             QVERIFY2(logcapture::logged(logged), qPrintable(logcapture::all()));
-        QCOMPARE(m_plugin.count(), gaps.size()); // anomalies never drop frames
+        m_p->stopRecording();
+        // Anomalies never drop frames: neither for the plug-in nor for the file.
+        QCOMPARE(m_plugin.count(), gaps.size());
+        const mediatest::Probe info = mediatest::probe(path);
+        QVERIFY(info.ok);
+        QCOMPARE(info.frames, gaps.size());
+    }
+
+    // Live frames are timed by when the probe delivered them, however late
+    // the screen presents them: frames that waited keep their places, a
+    // probe that delivered nothing for a while leaves its places empty (no
+    // one lost those), frames let go before one are counted with it, and no
+    // two frames share a place in the file. 25 fps: a place every 40 ms.
+    void framesTimedOnArrival_data()
+    {
+        QTest::addColumn<QList<double>>("arrivals"); // ms on the frame clock
+        QTest::addColumn<QList<int>>("lostBefore");
+        QTest::addColumn<QList<int>>("places");     // 40 ms places of the frames
+        QTest::addColumn<int>("lost");
+
+        QTest::newRow("waited for the screen") << QList<double>{40, 80, 120, 160, 200, 240}
+                                               << QList<int>(6, 0) << QList<int>{1, 2, 3, 4, 5, 6} << 0;
+        QTest::newRow("late ticks of the probe") << QList<double>{40, 100, 150, 160, 200}
+                                                 << QList<int>(5, 0) << QList<int>{1, 2, 3, 4, 5} << 0;
+        QTest::newRow("the probe paused") << QList<double>{40, 80, 120, 320, 360}
+                                          << QList<int>(5, 0) << QList<int>{1, 2, 3, 8, 9} << 0;
+        QTest::newRow("let go while waiting") << QList<double>{40, 80, 200, 240}
+                                              << QList<int>{0, 0, 2, 0} << QList<int>{1, 2, 5, 6} << 2;
+        QTest::newRow("bunched by the probe") << QList<double>{40, 80, 80, 80, 80, 240}
+                                              << QList<int>(6, 0) << QList<int>{1, 2, 3, 4, 5, 6} << 0;
+    }
+
+    void framesTimedOnArrival()
+    {
+        QFETCH(QList<double>, arrivals);
+        QFETCH(QList<int>, lostBefore);
+        QFETCH(QList<int>, places);
+        QFETCH(int, lost);
+        make(25.0);
+        const QString path = startRecording(QStringLiteral("arrivals.mp4"));
+        m_now = arrivals.last() + 2000; // the screen gets to them all at once, late
+        for (int i = 0; i < arrivals.size(); ++i)
+            m_p->presentFrame(grey(64, 48, 40 + i * 20), arrivals.at(i), lostBefore.at(i));
+        m_p->stopRecording();
+        QList<int> analysed;
+        for (const SeenFrame& f : m_plugin.seen())
+            analysed << int(std::lround(f.seconds * 25));
+        QCOMPARE(analysed, places);
+        QCOMPARE(m_p->lostFrames(), lost);
+        const mediatest::Probe info = mediatest::probe(path);
+        QVERIFY(info.ok);
+        QList<int> recorded;
+        QList<int> expected;
+        for (int i = 0; i < info.times.size(); ++i) {
+            recorded << int(std::lround((info.times.at(i) - info.times.first()) * 25));
+            expected << places.at(i) - places.first();
+        }
+        QCOMPARE(info.frames, places.size());
+        QCOMPARE(recorded, expected);
     }
 
     void frameRateZeroPassesFramesWithoutStatistics()
@@ -422,6 +480,11 @@ private slots:
         m_p->setFrameRate(25.0);
         for (int i = 0; i < 25; ++i)
             present(40);
+        // The wait for the rate is no gap: the first frame with a rate opens
+        // the time line, and nothing was lost.
+        QCOMPARE(m_plugin.seen().at(5).seconds, 0.04);
+        QCOMPARE(m_plugin.last().seconds, 1.0);
+        QCOMPARE(m_p->lostFrames(), 0);
         m_p->stopRecording();
         QCOMPARE(recording.count(), 1); // only the stop
         const mediatest::Probe info = mediatest::probe(path);

@@ -60,6 +60,53 @@ bool sameFloats(const QList<float> &a, const QList<float> &b)
     return true;
 }
 
+// A trace drawn through knots (frame, mm), straight between them and level
+// after the last.
+float traceAt(const QList<QPointF> &knots, int frame)
+{
+    for (int k = 1; k < knots.size(); ++k)
+        if (frame <= knots[k].x()) {
+            const QPointF a = knots[k - 1], b = knots[k];
+            return float(a.y() + (b.y() - a.y()) * (frame - a.x()) / (b.x() - a.x()));
+        }
+    return float(knots.last().y());
+}
+
+// Cycles of 24 frames at 30 fps: feet at 20, 44, 68, 92 and systoles 8
+// frames after each; the trace is symmetric for 3 frames around each foot
+// and systole, so the filter leaves the extremes on their frames.
+QList<QPointF> cycleKnots()
+{
+    QList<QPointF> knots{{0, 7.6}};
+    for (int k = 0; k < 4; ++k) {
+        const double foot = 20 + 24 * k;
+        const double low = 7.30 + 0.01 * k;
+        const double high = 7.90 + 0.02 * k;
+        knots << QPointF(foot - 3, low + 0.1) << QPointF(foot, low) << QPointF(foot + 3, low + 0.1)
+              << QPointF(foot + 5, high - 0.15) << QPointF(foot + 8, high) << QPointF(foot + 11, high - 0.15);
+    }
+    knots << QPointF(116, 7.5);
+    return knots;
+}
+
+// A tracker at a frame rate and the series its post-processing reads and
+// fills.
+struct PostProcessing
+{
+    VDXAlgoImt imt;
+    VDXGraphValues in;
+    VDXGraphValues out;
+    TimedList pulses;
+
+    explicit PostProcessing(double fps)
+    {
+        imt.setFps(fps);
+        in.setFps(fps);
+        out.setFps(fps);
+    }
+    void run() { imt.postProcessDiameter(&in, &out, &pulses); }
+};
+
 float filtered(const QList<float> &h, const std::vector<double> &c)
 {
     float sum = 0;
@@ -89,6 +136,8 @@ private slots:
     void postProcessGaps_data();
     void postProcessGaps();
     void postProcessPulses();
+    void postProcessCycles_data();
+    void postProcessCycles();
 };
 
 void TestTamselSmoothing::filterChoice_data()
@@ -314,21 +363,13 @@ void TestTamselSmoothing::pairsOnTheirCycle()
     QFETCH(QList<QPointF>, knots);
     QFETCH(QList<int>, lost);
     QFETCH(QList<int>, pairs);
-    auto value = [&knots](int frame) {
-        for (int k = 1; k < knots.size(); ++k)
-            if (frame <= knots[k].x()) {
-                const QPointF a = knots[k - 1], b = knots[k];
-                return float(a.y() + (b.y() - a.y()) * (frame - a.x()) / (b.x() - a.x()));
-            }
-        return float(knots.last().y());
-    };
     VDXAlgoDistension d;
     d.reset(30);
     QList<int> got;
     for (int i = 0; i <= int(knots.last().x()); ++i) {
         if (lost.contains(i))
             continue;
-        d.addSample(value(i), i / 30.0);
+        d.addSample(traceAt(knots, i), i / 30.0);
         if (d.available())
             got << int(std::lround(d.timeLocalMin() * 30)) << int(std::lround(d.timeLocalMax() * 30));
     }
@@ -408,13 +449,10 @@ void TestTamselSmoothing::postProcessPulses()
 {
     // Beats of 1 s at 30 fps with diastoles at 0.3, 1.3 and 2.3 s; the
     // second one is a sharp dip at frame 39.
-    VDXAlgoImt imt;
-    imt.setFps(30);
-    VDXGraphValues in;
-    VDXGraphValues out;
-    TimedList pulses;
-    in.setFps(30);
-    out.setFps(30);
+    PostProcessing p(30);
+    VDXGraphValues &in = p.in;
+    VDXGraphValues &out = p.out;
+    TimedList &pulses = p.pulses;
     auto value = [](int i) {
         if (i >= 30 && i <= 48)
             return 5.5 + 0.05 * std::abs(i - 39);
@@ -425,7 +463,7 @@ void TestTamselSmoothing::postProcessPulses()
     };
     for (int i = 0; i < 110; ++i)
         in.append(value(i));
-    imt.postProcessDiameter(&in, &out, &pulses);
+    p.run();
     QCOMPARE(pulses.listSize(), 6);
     for (int k = 0; k < 3; ++k) {
         QVERIFY(std::fabs(pulses.at(2 * k).toDouble() - (0.3 + k)) < 0.05);
@@ -437,13 +475,57 @@ void TestTamselSmoothing::postProcessPulses()
     // dropped with its systole.
     for (int i = 36; i <= 42; ++i)
         in.insert(kNull, i);
-    imt.postProcessDiameter(&in, &out, &pulses);
+    p.run();
     QCOMPARE(pulses.listSize(), 4);
     QVERIFY(std::fabs(pulses.at(0).toDouble() - 0.3) < 0.05);
     QVERIFY(std::fabs(pulses.at(2).toDouble() - 2.3) < 0.05);
     for (int i = 36; i <= 42; ++i)
         QCOMPARE(out.data()->at(i), kNull);
     QVERIFY(out.data()->at(35) != kNull && out.data()->at(43) != kNull);
+}
+
+// A recorded trace of 30 fps through the cycles' knots, `frames` long, with
+// the frames in `lost` missing; the post-processed pairs by frame. A pair is
+// a cycle's own foot and systole: an extreme the trace does not show on both
+// sides (at its end, or beside frames lost) is no cycle's.
+void TestTamselSmoothing::postProcessCycles_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QList<int>>("lost");
+    QTest::addColumn<QList<int>>("pairs");
+
+    auto run = [](int from, int to) {
+        QList<int> r;
+        for (int i = from; i <= to; ++i)
+            r << i;
+        return r;
+    };
+    const QList<int> all{20, 28, 44, 52, 68, 76, 92, 100};
+    QTest::newRow("whole trace") << 117 << QList<int>{} << all;
+    QTest::newRow("a short gap on an upstroke") << 117 << run(46, 48) << all;
+    QTest::newRow("the first frames lost") << 117 << run(0, 12) << all;
+    // Stop came on the last cycle's upstroke and its last frames were lost:
+    // the level tail after frame 96 is no systole.
+    QTest::newRow("stopped on an upstroke, last frames lost") << 107 << run(97, 106)
+                                                              << QList<int>{20, 28, 44, 52, 68, 76};
+    QTest::newRow("frames lost over a systole") << 117 << run(48, 56) << QList<int>{20, 28, 68, 76, 92, 100};
+    QTest::newRow("frames lost over a foot") << 117 << run(64, 72) << QList<int>{20, 28, 44, 52, 92, 100};
+}
+
+void TestTamselSmoothing::postProcessCycles()
+{
+    QFETCH(int, frames);
+    QFETCH(QList<int>, lost);
+    QFETCH(QList<int>, pairs);
+    const QList<QPointF> knots = cycleKnots();
+    PostProcessing p(30);
+    for (int i = 0; i < frames; ++i)
+        p.in.append(lost.contains(i) ? kNull : double(traceAt(knots, i)));
+    p.run();
+    QList<int> got;
+    for (int i = 0; i < p.pulses.listSize(); ++i)
+        got << int(std::lround(p.pulses.at(i).toDouble() * 30));
+    QCOMPARE(got, pairs);
 }
 
 QTEST_MAIN(TestTamselSmoothing)

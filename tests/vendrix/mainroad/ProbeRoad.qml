@@ -106,7 +106,8 @@ RoadCase {
         for (i = first; i <= last; ++i)
             if (!series.isValid(series.valueAtPosition(i)))
                 ++missing
-        console.log("live trace:", last - first + 1, "frames,", missing, "without a value,", s.pulses.length / 2, "cycles")
+        console.log("live trace:", last - first + 1, "frames,", missing, "without a value,", s.pulses.length / 2, "cycles",
+                    "(samples", first, "to", last, "of", series.datasize(), "at", fps, "fps)")
         var p = s.pulses
         verify(p.length >= 6, "cycles marked " + p.length / 2)
         // Frames the machine failed to deliver leave gaps the cycle marks
@@ -230,6 +231,7 @@ RoadCase {
         mouseClick(named(s, "stopButton"))
         verify(!s.dataCollecting)
         verify(!panel.recording)
+        console.log("live recording:", named(panel, "mediaPlayer").lostFrames, "frames lost")
         verify(s.hasValidData, "no valid diameter in the acquisition")
         liveTrace(s)
         tryVerify(function() { return s.isReviewMode() && s.recordedVideoLoaded }, 10000, "the recording is not reviewed")
