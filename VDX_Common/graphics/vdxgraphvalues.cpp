@@ -45,6 +45,10 @@ bool VDXGraphValues::operator!=(const VDXGraphValues& other) const
 {
     if (differs(m_fps, other.m_fps) || m_samples.size() != other.m_samples.size())
         return true;
+    // An empty list may have no storage at all, and memcmp must not be given
+    // a null pointer even for no bytes.
+    if (m_samples.isEmpty())
+        return false;
     return std::memcmp(m_samples.constData(), other.m_samples.constData(),
                        size_t(m_samples.size()) * sizeof(double))
         != 0;
