@@ -64,16 +64,30 @@ bench: build
 # The bad-input and fuzz-seed tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a tree of their own; not part of `make test`.
 # Leak reports are left to a walk of their own (detect_leaks=0); undefined
-# behaviour stops the test that meets it.
+# behaviour stops the test that meets it. SANITIZE_TESTS names every suite that
+# feeds a reader, decoder, driver or service input it must refuse: damaged,
+# cut, crafted or hostile files, packets, replies, names and settings.
+# AddressSanitizer's reports go to files, one a process: a helper or server a
+# test starts (halvex, the archive and exchange children) may die of one while
+# the test reads only that it stopped, and the report would be lost with its
+# output. (GCC's UndefinedBehaviorSanitizer writes to standard error only.)
+# Sanitized code runs several times slower, so Qt Test's limit for one test
+# function grows as the tests' own limits do.
 ASAN_DIR ?= build-asan
-SANITIZE_TESTS ?= fuzz|hostile|invalid|refus|_model_|tst_dicom_(decoder|info|stub)|tst_exchange|tst_orlin_docs_stream|tst_carotid_documents|tst_storage_(driver|archive|recovery)|tst_halvex_(protocol|service)|tst_solverclient|tst_studycreation|tst_documents|tst_core|tst_settings|tst_records|tst_exports
+SANITIZE_REPORTS = $(abspath $(ASAN_DIR))/sanitizer-reports
+SANITIZE_TESTS ?= fuzz|hostile|invalid|refus|_model_|tst_core|tst_settings|tst_records|tst_exports|tst_auth|tst_services|tst_tools|tst_storage_|tst_studies|tst_documents|tst_exchange|tst_studycreation|tst_querymodel|tst_reports|tst_pictures|tst_dicom_(decoder|info|stub|server)|tst_solverclient|tst_halvex_|tst_acquisition_rules|tst_probes_(clarius|telemed|wifi|interson)|tst_graphics_(records|timeseries|masks|border|rois|graphitem|elements)|tst_video_(convert|utilities)|tst_orlin_docs_stream|tst_orlin_plugin|tst_carotid_documents|tst_tamsel_(walls|frames|plugin|report)|tst_doppler_tracker|tst_vendrix_(plugins|lock)
 sanitize-check: deps
 	@test -f $(ASAN_DIR)/build.ninja || cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVDX_SANITIZE="address;undefined"
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen \
-		ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0 \
+	@rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS)
+	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=1200000 \
+		ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0:log_path=$(SANITIZE_REPORTS)/asan \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 1200 -R '$(SANITIZE_TESTS)'
+		ctest --output-on-failure -j $(JOBS) --timeout 1200 -R '$(SANITIZE_TESTS)'; \
+	status=$$?; \
+	if [ -n "$$(ls -A $(SANITIZE_REPORTS))" ]; then \
+		cat $(SANITIZE_REPORTS)/*; echo "Sanitizer reports: $(SANITIZE_REPORTS)"; exit 1; \
+	fi; exit $$status
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -336,6 +336,11 @@ function(vdx_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    # Sanitized code runs several times slower; the limit is there to stop a
+    # hang, so it grows with it.
+    if(VDX_SANITIZE)
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+    endif()
     _vdx_add_test_case(${name} ${name} "${T_SPLIT}")
     foreach(_function IN LISTS T_SPLIT)
         _vdx_add_test_case(${name}_${_function} ${name} "" ${_function})

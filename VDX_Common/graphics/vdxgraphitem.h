@@ -52,11 +52,14 @@ class VDX_COMMON_EXPORT VDXGraphItem : public QQuickPaintedItem
     Q_PROPERTY(int hoverInterval MEMBER m_hoverInterval)
 
 public:
-    enum Direction { NormalDirection = 0, InvertedDirection = 1 };
+    // QML can write any number to these properties; a fixed underlying type
+    // makes an unknown number a valid value that the item's checks can see,
+    // not undefined behaviour at every read.
+    enum Direction : int { NormalDirection = 0, InvertedDirection = 1 };
     Q_ENUM(Direction)
-    enum Visualize { FixedVisualize = 0, WrappedVisualize = 1, WrappedClearVisualize = 2, ScrollingVisualize = 3 };
+    enum Visualize : int { FixedVisualize = 0, WrappedVisualize = 1, WrappedClearVisualize = 2, ScrollingVisualize = 3 };
     Q_ENUM(Visualize)
-    enum Scaling { FixedScaling = 0, ComputedScaling = 1, ComputedOnVisibleScaling = 2 };
+    enum Scaling : int { FixedScaling = 0, ComputedScaling = 1, ComputedOnVisibleScaling = 2 };
     Q_ENUM(Scaling)
 
     explicit VDXGraphItem(QQuickItem* parent = nullptr);

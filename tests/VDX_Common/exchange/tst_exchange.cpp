@@ -25,6 +25,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#ifdef __has_feature
+#define VDX_HAS_FEATURE(x) __has_feature(x)
+#else
+#define VDX_HAS_FEATURE(x) 0
+#endif
+
 using vdxtest::Archive;
 using vdxtest::StudyWorld;
 
@@ -74,13 +80,21 @@ public:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.isEmpty() ? m_home.path() : home);
-        p.setProcessEnvironment(env);
         // A reader that allocates without bound fails here instead of
         // taking the machine's memory.
+#if defined(__SANITIZE_ADDRESS__) || VDX_HAS_FEATURE(address_sanitizer)
+        // AddressSanitizer reserves terabytes of address space for its shadow
+        // memory as the child starts, which no address-space limit admits: its
+        // own limits bound the child instead.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS"))
+                                                       + QStringLiteral(":max_allocation_size_mb=4096:hard_rss_limit_mb=4096"));
+#else
         p.setChildProcessModifier([] {
             const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
             setrlimit(RLIMIT_AS, &limit);
         });
+#endif
+        p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_exchange_child"), args);
         if (!p.waitForFinished(120000))
             return {};

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 const double M = VDXGraphValues::nullValue();
 
@@ -259,6 +261,34 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Invalid value for VDXGraphItem visualize 7");
         render(item); // must not end the program
         QCOMPARE(item.pxToTime(3), -1.0);
+    }
+
+    // What QML does with a number outside an enum: it reaches the item
+    // through the property as it is.
+    void unknownEnumNumbersFromQml_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<int>("number");
+        QTest::newRow("visualize") << QByteArray("visualize") << 9;
+        QTest::newRow("direction") << QByteArray("direction") << 5;
+        QTest::newRow("scaling") << QByteArray("scaling") << 7;
+    }
+    void unknownEnumNumbersFromQml()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(int, number);
+        VDXGraphItem item;
+        item.setSize(QSizeF(100, 50));
+        item.setInterval(10);
+        fill(item.values(), 10, 20, 1);
+        QVERIFY(item.setProperty(property.constData(), number));
+        QCOMPARE(item.property(property.constData()).toInt(), number);
+        if (property == "visualize")
+            QTest::ignoreMessage(QtWarningMsg, "Invalid value for VDXGraphItem visualize 9");
+        render(item);
+        const double px = item.timeToPx(1.0);
+        QVERIFY(px == -1.0 || (px >= 0 && px <= 100));
+        QVERIFY(std::isfinite(item.pxToTime(30)));
     }
 
     void durationsIntervals()

@@ -227,6 +227,10 @@ private slots:
         a->copyFrom(b);
         QCOMPARE(fps.count(), 0);
         QVERIFY(!(*a != *b));
+        // Series without samples, as a new document holds them.
+        VDXGraphValues* empty = series(&owner, 30.0, {});
+        QVERIFY(!(*empty != *series(&owner, 30.0, {})));
+        QVERIFY(*empty != *a);
     }
 
     void streamRoundTrip()

@@ -169,7 +169,7 @@ private slots:
         QSignalSpy published(&wifi, &ClariusWifiManager::wifiNetworksChanged);
         wifi.autoScanNetworks();
         wifi.autoScanNetworks();
-        QVERIFY(published.wait(5000));
+        QVERIFY(published.wait(60000));
         const QStringList expected{"DIRECT-a-HD3-1", "DIRECT-a-HD3-1", "DIRECT-b-HD3"};
         QCOMPARE(wifi.directWifiNetworks(), expected);
         QCOMPARE(state().value("connected").toString(), QString());
@@ -177,14 +177,14 @@ private slots:
                                        "wlan | show | networks"}));
         QElapsedTimer gap;
         gap.start();
-        QVERIFY(published.wait(8000));
+        QVERIFY(published.wait(60000));
         QVERIFY2(gap.elapsed() >= 2900, qPrintable(QString::number(gap.elapsed())));
         QCOMPARE(published.size(), 2);
         QCOMPARE(wifi.directWifiNetworks(), expected);
         QCOMPARE(calls().filter("show | networks").size(), 2);
 
         writeState(world(QString(), {network("Office")}));
-        QVERIFY(published.wait(8000));
+        QVERIFY(published.wait(60000));
         QCOMPARE(wifi.directWifiNetworks(), QStringList());
         wifi.stopAutoScanningNetworks();
     }
@@ -210,7 +210,7 @@ private slots:
         else
             wifi.stopAutoScanningNetworks();
         wifi.autoScanNetworks();
-        QVERIFY(published.wait(5000));
+        QVERIFY(published.wait(60000));
         QCOMPARE(wifi.directWifiNetworks(), QStringList{"DIRECT-a-HD3"});
         QTest::qWait(3500);
         QCOMPARE(published.size(), 1);

@@ -371,7 +371,7 @@ private slots:
         QSignalSpy done(&tags, &VDXQueryModel::queryChanged);
         tags.setConditions({search(QStringLiteral("bulk"))});
         // The total is counted after the first page, and is exact when it comes.
-        QTRY_VERIFY(tags.countExact());
+        QTRY_VERIFY_WITH_TIMEOUT(tags.countExact(), 60000);
         QCOMPARE(tags.count(), 2000);
         QVERIFY(tags.rowCount() >= VDXQueryModel::kPrefetchRows);
         // The list holds what it shows plus a page, never the whole result.
@@ -404,7 +404,7 @@ private slots:
         tags.refresh();
         QCOMPARE(count.count(), 3);
         QCOMPARE(tags.count(), 2000);
-        QTRY_VERIFY(tags.countExact());
+        QTRY_VERIFY_WITH_TIMEOUT(tags.countExact(), 60000);
         QCOMPARE(tags.count(), 2000);
         QVERIFY(vdxtest::Archive::exec(QStringLiteral("DELETE FROM tags WHERE id > 0")));
     }
