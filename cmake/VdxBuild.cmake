@@ -76,6 +76,8 @@ set(VDX_PCH_HEADERS
 # system headers and stay out of it; moc's warnings go through a wrapper that
 # lets through only what cmake/VdxMocAllowed.txt lists, with its reason.
 option(VDX_WERROR "Compiler and moc warnings of our own targets are errors" OFF)
+# Every target of ours runs moc through cmake/VdxMoc.sh.in, which also keeps
+# moc to the headers it needs.
 set(VDX_MOC_WRAPPER "${CMAKE_BINARY_DIR}/tools/vdx-moc")
 
 # Written on first use: Qt's moc is known only once Qt has been found.
@@ -89,6 +91,10 @@ function(_vdx_moc_wrapper)
         get_target_property(VDX_REAL_MOC Qt6::moc LOCATION)
     endif()
     set(VDX_MOC_ALLOWED "${VDX_CMAKE_DIR}/VdxMocAllowed.txt")
+    set(VDX_MOC_KEEP_SOURCE "${CMAKE_SOURCE_DIR}")
+    set(VDX_MOC_KEEP_BINARY "${CMAKE_BINARY_DIR}")
+    set(VDX_MOC_KEEP_QT_HEADERS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS}")
+    set(VDX_MOC_KEEP_QT_MKSPECS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_ARCHDATA}/mkspecs")
     configure_file("${VDX_CMAKE_DIR}/VdxMoc.sh.in" "${VDX_MOC_WRAPPER}" @ONLY
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     set_property(GLOBAL PROPERTY VDX_MOC_WRAPPER_WRITTEN TRUE)
@@ -98,10 +104,10 @@ endfunction()
 # rest of vdx_target_defaults.
 function(vdx_target_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    _vdx_moc_wrapper()
+    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${VDX_MOC_WRAPPER}")
     if(VDX_WERROR)
-        _vdx_moc_wrapper()
         target_compile_options(${target} PRIVATE -Werror)
-        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${VDX_MOC_WRAPPER}")
     endif()
 endfunction()
 
