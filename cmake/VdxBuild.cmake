@@ -568,6 +568,64 @@ function(vdx_add_qml_suites)
     endforeach()
 endfunction()
 
+# vdx_unity_by_folder(<target> SIZE <n> [APART <source> ...]): the target's
+# sources are compiled in groups of up to <n> files of one folder, one
+# translation unit each, so that the headers they share are parsed once a
+# group instead of once a file (most of each file's compile was parsing).
+# Sources that open a namespace for the rest of the file (`using namespace`
+# at file scope) are grouped only with sources that open the same ones, so
+# that no file sees names it did not ask for. APART names sources (relative
+# to the target's folder) that are compiled alone: file-local helpers of the
+# same name as one of another file in their folder, which would clash or,
+# worse, overload each other in one translation unit. A new file-local
+# helper that takes a name already used by another file of its folder goes
+# on that list, or gets a name of its own. VDX_NO_PCH builds compile every
+# file alone, as they are there to show a file that does not include what it
+# uses.
+function(vdx_unity_by_folder target)
+    cmake_parse_arguments(U "" "SIZE" "APART" ${ARGN})
+    if(VDX_NO_PCH)
+        return()
+    endif()
+    get_target_property(_dir ${target} SOURCE_DIR)
+    get_target_property(_sources ${target} SOURCES)
+    set(_apart)
+    foreach(_a IN LISTS U_APART)
+        get_filename_component(_a "${_a}" ABSOLUTE BASE_DIR "${_dir}")
+        if(NOT EXISTS "${_a}")
+            message(FATAL_ERROR "vdx_unity_by_folder(${target}): ${_a} does not exist")
+        endif()
+        list(APPEND _apart "${_a}")
+    endforeach()
+    foreach(_src IN LISTS _sources)
+        get_filename_component(_abs "${_src}" ABSOLUTE BASE_DIR "${_dir}")
+        if(NOT _abs MATCHES "\\.cpp$" OR _abs IN_LIST _apart)
+            continue()
+        endif()
+        file(RELATIVE_PATH _rel "${_dir}" "${_abs}")
+        if(_rel MATCHES "^\\.\\./")
+            continue()
+        endif()
+        get_filename_component(_folder "${_rel}" DIRECTORY)
+        file(STRINGS "${_abs}" _opens REGEX "^using namespace ")
+        string(MD5 _opensKey "${_opens}")
+        string(SUBSTRING "${_opensKey}" 0 8 _opensKey)
+        string(MAKE_C_IDENTIFIER "${_folder}_${_opensKey}" _key)
+        if(NOT DEFINED _count_${_key})
+            set(_count_${_key} 0)
+        endif()
+        math(EXPR _group "${_count_${_key}} / ${U_SIZE}")
+        set_property(SOURCE "${_abs}" TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${_key}_${_group}")
+        math(EXPR _count_${_key} "${_count_${_key}} + 1")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes a source included into a group for a header, and warns of
+    # its types that hold file-local ones, as it would of a header's; in a
+    # source they are right. The headers themselves are still checked
+    # wherever they are compiled alone (the tests include them all).
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # QML modules are compiled to byte code only. The C++ the compiler would also
 # emit for typed bindings took a sixth of a clean build's compile time (seconds
 # per screen file) for bindings that run as fast from byte code.
