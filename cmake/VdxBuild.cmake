@@ -76,6 +76,8 @@ set(VDX_PCH_HEADERS
 # system headers and stay out of it; moc's warnings go through a wrapper that
 # lets through only what cmake/VdxMocAllowed.txt lists, with its reason.
 option(VDX_WERROR "Compiler and moc warnings of our own targets are errors" OFF)
+# Every target of ours runs moc through cmake/VdxMoc.sh.in, which also keeps
+# moc to the headers it needs.
 set(VDX_MOC_WRAPPER "${CMAKE_BINARY_DIR}/tools/vdx-moc")
 
 # Written on first use: Qt's moc is known only once Qt has been found.
@@ -89,6 +91,10 @@ function(_vdx_moc_wrapper)
         get_target_property(VDX_REAL_MOC Qt6::moc LOCATION)
     endif()
     set(VDX_MOC_ALLOWED "${VDX_CMAKE_DIR}/VdxMocAllowed.txt")
+    set(VDX_MOC_KEEP_SOURCE "${CMAKE_SOURCE_DIR}")
+    set(VDX_MOC_KEEP_BINARY "${CMAKE_BINARY_DIR}")
+    set(VDX_MOC_KEEP_QT_HEADERS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS}")
+    set(VDX_MOC_KEEP_QT_MKSPECS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_ARCHDATA}/mkspecs")
     configure_file("${VDX_CMAKE_DIR}/VdxMoc.sh.in" "${VDX_MOC_WRAPPER}" @ONLY
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     set_property(GLOBAL PROPERTY VDX_MOC_WRAPPER_WRITTEN TRUE)
@@ -98,10 +104,10 @@ endfunction()
 # rest of vdx_target_defaults.
 function(vdx_target_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    _vdx_moc_wrapper()
+    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${VDX_MOC_WRAPPER}")
     if(VDX_WERROR)
-        _vdx_moc_wrapper()
         target_compile_options(${target} PRIVATE -Werror)
-        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${VDX_MOC_WRAPPER}")
     endif()
 endfunction()
 
@@ -126,33 +132,47 @@ function(_vdx_test_pch_options target)
     target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
 
-# The one precompiled header of the tests that link the shared library. Its
-# owner is a tiny program built like a test, so that every compile option the
-# compiler checks before using the header matches the tests' own.
-function(_vdx_test_pch_target out)
+# The precompiled headers the tests share, one per kind of test: `library`
+# for those that link the shared library, `solver` for the solver's, which
+# link Qt Core and Network only (Qt's test header looks at which Qt modules
+# a program uses, so one header cannot serve both). Each one's owner is a
+# tiny program built like a test, so that every compile option the compiler
+# checks before using the header matches the tests' own.
+function(_vdx_test_pch_target kind out)
+    set(${out} "" PARENT_SCOPE)
     if(VDX_NO_PCH)
-        set(${out} "" PARENT_SCOPE)
         return()
     endif()
-    if(NOT TARGET vdx_test_pch)
-        set(_src "${CMAKE_BINARY_DIR}/tests/vdx_test_pch.cpp")
-        file(CONFIGURE OUTPUT "${_src}" CONTENT "int main() { return 0; }\n")
-        add_executable(vdx_test_pch "${_src}")
-        set_target_properties(vdx_test_pch PROPERTIES
-            RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin" AUTOMOC OFF)
-        _vdx_test_pch_options(vdx_test_pch)
-        target_link_libraries(vdx_test_pch PRIVATE Qt6::Test VDX_Common)
-        vdx_target_defaults(vdx_test_pch)
-        target_precompile_headers(vdx_test_pch PRIVATE ${VDX_PCH_HEADERS}
-            <QtTest/QtTest> <QtCore/QTemporaryDir> <QtGui/QImage>)
+    if(kind STREQUAL "library")
+        set(_owner vdx_test_pch)
+        set(_libs Qt6::Test VDX_Common)
+        set(_headers ${VDX_PCH_HEADERS} <QtTest/QtTest> <QtCore/QTemporaryDir> <QtGui/QImage>)
+    elseif(kind STREQUAL "solver")
+        set(_owner vdx_solver_test_pch)
+        set(_libs Qt6::Test halvex_core)
+        set(_headers <QtTest/QtTest> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QJsonArray>
+            <cmath> <limits> <vector>)
+    else()
+        message(FATAL_ERROR "no tests' precompiled header of the kind '${kind}'")
     endif()
-    set(${out} vdx_test_pch PARENT_SCOPE)
+    if(NOT TARGET ${_owner})
+        set(_src "${CMAKE_BINARY_DIR}/tests/${_owner}.cpp")
+        file(CONFIGURE OUTPUT "${_src}" CONTENT "int main() { return 0; }\n")
+        add_executable(${_owner} "${_src}")
+        set_target_properties(${_owner} PROPERTIES
+            RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin" AUTOMOC OFF)
+        _vdx_test_pch_options(${_owner})
+        target_link_libraries(${_owner} PRIVATE ${_libs})
+        vdx_target_defaults(${_owner})
+        target_precompile_headers(${_owner} PRIVATE ${_headers})
+    endif()
+    set(${out} ${_owner} PARENT_SCOPE)
 endfunction()
 
-# Gives the tests' shared header to a test program (or benchmark) made
-# outside vdx_add_test.
-function(_vdx_use_test_pch target)
-    _vdx_test_pch_target(_pch)
+# Gives the tests' shared header of `kind` (see _vdx_test_pch_target) to a
+# test program (or benchmark) made outside vdx_add_test.
+function(_vdx_use_test_pch target kind)
+    _vdx_test_pch_target(${kind} _pch)
     if(NOT _pch)
         return()
     endif()
@@ -268,23 +288,43 @@ function(vdx_share_test_pch dir)
         if(NOT "Qt6::Test" IN_LIST _libs AND NOT "Qt6::QuickTest" IN_LIST _libs)
             continue()
         endif()
-        # The resource compiler's sources (made at build time, so they
-        # cannot be exempted by name) would each load the header too:
-        # seconds for a file of data.
-        get_target_property(_sources ${_t} SOURCES)
-        list(FILTER _sources INCLUDE REGEX "\\.qrc$")
-        if(_sources)
-            continue()
-        endif()
         _vdx_links_common(${_t} _common)
         if(_common)
-            _vdx_use_test_pch(${_t})
+            _vdx_resources_apart(${_t})
+            _vdx_use_test_pch(${_t} library)
         endif()
     endforeach()
 endfunction()
 
-# The programs (executables but the tests' header owner) made in <dir> and
-# its sub-folders, in `out`.
+# The resource compiler's sources (made at build time, so they cannot be
+# exempted from a precompiled header by name) would each load the header:
+# seconds for a file of data. A program's resource lists (.qrc) are compiled
+# in an object library of their own instead, <target>_resources, whose
+# objects are linked into the program whole, so every resource is still
+# registered at start-up.
+function(_vdx_resources_apart target)
+    get_target_property(_sources ${target} SOURCES)
+    set(_qrc ${_sources})
+    list(FILTER _qrc INCLUDE REGEX "\\.qrc$")
+    if(NOT _qrc)
+        return()
+    endif()
+    list(FILTER _sources EXCLUDE REGEX "\\.qrc$")
+    get_target_property(_dir ${target} SOURCE_DIR)
+    set(_abs)
+    foreach(_q IN LISTS _qrc)
+        get_filename_component(_q "${_q}" ABSOLUTE BASE_DIR "${_dir}")
+        list(APPEND _abs "${_q}")
+    endforeach()
+    set_property(TARGET ${target} PROPERTY SOURCES ${_sources})
+    add_library(${target}_resources OBJECT ${_abs})
+    set_target_properties(${target}_resources PROPERTIES AUTORCC ON AUTOMOC OFF)
+    target_link_libraries(${target}_resources PRIVATE Qt6::Core)
+    target_link_libraries(${target} PRIVATE ${target}_resources)
+endfunction()
+
+# The programs (executables but the owners of the tests' headers) made in
+# <dir> and its sub-folders, in `out`.
 function(_vdx_programs_under dir out)
     set(_programs)
     set(_dirs "${dir}")
@@ -295,7 +335,7 @@ function(_vdx_programs_under dir out)
         get_property(_targets DIRECTORY "${_d}" PROPERTY BUILDSYSTEM_TARGETS)
         foreach(_t IN LISTS _targets)
             get_target_property(_type ${_t} TYPE)
-            if(_type STREQUAL "EXECUTABLE" AND NOT _t STREQUAL "vdx_test_pch")
+            if(_type STREQUAL "EXECUTABLE" AND NOT _t MATCHES "^vdx_(solver_)?test_pch$")
                 list(APPEND _programs ${_t})
             endif()
         endforeach()
@@ -328,7 +368,9 @@ function(vdx_add_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
     vdx_target_defaults(${name})
     if("VDX_Common" IN_LIST T_LIBS OR "VDX_Shared" IN_LIST T_LIBS)
-        _vdx_use_test_pch(${name})
+        _vdx_use_test_pch(${name} library)
+    elseif("halvex_core" IN_LIST T_LIBS OR "vdx_halvexlink" IN_LIST T_LIBS)
+        _vdx_use_test_pch(${name} solver)
     endif()
     target_compile_definitions(${name} PRIVATE
         VDX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
@@ -529,6 +571,64 @@ function(vdx_add_qml_suites)
             vdx_realtime_tests(${_name})
         endif()
     endforeach()
+endfunction()
+
+# vdx_unity_by_folder(<target> SIZE <n> [APART <source> ...]): the target's
+# sources are compiled in groups of up to <n> files of one folder, one
+# translation unit each, so that the headers they share are parsed once a
+# group instead of once a file (most of each file's compile was parsing).
+# Sources that open a namespace for the rest of the file (`using namespace`
+# at file scope) are grouped only with sources that open the same ones, so
+# that no file sees names it did not ask for. APART names sources (relative
+# to the target's folder) that are compiled alone: file-local helpers of the
+# same name as one of another file in their folder, which would clash or,
+# worse, overload each other in one translation unit. A new file-local
+# helper that takes a name already used by another file of its folder goes
+# on that list, or gets a name of its own. VDX_NO_PCH builds compile every
+# file alone, as they are there to show a file that does not include what it
+# uses.
+function(vdx_unity_by_folder target)
+    cmake_parse_arguments(U "" "SIZE" "APART" ${ARGN})
+    if(VDX_NO_PCH)
+        return()
+    endif()
+    get_target_property(_dir ${target} SOURCE_DIR)
+    get_target_property(_sources ${target} SOURCES)
+    set(_apart)
+    foreach(_a IN LISTS U_APART)
+        get_filename_component(_a "${_a}" ABSOLUTE BASE_DIR "${_dir}")
+        if(NOT EXISTS "${_a}")
+            message(FATAL_ERROR "vdx_unity_by_folder(${target}): ${_a} does not exist")
+        endif()
+        list(APPEND _apart "${_a}")
+    endforeach()
+    foreach(_src IN LISTS _sources)
+        get_filename_component(_abs "${_src}" ABSOLUTE BASE_DIR "${_dir}")
+        if(NOT _abs MATCHES "\\.cpp$" OR _abs IN_LIST _apart)
+            continue()
+        endif()
+        file(RELATIVE_PATH _rel "${_dir}" "${_abs}")
+        if(_rel MATCHES "^\\.\\./")
+            continue()
+        endif()
+        get_filename_component(_folder "${_rel}" DIRECTORY)
+        file(STRINGS "${_abs}" _opens REGEX "^using namespace ")
+        string(MD5 _opensKey "${_opens}")
+        string(SUBSTRING "${_opensKey}" 0 8 _opensKey)
+        string(MAKE_C_IDENTIFIER "${_folder}_${_opensKey}" _key)
+        if(NOT DEFINED _count_${_key})
+            set(_count_${_key} 0)
+        endif()
+        math(EXPR _group "${_count_${_key}} / ${U_SIZE}")
+        set_property(SOURCE "${_abs}" TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${_key}_${_group}")
+        math(EXPR _count_${_key} "${_count_${_key}} + 1")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes a source included into a group for a header, and warns of
+    # its types that hold file-local ones, as it would of a header's; in a
+    # source they are right. The headers themselves are still checked
+    # wherever they are compiled alone (the tests include them all).
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # QML modules are compiled to byte code only. The C++ the compiler would also
