@@ -6,12 +6,12 @@ class QQmlContext;
 
 namespace vdx {
 
-// Registers the player item "MdkPlayer" and the probe frame processor
-// "ProbeProcessor", the probe manager "ProbeManager", the probe panel's root
-// "ProbeContainer" and the wireless probe's network join "WifiManager" in
-// module Velan 1.0, "Probe*" for queued signals, and the
-// grabber types ("GrabberDevice*" for QML and queued signals). Called once by
-// the library's start-up.
+// Registers "Probe*" and "GrabberDevice*" for queued signals and QML, and
+// the library's QML modules, which hold the player item "MdkPlayer", the
+// probe frame processor "ProbeProcessor", the probe manager "ProbeManager",
+// the probe panel's root "ProbeContainer", the wireless probe's network join
+// "WifiManager" and the grabber types in module Velan 1.0
+// (registerQmlModules). Called once by the library's start-up.
 VDX_COMMON_EXPORT void registerAcquisitionTypes();
 
 // Publishes the library's grabber manager as the context property

@@ -7,6 +7,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -22,6 +23,7 @@ struct ScanGate;
 class VDX_COMMON_EXPORT ClariusWifiManager : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(WifiManager)
     Q_PROPERTY(QStringList directWifiNetworks READ directWifiNetworks NOTIFY wifiNetworksChanged)
 
 public:

@@ -7,6 +7,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+#include <QtQml/qqmlregistration.h>
 
 class QIODevice;
 
@@ -16,6 +17,7 @@ class QIODevice;
 class VDX_COMMON_EXPORT GrabberDevice : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString name READ getName CONSTANT)
     Q_PROPERTY(QString friendlyName READ getFriendlyName CONSTANT)
     Q_PROPERTY(QString id READ id WRITE setId)

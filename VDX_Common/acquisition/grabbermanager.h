@@ -8,6 +8,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -59,6 +60,7 @@ struct VDX_COMMON_EXPORT CaptureDeviceRecord
 class VDX_COMMON_EXPORT GrabberManager : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
     using DeviceLister = std::function<QList<vdx::CaptureDeviceRecord>()>;
     using ConfigLookup = std::function<QVariant(const QString&)>;

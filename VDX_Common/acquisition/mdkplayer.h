@@ -11,6 +11,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QVariant>
 #include <QtGui/QImage>
+#include <QtQml/qqmlregistration.h>
 #include <QtQuick/QQuickFramebufferObject>
 
 #include <opencv2/core.hpp>
@@ -37,6 +38,7 @@ class VideoFrame;
 class VDX_COMMON_EXPORT MdkPlayer : public QQuickFramebufferObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_MOC_INCLUDE("mediakit/mediakit.h")
     Q_MOC_INCLUDE("acquisition/grabberdevice.h")
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)

@@ -2,6 +2,7 @@
 
 #include "vdxcommon_global.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QtQuick/QQuickPaintedItem>
 
 #include <atomic>
@@ -17,6 +18,7 @@ VDX_COMMON_EXPORT extern std::atomic<quintptr> g_hwnd;
 class VDX_COMMON_EXPORT ProbeContainer : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
 
 public:
     explicit ProbeContainer(QQuickItem* parent = nullptr);

@@ -10,6 +10,7 @@
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 #include <QtGui/QImage>
+#include <QtQml/qqmlregistration.h>
 
 class Probe;
 
@@ -21,6 +22,7 @@ class Probe;
 class VDX_COMMON_EXPORT ProbeManager : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(unsigned int videoFps READ videoFps NOTIFY videoFpsChanged)
     Q_PROPERTY(bool isScanOn READ isScanOn NOTIFY scanStateChanged)
 

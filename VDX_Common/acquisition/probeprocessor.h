@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 
 #include <QtCore/QMutex>
+#include <QtQml/qqmlregistration.h>
 
 #include <atomic>
 #include <functional>
@@ -35,6 +36,7 @@ class VDXPluginInterface;
 class VDX_COMMON_EXPORT ProbeProcessor : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString deviceName READ deviceName WRITE setDeviceName)
     Q_PROPERTY(QObject* plugin READ plugin WRITE setPlugin)
     Q_PROPERTY(double frameTime READ frameTime NOTIFY frameTimeChanged)

@@ -1,6 +1,8 @@
-// The library's start-up and shut-down. New QML types and context objects of
-// the library are added to init() at the point that fits their kind, so that
-// the order below stays the order in which the screens find them.
+// The library's start-up and shut-down. A new QML type of the library is
+// declared in its header (QML_ELEMENT) and its header named in its module in
+// VDX_Common/CMakeLists.txt; new meta-types and context objects are added to
+// init() at the point that fits their kind, so that the order below stays the
+// order in which the screens find them.
 
 #include "core/vdx_common.h"
 
@@ -24,10 +26,8 @@
 #include "reports/pictureprovider.h"
 #include "reports/reportgenerator.h"
 #include "services/filedialogs.h"
-#include "services/inputcommandprocessor.h"
 #include "services/presetmanager.h"
 #include "solverclient/halvexclient.h"
-#include "solverclient/qwtgraphitem.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
@@ -39,13 +39,10 @@
 #include <QPointF>
 #include <QQmlContext>
 #include <QRect>
-#include <QtQml/qqml.h>
 
 namespace VDXCommon {
 
 namespace {
-
-const char *const kVelan = "Velan";
 
 // A list model whose base query failed is published as null; the screens then
 // see an empty property.
@@ -62,7 +59,6 @@ void publishFilter(QQmlContext *context, const char *name)
 
 void registerStudyTypes()
 {
-    qmlRegisterType<StudyEntity>(kVelan, 1, 0, "StudyEntity");
     qRegisterMetaType<StudyEntity>("StudyEntity");
     qRegisterMetaType<StudyEntity *>("StudyEntity*");
     qRegisterMetaType<StudyDocument *>("StudyDocument*");
@@ -91,12 +87,12 @@ void init(QQmlContext *context)
     vdx::keepInterruptedMedia(vdx::holdsAPicture);
     ReportGenerator::removeLeftoverFolders();
 
-    // Frames and encoders, the player items, the video utilities.
+    // The library's QML modules, Velan, ROIs and VideoUtilities with every
+    // type their headers declare, come with the first of these; each adds the
+    // meta-types of its subsystem: frames and encoders, the players and
+    // probes, the time series, ROIs and outlines.
     vdx::registerVideoTypes();
     vdx::registerAcquisitionTypes();
-    qmlRegisterType<VDXQueryModel>(kVelan, 1, 0, "VDXQueryModel");
-
-    // Graph items, time series, the image item, ROIs, outlines and the depth scale.
     vdx::registerGraphicsTypes();
     qRegisterMetaType<VDXPluginInterface *>("VDXPluginInterface*");
 
@@ -104,19 +100,14 @@ void init(QQmlContext *context)
     // The screens' other file dialogs (Qt Quick's and the labs module's) fall
     // back on their own; the log says so here, once.
     NativeFileDialog::platformDialogAvailable();
-    qmlRegisterType<FileSaveDialog>(kVelan, 1, 0, "FileSaveDialog");
-    qmlRegisterType<FolderSelectDialog>(kVelan, 1, 0, "FolderSelectDialog");
 
     qRegisterMetaType<User *>("User*");
-    qmlRegisterType<User>(kVelan, 1, 0, "User");
     publishModel(context, "userModel", User::getDataModel(context));
 
     qRegisterMetaType<Patient *>("Patient*");
-    qmlRegisterType<Patient>(kVelan, 1, 0, "Patient");
     publishModel(context, "patientsModel", Patient::getDataModel(context));
 
     qRegisterMetaType<Institute *>("Institute*");
-    qmlRegisterType<Institute>(kVelan, 1, 0, "Institute");
     publishModel(context, "instituteModel", Institute::getDataModel(context));
 
     publishFilter<ProtocolsQueryFilter>(context, "protocolsFilter");
@@ -130,16 +121,10 @@ void init(QQmlContext *context)
     publishFilter<LastImportQueryFilter>(context, "lastImportFilter");
 
     qRegisterMetaType<Protocol *>("Protocol*");
-    qmlRegisterType<Protocol>(kVelan, 1, 0, "Protocol");
     publishModel(context, "protocolModel", Protocol::getDataModel(context));
 
     qRegisterMetaType<Tag *>("Tag*");
-    qmlRegisterType<Tag>(kVelan, 1, 0, "Tag");
     publishModel(context, "tagModel", Tag::getDataModel(context));
-
-    qmlRegisterType<InputCommandProcessor>(kVelan, 1, 0, "InputCommandProcessor");
-
-    // Probe items and the wireless-probe join register here.
 
     auto *presets = new PresetManager(context);
     presets->loadPresets();
@@ -151,7 +136,6 @@ void init(QQmlContext *context)
 
     // The solver client goes with the context, which stops the solver process;
     // its result popup draws the waves with the plot item.
-    qmlRegisterType<QwtGraphItem>(kVelan, 1, 0, "QwtGraphItem");
     context->setContextProperty(QStringLiteral("halvex"), new HalvexClient(context));
 
     // The DICOM archive client: one per program, living with the root context.

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QTransform>
+#include <QtQml/qqmlregistration.h>
 
 #include <opencv2/core.hpp>
 
@@ -21,6 +22,7 @@
 class VDX_COMMON_EXPORT AbstractROI : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QColor defaultColor READ defaultColor WRITE setDefaultColor NOTIFY defaultColorChanged)
     Q_PROPERTY(QColor modificationColor READ modificationColor WRITE setModificationColor NOTIFY modificationColorChanged)
     Q_PROPERTY(QColor inactiveColor READ inactiveColor WRITE setInactiveColor NOTIFY inactiveColorChanged)

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -22,6 +23,7 @@ class ElementSpline;
 class VDX_COMMON_EXPORT CanvasManager : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(GraphicalElement* selectedElement READ selectedElement WRITE setSelectedElement NOTIFY selectedElementChanged)
     Q_PROPERTY(int numElements READ numElements NOTIFY numElementsChanged)
     Q_PROPERTY(bool editable MEMBER m_editable)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 class GraphicalElement;
 class ElementSpline;
@@ -15,6 +16,7 @@ class ElementSpline;
 class VDX_COMMON_EXPORT DataProcessor : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
 public:
     explicit DataProcessor(QObject* parent = nullptr);
     ~DataProcessor() override;

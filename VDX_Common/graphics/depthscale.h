@@ -4,12 +4,14 @@
 
 #include <QList>
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 // Depth ruler beside the live probe image, following its zoom and vertical pan,
 // with triangle marks at the focus points.
 class VDX_COMMON_EXPORT DepthScale : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     // QML literals are ints: the properties take ints and check each value
     // into the narrower type it is kept in.
     Q_PROPERTY(int startY READ startY WRITE setStartY)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 // Base of everything the plaque canvas holds. The canvas routes the events and
 // paints the elements through its own painter; an element is never shown as
@@ -12,6 +13,7 @@
 class VDX_COMMON_EXPORT GraphicalElement : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(QColor modificationColor READ modificationColor WRITE setModificationColor NOTIFY

@@ -7,12 +7,14 @@
 #include <QPointF>
 #include <QQuickPaintedItem>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 // Shows an image held in a variant with zoom and pan; hands the current image
 // (or a small preview) back to the screens.
 class VDX_COMMON_EXPORT ImageDataItem : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariant image READ image WRITE setImage NOTIFY imageChanged)
     Q_PROPERTY(QSize resolution READ resolution NOTIFY resolutionChanged)
     Q_PROPERTY(QPointF zoomCenter READ zoomCenter WRITE setZoomCenter)

@@ -3,6 +3,7 @@
 #include "abstractroi.h"
 
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 // Polygon region placed vertex by vertex. Outside creation the vertices are
 // stored normalised to a unit box, so the base's rectangle (centre, size,
@@ -10,6 +11,7 @@
 class VDX_COMMON_EXPORT ROI_Polygon : public AbstractROI
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QPolygonF polygon READ polygon WRITE setPolygon)
     Q_PROPERTY(bool useSpline READ useSpline WRITE setUseSpline)
     Q_PROPERTY(bool closed READ closed WRITE setClosed)
@@ -72,6 +74,7 @@ private:
 class VDX_COMMON_EXPORT Roi_PolygonEditor : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(ROI_Polygon* targetRoi READ targetRoi WRITE setTargetRoi)
     Q_PROPERTY(ActionType action READ action WRITE setAction)
 

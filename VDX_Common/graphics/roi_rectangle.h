@@ -2,10 +2,13 @@
 
 #include "abstractroi.h"
 
+#include <QtQml/qqmlregistration.h>
+
 // The rotated rectangle itself: the diameter and Doppler ROIs of the analyses.
 class VDX_COMMON_EXPORT ROI_Rectangle : public AbstractROI
 {
     Q_OBJECT
+    QML_ELEMENT
 public:
     explicit ROI_Rectangle(QQuickItem* parent = nullptr);
     ~ROI_Rectangle() override;
@@ -19,6 +22,7 @@ public:
 class VDX_COMMON_EXPORT ROI_Ellipse : public AbstractROI
 {
     Q_OBJECT
+    QML_ELEMENT
 public:
     explicit ROI_Ellipse(QQuickItem* parent = nullptr);
     ~ROI_Ellipse() override;

@@ -6,12 +6,14 @@
 #include <QList>
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 // Series of arbitrary values, one per video frame; a frame without a value
 // holds an invalid variant.
 class VDX_COMMON_EXPORT TimedList : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double fps READ fps WRITE setFps NOTIFY fpsChanged)
 
 public:

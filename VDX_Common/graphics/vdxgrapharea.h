@@ -7,6 +7,7 @@
 #include <QQuickPaintedItem>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -20,6 +21,7 @@
 class VDX_COMMON_EXPORT VDXGraphArea : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(GraphAreaPainter)
     Q_PROPERTY(VDXGraphItem* graph READ graph WRITE setGraph NOTIFY graphChanged)
     Q_PROPERTY(QVariantList areaInterval READ areaInterval WRITE setAreaInterval NOTIFY settingsChanged)
     Q_PROPERTY(QVariantList highlightInterval READ highlightInterval WRITE setHighlightInterval NOTIFY settingsChanged)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "vdxgraphvalues.h"
 
@@ -17,6 +18,7 @@
 class VDX_COMMON_EXPORT VDXGraphItem : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(GraphItem)
     Q_PROPERTY(VDXGraphValues* values READ values WRITE setValues NOTIFY valuesChanged)
     Q_PROPERTY(double fps READ fps)
     Q_PROPERTY(QColor color READ color WRITE setColor)

@@ -6,12 +6,14 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // Numeric series, one double per video frame; a frame without measurement
 // holds the missing-value marker.
 class VDX_COMMON_EXPORT VDXGraphValues : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(GraphValues)
     Q_PROPERTY(double fps READ fps WRITE setFps NOTIFY fpsChanged)
     Q_PROPERTY(double min READ min WRITE setMin NOTIFY minChanged)
     Q_PROPERTY(double max READ max WRITE setMax NOTIFY maxChanged)

@@ -2,12 +2,15 @@
 
 #include "model/vdxmodel.h"
 
+#include <QtQml/qqmlregistration.h>
+
 class VDXQueryModel;
 
 // The institute where a study was made; its logo is the row's picture.
 class VDX_COMMON_EXPORT Institute : public VDXModel
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name MEMBER m_name NOTIFY nameChanged)
     Q_PROPERTY(QString address_street MEMBER m_addressStreet NOTIFY addressStreetChanged)
     Q_PROPERTY(QString address_number MEMBER m_addressNumber NOTIFY addressNumberChanged)

@@ -2,6 +2,8 @@
 
 #include "model/vdxmodel.h"
 
+#include <QtQml/qqmlregistration.h>
+
 class VDXQueryModel;
 
 // The examined patient; `id_vdx` is the patient identifier by which a
@@ -9,6 +11,7 @@ class VDXQueryModel;
 class VDX_COMMON_EXPORT Patient : public VDXModel
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString first_name MEMBER m_firstName NOTIFY firstNameChanged)
     Q_PROPERTY(QString middle_name MEMBER m_middleName NOTIFY middleNameChanged)
     Q_PROPERTY(QString last_name MEMBER m_lastName NOTIFY lastNameChanged)

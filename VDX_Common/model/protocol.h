@@ -2,12 +2,15 @@
 
 #include "model/vdxmodel.h"
 
+#include <QtQml/qqmlregistration.h>
+
 class VDXQueryModel;
 
 // An examination protocol attached to studies.
 class VDX_COMMON_EXPORT Protocol : public VDXModel
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name MEMBER m_name NOTIFY nameChanged)
     Q_PROPERTY(QString description MEMBER m_description NOTIFY descriptionChanged)
 

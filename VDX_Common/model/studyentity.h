@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 class Institute;
 class Patient;
@@ -24,6 +25,7 @@ class StudyDocumentFactory;
 class VDX_COMMON_EXPORT StudyEntity : public VDXModel
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_MOC_INCLUDE("model/patient.h")
     Q_MOC_INCLUDE("model/user.h")
     Q_MOC_INCLUDE("model/institute.h")

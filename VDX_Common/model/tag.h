@@ -2,6 +2,8 @@
 
 #include "model/vdxmodel.h"
 
+#include <QtQml/qqmlregistration.h>
+
 class VDXQueryModel;
 
 // A tag attached to analysis documents; tags with negative ids are the
@@ -9,6 +11,7 @@ class VDXQueryModel;
 class VDX_COMMON_EXPORT Tag : public VDXModel
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name MEMBER m_name NOTIFY nameChanged)
     Q_PROPERTY(QString description MEMBER m_description NOTIFY descriptionChanged)
     Q_PROPERTY(bool system MEMBER m_system)

@@ -2,6 +2,8 @@
 
 #include "model/vdxmodel.h"
 
+#include <QtQml/qqmlregistration.h>
+
 class VDXQueryModel;
 
 // An operator: login name, names and contact data, permission bits, password
@@ -11,6 +13,7 @@ class VDXQueryModel;
 class VDX_COMMON_EXPORT User : public VDXModel
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString username READ username WRITE setUsernameProperty NOTIFY usernameChanged)
     Q_PROPERTY(QString first_name READ getFirst_name WRITE setFirstNameProperty NOTIFY firstNameChanged)
     Q_PROPERTY(QString middle_name READ getMiddle_name WRITE setMiddleNameProperty NOTIFY middleNameChanged)

@@ -6,6 +6,7 @@
 #include <QSqlQueryModel>
 #include <QStringList>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <atomic>
 #include <memory>
@@ -19,6 +20,7 @@ class QSqlQuery;
 class VDX_COMMON_EXPORT VDXQueryModel : public QSqlQueryModel
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString sortColumn READ sortColumn WRITE setSortColumn NOTIFY sortColumnChanged)
     Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
     Q_PROPERTY(bool sortCaseSensitive READ sortCaseSensitive WRITE setSortCaseSensitive NOTIFY sortCaseSensitiveChanged)

@@ -85,7 +85,7 @@ Rectangle {
         Text {
             objectName: "frameInfoText"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: frameText()
+            text: mediaSettingsPanel.frameText()
             font.pixelSize: 13
             color: mediaSettingsPanel.panelColorOn
         }

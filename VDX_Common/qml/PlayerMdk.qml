@@ -284,7 +284,7 @@ BaseMediaPlayer {
         id: bufferSizeTimer
         interval: 200
         repeat: true
-        running: enableBufferSize
+        running: mediaPlayer.enableBufferSize
         onTriggered: bufferSize = vplayer.getBufferSizeMdk()
     }
 
@@ -399,13 +399,13 @@ BaseMediaPlayer {
             }
             onMediaStatusChanged: {
                 if (vplayer.mediaStatus.indexOf("Invalid") >= 0)
-                    priv.loadProblem = vplayer.isLiveSource ? deviceFailedText : unreadableText
+                    priv.loadProblem = vplayer.isLiveSource ? mediaPlayer.deviceFailedText : mediaPlayer.unreadableText
                 // The player tells the end of the file once nothing follows
                 // the picture shown; only a move to the end is trusted with
                 // it, as playback may pass over pictures it is late for.
                 var shown = vplayer.frameTime
                 if (priv.endWanted && priv.durationKnown && vplayer.isVideoSource
-                        && vplayer.mediaStatus.indexOf("End") >= 0 && shown < lastFrameTime - 0.001)
+                        && vplayer.mediaStatus.indexOf("End") >= 0 && shown < mediaPlayer.lastFrameTime - 0.001)
                     priv.lastPicture = shown
             }
             onStopFrameTimeChanged: mediaPlayer.goToEndWhenKnown()
@@ -448,7 +448,7 @@ BaseMediaPlayer {
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         anchors.bottomMargin: 10
-        height: buttonDim
+        height: mediaPlayer.buttonDim
 
         Row {
             id: offlineLeft
@@ -458,9 +458,9 @@ BaseMediaPlayer {
             ButtonSet02 {
                 id: stopButton
                 objectName: "stopButton"
-                width: buttonDim; height: buttonDim
-                visible: showStopButton
-                borderOn: borderOnButton
+                width: mediaPlayer.buttonDim; height: mediaPlayer.buttonDim
+                visible: mediaPlayer.showStopButton
+                borderOn: mediaPlayer.borderOnButton
                 imageSource: "qrc:/VDX_Common/images/player-stop.png"
                 tooltipText: qsTr("Stop")
                 onClicked: {
@@ -471,20 +471,20 @@ BaseMediaPlayer {
             ButtonSet02 {
                 id: playButton
                 objectName: "playButton"
-                width: buttonDim; height: buttonDim
-                visible: showPlayButton
-                borderOn: borderOnButton
-                imageSource: "qrc:/VDX_Common/images/" + (isPlaying ? "player-pause.png" : "player-play.png")
-                tooltipText: isPlaying ? qsTr("Pause") : qsTr("Play")
-                disarmed: endOfVideo || disablePlayButton
-                onClicked: isPlaying ? mediaPlayer.pausePlayer() : mediaPlayer.playPlayer()
+                width: mediaPlayer.buttonDim; height: mediaPlayer.buttonDim
+                visible: mediaPlayer.showPlayButton
+                borderOn: mediaPlayer.borderOnButton
+                imageSource: "qrc:/VDX_Common/images/" + (mediaPlayer.isPlaying ? "player-pause.png" : "player-play.png")
+                tooltipText: mediaPlayer.isPlaying ? qsTr("Pause") : qsTr("Play")
+                disarmed: mediaPlayer.endOfVideo || mediaPlayer.disablePlayButton
+                onClicked: mediaPlayer.isPlaying ? mediaPlayer.pausePlayer() : mediaPlayer.playPlayer()
             }
             ButtonSet02 {
                 id: velocityButton
                 objectName: "velocityButton"
-                width: 30; height: buttonDim
-                visible: showVelocityButton
-                borderOn: borderOnButton
+                width: 30; height: mediaPlayer.buttonDim
+                visible: mediaPlayer.showVelocityButton
+                borderOn: mediaPlayer.borderOnButton
                 imageSource: ""
                 backLight: "transparent"
                 tooltipText: qsTr("Speed")
@@ -493,38 +493,38 @@ BaseMediaPlayer {
                 Text {
                     objectName: "velocityText"
                     anchors.centerIn: parent
-                    text: speed.get(speedIndex).text
+                    text: speed.get(mediaPlayer.speedIndex).text
                     font.pixelSize: 12
-                    color: velocityButton.hovered ? "white" : colorOn
+                    color: velocityButton.hovered ? "white" : mediaPlayer.colorOn
                 }
             }
             ButtonSet02 {
                 id: prevFrameButton
                 objectName: "prevFrameButton"
-                width: buttonDim; height: buttonDim
-                visible: showPrevNextButton
-                borderOn: borderOnButton
+                width: mediaPlayer.buttonDim; height: mediaPlayer.buttonDim
+                visible: mediaPlayer.showPrevNextButton
+                borderOn: mediaPlayer.borderOnButton
                 imageSource: "qrc:/VDX_Common/images/player-prevframe.png"
                 tooltipText: qsTr("Step backward")
-                disarmed: realPosition <= vplayer.startFrameTime + 0.001
+                disarmed: mediaPlayer.realPosition <= vplayer.startFrameTime + 0.001
                 onClicked: mediaPlayer.stepBackwardPlayer()
             }
             ButtonSet02 {
                 id: nextFrameButton
                 objectName: "nextFrameButton"
-                width: buttonDim; height: buttonDim
-                visible: showPrevNextButton
-                borderOn: borderOnButton
+                width: mediaPlayer.buttonDim; height: mediaPlayer.buttonDim
+                visible: mediaPlayer.showPrevNextButton
+                borderOn: mediaPlayer.borderOnButton
                 imageSource: "qrc:/VDX_Common/images/player-nextframe.png"
                 tooltipText: qsTr("Step forward")
-                disarmed: realPosition < vplayer.startFrameTime - 0.001 || endOfVideo
+                disarmed: mediaPlayer.realPosition < vplayer.startFrameTime - 0.001 || mediaPlayer.endOfVideo
                 onClicked: mediaPlayer.stepForwardPlayer()
             }
             Text {
                 objectName: "positionText"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: showOfflineTextTime
-                text: timeText(Math.max(realPosition - startAt, 0))
+                visible: mediaPlayer.showOfflineTextTime
+                text: mediaPlayer.timeText(Math.max(mediaPlayer.realPosition - mediaPlayer.startAt, 0))
                 font.pixelSize: 12
                 color: "white"
             }
@@ -539,7 +539,7 @@ BaseMediaPlayer {
             anchors.rightMargin: 15
             anchors.verticalCenter: parent.verticalCenter
             height: 14
-            visible: showTimeline
+            visible: mediaPlayer.showTimeline
             targetPlayer: mediaPlayer
             showMilliseconds: mediaPlayer.showMilliseconds
         }
@@ -552,17 +552,17 @@ BaseMediaPlayer {
             Text {
                 objectName: "totalTimeText"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: showTotalTime
-                text: timeText(actualDuration)
+                visible: mediaPlayer.showTotalTime
+                text: mediaPlayer.timeText(mediaPlayer.actualDuration)
                 font.pixelSize: 12
                 color: "white"
             }
             ButtonSet02 {
                 id: offlineSettingsButton
                 objectName: "offlineSettingsButton"
-                width: buttonDim; height: buttonDim
-                visible: showOfflineSettingsButton
-                borderOn: borderOnButton
+                width: mediaPlayer.buttonDim; height: mediaPlayer.buttonDim
+                visible: mediaPlayer.showOfflineSettingsButton
+                borderOn: mediaPlayer.borderOnButton
                 imageSource: "qrc:/VDX_Common/images/settingsvideo.png"
                 tooltipText: qsTr("Settings")
                 onClicked: settingPanelVisible = !settingPanelVisible
@@ -581,7 +581,7 @@ BaseMediaPlayer {
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         anchors.bottomMargin: 10
-        height: buttonDim
+        height: mediaPlayer.buttonDim
 
         Row {
             spacing: 5
@@ -590,20 +590,20 @@ BaseMediaPlayer {
             ButtonSet02 {
                 id: recordButton
                 objectName: "recordButton"
-                width: buttonDim; height: buttonDim
-                visible: showRecordButton
-                borderOn: borderOnButton
-                imageSource: "qrc:/VDX_Common/images/" + recordImage()
-                tooltipText: recordTooltip()
-                onClicked: encoding ? mediaPlayer.pauseRecordingPlayer() : mediaPlayer.startRecordingPlayer()
+                width: mediaPlayer.buttonDim; height: mediaPlayer.buttonDim
+                visible: mediaPlayer.showRecordButton
+                borderOn: mediaPlayer.borderOnButton
+                imageSource: "qrc:/VDX_Common/images/" + mediaPlayer.recordImage()
+                tooltipText: mediaPlayer.recordTooltip()
+                onClicked: mediaPlayer.encoding ? mediaPlayer.pauseRecordingPlayer() : mediaPlayer.startRecordingPlayer()
             }
             ButtonSet02 {
                 id: stopRecButton
                 objectName: "stopRecButton"
-                width: buttonDim; height: buttonDim
-                visible: showRecordButton
-                borderOn: borderOnButton
-                enabled: recording
+                width: mediaPlayer.buttonDim; height: mediaPlayer.buttonDim
+                visible: mediaPlayer.showRecordButton
+                borderOn: mediaPlayer.borderOnButton
+                enabled: mediaPlayer.recording
                 imageSource: "qrc:/VDX_Common/images/stop.png"
                 tooltipText: qsTr("Stop recording")
                 onClicked: mediaPlayer.stopRecordingPlayer()
@@ -611,17 +611,17 @@ BaseMediaPlayer {
             Rectangle {
                 objectName: "recordingLight"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: showRecordButton
+                visible: mediaPlayer.showRecordButton
                 width: 8; height: 8; radius: 4
-                color: recording ? "red" : "#333333"
+                color: mediaPlayer.recording ? "red" : "#333333"
                 Rectangle {
                     id: blink
                     anchors.fill: parent
                     radius: 4
                     color: "#333333"
-                    visible: recording
+                    visible: mediaPlayer.recording
                     SequentialAnimation on color {
-                        running: recording
+                        running: mediaPlayer.recording
                         loops: Animation.Infinite
                         ColorAnimation { to: "red"; duration: 250 }
                         PauseAnimation { duration: 400 }
@@ -632,8 +632,8 @@ BaseMediaPlayer {
             Text {
                 objectName: "liveTimeText"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: showLiveTextTime
-                text: timeText(realPosition)
+                visible: mediaPlayer.showLiveTextTime
+                text: mediaPlayer.timeText(mediaPlayer.realPosition)
                 font.pixelSize: 12
                 color: "white"
             }
@@ -643,9 +643,9 @@ BaseMediaPlayer {
             id: liveSettingsButton
             objectName: "liveSettingsButton"
             anchors.right: parent.right
-            width: buttonDim; height: buttonDim
-            visible: showLiveSettingsButton
-            borderOn: borderOnButton
+            width: mediaPlayer.buttonDim; height: mediaPlayer.buttonDim
+            visible: mediaPlayer.showLiveSettingsButton
+            borderOn: mediaPlayer.borderOnButton
             imageSource: "qrc:/VDX_Common/images/settingsvideo.png"
             tooltipText: qsTr("Settings")
             onClicked: settingPanelVisible = !settingPanelVisible
@@ -655,7 +655,7 @@ BaseMediaPlayer {
     Rectangle {
         id: debugWindow
         objectName: "debugWindow"
-        visible: showDebugWindow
+        visible: mediaPlayer.showDebugWindow
         anchors.top: parent.top
         anchors.right: parent.right
         width: 400
@@ -666,12 +666,12 @@ BaseMediaPlayer {
             anchors.fill: parent
             anchors.margins: 10
             spacing: 5
-            Text { text: "realPosition: " + realPosition.toFixed(3) }
-            Text { text: "duration:" + vplayer.duration + "  -  ActDur: " + actualDuration.toFixed(3) }
-            Text { text: "startAt: " + startAt.toFixed(3) + " endAt: " + endAt.toFixed(3) + " maxDuration: " + maxDuration }
+            Text { text: "realPosition: " + mediaPlayer.realPosition.toFixed(3) }
+            Text { text: "duration:" + vplayer.duration + "  -  ActDur: " + mediaPlayer.actualDuration.toFixed(3) }
+            Text { text: "startAt: " + mediaPlayer.startAt.toFixed(3) + " endAt: " + mediaPlayer.endAt.toFixed(3) + " maxDuration: " + mediaPlayer.maxDuration }
             Text { text: "PlayerState: " + vplayer.playerState }
             Text { text: "MediaStatus: " + vplayer.mediaStatus }
-            Text { text: "width:" + videoResolution.width + "    height: " + videoResolution.height + "    fps: " + videoFps }
+            Text { text: "width:" + mediaPlayer.videoResolution.width + "    height: " + mediaPlayer.videoResolution.height + "    fps: " + mediaPlayer.videoFps }
             Text { text: "mouseX: " + videoPlayerMouseArea.mouseX.toFixed(3) + "  mouseY: " + videoPlayerMouseArea.mouseY.toFixed(3) }
         }
     }

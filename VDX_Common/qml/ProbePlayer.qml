@@ -201,7 +201,7 @@ BaseMediaPlayer {
     Rectangle {
         id: lostFramesMessage
         objectName: "lostFramesMessage"
-        visible: lostFrames > 0 && !recording
+        visible: mediaPlayer.lostFrames > 0 && !mediaPlayer.recording
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: controls.top
         anchors.bottomMargin: 6
@@ -215,7 +215,7 @@ BaseMediaPlayer {
             id: lostFramesLabel
             anchors.fill: parent
             anchors.margins: 5
-            text: lostFramesText
+            text: mediaPlayer.lostFramesText
             color: "#ffd060"
             font.pixelSize: 13
             wrapMode: Text.WordWrap
@@ -227,7 +227,7 @@ BaseMediaPlayer {
     Rectangle {
         id: controls
         color: "transparent"
-        height: buttonDim
+        height: mediaPlayer.buttonDim
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -239,9 +239,9 @@ BaseMediaPlayer {
             id: videoSettings_Button
             objectName: "videoSettings_Button"
             anchors.right: parent.right
-            width: buttonDim
-            height: buttonDim
-            borderOn: borderOnButton
+            width: mediaPlayer.buttonDim
+            height: mediaPlayer.buttonDim
+            borderOn: mediaPlayer.borderOnButton
             tooltipText: qsTr("Settings")
             onClicked: settingPanelVisible = true
         }

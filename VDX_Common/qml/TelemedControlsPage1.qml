@@ -193,7 +193,7 @@ ColumnLayout {
     SliderGroup {
         id: volumeGroup
         slider.objectName: "volumeSlider"
-        slider.opacity: volumeSlider.enabled ? 1 : 0.5
+        slider.opacity: page.volumeSlider.enabled ? 1 : 0.5
         slider.onMoved: {
             probeManager.setSoundVolume(Math.trunc(volumeSlider.value))
             volumeTitle.text = page.volumeText()
@@ -204,7 +204,7 @@ ColumnLayout {
         id: wallFilterGroup
         slider.objectName: "wallFilterSlider"
         slider.enabled: page.initialized && page.isPWMode
-        slider.opacity: wallFilterSlider.enabled ? 1 : 0.5
+        slider.opacity: page.wallFilterSlider.enabled ? 1 : 0.5
         slider.onMoved: {
             probeManager.setWallFilter(Math.trunc(wallFilterSlider.value))
             wallFilterTitle.text = page.wallFilterText()

@@ -166,49 +166,49 @@ Rectangle {
 
     EdgeArea {
         objectName: "topArea"
-        x: b; y: -e; width: resizeRect.width - 2 * b; height: b + 2 * e
+        x: resizeRect.b; y: -resizeRect.e; width: resizeRect.width - 2 * resizeRect.b; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeVerCursor
         step: resizeRect.resizeTop
     }
     EdgeArea {
         objectName: "bottomArea"
-        x: b; y: resizeRect.height - b - e; width: resizeRect.width - 2 * b; height: b + 2 * e
+        x: resizeRect.b; y: resizeRect.height - resizeRect.b - resizeRect.e; width: resizeRect.width - 2 * resizeRect.b; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeVerCursor
         step: resizeRect.resizeBottom
     }
     EdgeArea {
         objectName: "leftArea"
-        x: -e; y: b; width: b + 2 * e; height: resizeRect.height - 2 * b
+        x: -resizeRect.e; y: resizeRect.b; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.height - 2 * resizeRect.b
         shape: Qt.SizeHorCursor
         step: resizeRect.resizeLeft
     }
     EdgeArea {
         objectName: "rightArea"
-        x: resizeRect.width - b - e; y: b; width: b + 2 * e; height: resizeRect.height - 2 * b
+        x: resizeRect.width - resizeRect.b - resizeRect.e; y: resizeRect.b; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.height - 2 * resizeRect.b
         shape: Qt.SizeHorCursor
         step: resizeRect.resizeRight
     }
     EdgeArea {
         objectName: "topLeftArea"
-        x: -e; y: -e; width: b + 2 * e; height: b + 2 * e
+        x: -resizeRect.e; y: -resizeRect.e; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeFDiagCursor
         step: function (o, m) { resizeRect.resizeTop(o, m); resizeRect.resizeLeft(o, m) }
     }
     EdgeArea {
         objectName: "bottomRightArea"
-        x: resizeRect.width - b - e; y: resizeRect.height - b - e; width: b + 2 * e; height: b + 2 * e
+        x: resizeRect.width - resizeRect.b - resizeRect.e; y: resizeRect.height - resizeRect.b - resizeRect.e; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeFDiagCursor
         step: function (o, m) { resizeRect.resizeBottom(o, m); resizeRect.resizeRight(o, m) }
     }
     EdgeArea {
         objectName: "topRightArea"
-        x: resizeRect.width - b - e; y: -e; width: b + 2 * e; height: b + 2 * e
+        x: resizeRect.width - resizeRect.b - resizeRect.e; y: -resizeRect.e; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeBDiagCursor
         step: function (o, m) { resizeRect.resizeTop(o, m); resizeRect.resizeRight(o, m) }
     }
     EdgeArea {
         objectName: "bottomLeftArea"
-        x: -e; y: resizeRect.height - b - e; width: b + 2 * e; height: b + 2 * e
+        x: -resizeRect.e; y: resizeRect.height - resizeRect.b - resizeRect.e; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeBDiagCursor
         step: function (o, m) { resizeRect.resizeBottom(o, m); resizeRect.resizeLeft(o, m) }
     }
@@ -216,7 +216,7 @@ Rectangle {
     MouseArea {
         id: resizeRectArea
         objectName: "resizeRectArea"
-        x: b; y: b; width: resizeRect.width - 2 * b; height: resizeRect.height - 2 * b
+        x: resizeRect.b; y: resizeRect.b; width: resizeRect.width - 2 * resizeRect.b; height: resizeRect.height - 2 * resizeRect.b
         enabled: resizeRect.editingEnabled
         cursorShape: !resizeRect.editingEnabled ? Qt.ArrowCursor
                      : (pressed ? Qt.SizeAllCursor : Qt.PointingHandCursor)

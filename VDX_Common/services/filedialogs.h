@@ -8,6 +8,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -71,6 +72,7 @@ private:
 class VDX_COMMON_EXPORT FileSaveDialog : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool valid READ valid NOTIFY validChanged)
     Q_PROPERTY(QUrl fileUrl READ fileUrl NOTIFY fileUrlChanged)
     Q_PROPERTY(QString filename READ filename WRITE setFilename NOTIFY filenameChanged)
@@ -118,6 +120,7 @@ private:
 class VDX_COMMON_EXPORT FolderSelectDialog : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool valid READ valid NOTIFY validChanged)
     Q_PROPERTY(QUrl fileUrl READ fileUrl NOTIFY fileUrlChanged)
     Q_PROPERTY(QList<QUrl> fileUrls READ fileUrls NOTIFY fileUrlsChanged)

@@ -9,6 +9,7 @@
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -22,6 +23,7 @@
 class VDX_COMMON_EXPORT QwtGraphItem : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
 public:
     struct Curve
     {

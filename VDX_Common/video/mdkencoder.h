@@ -11,6 +11,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSize>
 #include <QtCore/QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <opencv2/core.hpp>
 
@@ -23,6 +24,7 @@
 class VDX_COMMON_EXPORT MdkEncoder : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double frameRate READ frameRate WRITE setFrameRate NOTIFY frameRateChanged)
     Q_PROPERTY(double encoderFrameTime READ encoderFrameTime NOTIFY encoderFrameTimeChanged)
     Q_PROPERTY(uint kbitRate READ kbitRate WRITE setKbitRate NOTIFY kbitRateChanged)

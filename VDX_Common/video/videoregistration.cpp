@@ -1,10 +1,7 @@
 #include "video/videoregistration.h"
 
+#include "services/qmlmodules.h"
 #include "video/encoder.h"
-#include "video/mdkencoder.h"
-#include "video/videoutilities.h"
-
-#include <QtQml/qqml.h>
 
 namespace vdx {
 
@@ -12,8 +9,7 @@ void registerVideoTypes()
 {
     qRegisterMetaType<cv::Mat>("cv::Mat");
     qRegisterMetaType<Encoder*>("Encoder*");
-    qmlRegisterType<MdkEncoder>("Velan", 1, 0, "MdkEncoder");
-    qmlRegisterType<VideoUtilities>("VideoUtilities", 1, 0, "VideoUtilities");
+    registerQmlModules();
 }
 
 } // namespace vdx

@@ -746,7 +746,7 @@ FMD_AnalysisSetup {
                 onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
                 // A seek asked for before the video was open is lost: the
                 // re-analysis seeks again once the player has its video.
-                onPlayerInitialized: if (reAnalizeMode) playerMDK.seekToPlayer(reAnalizeTime)
+                onPlayerInitialized: if (fmdAnalysis.reAnalizeMode) playerMDK.seekToPlayer(fmdAnalysis.reAnalizeTime)
                 onEndOfVideoReached: {
                     if (isVideoFileSource) {
                         playerMDK.pausePlayer()
@@ -780,7 +780,7 @@ FMD_AnalysisSetup {
         Binding {
             target: probePanel ? probePanel.mediaController : null
             property: "durationSeconds"
-            value: intervalHolder.total
+            value: fmdAnalysis.intervalHolder.total
             when: probePanel !== null
         }
         Binding { target: playerMDK; property: "videoFps"; value: probePanel ? probePanel.videoFps : 0; when: probePanel !== null }
@@ -843,8 +843,8 @@ FMD_AnalysisSetup {
                     sensHeightOff: fmdAnalysis.g_sensHeightOff
                     sensHeightOn: fmdAnalysis.g_sensHeightOn
                     blockCorner: fmdAnalysis.g_blockCorner
-                    linecolor: fmdGS.meanDiameterLineColor
-                    enabled: timelineValid
+                    linecolor: fmdAnalysis.fmdGS.meanDiameterLineColor
+                    enabled: fmdAnalysis.timelineValid
                     vasodilationGripEnable: isVideoFileSource
                 }
                 FMD_Analysis_ShearVelocityPanel {
@@ -855,8 +855,8 @@ FMD_AnalysisSetup {
                     sensHeightOff: fmdAnalysis.g_sensHeightOff
                     sensHeightOn: fmdAnalysis.g_sensHeightOn
                     blockCorner: fmdAnalysis.g_blockCorner
-                    linecolor_shear: fmdGS.shearLineColor
-                    linecolor_velocity: fmdGS.velocityLineColor
+                    linecolor_shear: fmdAnalysis.fmdGS.shearLineColor
+                    linecolor_velocity: fmdAnalysis.fmdGS.velocityLineColor
                     enabled: dopplerEnabled
                     vasodilationGripEnable: isVideoFileSource
                 }
@@ -895,7 +895,7 @@ FMD_AnalysisSetup {
         Rectangle {
             id: setupPanelFrame
             objectName: "setupPanelFrame"
-            readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !tagsManager.visible
+            readonly property bool opacityRule: fmdAnalysis.viewSetupPanel && !objectModifyMode && !tagsManager.visible
                                                 && !presetInterface.visible
                                                 && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
             // Over the top of the picture. A live probe's picture lies in its
@@ -907,7 +907,7 @@ FMD_AnalysisSetup {
             x: mediaPanel1.x + (picture === mediaPanel1 ? 0 : picture.x)
             width: mediaPanel1.x + mediaPanel1.width - x
             height: vdxGS.spcHeight + 10
-            y: viewSetupPanel ? mediaPanel1.y : -height
+            y: fmdAnalysis.viewSetupPanel ? mediaPanel1.y : -height
             z: 4
             color: vdxGS.spColor
             border.width: 1
@@ -915,15 +915,15 @@ FMD_AnalysisSetup {
             opacity: opacityRule ? 1 : 0
             enabled: opacity !== 0
             Behavior on opacity { NumberAnimation { duration: setupPanelFrame.opacityRule ? 180 : 300 } }
-            Behavior on y { NumberAnimation { duration: viewSetupPanel ? vdxGS.spDownTime : vdxGS.spUpTime } }
+            Behavior on y { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? vdxGS.spDownTime : vdxGS.spUpTime } }
 
             Item {
                 id: setupHover
                 anchors.fill: parent
                 anchors.topMargin: 5
                 anchors.bottomMargin: 5
-                scale: viewSetupPanel ? 1 : 0.9
-                Behavior on scale { NumberAnimation { duration: viewSetupPanel ? vdxGS.spZoomInTime : vdxGS.spZoomOutTime } }
+                scale: fmdAnalysis.viewSetupPanel ? 1 : 0.9
+                Behavior on scale { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? vdxGS.spZoomInTime : vdxGS.spZoomOutTime } }
 
                 Item {
                     id: prevCell
@@ -972,7 +972,7 @@ FMD_AnalysisSetup {
                         anchors.bottomMargin: vdxGS.spcContentMargin
                         width: 50
                         height: 50
-                        visible: setupPanel.idxItem !== (bloodPressureBlockVisible ? 4 : 3)
+                        visible: setupPanel.idxItem !== (fmdAnalysis.bloodPressureBlockVisible ? 4 : 3)
                         color: buttonN.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
                         ButtonSet02 {
                             id: buttonN
@@ -1063,7 +1063,7 @@ FMD_AnalysisSetup {
         info: true
         accentColor: "orange"
         message: qsTr("WARNING: Baseline is too short")
-        content: qsTr("A baseline measurement of at least %1 sec is required for a reliable baseline diameter value.").arg(intervalHolder.baselineTimeAlert)
+        content: qsTr("A baseline measurement of at least %1 sec is required for a reliable baseline diameter value.").arg(fmdAnalysis.intervalHolder.baselineTimeAlert)
     }
     WarningMessagePopup {
         id: vasodilationTooShortPopup
@@ -1100,9 +1100,9 @@ FMD_AnalysisSetup {
     PresetInterface {
         id: presetInterfaceItem
         objectName: "presetInterface"
-        study_modality: presetModality
+        study_modality: fmdAnalysis.presetModality
         presets: fmdAnalysis.presets
-        accentColor: colorOn
+        accentColor: fmdAnalysis.colorOn
     }
     VDXDialog {
         id: presetOverwriteDialog
@@ -1113,7 +1113,7 @@ FMD_AnalysisSetup {
         icon: vdxGS.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-        onYes: presetInterface.storePreset(newPresetName)
+        onYes: fmdAnalysis.presetInterface.storePreset(newPresetName)
     }
     VDXDialog {
         id: confirmPresetDeletion
@@ -1122,8 +1122,8 @@ FMD_AnalysisSetup {
         parent: Overlay.overlay
         title: qsTr("Preset deletion confirmation")
         icon: vdxGS.iconQuestion
-        text: presetInterface.deletionQuestion(presetName)
+        text: fmdAnalysis.presetInterface.deletionQuestion(presetName)
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
-        onYes: presets.deletePreset(presetName)
+        onYes: fmdAnalysis.presets.deletePreset(presetName)
     }
 }

@@ -491,7 +491,7 @@ Item {
 
     Item {
         id: frame
-        anchors { fill: parent; leftMargin: windowMargin; rightMargin: windowMargin; bottomMargin: windowMargin; topMargin: windowTopMargin }
+        anchors { fill: parent; leftMargin: fmdReview.windowMargin; rightMargin: fmdReview.windowMargin; bottomMargin: fmdReview.windowMargin; topMargin: fmdReview.windowTopMargin }
 
         FMD_Review_TopBar {
             id: topBar
@@ -500,8 +500,8 @@ Item {
         }
 
         RowLayout {
-            anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom; topMargin: windowMargin }
-            spacing: windowMargin
+            anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom; topMargin: fmdReview.windowMargin }
+            spacing: fmdReview.windowMargin
 
             ColumnLayout {
                 id: leftColumn
@@ -509,8 +509,8 @@ Item {
                 spacing: 0
                 Layout.fillHeight: true
                 Layout.fillWidth: fmdReview.state === "default"
-                Layout.preferredWidth: fmdReview.state === "default" ? 350 : fixedWidth
-                Layout.maximumWidth: fmdReview.state === "default" ? Number.POSITIVE_INFINITY : fixedWidth
+                Layout.preferredWidth: fmdReview.state === "default" ? 350 : fmdReview.fixedWidth
+                Layout.maximumWidth: fmdReview.state === "default" ? Number.POSITIVE_INFINITY : fmdReview.fixedWidth
 
                 FMD_Review_MeanDiameterPanel {
                     id: meanDiameterPanel
@@ -535,8 +535,8 @@ Item {
                 spacing: 0
                 Layout.fillHeight: true
                 Layout.fillWidth: fmdReview.state === "enlarged"
-                Layout.preferredWidth: fmdReview.state === "enlarged" ? 350 : fixedWidth
-                Layout.maximumWidth: fmdReview.state === "enlarged" ? Number.POSITIVE_INFINITY : fixedWidth
+                Layout.preferredWidth: fmdReview.state === "enlarged" ? 350 : fmdReview.fixedWidth
+                Layout.maximumWidth: fmdReview.state === "enlarged" ? Number.POSITIVE_INFINITY : fmdReview.fixedWidth
 
                 FMD_Review_VideoSection {
                     id: videoSection
@@ -577,8 +577,8 @@ Item {
     TagsArea {
         id: tagsManager
         objectName: "tagsManager"
-        docId: currentDocument ? currentDocument.id : -1
-        documentType: currentDocument ? currentDocument.getDocumentType() : ""
+        docId: fmdReview.currentDocument ? fmdReview.currentDocument.id : -1
+        documentType: fmdReview.currentDocument ? fmdReview.currentDocument.getDocumentType() : ""
         onModelUpdated: tagsOSD.model = selectedTags
     }
 
@@ -609,12 +609,12 @@ Item {
             { section: qsTr("DATA PANEL"),
               content: qsTr("Baseline Diameter [mm]: mean of the diameter values in the Baseline time interval.") + "<br>"
                        + qsTr("Maximum Diameter [mm]: maximum diameter value in the Vasodilation time interval.") + "<br>"
-                       + (gtnMode ? "" : qsTr("Recovery Diameter [mm]: mean of the last 30 seconds of diameter values in the Vasodilation time interval.") + "<br>")
+                       + (fmdReview.gtnMode ? "" : qsTr("Recovery Diameter [mm]: mean of the last 30 seconds of diameter values in the Vasodilation time interval.") + "<br>")
                        + "<br>"
                        + qsTr("Baseline Shear Rate [s<sup>-1</sup>]: mean of the shear rate values in the Baseline time interval.") + "<br>"
                        + qsTr("Maximum Shear Rate [s<sup>-1</sup>]: maximum of the shear rate values in the Vasodilation time interval.") + "<br>"
                        + qsTr("Area of the Shear Rate []: area under the curve of the shear rate in the Vasodilation time interval, calculated with reference to the baseline shear rate value.") + "<br>"
-                       + (gtnMode
+                       + (fmdReview.gtnMode
                           ? "<br>" + qsTr("Vasodilation [%]: percent value of Vasodilation")
                           : qsTr("Area to Max of the Shear Rate []: area under the curve of the shear rate in the time interval that begins with the Vasodilation and ends at the time of the Maximum Diameter, calculated with reference to the baseline shear rate value.") + "<br><br>"
                             + qsTr("FMD [%]: percent value of Flow Mediated Dilation.") + "<br>"

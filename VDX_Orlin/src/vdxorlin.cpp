@@ -110,8 +110,9 @@ void VDXOrlin::registerProperties(QQmlContext *context)
         context->setContextProperty(QStringLiteral("FMD"), this);
     qRegisterMetaType<VDXAlgoDiameterBar *>("VDXAlgoDiameterBar*");
     qRegisterMetaType<VDXAlgoDoppler *>("VDXAlgoDoppler*");
-    qmlRegisterType<VDXFMDDocumentFMD>("Velan", 1, 0, "VDXFMDDocumentFMD");
-    qmlRegisterType<VDXFMDDocumentGTN>("Velan", 1, 0, "VDXFMDDocumentGTN");
+    // Into the library's module, under the names their headers declare.
+    qmlRegisterTypesAndRevisions<VDXFMDDocumentFMD>("Velan", 1);
+    qmlRegisterTypesAndRevisions<VDXFMDDocumentGTN>("Velan", 1);
     QMutexLocker lock(&m_mutex);
     m_diameter.reinit();
 }

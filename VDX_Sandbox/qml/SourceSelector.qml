@@ -227,7 +227,7 @@ Item {
     Timer {
         id: probesTimer
         interval: 0
-        onTriggered: tempProbeManager.listConnectedProbes()
+        onTriggered: sourceSelector.tempProbeManager.listConnectedProbes()
     }
     Timer {
         id: connectionTimer
@@ -239,8 +239,8 @@ Item {
         target: typeof GrabberManager !== "undefined" ? GrabberManager : null
         ignoreUnknownSignals: true
         function onDevicesReady(devices) {
-            devicesBusy.running = false
-            devicesModel.clear()
+            sourceSelector.devicesBusy.running = false
+            sourceSelector.devicesModel.clear()
             for (var i = 0; i < devices.length; ++i) {
                 console.log("Found " + devices[i].friendlyName + " source: " + devices[i].source)
                 devicesModel.append({ "name": String(devices[i].friendlyName), "device": devices[i] })
@@ -504,8 +504,8 @@ Item {
                         id: devicesSection
                         objectName: "devicesSection"
                         caption: qsTr("VIDEO CAPTURE DEVICES")
-                        height: devicesModel.count > 1 ? 149 : 99
-                        model: devicesModel
+                        height: sourceSelector.devicesModel.count > 1 ? 149 : 99
+                        model: sourceSelector.devicesModel
                         onRefreshClicked: sourceSelector.refreshDevices()
                         rowDelegate: CustomListElement {
                             required property int index
@@ -529,8 +529,8 @@ Item {
                         objectName: "probesSection"
                         visible: sourceSelector.probesEnabled
                         caption: "PROBE DEVICES"
-                        height: probesModel.count > 1 ? 149 : 99
-                        model: probesModel
+                        height: sourceSelector.probesModel.count > 1 ? 149 : 99
+                        model: sourceSelector.probesModel
                         onRefreshClicked: sourceSelector.refreshProbes()
                         rowDelegate: CustomListElement {
                             required property int index

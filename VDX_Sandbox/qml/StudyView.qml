@@ -342,7 +342,7 @@ Rectangle {
                         height: 30
                         anchors.verticalCenter: parent.verticalCenter
                         sourceSize: Qt.size(60, 60)
-                        source: view.hasStudy ? "image://plugins/" + study.plugin_uuid : ""
+                        source: view.hasStudy ? "image://plugins/" + view.study.plugin_uuid : ""
                     }
                     MultiLabel {
                         anchors.verticalCenter: parent.verticalCenter
@@ -366,7 +366,7 @@ Rectangle {
                         tooltipText: qsTr("Generate study report")
                         enabled: view.currentPlugin !== null && view.currentPlugin !== undefined
                                  && view.currentPlugin.exportStudyReportAvailable()
-                                 && study !== null && study.documents.length > 0
+                                 && view.study !== null && view.study.documents.length > 0
                         onClicked: view.reportCheck()
                     }
                     ButtonSet02_archive {
@@ -431,7 +431,7 @@ Rectangle {
                             font.pixelSize: 16
                             color: "#222"
                             text: {
-                                var p = study ? study.patient : null
+                                var p = view.study ? view.study.patient : null
                                 if (!p)
                                     return ""
                                 return TextUtils.fullName(p.first_name !== "" ? p.first_name : p.id_vdx, p.middle_name,
@@ -447,7 +447,7 @@ Rectangle {
                                 font.pixelSize: 13
                                 color: "#222"
                                 text: {
-                                    var p = study ? study.patient : null
+                                    var p = view.study ? view.study.patient : null
                                     return p && DateUtils.isValidDate(p.birthdate) ? DateUtils.toShortDate(p.birthdate) : "--.--.--"
                                 }
                             }
@@ -455,7 +455,7 @@ Rectangle {
                                 anchors.right: parent.right
                                 font.pixelSize: 13
                                 color: "#222"
-                                text: study && study.patient ? study.patient.id_vdx : ""
+                                text: view.study && view.study.patient ? view.study.patient.id_vdx : ""
                             }
                         }
                     }
@@ -567,14 +567,14 @@ Rectangle {
                         color: "#222"
                         wrapMode: Text.Wrap
                         clip: true
-                        text: study ? study.notes : ""
+                        text: view.study ? view.study.notes : ""
                     }
                     ButtonSet02 {
                         objectName: "noNotesIcon"
                         anchors.centerIn: parent
                         width: 30
                         height: 30
-                        visible: !study || study.notes === ""
+                        visible: !view.study || view.study.notes === ""
                         imageSource: "qrc:/VDX_Common/images/note.png"
                         enabled: false
                         backLightDisabledColor: "#A0A0A0"
@@ -600,7 +600,7 @@ Rectangle {
                     }
                     Text {
                         anchors.centerIn: parent
-                        visible: !study || study.files.length === 0
+                        visible: !view.study || view.study.files.length === 0
                         text: "MEDIA FILES"
                         font.pixelSize: 10
                         color: "#aaa"
@@ -612,8 +612,8 @@ Rectangle {
                         anchors.margins: 10
                         clip: true
                         spacing: 5
-                        visible: study !== null && study.files.length > 0
-                        model: study ? study.files : []
+                        visible: view.study !== null && view.study.files.length > 0
+                        model: view.study ? view.study.files : []
                         currentIndex: -1
                         Keys.onTabPressed: (event) => view.keyboardMove(event, true)
                         Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
@@ -712,7 +712,7 @@ Rectangle {
                     singleStudyView: true
                     model: documentSingleStudyFilter
                     onDoubleClicked: {
-                        if (study && pluginManager.getPlugin(study.plugin_uuid))
+                        if (view.study && pluginManager.getPlugin(study.plugin_uuid))
                             documentsTableButtons.openCurrentDocumentReview()
                     }
                 }
@@ -724,7 +724,7 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.margins: 20
                     tooltipText: qsTr("Add Analysis")
-                    visible: view.mayWrite && study !== null && pluginManager.getPlugin(study.plugin_uuid) !== null
+                    visible: view.mayWrite && view.study !== null && pluginManager.getPlugin(study.plugin_uuid) !== null
                     onClicked: view.addAnalysis()
                 }
             }
@@ -832,7 +832,7 @@ Rectangle {
         property var focusGroups: [notesClearButton, notesCloseButton, notesEdit]
 
         onAboutToShow: {
-            notesAtOpen = study ? study.notes : ""
+            notesAtOpen = view.study ? view.study.notes : ""
             notesEdit.text = notesAtOpen
         }
         onVisibleChanged: {
@@ -844,20 +844,20 @@ Rectangle {
                 focusManager.popGroups()
         }
         onAboutToHide: {
-            if (!study || notesEdit.text === notesAtOpen)
+            if (!view.study || notesEdit.text === notesAtOpen)
                 return
-            study.notes = notesEdit.text
-            if (!study.save()) {
-                study.notes = notesAtOpen
+            view.study.notes = notesEdit.text
+            if (!view.study.save()) {
+                view.study.notes = notesAtOpen
                 errorSavingNotes.open()
             }
         }
 
         Connections {
-            target: study
+            target: view.study
             function onNotesChanged() {
-                if (studyNotesPopup.visible && notesEdit.text !== study.notes)
-                    notesEdit.text = study.notes
+                if (studyNotesPopup.visible && notesEdit.text !== view.study.notes)
+                    notesEdit.text = view.study.notes
             }
         }
 
@@ -890,8 +890,8 @@ Rectangle {
                     enabled: view.mayWrite
                     onClicked: {
                         notesEdit.text = ""
-                        if (study)
-                            study.notes = ""
+                        if (view.study)
+                            view.study.notes = ""
                     }
                 }
                 ButtonSet02_archive {
@@ -1050,7 +1050,7 @@ Rectangle {
                 anchors.rightMargin: vdxGS.scRightMargin
                 anchors.topMargin: vdxGS.scTopMargin
                 anchors.bottomMargin: vdxGS.scBottomMargin
-                studyID: study ? study.id : -1
+                studyID: view.study ? view.study.id : -1
                 onStudyIDChanged: pm.refresh()
                 onProtocolChanged: protocolsRepeater.model = protocolsFilter.getAssociatedProtocols(study.id)
             }

@@ -142,7 +142,7 @@ ApplicationWindow {
         objectName: "quitAction"
         text: qsTr("Quit")
         onTriggered: {
-            if (mainItem.quitByShortcut && !keyboardActive)
+            if (mainItem.quitByShortcut && !mainItem.keyboardActive)
                 keyboardActive = true
             mainItem.quitByShortcut = false
             if (enableClose)
@@ -250,12 +250,12 @@ ApplicationWindow {
         id: settingsPopup
         objectName: "settingsPopup"
         width: 500
-        height: contentArea.height - vdxGS.popup_window_vertical_padding
+        height: contentArea.height - mainItem.vdxGS.popup_window_vertical_padding
         anchors.centerIn: T.Overlay.overlay
         modal: true
         padding: 0
         background: Rectangle { color: "black" }
-        T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+        T.Overlay.modal: Rectangle { color: mainItem.vdxGS.bgDimColorDark }
 
         readonly property var panel: settingsPanelLoader.item
 
@@ -286,8 +286,8 @@ ApplicationWindow {
         parent: overlayVDXDialog
         title: qsTr("Are you sure?")
         text: qsTr("Are you sure you want to quit Vendrix?")
-        icon: vdxGS.iconWarning
-        standardButtons: vdxGS.buttonNo | vdxGS.buttonYes
+        icon: mainItem.vdxGS.iconWarning
+        standardButtons: mainItem.vdxGS.buttonNo | mainItem.vdxGS.buttonYes
         onYes: Qt.quit()
     }
 
@@ -297,7 +297,7 @@ ApplicationWindow {
         parent: overlayVDXDialog
         title: qsTr("Cannot perform this operation")
         text: qsTr("You are not allowed to perform this operation!")
-        icon: vdxGS.iconCritical
+        icon: mainItem.vdxGS.iconCritical
     }
 
     VDXDialog {
@@ -306,7 +306,7 @@ ApplicationWindow {
         parent: overlayVDXDialog
         title: qsTr("Preliminary")
         text: qsTr("This is a preliminary version of Vendrix.\nIt can be unstable and could cause crashes or data loss.\nIt is intended for testing only.")
-        icon: vdxGS.iconCritical
+        icon: mainItem.vdxGS.iconCritical
         onYes: mainItem.loginStep()
     }
 
@@ -318,7 +318,7 @@ ApplicationWindow {
         parent: overlayVDXDialog
         title: qsTr("Error")
         text: qsTr("The settings could not be stored; the changes are lost.")
-        icon: vdxGS.iconCritical
+        icon: mainItem.vdxGS.iconCritical
     }
 
     VDXDialog {
@@ -326,7 +326,7 @@ ApplicationWindow {
         objectName: "aboutDialog"
         parent: overlayVDXDialog
         title: qsTr("About Vendrix")
-        icon: vdxGS.iconInformation
+        icon: mainItem.vdxGS.iconInformation
         text: "\n" + qsTr("Version") + " " + settingsManager.softwareVersion
         detailedText: "Vendrix\n" + qsTr("Version") + " " + settingsManager.softwareVersion + "\n"
                       + qsTr("Released on") + " " + settingsManager.softwareReleaseDate.toLocaleDateString(Qt.locale()) + "\n"

@@ -562,7 +562,7 @@ CAR_AnalysisDocuments {
         }
     }
 
-    Timer { id: porbeCalibrationChangeTimer; interval: 50; onTriggered: applyProbeCalibration() }
+    Timer { id: porbeCalibrationChangeTimer; interval: 50; onTriggered: carotidAnalysis.applyProbeCalibration() }
     Timer { id: startPlayerTimer; interval: 50; onTriggered: player.restartPlayer() }
     Timer { id: playTimer; interval: 400; onTriggered: if (isStiffnessAnalysis()) player.playPlayer() }
     // A loaded machine can take seconds to open the video, and the player's
@@ -694,7 +694,7 @@ CAR_AnalysisDocuments {
     Rectangle {
         id: setupPanelFrame
         objectName: "setupPanelFrame"
-        readonly property bool opacityRule: viewSetupPanel && !objectModifyMode && !popupShown && !dataCollecting
+        readonly property bool opacityRule: carotidAnalysis.viewSetupPanel && !carotidAnalysis.objectModifyMode && !carotidAnalysis.popupShown && !dataCollecting
         // The screen opens with the panel in place; only later changes move it.
         property bool animated: false
         // Over the top of the picture. For a live probe the picture lies in
@@ -720,13 +720,13 @@ CAR_AnalysisDocuments {
         states: [
             State {
                 name: "shown"
-                when: viewSetupPanel
+                when: carotidAnalysis.viewSetupPanel
                 PropertyChanges { target: setupPanelFrame; y: mediaPanel1.y; scale: 1 }
                 PropertyChanges { target: setupShadow; opacity: 0 }
             },
             State {
                 name: "hidden"
-                when: !viewSetupPanel
+                when: !carotidAnalysis.viewSetupPanel
                 PropertyChanges { target: setupPanelFrame; y: mediaPanel1.y - setupPanelFrame.height; scale: 0.9 }
                 PropertyChanges { target: setupShadow; opacity: 1 }
             }
@@ -951,7 +951,7 @@ CAR_AnalysisDocuments {
         text: qsTr("Preset already exists! Overwrite?")
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
         // The popup's own store tells a refusal and keeps its list right.
-        onYes: presetInterface ? presetInterface.storePreset(newPresetName) : presets.savePresetByName(newPresetName)
+        onYes: carotidAnalysis.presetInterface ? carotidAnalysis.presetInterface.storePreset(newPresetName) : carotidAnalysis.presets.savePresetByName(newPresetName)
     }
     VDXDialog {
         id: confirmPresetDeletionItem
@@ -960,12 +960,12 @@ CAR_AnalysisDocuments {
         parent: Overlay.overlay
         title: qsTr("Preset deletion confirmation")
         icon: vdxGS.iconQuestion
-        text: presetInterface ? presetInterface.deletionQuestion(presetName)
+        text: carotidAnalysis.presetInterface ? carotidAnalysis.presetInterface.deletionQuestion(presetName)
                               : qsTr("Are you sure you want to delete the preset") + " \"" + presetName + "\"?"
         standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
         onYes: {
-            if (!presets.deletePreset(presetName) && presetInterface)
-                presetInterface.showMessage(qsTr("The preset \"%1\" could not be deleted.").arg(presetName))
+            if (!carotidAnalysis.presets.deletePreset(presetName) && carotidAnalysis.presetInterface)
+                carotidAnalysis.presetInterface.showMessage(qsTr("The preset \"%1\" could not be deleted.").arg(presetName))
         }
     }
 

@@ -316,7 +316,7 @@ CAR_AnalysisResults {
         target: setup.dopplerRoi
         ignoreUnknownSignals: true
         function onRoiChanged() {
-            refreshPausedFrame()
+            setup.refreshPausedFrame()
             CAR.dopplerSetRoi(dopplerRoi)
             const valid = dopplerRoi.testValidity()
             if (!setup.studyFile)

@@ -550,16 +550,16 @@ Item {
     }
 
     Connections {
-        target: currentDocument
+        target: carotidReview.currentDocument
         function onSystolicPressureChanged() { carotidReview.updateValues() }
         function onDiastolicPressureChanged() { carotidReview.updateValues() }
     }
     Connections {
-        target: instantDiameterData
+        target: carotidReview.instantDiameterData
         function onUpdated() { carotidReview.modified_meanDiameterGraph = true }
     }
     Connections {
-        target: imtData
+        target: carotidReview.imtData
         function onUpdated() { carotidReview.modified_imtGraph = true }
     }
 
@@ -758,8 +758,8 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
                     color: "transparent"
-                    Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: lineColor }
-                    Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: lineColor }
+                    Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: carotidReview.lineColor }
+                    Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: carotidReview.lineColor }
                     Row {
                         anchors.centerIn: parent
                         spacing: 10
@@ -862,11 +862,11 @@ Item {
                         }
                         Column {
                             anchors { fill: parent; margins: 6 }
-                            TextButton1 { label: qsTr("Mean Pos"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(velocityPosData) }
-                            TextButton1 { label: qsTr("Mean Neg"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(velocityNegData) }
-                            TextButton1 { label: qsTr("Max"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(velocityMaxData) }
-                            TextButton1 { label: qsTr("Min"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(velocityMinData) }
-                            TextButton1 { label: qsTr("Min Pos"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(velocityEdData) }
+                            TextButton1 { label: qsTr("Mean Pos"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityPosData) }
+                            TextButton1 { label: qsTr("Mean Neg"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityNegData) }
+                            TextButton1 { label: qsTr("Max"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityMaxData) }
+                            TextButton1 { label: qsTr("Min"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityMinData) }
+                            TextButton1 { label: qsTr("Min Pos"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityEdData) }
                         }
                     }
                 }

@@ -61,8 +61,11 @@ QList<Finding> lint(const QStringList &files, const QDir &relativeTo, QString *e
     QProcess tool;
     tool.setProgram(QStringLiteral(VDX_QMLLINT));
     // No --ignore-settings: qmllint 6.4 then drops the -I import paths too.
-    QStringList args{QStringLiteral("-I"), QStringLiteral(VDX_QML_IMPORT_DIR), QStringLiteral("--json"),
-                     QStringLiteral("-")};
+    QStringList args;
+    const QStringList imports = QStringLiteral(VDX_QML_IMPORT_DIRS).split(QLatin1Char(','));
+    for (const QString &import : imports)
+        args << QStringLiteral("-I") << import;
+    args << QStringLiteral("--json") << QStringLiteral("-");
     tool.setArguments(args + files);
     tool.setProcessChannelMode(QProcess::SeparateChannels);
     tool.start();

@@ -3,6 +3,8 @@
 #include "fmdvalues.h"
 #include "model/studydocument.h"
 
+#include <QtQml/qqmlregistration.h>
+
 // One flow-mediated-dilation examination: baseline, ischemia and vasodilation
 // phases on one time axis, the per-frame series the analysis produced, and
 // the diameters, FMD, FMDr and shear and velocity results computed from
@@ -11,6 +13,7 @@
 class VDXFMDDocumentFMD : public StudyDocument
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(StudyDocument)
     Q_PROPERTY(VDXGraphValues instantDiameter READ instantDiameter WRITE setInstantDiameter RESET resetInstantDiameter)
     Q_PROPERTY(VDXGraphValues *instantDiameter READ instantDiameterPtr WRITE setInstantDiameterPtr STORED false FINAL)

@@ -3,12 +3,15 @@
 #include "fmdvalues.h"
 #include "model/studydocument.h"
 
+#include <QtQml/qqmlregistration.h>
+
 // One vasodilation (GTN) examination: a baseline phase followed directly by
 // the vasodilation phase, without ischemia or recovery. Its dilation ratio
 // is kept in `fmd` and shown as "Vasodilation".
 class VDXFMDDocumentGTN : public StudyDocument
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(StudyDocument)
     Q_PROPERTY(VDXGraphValues instantDiameter READ instantDiameter WRITE setInstantDiameter RESET resetInstantDiameter)
     Q_PROPERTY(VDXGraphValues *instantDiameter READ instantDiameterPtr WRITE setInstantDiameterPtr STORED false FINAL)

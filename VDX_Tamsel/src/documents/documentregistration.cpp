@@ -23,9 +23,10 @@ void registerCarotidDocumentTypes()
     done = true;
     initCarotidReportResources();
     registerGraphicsTypes();
-    qmlRegisterType<VDXCarotidDocumentStiffnessAndIMT>("Velan", 1, 0, "VDXCarotidDocumentStiffnessAndIMT");
-    qmlRegisterType<VDXCarotidDocumentIMT>("Velan", 1, 0, "VDXCarotidDocumentIMT");
-    qmlRegisterType<VDXCarotidDocumentPlaque>("Velan", 1, 0, "VDXCarotidDocumentPlaque");
+    // Into the library's module, under the names their headers declare.
+    qmlRegisterTypesAndRevisions<VDXCarotidDocumentStiffnessAndIMT>("Velan", 1);
+    qmlRegisterTypesAndRevisions<VDXCarotidDocumentIMT>("Velan", 1);
+    qmlRegisterTypesAndRevisions<VDXCarotidDocumentPlaque>("Velan", 1);
 }
 
 } // namespace vdx

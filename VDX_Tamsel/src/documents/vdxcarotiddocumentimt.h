@@ -8,6 +8,7 @@
 #include <QLineF>
 #include <QPointF>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 // One saved intima-media-thickness measurement of a B-mode frame, with the
 // Doppler section measured beside it when there was one: the IMT statistics,
@@ -16,6 +17,7 @@
 class VDXCarotidDocumentIMT : public StudyDocument
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(StudyDocument)
     Q_PROPERTY(double meanDiameter READ meanDiameter WRITE setMeanDiameter NOTIFY instantDiameterChanged)
     Q_PROPERTY(double meanIMT READ meanIMT WRITE setMeanIMT NOTIFY imtChanged)

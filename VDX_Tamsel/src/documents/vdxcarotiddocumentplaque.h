@@ -7,6 +7,7 @@
 #include <QLineF>
 #include <QPolygonF>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 // One saved plaque and stenosis analysis of a B-mode image: the two vessel
 // borders and the centre line, the lumen diameters, the linear and area
@@ -14,6 +15,7 @@
 class VDXCarotidDocumentPlaque : public StudyDocument
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(StudyDocument)
     Q_PROPERTY(QLineF calibrationLine READ calibrationLine WRITE setCalibrationLine)
     Q_PROPERTY(double calibrationLogicalLength READ calibrationLogicalLength WRITE setCalibrationLogicalLength)

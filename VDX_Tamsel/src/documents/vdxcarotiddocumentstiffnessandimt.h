@@ -4,6 +4,7 @@
 #include "model/studydocument.h"
 
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 // What a carotid clip analysis in stiffness mode leaves behind: the per-frame
 // diameter, IMT and Doppler velocity series of one recorded interval, its
@@ -19,6 +20,7 @@
 class VDXCarotidDocumentStiffnessAndIMT : public StudyDocument
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(StudyDocument)
     Q_PROPERTY(VDXGraphValues instantDiameter READ instantDiameter WRITE setInstantDiameter RESET resetInstantDiameter)
     Q_PROPERTY(VDXGraphValues *instantDiameter READ instantDiameterPtr WRITE setInstantDiameterPtr STORED false FINAL)
