@@ -23,6 +23,21 @@ namespace sim = telemed::sim;
 
 namespace {
 
+// The simulated Telemed probe scanning, its frames delivered only when the
+// test calls for them.
+bool scanSimulatedTelemed(ProbeManager& m)
+{
+    probetest::setSimulator(true);
+    telemed::sim::Profile profile;
+    profile.streaming = false;
+    telemed::sim::setProfile(profile);
+    m.initialize(QStringLiteral("TELEMED"));
+    if (!m.currentProbe())
+        return false;
+    m.scan();
+    return true;
+}
+
 // A sysfs-like folder of USB devices, each with its maker text.
 void addDevice(const QString& root, const QString& name, const QByteArray& maker)
 {
@@ -225,14 +240,8 @@ private slots:
     // and analysed again under a later time).
     void eachFrameIsTakenOnce()
     {
-        probetest::setSimulator(true);
-        telemed::sim::Profile profile;
-        profile.streaming = false;
-        telemed::sim::setProfile(profile);
         ProbeManager m;
-        m.initialize(QStringLiteral("TELEMED"));
-        QVERIFY(m.currentProbe());
-        m.scan();
+        QVERIFY(scanSimulatedTelemed(m));
         m.takeNewFrames(); // the probe's picture before scanning
         for (int i = 0; i < 5; ++i)
             QVERIFY(telemed::sim::deliverFrames(i / 30.0));
@@ -258,14 +267,8 @@ private slots:
     // streams, not only once it stops.
     void timersRunWhileFramesKeepTheGuiBusy()
     {
-        probetest::setSimulator(true);
-        telemed::sim::Profile profile;
-        profile.streaming = false;
-        telemed::sim::setProfile(profile);
         ProbeManager m;
-        m.initialize(QStringLiteral("TELEMED"));
-        QVERIFY(m.currentProbe());
-        m.scan();
+        QVERIFY(scanSimulatedTelemed(m));
         int presented = 0;
         connect(&m, &ProbeManager::imageChanged, this, [&] {
             const int frames = int(m.takeNewFrames().size());
