@@ -21,11 +21,11 @@ const QString kFile = QStringLiteral("output_value.txt");
 const QString kSeparator = QStringLiteral(", ");
 
 const QStringList kCommonNames{
-    QStringLiteral("DocumentID"),       QStringLiteral("DocumentType"),    QStringLiteral("DocumentDate"),
-    QStringLiteral("DocumentTime"),     QStringLiteral("PatientID"),       QStringLiteral("PatientFirstName"),
+    QStringLiteral("DocumentID"),        QStringLiteral("DocumentType"),    QStringLiteral("DocumentDate"),
+    QStringLiteral("DocumentTime"),      QStringLiteral("PatientID"),       QStringLiteral("PatientFirstName"),
     QStringLiteral("PatientMiddleName"), QStringLiteral("PatientLastName"), QStringLiteral("PatientBirthDate"),
-    QStringLiteral("PatientSex"),       QStringLiteral("StudyID"),         QStringLiteral("StudyType"),
-    QStringLiteral("StudyDate"),        QStringLiteral("StudyTime")};
+    QStringLiteral("PatientSex"),        QStringLiteral("StudyID"),         QStringLiteral("StudyType"),
+    QStringLiteral("StudyDate"),         QStringLiteral("StudyTime")};
 
 QString localText(const QDateTime &utc, const char *format)
 {
@@ -83,21 +83,20 @@ bool writeHandOffFile(StudyDocument *document, const QString &ownHeader, const Q
     Patient *patient = study->patient();
     const QDateTime docDate = document->creation_date();
     const QDateTime studyDate = study->creation_date();
-    const QStringList values{
-        handOffText(document->getIdDate()),
-        handOffText(document->getDocumentType()),
-        localText(docDate, "yyyy/MM/dd"),
-        localText(docDate, "hh:mm:ss"),
-        patient ? handOffText(patient->getIdDate()) : QString(),
-        patient ? handOffText(patient->getFirstName()) : QString(),
-        patient ? handOffText(patient->getMiddleName()) : QString(),
-        patient ? handOffText(patient->getLastName()) : QString(),
-        patient ? patient->getBirthDate().toString(QStringLiteral("yyyy/MM/dd")) : QString(),
-        patient ? handOffText(patient->getSex()) : QString(),
-        handOffText(study->getIdDate()),
-        handOffText(study->studyType()),
-        localText(studyDate, "yyyy/MM/dd"),
-        localText(studyDate, "hh:mm:ss")};
+    const QStringList values{handOffText(document->getIdDate()),
+                             handOffText(document->getDocumentType()),
+                             localText(docDate, "yyyy/MM/dd"),
+                             localText(docDate, "hh:mm:ss"),
+                             patient ? handOffText(patient->getIdDate()) : QString(),
+                             patient ? handOffText(patient->getFirstName()) : QString(),
+                             patient ? handOffText(patient->getMiddleName()) : QString(),
+                             patient ? handOffText(patient->getLastName()) : QString(),
+                             patient ? patient->getBirthDate().toString(QStringLiteral("yyyy/MM/dd")) : QString(),
+                             patient ? handOffText(patient->getSex()) : QString(),
+                             handOffText(study->getIdDate()),
+                             handOffText(study->studyType()),
+                             localText(studyDate, "yyyy/MM/dd"),
+                             localText(studyDate, "hh:mm:ss")};
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {

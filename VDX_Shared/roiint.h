@@ -10,9 +10,6 @@ struct ROI_int
     int width = 0;
     int height = 0;
 
-    bool operator==(const ROI_int &o) const
-    {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
+    bool operator==(const ROI_int &o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
     bool operator!=(const ROI_int &o) const { return !(*this == o); }
 };

@@ -34,8 +34,7 @@ void pushBounded(std::vector<float> &history, float value)
 // beside it is, so that a thin envelope line still counts. Neighbours outside
 // the region belong to other parts of the display and do not count. Called
 // once per hit, away from the row scan.
-bool partOfSpectrum(const ImageBGRA &image, const ROI_int &r, int threshold, int c, int row,
-                    int inward)
+bool partOfSpectrum(const ImageBGRA &image, const ROI_int &r, int threshold, int c, int row, int inward)
 {
     auto spectrum = [&](int rc, int rr) {
         const int px = r.x + rc;
@@ -163,8 +162,8 @@ void VDXAlgoDoppler::moveZeroLineDown()
 // inf or NaN and be taken for measurements.
 bool VDXAlgoDoppler::calibrationUsable() const
 {
-    return std::isfinite(m_timeCalibration) && std::isfinite(m_velocityCalibration)
-           && m_timeCalibration > 0 && m_velocityCalibration > 0;
+    return std::isfinite(m_timeCalibration) && std::isfinite(m_velocityCalibration) && m_timeCalibration > 0
+           && m_velocityCalibration > 0;
 }
 
 void VDXAlgoDoppler::computeDoppler(const ImageBGRA &image)
@@ -180,9 +179,8 @@ void VDXAlgoDoppler::computeDoppler(const ImageBGRA &image)
 
     // Velocities need a calibration and a region that shows part of a frame;
     // without them they are missing rather than zero, inf or NaN.
-    const bool measurable = calibrationUsable() && m_roi.width > 0 && m_roi.height > 0
-                            && vdx::frame::isUsable(image) && m_roi.x < image.size.width
-                            && m_roi.y < image.size.height && m_roi.x + m_roi.width > 0
+    const bool measurable = calibrationUsable() && m_roi.width > 0 && m_roi.height > 0 && vdx::frame::isUsable(image)
+                            && m_roi.x < image.size.width && m_roi.y < image.size.height && m_roi.x + m_roi.width > 0
                             && m_roi.y + m_roi.height > 0;
     const TraceSums sums = traceEnvelope(image);
     findPeaks(measurable);
@@ -202,8 +200,7 @@ VDXAlgoDoppler::TraceSums VDXAlgoDoppler::traceEnvelope(const ImageBGRA &image)
     const bool usable = vdx::frame::isUsable(image);
     const float g = m_zeroLine;
     auto isSpectrum = [&](int px, int py) {
-        return usable && vdx::frame::contains(image, px, py)
-               && vdx::frame::red(image, px, py) > m_threshold;
+        return usable && vdx::frame::contains(image, px, py) && vdx::frame::red(image, px, py) > m_threshold;
     };
     for (int c = 0; c < r.width; ++c) {
         const int px = r.x + c;

@@ -21,13 +21,12 @@ void VDXAlgoDoppler::locateSweepLine(const ImageBGRA &image)
         return;
     // The sub-matrix must lie inside the frame; a region reaching beyond it is
     // searched over its visible part, and positions stay relative to the ROI.
-    const cv::Rect visible = cv::Rect(m_roi.x, m_roi.y, m_roi.width, m_roi.height)
-                             & cv::Rect(0, 0, image.size.width, image.size.height);
+    const cv::Rect visible =
+        cv::Rect(m_roi.x, m_roi.y, m_roi.width, m_roi.height) & cv::Rect(0, 0, image.size.width, image.size.height);
     if (visible.width <= 0 || visible.height <= 0)
         return;
     try {
-        const cv::Mat frame(image.size.height, image.size.width, CV_8UC4, image.data,
-                            std::size_t(image.stride));
+        const cv::Mat frame(image.size.height, image.size.width, CV_8UC4, image.data, std::size_t(image.stride));
         cv::Mat grey;
         cv::cvtColor(frame(visible), grey, cv::COLOR_BGR2GRAY);
         cv::threshold(grey, grey, 30, 255, cv::THRESH_TOZERO);

@@ -15,12 +15,12 @@ void registerAcquisitionTypes()
     if (done)
         return;
     done = true;
-    qRegisterMetaType<GrabberDevice*>("GrabberDevice*");
+    qRegisterMetaType<GrabberDevice *>("GrabberDevice*");
     registerQmlModules();
-    qRegisterMetaType<Probe*>("Probe*");
+    qRegisterMetaType<Probe *>("Probe*");
 }
 
-void publishAcquisitionObjects(QQmlContext* context)
+void publishAcquisitionObjects(QQmlContext *context)
 {
     if (context)
         context->setContextProperty(QStringLiteral("GrabberManager"), grabberManager());

@@ -16,6 +16,6 @@ VDX_COMMON_EXPORT void registerAcquisitionTypes();
 
 // Publishes the library's grabber manager as the context property
 // "GrabberManager".
-VDX_COMMON_EXPORT void publishAcquisitionObjects(QQmlContext* context);
+VDX_COMMON_EXPORT void publishAcquisitionObjects(QQmlContext *context);
 
 } // namespace vdx

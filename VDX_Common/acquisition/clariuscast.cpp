@@ -9,31 +9,17 @@
 
 namespace event {
 
-Image::Image(QByteArray bytes, qint64 timeStamp, int width, int height, int bitsPerPixel,
-             int byteSize, double originY, double micronsPerPixel, int fps, QEvent::Type type)
-    : QEvent(type)
-    , bytes(std::move(bytes))
-    , timeStamp(timeStamp)
-    , width(width)
-    , height(height)
-    , bitsPerPixel(bitsPerPixel)
-    , byteSize(byteSize)
-    , originY(originY)
-    , micronsPerPixel(micronsPerPixel)
-    , fps(fps)
-    , arrivalMs(vdx::frameclock::nowMs())
-{
-}
+Image::Image(QByteArray bytes, qint64 timeStamp, int width, int height, int bitsPerPixel, int byteSize, double originY,
+             double micronsPerPixel, int fps, QEvent::Type type)
+    : QEvent(type), bytes(std::move(bytes)), timeStamp(timeStamp), width(width), height(height),
+      bitsPerPixel(bitsPerPixel), byteSize(byteSize), originY(originY), micronsPerPixel(micronsPerPixel), fps(fps),
+      arrivalMs(vdx::frameclock::nowMs())
+{}
 
 Spectrum::Spectrum(QByteArray bytes, int lines, int samplesPerLine, int bitsPerSample, bool pw)
-    : Image(bytes, 0, lines, samplesPerLine, bitsPerSample, static_cast<int>(bytes.size()), 0.0, 0.0, 0,
-            kType)
-    , lines(lines)
-    , samplesPerLine(samplesPerLine)
-    , bitsPerSample(bitsPerSample)
-    , pw(pw)
-{
-}
+    : Image(bytes, 0, lines, samplesPerLine, bitsPerSample, static_cast<int>(bytes.size()), 0.0, 0.0, 0, kType),
+      lines(lines), samplesPerLine(samplesPerLine), bitsPerSample(bitsPerSample), pw(pw)
+{}
 
 Freeze::Freeze(bool frozen) : QEvent(kType), frozen(frozen) {}
 
@@ -44,7 +30,7 @@ Error::Error(QString text) : QEvent(kType), text(std::move(text)) {}
 namespace {
 
 QMutex g_ownerLock;
-ClariusCast* g_owner = nullptr;
+ClariusCast *g_owner = nullptr;
 
 // Deletes what the owner still holds when the process ends.
 struct OwnerCleanup
@@ -62,23 +48,22 @@ void onConnected(int streamingPort, int imuPort, int swRevMatch)
     qDebug() << (swRevMatch == 0 ? "Matches" : "Mismatch");
     QMutexLocker lock(&g_ownerLock);
     if (g_owner)
-        QMetaObject::invokeMethod(g_owner, "isProbeConnected", Qt::QueuedConnection,
-                                  Q_ARG(int, streamingPort), Q_ARG(int, imuPort));
+        QMetaObject::invokeMethod(g_owner, "isProbeConnected", Qt::QueuedConnection, Q_ARG(int, streamingPort),
+                                  Q_ARG(int, imuPort));
 }
 
 } // namespace
 
-ClariusCast::ClariusCast(QObject* parent)
-    : QObject(parent)
-    , m_image(640, 480, QImage::Format_ARGB32)
-    , m_stripImage(m_stripBuffer.data(), kStripWidth, kStripHeight, kStripWidth, QImage::Format_Grayscale8)
+ClariusCast::ClariusCast(QObject *parent)
+    : QObject(parent), m_image(640, 480, QImage::Format_ARGB32),
+      m_stripImage(m_stripBuffer.data(), kStripWidth, kStripHeight, kStripWidth, QImage::Format_Grayscale8)
 {
     m_image.fill(Qt::black);
 }
 
-void ClariusCast::replace(ClariusCast* cast)
+void ClariusCast::replace(ClariusCast *cast)
 {
-    ClariusCast* old = nullptr;
+    ClariusCast *old = nullptr;
     {
         QMutexLocker lock(&g_ownerLock);
         old = g_owner;
@@ -89,13 +74,13 @@ void ClariusCast::replace(ClariusCast* cast)
     delete old;
 }
 
-ClariusCast* ClariusCast::current()
+ClariusCast *ClariusCast::current()
 {
     QMutexLocker lock(&g_ownerLock);
     return g_owner;
 }
 
-void ClariusCast::post(QEvent* e)
+void ClariusCast::post(QEvent *e)
 {
     QMutexLocker lock(&g_ownerLock);
     if (g_owner)
@@ -104,7 +89,7 @@ void ClariusCast::post(QEvent* e)
         delete e;
 }
 
-void ClariusCast::connectProbe(const QString& ipAddress, const QString& port)
+void ClariusCast::connectProbe(const QString &ipAddress, const QString &port)
 {
     bool ok = false;
     const uint number = port.toUInt(&ok, 10);
@@ -129,33 +114,28 @@ void ClariusCast::isProbeConnected(int streamingPort, int imuPort)
     }
 }
 
-void ClariusCast::setError(const QString& text)
+void ClariusCast::setError(const QString &text)
 {
     if (text.contains(QLatin1String("user function error: Port is closed")))
         emit connectionLost();
     qDebug() << "Error:" << text;
 }
 
-bool ClariusCast::event(QEvent* e)
+bool ClariusCast::event(QEvent *e)
 {
     switch (static_cast<int>(e->type())) {
-    case event::Image::kType:
-        return onImage(*static_cast<event::Image*>(e));
-    case event::Spectrum::kType:
-        return onSpectrum(*static_cast<event::Spectrum*>(e));
+    case event::Image::kType: return onImage(*static_cast<event::Image *>(e));
+    case event::Spectrum::kType: return onSpectrum(*static_cast<event::Spectrum *>(e));
     case event::Freeze::kType:
-        m_frozen = static_cast<event::Freeze*>(e)->frozen;
+        m_frozen = static_cast<event::Freeze *>(e)->frozen;
         emit frozenStateChanged(m_frozen);
         return true;
-    case event::Error::kType:
-        setError(static_cast<event::Error*>(e)->text);
-        return true;
-    default:
-        return QObject::event(e);
+    case event::Error::kType: setError(static_cast<event::Error *>(e)->text); return true;
+    default: return QObject::event(e);
     }
 }
 
-bool ClariusCast::onImage(const event::Image& e)
+bool ClariusCast::onImage(const event::Image &e)
 {
     if (e.width == m_image.width() && e.height == m_image.height()) {
         bool shown = false;
@@ -178,8 +158,7 @@ bool ClariusCast::onImage(const event::Image& e)
         if (shown) {
             m_imageArrivalMs = e.arrivalMs;
             emit loadedImageAvailable(m_image.copy());
-        }
-        else
+        } else
             qDebug() << "Dropped an image that could not be read";
     }
     if (e.fps != m_fps) {
@@ -202,14 +181,14 @@ bool ClariusCast::onImage(const event::Image& e)
     return true;
 }
 
-bool ClariusCast::onSpectrum(const event::Spectrum& e)
+bool ClariusCast::onSpectrum(const event::Spectrum &e)
 {
     if (e.lines != kLinesPerPacket || e.samplesPerLine != kSamplesPerLine || e.bitsPerSample != 8
         || e.bytes.size() < kLinesPerPacket * kSamplesPerLine) {
         qDebug() << "Unexpected packet dimensions or bit depth";
         return false;
     }
-    const auto* samples = reinterpret_cast<const uchar*>(e.bytes.constData());
+    const auto *samples = reinterpret_cast<const uchar *>(e.bytes.constData());
     const int firstColumn = m_packetIndex * kLinesPerPacket;
     for (int i = 0; i < kLinesPerPacket; ++i)
         for (int j = 0; j < kSamplesPerLine; ++j)

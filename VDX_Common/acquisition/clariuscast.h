@@ -18,8 +18,8 @@ class Image : public QEvent
 {
 public:
     static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 1);
-    Image(QByteArray bytes, qint64 timeStamp, int width, int height, int bitsPerPixel, int byteSize,
-          double originY, double micronsPerPixel, int fps, QEvent::Type type = kType);
+    Image(QByteArray bytes, qint64 timeStamp, int width, int height, int bitsPerPixel, int byteSize, double originY,
+          double micronsPerPixel, int fps, QEvent::Type type = kType);
     QByteArray bytes;
     qint64 timeStamp;
     int width;
@@ -76,19 +76,19 @@ public:
     static constexpr int kSamplesPerLine = 128;
     static constexpr int kPacketsPerStrip = 56;
 
-    explicit ClariusCast(QObject* parent = nullptr);
+    explicit ClariusCast(QObject *parent = nullptr);
 
-    void connectProbe(const QString& ipAddress, const QString& port);
+    void connectProbe(const QString &ipAddress, const QString &port);
     Q_INVOKABLE void isProbeConnected(int streamingPort, int imuPort);
-    void setError(const QString& text);
-    bool event(QEvent* e) override;
+    void setError(const QString &text);
+    bool event(QEvent *e) override;
 
     // The process-wide owner the callbacks post to. `replace` deletes the
     // object held before; both run on the GUI thread.
-    static void replace(ClariusCast* cast);
-    static ClariusCast* current();
+    static void replace(ClariusCast *cast);
+    static ClariusCast *current();
     // Posts to the object held now (dropping `e` when there is none).
-    static void post(QEvent* e);
+    static void post(QEvent *e);
     // When the library handed over the picture loadedImageAvailable carries
     // now (vdx::frameclock milliseconds).
     double imageArrivalMs() const { return m_imageArrivalMs; }
@@ -104,8 +104,8 @@ signals:
     void calibrationChanged(double calibration);
 
 private:
-    bool onImage(const event::Image& e);
-    bool onSpectrum(const event::Spectrum& e);
+    bool onImage(const event::Image &e);
+    bool onSpectrum(const event::Spectrum &e);
 
     bool m_frozen = false;
     int m_fps = 0;

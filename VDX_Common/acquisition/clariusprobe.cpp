@@ -12,27 +12,35 @@
 
 namespace {
 
-enum UserFunction { Freeze = 1, GainDown = 6, GainUp = 7, BMode = 12, BPwMode = 16, Depth = 21,
-                    DynamicDown = 26, DynamicUp = 27 };
+enum UserFunction {
+    Freeze = 1,
+    GainDown = 6,
+    GainUp = 7,
+    BMode = 12,
+    BPwMode = 16,
+    Depth = 21,
+    DynamicDown = 26,
+    DynamicUp = 27
+};
 
-void onProcessedImage(const void* img, const CusProcessedImageInfo* nfo, int, const void*)
+void onProcessedImage(const void *img, const CusProcessedImageInfo *nfo, int, const void *)
 {
     if (!img || !nfo || nfo->imageSize < 0)
         return;
-    ClariusCast::post(new event::Image(
-        QByteArray(static_cast<const char*>(img), nfo->imageSize), nfo->tm, nfo->width, nfo->height,
-        nfo->bitsPerPixel, nfo->imageSize, nfo->originY, nfo->micronsPerPixel, static_cast<int>(nfo->fps)));
+    ClariusCast::post(new event::Image(QByteArray(static_cast<const char *>(img), nfo->imageSize), nfo->tm, nfo->width,
+                                       nfo->height, nfo->bitsPerPixel, nfo->imageSize, nfo->originY,
+                                       nfo->micronsPerPixel, static_cast<int>(nfo->fps)));
 }
 
-void onSpectralImage(const void* img, const CusSpectralImageInfo* nfo)
+void onSpectralImage(const void *img, const CusSpectralImageInfo *nfo)
 {
     if (!img || !nfo || nfo->lines < 0 || nfo->samples < 0 || nfo->bitsPerSample < 0)
         return;
     const qint64 size = qint64(nfo->lines) * nfo->samples * (nfo->bitsPerSample / 8);
     if (size > (1 << 24))
         return;
-    ClariusCast::post(new event::Spectrum(QByteArray(static_cast<const char*>(img), qsizetype(size)),
-                                          nfo->lines, nfo->samples, nfo->bitsPerSample, nfo->pw != 0));
+    ClariusCast::post(new event::Spectrum(QByteArray(static_cast<const char *>(img), qsizetype(size)), nfo->lines,
+                                          nfo->samples, nfo->bitsPerSample, nfo->pw != 0));
 }
 
 void onFreeze(int frozen)
@@ -40,7 +48,7 @@ void onFreeze(int frozen)
     ClariusCast::post(new event::Freeze(frozen != 0));
 }
 
-void onError(const char* msg)
+void onError(const char *msg)
 {
     ClariusCast::post(new event::Error(QString::fromUtf8(msg ? msg : "")));
 }
@@ -52,9 +60,8 @@ int userFunction(int code, double value = 0.0)
 
 } // namespace
 
-ClariusProbe::ClariusProbe(QObject* parent)
-    : Probe(parent)
-    , m_spectrumImage(ClariusCast::kStripWidth, ClariusCast::kStripHeight, QImage::Format_ARGB32)
+ClariusProbe::ClariusProbe(QObject *parent)
+    : Probe(parent), m_spectrumImage(ClariusCast::kStripWidth, ClariusCast::kStripHeight, QImage::Format_ARGB32)
 {
     m_spectrumImage.fill(Qt::black);
     m_imageWatchdog.setSingleShot(true);
@@ -76,11 +83,20 @@ ClariusProbe::~ClariusProbe()
     }
 }
 
-unsigned int ClariusProbe::videoFps() { return static_cast<unsigned int>(qMax(0, m_fps)); }
-QString ClariusProbe::getProbeName() { return QStringLiteral("CLARIUS"); }
-QString ClariusProbe::getProbeModel() { return m_probeModel; }
+unsigned int ClariusProbe::videoFps()
+{
+    return static_cast<unsigned int>(qMax(0, m_fps));
+}
+QString ClariusProbe::getProbeName()
+{
+    return QStringLiteral("CLARIUS");
+}
+QString ClariusProbe::getProbeModel()
+{
+    return m_probeModel;
+}
 
-bool ClariusProbe::readInfo(Info& info)
+bool ClariusProbe::readInfo(Info &info)
 {
     CusProbeInfo raw{};
     if (cusCastProbeInfo(&raw) != 0)
@@ -108,8 +124,8 @@ QString ClariusProbe::getProbeInfos()
     if (!readInfo(info))
         return QString();
     return QStringLiteral("Probe name: ") + m_probeModel + QStringLiteral("\nNumber of elements: ")
-        + QString::number(info.elements) + QStringLiteral("\nElement pitch: ") + QString::number(info.pitch)
-        + QStringLiteral("\nRadius in millimeters: ") + QString::number(info.radius);
+           + QString::number(info.elements) + QStringLiteral("\nElement pitch: ") + QString::number(info.pitch)
+           + QStringLiteral("\nRadius in millimeters: ") + QString::number(info.radius);
 }
 
 bool ClariusProbe::initialize()
@@ -189,7 +205,10 @@ bool ClariusProbe::freeze()
     return true;
 }
 
-bool ClariusProbe::isScanOn() { return m_scanOn; }
+bool ClariusProbe::isScanOn()
+{
+    return m_scanOn;
+}
 
 void ClariusProbe::connectProbe(QString ipAddress, QString port)
 {
@@ -197,47 +216,164 @@ void ClariusProbe::connectProbe(QString ipAddress, QString port)
         m_cast->connectProbe(ipAddress, port);
 }
 
-void ClariusProbe::toPixel(double, double, double&, double&) {}
-void ClariusProbe::toMM(double, double, double&, double&) {}
-FocalZoneInfo ClariusProbe::getFocalZoneInfo(int) { return FocalZoneInfo(); }
-bool ClariusProbe::getPowerRange(int&, int&, int&) { return false; }
-bool ClariusProbe::getGainRange(int&, int&, int&) { return false; }
-bool ClariusProbe::getDepthRange(int&, int&, int&) { return false; }
-bool ClariusProbe::getAngleRange(int&, int&, int&) { return false; }
-QList<int> ClariusProbe::getDepthValues() { return m_depthValues; }
-QList<int> ClariusProbe::getPowerValues() { return {}; }
-QList<int> ClariusProbe::getGainValues() { return {}; }
-QList<int> ClariusProbe::getDynamicValues() { return {}; }
-QList<int> ClariusProbe::getFrequencyValues() { return {}; }
-QList<int> ClariusProbe::getFrameAveragingValues() { return {}; }
-QStringList ClariusProbe::getFocusValues() { return {}; }
-QStringList ClariusProbe::getImageResolutions() { return {}; }
-int ClariusProbe::getPowerValue() { return -1; }
-int ClariusProbe::getGainValue() { return -1; }
-int ClariusProbe::getDepthValue() { return static_cast<int>(m_depth); }
-int ClariusProbe::getDynamicValue() { return -1; }
-int ClariusProbe::getFrequencyValue() { return -1; }
-int ClariusProbe::getFocusPointIndex() { return -1; }
-int ClariusProbe::getFrameAveragingValue() { return -1; }
-int ClariusProbe::getAngleValue() { return -1; }
-int ClariusProbe::getImageResolutionIdx() { return -1; }
-int ClariusProbe::getNumFocusPoints() { return -1; }
-int ClariusProbe::getNumTgcPoints() { return -1; }
-int ClariusProbe::getTgcValue(int) { return -1; }
-int ClariusProbe::getTgcPointDepth(int) { return -1; }
-int ClariusProbe::getZeroOfYScale() { return -1; }
-double ClariusProbe::getRealDepthValue() { return m_depth; }
-double ClariusProbe::getRealCalibrationValue() { return m_calibration; }
-bool ClariusProbe::setTgcValue(int, int) { return false; }
-bool ClariusProbe::getTgcRange(int&, int&, int&) { return false; }
-bool ClariusProbe::setPowerValue(int) { return false; }
-bool ClariusProbe::setFrequencyValue(int) { return false; }
-bool ClariusProbe::setFocusPointIndex(int) { return false; }
-bool ClariusProbe::setFrameAveragingValue(int) { return false; }
-bool ClariusProbe::setAngleValue(int) { return false; }
-bool ClariusProbe::setImageResolution(int) { return false; }
-bool ClariusProbe::hasCFM() { return false; }
-bool ClariusProbe::isPWMode() { return m_pwMode; }
+void ClariusProbe::toPixel(double, double, double &, double &) {}
+void ClariusProbe::toMM(double, double, double &, double &) {}
+FocalZoneInfo ClariusProbe::getFocalZoneInfo(int)
+{
+    return FocalZoneInfo();
+}
+bool ClariusProbe::getPowerRange(int &, int &, int &)
+{
+    return false;
+}
+bool ClariusProbe::getGainRange(int &, int &, int &)
+{
+    return false;
+}
+bool ClariusProbe::getDepthRange(int &, int &, int &)
+{
+    return false;
+}
+bool ClariusProbe::getAngleRange(int &, int &, int &)
+{
+    return false;
+}
+QList<int> ClariusProbe::getDepthValues()
+{
+    return m_depthValues;
+}
+QList<int> ClariusProbe::getPowerValues()
+{
+    return {};
+}
+QList<int> ClariusProbe::getGainValues()
+{
+    return {};
+}
+QList<int> ClariusProbe::getDynamicValues()
+{
+    return {};
+}
+QList<int> ClariusProbe::getFrequencyValues()
+{
+    return {};
+}
+QList<int> ClariusProbe::getFrameAveragingValues()
+{
+    return {};
+}
+QStringList ClariusProbe::getFocusValues()
+{
+    return {};
+}
+QStringList ClariusProbe::getImageResolutions()
+{
+    return {};
+}
+int ClariusProbe::getPowerValue()
+{
+    return -1;
+}
+int ClariusProbe::getGainValue()
+{
+    return -1;
+}
+int ClariusProbe::getDepthValue()
+{
+    return static_cast<int>(m_depth);
+}
+int ClariusProbe::getDynamicValue()
+{
+    return -1;
+}
+int ClariusProbe::getFrequencyValue()
+{
+    return -1;
+}
+int ClariusProbe::getFocusPointIndex()
+{
+    return -1;
+}
+int ClariusProbe::getFrameAveragingValue()
+{
+    return -1;
+}
+int ClariusProbe::getAngleValue()
+{
+    return -1;
+}
+int ClariusProbe::getImageResolutionIdx()
+{
+    return -1;
+}
+int ClariusProbe::getNumFocusPoints()
+{
+    return -1;
+}
+int ClariusProbe::getNumTgcPoints()
+{
+    return -1;
+}
+int ClariusProbe::getTgcValue(int)
+{
+    return -1;
+}
+int ClariusProbe::getTgcPointDepth(int)
+{
+    return -1;
+}
+int ClariusProbe::getZeroOfYScale()
+{
+    return -1;
+}
+double ClariusProbe::getRealDepthValue()
+{
+    return m_depth;
+}
+double ClariusProbe::getRealCalibrationValue()
+{
+    return m_calibration;
+}
+bool ClariusProbe::setTgcValue(int, int)
+{
+    return false;
+}
+bool ClariusProbe::getTgcRange(int &, int &, int &)
+{
+    return false;
+}
+bool ClariusProbe::setPowerValue(int)
+{
+    return false;
+}
+bool ClariusProbe::setFrequencyValue(int)
+{
+    return false;
+}
+bool ClariusProbe::setFocusPointIndex(int)
+{
+    return false;
+}
+bool ClariusProbe::setFrameAveragingValue(int)
+{
+    return false;
+}
+bool ClariusProbe::setAngleValue(int)
+{
+    return false;
+}
+bool ClariusProbe::setImageResolution(int)
+{
+    return false;
+}
+bool ClariusProbe::hasCFM()
+{
+    return false;
+}
+bool ClariusProbe::isPWMode()
+{
+    return m_pwMode;
+}
 
 bool ClariusProbe::setGainValue(int val)
 {
@@ -299,7 +435,10 @@ bool ClariusProbe::setBaseline(int value)
     return true;
 }
 
-int ClariusProbe::getBaseline() { return static_cast<int>(m_baseline); }
+int ClariusProbe::getBaseline()
+{
+    return static_cast<int>(m_baseline);
+}
 
 void ClariusProbe::announceMode()
 {
@@ -369,7 +508,10 @@ void ClariusProbe::onFrozenStateChanged(bool frozen)
     emit scanStateChanged();
 }
 
-void ClariusProbe::onFpsChanged(int fps) { m_fps = fps; }
+void ClariusProbe::onFpsChanged(int fps)
+{
+    m_fps = fps;
+}
 
 void ClariusProbe::onDepthChanged(double depth)
 {

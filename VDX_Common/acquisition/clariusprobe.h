@@ -18,7 +18,7 @@ public:
     static constexpr int kSpectrumTimeoutMs = 1000;
     static constexpr int kFirewallCheckMs = 2000;
 
-    explicit ClariusProbe(QObject* parent = nullptr);
+    explicit ClariusProbe(QObject *parent = nullptr);
     ~ClariusProbe() override;
 
     // The strip as shown: rotated down by the baseline.
@@ -34,12 +34,12 @@ public:
     bool freeze() override;
     bool isScanOn() override;
     void connectProbe(QString ipAddress, QString port) override;
-    void toPixel(double x, double y, double& px, double& py) override;
-    void toMM(double x, double y, double& mx, double& my) override;
-    bool getPowerRange(int& min, int& max, int& step) override;
-    bool getGainRange(int& min, int& max, int& step) override;
-    bool getDepthRange(int& min, int& max, int& step) override;
-    bool getAngleRange(int& min, int& max, int& step) override;
+    void toPixel(double x, double y, double &px, double &py) override;
+    void toMM(double x, double y, double &mx, double &my) override;
+    bool getPowerRange(int &min, int &max, int &step) override;
+    bool getGainRange(int &min, int &max, int &step) override;
+    bool getDepthRange(int &min, int &max, int &step) override;
+    bool getAngleRange(int &min, int &max, int &step) override;
     QList<int> getDepthValues() override;
     QList<int> getPowerValues() override;
     QList<int> getGainValues() override;
@@ -65,7 +65,7 @@ public:
     int getTgcValue(int iPoint) override;
     int getTgcPointDepth(int iPoint) override;
     bool setTgcValue(int iPoint, int value) override;
-    bool getTgcRange(int& min, int& max, int& step) override;
+    bool getTgcRange(int &min, int &max, int &step) override;
     bool setPowerValue(int val) override;
     bool setGainValue(int val) override;
     bool setDepthValue(int val) override;
@@ -105,9 +105,9 @@ private:
         int pitch = 0;
         int radius = 0;
     };
-    bool readInfo(Info& info);
+    bool readInfo(Info &info);
 
-    ClariusCast* m_cast = nullptr;
+    ClariusCast *m_cast = nullptr;
     bool m_scanOn = false;
     bool m_awaitingFirstImage = false;
     int m_lastFps = 0;

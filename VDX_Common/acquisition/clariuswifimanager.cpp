@@ -23,7 +23,7 @@ struct ScanGate
 {
     QMutex lock;
     QWaitCondition wake;
-    ClariusWifiManager* manager = nullptr;
+    ClariusWifiManager *manager = nullptr;
 };
 
 } // namespace vdx::wifi
@@ -49,12 +49,12 @@ struct Release
 
 // Runs `slot` of the manager on its thread and waits for it; false when the
 // manager is gone.
-bool callManager(const std::shared_ptr<ScanGate>& gate, void (ClariusWifiManager::*slot)())
+bool callManager(const std::shared_ptr<ScanGate> &gate, void (ClariusWifiManager::*slot)())
 {
     auto done = std::make_shared<QSemaphore>();
     {
         QMutexLocker lock(&gate->lock);
-        ClariusWifiManager* manager = gate->manager;
+        ClariusWifiManager *manager = gate->manager;
         if (!manager)
             return false;
         auto release = std::make_shared<Release>(done);
@@ -66,7 +66,7 @@ bool callManager(const std::shared_ptr<ScanGate>& gate, void (ClariusWifiManager
     return gate->manager != nullptr;
 }
 
-void scanTask(const std::shared_ptr<ScanGate>& gate)
+void scanTask(const std::shared_ptr<ScanGate> &gate)
 {
     if (!callManager(gate, &ClariusWifiManager::disconnectFromNetwork))
         return;
@@ -81,17 +81,15 @@ void scanTask(const std::shared_ptr<ScanGate>& gate)
     callManager(gate, &ClariusWifiManager::scanNetworks);
 }
 
-QString quoted(const QString& key, const QString& value)
+QString quoted(const QString &key, const QString &value)
 {
     return key + QStringLiteral("=\"") + value + QLatin1Char('"');
 }
 
 } // namespace
 
-ClariusWifiManager::ClariusWifiManager(QObject* parent)
-    : QObject(parent)
-    , m_scanWatcher(new QFutureWatcher<void>(this))
-    , m_gate(std::make_shared<ScanGate>())
+ClariusWifiManager::ClariusWifiManager(QObject *parent)
+    : QObject(parent), m_scanWatcher(new QFutureWatcher<void>(this)), m_gate(std::make_shared<ScanGate>())
 {
     m_gate->manager = this;
     m_autoScanTimer.setInterval(kAutoScanMs);
@@ -109,12 +107,12 @@ ClariusWifiManager::~ClariusWifiManager()
     m_gate->wake.wakeAll();
 }
 
-bool ClariusWifiManager::isProbeNetwork(const QString& name)
+bool ClariusWifiManager::isProbeNetwork(const QString &name)
 {
     return name.startsWith(QLatin1String("DIRECT-")) && name.contains(QLatin1String("HD3"));
 }
 
-QStringList ClariusWifiManager::networkNames(const QString& listing)
+QStringList ClariusWifiManager::networkNames(const QString &listing)
 {
     static const QRegularExpression ssid(QStringLiteral("SSID \\d+ : (.+)"));
     QStringList names;
@@ -127,11 +125,11 @@ QStringList ClariusWifiManager::networkNames(const QString& listing)
     return names;
 }
 
-QString ClariusWifiManager::adapterName(const QString& listing)
+QString ClariusWifiManager::adapterName(const QString &listing)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList lines = listing.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
+    for (const QString &line : lines) {
         if (!line.contains(QLatin1String("Connected")) || !line.contains(QLatin1String("Dedicated")))
             continue;
         const QStringList parts = line.split(blanks, Qt::SkipEmptyParts);
@@ -140,11 +138,11 @@ QString ClariusWifiManager::adapterName(const QString& listing)
     return QString();
 }
 
-QByteArray ClariusWifiManager::profileDocument(const QString& network, const QString& key)
+QByteArray ClariusWifiManager::profileDocument(const QString &network, const QString &key)
 {
     // Every XML special character becomes its entity, so that the document
     // keeps its shape whatever the name or the key hold.
-    const auto text = [](const QString& value) {
+    const auto text = [](const QString &value) {
         QString out;
         out.reserve(value.size());
         for (const QChar c : value) {
@@ -172,7 +170,7 @@ QByteArray ClariusWifiManager::profileDocument(const QString& network, const QSt
     return doc.toUtf8();
 }
 
-ClariusWifiManager::Output ClariusWifiManager::run(QProcess& process, const QStringList& arguments)
+ClariusWifiManager::Output ClariusWifiManager::run(QProcess &process, const QStringList &arguments)
 {
     // A command left running past its time limit would keep the next one
     // from starting and leave its stale output to be judged: end it first.
@@ -197,7 +195,7 @@ ClariusWifiManager::Output ClariusWifiManager::run(QProcess& process, const QStr
     return result;
 }
 
-bool ClariusWifiManager::safeNetworkName(const QString& network) const
+bool ClariusWifiManager::safeNetworkName(const QString &network) const
 {
     // The name goes into a command argument and a profile: a quote would end
     // the argument's value early, a control character has no place in a
@@ -205,7 +203,7 @@ bool ClariusWifiManager::safeNetworkName(const QString& network) const
     bool plain = isProbeNetwork(network);
     for (const QChar c : network)
         plain = plain && c != QLatin1Char('"') && !c.isNonCharacter() && c.category() != QChar::Other_Control
-            && c.category() != QChar::Other_Format;
+                && c.category() != QChar::Other_Format;
     if (!plain)
         qDebug() << "Refused a network name that is not a probe network:" << network;
     return plain;
@@ -214,15 +212,16 @@ bool ClariusWifiManager::safeNetworkName(const QString& network) const
 bool ClariusWifiManager::isConnectedToProbe()
 {
     static const QRegularExpression ssid(QStringLiteral("SSID *: (.+)"));
-    const Output o = run(m_queryProcess, {QStringLiteral("wlan"), QStringLiteral("show"), QStringLiteral("interfaces")});
+    const Output o =
+        run(m_queryProcess, {QStringLiteral("wlan"), QStringLiteral("show"), QStringLiteral("interfaces")});
     const QRegularExpressionMatch m = ssid.match(o.out);
     return m.hasMatch() && isProbeNetwork(m.captured(1).trimmed());
 }
 
 QString ClariusWifiManager::getWiFiInterfaceName()
 {
-    return adapterName(run(m_queryProcess, {QStringLiteral("interface"), QStringLiteral("show"),
-                                            QStringLiteral("interface")}).out);
+    return adapterName(
+        run(m_queryProcess, {QStringLiteral("interface"), QStringLiteral("show"), QStringLiteral("interface")}).out);
 }
 
 void ClariusWifiManager::autoScanNetworks()
@@ -253,7 +252,7 @@ void ClariusWifiManager::scanNetworks()
     m_directWifiNetworks.clear();
     const Output o = run(m_scanProcess, {QStringLiteral("wlan"), QStringLiteral("show"), QStringLiteral("networks")});
     const QStringList names = networkNames(o.out);
-    for (const QString& name : names)
+    for (const QString &name : names)
         if (isProbeNetwork(name))
             m_scanResult << name;
 }
@@ -266,7 +265,7 @@ void ClariusWifiManager::published()
     emit wifiNetworksChanged();
 }
 
-bool ClariusWifiManager::checkSavedPassword(const QString& network)
+bool ClariusWifiManager::checkSavedPassword(const QString &network)
 {
     stopAutoScanningNetworks();
     if (!safeNetworkName(network))
@@ -281,7 +280,7 @@ bool ClariusWifiManager::checkSavedPassword(const QString& network)
     return o.out.trimmed().contains(kKeyPresent);
 }
 
-bool ClariusWifiManager::addProfile(const QString& network, const QString& key)
+bool ClariusWifiManager::addProfile(const QString &network, const QString &key)
 {
     // A folder of our own under the temporary folder (only we may enter it)
     // and a file only we may read; both go whatever the tool answered.
@@ -306,7 +305,7 @@ bool ClariusWifiManager::addProfile(const QString& network, const QString& key)
     return true;
 }
 
-bool ClariusWifiManager::connectToNetwork(const QString& network, const QString& password)
+bool ClariusWifiManager::connectToNetwork(const QString &network, const QString &password)
 {
     if (!safeNetworkName(network))
         return false;
@@ -314,8 +313,8 @@ bool ClariusWifiManager::connectToNetwork(const QString& network, const QString&
         autoScanNetworks();
         return false;
     }
-    const Output o = run(m_queryProcess, {QStringLiteral("wlan"), QStringLiteral("connect"),
-                                          quoted(QStringLiteral("name"), network)});
+    const Output o = run(m_queryProcess,
+                         {QStringLiteral("wlan"), QStringLiteral("connect"), quoted(QStringLiteral("name"), network)});
     if (o.out.trimmed() == kJoined && o.err.trimmed().isEmpty()) {
         qDebug().noquote() << "Successfully connected to network:" << network;
         return true;

@@ -27,22 +27,22 @@ class VDX_COMMON_EXPORT ClariusWifiManager : public QObject
     Q_PROPERTY(QStringList directWifiNetworks READ directWifiNetworks NOTIFY wifiNetworksChanged)
 
 public:
-    explicit ClariusWifiManager(QObject* parent = nullptr);
+    explicit ClariusWifiManager(QObject *parent = nullptr);
     ~ClariusWifiManager() override;
 
     QStringList directWifiNetworks() const { return m_directWifiNetworks; }
 
     // A wireless probe's network: its name starts with "DIRECT-" and holds
     // "HD3" (both as written).
-    static bool isProbeNetwork(const QString& name);
+    static bool isProbeNetwork(const QString &name);
     // Network names of a listing of the visible networks, in order, probe
     // networks or not.
-    static QStringList networkNames(const QString& listing);
+    static QStringList networkNames(const QString &listing);
     // The adapter of a listing of the interfaces: the fourth column of the
     // first line that is connected and dedicated, else empty.
-    static QString adapterName(const QString& listing);
+    static QString adapterName(const QString &listing);
     // The WLAN profile document for joining `network` with `key`.
-    static QByteArray profileDocument(const QString& network, const QString& key);
+    static QByteArray profileDocument(const QString &network, const QString &key);
 
 public slots:
     bool isConnectedToProbe();
@@ -51,8 +51,8 @@ public slots:
     void stopAutoScanningNetworks();
     void disconnectFromNetwork();
     void scanNetworks();
-    bool checkSavedPassword(const QString& network);
-    bool connectToNetwork(const QString& network, const QString& password = QString());
+    bool checkSavedPassword(const QString &network);
+    bool connectToNetwork(const QString &network, const QString &password = QString());
 
 signals:
     void wifiNetworksChanged();
@@ -64,13 +64,13 @@ private:
         QString out;
         QString err;
     };
-    Output run(QProcess& process, const QStringList& arguments);
-    bool safeNetworkName(const QString& network) const;
-    bool addProfile(const QString& network, const QString& key);
+    Output run(QProcess &process, const QStringList &arguments);
+    bool safeNetworkName(const QString &network) const;
+    bool addProfile(const QString &network, const QString &key);
     void published();
 
     QTimer m_autoScanTimer;
-    QFutureWatcher<void>* m_scanWatcher = nullptr;
+    QFutureWatcher<void> *m_scanWatcher = nullptr;
     QStringList m_scanResult;
     QStringList m_directWifiNetworks;
     QProcess m_queryProcess;

@@ -9,13 +9,13 @@ namespace vdx::frameclock {
 
 namespace {
 
-QMutex& sourceLock()
+QMutex &sourceLock()
 {
     static QMutex lock;
     return lock;
 }
 
-std::function<double()>& source()
+std::function<double()> &source()
 {
     static std::function<double()> s;
     return s;

@@ -2,7 +2,7 @@
 
 #include <QtCore/QDebug>
 
-GrabberDevice::GrabberDevice(QObject* /*parent*/) : QObject(nullptr) {}
+GrabberDevice::GrabberDevice(QObject * /*parent*/) : QObject(nullptr) {}
 
 GrabberDevice::~GrabberDevice() = default;
 
@@ -34,7 +34,7 @@ void GrabberDevice::setfpsDecimator(int decimator)
     emit fpsDecimatorChanged();
 }
 
-void GrabberDevice::setFrameSize(const QSize& size)
+void GrabberDevice::setFrameSize(const QSize &size)
 {
     if (size == m_frameSize)
         return;
@@ -42,7 +42,7 @@ void GrabberDevice::setFrameSize(const QSize& size)
     emit frameSizeChanged();
 }
 
-void GrabberDevice::setPixelFormat(const QString& format)
+void GrabberDevice::setPixelFormat(const QString &format)
 {
     if (format == m_pixelFormat)
         return;
@@ -50,7 +50,7 @@ void GrabberDevice::setPixelFormat(const QString& format)
     emit pixelFormatChanged();
 }
 
-void GrabberDevice::setOptionsForDevice(QHash<QString, QVariant>& options) const
+void GrabberDevice::setOptionsForDevice(QHash<QString, QVariant> &options) const
 {
     if (m_frameSize.width() != -1)
         options.insert(QStringLiteral("video_size"),

@@ -30,15 +30,15 @@ class VDX_COMMON_EXPORT GrabberDevice : public QObject
 public:
     // Descriptors have no parent: their owner (the grabber manager) takes
     // them over on its own thread.
-    explicit GrabberDevice(QObject* parent = nullptr);
+    explicit GrabberDevice(QObject *parent = nullptr);
     ~GrabberDevice() override;
 
     QString getName() const { return m_name; }
-    void setName(const QString& name) { m_name = name; }
+    void setName(const QString &name) { m_name = name; }
     QString getFriendlyName() const { return m_friendlyName; }
-    void setFriendlyName(const QString& name) { m_friendlyName = name; }
+    void setFriendlyName(const QString &name) { m_friendlyName = name; }
     QString id() const { return m_id; }
-    void setId(const QString& id) { m_id = id; }
+    void setId(const QString &id) { m_id = id; }
     // The media kit's address of the device.
     virtual QString getSource() const;
 
@@ -47,12 +47,12 @@ public:
     int fpsDecimator() const { return m_fpsDecimator; }
     void setfpsDecimator(int decimator);
     QSize frameSize() const { return m_frameSize; }
-    void setFrameSize(const QSize& size);
+    void setFrameSize(const QSize &size);
     QString pixelFormat() const { return m_pixelFormat; }
-    void setPixelFormat(const QString& format);
+    void setPixelFormat(const QString &format);
 
     // Adds the capture options of the configuration (replacing earlier ones).
-    void setOptionsForDevice(QHash<QString, QVariant>& options) const;
+    void setOptionsForDevice(QHash<QString, QVariant> &options) const;
 
     Q_INVOKABLE bool keepAspectRatio() const { return m_keepAspectRatio; }
     Q_INVOKABLE bool alreadyResized() const { return m_forcedFrameSize.width() != -1; }
@@ -60,7 +60,7 @@ public:
     Q_INVOKABLE void setForcedFrameSize(QSize size) { m_forcedFrameSize = size; }
 
     // A device-like surface the player never needs: the kit reads the device.
-    QIODevice* getIODevice() const { return nullptr; }
+    QIODevice *getIODevice() const { return nullptr; }
     bool open() { return true; }
     bool close() { return true; }
     void play() {}

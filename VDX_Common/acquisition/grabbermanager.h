@@ -25,10 +25,7 @@ struct VDX_COMMON_EXPORT GrabberDeviceSupportInfo
     bool pixelFormatSupported = false;
     bool formatSupported = false;
 
-    bool supported() const
-    {
-        return sizeSupported && frameRateSupported && pixelFormatSupported && formatSupported;
-    }
+    bool supported() const { return sizeSupported && frameRateSupported && pixelFormatSupported && formatSupported; }
 };
 
 namespace vdx {
@@ -63,40 +60,39 @@ class VDX_COMMON_EXPORT GrabberManager : public QObject
     QML_ANONYMOUS
 public:
     using DeviceLister = std::function<QList<vdx::CaptureDeviceRecord>()>;
-    using ConfigLookup = std::function<QVariant(const QString&)>;
+    using ConfigLookup = std::function<QVariant(const QString &)>;
 
-    explicit GrabberManager(QObject* parent = nullptr);
+    explicit GrabberManager(QObject *parent = nullptr);
     ~GrabberManager() override;
 
     // Starts an enumeration unless one is running; devicesReady follows.
     Q_INVOKABLE void getAvailableDevices();
     Q_INVOKABLE bool isDeviceAvailable(QString deviceID);
-    QList<GrabberDevice*> devices() const { return m_devices; }
+    QList<GrabberDevice *> devices() const { return m_devices; }
 
     // Where the devices and the configuration come from (Qt Multimedia's
     // camera list and the configuration map unless set).
     void setDeviceLister(DeviceLister lister) { m_lister = std::move(lister); }
     void setConfigLookup(ConfigLookup lookup) { m_config = std::move(lookup); }
 
-    static GrabberDeviceSupportInfo checkGrabberDeviceSupport(const GrabberDevice* device,
-                                                              const QCameraDevice& camera);
-    static GrabberDeviceSupportInfo checkGrabberDeviceSupport(const GrabberDevice* device,
-                                                              const QList<vdx::CaptureFormat>& formats);
-    static bool frameRateMatches(const QCameraFormat& format, double frameRate);
-    static bool frameRateMatches(const vdx::CaptureFormat& format, double frameRate);
-    static bool frameSizeMatches(const QCameraFormat& format, const QSize& size);
-    static bool frameSizeMatches(const vdx::CaptureFormat& format, const QSize& size);
-    static bool pixelFormatMatches(const QCameraFormat& format, const QString& pixelFormat);
-    static bool pixelFormatMatches(const vdx::CaptureFormat& format, const QString& pixelFormat);
+    static GrabberDeviceSupportInfo checkGrabberDeviceSupport(const GrabberDevice *device, const QCameraDevice &camera);
+    static GrabberDeviceSupportInfo checkGrabberDeviceSupport(const GrabberDevice *device,
+                                                              const QList<vdx::CaptureFormat> &formats);
+    static bool frameRateMatches(const QCameraFormat &format, double frameRate);
+    static bool frameRateMatches(const vdx::CaptureFormat &format, double frameRate);
+    static bool frameSizeMatches(const QCameraFormat &format, const QSize &size);
+    static bool frameSizeMatches(const vdx::CaptureFormat &format, const QSize &size);
+    static bool pixelFormatMatches(const QCameraFormat &format, const QString &pixelFormat);
+    static bool pixelFormatMatches(const vdx::CaptureFormat &format, const QString &pixelFormat);
     static QString getNormalizedPixelFormatName(QString name);
-    static QList<QString> getCameraFormatsDescription(const QCameraDevice& camera);
-    static QList<QString> getCameraFormatsDescription(const QList<vdx::CaptureFormat>& formats);
+    static QList<QString> getCameraFormatsDescription(const QCameraDevice &camera);
+    static QList<QString> getCameraFormatsDescription(const QList<vdx::CaptureFormat> &formats);
 
-    static vdx::CaptureDeviceRecord record(const QCameraDevice& camera);
+    static vdx::CaptureDeviceRecord record(const QCameraDevice &camera);
     // The descriptors of the supported devices, in list order, created on the
     // calling thread.
-    static QList<GrabberDevice*> describeDevices(const QList<vdx::CaptureDeviceRecord>& cameras,
-                                                 const ConfigLookup& config);
+    static QList<GrabberDevice *> describeDevices(const QList<vdx::CaptureDeviceRecord> &cameras,
+                                                  const ConfigLookup &config);
 
 signals:
     void devicesReady(QVariantList devices);
@@ -104,8 +100,8 @@ signals:
 private:
     void enumerationFinished();
 
-    QList<GrabberDevice*> m_devices;
-    QList<GrabberDevice*> m_found;
+    QList<GrabberDevice *> m_devices;
+    QList<GrabberDevice *> m_found;
     QFutureWatcher<void> m_watcher;
     DeviceLister m_lister;
     ConfigLookup m_config;
@@ -114,5 +110,5 @@ private:
 namespace vdx {
 // The library's one grabber manager (made on first use, owned by the
 // application object), which QML sees as "GrabberManager".
-VDX_COMMON_EXPORT GrabberManager* grabberManager();
+VDX_COMMON_EXPORT GrabberManager *grabberManager();
 } // namespace vdx

@@ -20,16 +20,14 @@ constexpr int kPauseMs = 200;
 std::atomic<int> g_reportThreshold{0};
 std::atomic<std::chrono::steady_clock::rep> g_lastReport{0};
 
-QList<int> toList(const std::vector<int>& values)
+QList<int> toList(const std::vector<int> &values)
 {
     return QList<int>(values.begin(), values.end());
 }
 
 } // namespace
 
-IntersonProbe::IntersonProbe(QObject* parent)
-    : Probe(parent)
-    , m_container(std::make_unique<interson::Container>())
+IntersonProbe::IntersonProbe(QObject *parent) : Probe(parent), m_container(std::make_unique<interson::Container>())
 {
     m_imageContext.container = m_container.get();
     m_imageContext.driver = this;
@@ -68,7 +66,7 @@ bool IntersonProbe::initialize()
         return false;
     }
     qDebug() << "Found probes:";
-    for (const std::string& name : names)
+    for (const std::string &name : names)
         qDebug().noquote() << QString::fromStdString(name);
     qDebug() << "-------------";
 
@@ -259,10 +257,10 @@ bool IntersonProbe::isScanOn()
     return m_container->GetScanOn();
 }
 
-void IntersonProbe::pasteIntoImage(unsigned char* raw, void* context)
+void IntersonProbe::pasteIntoImage(unsigned char *raw, void *context)
 {
-    auto* ctx = static_cast<ImageContext*>(context);
-    IntersonProbe* driver = ctx->driver;
+    auto *ctx = static_cast<ImageContext *>(context);
+    IntersonProbe *driver = ctx->driver;
     // A rebuild holds the lock: the frame is dropped, never waited for, and
     // counted. The image is shared with the frames waiting for the screen;
     // bits() gives this frame pixels of its own.
@@ -284,14 +282,14 @@ void IntersonProbe::pasteIntoImage(unsigned char* raw, void* context)
     }
 }
 
-void IntersonProbe::rfImage(unsigned char*, void* context)
+void IntersonProbe::rfImage(unsigned char *, void *context)
 {
-    emit static_cast<RfContext*>(context)->driver->imageChanged();
+    emit static_cast<RfContext *>(context)->driver->imageChanged();
 }
 
-void IntersonProbe::hardButton(void* context)
+void IntersonProbe::hardButton(void *context)
 {
-    auto* driver = static_cast<IntersonProbe*>(context);
+    auto *driver = static_cast<IntersonProbe *>(context);
     QMetaObject::invokeMethod(driver, &IntersonProbe::toggleScan, Qt::QueuedConnection);
 }
 

@@ -20,7 +20,7 @@ class VDX_COMMON_EXPORT IntersonProbe : public Probe
     Q_OBJECT
 
 public:
-    explicit IntersonProbe(QObject* parent = nullptr);
+    explicit IntersonProbe(QObject *parent = nullptr);
     ~IntersonProbe() override;
 
     unsigned int videoFps() override;
@@ -33,12 +33,12 @@ public:
     bool freeze() override;
     bool isScanOn() override;
     void connectProbe(QString ipAddress, QString port) override;
-    void toPixel(double x, double y, double& px, double& py) override;
-    void toMM(double x, double y, double& mx, double& my) override;
-    bool getPowerRange(int& min, int& max, int& step) override;
-    bool getGainRange(int& min, int& max, int& step) override;
-    bool getDepthRange(int& min, int& max, int& step) override;
-    bool getAngleRange(int& min, int& max, int& step) override;
+    void toPixel(double x, double y, double &px, double &py) override;
+    void toMM(double x, double y, double &mx, double &my) override;
+    bool getPowerRange(int &min, int &max, int &step) override;
+    bool getGainRange(int &min, int &max, int &step) override;
+    bool getDepthRange(int &min, int &max, int &step) override;
+    bool getAngleRange(int &min, int &max, int &step) override;
     QList<int> getDepthValues() override;
     QList<int> getPowerValues() override;
     QList<int> getGainValues() override;
@@ -64,7 +64,7 @@ public:
     int getTgcValue(int iPoint) override;
     int getTgcPointDepth(int iPoint) override;
     bool setTgcValue(int iPoint, int value) override;
-    bool getTgcRange(int& min, int& max, int& step) override;
+    bool getTgcRange(int &min, int &max, int &step) override;
     bool setPowerValue(int val) override;
     bool setGainValue(int val) override;
     bool setDepthValue(int val) override;
@@ -78,25 +78,25 @@ public:
     bool hasCFM() override;
     bool isCFMEnabled() override;
     bool enableCFM(bool bEnable) override;
-    bool getCfmPowerRange(int& min, int& max, int& step) override;
+    bool getCfmPowerRange(int &min, int &max, int &step) override;
     int getCfmPowerValue() override;
     bool setCfmPowerValue(int val) override;
-    bool getCfmGainRange(int& min, int& max, int& step) override;
+    bool getCfmGainRange(int &min, int &max, int &step) override;
     int getCfmGainValue() override;
     bool setCfmGainValue(int val) override;
 
     // What the SDK's callbacks get back with each frame.
     struct ImageContext
     {
-        interson::Container* container = nullptr;
-        IntersonProbe* driver = nullptr;
-        QImage* image = nullptr;
+        interson::Container *container = nullptr;
+        IntersonProbe *driver = nullptr;
+        QImage *image = nullptr;
         std::atomic<int> frames{0};
     };
     struct RfContext
     {
-        interson::Container* container = nullptr;
-        IntersonProbe* driver = nullptr;
+        interson::Container *container = nullptr;
+        IntersonProbe *driver = nullptr;
     };
 
 private:
@@ -104,9 +104,9 @@ private:
     bool startThreadScan();
     void blankImage();
     double mmPerPixel();
-    static void pasteIntoImage(unsigned char* raw, void* context);
-    static void rfImage(unsigned char* raw, void* context);
-    static void hardButton(void* context);
+    static void pasteIntoImage(unsigned char *raw, void *context);
+    static void rfImage(unsigned char *raw, void *context);
+    static void hardButton(void *context);
     void toggleScan();
 
     std::unique_ptr<interson::HWControls> m_hw;

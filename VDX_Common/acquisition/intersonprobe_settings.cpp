@@ -16,12 +16,12 @@ namespace {
 constexpr int kPauseMs = 200;
 
 // The last index of `value` in `values`, or -1.
-int lastIndexOf(const QList<int>& values, int value)
+int lastIndexOf(const QList<int> &values, int value)
 {
     return static_cast<int>(values.lastIndexOf(value));
 }
 
-void firstLastStep(const QList<int>& values, int& min, int& max, int& step)
+void firstLastStep(const QList<int> &values, int &min, int &max, int &step)
 {
     min = values.isEmpty() ? 0 : values.first();
     max = values.isEmpty() ? 0 : values.last();
@@ -50,9 +50,9 @@ QString IntersonProbe::getProbeInfos()
     if (!m_hw)
         return QString();
     return QStringLiteral("Probe name: ") + m_probeModel + QStringLiteral("\nFrame rate: ")
-        + QString::number(m_hw->GetProbeFrameRate()) + QStringLiteral("\nSerial number: ")
-        + QString::fromStdString(m_hw->GetProbeSerialNumber()) + QStringLiteral("\nFPGA Version: ")
-        + QString::fromStdString(m_hw->ReadFPGAVersion());
+           + QString::number(m_hw->GetProbeFrameRate()) + QStringLiteral("\nSerial number: ")
+           + QString::fromStdString(m_hw->GetProbeSerialNumber()) + QStringLiteral("\nFPGA Version: ")
+           + QString::fromStdString(m_hw->ReadFPGAVersion());
 }
 
 QString IntersonProbe::getProbeModel()
@@ -60,16 +60,14 @@ QString IntersonProbe::getProbeModel()
     return m_probeModel;
 }
 
-void IntersonProbe::connectProbe(QString, QString)
-{
-}
+void IntersonProbe::connectProbe(QString, QString) {}
 
 double IntersonProbe::mmPerPixel()
 {
     return m_container->GetMmPerPixel();
 }
 
-void IntersonProbe::toPixel(double x, double y, double& px, double& py)
+void IntersonProbe::toPixel(double x, double y, double &px, double &py)
 {
     double m = mmPerPixel();
     if (m < 0.00001)
@@ -78,20 +76,20 @@ void IntersonProbe::toPixel(double x, double y, double& px, double& py)
     py = y / m;
 }
 
-void IntersonProbe::toMM(double x, double y, double& mx, double& my)
+void IntersonProbe::toMM(double x, double y, double &mx, double &my)
 {
     const double m = mmPerPixel();
     mx = x * m;
     my = y * m;
 }
 
-bool IntersonProbe::getPowerRange(int& min, int& max, int& step)
+bool IntersonProbe::getPowerRange(int &min, int &max, int &step)
 {
     firstLastStep(m_powerValues, min, max, step);
     return false;
 }
 
-bool IntersonProbe::getGainRange(int& min, int& max, int& step)
+bool IntersonProbe::getGainRange(int &min, int &max, int &step)
 {
     min = -127;
     max = 127;
@@ -99,13 +97,13 @@ bool IntersonProbe::getGainRange(int& min, int& max, int& step)
     return false;
 }
 
-bool IntersonProbe::getDepthRange(int& min, int& max, int& step)
+bool IntersonProbe::getDepthRange(int &min, int &max, int &step)
 {
     firstLastStep(m_depthValues, min, max, step);
     return false;
 }
 
-bool IntersonProbe::getAngleRange(int& min, int& max, int& step)
+bool IntersonProbe::getAngleRange(int &min, int &max, int &step)
 {
     min = -30;
     max = 30;
@@ -239,7 +237,8 @@ int IntersonProbe::getNumTgcPoints()
 
 int IntersonProbe::getTgcValue(int iPoint)
 {
-    return static_cast<int>(std::trunc((static_cast<float>(m_container->getTgcValue(iPoint)) + 127.0f) / 254.0f * 100.0f));
+    return static_cast<int>(
+        std::trunc((static_cast<float>(m_container->getTgcValue(iPoint)) + 127.0f) / 254.0f * 100.0f));
 }
 
 int IntersonProbe::getTgcPointDepth(int iPoint)
@@ -254,7 +253,7 @@ bool IntersonProbe::setTgcValue(int iPoint, int value)
     return true;
 }
 
-bool IntersonProbe::getTgcRange(int& min, int& max, int& step)
+bool IntersonProbe::getTgcRange(int &min, int &max, int &step)
 {
     min = 0;
     max = 100;
@@ -417,7 +416,7 @@ bool IntersonProbe::enableCFM(bool bEnable)
     return rebuildAll();
 }
 
-bool IntersonProbe::getCfmPowerRange(int& min, int& max, int& step)
+bool IntersonProbe::getCfmPowerRange(int &min, int &max, int &step)
 {
     firstLastStep(m_cfmPowerValues, min, max, step);
     return false;
@@ -444,7 +443,7 @@ bool IntersonProbe::setCfmPowerValue(int val)
     return true;
 }
 
-bool IntersonProbe::getCfmGainRange(int& min, int& max, int& step)
+bool IntersonProbe::getCfmGainRange(int &min, int &max, int &step)
 {
     min = 0;
     max = 10;

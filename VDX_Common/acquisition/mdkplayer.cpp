@@ -15,7 +15,7 @@
 
 namespace vdx::player {
 
-QMutex& frameLock()
+QMutex &frameLock()
 {
     static QMutex lock;
     return lock;
@@ -31,7 +31,7 @@ QSize unpackSize(quint64 packed)
     return QSize(int(qint32(packed >> 32)), int(qint32(packed & 0xffffffffu)));
 }
 
-QString localSourcePath(const QString& source)
+QString localSourcePath(const QString &source)
 {
     const QUrl url(source);
     if (url.isLocalFile())
@@ -43,11 +43,9 @@ QString localSourcePath(const QString& source)
 
 using namespace vdx::player;
 
-MdkPlayer::MdkPlayer(QQuickItem* parent)
-    : QQuickFramebufferObject(parent),
-      m_player(std::make_unique<mdk::Player>()),
-      m_renderGate(std::make_shared<RenderGate>()),
-      m_convertedFrame(std::make_unique<mdk::VideoFrame>())
+MdkPlayer::MdkPlayer(QQuickItem *parent)
+    : QQuickFramebufferObject(parent), m_player(std::make_unique<mdk::Player>()),
+      m_renderGate(std::make_shared<RenderGate>()), m_convertedFrame(std::make_unique<mdk::VideoFrame>())
 {
     m_renderGate->player = m_player.get();
     m_zoom.reset();
@@ -90,9 +88,7 @@ MdkPlayer::~MdkPlayer()
 
 void MdkPlayer::registerRenderCallback()
 {
-    m_player->setRenderCallback([this](void*) {
-        QMetaObject::invokeMethod(this, "update", Qt::AutoConnection);
-    });
+    m_player->setRenderCallback([this](void *) { QMetaObject::invokeMethod(this, "update", Qt::AutoConnection); });
 }
 
 void MdkPlayer::wakeWaiters()
@@ -103,7 +99,7 @@ void MdkPlayer::wakeWaiters()
     m_waitCondition.notify_all();
 }
 
-bool MdkPlayer::waitFor(int milliseconds, const std::function<bool()>& ready)
+bool MdkPlayer::waitFor(int milliseconds, const std::function<bool()> &ready)
 {
     std::unique_lock<std::mutex> lock(m_waitLock);
     return m_waitCondition.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
@@ -119,42 +115,42 @@ void MdkPlayer::resetMdk(bool resetSettings)
         m_contrast = 0.f;
     }
     registerRenderCallback();
-    m_player->onFrame([this](mdk::VideoFrame& frame, int track) { return receiveFrame(frame, track); });
+    m_player->onFrame([this](mdk::VideoFrame &frame, int track) { return receiveFrame(frame, track); });
 }
 
 // ---------------------------------------------------------------- properties
 
-void MdkPlayer::setSource(const QString& source)
+void MdkPlayer::setSource(const QString &source)
 {
     m_source = source;
     emit sourceChanged();
 }
 
-QObject* MdkPlayer::plugin() const
+QObject *MdkPlayer::plugin() const
 {
     return m_plugin.load();
 }
 
-void MdkPlayer::setPlugin(QObject* plugin)
+void MdkPlayer::setPlugin(QObject *plugin)
 {
     if (!plugin)
         return;
-    m_plugin = qobject_cast<VDXPluginInterface*>(plugin);
+    m_plugin = qobject_cast<VDXPluginInterface *>(plugin);
 }
 
-QObject* MdkPlayer::mdkEncoder() const
+QObject *MdkPlayer::mdkEncoder() const
 {
     return m_encoder.load();
 }
 
-void MdkPlayer::setMdkEncoder(QObject* encoder)
+void MdkPlayer::setMdkEncoder(QObject *encoder)
 {
     if (!encoder)
         return;
-    m_encoder = qobject_cast<MdkEncoder*>(encoder);
+    m_encoder = qobject_cast<MdkEncoder *>(encoder);
 }
 
-void MdkPlayer::setDevice(GrabberDevice* device)
+void MdkPlayer::setDevice(GrabberDevice *device)
 {
     if (!device)
         return;
@@ -167,7 +163,7 @@ QSize MdkPlayer::frameSize() const
     return unpackSize(m_frameSize.load());
 }
 
-void MdkPlayer::setFrameSizeValue(const QSize& size)
+void MdkPlayer::setFrameSizeValue(const QSize &size)
 {
     m_frameSize = packSize(size.width(), size.height());
 }
@@ -221,7 +217,7 @@ QPointF MdkPlayer::zoomCenter() const
     return m_zoom.center();
 }
 
-void MdkPlayer::setZoomCenter(const QPointF& center)
+void MdkPlayer::setZoomCenter(const QPointF &center)
 {
     {
         std::lock_guard<std::mutex> lock(m_zoomLock);
@@ -277,12 +273,12 @@ QString vdx::player::statusText(int status)
     static const struct
     {
         int bit;
-        const char* word;
-    } words[] = {{mdk::Unloaded, "Unloaded "}, {mdk::Loading, "Loading "},     {mdk::Loaded, "Loaded "},
-                 {mdk::Prepared, "Prepared "}, {mdk::Stalled, "Stalled "},     {mdk::Buffering, "Buffering "},
-                 {mdk::Buffered, "Buffered "}, {mdk::End, "End "},             {mdk::Seeking, "Seeking "}};
+        const char *word;
+    } words[] = {{mdk::Unloaded, "Unloaded "}, {mdk::Loading, "Loading "}, {mdk::Loaded, "Loaded "},
+                 {mdk::Prepared, "Prepared "}, {mdk::Stalled, "Stalled "}, {mdk::Buffering, "Buffering "},
+                 {mdk::Buffered, "Buffered "}, {mdk::End, "End "},         {mdk::Seeking, "Seeking "}};
     QString text;
-    for (const auto& w : words)
+    for (const auto &w : words)
         if (status & w.bit)
             text += QLatin1String(w.word);
     if (status < 0)
@@ -293,14 +289,10 @@ QString vdx::player::statusText(int status)
 QString vdx::player::stateText(int state)
 {
     switch (state) {
-    case 0:
-        return QStringLiteral("Stopped");
-    case 1:
-        return QStringLiteral("Playing");
-    case 2:
-        return QStringLiteral("Paused");
-    default:
-        return QStringLiteral("INVALID STATE CODE");
+    case 0: return QStringLiteral("Stopped");
+    case 1: return QStringLiteral("Playing");
+    case 2: return QStringLiteral("Paused");
+    default: return QStringLiteral("INVALID STATE CODE");
     }
 }
 
@@ -330,7 +322,7 @@ bool MdkPlayer::storeImageMdk(QVariant variant, int w, int h, bool bNearROI, int
     return true;
 }
 
-void MdkPlayer::setPlayerProperty(const std::string& key, const std::string& value)
+void MdkPlayer::setPlayerProperty(const std::string &key, const std::string &value)
 {
     m_player->setProperty(key, value);
 }

@@ -42,9 +42,9 @@ class VDX_COMMON_EXPORT MdkPlayer : public QQuickFramebufferObject
     Q_MOC_INCLUDE("mediakit/mediakit.h")
     Q_MOC_INCLUDE("acquisition/grabberdevice.h")
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(QObject* plugin READ plugin WRITE setPlugin)
-    Q_PROPERTY(QObject* mdkEncoder READ mdkEncoder WRITE setMdkEncoder)
-    Q_PROPERTY(GrabberDevice* device READ device WRITE setDevice NOTIFY deviceChanged)
+    Q_PROPERTY(QObject *plugin READ plugin WRITE setPlugin)
+    Q_PROPERTY(QObject *mdkEncoder READ mdkEncoder WRITE setMdkEncoder)
+    Q_PROPERTY(GrabberDevice *device READ device WRITE setDevice NOTIFY deviceChanged)
     Q_PROPERTY(double frameTime READ frameTime NOTIFY frameTimeChanged)
     Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
     Q_PROPERTY(double startFrameTime READ startFrameTime WRITE setStartFrameTime NOTIFY startFrameTimeChanged)
@@ -64,19 +64,19 @@ class VDX_COMMON_EXPORT MdkPlayer : public QQuickFramebufferObject
     Q_PROPERTY(bool isImageSource READ isFromImageSource NOTIFY isImageSourceChanged)
 
 public:
-    explicit MdkPlayer(QQuickItem* parent = nullptr);
+    explicit MdkPlayer(QQuickItem *parent = nullptr);
     ~MdkPlayer() override;
 
-    Renderer* createRenderer() const override;
+    Renderer *createRenderer() const override;
 
     QString source() const { return m_source; }
-    void setSource(const QString& source);
-    QObject* plugin() const;
-    void setPlugin(QObject* plugin);
-    QObject* mdkEncoder() const;
-    void setMdkEncoder(QObject* encoder);
-    GrabberDevice* device() const { return m_device.load(); }
-    void setDevice(GrabberDevice* device);
+    void setSource(const QString &source);
+    QObject *plugin() const;
+    void setPlugin(QObject *plugin);
+    QObject *mdkEncoder() const;
+    void setMdkEncoder(QObject *encoder);
+    GrabberDevice *device() const { return m_device.load(); }
+    void setDevice(GrabberDevice *device);
     double frameTime() const { return m_frameTime.load() / 1000.0; }
     QSize frameSize() const;
     double startFrameTime() const { return m_startFrameTime; }
@@ -94,7 +94,7 @@ public:
     double playbackRate() const;
     void setPlaybackRate(double rate);
     QPointF zoomCenter() const;
-    void setZoomCenter(const QPointF& center);
+    void setZoomCenter(const QPointF &center);
     double zoomFactor() const;
     void setZoomFactor(double zoom);
     double scaleFactor() const;
@@ -123,22 +123,22 @@ public:
     Q_INVOKABLE int getBufferSizeMdk();
     Q_INVOKABLE QVariant getLastImageMdk(bool bPreview);
     Q_INVOKABLE QVariant getStoredImageMdk();
-    Q_INVOKABLE bool storeImageMdk(QVariant variant, int w, int h, bool bNearROI = false, int rx = 0,
-                                   int ry = 0, int rw = 0, int rh = 0);
+    Q_INVOKABLE bool storeImageMdk(QVariant variant, int w, int h, bool bNearROI = false, int rx = 0, int ry = 0,
+                                   int rw = 0, int rh = 0);
     // Asks for a repaint; the drawing itself is the renderer's, on Qt's
     // render thread.
     Q_INVOKABLE void renderVideo();
 
-    void setPlayerProperty(const std::string& key, const std::string& value);
+    void setPlayerProperty(const std::string &key, const std::string &value);
 
     // The kit's frame callback (on the kit's frame thread): -1 for a frame
     // that is rejected, 0 otherwise. On return `frame` is the BGRA frame that
     // the kit goes on with.
-    int receiveFrame(mdk::VideoFrame& frame, int track);
-    static QString frameFormat(const mdk::VideoFrame& frame);
+    int receiveFrame(mdk::VideoFrame &frame, int track);
+    static QString frameFormat(const mdk::VideoFrame &frame);
     // A view of an 8-bit 4-channel frame's first plane; the other arguments
     // are kept for the callers and not used.
-    static cv::Mat frameToCvMat(const mdk::VideoFrame* frame, int, int, bool, bool& ok, const QRectF&);
+    static cv::Mat frameToCvMat(const mdk::VideoFrame *frame, int, int, bool, bool &ok, const QRectF &);
 
 signals:
     void durationChanged();
@@ -175,11 +175,11 @@ private:
     void registerRenderCallback();
     void markRendererReady();
     void waitForRenderer();
-    bool waitFor(int milliseconds, const std::function<bool()>& ready);
+    bool waitFor(int milliseconds, const std::function<bool()> &ready);
     void wakeWaiters();
-    void setFrameSizeValue(const QSize& size);
-    void initializeOnFirstFrame(const mdk::VideoFrame& frame);
-    bool convertFrame(mdk::VideoFrame& frame);
+    void setFrameSizeValue(const QSize &size);
+    void initializeOnFirstFrame(const mdk::VideoFrame &frame);
+    bool convertFrame(mdk::VideoFrame &frame);
     void drawDebugOverlay();
     void handOver();
     void markScreenTurn();
@@ -193,11 +193,11 @@ private:
     bool m_isImageSource = false;
     std::unique_ptr<mdk::Player> m_player;
     std::shared_ptr<RenderGate> m_renderGate;
-    std::atomic<MdkEncoder*> m_encoder{nullptr};
+    std::atomic<MdkEncoder *> m_encoder{nullptr};
     std::unique_ptr<mdk::VideoFrame> m_convertedFrame;
     cv::Mat m_currentFrame;
     QImage m_lastImage;
-    std::atomic<VDXPluginInterface*> m_plugin{nullptr};
+    std::atomic<VDXPluginInterface *> m_plugin{nullptr};
     std::atomic<quint64> m_frameSize{0};
     double m_startFrameTime = 0.0;
     double m_stopFrameTime = 0.0;
@@ -206,7 +206,7 @@ private:
     std::atomic<int> m_duration{0};
     std::atomic<double> m_videoFps{0.0};
     QImage m_storedImage;
-    std::atomic<GrabberDevice*> m_device{nullptr};
+    std::atomic<GrabberDevice *> m_device{nullptr};
     QHash<QString, QVariant> m_deviceOptions;
     float m_brightness = 0.f;
     float m_contrast = 0.f;

@@ -23,15 +23,14 @@ constexpr int kStopWaitMs = 3000;
 
 // Whether "*.<suffix>" is one of the patterns of a list such as
 // "*.mp4 *.mov", compared whole and in any case.
-bool listHasSuffix(const QString& patterns, const QString& suffix)
+bool listHasSuffix(const QString &patterns, const QString &suffix)
 {
     if (suffix.isEmpty())
         return false;
     const QString pattern = QStringLiteral("*.") + suffix;
     const QStringList entries = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return std::any_of(entries.begin(), entries.end(), [&](const QString& entry) {
-        return entry.compare(pattern, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const QString &entry) { return entry.compare(pattern, Qt::CaseInsensitive) == 0; });
 }
 
 } // namespace
@@ -78,7 +77,7 @@ void MdkPlayer::loadSourceMdk()
             qWarning() << "File suffix is not recognized as video or image";
         }
     } else {
-        GrabberDevice* device = m_device.load();
+        GrabberDevice *device = m_device.load();
         if (!device) {
             qWarning() << "MdkPlayer: device is not set";
             return;
@@ -132,7 +131,7 @@ void MdkPlayer::playWithRefreshMdk()
         playMdk();
         return;
     }
-    mdk::Player* player = m_player.get();
+    mdk::Player *player = m_player.get();
     m_player->seek(int64_t(m_frameTime.load()), mdk::FromStart, [player](int64_t position) {
         if (position >= 0)
             player->setState(mdk::State::Playing);
@@ -166,8 +165,7 @@ void MdkPlayer::seekWith(int64_t position, int flags, void (MdkPlayer::*signal)(
 
 void MdkPlayer::seekTimeMdk(int millisec)
 {
-    seekWith(int64_t(std::max(double(millisec), m_startFrameTime * 1000.0)), mdk::FromStart,
-             &MdkPlayer::seeked);
+    seekWith(int64_t(std::max(double(millisec), m_startFrameTime * 1000.0)), mdk::FromStart, &MdkPlayer::seeked);
 }
 
 void MdkPlayer::seekFrameMdk(int frame)

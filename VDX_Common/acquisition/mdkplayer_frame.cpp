@@ -32,7 +32,7 @@ constexpr int kRendererWaitMs = 5000;
 
 // Fills rows y0..y1 and columns x0..x1 (both ends included) of a BGRA buffer
 // of `strideInPixels`, clipped to the picture.
-void fillBox(uint8_t* data, int strideInPixels, int width, int height, int x0, int x1, int y0, int y1,
+void fillBox(uint8_t *data, int strideInPixels, int width, int height, int x0, int x1, int y0, int y1,
              const uint8_t bgra[4])
 {
     x1 = std::min(x1, width - 1);
@@ -61,12 +61,12 @@ void MdkPlayer::waitForRenderer()
         qWarning() << "ERROR: renderer not ready in" << kRendererWaitMs << "ms";
 }
 
-int MdkPlayer::receiveFrame(mdk::VideoFrame& frame, int /*track*/)
+int MdkPlayer::receiveFrame(mdk::VideoFrame &frame, int /*track*/)
 {
     if (!frame.isValid() || frame.width() == 0 || frame.height() == 0)
         return -1;
 
-    GrabberDevice* device = m_device.load();
+    GrabberDevice *device = m_device.load();
     if (m_isLiveSource && device) {
         const int d = device->fpsDecimator();
         const int c = m_decimationCounter;
@@ -143,12 +143,11 @@ void MdkPlayer::waitForScreen()
     // No time limit: the screen's thread never waits for this one while it
     // waits, except to stop the player or to go, and both let it go first.
     std::unique_lock<std::mutex> lock(m_waitLock);
-    m_waitCondition.wait(lock, [this] {
-        return m_screenTurnsDone.load() >= m_screenTurnsPosted.load() || m_waitAborted.load();
-    });
+    m_waitCondition.wait(
+        lock, [this] { return m_screenTurnsDone.load() >= m_screenTurnsPosted.load() || m_waitAborted.load(); });
 }
 
-void MdkPlayer::initializeOnFirstFrame(const mdk::VideoFrame& frame)
+void MdkPlayer::initializeOnFirstFrame(const mdk::VideoFrame &frame)
 {
     waitForRenderer();
     const QSize size(frame.width(), frame.height());
@@ -157,7 +156,7 @@ void MdkPlayer::initializeOnFirstFrame(const mdk::VideoFrame& frame)
 
     const mdk::MediaInfo info = m_player->mediaInfo();
     if (m_isLiveSource) {
-        GrabberDevice* device = m_device.load();
+        GrabberDevice *device = m_device.load();
         if (device && !info.video.empty()) {
             m_videoFps = device->frameRate() / device->fpsDecimator();
             emit videoFpsChanged();
@@ -177,7 +176,7 @@ void MdkPlayer::initializeOnFirstFrame(const mdk::VideoFrame& frame)
     emit initialized();
 }
 
-bool MdkPlayer::convertFrame(mdk::VideoFrame& frame)
+bool MdkPlayer::convertFrame(mdk::VideoFrame &frame)
 {
     mdk::VideoFrame converted = frame.to(mdk::PixelFormat::BGRA, frame.width(), frame.height());
     if (!converted.isValid()) {
@@ -191,7 +190,7 @@ bool MdkPlayer::convertFrame(mdk::VideoFrame& frame)
         return false;
     }
     const int w = converted.width(), h = converted.height();
-    uint8_t* pixels = converted.bufferData(0);
+    uint8_t *pixels = converted.bufferData(0);
     const int stride = converted.bytesPerLine(0);
     // The BGRA bytes read as RGBA with red and blue swapped: true colours.
     m_lastImage = QImage(pixels, w, h, stride, QImage::Format_RGBA8888).rgbSwapped();
@@ -203,7 +202,7 @@ bool MdkPlayer::convertFrame(mdk::VideoFrame& frame)
 
 void MdkPlayer::drawDebugOverlay()
 {
-    cv::Mat& mat = m_currentFrame;
+    cv::Mat &mat = m_currentFrame;
     const int w = mat.cols, h = mat.rows;
     const uint8_t red[4] = {0, 0, 255, 255}, green[4] = {0, 255, 0, 255}, blue[4] = {255, 0, 0, 255},
                   white[4] = {255, 255, 255, 255};
@@ -217,7 +216,7 @@ void MdkPlayer::drawDebugOverlay()
 
     char line[128];
     const cv::Scalar colour(255, 0, 0, 255);
-    const auto text = [&](const char* s, int y) {
+    const auto text = [&](const char *s, int y) {
         cv::putText(mat, s, cv::Point(20, y), cv::FONT_HERSHEY_PLAIN, 1.0, colour, 1, cv::LINE_8);
     };
     std::snprintf(line, sizeof line, "size: %d x %d", mat.cols, mat.rows);
@@ -232,7 +231,7 @@ void MdkPlayer::drawDebugOverlay()
 
 void MdkPlayer::handOver()
 {
-    VDXPluginInterface* plugin = m_plugin.load();
+    VDXPluginInterface *plugin = m_plugin.load();
     if (!m_isLiveSource) {
         if (plugin)
             plugin->onFrameReceived(m_currentFrame, m_frameTime.load() / 1000.0, true);
@@ -240,7 +239,7 @@ void MdkPlayer::handOver()
     }
     if (m_liveCountdown >= 0)
         return;
-    MdkEncoder* encoder = m_encoder.load();
+    MdkEncoder *encoder = m_encoder.load();
     if (encoder)
         encoder->receiveFrame(m_currentFrame, m_videoFps.load(), m_frameTime.load());
     // The recording clock when recording, else the source's own clock.
@@ -252,13 +251,12 @@ void MdkPlayer::handOver()
 QVariant MdkPlayer::getLastImageMdk(bool bPreview)
 {
     QMutexLocker locker(&frameLock());
-    MdkEncoder* encoder = m_encoder.load();
+    MdkEncoder *encoder = m_encoder.load();
     if (m_isLiveSource && encoder && encoder->cropEnabled()) {
-        const cv::Mat& mat = m_currentFrame;
+        const cv::Mat &mat = m_currentFrame;
         if (mat.empty())
             return QVariant::fromValue(QImage());
-        const QImage image =
-            QImage(mat.data, mat.cols, mat.rows, int(mat.step), QImage::Format_RGBA8888).rgbSwapped();
+        const QImage image = QImage(mat.data, mat.cols, mat.rows, int(mat.step), QImage::Format_RGBA8888).rgbSwapped();
         if (bPreview)
             return QVariant::fromValue(image.scaled(100, 100, Qt::KeepAspectRatio, Qt::FastTransformation));
         return QVariant::fromValue(image);
@@ -270,13 +268,12 @@ QVariant MdkPlayer::getLastImageMdk(bool bPreview)
     return QVariant::fromValue(m_lastImage.copy());
 }
 
-QString MdkPlayer::frameFormat(const mdk::VideoFrame& frame)
+QString MdkPlayer::frameFormat(const mdk::VideoFrame &frame)
 {
-    static const char* const names[] = {
-        "YUV420P", "NV12",    "YUV422P",  "YUV444P", "P010LE",   "P016LE", "YUV420P10LE",
-        "UYVY422", "RGB24",   "RGBA",     "RGBX",    "BGRA",     "BGRX",   "RGB565LE",
-        "RGB48LE", "GBRP",    "GBRP10LE", "XYZ12LE", "YUVA420P", "BC1",    "BC3",
-        "RGBA64",  "BGRA64",  "RGBP16",   "RGBPF32", "BGRAF32"};
+    static const char *const names[] = {"YUV420P", "NV12",   "YUV422P",  "YUV444P", "P010LE",   "P016LE", "YUV420P10LE",
+                                        "UYVY422", "RGB24",  "RGBA",     "RGBX",    "BGRA",     "BGRX",   "RGB565LE",
+                                        "RGB48LE", "GBRP",   "GBRP10LE", "XYZ12LE", "YUVA420P", "BC1",    "BC3",
+                                        "RGBA64",  "BGRA64", "RGBP16",   "RGBPF32", "BGRAF32"};
     const int code = int(frame.format());
     if (code == -1)
         return QStringLiteral("Unknown");
@@ -285,12 +282,11 @@ QString MdkPlayer::frameFormat(const mdk::VideoFrame& frame)
     return QString();
 }
 
-cv::Mat MdkPlayer::frameToCvMat(const mdk::VideoFrame* frame, int, int, bool, bool& ok, const QRectF&)
+cv::Mat MdkPlayer::frameToCvMat(const mdk::VideoFrame *frame, int, int, bool, bool &ok, const QRectF &)
 {
     ok = false;
     if (!frame || !frame->isValid())
         return cv::Mat();
     ok = true;
-    return cv::Mat(frame->height(), frame->width(), CV_8UC4, frame->bufferData(0),
-                   size_t(frame->bytesPerLine(0)));
+    return cv::Mat(frame->height(), frame->width(), CV_8UC4, frame->bufferData(0), size_t(frame->bytesPerLine(0)));
 }

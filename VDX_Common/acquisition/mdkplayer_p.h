@@ -11,7 +11,7 @@
 namespace vdx::player {
 
 // The one lock over every player item's frame hand-over.
-QMutex& frameLock();
+QMutex &frameLock();
 
 // A size kept in one atomic word, for the threads that read it unlocked.
 quint64 packSize(int width, int height);
@@ -19,7 +19,7 @@ QSize unpackSize(quint64 packed);
 
 // A source text as a local path: the path of a file URL, a plain path as it
 // is; empty for any other URL.
-QString localSourcePath(const QString& source);
+QString localSourcePath(const QString &source);
 
 // The kit's media-status flags and player state as the screens show them.
 VDX_COMMON_EXPORT QString statusText(int status);
@@ -35,5 +35,5 @@ VDX_COMMON_EXPORT QString stateText(int state);
 struct MdkPlayer::RenderGate
 {
     std::mutex lock;
-    mdk::Player* player = nullptr; // null once the item is going away
+    mdk::Player *player = nullptr; // null once the item is going away
 };

@@ -17,15 +17,15 @@ using namespace vdx::player;
 class VideoRendererInternal : public QQuickFramebufferObject::Renderer
 {
 public:
-    explicit VideoRendererInternal(MdkPlayer* item) : m_gate(item->m_renderGate), m_item(item) {}
+    explicit VideoRendererInternal(MdkPlayer *item) : m_gate(item->m_renderGate), m_item(item) {}
     ~VideoRendererInternal() override = default;
 
     // The GUI thread waits while this runs: the one moment the item may be
     // read from here.
-    void synchronize(QQuickFramebufferObject* quickItem) override
+    void synchronize(QQuickFramebufferObject *quickItem) override
     {
-        auto* item = static_cast<MdkPlayer*>(quickItem);
-        MdkEncoder* encoder = item->m_encoder.load();
+        auto *item = static_cast<MdkPlayer *>(quickItem);
+        MdkEncoder *encoder = item->m_encoder.load();
         // A cropped live recording shows the crop, not the full picture.
         m_hidden = item->m_isLiveSource && encoder && encoder->cropEnabled();
         ViewportZoom zoom;
@@ -34,18 +34,16 @@ public:
             zoom = item->m_zoom;
         }
         const QSize frame = item->frameSize();
-        m_hasViewport = zoom.videoViewport(item->width(), item->height(), frame.width(),
-                                           frame.height(), m_viewport);
+        m_hasViewport = zoom.videoViewport(item->width(), item->height(), frame.width(), frame.height(), m_viewport);
     }
 
     void render() override
     {
         if (!m_hidden) {
             std::lock_guard<std::mutex> lock(m_gate->lock);
-            if (mdk::Player* player = m_gate->player) {
+            if (mdk::Player *player = m_gate->player) {
                 if (m_hasViewport)
-                    player->setVideoViewport(m_viewport[0], m_viewport[1], m_viewport[2],
-                                             m_viewport[3]);
+                    player->setVideoViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
                 player->renderVideo();
             }
         }
@@ -54,11 +52,11 @@ public:
     }
 
     // Called during the sync as well, so the item is there.
-    QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
     {
         {
             std::lock_guard<std::mutex> lock(m_gate->lock);
-            if (mdk::Player* player = m_gate->player)
+            if (mdk::Player *player = m_gate->player)
                 player->setVideoSurfaceSize(size.width(), size.height());
         }
         m_item->markRendererReady();
@@ -70,15 +68,15 @@ public:
 
 private:
     std::shared_ptr<MdkPlayer::RenderGate> m_gate;
-    MdkPlayer* m_item;
+    MdkPlayer *m_item;
     bool m_hidden = false;
     bool m_hasViewport = false;
     float m_viewport[4] = {0.f, 0.f, 1.f, 1.f};
 };
 
-QQuickFramebufferObject::Renderer* MdkPlayer::createRenderer() const
+QQuickFramebufferObject::Renderer *MdkPlayer::createRenderer() const
 {
-    return new VideoRendererInternal(const_cast<MdkPlayer*>(this));
+    return new VideoRendererInternal(const_cast<MdkPlayer *>(this));
 }
 
 void MdkPlayer::renderVideo()

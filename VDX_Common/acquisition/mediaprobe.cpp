@@ -19,10 +19,10 @@ QString ffmpegError(int error)
 
 } // namespace
 
-std::optional<double> probeVideoFrameRate(const QString& localPath)
+std::optional<double> probeVideoFrameRate(const QString &localPath)
 {
     const QByteArray path = localPath.toLocal8Bit();
-    AVFormatContext* format = nullptr;
+    AVFormatContext *format = nullptr;
     std::optional<double> fps;
     int r = avformat_open_input(&format, path.constData(), nullptr, nullptr);
     if (r < 0) {

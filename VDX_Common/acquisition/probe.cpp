@@ -4,7 +4,7 @@
 
 #include <QtCore/QMutexLocker>
 
-Probe::Probe(QObject* parent) : QObject(parent) {}
+Probe::Probe(QObject *parent) : QObject(parent) {}
 
 Probe::~Probe() = default;
 
@@ -24,12 +24,12 @@ std::vector<Probe::DeliveredFrame> Probe::takeDeliveredFrames()
     return frames;
 }
 
-void Probe::frameDelivered(const QImage& frame)
+void Probe::frameDelivered(const QImage &frame)
 {
     frameDelivered(frame, vdx::frameclock::nowMs());
 }
 
-void Probe::frameDelivered(const QImage& frame, double arrivalMs)
+void Probe::frameDelivered(const QImage &frame, double arrivalMs)
 {
     if (frame.isNull())
         return;
@@ -37,9 +37,8 @@ void Probe::frameDelivered(const QImage& frame, double arrivalMs)
     m_waiting.push_back({frame, arrivalMs, m_lostSinceLast});
     m_lostSinceLast = 0;
     m_waitingBytes += frame.sizeInBytes();
-    while (m_waiting.size() > 1
-           && (m_waiting.size() > kMaxWaitingFrames || m_waitingBytes > kMaxWaitingBytes)) {
-        const DeliveredFrame& oldest = m_waiting.front();
+    while (m_waiting.size() > 1 && (m_waiting.size() > kMaxWaitingFrames || m_waitingBytes > kMaxWaitingBytes)) {
+        const DeliveredFrame &oldest = m_waiting.front();
         const int lost = oldest.lostBefore + 1;
         m_waitingBytes -= oldest.image.sizeInBytes();
         m_waiting.pop_front();
@@ -63,18 +62,14 @@ quint16 Probe::getProbeId()
     return m_probeId;
 }
 
-void Probe::setFocusMode(int mode)
-{
-}
+void Probe::setFocusMode(int mode) {}
 
 int Probe::getFocusSet()
 {
     return 0;
 }
 
-void Probe::setFocusSet(int set)
-{
-}
+void Probe::setFocusSet(int set) {}
 
 int Probe::getNumFocusSets()
 {
@@ -116,7 +111,7 @@ bool Probe::setTgcValue(int iPoint, int value)
     return false;
 }
 
-bool Probe::getTgcRange(int& min, int& max, int& step)
+bool Probe::getTgcRange(int &min, int &max, int &step)
 {
     min = 0;
     max = 100;
@@ -139,7 +134,7 @@ bool Probe::enableCFM(bool bEnable)
     return false;
 }
 
-bool Probe::getCfmPowerRange(int& min, int& max, int& step)
+bool Probe::getCfmPowerRange(int &min, int &max, int &step)
 {
     return false;
 }
@@ -154,7 +149,7 @@ bool Probe::setCfmPowerValue(int val)
     return false;
 }
 
-bool Probe::getCfmGainRange(int& min, int& max, int& step)
+bool Probe::getCfmGainRange(int &min, int &max, int &step)
 {
     return false;
 }
@@ -169,13 +164,9 @@ bool Probe::setCfmGainValue(int val)
     return false;
 }
 
-void Probe::setBPWDMode()
-{
-}
+void Probe::setBPWDMode() {}
 
-void Probe::setBMode()
-{
-}
+void Probe::setBMode() {}
 
 bool Probe::isPWMode()
 {
@@ -197,9 +188,7 @@ bool Probe::changeSampleVolumeSize(int delta)
     return false;
 }
 
-void Probe::getLineSelectorPosition(int& x, int& y, int& size)
-{
-}
+void Probe::getLineSelectorPosition(int &x, int &y, int &size) {}
 
 bool Probe::presetLineSelectorPosition(int x, int y, int size)
 {
@@ -216,7 +205,7 @@ int Probe::getPwGain()
     return 0;
 }
 
-bool Probe::getPwGainRange(int& min, int& max, int& step)
+bool Probe::getPwGainRange(int &min, int &max, int &step)
 {
     return false;
 }
@@ -231,7 +220,7 @@ double Probe::getPwPrf()
     return 0.0;
 }
 
-bool Probe::getPwPrfRange(int& min, int& max, int& step)
+bool Probe::getPwPrfRange(int &min, int &max, int &step)
 {
     return false;
 }
@@ -246,7 +235,7 @@ int Probe::getPwDynamicValue()
     return 0;
 }
 
-bool Probe::getPwDynamicRange(int& min, int& max, int& step)
+bool Probe::getPwDynamicRange(int &min, int &max, int &step)
 {
     return false;
 }
@@ -261,7 +250,7 @@ int Probe::getBaseline()
     return 0;
 }
 
-bool Probe::getBaselineRange(int& min, int& max, int& step)
+bool Probe::getBaselineRange(int &min, int &max, int &step)
 {
     return false;
 }
@@ -306,7 +295,7 @@ int Probe::getCorrectionAngle()
     return 0;
 }
 
-bool Probe::getCorrectionAngleRange(int& min, int& max, int& step)
+bool Probe::getCorrectionAngleRange(int &min, int &max, int &step)
 {
     return false;
 }
@@ -411,7 +400,7 @@ int Probe::getRejection()
     return 0;
 }
 
-bool Probe::getRejectionRange(int& min, int& max, int& step)
+bool Probe::getRejectionRange(int &min, int &max, int &step)
 {
     return false;
 }
@@ -426,7 +415,7 @@ int Probe::getWallFilter()
     return 0;
 }
 
-bool Probe::getWallFilterRange(int& min, int& max, int& step)
+bool Probe::getWallFilterRange(int &min, int &max, int &step)
 {
     return false;
 }
@@ -456,7 +445,7 @@ int Probe::getSoundVolume()
     return 0;
 }
 
-bool Probe::getSoundVolumeRange(int& min, int& max, int& step)
+bool Probe::getSoundVolumeRange(int &min, int &max, int &step)
 {
     return false;
 }

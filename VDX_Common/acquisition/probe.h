@@ -32,7 +32,7 @@ class VDX_COMMON_EXPORT Probe : public QObject
     Q_PROPERTY(unsigned int videoFps READ videoFps NOTIFY videoFpsChanged)
 
 public:
-    explicit Probe(QObject* parent = nullptr);
+    explicit Probe(QObject *parent = nullptr);
     ~Probe() override;
 
     // A copy of the current frame, taken under the image lock; null before
@@ -69,12 +69,12 @@ public:
     virtual bool freeze() = 0;
     virtual bool isScanOn() = 0;
     virtual void connectProbe(QString ipAddress, QString port) = 0;
-    virtual void toPixel(double x, double y, double& px, double& py) = 0;
-    virtual void toMM(double x, double y, double& mx, double& my) = 0;
-    virtual bool getPowerRange(int& min, int& max, int& step) = 0;
-    virtual bool getGainRange(int& min, int& max, int& step) = 0;
-    virtual bool getDepthRange(int& min, int& max, int& step) = 0;
-    virtual bool getAngleRange(int& min, int& max, int& step) = 0;
+    virtual void toPixel(double x, double y, double &px, double &py) = 0;
+    virtual void toMM(double x, double y, double &mx, double &my) = 0;
+    virtual bool getPowerRange(int &min, int &max, int &step) = 0;
+    virtual bool getGainRange(int &min, int &max, int &step) = 0;
+    virtual bool getDepthRange(int &min, int &max, int &step) = 0;
+    virtual bool getAngleRange(int &min, int &max, int &step) = 0;
     virtual QList<int> getDepthValues() = 0;
     virtual QList<int> getPowerValues() = 0;
     virtual QList<int> getGainValues() = 0;
@@ -107,7 +107,7 @@ public:
     virtual int getTgcValue(int iPoint);
     virtual int getTgcPointDepth(int iPoint);
     virtual bool setTgcValue(int iPoint, int value);
-    virtual bool getTgcRange(int& min, int& max, int& step);
+    virtual bool getTgcRange(int &min, int &max, int &step);
     virtual bool setPowerValue(int val) = 0;
     virtual bool setGainValue(int val) = 0;
     virtual bool setDepthValue(int val) = 0;
@@ -121,10 +121,10 @@ public:
     virtual bool hasCFM() = 0;
     virtual bool isCFMEnabled();
     virtual bool enableCFM(bool bEnable);
-    virtual bool getCfmPowerRange(int& min, int& max, int& step);
+    virtual bool getCfmPowerRange(int &min, int &max, int &step);
     virtual int getCfmPowerValue();
     virtual bool setCfmPowerValue(int val);
-    virtual bool getCfmGainRange(int& min, int& max, int& step);
+    virtual bool getCfmGainRange(int &min, int &max, int &step);
     virtual int getCfmGainValue();
     virtual bool setCfmGainValue(int val);
     virtual void setBPWDMode();
@@ -133,20 +133,20 @@ public:
     virtual bool changePwLinePosition(int delta);
     virtual bool changeSamleVolumePosition(int delta);
     virtual bool changeSampleVolumeSize(int delta);
-    virtual void getLineSelectorPosition(int& x, int& y, int& size);
+    virtual void getLineSelectorPosition(int &x, int &y, int &size);
     virtual bool presetLineSelectorPosition(int x, int y, int size);
     virtual bool setPwGain(int value);
     virtual int getPwGain();
-    virtual bool getPwGainRange(int& min, int& max, int& step);
+    virtual bool getPwGainRange(int &min, int &max, int &step);
     virtual bool setPwPrf(double value);
     virtual double getPwPrf();
-    virtual bool getPwPrfRange(int& min, int& max, int& step);
+    virtual bool getPwPrfRange(int &min, int &max, int &step);
     virtual bool setPwDynamicValue(int value);
     virtual int getPwDynamicValue();
-    virtual bool getPwDynamicRange(int& min, int& max, int& step);
+    virtual bool getPwDynamicRange(int &min, int &max, int &step);
     virtual bool setBaseline(int value);
     virtual int getBaseline();
-    virtual bool getBaselineRange(int& min, int& max, int& step);
+    virtual bool getBaselineRange(int &min, int &max, int &step);
     virtual bool setSweepSpeed(int value);
     virtual int getSweepSpeed();
     virtual QList<int> getSweepSpeedValues();
@@ -155,7 +155,7 @@ public:
     virtual QList<int> getPwAngleValues();
     virtual bool setCorrectionAngle(int value);
     virtual int getCorrectionAngle();
-    virtual bool getCorrectionAngleRange(int& min, int& max, int& step);
+    virtual bool getCorrectionAngleRange(int &min, int &max, int &step);
     virtual bool setInvertState(bool value);
     virtual bool getInvertState();
     virtual bool setLinesDensity(QString value);
@@ -176,16 +176,16 @@ public:
     virtual bool getSpeckleReductionEnabled();
     virtual bool setRejection(int value);
     virtual int getRejection();
-    virtual bool getRejectionRange(int& min, int& max, int& step);
+    virtual bool getRejectionRange(int &min, int &max, int &step);
     virtual bool setWallFilter(int value);
     virtual int getWallFilter();
-    virtual bool getWallFilterRange(int& min, int& max, int& step);
+    virtual bool getWallFilterRange(int &min, int &max, int &step);
     virtual bool setScaleValue(int value);
     virtual int getScaleValue();
     virtual QList<int> getScaleValues();
     virtual bool setSoundVolume(int value);
     virtual int getSoundVolume();
-    virtual bool getSoundVolumeRange(int& min, int& max, int& step);
+    virtual bool getSoundVolumeRange(int &min, int &max, int &step);
 
 signals:
     void imageChanged();
@@ -202,8 +202,8 @@ protected:
     // A driver calls this for every frame the probe delivered, once the
     // frame is complete (usually the new `m_image`, shared, not copied: a
     // driver replaces or detaches its image before writing the next frame).
-    void frameDelivered(const QImage& frame, double arrivalMs);
-    void frameDelivered(const QImage& frame);
+    void frameDelivered(const QImage &frame, double arrivalMs);
+    void frameDelivered(const QImage &frame);
     // A frame the probe delivered that the driver could not keep.
     void frameLost();
 

@@ -21,9 +21,9 @@ class VDX_COMMON_EXPORT ProbeContainer : public QQuickPaintedItem
     QML_ELEMENT
 
 public:
-    explicit ProbeContainer(QQuickItem* parent = nullptr);
+    explicit ProbeContainer(QQuickItem *parent = nullptr);
 
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
 
     // Stores the native id of the first child object named "hiddenWindow"
     // that is a window; without one nothing changes.

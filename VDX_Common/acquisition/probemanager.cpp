@@ -25,7 +25,7 @@ const QString kManufacturer = QStringLiteral("Manufacturer Name:");
 QMutex g_rootLock;
 QString g_usbRoot = QStringLiteral("/sys/bus/usb/devices");
 
-QStringList decimalTexts(const QList<int>& values)
+QStringList decimalTexts(const QList<int> &values)
 {
     QStringList out;
     out.reserve(values.size());
@@ -35,11 +35,11 @@ QStringList decimalTexts(const QList<int>& values)
 }
 
 template<typename T>
-QVariantList asArray(const QList<T>& values)
+QVariantList asArray(const QList<T> &values)
 {
     QVariantList out;
     out.reserve(values.size());
-    for (const T& v : values)
+    for (const T &v : values)
         out << QVariant::fromValue(v);
     return out;
 }
@@ -51,9 +51,7 @@ QVariantMap point(double x, double y)
 
 } // namespace
 
-ProbeManager::ProbeManager(QObject* parent)
-    : QObject(parent)
-    , m_discovery(new QFutureWatcher<QStringList>(this))
+ProbeManager::ProbeManager(QObject *parent) : QObject(parent), m_discovery(new QFutureWatcher<QStringList>(this))
 {
     connect(m_discovery, &QFutureWatcher<QStringList>::finished, this, [this] {
         qDebug() << "Finished processing all probes";
@@ -72,11 +70,11 @@ ProbeManager::~ProbeManager()
     m_discovery->waitForFinished();
 }
 
-QStringList ProbeManager::probesFromDeviceList(const QString& text)
+QStringList ProbeManager::probesFromDeviceList(const QString &text)
 {
     QStringList probes{kClarius};
     const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
+    for (const QString &line : lines) {
         if (!line.startsWith(kManufacturer))
             continue;
         const QString maker = line.mid(kManufacturer.size()).trimmed().toLower();
@@ -88,7 +86,7 @@ QStringList ProbeManager::probesFromDeviceList(const QString& text)
     return probes;
 }
 
-void ProbeManager::setUsbDevicesRoot(const QString& path)
+void ProbeManager::setUsbDevicesRoot(const QString &path)
 {
     QMutexLocker lock(&g_rootLock);
     g_usbRoot = path;
@@ -100,24 +98,24 @@ QString ProbeManager::usbDevicesRoot()
     return g_usbRoot;
 }
 
-QString ProbeManager::connectedDeviceList(const QString& usbRoot, bool simulator)
+QString ProbeManager::connectedDeviceList(const QString &usbRoot, bool simulator)
 {
     QString text;
     const QDir root(usbRoot);
     const QStringList devices = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& device : devices) {
+    for (const QString &device : devices) {
         QFile f(root.filePath(device + QStringLiteral("/manufacturer")));
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QString maker = QString::fromUtf8(f.readAll()).trimmed();
         // One line per device; a maker text holding a line break would
         // otherwise start a line of its own.
-        text += kManufacturer + QLatin1Char(' ')
-            + QString(maker).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('\n');
+        text += kManufacturer + QLatin1Char(' ') + QString(maker).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                + QLatin1Char('\n');
     }
     if (simulator)
         text += kManufacturer + QStringLiteral(" Telemed (simulated)\n") + kManufacturer
-            + QStringLiteral(" Interson (simulated)\n");
+                + QStringLiteral(" Interson (simulated)\n");
     return text;
 }
 
@@ -133,12 +131,11 @@ void ProbeManager::listConnectedProbes()
     vdx::applyProbeSimulatorSetting();
     const bool simulator = probesim::present();
     const QString root = usbDevicesRoot();
-    m_discovery->setFuture(QtConcurrent::run([root, simulator] {
-        return probesFromDeviceList(connectedDeviceList(root, simulator));
-    }));
+    m_discovery->setFuture(
+        QtConcurrent::run([root, simulator] { return probesFromDeviceList(connectedDeviceList(root, simulator)); }));
 }
 
-Probe* ProbeManager::makeDriver(const QString& family)
+Probe *ProbeManager::makeDriver(const QString &family)
 {
     if (family == kTelemed)
         return new TelemedProbe();
@@ -149,7 +146,7 @@ Probe* ProbeManager::makeDriver(const QString& family)
     return nullptr;
 }
 
-void ProbeManager::wire(Probe* probe)
+void ProbeManager::wire(Probe *probe)
 {
     connect(probe, &Probe::imageChanged, this, [this] {
         if (!m_imageRelay.isActive())
@@ -164,7 +161,7 @@ void ProbeManager::wire(Probe* probe)
     connect(probe, &Probe::modeChanged, this, &ProbeManager::modeChanged);
 }
 
-void ProbeManager::unwire(Probe* probe)
+void ProbeManager::unwire(Probe *probe)
 {
     disconnect(probe, nullptr, this, nullptr);
     // Relays sent from a maker's thread before the disconnect wait in our
@@ -173,13 +170,13 @@ void ProbeManager::unwire(Probe* probe)
     m_imageRelay.stop();
 }
 
-void ProbeManager::initialize(const QString& probeName)
+void ProbeManager::initialize(const QString &probeName)
 {
     release();
-    for (const QString& family : {kTelemed, kInterson, kClarius}) {
+    for (const QString &family : {kTelemed, kInterson, kClarius}) {
         if (!probeName.isEmpty() && probeName != family)
             continue;
-        Probe* probe = makeDriver(family);
+        Probe *probe = makeDriver(family);
         if (!probe)
             continue;
         m_probe = probe;
@@ -192,8 +189,7 @@ void ProbeManager::initialize(const QString& probeName)
             continue;
         }
         if (family == kClarius)
-            connect(probe, &Probe::connectionStatusChanged, this,
-                    &ProbeManager::connectionStatusChanged);
+            connect(probe, &Probe::connectionStatusChanged, this, &ProbeManager::connectionStatusChanged);
         else
             emit probeLoaded();
         return;
@@ -204,7 +200,7 @@ void ProbeManager::release()
 {
     if (!m_probe)
         return;
-    Probe* probe = m_probe;
+    Probe *probe = m_probe;
     m_probe = nullptr;
     probe->freeze();
     unwire(probe);
@@ -221,7 +217,7 @@ QVariantList ProbeManager::takeNewFrames()
     QVariantList frames;
     if (!m_probe)
         return frames;
-    for (Probe::DeliveredFrame& f : m_probe->takeDeliveredFrames())
+    for (Probe::DeliveredFrame &f : m_probe->takeDeliveredFrames())
         frames.append(QVariantMap{{QStringLiteral("image"), QVariant(std::move(f.image))},
                                   {QStringLiteral("arrivalMs"), f.arrivalMs},
                                   {QStringLiteral("lostBefore"), f.lostBefore}});
@@ -247,8 +243,8 @@ QString ProbeManager::getProbeInfos() const
     if (!m_probe)
         return QString();
     return QStringLiteral("Version: \n") + m_probe->getProbeVersion() + QStringLiteral("\n")
-        + QStringLiteral("Probe ID = ") + QString::number(static_cast<qint16>(m_probe->getProbeId()))
-        + QStringLiteral("\n") + m_probe->getProbeInfos();
+           + QStringLiteral("Probe ID = ") + QString::number(static_cast<qint16>(m_probe->getProbeId()))
+           + QStringLiteral("\n") + m_probe->getProbeInfos();
 }
 
 QString ProbeManager::getProbeModel()
@@ -268,7 +264,7 @@ bool ProbeManager::applied(bool changed)
     return changed;
 }
 
-QVariantMap ProbeManager::range(bool (Probe::*get)(int&, int&, int&))
+QVariantMap ProbeManager::range(bool (Probe::*get)(int &, int &, int &))
 {
     if (!m_probe)
         return {};
@@ -278,21 +274,40 @@ QVariantMap ProbeManager::range(bool (Probe::*get)(int&, int&, int&))
 }
 
 // Plain forwarders: the probe's answer, or the empty value without a probe.
-#define VDX_FORWARD(ret, name, params, args, none) \
-    ret ProbeManager::name params { return m_probe ? m_probe->name args : none; }
+#define VDX_FORWARD(ret, name, params, args, none)  \
+    ret ProbeManager::name params                   \
+    {                                               \
+        return m_probe ? m_probe->name args : none; \
+    }
 #define VDX_FORWARD_VOID(name, params, args) \
-    void ProbeManager::name params { if (m_probe) m_probe->name args; }
-#define VDX_SETTER(name) \
-    bool ProbeManager::name(int val) { return m_probe ? applied(m_probe->name(val)) : false; }
-#define VDX_RANGE(name) \
-    QVariantMap ProbeManager::name() { return range(&Probe::name); }
-#define VDX_TEXTS(name) \
-    QStringList ProbeManager::name() { return m_probe ? decimalTexts(m_probe->name()) : QStringList(); }
-#define VDX_ARRAY(name) \
-    QVariantList ProbeManager::name() { return m_probe ? asArray(m_probe->name()) : QVariantList(); }
+    void ProbeManager::name params           \
+    {                                        \
+        if (m_probe)                         \
+            m_probe->name args;              \
+    }
+#define VDX_SETTER(name)                                      \
+    bool ProbeManager::name(int val)                          \
+    {                                                         \
+        return m_probe ? applied(m_probe->name(val)) : false; \
+    }
+#define VDX_RANGE(name)              \
+    QVariantMap ProbeManager::name() \
+    {                                \
+        return range(&Probe::name);  \
+    }
+#define VDX_TEXTS(name)                                                 \
+    QStringList ProbeManager::name()                                    \
+    {                                                                   \
+        return m_probe ? decimalTexts(m_probe->name()) : QStringList(); \
+    }
+#define VDX_ARRAY(name)                                             \
+    QVariantList ProbeManager::name()                               \
+    {                                                               \
+        return m_probe ? asArray(m_probe->name()) : QVariantList(); \
+    }
 
 VDX_FORWARD(bool, isScanOn, (), (), false)
-VDX_FORWARD_VOID(connectProbe, (const QString& ip, const QString& port), (ip, port))
+VDX_FORWARD_VOID(connectProbe, (const QString &ip, const QString &port), (ip, port))
 VDX_FORWARD(int, getZeroOfYScale, (), (), -1)
 VDX_FORWARD(int, getNumFocusPoints, (), (), 1)
 VDX_FORWARD(int, getMaxActiveFocusPoints, (), (), 1)
@@ -341,7 +356,7 @@ VDX_FORWARD(bool, setCorrectionAngle, (int v), (v), false)
 VDX_FORWARD(int, getCorrectionAngle, (), (), 0)
 VDX_FORWARD(bool, setInvertState, (bool v), (v), false)
 VDX_FORWARD(bool, getInvertState, (), (), false)
-VDX_FORWARD(bool, setLinesDensity, (const QString& v), (v), false)
+VDX_FORWARD(bool, setLinesDensity, (const QString &v), (v), false)
 VDX_FORWARD(QString, getLinesDensity, (), (), QString())
 VDX_FORWARD(bool, setViewArea, (int v), (v), false)
 VDX_FORWARD(int, getViewArea, (), (), 0)
@@ -349,7 +364,7 @@ VDX_FORWARD(bool, setImageEnhancement, (int v), (v), false)
 VDX_FORWARD(int, getImageEnhancement, (), (), 0)
 VDX_FORWARD(bool, setImageEnhancementEnabled, (bool v), (v), false)
 VDX_FORWARD(bool, getImageEnhancementEnabled, (), (), false)
-VDX_FORWARD(bool, setSpeckleReduction, (const QString& v), (v), false)
+VDX_FORWARD(bool, setSpeckleReduction, (const QString &v), (v), false)
 VDX_FORWARD(QString, getSpeckleReduction, (), (), QString())
 VDX_FORWARD(bool, setSpeckleReductionEnabled, (bool v), (v), false)
 VDX_FORWARD(bool, getSpeckleReductionEnabled, (), (), false)

@@ -27,27 +27,27 @@ class VDX_COMMON_EXPORT ProbeManager : public QObject
     Q_PROPERTY(bool isScanOn READ isScanOn NOTIFY scanStateChanged)
 
 public:
-    explicit ProbeManager(QObject* parent = nullptr);
+    explicit ProbeManager(QObject *parent = nullptr);
     ~ProbeManager() override;
 
     // The probe families a list of "Manufacturer Name:" lines names, one
     // entry per matching line, after "CLARIUS" which is always listed.
-    static QStringList probesFromDeviceList(const QString& text);
+    static QStringList probesFromDeviceList(const QString &text);
     // The folder of connected USB devices (each a sub-folder with a
     // "manufacturer" file); tests point it at a tree of their own.
-    static void setUsbDevicesRoot(const QString& path);
+    static void setUsbDevicesRoot(const QString &path);
     static QString usbDevicesRoot();
     // The device list the discovery reads: one "Manufacturer Name:" line per
     // connected USB device, and the simulated scanner's makers when it is on.
-    static QString connectedDeviceList(const QString& usbRoot, bool simulator);
+    static QString connectedDeviceList(const QString &usbRoot, bool simulator);
 
     // The driver made by the last successful initialize, or null.
-    Probe* currentProbe() const { return m_probe; }
+    Probe *currentProbe() const { return m_probe; }
 
     unsigned int videoFps();
 
     Q_INVOKABLE void listConnectedProbes();
-    Q_INVOKABLE void initialize(const QString& probeName = QString());
+    Q_INVOKABLE void initialize(const QString &probeName = QString());
     Q_INVOKABLE void release();
     Q_INVOKABLE QImage getCurrentImage();
     // The frames the probe delivered since the last call, oldest first and
@@ -58,7 +58,7 @@ public:
     Q_INVOKABLE QString getProbeName();
 
     Q_INVOKABLE bool isScanOn();
-    Q_INVOKABLE void connectProbe(const QString& ipAddress, const QString& port);
+    Q_INVOKABLE void connectProbe(const QString &ipAddress, const QString &port);
     Q_INVOKABLE int getZeroOfYScale();
     Q_INVOKABLE int getNumFocusPoints();
     Q_INVOKABLE int getMaxActiveFocusPoints();
@@ -107,7 +107,7 @@ public:
     Q_INVOKABLE int getCorrectionAngle();
     Q_INVOKABLE bool setInvertState(bool value);
     Q_INVOKABLE bool getInvertState();
-    Q_INVOKABLE bool setLinesDensity(const QString& value);
+    Q_INVOKABLE bool setLinesDensity(const QString &value);
     Q_INVOKABLE QString getLinesDensity();
     Q_INVOKABLE bool setViewArea(int value);
     Q_INVOKABLE int getViewArea();
@@ -115,7 +115,7 @@ public:
     Q_INVOKABLE int getImageEnhancement();
     Q_INVOKABLE bool setImageEnhancementEnabled(bool value);
     Q_INVOKABLE bool getImageEnhancementEnabled();
-    Q_INVOKABLE bool setSpeckleReduction(const QString& value);
+    Q_INVOKABLE bool setSpeckleReduction(const QString &value);
     Q_INVOKABLE QString getSpeckleReduction();
     Q_INVOKABLE bool setSpeckleReductionEnabled(bool value);
     Q_INVOKABLE bool getSpeckleReductionEnabled();
@@ -198,14 +198,14 @@ signals:
     void probesReady(QStringList probes);
 
 private:
-    Probe* makeDriver(const QString& family);
-    void wire(Probe* probe);
-    void unwire(Probe* probe);
+    Probe *makeDriver(const QString &family);
+    void wire(Probe *probe);
+    void unwire(Probe *probe);
     bool applied(bool changed);
-    QVariantMap range(bool (Probe::*get)(int&, int&, int&));
+    QVariantMap range(bool (Probe::*get)(int &, int &, int &));
 
-    Probe* m_probe = nullptr;
-    QFutureWatcher<QStringList>* m_discovery = nullptr;
+    Probe *m_probe = nullptr;
+    QFutureWatcher<QStringList> *m_discovery = nullptr;
     // Relays the driver's frame signal as imageChanged. A probe whose frames
     // cost the GUI thread more than its frame period keeps posting them
     // faster than they are presented, and the event loop, never idle, runs

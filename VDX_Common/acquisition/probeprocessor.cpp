@@ -16,7 +16,7 @@
 namespace {
 
 // One lock for every processor: frames of all probes are handed on in turn.
-QMutex& processorLock()
+QMutex &processorLock()
 {
     static QMutex lock;
     return lock;
@@ -24,7 +24,7 @@ QMutex& processorLock()
 
 // Writes `src` into 32-bit rows at `dst` as convertToFormat() to
 // Format_ARGB32 would; false for the formats where that is more than a copy.
-bool convertInto(const QImage& src, uchar* dst, qsizetype stride)
+bool convertInto(const QImage &src, uchar *dst, qsizetype stride)
 {
     const int w = src.width();
     switch (src.format()) {
@@ -34,22 +34,21 @@ bool convertInto(const QImage& src, uchar* dst, qsizetype stride)
         return true;
     case QImage::Format_RGB32:
         for (int y = 0; y < src.height(); ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            auto* out = reinterpret_cast<QRgb*>(dst + y * stride);
+            const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+            auto *out = reinterpret_cast<QRgb *>(dst + y * stride);
             for (int x = 0; x < w; ++x)
                 out[x] = in[x] | 0xff000000u;
         }
         return true;
     case QImage::Format_Grayscale8:
         for (int y = 0; y < src.height(); ++y) {
-            const uchar* in = src.constScanLine(y);
-            auto* out = reinterpret_cast<QRgb*>(dst + y * stride);
+            const uchar *in = src.constScanLine(y);
+            auto *out = reinterpret_cast<QRgb *>(dst + y * stride);
             for (int x = 0; x < w; ++x)
                 out[x] = qRgb(in[x], in[x], in[x]);
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -60,18 +59,17 @@ bool convertsByCopy(QImage::Format format)
 
 } // namespace
 
-ProbeProcessor::ProbeProcessor(QQuickItem* parent)
-    : QQuickItem(parent), m_encoder(std::make_unique<Encoder>()),
-      m_worker(std::make_unique<ComputationWorker>(nullptr))
+ProbeProcessor::ProbeProcessor(QQuickItem *parent)
+    : QQuickItem(parent), m_encoder(std::make_unique<Encoder>()), m_worker(std::make_unique<ComputationWorker>(nullptr))
 {
     m_encoder->setLiveRecording(true);
-    m_queue = std::make_unique<RecordingQueue>([this](const cv::Mat& frame, double timestamp) {
+    m_queue = std::make_unique<RecordingQueue>([this](const cv::Mat &frame, double timestamp) {
         QMutexLocker lock(&m_encoderLock);
         m_encoder->processCvFrame(frame, timestamp);
     });
     // The encoder reports from the queue's thread; the next hand-over acts on it.
-    m_errorConnection = connect(m_encoder.get(), &Encoder::encoderError, this,
-                                [this] { m_encoderFailed = true; }, Qt::DirectConnection);
+    m_errorConnection = connect(
+        m_encoder.get(), &Encoder::encoderError, this, [this] { m_encoderFailed = true; }, Qt::DirectConnection);
     m_clockStart = clockMs();
 }
 
@@ -90,7 +88,7 @@ ProbeProcessor::~ProbeProcessor()
 // Both threads only run idle event loops, so quitting ends them at once; a
 // thread is never terminated (that could leave a lock held or a file half
 // written).
-void ProbeProcessor::finishThread(QThread& thread, const char* name)
+void ProbeProcessor::finishThread(QThread &thread, const char *name)
 {
     if (!thread.isRunning())
         return;
@@ -112,16 +110,16 @@ double ProbeProcessor::clockMs() const
     return m_clock ? m_clock() : vdx::frameclock::nowMs();
 }
 
-QObject* ProbeProcessor::plugin() const
+QObject *ProbeProcessor::plugin() const
 {
     return m_plugin;
 }
 
-void ProbeProcessor::setPlugin(QObject* plugin)
+void ProbeProcessor::setPlugin(QObject *plugin)
 {
     if (!plugin)
         return;
-    m_plugin = qobject_cast<VDXPluginInterface*>(plugin);
+    m_plugin = qobject_cast<VDXPluginInterface *>(plugin);
     m_worker->plugin = m_plugin;
 }
 
@@ -153,7 +151,7 @@ void ProbeProcessor::setKbitRate(uint kbitRate)
     emit kbitRateChanged(kbitRate);
 }
 
-void ProbeProcessor::setOutput(const QUrl& url)
+void ProbeProcessor::setOutput(const QUrl &url)
 {
     m_output = url;
     QMutexLocker lock(&m_encoderLock);
@@ -186,20 +184,20 @@ void ProbeProcessor::initializeEncoder()
     m_ahead = false;
     m_timed = false;
     m_clockStart = clockMs();
-    runOnEncoder([](Encoder& encoder) { QMetaObject::invokeMethod(&encoder, "startRecording", Qt::DirectConnection); });
+    runOnEncoder([](Encoder &encoder) { QMetaObject::invokeMethod(&encoder, "startRecording", Qt::DirectConnection); });
     m_opening = true;
     m_framesWithoutRate = 0;
     if (m_lostFrames != 0) {
         m_lostFrames = 0;
         emit lostFramesChanged();
     }
-    m_recordingConnection = connect(this, &ProbeProcessor::processFrame, this, &ProbeProcessor::record,
-                                    Qt::DirectConnection);
+    m_recordingConnection =
+        connect(this, &ProbeProcessor::processFrame, this, &ProbeProcessor::record, Qt::DirectConnection);
 }
 
 // Runs `job` on the queue's thread after the frames queued before it and
 // waits for it: the encoder is only ever touched by one thread at a time.
-void ProbeProcessor::runOnEncoder(std::function<void(Encoder&)> job)
+void ProbeProcessor::runOnEncoder(std::function<void(Encoder &)> job)
 {
     m_queue->close([this, job = std::move(job)] {
         QMutexLocker lock(&m_encoderLock);
@@ -208,7 +206,7 @@ void ProbeProcessor::runOnEncoder(std::function<void(Encoder&)> job)
     m_queue->drain();
 }
 
-void ProbeProcessor::record(const cv::Mat& frame, double timestamp)
+void ProbeProcessor::record(const cv::Mat &frame, double timestamp)
 {
     // Until the probe has reported its frame rate the frames have no place on
     // the file's time line (the frame clock stands still) and the codec could
@@ -254,7 +252,7 @@ void ProbeProcessor::stopRecording()
     }
     m_opening = false;
     // Every frame handed over so far reaches the file before it is finalised.
-    runOnEncoder([](Encoder& encoder) { QMetaObject::invokeMethod(&encoder, "stopRecording", Qt::DirectConnection); });
+    runOnEncoder([](Encoder &encoder) { QMetaObject::invokeMethod(&encoder, "stopRecording", Qt::DirectConnection); });
     if (connected)
         emit recordingFinished(m_lostFrames);
 }
@@ -292,11 +290,11 @@ void ProbeProcessor::componentComplete()
 
 // A kept buffer of the frame's size that nobody else holds, or a new one;
 // the caller usually still shows the previous frame, so a few are kept.
-QImage* ProbeProcessor::frameBuffer(const QImage& frame)
+QImage *ProbeProcessor::frameBuffer(const QImage &frame)
 {
     constexpr std::size_t kKept = 4;
-    QImage* other = nullptr;
-    for (QImage& buffer : m_frameBuffers) {
+    QImage *other = nullptr;
+    for (QImage &buffer : m_frameBuffers) {
         if (!buffer.isDetached())
             continue;
         if (buffer.size() == frame.size())
@@ -332,7 +330,7 @@ QImage ProbeProcessor::presentFrame(QImage frame, double arrivalMs, int lostBefo
 
 // `atMs` is the frame's time on the frame clock since the encoder was
 // initialised.
-QImage ProbeProcessor::handOn(const QImage& frame, double atMs, bool timedOnArrival, int lostBefore)
+QImage ProbeProcessor::handOn(const QImage &frame, double atMs, bool timedOnArrival, int lostBefore)
 {
     const bool first = m_frameSize == QSize(0, 0);
     if (first)
@@ -389,8 +387,8 @@ QImage ProbeProcessor::handOn(const QImage& frame, double atMs, bool timedOnArri
     // the caller's; bits() is taken before the copy is shared with the
     // caller, or it would copy the frame once more.
     QImage image;
-    uchar* bits = nullptr;
-    QImage* buffer = convertsByCopy(frame.format()) ? frameBuffer(frame) : nullptr;
+    uchar *bits = nullptr;
+    QImage *buffer = convertsByCopy(frame.format()) ? frameBuffer(frame) : nullptr;
     if (buffer && convertInto(frame, buffer->bits(), buffer->bytesPerLine())) {
         bits = buffer->bits();
         image = *buffer;

@@ -38,7 +38,7 @@ class VDX_COMMON_EXPORT ProbeProcessor : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString deviceName READ deviceName WRITE setDeviceName)
-    Q_PROPERTY(QObject* plugin READ plugin WRITE setPlugin)
+    Q_PROPERTY(QObject *plugin READ plugin WRITE setPlugin)
     Q_PROPERTY(double frameTime READ frameTime NOTIFY frameTimeChanged)
     Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
     Q_PROPERTY(double frameRate READ frameRate WRITE setFrameRate NOTIFY frameRateChanged)
@@ -48,7 +48,7 @@ class VDX_COMMON_EXPORT ProbeProcessor : public QQuickItem
     Q_PROPERTY(int lostFrames READ lostFrames NOTIFY lostFramesChanged)
 
 public:
-    explicit ProbeProcessor(QQuickItem* parent = nullptr);
+    explicit ProbeProcessor(QQuickItem *parent = nullptr);
     ~ProbeProcessor() override;
 
     // The frame clock, in milliseconds of a monotonic clock (by default
@@ -58,9 +58,9 @@ public:
     void setClock(Clock clock);
 
     QString deviceName() const { return m_deviceName; }
-    void setDeviceName(const QString& name) { m_deviceName = name; }
-    QObject* plugin() const;
-    void setPlugin(QObject* plugin);
+    void setDeviceName(const QString &name) { m_deviceName = name; }
+    QObject *plugin() const;
+    void setPlugin(QObject *plugin);
     // Seconds of the newest frame, as last told by frameTimeChanged.
     double frameTime() const { return m_frameTime; }
     QSize frameSize() const { return m_frameSize; }
@@ -69,7 +69,7 @@ public:
     uint kbitRate() const;
     void setKbitRate(uint kbitRate);
     QUrl output() const { return m_output; }
-    void setOutput(const QUrl& url);
+    void setOutput(const QUrl &url);
     bool recording() const { return m_recording; }
     void setRecording(bool value);
     // Frames of the current or the last recording that its file does not
@@ -113,13 +113,13 @@ public slots:
 
 private:
     double clockMs() const;
-    QImage handOn(const QImage& frame, double atMs, bool timedOnArrival, int lostBefore);
+    QImage handOn(const QImage &frame, double atMs, bool timedOnArrival, int lostBefore);
     bool encoderConnected() const;
-    static void finishThread(QThread& thread, const char* name);
-    void record(const cv::Mat& frame, double timestamp);
-    void runOnEncoder(std::function<void(Encoder&)> job);
+    static void finishThread(QThread &thread, const char *name);
+    void record(const cv::Mat &frame, double timestamp);
+    void runOnEncoder(std::function<void(Encoder &)> job);
     void addLostFrames(int count);
-    QImage* frameBuffer(const QImage& frame);
+    QImage *frameBuffer(const QImage &frame);
 
     double m_frameTime = 0.0;
     // The 32-bit copies handed back by present(), kept for the next frames:
@@ -130,7 +130,7 @@ private:
     QSize m_frameSize{0, 0};
     QUrl m_output;
     QString m_deviceName;
-    VDXPluginInterface* m_plugin = nullptr;
+    VDXPluginInterface *m_plugin = nullptr;
     bool m_running = false;
     bool m_recording = false;
     QThread m_encoderThread;
@@ -162,5 +162,5 @@ private:
     bool m_ahead = false;
     // Whether a frame was timed since the clock started.
     bool m_timed = false;
-    double m_offset = 0.0;   // o: t - o is the time inside the recording
+    double m_offset = 0.0; // o: t - o is the time inside the recording
 };

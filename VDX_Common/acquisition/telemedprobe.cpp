@@ -17,8 +17,8 @@ constexpr LONG kStateStopped = 0;
 constexpr LONG kStateFrozen = 2;
 constexpr LONG kStateRunning = 3;
 
-template <class T>
-void release(T*& p)
+template<class T>
+void release(T *&p)
 {
     if (p) {
         p->Release();
@@ -27,15 +27,15 @@ void release(T*& p)
 }
 
 // Queries `iid` from a temporary interface and releases the temporary.
-template <class I>
-I* queryAndRelease(IUnknown* unknown, const IID& iid)
+template<class I>
+I *queryAndRelease(IUnknown *unknown, const IID &iid)
 {
     if (!unknown)
         return nullptr;
-    void* out = nullptr;
+    void *out = nullptr;
     const HRESULT hr = unknown->QueryInterface(iid, &out);
     unknown->Release();
-    return SUCCEEDED(hr) ? static_cast<I*>(out) : nullptr;
+    return SUCCEEDED(hr) ? static_cast<I *>(out) : nullptr;
 }
 
 QString fromWide(BSTR text)
@@ -45,7 +45,7 @@ QString fromWide(BSTR text)
 
 } // namespace
 
-TelemedProbe::TelemedProbe(QObject* parent) : Probe(parent)
+TelemedProbe::TelemedProbe(QObject *parent) : Probe(parent)
 {
     m_frameTimer = new QTimer(this);
     m_frameTimer->setInterval(1000);
@@ -57,14 +57,14 @@ TelemedProbe::~TelemedProbe()
     if (m_dataView)
         m_dataView->put_ScanState(kStateStopped);
     // After this no delivery of the SDK's thread reaches the driver.
-    for (ScanConverterCallback** cb : {&m_bCallback, &m_pwCallback}) {
+    for (ScanConverterCallback **cb : {&m_bCallback, &m_pwCallback}) {
         if (*cb) {
             (*cb)->setOwner(nullptr);
             (*cb)->Release();
             *cb = nullptr;
         }
     }
-    for (IDispatch*& c : m_controls)
+    for (IDispatch *&c : m_controls)
         release(c);
     release(m_scanConverterPlugin);
     release(m_scanConverter);
@@ -113,15 +113,15 @@ bool TelemedProbe::initialize()
     vdx::applyProbeSimulatorSetting();
     CoInitialize(nullptr);
 
-    void* out = nullptr;
+    void *out = nullptr;
     if (FAILED(CoCreateInstance(ids::MainClass, nullptr, CLSCTX_INPROC_SERVER, ids::Main, &out)) || !out)
         return false;
-    m_main = static_cast<IUsgMain*>(out);
+    m_main = static_cast<IUsgMain *>(out);
 
-    IUnknown* unknown = nullptr;
+    IUnknown *unknown = nullptr;
     if (FAILED(m_main->get_ProbesCollection(&unknown)))
         return false;
-    auto* probes = queryAndRelease<IUsgProbeCollection>(unknown, ids::ProbeCollection);
+    auto *probes = queryAndRelease<IUsgProbeCollection>(unknown, ids::ProbeCollection);
     if (!probes)
         return false;
     LONG count = 0;
@@ -151,7 +151,7 @@ bool TelemedProbe::initialize()
         return false;
     m_dataView->put_ScanState(kStateStopped);
 
-    IUsgScanMode* modeB = nullptr;
+    IUsgScanMode *modeB = nullptr;
     m_dataView->GetScanModeObj(kModeB, &modeB);
     if (!modeB)
         return false;
@@ -160,7 +160,7 @@ bool TelemedProbe::initialize()
     if (!m_bMixer)
         return false;
 
-    IUsgScanMode* modeBPw = nullptr;
+    IUsgScanMode *modeBPw = nullptr;
     m_dataView->GetScanModeObj(kModeBPw, &modeBPw);
     if (!modeBPw) {
         qDebug() << "B+PW mode is not available. This sample will not work.";
@@ -205,16 +205,16 @@ void TelemedProbe::applyMixerSizes()
         m_pwMixer->SetOutputRect(&pw);
 }
 
-void TelemedProbe::registerCallback(ScanConverterCallback*& callback, int mode)
+void TelemedProbe::registerCallback(ScanConverterCallback *&callback, int mode)
 {
     callback = new ScanConverterCallback();
     callback->AddRef();
     callback->setOwner(this);
 
-    IUnknown* unknown = nullptr;
+    IUnknown *unknown = nullptr;
     m_dataView->GetControlObj(ids::ScanConverter, mode, 0, &unknown);
-    auto* converter = queryAndRelease<IUsgScanConverter>(unknown, ids::ScanConverter);
-    IUsgScanConverterPlugin* plugin = nullptr;
+    auto *converter = queryAndRelease<IUsgScanConverter>(unknown, ids::ScanConverter);
+    IUsgScanConverterPlugin *plugin = nullptr;
     if (converter) {
         unknown = nullptr;
         converter->get_ScanConverterPlugin(&unknown);

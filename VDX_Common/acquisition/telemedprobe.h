@@ -35,7 +35,7 @@ class VDX_COMMON_EXPORT TelemedProbe : public Probe
     Q_OBJECT
 
 public:
-    explicit TelemedProbe(QObject* parent = nullptr);
+    explicit TelemedProbe(QObject *parent = nullptr);
     ~TelemedProbe() override;
 
     // The mean rate of `frames` announced over `elapsedMs`, as the driver
@@ -63,12 +63,12 @@ public:
     bool setImageResolution(int idx) override;
 
     // Imaging parameters (the SDK's control objects).
-    void toPixel(double x, double y, double& px, double& py) override;
-    void toMM(double x, double y, double& mx, double& my) override;
-    bool getPowerRange(int& min, int& max, int& step) override;
-    bool getGainRange(int& min, int& max, int& step) override;
-    bool getDepthRange(int& min, int& max, int& step) override;
-    bool getAngleRange(int& min, int& max, int& step) override;
+    void toPixel(double x, double y, double &px, double &py) override;
+    void toMM(double x, double y, double &mx, double &my) override;
+    bool getPowerRange(int &min, int &max, int &step) override;
+    bool getGainRange(int &min, int &max, int &step) override;
+    bool getDepthRange(int &min, int &max, int &step) override;
+    bool getAngleRange(int &min, int &max, int &step) override;
     QList<int> getDepthValues() override;
     QList<int> getPowerValues() override;
     QList<int> getGainValues() override;
@@ -99,7 +99,7 @@ public:
     int getTgcValue(int iPoint) override;
     int getTgcPointDepth(int iPoint) override;
     bool setTgcValue(int iPoint, int value) override;
-    bool getTgcRange(int& min, int& max, int& step) override;
+    bool getTgcRange(int &min, int &max, int &step) override;
     bool setPowerValue(int val) override;
     bool setGainValue(int val) override;
     bool setDepthValue(int val) override;
@@ -112,20 +112,20 @@ public:
     bool changePwLinePosition(int delta) override;
     bool changeSamleVolumePosition(int delta) override;
     bool changeSampleVolumeSize(int delta) override;
-    void getLineSelectorPosition(int& x, int& y, int& size) override;
+    void getLineSelectorPosition(int &x, int &y, int &size) override;
     bool presetLineSelectorPosition(int x, int y, int size) override;
     bool setPwGain(int value) override;
     int getPwGain() override;
-    bool getPwGainRange(int& min, int& max, int& step) override;
+    bool getPwGainRange(int &min, int &max, int &step) override;
     bool setPwPrf(double value) override;
     double getPwPrf() override;
-    bool getPwPrfRange(int& min, int& max, int& step) override;
+    bool getPwPrfRange(int &min, int &max, int &step) override;
     bool setPwDynamicValue(int value) override;
     int getPwDynamicValue() override;
-    bool getPwDynamicRange(int& min, int& max, int& step) override;
+    bool getPwDynamicRange(int &min, int &max, int &step) override;
     bool setBaseline(int value) override;
     int getBaseline() override;
-    bool getBaselineRange(int& min, int& max, int& step) override;
+    bool getBaselineRange(int &min, int &max, int &step) override;
     bool setSweepSpeed(int value) override;
     int getSweepSpeed() override;
     QList<int> getSweepSpeedValues() override;
@@ -134,7 +134,7 @@ public:
     QList<int> getPwAngleValues() override;
     bool setCorrectionAngle(int value) override;
     int getCorrectionAngle() override;
-    bool getCorrectionAngleRange(int& min, int& max, int& step) override;
+    bool getCorrectionAngleRange(int &min, int &max, int &step) override;
     bool setInvertState(bool value) override;
     bool getInvertState() override;
     bool setLinesDensity(QString value) override;
@@ -155,37 +155,62 @@ public:
     bool getSpeckleReductionEnabled() override;
     bool setRejection(int value) override;
     int getRejection() override;
-    bool getRejectionRange(int& min, int& max, int& step) override;
+    bool getRejectionRange(int &min, int &max, int &step) override;
     bool setWallFilter(int value) override;
     int getWallFilter() override;
-    bool getWallFilterRange(int& min, int& max, int& step) override;
+    bool getWallFilterRange(int &min, int &max, int &step) override;
     bool setScaleValue(int value) override;
     int getScaleValue() override;
     QList<int> getScaleValues() override;
     bool setSoundVolume(int value) override;
     int getSoundVolume() override;
-    bool getSoundVolumeRange(int& min, int& max, int& step) override;
+    bool getSoundVolumeRange(int &min, int &max, int &step) override;
 
     // Name tables of line density and speckle reduction: code to text, and a
     // text back to its code (-1 for a text not in the table).
     static QString lineDensityName(int code);
-    static int lineDensityCode(const QString& text);
+    static int lineDensityCode(const QString &text);
     static QString speckleReductionName(int code);
-    static int speckleReductionCode(const QString& text);
+    static int speckleReductionCode(const QString &text);
 
 private:
     // Frame handlers, called by the image callbacks on the SDK's thread with
     // the callback's lock and the image lock held.
-    void handleBFrame(const QImage& frame);
+    void handleBFrame(const QImage &frame);
     void handlePwFrame(QImage strip);
 
     // The control objects, in the order initialize obtains them.
     enum Control {
-        Depth, ViewArea, SteeringAngle, LineDensity, Focus, BGain, BDynamicRange, Power,
-        Frequency, ImageEnhancement, SpeckleReduction, Rejection, Tgc, BGeometry,
-        BLineGeometry, FrameAveraging, PwGate, PwGain, Prf, SweepSpeed, Baseline,
-        LineSelector, CorrectionAngle, Invert, WallFilter, Scale, SoundVolume,
-        PwDynamicRange, PwAngle, ControlCount
+        Depth,
+        ViewArea,
+        SteeringAngle,
+        LineDensity,
+        Focus,
+        BGain,
+        BDynamicRange,
+        Power,
+        Frequency,
+        ImageEnhancement,
+        SpeckleReduction,
+        Rejection,
+        Tgc,
+        BGeometry,
+        BLineGeometry,
+        FrameAveraging,
+        PwGate,
+        PwGain,
+        Prf,
+        SweepSpeed,
+        Baseline,
+        LineSelector,
+        CorrectionAngle,
+        Invert,
+        WallFilter,
+        Scale,
+        SoundVolume,
+        PwDynamicRange,
+        PwAngle,
+        ControlCount
     };
 
     void frameRateStep();
@@ -194,29 +219,32 @@ private:
     void applyMixerSizes();
     void obtainControls();
     void setUpFocus();
-    void registerCallback(ScanConverterCallback*& callback, int mode);
-    void drawDopplerOverlay(QImage& canvas, int offset);
+    void registerCallback(ScanConverterCallback *&callback, int mode);
+    void drawDopplerOverlay(QImage &canvas, int offset);
     bool moveGate(int startDelta, int endDelta);
 
-    template <class I>
-    I* control(Control c) const { return static_cast<I*>(m_controls[c]); }
-    telemed::IUsgValueControl* value(Control c) const;
+    template<class I>
+    I *control(Control c) const
+    {
+        return static_cast<I *>(m_controls[c]);
+    }
+    telemed::IUsgValueControl *value(Control c) const;
     int currentOf(Control c, int missing) const;
     QList<int> valuesOf(Control c) const;
-    bool rangeOf(Control c, int& min, int& max, int& step, bool shortListFails) const;
+    bool rangeOf(Control c, int &min, int &max, int &step, bool shortListFails) const;
     bool setValueOf(Control c, int value);
-    static QList<int> valueList(telemed::IUsgValueControl* control);
+    static QList<int> valueList(telemed::IUsgValueControl *control);
 
-    telemed::IUsgMain* m_main = nullptr;
-    telemed::IUsgDataView* m_dataView = nullptr;
-    telemed::IUsgProbe* m_sdkProbe = nullptr;
-    telemed::IUsgMixerControl* m_bMixer = nullptr;
-    telemed::IUsgMixerControl* m_pwMixer = nullptr;
-    telemed::IUsgScanConverter* m_scanConverter = nullptr;
-    telemed::IUsgScanConverterPlugin* m_scanConverterPlugin = nullptr;
-    ScanConverterCallback* m_bCallback = nullptr;
-    ScanConverterCallback* m_pwCallback = nullptr;
-    telemed::IDispatch* m_controls[ControlCount] = {};
+    telemed::IUsgMain *m_main = nullptr;
+    telemed::IUsgDataView *m_dataView = nullptr;
+    telemed::IUsgProbe *m_sdkProbe = nullptr;
+    telemed::IUsgMixerControl *m_bMixer = nullptr;
+    telemed::IUsgMixerControl *m_pwMixer = nullptr;
+    telemed::IUsgScanConverter *m_scanConverter = nullptr;
+    telemed::IUsgScanConverterPlugin *m_scanConverterPlugin = nullptr;
+    ScanConverterCallback *m_bCallback = nullptr;
+    ScanConverterCallback *m_pwCallback = nullptr;
+    telemed::IDispatch *m_controls[ControlCount] = {};
 
     int m_focusSet = 0;
     int m_focusMode = 1;
@@ -225,7 +253,7 @@ private:
     int m_activeFocusPoints = 1;
     int m_tgcPointCount = 0;
 
-    QTimer* m_frameTimer = nullptr;
+    QTimer *m_frameTimer = nullptr;
     QElapsedTimer m_elapsed;
     std::function<qint64()> m_clock;
     qint64 m_clockStart = 0;

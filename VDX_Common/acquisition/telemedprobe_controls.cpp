@@ -13,44 +13,58 @@ enum class Kind { Value, Focus, Tgc, Gate, Geometry, LineGeometry };
 
 struct ControlEntry
 {
-    const IID* iid;
+    const IID *iid;
     LONG mode;
     Kind kind;
 };
 
 // In the order initialize obtains them, matching TelemedProbe::Control.
 const ControlEntry kControls[] = {
-    {&ids::Depth, 1, Kind::Value},          {&ids::ViewArea, 1, Kind::Value},
-    {&ids::SteeringAngle, 1, Kind::Value},  {&ids::LineDensity, 1, Kind::Value},
-    {&ids::Focus, 1, Kind::Focus},          {&ids::Gain, 1, Kind::Value},
-    {&ids::DynamicRange, 1, Kind::Value},   {&ids::Power, 1, Kind::Value},
-    {&ids::Frequency, 1, Kind::Value},      {&ids::ImageEnhancement, 1, Kind::Value},
-    {&ids::SpeckleReduction, 1, Kind::Value}, {&ids::Rejection, 1, Kind::Value},
-    {&ids::Tgc, 1, Kind::Tgc},              {&ids::ImageGeometry, 1, Kind::Geometry},
-    {&ids::LineGeometry, 1, Kind::LineGeometry}, {&ids::FrameAveraging, 1, Kind::Value},
-    {&ids::Gate, 4, Kind::Gate},            {&ids::Gain, 4, Kind::Value},
-    {&ids::Prf, 4, Kind::Value},            {&ids::SweepSpeed, 4, Kind::Value},
-    {&ids::Baseline, 4, Kind::Value},       {&ids::LineSelector, 4, Kind::Value},
-    {&ids::CorrectionAngle, 4, Kind::Value}, {&ids::Invert, 4, Kind::Value},
-    {&ids::WallFilter, 4, Kind::Value},     {&ids::Scale, 4, Kind::Value},
-    {&ids::SoundVolume, 4, Kind::Value},    {&ids::DynamicRange, 4, Kind::Value},
+    {&ids::Depth, 1, Kind::Value},
+    {&ids::ViewArea, 1, Kind::Value},
+    {&ids::SteeringAngle, 1, Kind::Value},
+    {&ids::LineDensity, 1, Kind::Value},
+    {&ids::Focus, 1, Kind::Focus},
+    {&ids::Gain, 1, Kind::Value},
+    {&ids::DynamicRange, 1, Kind::Value},
+    {&ids::Power, 1, Kind::Value},
+    {&ids::Frequency, 1, Kind::Value},
+    {&ids::ImageEnhancement, 1, Kind::Value},
+    {&ids::SpeckleReduction, 1, Kind::Value},
+    {&ids::Rejection, 1, Kind::Value},
+    {&ids::Tgc, 1, Kind::Tgc},
+    {&ids::ImageGeometry, 1, Kind::Geometry},
+    {&ids::LineGeometry, 1, Kind::LineGeometry},
+    {&ids::FrameAveraging, 1, Kind::Value},
+    {&ids::Gate, 4, Kind::Gate},
+    {&ids::Gain, 4, Kind::Value},
+    {&ids::Prf, 4, Kind::Value},
+    {&ids::SweepSpeed, 4, Kind::Value},
+    {&ids::Baseline, 4, Kind::Value},
+    {&ids::LineSelector, 4, Kind::Value},
+    {&ids::CorrectionAngle, 4, Kind::Value},
+    {&ids::Invert, 4, Kind::Value},
+    {&ids::WallFilter, 4, Kind::Value},
+    {&ids::Scale, 4, Kind::Value},
+    {&ids::SoundVolume, 4, Kind::Value},
+    {&ids::DynamicRange, 4, Kind::Value},
     {&ids::PwAngle, 4, Kind::Value},
 };
 
-template <class I>
-IDispatch* queryControl(IUnknown* unknown, const IID& iid)
+template<class I>
+IDispatch *queryControl(IUnknown *unknown, const IID &iid)
 {
     if (!unknown)
         return nullptr;
-    void* out = nullptr;
+    void *out = nullptr;
     const HRESULT hr = unknown->QueryInterface(iid, &out);
     unknown->Release();
-    return SUCCEEDED(hr) && out ? static_cast<IDispatch*>(static_cast<I*>(out)) : nullptr;
+    return SUCCEEDED(hr) && out ? static_cast<IDispatch *>(static_cast<I *>(out)) : nullptr;
 }
 
 } // namespace
 
-QList<int> collectionValues(IUsgCollection* list)
+QList<int> collectionValues(IUsgCollection *list)
 {
     QList<int> values;
     if (!list)
@@ -68,7 +82,7 @@ QList<int> collectionValues(IUsgCollection* list)
     return values;
 }
 
-bool writeRange(const QList<int>& values, int& min, int& max, int& step)
+bool writeRange(const QList<int> &values, int &min, int &max, int &step)
 {
     if (values.size() < 2)
         return false;
@@ -82,10 +96,10 @@ void TelemedProbe::obtainControls()
 {
     static_assert(sizeof(kControls) / sizeof(kControls[0]) == ControlCount);
     for (int i = 0; i < ControlCount; ++i) {
-        const ControlEntry& entry = kControls[i];
-        IUnknown* unknown = nullptr;
+        const ControlEntry &entry = kControls[i];
+        IUnknown *unknown = nullptr;
         m_dataView->GetControlObj(*entry.iid, entry.mode, 0, &unknown);
-        IDispatch* c = nullptr;
+        IDispatch *c = nullptr;
         switch (entry.kind) {
         case Kind::Value: c = queryControl<IUsgValueControl>(unknown, *entry.iid); break;
         case Kind::Focus: c = queryControl<IUsgFocus>(unknown, *entry.iid); break;
@@ -116,7 +130,7 @@ void TelemedProbe::obtainControls()
 
 void TelemedProbe::setUpFocus()
 {
-    auto* focus = control<IUsgFocus>(Focus);
+    auto *focus = control<IUsgFocus>(Focus);
     m_focusMode = 1;
     m_focusSet = 0;
     m_focusPointIndex = 0;
@@ -130,14 +144,14 @@ void TelemedProbe::setUpFocus()
     focus->SetFocusState(m_focusMode, m_focusSet, LONG(state.size()), state.constData());
 }
 
-IUsgValueControl* TelemedProbe::value(Control c) const
+IUsgValueControl *TelemedProbe::value(Control c) const
 {
     return control<IUsgValueControl>(c);
 }
 
 int TelemedProbe::currentOf(Control c, int missing) const
 {
-    auto* v = value(c);
+    auto *v = value(c);
     if (!v)
         return missing;
     LONG current = missing;
@@ -145,11 +159,11 @@ int TelemedProbe::currentOf(Control c, int missing) const
     return current;
 }
 
-QList<int> TelemedProbe::valueList(IUsgValueControl* control)
+QList<int> TelemedProbe::valueList(IUsgValueControl *control)
 {
     if (!control)
         return {};
-    IUsgCollection* list = nullptr;
+    IUsgCollection *list = nullptr;
     if (FAILED(control->get_Values(&list)))
         return {};
     return collectionValues(list);
@@ -160,12 +174,12 @@ QList<int> TelemedProbe::valuesOf(Control c) const
     return valueList(value(c));
 }
 
-bool TelemedProbe::rangeOf(Control c, int& min, int& max, int& step, bool shortListFails) const
+bool TelemedProbe::rangeOf(Control c, int &min, int &max, int &step, bool shortListFails) const
 {
-    auto* v = value(c);
+    auto *v = value(c);
     if (!v)
         return false;
-    IUsgCollection* list = nullptr;
+    IUsgCollection *list = nullptr;
     if (FAILED(v->get_Values(&list)) || !list)
         return false;
     const bool written = writeRange(collectionValues(list), min, max, step);
@@ -174,7 +188,7 @@ bool TelemedProbe::rangeOf(Control c, int& min, int& max, int& step, bool shortL
 
 bool TelemedProbe::setValueOf(Control c, int val)
 {
-    auto* v = value(c);
+    auto *v = value(c);
     if (!v)
         return false;
     LONG current = 0;
@@ -200,7 +214,7 @@ QString TelemedProbe::lineDensityName(int code)
     }
 }
 
-int TelemedProbe::lineDensityCode(const QString& text)
+int TelemedProbe::lineDensityCode(const QString &text)
 {
     for (int code : {8, 14, 16, 22, 24, 32})
         if (lineDensityName(code) == text)
@@ -209,8 +223,8 @@ int TelemedProbe::lineDensityCode(const QString& text)
 }
 
 namespace {
-const char* const kSpeckleFamilies[] = {"Clear View", "Pure View", "GPU-based Neat View",
-                                        "CPU-based Neat View", "Quick View"};
+const char *const kSpeckleFamilies[] = {"Clear View", "Pure View", "GPU-based Neat View", "CPU-based Neat View",
+                                        "Quick View"};
 }
 
 QString TelemedProbe::speckleReductionName(int code)
@@ -222,7 +236,7 @@ QString TelemedProbe::speckleReductionName(int code)
     return QLatin1String(kSpeckleFamilies[family]) + QLatin1Char(' ') + QString::number(n);
 }
 
-int TelemedProbe::speckleReductionCode(const QString& text)
+int TelemedProbe::speckleReductionCode(const QString &text)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^(Clear View|Pure View|GPU-based Neat View|CPU-based Neat View|Quick View) (\\d+)$"));
@@ -241,8 +255,11 @@ int TelemedProbe::speckleReductionCode(const QString& text)
 
 // Uniform parameters.
 
-bool TelemedProbe::getPowerRange(int& min, int& max, int& step) { return rangeOf(Power, min, max, step, true); }
-bool TelemedProbe::getGainRange(int& min, int& max, int& step)
+bool TelemedProbe::getPowerRange(int &min, int &max, int &step)
+{
+    return rangeOf(Power, min, max, step, true);
+}
+bool TelemedProbe::getGainRange(int &min, int &max, int &step)
 {
     min = 0;
     max = 100;
@@ -250,31 +267,91 @@ bool TelemedProbe::getGainRange(int& min, int& max, int& step)
     qDebug() << "gain values:" << valuesOf(BGain);
     return rangeOf(BGain, min, max, step, true);
 }
-bool TelemedProbe::getDepthRange(int& min, int& max, int& step)
+bool TelemedProbe::getDepthRange(int &min, int &max, int &step)
 {
     qDebug() << "depth values:" << valuesOf(Depth);
     return rangeOf(Depth, min, max, step, true);
 }
-bool TelemedProbe::getAngleRange(int& min, int& max, int& step) { return rangeOf(SteeringAngle, min, max, step, true); }
-QList<int> TelemedProbe::getDepthValues() { return valuesOf(Depth); }
-QList<int> TelemedProbe::getPowerValues() { return valuesOf(Power); }
-QList<int> TelemedProbe::getGainValues() { return valuesOf(BGain); }
-QList<int> TelemedProbe::getDynamicValues() { return valuesOf(BDynamicRange); }
-QList<int> TelemedProbe::getFrequencyValues() { return valuesOf(Frequency); }
-QList<int> TelemedProbe::getFrameAveragingValues() { return valuesOf(FrameAveraging); }
-int TelemedProbe::getPowerValue() { return currentOf(Power, 0); }
-int TelemedProbe::getGainValue() { return currentOf(BGain, -1); }
-int TelemedProbe::getDepthValue() { return currentOf(Depth, -1); }
-int TelemedProbe::getDynamicValue() { return currentOf(BDynamicRange, -1); }
-int TelemedProbe::getFrequencyValue() { return currentOf(Frequency, -1); }
-int TelemedProbe::getFrameAveragingValue() { return currentOf(FrameAveraging, -1); }
-int TelemedProbe::getAngleValue() { return currentOf(SteeringAngle, -1); }
-bool TelemedProbe::setPowerValue(int val) { return setValueOf(Power, val); }
-bool TelemedProbe::setGainValue(int val) { return setValueOf(BGain, val); }
-bool TelemedProbe::setDynamicValue(int val) { return setValueOf(BDynamicRange, val); }
-bool TelemedProbe::setFrequencyValue(int val) { return setValueOf(Frequency, val); }
-bool TelemedProbe::setFrameAveragingValue(int val) { return setValueOf(FrameAveraging, val); }
-bool TelemedProbe::hasCFM() { return false; }
+bool TelemedProbe::getAngleRange(int &min, int &max, int &step)
+{
+    return rangeOf(SteeringAngle, min, max, step, true);
+}
+QList<int> TelemedProbe::getDepthValues()
+{
+    return valuesOf(Depth);
+}
+QList<int> TelemedProbe::getPowerValues()
+{
+    return valuesOf(Power);
+}
+QList<int> TelemedProbe::getGainValues()
+{
+    return valuesOf(BGain);
+}
+QList<int> TelemedProbe::getDynamicValues()
+{
+    return valuesOf(BDynamicRange);
+}
+QList<int> TelemedProbe::getFrequencyValues()
+{
+    return valuesOf(Frequency);
+}
+QList<int> TelemedProbe::getFrameAveragingValues()
+{
+    return valuesOf(FrameAveraging);
+}
+int TelemedProbe::getPowerValue()
+{
+    return currentOf(Power, 0);
+}
+int TelemedProbe::getGainValue()
+{
+    return currentOf(BGain, -1);
+}
+int TelemedProbe::getDepthValue()
+{
+    return currentOf(Depth, -1);
+}
+int TelemedProbe::getDynamicValue()
+{
+    return currentOf(BDynamicRange, -1);
+}
+int TelemedProbe::getFrequencyValue()
+{
+    return currentOf(Frequency, -1);
+}
+int TelemedProbe::getFrameAveragingValue()
+{
+    return currentOf(FrameAveraging, -1);
+}
+int TelemedProbe::getAngleValue()
+{
+    return currentOf(SteeringAngle, -1);
+}
+bool TelemedProbe::setPowerValue(int val)
+{
+    return setValueOf(Power, val);
+}
+bool TelemedProbe::setGainValue(int val)
+{
+    return setValueOf(BGain, val);
+}
+bool TelemedProbe::setDynamicValue(int val)
+{
+    return setValueOf(BDynamicRange, val);
+}
+bool TelemedProbe::setFrequencyValue(int val)
+{
+    return setValueOf(Frequency, val);
+}
+bool TelemedProbe::setFrameAveragingValue(int val)
+{
+    return setValueOf(FrameAveraging, val);
+}
+bool TelemedProbe::hasCFM()
+{
+    return false;
+}
 
 bool TelemedProbe::setDepthValue(int val)
 {
@@ -302,8 +379,14 @@ bool TelemedProbe::setViewArea(int val)
     restartFrameRate();
     return true;
 }
-int TelemedProbe::getViewArea() { return currentOf(ViewArea, -1); }
-QList<int> TelemedProbe::getViewAreaValues() { return valuesOf(ViewArea); }
+int TelemedProbe::getViewArea()
+{
+    return currentOf(ViewArea, -1);
+}
+QList<int> TelemedProbe::getViewAreaValues()
+{
+    return valuesOf(ViewArea);
+}
 
 QString TelemedProbe::getLinesDensity()
 {
@@ -328,13 +411,22 @@ bool TelemedProbe::setLinesDensity(QString text)
     return true;
 }
 
-int TelemedProbe::getImageEnhancement() { return currentOf(ImageEnhancement, -1); }
-QList<int> TelemedProbe::getImageEnhancementValues() { return valuesOf(ImageEnhancement); }
-bool TelemedProbe::setImageEnhancement(int val) { return setValueOf(ImageEnhancement, val); }
+int TelemedProbe::getImageEnhancement()
+{
+    return currentOf(ImageEnhancement, -1);
+}
+QList<int> TelemedProbe::getImageEnhancementValues()
+{
+    return valuesOf(ImageEnhancement);
+}
+bool TelemedProbe::setImageEnhancement(int val)
+{
+    return setValueOf(ImageEnhancement, val);
+}
 
 bool TelemedProbe::getImageEnhancementEnabled()
 {
-    auto* v = value(ImageEnhancement);
+    auto *v = value(ImageEnhancement);
     LONG on = 1;
     if (v)
         v->get_Enabled(&on);
@@ -343,7 +435,7 @@ bool TelemedProbe::getImageEnhancementEnabled()
 
 bool TelemedProbe::setImageEnhancementEnabled(bool on)
 {
-    auto* v = value(ImageEnhancement);
+    auto *v = value(ImageEnhancement);
     if (getImageEnhancementEnabled() == on)
         return false;
     if (v)
@@ -372,7 +464,7 @@ bool TelemedProbe::setSpeckleReduction(QString text)
 
 bool TelemedProbe::getSpeckleReductionEnabled()
 {
-    auto* v = value(SpeckleReduction);
+    auto *v = value(SpeckleReduction);
     LONG on = 1;
     if (v)
         v->get_Enabled(&on);
@@ -381,7 +473,7 @@ bool TelemedProbe::getSpeckleReductionEnabled()
 
 bool TelemedProbe::setSpeckleReductionEnabled(bool on)
 {
-    auto* v = value(SpeckleReduction);
+    auto *v = value(SpeckleReduction);
     if (getSpeckleReductionEnabled() == on)
         return false;
     if (v)
@@ -389,15 +481,33 @@ bool TelemedProbe::setSpeckleReductionEnabled(bool on)
     return true;
 }
 
-int TelemedProbe::getRejection() { return currentOf(Rejection, -1); }
-bool TelemedProbe::getRejectionRange(int& min, int& max, int& step) { return rangeOf(Rejection, min, max, step, false); }
-bool TelemedProbe::setRejection(int val) { return setValueOf(Rejection, val); }
+int TelemedProbe::getRejection()
+{
+    return currentOf(Rejection, -1);
+}
+bool TelemedProbe::getRejectionRange(int &min, int &max, int &step)
+{
+    return rangeOf(Rejection, min, max, step, false);
+}
+bool TelemedProbe::setRejection(int val)
+{
+    return setValueOf(Rejection, val);
+}
 
 // PW Doppler.
 
-bool TelemedProbe::setPwGain(int val) { return setValueOf(PwGain, val); }
-int TelemedProbe::getPwGain() { return currentOf(PwGain, -1); }
-bool TelemedProbe::getPwGainRange(int& min, int& max, int& step) { return rangeOf(PwGain, min, max, step, true); }
+bool TelemedProbe::setPwGain(int val)
+{
+    return setValueOf(PwGain, val);
+}
+int TelemedProbe::getPwGain()
+{
+    return currentOf(PwGain, -1);
+}
+bool TelemedProbe::getPwGainRange(int &min, int &max, int &step)
+{
+    return rangeOf(PwGain, min, max, step, true);
+}
 
 double TelemedProbe::getPwPrf()
 {
@@ -406,22 +516,46 @@ double TelemedProbe::getPwPrf()
 
 bool TelemedProbe::setPwPrf(double val)
 {
-    auto* v = value(Prf);
+    auto *v = value(Prf);
     if (!v || val == getPwPrf())
         return false;
     v->put_Current(LONG(val));
     return true;
 }
 
-bool TelemedProbe::getPwPrfRange(int& min, int& max, int& step) { return rangeOf(Prf, min, max, step, false); }
-bool TelemedProbe::setPwDynamicValue(int val) { return setValueOf(PwDynamicRange, val); }
-int TelemedProbe::getPwDynamicValue() { return currentOf(PwDynamicRange, -1); }
-bool TelemedProbe::getPwDynamicRange(int& min, int& max, int& step) { return rangeOf(PwDynamicRange, min, max, step, false); }
-bool TelemedProbe::setBaseline(int val) { return setValueOf(Baseline, val); }
-int TelemedProbe::getBaseline() { return currentOf(Baseline, -1); }
-bool TelemedProbe::getBaselineRange(int& min, int& max, int& step) { return rangeOf(Baseline, min, max, step, false); }
+bool TelemedProbe::getPwPrfRange(int &min, int &max, int &step)
+{
+    return rangeOf(Prf, min, max, step, false);
+}
+bool TelemedProbe::setPwDynamicValue(int val)
+{
+    return setValueOf(PwDynamicRange, val);
+}
+int TelemedProbe::getPwDynamicValue()
+{
+    return currentOf(PwDynamicRange, -1);
+}
+bool TelemedProbe::getPwDynamicRange(int &min, int &max, int &step)
+{
+    return rangeOf(PwDynamicRange, min, max, step, false);
+}
+bool TelemedProbe::setBaseline(int val)
+{
+    return setValueOf(Baseline, val);
+}
+int TelemedProbe::getBaseline()
+{
+    return currentOf(Baseline, -1);
+}
+bool TelemedProbe::getBaselineRange(int &min, int &max, int &step)
+{
+    return rangeOf(Baseline, min, max, step, false);
+}
 
-bool TelemedProbe::setSweepSpeed(int val) { return setValueOf(SweepSpeed, val * 100); }
+bool TelemedProbe::setSweepSpeed(int val)
+{
+    return setValueOf(SweepSpeed, val * 100);
+}
 
 int TelemedProbe::getSweepSpeed()
 {
@@ -432,17 +566,35 @@ int TelemedProbe::getSweepSpeed()
 QList<int> TelemedProbe::getSweepSpeedValues()
 {
     QList<int> values = valuesOf(SweepSpeed);
-    for (int& v : values)
+    for (int &v : values)
         v /= 100;
     return values;
 }
 
-bool TelemedProbe::setPwAngle(int val) { return setValueOf(PwAngle, val); }
-int TelemedProbe::getPwAngle() { return currentOf(PwAngle, -1); }
-QList<int> TelemedProbe::getPwAngleValues() { return valuesOf(PwAngle); }
-bool TelemedProbe::setCorrectionAngle(int val) { return setValueOf(CorrectionAngle, val); }
-int TelemedProbe::getCorrectionAngle() { return currentOf(CorrectionAngle, -1); }
-bool TelemedProbe::getCorrectionAngleRange(int& min, int& max, int& step) { return rangeOf(CorrectionAngle, min, max, step, false); }
+bool TelemedProbe::setPwAngle(int val)
+{
+    return setValueOf(PwAngle, val);
+}
+int TelemedProbe::getPwAngle()
+{
+    return currentOf(PwAngle, -1);
+}
+QList<int> TelemedProbe::getPwAngleValues()
+{
+    return valuesOf(PwAngle);
+}
+bool TelemedProbe::setCorrectionAngle(int val)
+{
+    return setValueOf(CorrectionAngle, val);
+}
+int TelemedProbe::getCorrectionAngle()
+{
+    return currentOf(CorrectionAngle, -1);
+}
+bool TelemedProbe::getCorrectionAngleRange(int &min, int &max, int &step)
+{
+    return rangeOf(CorrectionAngle, min, max, step, false);
+}
 
 bool TelemedProbe::getInvertState()
 {
@@ -451,19 +603,46 @@ bool TelemedProbe::getInvertState()
 
 bool TelemedProbe::setInvertState(bool on)
 {
-    auto* v = value(Invert);
+    auto *v = value(Invert);
     if (!v || getInvertState() == on)
         return false;
     v->put_Current(on ? 1 : 0);
     return true;
 }
 
-bool TelemedProbe::setWallFilter(int val) { return setValueOf(WallFilter, val); }
-int TelemedProbe::getWallFilter() { return currentOf(WallFilter, -1); }
-bool TelemedProbe::getWallFilterRange(int& min, int& max, int& step) { return rangeOf(WallFilter, min, max, step, false); }
-bool TelemedProbe::setScaleValue(int val) { return setValueOf(Scale, val); }
-int TelemedProbe::getScaleValue() { return currentOf(Scale, -1); }
-QList<int> TelemedProbe::getScaleValues() { return valuesOf(Scale); }
-bool TelemedProbe::setSoundVolume(int val) { return setValueOf(SoundVolume, val); }
-int TelemedProbe::getSoundVolume() { return currentOf(SoundVolume, -1); }
-bool TelemedProbe::getSoundVolumeRange(int& min, int& max, int& step) { return rangeOf(SoundVolume, min, max, step, false); }
+bool TelemedProbe::setWallFilter(int val)
+{
+    return setValueOf(WallFilter, val);
+}
+int TelemedProbe::getWallFilter()
+{
+    return currentOf(WallFilter, -1);
+}
+bool TelemedProbe::getWallFilterRange(int &min, int &max, int &step)
+{
+    return rangeOf(WallFilter, min, max, step, false);
+}
+bool TelemedProbe::setScaleValue(int val)
+{
+    return setValueOf(Scale, val);
+}
+int TelemedProbe::getScaleValue()
+{
+    return currentOf(Scale, -1);
+}
+QList<int> TelemedProbe::getScaleValues()
+{
+    return valuesOf(Scale);
+}
+bool TelemedProbe::setSoundVolume(int val)
+{
+    return setValueOf(SoundVolume, val);
+}
+int TelemedProbe::getSoundVolume()
+{
+    return currentOf(SoundVolume, -1);
+}
+bool TelemedProbe::getSoundVolumeRange(int &min, int &max, int &step)
+{
+    return rangeOf(SoundVolume, min, max, step, false);
+}

@@ -11,12 +11,12 @@
 
 using namespace telemed;
 
-HRESULT ScanConverterCallback::QueryInterface(const IID& iid, void** out)
+HRESULT ScanConverterCallback::QueryInterface(const IID &iid, void **out)
 {
     if (!out)
         return E_POINTER;
     if (iid == ids::IUnknownId || iid == ids::Callback) {
-        *out = static_cast<IUsgfwScanConverterPluginCB*>(this);
+        *out = static_cast<IUsgfwScanConverterPluginCB *>(this);
         AddRef();
         return S_OK;
     }
@@ -37,21 +37,21 @@ ULONG ScanConverterCallback::Release()
     return n;
 }
 
-void ScanConverterCallback::setOwner(TelemedProbe* owner)
+void ScanConverterCallback::setOwner(TelemedProbe *owner)
 {
     QMutexLocker locker(&m_lock);
     m_owner = owner;
 }
 
-void ScanConverterCallback::setPlugin(IUsgScanConverterPlugin* plugin, int mode)
+void ScanConverterCallback::setPlugin(IUsgScanConverterPlugin *plugin, int mode)
 {
     m_plugin = plugin;
     m_mode = mode;
 }
 
-HRESULT ScanConverterCallback::OnImage(void*, std::int64_t, std::uint8_t* buffer, LONG length)
+HRESULT ScanConverterCallback::OnImage(void *, std::int64_t, std::uint8_t *buffer, LONG length)
 {
-    IUsgScanConverterPlugin* plugin = m_plugin.load();
+    IUsgScanConverterPlugin *plugin = m_plugin.load();
     if (!plugin || !buffer || length <= 0)
         return S_OK;
 
@@ -65,7 +65,7 @@ HRESULT ScanConverterCallback::OnImage(void*, std::int64_t, std::uint8_t* buffer
             type.pUnk->Release();
         return S_OK;
     }
-    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+    const auto *info = reinterpret_cast<const VIDEOINFOHEADER *>(type.pbFormat);
     const qint64 width = info->bmiHeader.biWidth;
     const qint64 height = std::abs(qint64(info->bmiHeader.biHeight));
     const int bits = info->bmiHeader.biBitCount;
@@ -76,7 +76,7 @@ HRESULT ScanConverterCallback::OnImage(void*, std::int64_t, std::uint8_t* buffer
     QMutexLocker locker(&m_lock);
     if (!m_owner)
         return S_OK;
-    TelemedProbe* owner = m_owner;
+    TelemedProbe *owner = m_owner;
     const int mode = m_mode;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return S_OK;
@@ -94,8 +94,8 @@ HRESULT ScanConverterCallback::OnImage(void*, std::int64_t, std::uint8_t* buffer
             return S_OK;
         QImage strip(int(width), int(height), QImage::Format_Grayscale8);
         for (int i = 0; i < int(height); ++i) {
-            const std::uint8_t* src = buffer + qint64(i) * width * 4;
-            uchar* dst = strip.scanLine(i);
+            const std::uint8_t *src = buffer + qint64(i) * width * 4;
+            uchar *dst = strip.scanLine(i);
             for (int j = 0; j < int(width); ++j, src += 4)
                 dst[j] = uchar((int(src[0]) + src[1] + src[2]) / 3);
         }
@@ -109,7 +109,7 @@ void TelemedProbe::handlePwFrame(QImage strip)
     m_pwStrip = std::move(strip);
 }
 
-void TelemedProbe::handleBFrame(const QImage& frame)
+void TelemedProbe::handleBFrame(const QImage &frame)
 {
     const int w = frame.width();
     const int h = frame.height();
@@ -121,8 +121,7 @@ void TelemedProbe::handleBFrame(const QImage& frame)
         for (int y = 0; y < h; ++y)
             std::memcpy(canvas.scanLine(y) + offset, frame.constScanLine(y), size_t(w));
         for (int y = 0; y < stripHeight; ++y)
-            std::memcpy(canvas.scanLine(h + y), m_pwStrip.constScanLine(y),
-                        size_t(std::min(2 * w, m_pwStrip.width())));
+            std::memcpy(canvas.scanLine(h + y), m_pwStrip.constScanLine(y), size_t(std::min(2 * w, m_pwStrip.width())));
         QImage argb = canvas.convertToFormat(QImage::Format_ARGB32);
         drawDopplerOverlay(argb, offset);
         m_image = std::move(argb);
@@ -135,8 +134,8 @@ void TelemedProbe::handleBFrame(const QImage& frame)
             sheared.fill(0);
             const double s = std::tan(a * M_PI / 180.0 * 0.5);
             for (int i = 0; i < h; ++i) {
-                const uchar* src = frame.constScanLine(i);
-                uchar* dst = sheared.scanLine(i);
+                const uchar *src = frame.constScanLine(i);
+                uchar *dst = sheared.scanLine(i);
                 const double shift = i * s;
                 for (int j = 0; j < w; ++j) {
                     const long d = std::lround(j - shift);
@@ -160,9 +159,9 @@ void TelemedProbe::handleBFrame(const QImage& frame)
     }
 }
 
-void TelemedProbe::drawDopplerOverlay(QImage& canvas, int o)
+void TelemedProbe::drawDopplerOverlay(QImage &canvas, int o)
 {
-    auto* geometry = control<IUsgImageGeometry>(BGeometry);
+    auto *geometry = control<IUsgImageGeometry>(BGeometry);
     if (!geometry)
         return;
     QPainter painter(&canvas);
@@ -173,15 +172,15 @@ void TelemedProbe::drawDopplerOverlay(QImage& canvas, int o)
     painter.setPen(QPen(QColor(255, 0, 0), 5, Qt::SolidLine));
     painter.drawEllipse(QPointF(origin.x + o, origin.y), 2, 2);
 
-    auto* lineSelector = value(LineSelector);
-    auto* gate = control<IUsgGate>(PwGate);
-    auto* pwAngle = value(PwAngle);
-    auto* correction = value(CorrectionAngle);
-    auto* lineGeometry = control<IUsgLineGeometry>(BLineGeometry);
+    auto *lineSelector = value(LineSelector);
+    auto *gate = control<IUsgGate>(PwGate);
+    auto *pwAngle = value(PwAngle);
+    auto *correction = value(CorrectionAngle);
+    auto *lineGeometry = control<IUsgLineGeometry>(BLineGeometry);
     if (!lineSelector || !gate || !pwAngle || !correction || !lineGeometry)
         return;
 
-    auto toPixels = [geometry](const POINT_F& p) {
+    auto toPixels = [geometry](const POINT_F &p) {
         float x = 0, y = 0;
         geometry->PhysicalToPixels(p.x, p.y, &x, &y, 1);
         return QPointF(x, y);

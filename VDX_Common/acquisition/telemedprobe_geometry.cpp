@@ -9,7 +9,7 @@ using namespace telemed;
 
 void TelemedProbe::setFocusMode(int mode)
 {
-    if (auto* focus = control<IUsgFocus>(Focus)) {
+    if (auto *focus = control<IUsgFocus>(Focus)) {
         m_focusMode = mode;
         focus->put_FocusMode(mode);
     }
@@ -17,7 +17,7 @@ void TelemedProbe::setFocusMode(int mode)
 
 int TelemedProbe::getFocusSet()
 {
-    auto* focus = control<IUsgFocus>(Focus);
+    auto *focus = control<IUsgFocus>(Focus);
     if (!focus)
         return 0;
     LONG set = 0;
@@ -27,7 +27,7 @@ int TelemedProbe::getFocusSet()
 
 void TelemedProbe::setFocusSet(int set)
 {
-    auto* focus = control<IUsgFocus>(Focus);
+    auto *focus = control<IUsgFocus>(Focus);
     if (!focus || set == m_focusSet)
         return;
     qDebug() << "focus set changed";
@@ -37,7 +37,7 @@ void TelemedProbe::setFocusSet(int set)
 
 int TelemedProbe::getNumFocusSets()
 {
-    auto* focus = control<IUsgFocus>(Focus);
+    auto *focus = control<IUsgFocus>(Focus);
     if (!focus)
         return 0;
     LONG n = 0;
@@ -47,7 +47,7 @@ int TelemedProbe::getNumFocusSets()
 
 int TelemedProbe::getNumFocusPoints()
 {
-    auto* focus = control<IUsgFocus>(Focus);
+    auto *focus = control<IUsgFocus>(Focus);
     if (!focus)
         return 0;
     LONG n = 0;
@@ -77,12 +77,12 @@ bool TelemedProbe::setFocusPointIndex(int i)
 {
     const QList<int> before = m_focusState;
     m_focusPointIndex = i;
-    for (int& entry : m_focusState)
+    for (int &entry : m_focusState)
         entry = 0;
     for (int z = i; z < i + m_activeFocusPoints; ++z)
         if (z >= 0 && z < m_focusState.size())
             m_focusState[z] = 1;
-    auto* focus = control<IUsgFocus>(Focus);
+    auto *focus = control<IUsgFocus>(Focus);
     if (m_focusState.isEmpty() || m_focusState == before || !focus)
         return false;
     qDebug() << "focus point index changed";
@@ -98,7 +98,7 @@ int TelemedProbe::getFocusPointIndex()
 QStringList TelemedProbe::getFocusValues()
 {
     QStringList texts;
-    auto* focus = control<IUsgFocus>(Focus);
+    auto *focus = control<IUsgFocus>(Focus);
     if (!focus)
         return texts;
     const int n = getNumFocusPoints();
@@ -122,8 +122,8 @@ QStringList TelemedProbe::getFocusValues()
 FocalZoneInfo TelemedProbe::getFocalZoneInfo(int iZone)
 {
     FocalZoneInfo info;
-    auto* focus = control<IUsgFocus>(Focus);
-    auto* geometry = control<IUsgImageGeometry>(BGeometry);
+    auto *focus = control<IUsgFocus>(Focus);
+    auto *geometry = control<IUsgImageGeometry>(BGeometry);
     if (!focus)
         return info;
     FOCAL_ZONE z;
@@ -150,7 +150,7 @@ int TelemedProbe::getNumTgcPoints()
 
 int TelemedProbe::getTgcValue(int i)
 {
-    auto* tgc = control<IUsgTgc>(Tgc);
+    auto *tgc = control<IUsgTgc>(Tgc);
     if (!tgc)
         return 0;
     LONG v = 0;
@@ -160,7 +160,7 @@ int TelemedProbe::getTgcValue(int i)
 
 bool TelemedProbe::setTgcValue(int i, int v)
 {
-    auto* tgc = control<IUsgTgc>(Tgc);
+    auto *tgc = control<IUsgTgc>(Tgc);
     if (!tgc)
         return false;
     LONG current = 0;
@@ -173,7 +173,7 @@ bool TelemedProbe::setTgcValue(int i, int v)
 
 int TelemedProbe::getTgcPointDepth(int i)
 {
-    auto* tgc = control<IUsgTgc>(Tgc);
+    auto *tgc = control<IUsgTgc>(Tgc);
     if (!tgc)
         return 0;
     LONG position = 0, depth = 0;
@@ -182,12 +182,12 @@ int TelemedProbe::getTgcPointDepth(int i)
     return depth;
 }
 
-bool TelemedProbe::getTgcRange(int& min, int& max, int& step)
+bool TelemedProbe::getTgcRange(int &min, int &max, int &step)
 {
-    auto* tgc = control<IUsgTgc>(Tgc);
+    auto *tgc = control<IUsgTgc>(Tgc);
     if (!tgc)
         return false;
-    IUsgCollection* list = nullptr;
+    IUsgCollection *list = nullptr;
     if (FAILED(tgc->get_Values(&list)) || !list)
         return false;
     return writeRange(collectionValues(list), min, max, step);
@@ -197,7 +197,7 @@ bool TelemedProbe::getTgcRange(int& min, int& max, int& step)
 
 bool TelemedProbe::changePwLinePosition(int delta)
 {
-    auto* selector = value(LineSelector);
+    auto *selector = value(LineSelector);
     if (!selector)
         return false;
     const QList<int> lines = valuesOf(LineSelector);
@@ -215,7 +215,7 @@ bool TelemedProbe::changePwLinePosition(int delta)
 // moved end would leave it or the gate would close.
 bool TelemedProbe::moveGate(int startDelta, int endDelta)
 {
-    auto* gate = control<IUsgGate>(PwGate);
+    auto *gate = control<IUsgGate>(PwGate);
     if (!gate)
         return false;
     LONG start = 0, end = 0;
@@ -240,9 +240,9 @@ bool TelemedProbe::changeSampleVolumeSize(int delta)
     return moveGate(0, delta);
 }
 
-void TelemedProbe::getLineSelectorPosition(int& x, int& y, int& size)
+void TelemedProbe::getLineSelectorPosition(int &x, int &y, int &size)
 {
-    auto* gate = control<IUsgGate>(PwGate);
+    auto *gate = control<IUsgGate>(PwGate);
     if (!value(LineSelector) || !gate)
         return;
     LONG start = 0, end = 0;
@@ -257,14 +257,14 @@ bool TelemedProbe::presetLineSelectorPosition(int x, int y, int size)
     int line = 0, start = 0, current = 0;
     getLineSelectorPosition(line, start, current);
     return changePwLinePosition(x - line) && changeSamleVolumePosition(y - start)
-        && changeSampleVolumeSize(size - current);
+           && changeSampleVolumeSize(size - current);
 }
 
 // Pixels and physical places.
 
-void TelemedProbe::toPixel(double x, double y, double& px, double& py)
+void TelemedProbe::toPixel(double x, double y, double &px, double &py)
 {
-    auto* geometry = control<IUsgImageGeometry>(BGeometry);
+    auto *geometry = control<IUsgImageGeometry>(BGeometry);
     if (!geometry)
         return;
     float ox = 0, oy = 0;
@@ -273,9 +273,9 @@ void TelemedProbe::toPixel(double x, double y, double& px, double& py)
     py = oy;
 }
 
-void TelemedProbe::toMM(double x, double y, double& mx, double& my)
+void TelemedProbe::toMM(double x, double y, double &mx, double &my)
 {
-    auto* geometry = control<IUsgImageGeometry>(BGeometry);
+    auto *geometry = control<IUsgImageGeometry>(BGeometry);
     if (!geometry)
         return;
     float ox = 0, oy = 0;
@@ -286,7 +286,7 @@ void TelemedProbe::toMM(double x, double y, double& mx, double& my)
 
 double TelemedProbe::getRealDepthValue()
 {
-    auto* geometry = control<IUsgImageGeometry>(BGeometry);
+    auto *geometry = control<IUsgImageGeometry>(BGeometry);
     if (!geometry)
         return 0.0;
     POINT_F origin, resolution;
@@ -299,7 +299,7 @@ double TelemedProbe::getRealDepthValue()
 
 double TelemedProbe::getRealCalibrationValue()
 {
-    auto* geometry = control<IUsgImageGeometry>(BGeometry);
+    auto *geometry = control<IUsgImageGeometry>(BGeometry);
     if (!geometry)
         return 0.0;
     POINT_F resolution;

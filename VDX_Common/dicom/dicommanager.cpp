@@ -81,12 +81,30 @@ DicomManager::~DicomManager()
     member = v;                 \
     emit signal()
 
-void DicomManager::setIpAddress(const QString &v) { VDX_SET(m_ipAddress, ipAddressChanged); }
-void DicomManager::setPort(int v) { VDX_SET(m_port, portChanged); }
-void DicomManager::setUsername(const QString &v) { VDX_SET(m_username, usernameChanged); }
-void DicomManager::setPassword(const QString &v) { VDX_SET(m_password, passwordChanged); }
-void DicomManager::setConnected(bool v) { VDX_SET(m_connected, connectedChanged); }
-void DicomManager::setLoading(bool v) { VDX_SET(m_loading, loadingChanged); }
+void DicomManager::setIpAddress(const QString &v)
+{
+    VDX_SET(m_ipAddress, ipAddressChanged);
+}
+void DicomManager::setPort(int v)
+{
+    VDX_SET(m_port, portChanged);
+}
+void DicomManager::setUsername(const QString &v)
+{
+    VDX_SET(m_username, usernameChanged);
+}
+void DicomManager::setPassword(const QString &v)
+{
+    VDX_SET(m_password, passwordChanged);
+}
+void DicomManager::setConnected(bool v)
+{
+    VDX_SET(m_connected, connectedChanged);
+}
+void DicomManager::setLoading(bool v)
+{
+    VDX_SET(m_loading, loadingChanged);
+}
 
 void DicomManager::setCheckConnection(bool v)
 {
@@ -189,23 +207,19 @@ QString DicomManager::failureOf(QNetworkReply *reply) const
         return tr("The server answered HTTP %1").arg(status) + (reason.isEmpty() ? QString() : u' ' + reason);
     }
     switch (reply->error()) {
-    case QNetworkReply::NoError:
-        return QString();
+    case QNetworkReply::NoError: return QString();
     case QNetworkReply::OperationCanceledError: // the transfer time-out ends a silent reply so
     case QNetworkReply::TimeoutError:
         return tr("The server stopped answering (nothing came for %1 s)").arg(seconds(m_transferTimeout));
-    case QNetworkReply::ConnectionRefusedError:
-        return tr("Connection refused");
-    case QNetworkReply::HostNotFoundError:
-        return tr("Host not found");
+    case QNetworkReply::ConnectionRefusedError: return tr("Connection refused");
+    case QNetworkReply::HostNotFoundError: return tr("Host not found");
     case QNetworkReply::SslHandshakeFailedError:
         // A certificate problem is told as the TLS back end words it; a
         // server that does not speak TLS at all only gives its codes.
         if (reply->property(kSawSslErrors).toBool())
             return reply->errorString();
         return tr("SSL handshake failed: no HTTPS on this port");
-    default:
-        return reply->errorString();
+    default: return reply->errorString();
     }
 }
 
@@ -259,7 +273,7 @@ bool DicomManager::save()
     // server stays on the stored host; a new host gets only a typed one.
     const QString password = !m_password.isEmpty()                            ? m_password
                              : hostOf(m_ipAddress) == hostOf(m_storedAddress) ? m_storedPassword
-                                                                               : QString();
+                                                                              : QString();
     QSqlQuery q(storage::db());
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO dicom_server (id, address, port, username, password) "
                              "VALUES (:id, :address, :port, :username, :password)"));
@@ -362,8 +376,8 @@ bool DicomManager::mayFallBack(QNetworkReply *reply, bool explicitScheme, bool f
 {
     // Credentials never go out over plain HTTP unless the operator typed
     // "http://", and a certificate problem is never answered by dropping TLS.
-    return firstAttempt && !explicitScheme && m_scheme == QLatin1String("https") && reply->error() != QNetworkReply::NoError
-           && !hasCredentials() && !reply->property(kSawSslErrors).toBool();
+    return firstAttempt && !explicitScheme && m_scheme == QLatin1String("https")
+           && reply->error() != QNetworkReply::NoError && !hasCredentials() && !reply->property(kSawSslErrors).toBool();
 }
 
 void DicomManager::connectToServer()

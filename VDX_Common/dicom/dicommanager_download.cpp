@@ -156,7 +156,8 @@ void DicomManager::downloadFile(int index)
             problem = failureOf(reply);
         } else if (!download->writeError.isEmpty()) {
             problem = tr("the file cannot be written (%1)").arg(download->writeError);
-        } else if (const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); status != 200) {
+        } else if (const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                   status != 200) {
             problem = tr("The server answered HTTP %1").arg(status);
         } else if (lengthOk && written != length) {
             // The connection closed before the end, which the HTTP client
@@ -172,7 +173,8 @@ void DicomManager::downloadFile(int index)
             download->file.close();
             QString why;
             // Without a length from the server, the file itself must read to its end.
-            if (!lengthOk && download->expected < 0 && !QDicomDecoder::isWholeDicomFile(download->file.fileName(), &why))
+            if (!lengthOk && download->expected < 0
+                && !QDicomDecoder::isWholeDicomFile(download->file.fileName(), &why))
                 problem = tr("the file is not whole (%1)").arg(why);
             else if ((QFile::exists(path) && !QFile::remove(path)) || !download->file.rename(path))
                 problem = tr("the file cannot be put in place (%1)").arg(download->file.errorString());

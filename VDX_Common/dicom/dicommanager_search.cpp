@@ -22,8 +22,14 @@
 
 namespace {
 
-const char *const kTags[] = {"PatientName",      "PatientID",        "StudyDate",              "StudyTime",
-                             "StudyDescription", "StudyInstanceUID", "ReferringPhysicianName", "Modality"};
+const char *const kTags[] = {"PatientName",
+                             "PatientID",
+                             "StudyDate",
+                             "StudyTime",
+                             "StudyDescription",
+                             "StudyInstanceUID",
+                             "ReferringPhysicianName",
+                             "Modality"};
 
 QByteArray findBody(const char *level, bool requestedTags)
 {
@@ -229,8 +235,9 @@ void DicomManager::fetchParents(const QJsonArray &instances)
                     t.insert(QStringLiteral("PatientID"), patient.value(QLatin1String("PatientID")));
                     parents->studies.insert(id, t);
                 } else {
-                    parents->series.insert(id, QJsonObject{{QStringLiteral("Modality"), tags.value(QLatin1String("Modality"))},
-                                                           {QStringLiteral("ParentStudy"), o.value(QLatin1String("ParentStudy"))}});
+                    parents->series.insert(
+                        id, QJsonObject{{QStringLiteral("Modality"), tags.value(QLatin1String("Modality"))},
+                                        {QStringLiteral("ParentStudy"), o.value(QLatin1String("ParentStudy"))}});
                 }
             }
             done();

@@ -21,8 +21,8 @@ QString timeText(qint32 time)
 
 void DicomInstance::buildSearchableText()
 {
-    searchableText = QStringList{patientId, studyInstanceUID, sopInstanceUID, studyDescription, modality, patientName,
-                                 referringPhysician, dateText(studyDate), timeText(studyTime)}
+    searchableText = QStringList{patientId,   studyInstanceUID,   sopInstanceUID,      studyDescription,   modality,
+                                 patientName, referringPhysician, dateText(studyDate), timeText(studyTime)}
                          .join(u' ')
                          .toLower();
 }
@@ -142,7 +142,7 @@ void DicomInstanceModel::applyFilters()
             continue;
         if (!m_searchText.isEmpty() && !r.searchableText.contains(m_searchText))
             continue;
-        const qint64 key = r.studyDate > 0 ? qint64(r.studyDate) * 1000000 + r.studyTime
+        const qint64 key = r.studyDate > 0    ? qint64(r.studyDate) * 1000000 + r.studyTime
                            : r.studyTime >= 1 ? qint64(r.studyTime)
                                               : none;
         kept.append({key, i});

@@ -56,14 +56,14 @@ struct QDicomDecoder::Private
     ~Private() { image.reset(); } // the image refers to fileFormat
 
     std::unique_ptr<DicomImage> image;
-    long imageFrame = -1;         // source frame of `image`
+    long imageFrame = -1; // source frame of `image`
     unsigned long currentSource = 0;
     DcmFileFormat fileFormat;
-    DcmDataset* dataset = nullptr;
+    DcmDataset *dataset = nullptr;
     E_TransferSyntax xfer = EXS_Unknown;
     unsigned long imageFlags = CIF_UsePartialAccessToPixelData;
-    FrameRate rate;               // of the delivered sequence
-    double fps = 0;               // the same, as a number
+    FrameRate rate; // of the delivered sequence
+    double fps = 0; // the same, as a number
     unsigned width = 0;
     unsigned height = 0;
     bool monochrome = false;
@@ -103,15 +103,11 @@ struct QDicomDecoder::Private
     void framePlan();
 };
 
-QDicomDecoder::QDicomDecoder(QObject* parent)
-    : QObject(parent)
-    , d(std::make_unique<Private>())
-{
-}
+QDicomDecoder::QDicomDecoder(QObject *parent) : QObject(parent), d(std::make_unique<Private>()) {}
 
 QDicomDecoder::~QDicomDecoder() = default;
 
-bool QDicomDecoder::isValidDicomFile(const QString& path)
+bool QDicomDecoder::isValidDicomFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -131,7 +127,7 @@ bool QDicomDecoder::isValidDicomFile(const QString& path)
     return true;
 }
 
-bool QDicomDecoder::isWholeDicomFile(const QString& path, QString* why)
+bool QDicomDecoder::isWholeDicomFile(const QString &path, QString *why)
 {
     DcmFileFormat file;
     QString reason;
@@ -140,7 +136,7 @@ bool QDicomDecoder::isWholeDicomFile(const QString& path, QString* why)
             *why = reason;
         return false;
     }
-    DcmDataset* dataset = file.getDataset();
+    DcmDataset *dataset = file.getDataset();
     const vdx::dicom::PixelLayout layout = vdx::dicom::pixelLayout(dataset, dataset->getOriginalXfer());
     if (!layout.refusal.isEmpty()) {
         if (why)
@@ -176,7 +172,7 @@ QString QDicomDecoder::errorString() const
     return d->error;
 }
 
-bool QDicomDecoder::open(const QString& path)
+bool QDicomDecoder::open(const QString &path)
 {
     const double outputFrameRate = d->outputFrameRate;
     const FrameRate outputRate = d->outputRate;
@@ -232,7 +228,7 @@ QDicomDecoder::FrameRate QDicomDecoder::Private::fileRate() const
     using vdx::dicom::fromDouble;
     // The exact value of an attribute, or of its number when the text is no
     // plain decimal.
-    const auto exact = [this](const DcmTagKey& key, double value) {
+    const auto exact = [this](const DcmTagKey &key, double value) {
         const FrameRate r = decimalValue(vdx::dicom::text(dataset, key));
         return r.isValid() ? r : fromDouble(value);
     };
@@ -275,7 +271,8 @@ void QDicomDecoder::Private::framePlan()
         listRate = rate;
         listCount = roundOfProduct(qint64(numberOfFrames), out, rate);
         rate = out;
-        frameRepeat = numberOfFrames > 0 ? static_cast<unsigned>(std::min<qint64>(listCount / numberOfFrames, UINT_MAX)) : 1;
+        frameRepeat =
+            numberOfFrames > 0 ? static_cast<unsigned>(std::min<qint64>(listCount / numberOfFrames, UINT_MAX)) : 1;
     } else if (compare(rate, FrameRate{35, 1}) > 0) {
         frameStep = static_cast<unsigned>(ceilOf(scaled(rate, 1, 35)));
         rate = scaled(rate, 1, frameStep);
@@ -317,7 +314,7 @@ bool QDicomDecoder::nextFrame()
     return false;
 }
 
-bool QDicomDecoder::currentImage(QImage& out)
+bool QDicomDecoder::currentImage(QImage &out)
 {
     if (!d->image) {
         out = QImage();
@@ -326,7 +323,7 @@ bool QDicomDecoder::currentImage(QImage& out)
     const int w = static_cast<int>(d->width);
     const int h = static_cast<int>(d->height);
     const unsigned long channels = d->monochrome ? 1 : 3;
-    const auto* data = static_cast<const uchar*>(d->image->getOutputData(8, 0, 0));
+    const auto *data = static_cast<const uchar *>(d->image->getOutputData(8, 0, 0));
     if (!data || d->image->getOutputDataSize(8) < static_cast<unsigned long>(w) * h * channels) {
         qDebug() << "No picture could be rendered for the frame";
         out = QImage();
@@ -336,8 +333,8 @@ bool QDicomDecoder::currentImage(QImage& out)
     if (out.isNull())
         return d->atEnd;
     for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const uchar* src = data + static_cast<size_t>(y) * w * channels;
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const uchar *src = data + static_cast<size_t>(y) * w * channels;
         if (channels == 1) {
             for (int x = 0; x < w; ++x)
                 line[x] = qRgb(src[x], src[x], src[x]);

@@ -21,16 +21,16 @@ class VDX_COMMON_EXPORT QDicomDecoder : public QObject
 {
     Q_OBJECT
 public:
-    explicit QDicomDecoder(QObject* parent = nullptr);
+    explicit QDicomDecoder(QObject *parent = nullptr);
     ~QDicomDecoder() override;
 
     // At least 132 bytes with "DICM" at offset 128; the preamble before it
     // may hold anything.
-    static bool isValidDicomFile(const QString& path);
+    static bool isValidDicomFile(const QString &path);
     // A DICOM file that reads to its end and whose pixel data holds the
     // frames it declares; `why` tells what is wrong when not. Reads the
     // attributes only, never a frame.
-    static bool isWholeDicomFile(const QString& path, QString* why = nullptr);
+    static bool isWholeDicomFile(const QString &path, QString *why = nullptr);
 
     // A frame rate as a fraction of whole numbers, `num` frames in `den`
     // seconds: frame plans are worked out on it exactly, so that a clip
@@ -50,7 +50,7 @@ public:
     // that rate.
     void setOutputFrameRate(double rate);
     void setOutputFrameRate(FrameRate rate);
-    bool open(const QString& path);
+    bool open(const QString &path);
     // Why the last open refused the file, or why the file gives no picture;
     // it names the file. Empty when there is nothing to tell.
     QString errorString() const;
@@ -59,7 +59,7 @@ public:
     bool nextFrame();
     // Renders the selected frame into `out` (a null image when it cannot be
     // rendered); returns the end flag.
-    bool currentImage(QImage& out);
+    bool currentImage(QImage &out);
 
     double frameRate() const;
     // The delivered rate, exactly.
@@ -72,7 +72,7 @@ public:
 
     // Patient fields and ultrasound-region calibrations of a file, read from
     // a copy of its own; the decoder's state is left as it is.
-    QVariantMap retrieveDicomInfos(const QString& path);
+    QVariantMap retrieveDicomInfos(const QString &path);
 
 private:
     struct Private;

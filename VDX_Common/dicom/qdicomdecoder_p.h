@@ -18,7 +18,7 @@ namespace vdx::dicom {
 // Checks that `path` names a DICOM file and loads it (in the file system's
 // encoding) with DCMTK's default reading options; every failure is logged
 // and, with `why`, told in words.
-bool loadFile(const QString& path, DcmFileFormat& file, QString* why = nullptr);
+bool loadFile(const QString &path, DcmFileFormat &file, QString *why = nullptr);
 
 // The largest decoded frame a conversion takes: one frame is what a
 // conversion holds at a time (several times over, in DCMTK's and the
@@ -44,24 +44,24 @@ struct PixelLayout
     // data, a transfer syntax without decoder).
     QString note;
 };
-PixelLayout pixelLayout(DcmDataset* dataset, E_TransferSyntax xfer);
+PixelLayout pixelLayout(DcmDataset *dataset, E_TransferSyntax xfer);
 
 // A string attribute as text (the first value); `present` tells whether it
 // was there. Texts are UTF-8 when `utf8`, else Latin-1.
-QString text(DcmItem* item, const DcmTagKey& key, bool* present = nullptr, bool utf8 = false);
+QString text(DcmItem *item, const DcmTagKey &key, bool *present = nullptr, bool utf8 = false);
 // A numeric attribute given as text; 0 when absent or not a number.
-double number(DcmItem* item, const DcmTagKey& key);
+double number(DcmItem *item, const DcmTagKey &key);
 
 // Exact arithmetic on frame rates (qdicomdecoderrate.cpp). An invalid rate
 // (0 / 1) stands for "none".
 using FrameRate = QDicomDecoder::FrameRate;
 // The exact value of a decimal text such as "33.3667" or "3.33667E1".
-FrameRate decimalValue(const QString& text);
+FrameRate decimalValue(const QString &text);
 // The fraction closest to a double within the bounds of the arithmetic.
 FrameRate fromDouble(double value);
-FrameRate quotient(FrameRate a, FrameRate b);           // a / b
+FrameRate quotient(FrameRate a, FrameRate b);             // a / b
 FrameRate scaled(FrameRate r, qint64 times, qint64 over); // r * times / over
-int compare(FrameRate a, FrameRate b);                  // -1, 0, 1
+int compare(FrameRate a, FrameRate b);                    // -1, 0, 1
 qint64 ceilOf(FrameRate r);
 qint64 floorOfProduct(qint64 i, FrameRate a, FrameRate b); // floor(i * a / b)
 qint64 roundOfProduct(qint64 i, FrameRate a, FrameRate b); // i * a / b, half away from zero

@@ -16,8 +16,7 @@ inline QRgb ybrToRgb(int y, int cb, int cr)
     const double fcb = cb - 128;
     const double fcr = cr - 128;
     const auto channel = [](double v) { return std::clamp(static_cast<int>(v), 0, 255); };
-    return qRgb(channel(fy + 1.402 * fcr), channel(fy - 0.34414 * fcb - 0.71414 * fcr),
-                channel(fy + 1.772 * fcb));
+    return qRgb(channel(fy + 1.402 * fcr), channel(fy - 0.34414 * fcb - 0.71414 * fcr), channel(fy + 1.772 * fcb));
 }
 
 } // namespace vdx::dicom

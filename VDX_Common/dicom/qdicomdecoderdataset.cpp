@@ -26,7 +26,7 @@ QString megabytes(double bytes)
 }
 
 // `n` bytes at `offset` of a fragment, read without loading all of it.
-bool readAt(DcmPixelItem* item, Uint32 offset, Uint32 n, Uint8* out, DcmFileCache& cache)
+bool readAt(DcmPixelItem *item, Uint32 offset, Uint32 n, Uint8 *out, DcmFileCache &cache)
 {
     const Uint32 length = item->getLengthField();
     return offset <= length && n <= length - offset && item->getPartialValue(out, offset, n, &cache).good();
@@ -35,7 +35,7 @@ bool readAt(DcmPixelItem* item, Uint32 offset, Uint32 n, Uint8* out, DcmFileCach
 // The picture a JPEG or JPEG-LS stream says it holds, from its frame header:
 // the decoder writes into a buffer of the attributes' size, so a stream of
 // another size would be decoded at the attributes' cost, or not at all.
-QString jpegProblem(DcmPixelItem* item, unsigned columns, unsigned rows, unsigned samples)
+QString jpegProblem(DcmPixelItem *item, unsigned columns, unsigned rows, unsigned samples)
 {
     DcmFileCache cache;
     Uint8 b[10];
@@ -51,8 +51,9 @@ QString jpegProblem(DcmPixelItem* item, unsigned columns, unsigned rows, unsigne
         }
         const Uint8 marker = b[1];
         const Uint32 length = (Uint32(b[2]) << 8) | b[3];
-        const bool frameHeader = (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-                                 || marker == 0xF7; // JPEG-LS
+        const bool frameHeader =
+            (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            || marker == 0xF7; // JPEG-LS
         if (frameHeader) {
             if (!readAt(item, at + 4, 6, b, cache))
                 break;
@@ -80,7 +81,7 @@ QString jpegProblem(DcmPixelItem* item, unsigned columns, unsigned rows, unsigne
 // An RLE frame: a 64-byte header with the number of segments (one per byte
 // of a sample) and their offsets. A run of two bytes gives at most 128
 // pixels, so a segment shorter than a 64th of the frame cannot fill it.
-QString rleProblem(DcmPixelItem* item, unsigned columns, unsigned rows, unsigned segmentsWanted)
+QString rleProblem(DcmPixelItem *item, unsigned columns, unsigned rows, unsigned segmentsWanted)
 {
     DcmFileCache cache;
     Uint8 h[64];
@@ -92,7 +93,9 @@ QString rleProblem(DcmPixelItem* item, unsigned columns, unsigned rows, unsigned
     };
     const Uint32 segments = le32(0);
     if (segments != segmentsWanted)
-        return QStringLiteral("the first frame has %1 RLE segment(s), the attributes need %2").arg(segments).arg(segmentsWanted);
+        return QStringLiteral("the first frame has %1 RLE segment(s), the attributes need %2")
+            .arg(segments)
+            .arg(segmentsWanted);
     const double pixels = double(columns) * rows;
     for (Uint32 k = 0; k < segments; ++k) {
         const Uint32 begin = le32(4 + 4 * int(k));
@@ -113,7 +116,7 @@ QString rleProblem(DcmPixelItem* item, unsigned columns, unsigned rows, unsigned
 
 namespace vdx::dicom {
 
-bool loadFile(const QString& path, DcmFileFormat& file, QString* why)
+bool loadFile(const QString &path, DcmFileFormat &file, QString *why)
 {
     QString reason;
     if (path.isEmpty()) {
@@ -125,8 +128,8 @@ bool loadFile(const QString& path, DcmFileFormat& file, QString* why)
                      .arg(QFileInfo(path).fileName());
     } else {
         const QByteArray name = QFile::encodeName(path);
-        const OFCondition status = file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange,
-                                                 DCM_MaxReadLength, ERM_autoDetect);
+        const OFCondition status =
+            file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect);
         if (status.good())
             return true;
         const QString text = QString::fromLatin1(status.text());
@@ -138,7 +141,7 @@ bool loadFile(const QString& path, DcmFileFormat& file, QString* why)
     return false;
 }
 
-QString text(DcmItem* item, const DcmTagKey& key, bool* present, bool utf8)
+QString text(DcmItem *item, const DcmTagKey &key, bool *present, bool utf8)
 {
     OFString value;
     const bool found = item && item->findAndGetOFString(key, value).good();
@@ -150,14 +153,14 @@ QString text(DcmItem* item, const DcmTagKey& key, bool* present, bool utf8)
                 : QString::fromLatin1(value.c_str(), static_cast<qsizetype>(value.length()));
 }
 
-double number(DcmItem* item, const DcmTagKey& key)
+double number(DcmItem *item, const DcmTagKey &key)
 {
     bool ok = false;
     const double value = text(item, key).trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
-PixelLayout pixelLayout(DcmDataset* dataset, E_TransferSyntax xfer)
+PixelLayout pixelLayout(DcmDataset *dataset, E_TransferSyntax xfer)
 {
     PixelLayout layout;
     if (!dataset)
@@ -166,22 +169,22 @@ PixelLayout pixelLayout(DcmDataset* dataset, E_TransferSyntax xfer)
     layout.declared = declared >= 1 ? static_cast<unsigned long>(std::min(declared, double(UINT_MAX))) : 0;
     layout.frames = std::max(layout.declared, 1ul);
     // Nothing to render: no frames, as before any pixel was looked at.
-    const auto note = [&layout](const QString& text) {
+    const auto note = [&layout](const QString &text) {
         qDebug().noquote() << text;
         layout.note = text;
         layout.frames = 0;
         return layout;
     };
-    const auto refuse = [&layout](const QString& text) {
+    const auto refuse = [&layout](const QString &text) {
         qDebug().noquote() << text;
         layout.refusal = text;
         return layout;
     };
 
-    DcmElement* element = nullptr;
+    DcmElement *element = nullptr;
     if (dataset->findAndGetElement(DCM_PixelData, element).bad() || !element || element->ident() != EVR_PixelData)
         return note(QStringLiteral("the file holds no pixel data"));
-    auto* pixels = static_cast<DcmPixelData*>(element);
+    auto *pixels = static_cast<DcmPixelData *>(element);
 
     Uint16 rows = 0;
     Uint16 columns = 0;
@@ -223,8 +226,9 @@ PixelLayout pixelLayout(DcmDataset* dataset, E_TransferSyntax xfer)
     }
 
     if (!DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
-        return note(QStringLiteral("no decoder for the transfer syntax %1").arg(QString::fromLatin1(syntax.getXferName())));
-    DcmPixelSequence* sequence = nullptr;
+        return note(
+            QStringLiteral("no decoder for the transfer syntax %1").arg(QString::fromLatin1(syntax.getXferName())));
+    DcmPixelSequence *sequence = nullptr;
     if (pixels->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || !sequence)
         return note(QStringLiteral("the compressed pixel data cannot be reached"));
     // Every frame takes at least one fragment; the first item is the offset table.
@@ -233,7 +237,7 @@ PixelLayout pixelLayout(DcmDataset* dataset, E_TransferSyntax xfer)
         return refuse(QStringLiteral("%1 frame(s) declared, but the compressed pixel data holds %2 fragment(s)")
                           .arg(layout.frames)
                           .arg(fragments));
-    DcmPixelItem* first = nullptr;
+    DcmPixelItem *first = nullptr;
     if (sequence->getItem(first, 1).bad() || !first)
         return refuse(QStringLiteral("the first frame of the compressed pixel data cannot be reached"));
     const QString problem = xfer == EXS_RLELossless

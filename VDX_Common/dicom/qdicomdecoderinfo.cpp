@@ -15,15 +15,15 @@ namespace {
 
 constexpr double kZero = 0.00001;
 
-bool generalSetting(const char* key)
+bool generalSetting(const char *key)
 {
-    const SettingsManager* settings = settingsManager();
+    const SettingsManager *settings = settingsManager();
     return settings && settings->getGeneralSettingValue(QLatin1String(key)).toBool();
 }
 
 // Texts are read as UTF-8 when the file names its character set (DCMTK
 // converts every value), as Latin-1 when it names none.
-bool textsAsUtf8(DcmDataset* dataset)
+bool textsAsUtf8(DcmDataset *dataset)
 {
     OFString charset;
     if (dataset->findAndGetOFStringArray(DCM_SpecificCharacterSet, charset).bad() || charset.empty())
@@ -32,7 +32,8 @@ bool textsAsUtf8(DcmDataset* dataset)
         return true;
     const OFCondition status = dataset->convertToUTF8();
     if (status.bad()) {
-        qDebug().noquote() << QStringLiteral("Cannot convert the texts from the character set '%1' (%2); read as Latin-1")
+        qDebug().noquote() << QStringLiteral(
+                                  "Cannot convert the texts from the character set '%1' (%2); read as Latin-1")
                                   .arg(QString::fromLatin1(charset.c_str()), QString::fromLatin1(status.text()));
         return false;
     }
@@ -41,37 +42,37 @@ bool textsAsUtf8(DcmDataset* dataset)
 
 // Family, given, middle, prefix, suffix: the components of the first
 // (alphabetic) group of a person name, missing ones empty.
-void putName(QVariantMap& map, const QString& name)
+void putName(QVariantMap &map, const QString &name)
 {
     const QString alphabetic = name.section(QLatin1Char('='), 0, 0);
     QStringList parts = alphabetic.split(QLatin1Char('^'));
     // A malformed name with more components keeps the rest in the suffix.
     while (parts.size() > 5)
         parts[4] += QLatin1Char('^') + parts.takeAt(5);
-    static const char* const keys[] = {"PatientLastName", "PatientFirstName", "PatientMiddleName", "PatientPrefix",
+    static const char *const keys[] = {"PatientLastName", "PatientFirstName", "PatientMiddleName", "PatientPrefix",
                                        "PatientSuffix"};
     for (int i = 0; i < 5; ++i)
         map.insert(QLatin1String(keys[i]), i < parts.size() ? parts[i].trimmed() : QString());
 }
 
-int code(DcmItem* item, const DcmTagKey& key)
+int code(DcmItem *item, const DcmTagKey &key)
 {
     Uint16 value = 0;
     return item->findAndGetUint16(key, value).good() ? value : 0;
 }
 
-double delta(DcmItem* item, const DcmTagKey& key)
+double delta(DcmItem *item, const DcmTagKey &key)
 {
     Float64 value = 0;
     return item->findAndGetFloat64(key, value).good() ? value : 0.0;
 }
 
 // The four bounds under `prefix` ("bmode", "doppler") when all are present.
-void putBounds(QVariantMap& map, DcmItem* item, const QString& prefix)
+void putBounds(QVariantMap &map, DcmItem *item, const QString &prefix)
 {
     const DcmTagKey keys[] = {DCM_RegionLocationMinX0, DCM_RegionLocationMaxX1, DCM_RegionLocationMinY0,
                               DCM_RegionLocationMaxY1};
-    const char* const names[] = {"_x0", "_x1", "_y0", "_y1"};
+    const char *const names[] = {"_x0", "_x1", "_y0", "_y1"};
     int values[4] = {};
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
@@ -100,13 +101,13 @@ struct Calibration
     QString has;
     QString changed;
     QString prefix;
-    const char* changeWarning;
+    const char *changeWarning;
     bool seen = false;
     double dx = 0;
     double dy = 0;
 
     // True for the first region of the kind, whose values the caller puts in.
-    bool accept(QVariantMap& map, DcmItem* item, double x, double y)
+    bool accept(QVariantMap &map, DcmItem *item, double x, double y)
     {
         if (!seen) {
             seen = true;
@@ -124,7 +125,7 @@ struct Calibration
     }
 };
 
-void readRegion(QVariantMap& map, DcmItem* item, Calibration& bmode, Calibration& doppler)
+void readRegion(QVariantMap &map, DcmItem *item, Calibration &bmode, Calibration &doppler)
 {
     const int spatialFormat = code(item, DCM_RegionSpatialFormat);
     const int dataType = code(item, DCM_RegionDataType);
@@ -159,7 +160,7 @@ void readRegion(QVariantMap& map, DcmItem* item, Calibration& bmode, Calibration
 
 } // namespace
 
-QVariantMap QDicomDecoder::retrieveDicomInfos(const QString& path)
+QVariantMap QDicomDecoder::retrieveDicomInfos(const QString &path)
 {
     QVariantMap map{{QStringLiteral("PatientID"), QString()},
                     {QStringLiteral("bmodeCalibrationChanged"), false},
@@ -170,7 +171,7 @@ QVariantMap QDicomDecoder::retrieveDicomInfos(const QString& path)
     DcmFileFormat file;
     if (!vdx::dicom::loadFile(path, file))
         return map;
-    DcmDataset* dataset = file.getDataset();
+    DcmDataset *dataset = file.getDataset();
 
     // The same rule as the decoder's, so that the screens and study creation
     // agree on whether a file is a picture or a clip.
@@ -194,7 +195,8 @@ QVariantMap QDicomDecoder::retrieveDicomInfos(const QString& path)
     const QString birth = vdx::dicom::text(dataset, DCM_PatientBirthDate, &present, utf8);
     if (present) {
         const QDate date = QDate::fromString(birth.trimmed(), QStringLiteral("yyyyMMdd"));
-        map.insert(QStringLiteral("PatientBirthDate"), date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+        map.insert(QStringLiteral("PatientBirthDate"),
+                   date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     }
     const QString sex = vdx::dicom::text(dataset, DCM_PatientSex, &present, utf8);
     if (present)
@@ -204,7 +206,7 @@ QVariantMap QDicomDecoder::retrieveDicomInfos(const QString& path)
                       QStringLiteral("bmode"), "B-mode calibration changed across regions"};
     Calibration doppler{QStringLiteral("hasDopplerCalibration"), QStringLiteral("dopplerCalibrationChanged"),
                         QStringLiteral("doppler"), "Doppler calibration changed across regions"};
-    DcmItem* item = nullptr;
+    DcmItem *item = nullptr;
     for (int i = 0; dataset->findAndGetSequenceItem(DCM_SequenceOfUltrasoundRegions, item, i).good() && item; ++i)
         readRegion(map, item, bmode, doppler);
     return map;

@@ -78,7 +78,7 @@ FrameRate make(Wide num, Wide den)
 
 } // namespace
 
-FrameRate decimalValue(const QString& text)
+FrameRate decimalValue(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^\\+?([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]{1,4}))?$"));
     const QRegularExpressionMatch m = re.match(text.trimmed());

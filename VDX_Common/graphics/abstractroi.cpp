@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-AbstractROI::AbstractROI(const ROI_Type& type, QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_type(type)
+AbstractROI::AbstractROI(const ROI_Type &type, QQuickItem *parent) : QQuickPaintedItem(parent), m_type(type)
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -20,11 +19,11 @@ AbstractROI::AbstractROI(const ROI_Type& type, QQuickItem* parent)
     setLimits(40, 40, 300, 200);
 }
 
-AbstractROI::AbstractROI(QQuickItem* parent) : AbstractROI(RectangleROI, parent) {}
+AbstractROI::AbstractROI(QQuickItem *parent) : AbstractROI(RectangleROI, parent) {}
 
 AbstractROI::~AbstractROI() = default;
 
-AbstractROI& AbstractROI::operator=(const AbstractROI& other)
+AbstractROI &AbstractROI::operator=(const AbstractROI &other)
 {
     copyFrom(&other);
     return *this;
@@ -73,7 +72,7 @@ QPolygonF AbstractROI::getXformedPolygonRepresentation() const
     return t.map(getCenteredPolygonRepresentation());
 }
 
-QRectF AbstractROI::getXformedBB(const QPointF& pos, double w, double h, double rot) const
+QRectF AbstractROI::getXformedBB(const QPointF &pos, double w, double h, double rot) const
 {
     QTransform t;
     t.translate(pos.x(), pos.y());
@@ -82,12 +81,12 @@ QRectF AbstractROI::getXformedBB(const QPointF& pos, double w, double h, double 
     return t.map(getCenteredPolygonRepresentation()).boundingRect();
 }
 
-bool AbstractROI::isPointInside(const QPoint& p) const
+bool AbstractROI::isPointInside(const QPoint &p) const
 {
     return getCurrentTransform().map(QPolygonF(getRoiRect())).containsPoint(p, Qt::WindingFill);
 }
 
-bool AbstractROI::_isValidPosition(const QPointF& p, double a, double b, double t) const
+bool AbstractROI::_isValidPosition(const QPointF &p, double a, double b, double t) const
 {
     if (p.x() < 0 || p.y() < 0 || p.x() > width() || p.y() > height())
         return false;
@@ -114,7 +113,7 @@ bool AbstractROI::testValidity()
     return m_valid;
 }
 
-void AbstractROI::applyGeometry(const QPointF& c, double w, double h, double r)
+void AbstractROI::applyGeometry(const QPointF &c, double w, double h, double r)
 {
     m_pos = c;
     m_width = w;
@@ -135,7 +134,7 @@ void AbstractROI::_setModified()
 
 // ---- setters --------------------------------------------------------------
 
-void AbstractROI::setRoiPosition(const QPointF& p)
+void AbstractROI::setRoiPosition(const QPointF &p)
 {
     if (p == m_pos || !_isValidPosition(p, m_width, m_height, m_rotation))
         return;
@@ -156,7 +155,7 @@ void AbstractROI::setRoiHeight(double h)
     applyGeometry(m_pos, m_width, h, m_rotation);
 }
 
-void AbstractROI::setRoiSize(const QPointF& s)
+void AbstractROI::setRoiSize(const QPointF &s)
 {
     if ((s.x() == m_width && s.y() == m_height) || !_isValidPosition(m_pos, s.x(), s.y(), m_rotation))
         return;
@@ -165,13 +164,12 @@ void AbstractROI::setRoiSize(const QPointF& s)
 
 void AbstractROI::setRoiRotation(double r)
 {
-    if (!m_rotationEnabled || r == m_rotation || std::abs(r) > 45
-        || !_isValidPosition(m_pos, m_width, m_height, r))
+    if (!m_rotationEnabled || r == m_rotation || std::abs(r) > 45 || !_isValidPosition(m_pos, m_width, m_height, r))
         return;
     applyGeometry(m_pos, m_width, m_height, r);
 }
 
-void AbstractROI::setTopLeft(const QPointF& p)
+void AbstractROI::setTopLeft(const QPointF &p)
 {
     if (p == topLeft())
         return;
@@ -183,8 +181,7 @@ void AbstractROI::setTopLeft(const QPointF& p)
 
 void AbstractROI::setData(QPointF newCenterPos, QPointF size, double roiRotation)
 {
-    if (newCenterPos == m_pos && size.x() == m_width && size.y() == m_height
-        && roiRotation == m_rotation)
+    if (newCenterPos == m_pos && size.x() == m_width && size.y() == m_height && roiRotation == m_rotation)
         return;
     m_width = m_height = 1;
     if (_isValidPosition(newCenterPos, size.x(), size.y(), roiRotation)) {
@@ -197,7 +194,7 @@ void AbstractROI::setData(QPointF newCenterPos, QPointF size, double roiRotation
     qDebug().nospace() << "inside an area of (" << width() << "x" << height() << ")";
 }
 
-void AbstractROI::setDefaultColor(const QColor& c)
+void AbstractROI::setDefaultColor(const QColor &c)
 {
     if (c == m_defaultColor)
         return;
@@ -207,7 +204,7 @@ void AbstractROI::setDefaultColor(const QColor& c)
     emit defaultColorChanged();
 }
 
-void AbstractROI::setModificationColor(const QColor& c)
+void AbstractROI::setModificationColor(const QColor &c)
 {
     if (c == m_modificationColor)
         return;
@@ -216,7 +213,7 @@ void AbstractROI::setModificationColor(const QColor& c)
     emit modificationColorChanged();
 }
 
-void AbstractROI::setInactiveColor(const QColor& c)
+void AbstractROI::setInactiveColor(const QColor &c)
 {
     if (c == m_inactiveColor)
         return;
@@ -280,7 +277,10 @@ void AbstractROI::changeState(ROI_State s)
     updateInEditing(s == CREATION || s == EDITING);
 }
 
-void AbstractROI::setState(ROI_State s) { changeState(s); }
+void AbstractROI::setState(ROI_State s)
+{
+    changeState(s);
+}
 
 void AbstractROI::startCreation()
 {
@@ -316,8 +316,14 @@ void AbstractROI::exitEditing()
     _exitEditing();
 }
 
-void AbstractROI::setInactive() { changeState(VISIBLE_ONLY); }
-void AbstractROI::setActive() { changeState(NORMAL); }
+void AbstractROI::setInactive()
+{
+    changeState(VISIBLE_ONLY);
+}
+void AbstractROI::setActive()
+{
+    changeState(NORMAL);
+}
 
 void AbstractROI::reset()
 {
@@ -368,7 +374,7 @@ int AbstractROI::getVariantType(QVariant variant)
     return -1;
 }
 
-void AbstractROI::copyFrom(const AbstractROI* other)
+void AbstractROI::copyFrom(const AbstractROI *other)
 {
     if (!other || other == this)
         return;
@@ -378,15 +384,15 @@ void AbstractROI::copyFrom(const AbstractROI* other)
     m_rotation = other->m_rotation;
 }
 
-bool AbstractROI::operator!=(const AbstractROI& other) const
+bool AbstractROI::operator!=(const AbstractROI &other) const
 {
     return m_pos != other.m_pos || m_width != other.m_width || m_height != other.m_height
-        || m_rotation != other.m_rotation;
+           || m_rotation != other.m_rotation;
 }
 
 // ---- masks and statistics ---------------------------------------------------
 
-cv::Mat AbstractROI::computeMask(const QSize& size, const QRect& rect)
+cv::Mat AbstractROI::computeMask(const QSize &size, const QRect &rect)
 {
     qDebug() << "AbstractROI::computeMask";
     const vdx::roi::MaskMapping m = vdx::roi::maskMapping(size, rect);
@@ -395,12 +401,12 @@ cv::Mat AbstractROI::computeMask(const QSize& size, const QRect& rect)
     return mask;
 }
 
-void AbstractROI::fillMask(cv::Mat& mask, int offsetX, int offsetY, float scaleX, float scaleY)
+void AbstractROI::fillMask(cv::Mat &mask, int offsetX, int offsetY, float scaleX, float scaleY)
 {
     vdx::roi::fillOutline(mask, getXformedPolygonRepresentation(), {offsetX, offsetY, scaleX, scaleY});
 }
 
-void AbstractROI::_computeNRLs(const QImage& image, const QRect& rect, std::vector<float>& out)
+void AbstractROI::_computeNRLs(const QImage &image, const QRect &rect, std::vector<float> &out)
 {
     vdx::roi::normalisedRadialLengths(computeMask(image.size(), rect), out);
 }

@@ -24,7 +24,8 @@ class VDX_COMMON_EXPORT AbstractROI : public QQuickPaintedItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor defaultColor READ defaultColor WRITE setDefaultColor NOTIFY defaultColorChanged)
-    Q_PROPERTY(QColor modificationColor READ modificationColor WRITE setModificationColor NOTIFY modificationColorChanged)
+    Q_PROPERTY(
+        QColor modificationColor READ modificationColor WRITE setModificationColor NOTIFY modificationColorChanged)
     Q_PROPERTY(QColor inactiveColor READ inactiveColor WRITE setInactiveColor NOTIFY inactiveColorChanged)
     Q_PROPERTY(QPointF roiPosition READ roiPosition WRITE setRoiPosition NOTIFY roiChanged)
     Q_PROPERTY(double roiRotation READ roiRotation WRITE setRoiRotation NOTIFY roiChanged)
@@ -44,7 +45,8 @@ class VDX_COMMON_EXPORT AbstractROI : public QQuickPaintedItem
     Q_PROPERTY(double minHeight MEMBER m_minHeight)
     Q_PROPERTY(double maxWidth MEMBER m_maxWidth)
     Q_PROPERTY(double maxHeight MEMBER m_maxHeight)
-    Q_PROPERTY(bool keyboardControlEnabled READ keyboardControlEnabled WRITE setKeyboardControlEnabled NOTIFY keyboardControlEnabledChanged)
+    Q_PROPERTY(bool keyboardControlEnabled READ keyboardControlEnabled WRITE setKeyboardControlEnabled NOTIFY
+                   keyboardControlEnabledChanged)
     Q_PROPERTY(bool keyboardActivated READ keyboardActivated WRITE setKeyboardActivated NOTIFY keyboardActivatedChanged)
 
 public:
@@ -54,18 +56,29 @@ public:
     Q_ENUM(ROI_Type)
 
     // Interaction in progress: edges, corners, moving, rotating, none.
-    enum Action { TopEdge = 0, BottomEdge, LeftEdge, RightEdge, TopLeftCorner, TopRightCorner,
-                  BottomLeftCorner, BottomRightCorner, Moving, Rotating, NoAction };
+    enum Action {
+        TopEdge = 0,
+        BottomEdge,
+        LeftEdge,
+        RightEdge,
+        TopLeftCorner,
+        TopRightCorner,
+        BottomLeftCorner,
+        BottomRightCorner,
+        Moving,
+        Rotating,
+        NoAction
+    };
 
-    AbstractROI(const ROI_Type& type, QQuickItem* parent = nullptr);
-    explicit AbstractROI(QQuickItem* parent = nullptr);
+    AbstractROI(const ROI_Type &type, QQuickItem *parent = nullptr);
+    explicit AbstractROI(QQuickItem *parent = nullptr);
     ~AbstractROI() override;
-    AbstractROI& operator=(const AbstractROI& other);
+    AbstractROI &operator=(const AbstractROI &other);
 
     void componentComplete() override;
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
 
-    virtual QRectF getXformedBB(const QPointF& pos, double w, double h, double rot) const;
+    virtual QRectF getXformedBB(const QPointF &pos, double w, double h, double rot) const;
     QRectF getXformedBB() const { return getXformedBB(m_pos, m_width, m_height, m_rotation); }
     Q_INVOKABLE virtual RectExt getRectExt() const;
     Q_INVOKABLE virtual void setRectExt(QVariant rect);
@@ -80,12 +93,12 @@ public:
     Q_INVOKABLE virtual double computeMeanValue(QImage qimage, QRect imageRect);
     Q_INVOKABLE virtual double computeMedianValue(QImage qimage, QRect imageRect);
     Q_INVOKABLE virtual double computeStdDeviation(QImage qimage, QRect imageRect);
-    virtual bool operator!=(const AbstractROI& other) const;
-    Q_INVOKABLE virtual void copyFrom(const AbstractROI* other);
-    virtual bool isPointInside(const QPoint& p) const;
-    virtual cv::Mat computeMask(const QSize& size, const QRect& rect);
-    virtual void fillMask(cv::Mat& mask, int offsetX, int offsetY, float scaleX, float scaleY);
-    void _computeNRLs(const QImage& image, const QRect& rect, std::vector<float>& out);
+    virtual bool operator!=(const AbstractROI &other) const;
+    Q_INVOKABLE virtual void copyFrom(const AbstractROI *other);
+    virtual bool isPointInside(const QPoint &p) const;
+    virtual cv::Mat computeMask(const QSize &size, const QRect &rect);
+    virtual void fillMask(cv::Mat &mask, int offsetX, int offsetY, float scaleX, float scaleY);
+    void _computeNRLs(const QImage &image, const QRect &rect, std::vector<float> &out);
 
     Q_INVOKABLE void setData(QPointF newCenterPos, QPointF size, double roiRotation);
     Q_INVOKABLE void startCreation();
@@ -105,14 +118,14 @@ public:
     Q_INVOKABLE bool containsPoint(QPoint pos) const { return isPointInside(pos); }
 
     QColor defaultColor() const { return m_defaultColor; }
-    void setDefaultColor(const QColor& c);
+    void setDefaultColor(const QColor &c);
     QColor modificationColor() const { return m_modificationColor; }
-    void setModificationColor(const QColor& c);
+    void setModificationColor(const QColor &c);
     QColor inactiveColor() const { return m_inactiveColor; }
-    void setInactiveColor(const QColor& c);
+    void setInactiveColor(const QColor &c);
     QColor currentColor() const { return m_currentColor; }
     QPointF roiPosition() const { return m_pos; }
-    void setRoiPosition(const QPointF& p);
+    void setRoiPosition(const QPointF &p);
     double roiRotation() const { return m_rotation; }
     void setRoiRotation(double r);
     double roiWidth() const { return m_width; }
@@ -120,9 +133,9 @@ public:
     double roiHeight() const { return m_height; }
     void setRoiHeight(double h);
     QPointF topLeft() const { return m_pos - QPointF(m_width / 2, m_height / 2); }
-    void setTopLeft(const QPointF& p);
+    void setTopLeft(const QPointF &p);
     QPointF roiSize() const { return QPointF(m_width, m_height); }
-    void setRoiSize(const QPointF& s);
+    void setRoiSize(const QPointF &s);
     ROI_State state() const { return m_state; }
     void setState(ROI_State s);
     bool isValid() const { return m_valid; }
@@ -174,18 +187,18 @@ signals:
     void tabNavigation(bool forward);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
     void sendSynthetic(QEvent::Type type);
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void hoverMoveEvent(QHoverEvent* e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void hoverMoveEvent(QHoverEvent *e) override;
 
     virtual void _clear();
     virtual void _startCreation();
-    virtual void _duringCreation(const QPoint& p);
+    virtual void _duringCreation(const QPoint &p);
     virtual void _exitCreation();
     virtual void _startEditing() {}
     virtual void _exitEditing() {}
@@ -194,13 +207,13 @@ protected:
     QTransform getCurrentTransform() const;
     QRectF getRoiRect() const;
     QPolygonF getXformedPolygonRepresentation() const;
-    bool _isValidPosition(const QPointF& p, double a, double b, double t) const;
+    bool _isValidPosition(const QPointF &p, double a, double b, double t) const;
     // Applies a state change with the colour rule, repaint and signals.
     void changeState(ROI_State s);
     void updateInEditing(bool on);
-    void applyGeometry(const QPointF& c, double w, double h, double r);
+    void applyGeometry(const QPointF &c, double w, double h, double r);
 
-    QPolygonF rotatedRect(const QRectF& r) const;
+    QPolygonF rotatedRect(const QRectF &r) const;
     QPolygonF topArea() const;
     QPolygonF bottomArea() const;
     QPolygonF leftArea() const;
@@ -210,11 +223,11 @@ protected:
     QPolygonF bottomLeftArea() const;
     QPolygonF bottomRightArea() const;
     QPolygonF rotationArea() const;
-    void _resizeH(float sign, const QPoint& delta);
-    void _resizeW(float sign, const QPoint& delta);
-    void _resizeWH(float signX, float signY, const QPoint& delta);
-    void drag(const QPoint& pos);
-    void rotationStep(const QPoint& p);
+    void _resizeH(float sign, const QPoint &delta);
+    void _resizeW(float sign, const QPoint &delta);
+    void _resizeWH(float signX, float signY, const QPoint &delta);
+    void drag(const QPoint &pos);
+    void rotationStep(const QPoint &p);
 
     QColor m_currentColor;
     QColor m_defaultColor{QStringLiteral("#00AAFF")};

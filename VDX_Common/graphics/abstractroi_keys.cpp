@@ -19,8 +19,8 @@ void AbstractROI::sendSynthetic(QEvent::Type type)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent ev(type, m_keyboardCursor, m_keyboardCursor, m_keyboardCursor, button, buttons,
-                   Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    QMouseEvent ev(type, m_keyboardCursor, m_keyboardCursor, m_keyboardCursor, button, buttons, Qt::NoModifier,
+                   QPointingDevice::primaryPointingDevice());
     if (type == QEvent::MouseButtonPress)
         mousePressEvent(&ev);
     else if (type == QEvent::MouseMove)
@@ -29,7 +29,7 @@ void AbstractROI::sendSynthetic(QEvent::Type type)
         mouseReleaseEvent(&ev);
 }
 
-void AbstractROI::keyPressEvent(QKeyEvent* e)
+void AbstractROI::keyPressEvent(QKeyEvent *e)
 {
     if (!m_keyboardControlEnabled)
         return;
@@ -53,7 +53,7 @@ void AbstractROI::keyPressEvent(QKeyEvent* e)
     e->accept();
 }
 
-void AbstractROI::keyReleaseEvent(QKeyEvent* e)
+void AbstractROI::keyReleaseEvent(QKeyEvent *e)
 {
     if (!m_keyboardControlEnabled) {
         m_pressedKeys.clear();

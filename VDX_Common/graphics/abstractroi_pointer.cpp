@@ -14,7 +14,7 @@ constexpr double kRadToDeg = 180.0 / M_PI;
 
 // The artwork is drawn for the suite and lives in this library's own
 // resources; the standard cursor only stands in should an image not load.
-QCursor cursorFrom(const char* path, int turn, Qt::CursorShape fallback)
+QCursor cursorFrom(const char *path, int turn, Qt::CursorShape fallback)
 {
     QPixmap pm(QString::fromLatin1(path));
     if (pm.isNull())
@@ -30,13 +30,13 @@ QPointF rotated(double x, double y, double deg)
     return QPointF(float(x * std::cos(r) - y * std::sin(r)), float(x * std::sin(r) + y * std::cos(r)));
 }
 
-float dotf(const QPoint& d, const QPointF& a)
+float dotf(const QPoint &d, const QPointF &a)
 {
     return float(d.x()) * float(a.x()) + float(d.y()) * float(a.y());
 }
 } // namespace
 
-QPolygonF AbstractROI::rotatedRect(const QRectF& r) const
+QPolygonF AbstractROI::rotatedRect(const QRectF &r) const
 {
     return getCurrentTransform().map(QPolygonF(r));
 }
@@ -63,7 +63,10 @@ QPolygonF AbstractROI::rightArea() const
 }
 
 namespace {
-QRectF square(double cx, double cy, double m) { return QRectF(cx - m, cy - m, 2 * m, 2 * m); }
+QRectF square(double cx, double cy, double m)
+{
+    return QRectF(cx - m, cy - m, 2 * m, 2 * m);
+}
 } // namespace
 
 QPolygonF AbstractROI::topLeftArea() const
@@ -98,7 +101,7 @@ bool AbstractROI::funcOnHover(QPoint p)
     case NORMAL: {
         bool inside = rotatedRect(getRoiRect()).containsPoint(p, Qt::WindingFill);
         m_overRotation = rotationArea().containsPoint(p, Qt::OddEvenFill);
-        auto in = [&](const QPolygonF& a) { return a.containsPoint(p, Qt::WindingFill); };
+        auto in = [&](const QPolygonF &a) { return a.containsPoint(p, Qt::WindingFill); };
         QCursor c(Qt::ArrowCursor);
         if (in(topArea()) || in(bottomArea())) {
             c = cursorFrom(":/VDX_Common/images/cursor_resize_V.png", 0, Qt::SizeVerCursor);
@@ -126,17 +129,18 @@ bool AbstractROI::funcOnHover(QPoint p)
         setCursor(QCursor(Qt::ArrowCursor));
         update();
         return true;
-    case EDITING:
-        return true;
-    case VISIBLE_ONLY:
-        break;
+    case EDITING: return true;
+    case VISIBLE_ONLY: break;
     }
     return m_hovered;
 }
 
-void AbstractROI::hoverMoveEvent(QHoverEvent* e) { funcOnHover(e->position().toPoint()); }
+void AbstractROI::hoverMoveEvent(QHoverEvent *e)
+{
+    funcOnHover(e->position().toPoint());
+}
 
-void AbstractROI::mousePressEvent(QMouseEvent* e)
+void AbstractROI::mousePressEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint();
     if (m_state == NORMAL) {
@@ -148,22 +152,26 @@ void AbstractROI::mousePressEvent(QMouseEvent* e)
         m_startPos = m_pos;
         m_startWidth = m_width;
         m_startHeight = m_height;
-        auto in = [&](const QPolygonF& a) { return a.containsPoint(p, Qt::WindingFill); };
-        auto offsetTo = [&](const QPolygonF& a) {
+        auto in = [&](const QPolygonF &a) { return a.containsPoint(p, Qt::WindingFill); };
+        auto offsetTo = [&](const QPolygonF &a) {
             const QPointF c = a.boundingRect().center();
             return QPointF(float(p.x() - c.x()), float(p.y() - c.y()));
         };
-        const struct {
+        const struct
+        {
             QPolygonF area;
             int action;
             int axes; // 1 vertical only, 2 horizontal only, 3 both
-        } handles[] = {{topArea(), TopEdge, 1},          {bottomArea(), BottomEdge, 1},
-                       {leftArea(), LeftEdge, 2},        {rightArea(), RightEdge, 2},
-                       {topLeftArea(), TopLeftCorner, 3}, {topRightArea(), TopRightCorner, 3},
+        } handles[] = {{topArea(), TopEdge, 1},
+                       {bottomArea(), BottomEdge, 1},
+                       {leftArea(), LeftEdge, 2},
+                       {rightArea(), RightEdge, 2},
+                       {topLeftArea(), TopLeftCorner, 3},
+                       {topRightArea(), TopRightCorner, 3},
                        {bottomLeftArea(), BottomLeftCorner, 3},
                        {bottomRightArea(), BottomRightCorner, 3}};
         bool hit = false;
-        for (const auto& h : handles) {
+        for (const auto &h : handles) {
             if (!in(h.area))
                 continue;
             emit startResize();
@@ -206,7 +214,7 @@ void AbstractROI::mousePressEvent(QMouseEvent* e)
     }
 }
 
-void AbstractROI::mouseMoveEvent(QMouseEvent* e)
+void AbstractROI::mouseMoveEvent(QMouseEvent *e)
 {
     QPoint p = e->position().toPoint();
     p.setX(qBound(int(m_grabOffset.x() + 1), p.x(), int(width() + m_grabOffset.x() - 1)));
@@ -237,7 +245,7 @@ void AbstractROI::mouseMoveEvent(QMouseEvent* e)
     e->setAccepted(false);
 }
 
-void AbstractROI::mouseReleaseEvent(QMouseEvent* e)
+void AbstractROI::mouseReleaseEvent(QMouseEvent *e)
 {
     if (m_state == CREATION) {
         _exitCreation();
@@ -252,13 +260,13 @@ void AbstractROI::mouseReleaseEvent(QMouseEvent* e)
     }
 }
 
-void AbstractROI::mouseDoubleClickEvent(QMouseEvent* e)
+void AbstractROI::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (m_state != VISIBLE_ONLY && isPointInside(e->position().toPoint()))
         emit doubleClicked();
 }
 
-void AbstractROI::_resizeH(float sign, const QPoint& d)
+void AbstractROI::_resizeH(float sign, const QPoint &d)
 {
     const QPointF a = rotated(0, sign, m_rotation);
     float q = dotf(d, a);
@@ -281,7 +289,7 @@ void AbstractROI::_resizeH(float sign, const QPoint& d)
     _setModified();
 }
 
-void AbstractROI::_resizeW(float sign, const QPoint& d)
+void AbstractROI::_resizeW(float sign, const QPoint &d)
 {
     const QPointF a = rotated(sign, 0, m_rotation);
     // Widths change in whole pixels.
@@ -305,7 +313,7 @@ void AbstractROI::_resizeW(float sign, const QPoint& d)
     _setModified();
 }
 
-void AbstractROI::_resizeWH(float sx, float sy, const QPoint& d)
+void AbstractROI::_resizeWH(float sx, float sy, const QPoint &d)
 {
     const QPointF aw = rotated(sx, 0, m_rotation), ah = rotated(0, sy, m_rotation);
     float qw = dotf(d, aw), qh = dotf(d, ah);
@@ -337,7 +345,7 @@ void AbstractROI::_resizeWH(float sx, float sy, const QPoint& d)
     _setModified();
 }
 
-void AbstractROI::rotationStep(const QPoint& p)
+void AbstractROI::rotationStep(const QPoint &p)
 {
     const double angle = std::atan((p.x() - m_pos.x()) / (p.y() - m_pos.y())) * kRadToDeg;
     double t = m_refAngle - angle + m_rotation;
@@ -355,11 +363,11 @@ void AbstractROI::rotationStep(const QPoint& p)
     }
 }
 
-void AbstractROI::drag(const QPoint& pos)
+void AbstractROI::drag(const QPoint &pos)
 {
     const QPointF n = QPointF(pos) - m_grabOffset;
-    const bool sized = m_width >= m_minWidth && m_width <= m_maxWidth && m_height >= m_minHeight
-        && m_height <= m_maxHeight;
+    const bool sized =
+        m_width >= m_minWidth && m_width <= m_maxWidth && m_height >= m_minHeight && m_height <= m_maxHeight;
     if (sized && _isValidPosition(n, m_width, m_height, m_rotation)) {
         m_pos = n;
     } else {
@@ -395,7 +403,7 @@ void AbstractROI::_startCreation()
     update();
 }
 
-void AbstractROI::_duringCreation(const QPoint& p)
+void AbstractROI::_duringCreation(const QPoint &p)
 {
     m_creationPoint = p;
     double dx = p.x() - m_startPos.x(), dy = p.y() - m_startPos.y();
@@ -442,10 +450,10 @@ void AbstractROI::_exitCreation()
     setFocus(false);
 }
 
-void AbstractROI::paint(QPainter* painter)
+void AbstractROI::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
-    auto pen = [](const QColor& c, double w) {
+    auto pen = [](const QColor &c, double w) {
         return QPen(QBrush(c), w, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     };
     const double s = m_scaleFactor;

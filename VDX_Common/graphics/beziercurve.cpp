@@ -4,10 +4,9 @@
 
 #include <cmath>
 
-BezierCurve::BezierCurve(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
+BezierCurve::BezierCurve(const QPointF &a, const QPointF &b, const QPointF &c, const QPointF &d)
     : p0(a), p1(b), p2(c), p3(d)
-{
-}
+{}
 
 QPointF BezierCurve::positionAt(double t) const
 {
@@ -21,7 +20,7 @@ QPointF BezierCurve::tangentAt(double t) const
     return 3.0 * s * s * (p1 - p0) + 6.0 * s * t * (p2 - p1) + 3.0 * t * t * (p3 - p2);
 }
 
-void BezierCurve::bezierInterp(QList<QPointF>& out, int steps) const
+void BezierCurve::bezierInterp(QList<QPointF> &out, int steps) const
 {
     if (steps <= 0) {
         out.append(p0);
@@ -36,11 +35,18 @@ void BezierCurve::bezierInterp(QList<QPointF>& out, int steps) const
 }
 
 namespace {
-struct FP {
+struct FP
+{
     float x, y;
 };
-float dist(FP a, FP b) { return hypotf(b.x - a.x, b.y - a.y); }
-FP mid(FP a, FP b) { return {(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f}; }
+float dist(FP a, FP b)
+{
+    return hypotf(b.x - a.x, b.y - a.y);
+}
+FP mid(FP a, FP b)
+{
+    return {(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
+}
 
 float approx(FP a, FP b, FP c, FP d, int depth)
 {
@@ -51,7 +57,10 @@ float approx(FP a, FP b, FP c, FP d, int depth)
     const FP m = mid(q012, q123);
     return approx(a, q01, q012, m, depth - 1) + approx(m, q123, q23, d, depth - 1);
 }
-FP toF(const QPointF& p) { return {float(p.x()), float(p.y())}; }
+FP toF(const QPointF &p)
+{
+    return {float(p.x()), float(p.y())};
+}
 } // namespace
 
 float BezierCurve::computeApproxLength(int depth) const
@@ -60,10 +69,10 @@ float BezierCurve::computeApproxLength(int depth) const
 }
 
 Spline2D::Spline2D() = default;
-Spline2D::Spline2D(const Spline2D& other) = default;
-Spline2D::Spline2D(Spline2D&& other) noexcept = default;
-Spline2D& Spline2D::operator=(const Spline2D& other) = default;
-Spline2D& Spline2D::operator=(Spline2D&& other) noexcept = default;
+Spline2D::Spline2D(const Spline2D &other) = default;
+Spline2D::Spline2D(Spline2D &&other) noexcept = default;
+Spline2D &Spline2D::operator=(const Spline2D &other) = default;
+Spline2D &Spline2D::operator=(Spline2D &&other) noexcept = default;
 Spline2D::~Spline2D() = default;
 
 void Spline2D::computeCPs()
@@ -72,15 +81,13 @@ void Spline2D::computeCPs()
     GeometryUtils::computeCPs(points, false, cps);
 }
 
-bool Spline2D::intersectsLine(const QPointF& origin, const QVector2D& direction, double& t,
-                              double tolerance) const
+bool Spline2D::intersectsLine(const QPointF &origin, const QVector2D &direction, double &t, double tolerance) const
 {
     return vdx::intersectChain(points, cps, origin, direction, t, tolerance);
 }
 
-bool vdx::intersectChain(const QPolygonF& points, const std::vector<QPointF>& cps,
-                         const QPointF& origin, const QVector2D& direction, double& t,
-                         double tolerance)
+bool vdx::intersectChain(const QPolygonF &points, const std::vector<QPointF> &cps, const QPointF &origin,
+                         const QVector2D &direction, double &t, double tolerance)
 {
     double best = 3.4028234663852886e38;
     // Stale control points (fewer than the points need) would be read past
@@ -89,8 +96,7 @@ bool vdx::intersectChain(const QPolygonF& points, const std::vector<QPointF>& cp
     for (qsizetype i = 0; i < segments; ++i) {
         const BezierCurve curve(points[i], cps[2 * i], cps[2 * i + 1], points[i + 1]);
         double ti = 0.0;
-        if (GeometryUtils::lineBezierInters(curve, origin, direction, ti, tolerance)
-            && std::abs(best) > std::abs(ti))
+        if (GeometryUtils::lineBezierInters(curve, origin, direction, ti, tolerance) && std::abs(best) > std::abs(ti))
             best = ti;
     }
     if (std::abs(best) < 10000.0) {

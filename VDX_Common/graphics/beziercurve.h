@@ -14,11 +14,11 @@
 class VDX_COMMON_EXPORT BezierCurve
 {
 public:
-    BezierCurve(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3);
+    BezierCurve(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3);
 
     // Appends steps + 1 samples from p0 to p3 (the bound 1.001 keeps the end
     // point despite the accumulated step).
-    void bezierInterp(QList<QPointF>& out, int steps) const;
+    void bezierInterp(QList<QPointF> &out, int steps) const;
     float computeApproxLength(int depth) const;
     QPointF positionAt(double t) const;
     QPointF tangentAt(double t) const;
@@ -32,17 +32,16 @@ class VDX_COMMON_EXPORT Spline2D
 {
 public:
     Spline2D();
-    Spline2D(const Spline2D& other);
-    Spline2D(Spline2D&& other) noexcept;
-    Spline2D& operator=(const Spline2D& other);
-    Spline2D& operator=(Spline2D&& other) noexcept;
+    Spline2D(const Spline2D &other);
+    Spline2D(Spline2D &&other) noexcept;
+    Spline2D &operator=(const Spline2D &other);
+    Spline2D &operator=(Spline2D &&other) noexcept;
     ~Spline2D();
 
     void computeCPs();
     QPolygonF polygon() const { return points; }
-    const std::vector<QPointF>& CPs() const { return cps; }
-    bool intersectsLine(const QPointF& origin, const QVector2D& direction, double& t,
-                        double tolerance) const;
+    const std::vector<QPointF> &CPs() const { return cps; }
+    bool intersectsLine(const QPointF &origin, const QVector2D &direction, double &t, double tolerance) const;
 
     QPolygonF points;
 
@@ -53,7 +52,6 @@ private:
 namespace vdx {
 // Nearest line-chain hit over a chain of segments in open layout; shared by
 // Spline2D and the editable spline.
-bool intersectChain(const QPolygonF& points, const std::vector<QPointF>& cps,
-                    const QPointF& origin, const QVector2D& direction, double& t,
-                    double tolerance);
-}
+bool intersectChain(const QPolygonF &points, const std::vector<QPointF> &cps, const QPointF &origin,
+                    const QVector2D &direction, double &t, double tolerance);
+} // namespace vdx

@@ -11,7 +11,7 @@
 namespace vdx::border {
 
 namespace {
-QList<QPointF> samples(const ElementSpline& s)
+QList<QPointF> samples(const ElementSpline &s)
 {
     QList<QPointF> out;
     GeometryUtils::discretizeSpline(s.polygon(), s.isClosed(), out);
@@ -24,15 +24,15 @@ QVector2D unit(float x, float y)
     return len > 0.0 ? QVector2D(float(x / len), float(y / len)) : QVector2D();
 }
 
-float proj(const QPointF& p, const cv::Point2f& c, const QVector2D& a)
+float proj(const QPointF &p, const cv::Point2f &c, const QVector2D &a)
 {
     return (float(p.x()) - c.x) * a.x() + (float(p.y()) - c.y) * a.y();
 }
 
-float extent(const QList<QPointF>& s, const cv::Point2f& c, const QVector2D& a)
+float extent(const QList<QPointF> &s, const cv::Point2f &c, const QVector2D &a)
 {
     float lo = 1e8f, hi = -1e8f;
-    for (const QPointF& p : s) {
+    for (const QPointF &p : s) {
         const float v = proj(p, c, a);
         lo = std::min(lo, v);
         hi = std::max(hi, v);
@@ -40,8 +40,7 @@ float extent(const QList<QPointF>& s, const cv::Point2f& c, const QVector2D& a)
     return hi - lo;
 }
 
-QPointF endPoint(const QPointF& origin, QPointF partner, const QList<QPointF>& target,
-                 const QVector2D& B)
+QPointF endPoint(const QPointF &origin, QPointF partner, const QList<QPointF> &target, const QVector2D &B)
 {
     double t = 0.0;
     if (GeometryUtils::linePolyLineInters(origin, B, target, t))
@@ -50,16 +49,16 @@ QPointF endPoint(const QPointF& origin, QPointF partner, const QList<QPointF>& t
 }
 } // namespace
 
-bool centerLinePoints(const ElementSpline& b0, const ElementSpline& b1, QPolygonF& out)
+bool centerLinePoints(const ElementSpline &b0, const ElementSpline &b1, QPolygonF &out)
 {
     const QList<QPointF> S0 = samples(b0), S1 = samples(b1);
     if (S0.size() < 2 || S1.size() < 2)
         return false;
     std::vector<cv::Point2f> all;
     all.reserve(size_t(S0.size() + S1.size()));
-    for (const QPointF& p : S0)
+    for (const QPointF &p : S0)
         all.emplace_back(float(p.x()), float(p.y()));
-    for (const QPointF& p : S1)
+    for (const QPointF &p : S1)
         all.emplace_back(float(p.x()), float(p.y()));
     const cv::RotatedRect rect = cv::minAreaRect(all);
     cv::Point2f c4[4];
@@ -78,17 +77,14 @@ bool centerLinePoints(const ElementSpline& b0, const ElementSpline& b1, QPolygon
     if (proj(bb0, C, A) > proj(bb1, C, A))
         std::swap(bb0, bb1);
 
-    const QPointF start = proj(bb0, C, A) > proj(a0, C, A) ? endPoint(bb0, a0, S0, B)
-                                                           : endPoint(a0, bb0, S1, B);
-    const QPointF end = proj(a1, C, A) > proj(bb1, C, A) ? endPoint(bb1, a1, S0, B)
-                                                         : endPoint(a1, bb1, S1, B);
+    const QPointF start = proj(bb0, C, A) > proj(a0, C, A) ? endPoint(bb0, a0, S0, B) : endPoint(a0, bb0, S1, B);
+    const QPointF end = proj(a1, C, A) > proj(bb1, C, A) ? endPoint(bb1, a1, S0, B) : endPoint(a1, bb1, S1, B);
     out.clear();
     out.append(start);
     for (double f : {0.25, 0.5, 0.75}) {
         const QPointF q = start + f * (end - start);
         double t0 = 0.0, t1 = 0.0;
-        if (GeometryUtils::linePolyLineInters(q, B, S0, t0)
-            && GeometryUtils::linePolyLineInters(q, B, S1, t1))
+        if (GeometryUtils::linePolyLineInters(q, B, S0, t0) && GeometryUtils::linePolyLineInters(q, B, S1, t1))
             out.append(((q + (B * float(t0)).toPointF()) + (q + (B * float(t1)).toPointF())) / 2.0);
         else
             out.append(q);
@@ -97,25 +93,22 @@ bool centerLinePoints(const ElementSpline& b0, const ElementSpline& b1, QPolygon
     return true;
 }
 
-void compositeOutline(const ElementSpline& border, const QList<ConstrainedSpline*>& plaques,
-                      const QList<int>& which, QList<QPointF>& outline,
-                      QList<Interval>& intervals)
+void compositeOutline(const ElementSpline &border, const QList<ConstrainedSpline *> &plaques, const QList<int> &which,
+                      QList<QPointF> &outline, QList<Interval> &intervals)
 {
     // Plaques may overlap, so they are ordered by where they start: a
     // comparison on start and end together would not be a strict ordering.
     QList<int> order = which;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return plaques[a]->t0() < plaques[b]->t0(); });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return plaques[a]->t0() < plaques[b]->t0(); });
     float pos = 0.0f;
     double arc = 0.0;
     outline.clear();
     intervals.clear();
     for (int i : order) {
-        const ConstrainedSpline* p = plaques[i];
+        const ConstrainedSpline *p = plaques[i];
         if (pos < p->t0()) {
             QList<QPointF> stretch;
-            GeometryUtils::discretizeSpline(border.polygon(), border.controlPoints(), stretch, pos,
-                                            p->t0());
+            GeometryUtils::discretizeSpline(border.polygon(), border.controlPoints(), stretch, pos, p->t0());
             outline.append(stretch);
             arc += p->t0() - pos;
         }
@@ -130,14 +123,13 @@ void compositeOutline(const ElementSpline& border, const QList<ConstrainedSpline
     const double total = border.computeLength();
     if (pos < total) {
         QList<QPointF> stretch;
-        GeometryUtils::discretizeSpline(border.polygon(), border.controlPoints(), stretch, pos,
-                                        float(total));
+        GeometryUtils::discretizeSpline(border.polygon(), border.controlPoints(), stretch, pos, float(total));
         outline.append(stretch);
     }
 }
 
-void walkLine(const ElementSpline& line, double step,
-              bool interpolate, const std::function<void(const QPointF&, QVector2D)>& visit)
+void walkLine(const ElementSpline &line, double step, bool interpolate,
+              const std::function<void(const QPointF &, QVector2D)> &visit)
 {
     QList<QPointF> chain;
     GeometryUtils::discretizeSpline(line.polygon(), false, chain);
@@ -162,34 +154,34 @@ void walkLine(const ElementSpline& line, double step,
     }
 }
 
-cv::Mat bandMask(const ElementSpline& line, double up, double down, cv::Size size)
+cv::Mat bandMask(const ElementSpline &line, double up, double down, cv::Size size)
 {
     QList<QPointF> upper, lower;
-    walkLine(line, line.computeLength() / 100.0, false, [&](const QPointF& p, QVector2D n) {
+    walkLine(line, line.computeLength() / 100.0, false, [&](const QPointF &p, QVector2D n) {
         if (n.y() > 0)
             n = -n;
         upper.append(p + (n * float(up)).toPointF());
         lower.append(p - (n * float(down)).toPointF());
     });
     std::vector<cv::Point> pts;
-    for (const QPointF& p : std::as_const(upper))
+    for (const QPointF &p : std::as_const(upper))
         pts.emplace_back(int(p.x()), int(p.y()));
     for (qsizetype i = lower.size() - 1; i >= 0; --i)
         pts.emplace_back(int(lower[i].x()), int(lower[i].y()));
     cv::Mat mask = cv::Mat::zeros(size, CV_8UC1);
     if (!pts.empty()) {
-        const cv::Point* polys[] = {pts.data()};
+        const cv::Point *polys[] = {pts.data()};
         const int counts[] = {int(pts.size())};
         cv::fillPoly(mask, polys, counts, 1, cv::Scalar(255), cv::LINE_8, 0);
     }
     return mask;
 }
 
-const ElementSpline& whiterBorder(const ElementSpline& b0, const ElementSpline& b1)
+const ElementSpline &whiterBorder(const ElementSpline &b0, const ElementSpline &b1)
 {
-    auto sumY = [](const QList<QPointF>& s) {
+    auto sumY = [](const QList<QPointF> &s) {
         long long sum = 0;
-        for (const QPointF& p : s)
+        for (const QPointF &p : s)
             sum = (long long)(double(sum) + p.y());
         return sum;
     };

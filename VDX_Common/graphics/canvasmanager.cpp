@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-CanvasManager::CanvasManager(QQuickItem* parent) : QQuickPaintedItem(parent)
+CanvasManager::CanvasManager(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
@@ -29,7 +29,7 @@ void CanvasManager::setScaleFactor(double f)
     update();
 }
 
-void CanvasManager::setSelectedElement(GraphicalElement* e)
+void CanvasManager::setSelectedElement(GraphicalElement *e)
 {
     if (m_selected == e)
         return;
@@ -45,15 +45,21 @@ void CanvasManager::setModified(bool m)
     emit modifiedChanged();
 }
 
-void CanvasManager::setImage(const QImage& image)
+void CanvasManager::setImage(const QImage &image)
 {
     m_image = image;
     emit imageChanged();
     update();
 }
 
-void CanvasManager::deselectAll() { setSelectedElement(nullptr); }
-void CanvasManager::_setModified() { setModified(true); }
+void CanvasManager::deselectAll()
+{
+    setSelectedElement(nullptr);
+}
+void CanvasManager::_setModified()
+{
+    setModified(true);
+}
 
 void CanvasManager::stateChanged()
 {
@@ -64,16 +70,16 @@ void CanvasManager::stateChanged()
     emit inEditingChanged();
 }
 
-QList<GraphicalElement*> CanvasManager::plaques() const
+QList<GraphicalElement *> CanvasManager::plaques() const
 {
-    QList<GraphicalElement*> out;
-    for (GraphicalElement* e : m_elements)
+    QList<GraphicalElement *> out;
+    for (GraphicalElement *e : m_elements)
         if (e->name().startsWith(QLatin1String("plaque")))
             out.append(e);
     return out;
 }
 
-void CanvasManager::addElement(GraphicalElement* pElement)
+void CanvasManager::addElement(GraphicalElement *pElement)
 {
     if (!pElement)
         return;
@@ -91,14 +97,14 @@ void CanvasManager::addElement(GraphicalElement* pElement)
     _setModified();
 }
 
-void CanvasManager::forget(GraphicalElement* e)
+void CanvasManager::forget(GraphicalElement *e)
 {
     disconnect(e, nullptr, this, nullptr);
     if (m_selected == e)
         deselectAll();
 }
 
-void CanvasManager::removeElement(GraphicalElement* pElement)
+void CanvasManager::removeElement(GraphicalElement *pElement)
 {
     const auto it = std::find(m_elements.begin(), m_elements.end(), pElement);
     // Only an element of the list is deleted: anything else may be owned
@@ -114,10 +120,10 @@ void CanvasManager::removeElement(GraphicalElement* pElement)
 
 void CanvasManager::removeElementByName(QString name)
 {
-    const auto it = std::find_if(m_elements.begin(), m_elements.end(),
-                                 [&](GraphicalElement* e) { return e->name() == name; });
+    const auto it =
+        std::find_if(m_elements.begin(), m_elements.end(), [&](GraphicalElement *e) { return e->name() == name; });
     if (it != m_elements.end()) {
-        GraphicalElement* e = *it;
+        GraphicalElement *e = *it;
         m_elements.erase(it);
         forget(e);
         delete e;
@@ -128,7 +134,7 @@ void CanvasManager::removeElementByName(QString name)
 
 bool CanvasManager::renameElementByName(QString oldName, QString newName)
 {
-    for (GraphicalElement* e : m_elements)
+    for (GraphicalElement *e : m_elements)
         if (e->name() == oldName) {
             e->setName(newName);
             _setModified();
@@ -139,8 +145,8 @@ bool CanvasManager::renameElementByName(QString oldName, QString newName)
 
 void CanvasManager::selectPlaqueByIndex(int idx)
 {
-    const QList<GraphicalElement*> list = plaques();
-    for (GraphicalElement* p : list)
+    const QList<GraphicalElement *> list = plaques();
+    for (GraphicalElement *p : list)
         p->setState(GraphicalElement::NORMAL);
     if (idx >= 0 && idx < list.size()) {
         setSelectedElement(list[idx]);
@@ -151,27 +157,27 @@ void CanvasManager::selectPlaqueByIndex(int idx)
     update();
 }
 
-GraphicalElement* CanvasManager::prepareNew(GraphicalElement* e)
+GraphicalElement *CanvasManager::prepareNew(GraphicalElement *e)
 {
     addElement(e);
     setSelectedElement(e);
     e->setState(GraphicalElement::CREATION);
-    auto* spline = qobject_cast<ElementSpline*>(e);
+    auto *spline = qobject_cast<ElementSpline *>(e);
     connect(spline, &ElementSpline::splineChanged, this, &CanvasManager::_setModified);
     connect(spline, &GraphicalElement::creationCompleted, this, &CanvasManager::deselectAll);
     return e;
 }
 
-GraphicalElement* CanvasManager::createSpline()
+GraphicalElement *CanvasManager::createSpline()
 {
-    GraphicalElement* e = prepareNew(new ElementSpline(this));
+    GraphicalElement *e = prepareNew(new ElementSpline(this));
     update();
     return e;
 }
 
-GraphicalElement* CanvasManager::addConstrainedSpline(GraphicalElement* c0, GraphicalElement* c1)
+GraphicalElement *CanvasManager::addConstrainedSpline(GraphicalElement *c0, GraphicalElement *c1)
 {
-    auto* p = new ConstrainedSpline(this);
+    auto *p = new ConstrainedSpline(this);
     p->addConstraint(c0);
     p->addConstraint(c1);
     prepareNew(p);
@@ -179,12 +185,10 @@ GraphicalElement* CanvasManager::addConstrainedSpline(GraphicalElement* c0, Grap
     return p;
 }
 
-GraphicalElement* CanvasManager::loadConstrainedSpline(GraphicalElement* c0, GraphicalElement* c1,
-                                                       PlaqueData data)
+GraphicalElement *CanvasManager::loadConstrainedSpline(GraphicalElement *c0, GraphicalElement *c1, PlaqueData data)
 {
-    auto* p = data.border == QLatin1String("border_0")
-        ? new ConstrainedSpline(c0, c1, data.t0, data.t1, this)
-        : new ConstrainedSpline(c1, c0, data.t0, data.t1, this);
+    auto *p = data.border == QLatin1String("border_0") ? new ConstrainedSpline(c0, c1, data.t0, data.t1, this)
+                                                       : new ConstrainedSpline(c1, c0, data.t0, data.t1, this);
     addElement(p);
     p->setCanvas(this);
     setSelectedElement(p);
@@ -196,29 +200,32 @@ GraphicalElement* CanvasManager::loadConstrainedSpline(GraphicalElement* c0, Gra
     return p;
 }
 
-QVariant CanvasManager::elements() const { return QVariant::fromValue(m_elements); }
+QVariant CanvasManager::elements() const
+{
+    return QVariant::fromValue(m_elements);
+}
 
 QVariant CanvasManager::getGraphicalElement(int index) const
 {
     if (index < 0 || index >= int(m_elements.size()))
-        return QVariant::fromValue<GraphicalElement*>(nullptr);
+        return QVariant::fromValue<GraphicalElement *>(nullptr);
     return QVariant::fromValue(m_elements[size_t(index)]);
 }
 
 QVariantList CanvasManager::plaquesData() const
 {
     QVariantList out;
-    for (GraphicalElement* e : plaques())
-        if (auto* p = qobject_cast<ConstrainedSpline*>(e))
+    for (GraphicalElement *e : plaques())
+        if (auto *p = qobject_cast<ConstrainedSpline *>(e))
             out.append(QVariant::fromValue(p->toPlaqueData()));
     return out;
 }
 
 void CanvasManager::setPlaquesData(QVariantList data)
 {
-    const QList<GraphicalElement*> list = plaques();
+    const QList<GraphicalElement *> list = plaques();
     for (int i = 0; i < list.size() && i < data.size(); ++i)
-        if (auto* p = qobject_cast<ConstrainedSpline*>(list[i]))
+        if (auto *p = qobject_cast<ConstrainedSpline *>(list[i]))
             p->applyPlaqueData(data[i].value<PlaqueData>());
 }
 
@@ -226,7 +233,7 @@ void CanvasManager::clear()
 {
     // The elements stay children of the canvas (deleted with it); the
     // selection must not point at an element that is no longer listed.
-    for (GraphicalElement* e : m_elements)
+    for (GraphicalElement *e : m_elements)
         disconnect(e, nullptr, this, nullptr);
     m_elements.clear();
     deselectAll();
@@ -235,7 +242,7 @@ void CanvasManager::clear()
 
 void CanvasManager::resetAll()
 {
-    for (GraphicalElement* e : m_elements) {
+    for (GraphicalElement *e : m_elements) {
         e->setHovered(false);
         e->setState(GraphicalElement::NORMAL);
     }
@@ -244,10 +251,10 @@ void CanvasManager::resetAll()
 bool CanvasManager::anyInState(GraphicalElement::ElementState a, GraphicalElement::ElementState b) const
 {
     return std::any_of(m_elements.begin(), m_elements.end(),
-                       [&](GraphicalElement* e) { return e->state() == a || e->state() == b; });
+                       [&](GraphicalElement *e) { return e->state() == a || e->state() == b; });
 }
 
-void CanvasManager::mousePressEvent(QMouseEvent* e)
+void CanvasManager::mousePressEvent(QMouseEvent *e)
 {
     if (m_mode != IDLE) {
         leaveKeyboardMode();
@@ -255,25 +262,25 @@ void CanvasManager::mousePressEvent(QMouseEvent* e)
         emit keyboardControlEnabledChanged();
     }
     if (m_editable) {
-        for (GraphicalElement* el : m_elements)
+        for (GraphicalElement *el : m_elements)
             if (el->state() == GraphicalElement::CREATION || el->state() == GraphicalElement::EDITING) {
                 el->mousePressEvent(e);
                 update();
                 return;
             }
     }
-    for (GraphicalElement* el : m_elements)
+    for (GraphicalElement *el : m_elements)
         el->setState(GraphicalElement::NORMAL);
     const QPoint p = e->position().toPoint();
-    GraphicalElement* picked = nullptr;
-    for (GraphicalElement* el : m_elements)
+    GraphicalElement *picked = nullptr;
+    for (GraphicalElement *el : m_elements)
         if (el->containsPoint(p)) {
             picked = el;
             break;
         }
     if (!picked)
-        for (GraphicalElement* el : m_elements) {
-            auto* plaque = qobject_cast<ConstrainedSpline*>(el);
+        for (GraphicalElement *el : m_elements) {
+            auto *plaque = qobject_cast<ConstrainedSpline *>(el);
             if (plaque && el->getType() == 1 && plaque->areaPolygon().containsPoint(e->position(), Qt::WindingFill)) {
                 picked = el;
                 break;
@@ -284,7 +291,7 @@ void CanvasManager::mousePressEvent(QMouseEvent* e)
     setSelectedElement(picked);
     e->ignore();
     if (m_editable)
-        for (GraphicalElement* el : m_elements)
+        for (GraphicalElement *el : m_elements)
             if (el->isHovered()) {
                 el->mousePressEvent(e);
                 e->accept();
@@ -293,17 +300,17 @@ void CanvasManager::mousePressEvent(QMouseEvent* e)
     update();
 }
 
-void CanvasManager::mouseMoveEvent(QMouseEvent* e)
+void CanvasManager::mouseMoveEvent(QMouseEvent *e)
 {
     if (!m_editable || m_mode != IDLE)
         return;
-    for (GraphicalElement* el : m_elements)
+    for (GraphicalElement *el : m_elements)
         el->mouseMoveEvent(e);
     e->ignore();
     update();
 }
 
-void CanvasManager::mouseReleaseEvent(QMouseEvent* e)
+void CanvasManager::mouseReleaseEvent(QMouseEvent *e)
 {
     if (!m_editable)
         return;
@@ -314,20 +321,20 @@ void CanvasManager::mouseReleaseEvent(QMouseEvent* e)
     e->ignore();
 }
 
-void CanvasManager::hoverMoveEvent(QHoverEvent* e)
+void CanvasManager::hoverMoveEvent(QHoverEvent *e)
 {
     if (!m_editable || m_mode != IDLE)
         return;
-    for (GraphicalElement* el : m_elements)
+    for (GraphicalElement *el : m_elements)
         el->hoverMoveEvent(e);
     if (anyInState(GraphicalElement::CREATION, GraphicalElement::CREATION)) {
         update();
         return;
     }
-    for (GraphicalElement* el : m_elements)
+    for (GraphicalElement *el : m_elements)
         el->setHovered(false);
     const QPoint p = e->position().toPoint();
-    for (GraphicalElement* el : m_elements)
+    for (GraphicalElement *el : m_elements)
         if (el->containsPoint(p)) {
             el->setHovered(true);
             break;
@@ -335,7 +342,7 @@ void CanvasManager::hoverMoveEvent(QHoverEvent* e)
     update();
 }
 
-void CanvasManager::paint(QPainter* painter)
+void CanvasManager::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_mode == KEYBOARD_CREATION) {
@@ -346,7 +353,7 @@ void CanvasManager::paint(QPainter* painter)
         painter->drawLine(k.x(), k.y() - c, k.x(), k.y() + c);
     }
     const bool busy = anyInState(GraphicalElement::CREATION, GraphicalElement::EDITING);
-    for (GraphicalElement* el : m_elements) {
+    for (GraphicalElement *el : m_elements) {
         if (busy && el->name() == QLatin1String("results"))
             continue;
         el->paint(painter);

@@ -24,7 +24,8 @@ class VDX_COMMON_EXPORT CanvasManager : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(GraphicalElement* selectedElement READ selectedElement WRITE setSelectedElement NOTIFY selectedElementChanged)
+    Q_PROPERTY(
+        GraphicalElement *selectedElement READ selectedElement WRITE setSelectedElement NOTIFY selectedElementChanged)
     Q_PROPERTY(int numElements READ numElements NOTIFY numElementsChanged)
     Q_PROPERTY(bool editable MEMBER m_editable)
     Q_PROPERTY(bool modified READ isModified WRITE setModified NOTIFY modifiedChanged)
@@ -36,19 +37,19 @@ class VDX_COMMON_EXPORT CanvasManager : public QQuickPaintedItem
 public:
     enum Mode { IDLE = 0, KEYBOARD_CREATION = 1, KEYBOARD_DELETION = 2, KEYBOARD_SELECTION = 3, KEYBOARD_POINT = 4 };
 
-    explicit CanvasManager(QQuickItem* parent = nullptr);
+    explicit CanvasManager(QQuickItem *parent = nullptr);
     ~CanvasManager() override;
 
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
 
-    const std::vector<GraphicalElement*>& elementList() const { return m_elements; }
-    GraphicalElement* selectedElement() const { return m_selected; }
-    void setSelectedElement(GraphicalElement* e);
+    const std::vector<GraphicalElement *> &elementList() const { return m_elements; }
+    GraphicalElement *selectedElement() const { return m_selected; }
+    void setSelectedElement(GraphicalElement *e);
     bool isModified() const { return m_modified; }
     void setModified(bool m);
     bool inEditing() const { return m_inEditing; }
     QImage image() const { return m_image; }
-    void setImage(const QImage& image);
+    void setImage(const QImage &image);
     bool keyboardControlEnabled() const { return m_keyboardControlEnabled; }
     Mode mode() const { return m_mode; }
     QPoint keyboardCursor() const { return m_keyboardCursor; }
@@ -57,17 +58,17 @@ public:
     double scaleFactor() const { return m_scaleFactor; }
     void setScaleFactor(double f);
 
-    Q_INVOKABLE void addElement(GraphicalElement* pElement);
-    Q_INVOKABLE void removeElement(GraphicalElement* pElement);
+    Q_INVOKABLE void addElement(GraphicalElement *pElement);
+    Q_INVOKABLE void removeElement(GraphicalElement *pElement);
     Q_INVOKABLE void removeElementByName(QString name);
     Q_INVOKABLE bool renameElementByName(QString oldName, QString newName);
     Q_INVOKABLE void enablePlaqueKeyboardDeletion();
     Q_INVOKABLE void enableKeyboardCreation(bool enabled);
     Q_INVOKABLE void selectPlaqueByIndex(int idx);
     Q_INVOKABLE void onFocusReceived(bool focus);
-    Q_INVOKABLE GraphicalElement* createSpline();
-    Q_INVOKABLE GraphicalElement* addConstrainedSpline(GraphicalElement* pConstrain0, GraphicalElement* pConstrain1);
-    Q_INVOKABLE GraphicalElement* loadConstrainedSpline(GraphicalElement* pConstrain0, GraphicalElement* pConstrain1,
+    Q_INVOKABLE GraphicalElement *createSpline();
+    Q_INVOKABLE GraphicalElement *addConstrainedSpline(GraphicalElement *pConstrain0, GraphicalElement *pConstrain1);
+    Q_INVOKABLE GraphicalElement *loadConstrainedSpline(GraphicalElement *pConstrain0, GraphicalElement *pConstrain1,
                                                         PlaqueData data);
     Q_INVOKABLE QVariant elements() const;
     Q_INVOKABLE QVariant getGraphicalElement(int index) const;
@@ -93,17 +94,17 @@ signals:
     void keyboardControlEnabledChanged();
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void hoverMoveEvent(QHoverEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void hoverMoveEvent(QHoverEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
-    QList<GraphicalElement*> plaques() const;
-    GraphicalElement* prepareNew(GraphicalElement* e);
-    void forget(GraphicalElement* e);
+    QList<GraphicalElement *> plaques() const;
+    GraphicalElement *prepareNew(GraphicalElement *e);
+    void forget(GraphicalElement *e);
     void resetAll();
     // keyboard operation
     void timerStep();
@@ -126,8 +127,8 @@ private:
     bool m_keyboardControlEnabled = false;
     int m_plaqueIndex = 0;
     int m_pointIndex = 0;
-    std::vector<GraphicalElement*> m_elements;
+    std::vector<GraphicalElement *> m_elements;
     QPointer<GraphicalElement> m_selected;
 };
 
-Q_DECLARE_METATYPE(std::vector<GraphicalElement*>)
+Q_DECLARE_METATYPE(std::vector<GraphicalElement *>)

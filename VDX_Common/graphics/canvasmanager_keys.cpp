@@ -15,7 +15,10 @@ bool isArrow(int key)
 {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
 }
-int wrap(int i, int n) { return ((i % n) + n) % n; }
+int wrap(int i, int n)
+{
+    return ((i % n) + n) % n;
+}
 } // namespace
 
 void CanvasManager::enableKeyboardCreation(bool enabled)
@@ -42,8 +45,8 @@ void CanvasManager::sendMouse(QEvent::Type type, Qt::MouseButton button, Qt::Mou
 {
     if (!m_selected)
         return;
-    QMouseEvent ev(type, m_keyboardCursor, m_keyboardCursor, m_keyboardCursor, button, buttons,
-                   Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    QMouseEvent ev(type, m_keyboardCursor, m_keyboardCursor, m_keyboardCursor, button, buttons, Qt::NoModifier,
+                   QPointingDevice::primaryPointingDevice());
     if (type == QEvent::MouseButtonPress) {
         if (!m_editable)
             return;
@@ -60,12 +63,12 @@ void CanvasManager::sendHover()
 {
     if (!m_selected)
         return;
-    QHoverEvent ev(QEvent::HoverMove, m_keyboardCursor, m_keyboardCursor, m_keyboardCursor,
-                   Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    QHoverEvent ev(QEvent::HoverMove, m_keyboardCursor, m_keyboardCursor, m_keyboardCursor, Qt::NoModifier,
+                   QPointingDevice::primaryPointingDevice());
     m_selected->hoverMoveEvent(&ev);
 }
 
-void CanvasManager::keyPressEvent(QKeyEvent* e)
+void CanvasManager::keyPressEvent(QKeyEvent *e)
 {
     if (!m_editable)
         return;
@@ -146,7 +149,7 @@ void CanvasManager::keyPressEvent(QKeyEvent* e)
     update();
 }
 
-void CanvasManager::keyReleaseEvent(QKeyEvent* e)
+void CanvasManager::keyReleaseEvent(QKeyEvent *e)
 {
     if (e->isAutoRepeat())
         return;
@@ -156,7 +159,7 @@ void CanvasManager::keyReleaseEvent(QKeyEvent* e)
     if (!arrowsHeld) {
         m_keyTimer.stop();
         if (isArrow(key) && m_mode == KEYBOARD_POINT) {
-            GraphicalElement* before = m_selected;
+            GraphicalElement *before = m_selected;
             sendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
             setSelectedElement(before);
             syncKeyboardPoint();
@@ -202,8 +205,8 @@ void CanvasManager::timerStep()
 
 void CanvasManager::selectByKeyboard(int step)
 {
-    std::vector<GraphicalElement*> candidates;
-    for (GraphicalElement* e : m_elements)
+    std::vector<GraphicalElement *> candidates;
+    for (GraphicalElement *e : m_elements)
         if (e->getType() != 2 && e->state() != GraphicalElement::CREATION)
             candidates.push_back(e);
     if (candidates.empty()) {
@@ -214,13 +217,13 @@ void CanvasManager::selectByKeyboard(int step)
     for (size_t i = 0; i < candidates.size(); ++i)
         if (hovered < 0 && candidates[i]->isHovered())
             hovered = int(i);
-    for (GraphicalElement* e : candidates) {
+    for (GraphicalElement *e : candidates) {
         e->setHovered(false);
         e->setState(GraphicalElement::NORMAL);
     }
     const int index = hovered == -1 ? 0 : hovered + step;
     if (index >= 0 && index < int(candidates.size())) {
-        GraphicalElement* e = candidates[size_t(index)];
+        GraphicalElement *e = candidates[size_t(index)];
         e->setHovered(true);
         e->setState(GraphicalElement::SELECTED);
         setSelectedElement(e);
@@ -234,7 +237,7 @@ void CanvasManager::selectByKeyboard(int step)
 
 void CanvasManager::syncKeyboardPoint()
 {
-    auto* spline = qobject_cast<ElementSpline*>(m_selected.data());
+    auto *spline = qobject_cast<ElementSpline *>(m_selected.data());
     if (!spline)
         return;
     const QPolygonF pts = spline->polygon();

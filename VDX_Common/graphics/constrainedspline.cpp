@@ -12,30 +12,32 @@
 #include <cmath>
 
 namespace {
-ElementSpline* asSpline(GraphicalElement* e) { return qobject_cast<ElementSpline*>(e); }
+ElementSpline *asSpline(GraphicalElement *e)
+{
+    return qobject_cast<ElementSpline *>(e);
+}
 
-QList<QPointF> sampledOpen(const QPolygonF& points)
+QList<QPointF> sampledOpen(const QPolygonF &points)
 {
     QList<QPointF> out;
     GeometryUtils::discretizeSpline(points, false, out);
     return out;
 }
 
-float sqDist(const QPointF& a, const QPointF& b)
+float sqDist(const QPointF &a, const QPointF &b)
 {
     const float dx = float(a.x() - b.x()), dy = float(a.y() - b.y());
     return dx * dx + dy * dy;
 }
 } // namespace
 
-ConstrainedSpline::ConstrainedSpline(QQuickItem* parent) : ElementSpline(parent)
+ConstrainedSpline::ConstrainedSpline(QQuickItem *parent) : ElementSpline(parent)
 {
     m_color = QColor(QStringLiteral("#ffffff"));
     connect(this, &ElementSpline::splineChanged, this, &ConstrainedSpline::buildArea);
 }
 
-ConstrainedSpline::ConstrainedSpline(GraphicalElement* c0, GraphicalElement* c1, float t0,
-                                     float t1, QQuickItem* parent)
+ConstrainedSpline::ConstrainedSpline(GraphicalElement *c0, GraphicalElement *c1, float t0, float t1, QQuickItem *parent)
     : ConstrainedSpline(parent)
 {
     m_constraints = {c0, c1};
@@ -46,21 +48,24 @@ ConstrainedSpline::ConstrainedSpline(GraphicalElement* c0, GraphicalElement* c1,
 
 ConstrainedSpline::~ConstrainedSpline() = default;
 
-void ConstrainedSpline::addConstraint(GraphicalElement* border)
+void ConstrainedSpline::addConstraint(GraphicalElement *border)
 {
     if (border)
         m_constraints.push_back(border);
 }
 
-void ConstrainedSpline::debugPrint() { qDebug().noquote() << "ConstrainedSpline: " + m_name; }
-
-QList<ConstrainedSpline*> ConstrainedSpline::otherPlaques() const
+void ConstrainedSpline::debugPrint()
 {
-    QList<ConstrainedSpline*> out;
+    qDebug().noquote() << "ConstrainedSpline: " + m_name;
+}
+
+QList<ConstrainedSpline *> ConstrainedSpline::otherPlaques() const
+{
+    QList<ConstrainedSpline *> out;
     if (!m_canvas)
         return out;
-    for (GraphicalElement* e : m_canvas->elementList()) {
-        auto* plaque = qobject_cast<ConstrainedSpline*>(e);
+    for (GraphicalElement *e : m_canvas->elementList()) {
+        auto *plaque = qobject_cast<ConstrainedSpline *>(e);
         if (plaque && plaque != this && e->name().startsWith(QLatin1String("plaque")))
             out.append(plaque);
     }
@@ -70,11 +75,10 @@ QList<ConstrainedSpline*> ConstrainedSpline::otherPlaques() const
 void ConstrainedSpline::buildArea()
 {
     QList<QPointF> area = sampledOpen(m_points);
-    if (ElementSpline* border = asSpline(m_startBorder)) {
+    if (ElementSpline *border = asSpline(m_startBorder)) {
         const float from = qMin(m_t0, m_t1), to = qMax(m_t0, m_t1);
         QList<QPointF> stretch;
-        GeometryUtils::discretizeSpline(border->polygon(), border->controlPoints(), stretch, from,
-                                        to);
+        GeometryUtils::discretizeSpline(border->polygon(), border->controlPoints(), stretch, from, to);
         if (m_t0 > m_t1)
             area.append(stretch);
         else
@@ -96,29 +100,28 @@ cv::Mat ConstrainedSpline::computeMask(QSize size)
     return mask;
 }
 
-void ConstrainedSpline::fillMask(cv::Mat& mask)
+void ConstrainedSpline::fillMask(cv::Mat &mask)
 {
     if (m_areaPolygon.isEmpty() || mask.empty())
         return;
     std::vector<cv::Point> pts;
     pts.reserve(size_t(m_areaPolygon.size()));
-    for (const QPointF& p : std::as_const(m_areaPolygon))
+    for (const QPointF &p : std::as_const(m_areaPolygon))
         pts.emplace_back(int(p.x()), int(p.y()));
-    const cv::Point* polys[] = {pts.data()};
+    const cv::Point *polys[] = {pts.data()};
     const int counts[] = {int(pts.size())};
     cv::fillPoly(mask, polys, counts, 1, cv::Scalar(255), cv::LINE_8, 0);
 }
 
-float ConstrainedSpline::closestOnBorder(GraphicalElement* b, const QPointF& p,
-                                         QPointF& candidate) const
+float ConstrainedSpline::closestOnBorder(GraphicalElement *b, const QPointF &p, QPointF &candidate) const
 {
-    ElementSpline* border = asSpline(b);
+    ElementSpline *border = asSpline(b);
     if (!border)
         return -1.0f;
     int segment = -1;
-    float d = GeometryUtils::getClosestPoint(QVector2D(p), border->useSpline(), border->isClosed(),
-                                             border->polygon(), candidate, segment);
-    for (ConstrainedSpline* other : otherPlaques()) {
+    float d = GeometryUtils::getClosestPoint(QVector2D(p), border->useSpline(), border->isClosed(), border->polygon(),
+                                             candidate, segment);
+    for (ConstrainedSpline *other : otherPlaques()) {
         if (other->startBorder() != b || other->polygon().isEmpty())
             continue;
         if (other->t0() <= d && d <= other->t1()) {
@@ -134,23 +137,23 @@ float ConstrainedSpline::closestOnBorder(GraphicalElement* b, const QPointF& p,
     return d;
 }
 
-void ConstrainedSpline::connectBorder(GraphicalElement* b)
+void ConstrainedSpline::connectBorder(GraphicalElement *b)
 {
-    ElementSpline* border = asSpline(b);
+    ElementSpline *border = asSpline(b);
     if (!border || m_connectedBorders.contains(b))
         return;
     m_connectedBorders.append(b);
     connect(border, &ElementSpline::splineChanged, this, &ConstrainedSpline::buildArea);
 }
 
-void ConstrainedSpline::hoverMoveEvent(QHoverEvent* e)
+void ConstrainedSpline::hoverMoveEvent(QHoverEvent *e)
 {
     ElementSpline::hoverMoveEvent(e);
     if (!m_points.isEmpty() || m_constraints.empty())
         return;
     const QPointF mouse = e->position();
     float best = 100000.0f;
-    for (GraphicalElement* b : m_constraints) {
+    for (GraphicalElement *b : m_constraints) {
         QPointF candidate;
         const float d = closestOnBorder(b, mouse, candidate);
         const float sq = sqDist(mouse, candidate);
@@ -167,7 +170,7 @@ void ConstrainedSpline::hoverMoveEvent(QHoverEvent* e)
     }
 }
 
-void ConstrainedSpline::mousePressEvent(QMouseEvent* e)
+void ConstrainedSpline::mousePressEvent(QMouseEvent *e)
 {
     if (m_state != CREATION || !m_startBorder) {
         ElementSpline::mousePressEvent(e);
@@ -182,7 +185,7 @@ void ConstrainedSpline::mousePressEvent(QMouseEvent* e)
         const float d = closestOnBorder(m_startBorder, e->position(), candidate);
         if (d >= 0.0f && m_validPosition) {
             const float lo = qMin(d, m_t0), hi = qMax(d, m_t0);
-            for (ConstrainedSpline* other : otherPlaques())
+            for (ConstrainedSpline *other : otherPlaques())
                 if (other->startBorder() == m_startBorder && other->t0() > lo && hi > other->t1())
                     return; // would enclose another plaque's stretch
             m_t1 = d;
@@ -202,8 +205,8 @@ bool ConstrainedSpline::isValidPoint(QPointF p)
 {
     if (m_constraints.size() != 2)
         return true;
-    ElementSpline* b0 = asSpline(m_constraints[0]);
-    ElementSpline* b1 = asSpline(m_constraints[1]);
+    ElementSpline *b0 = asSpline(m_constraints[0]);
+    ElementSpline *b1 = asSpline(m_constraints[1]);
     if (!b0 || !b1)
         return true;
     QList<QPointF> ring;
@@ -221,7 +224,7 @@ bool ConstrainedSpline::isValidPoint(QPointF p)
         return true;
     QPolygonF test = m_points;
     test.append(p);
-    for (ConstrainedSpline* plaque : otherPlaques()) {
+    for (ConstrainedSpline *plaque : otherPlaques()) {
         const QList<QPointF> chain = sampledOpen(plaque->polygon());
         for (qsizetype i = 0; i + 1 < test.size(); ++i) {
             const float dx = float(test[i + 1].x() - test[i].x());
@@ -238,7 +241,7 @@ bool ConstrainedSpline::isValidPoint(QPointF p)
     return true;
 }
 
-void ConstrainedSpline::paint(QPainter* painter)
+void ConstrainedSpline::paint(QPainter *painter)
 {
     ElementSpline::paint(painter);
     if (m_startBorder && m_points.isEmpty()) {
@@ -274,10 +277,9 @@ PlaqueData ConstrainedSpline::toPlaqueData() const
     return r;
 }
 
-void ConstrainedSpline::applyPlaqueData(const PlaqueData& r)
+void ConstrainedSpline::applyPlaqueData(const PlaqueData &r)
 {
     m_t0 = r.t0;
     m_t1 = r.t1;
-    m_stats = {r.area, r.perimeter, r.mean, r.stddev, r.skewness, r.kurtosis, r.stenosi,
-               r.stenosi_circ};
+    m_stats = {r.area, r.perimeter, r.mean, r.stddev, r.skewness, r.kurtosis, r.stenosi, r.stenosi_circ};
 }

@@ -17,36 +17,38 @@ using namespace vdx::border;
 
 namespace {
 
-struct PlaqueRecord {
+struct PlaqueRecord
+{
     int minIndex = -1;
     int maxIndex = -1;
     double minRatio = 1e10;
     double maxRatio = 0.0;
 };
 
-struct Composite {
+struct Composite
+{
     QList<QPointF> outline;
     QList<Interval> intervals;
 };
 
 // Which plaque, if any, owns the composite outline's crossing.
-int hitPlaque(const Composite& c, const QPointF& q)
+int hitPlaque(const Composite &c, const QPointF &q)
 {
     QPointF closest;
     int segment = -1;
     const float arc = GeometryUtils::getClosestPoint(QVector2D(q), c.outline, closest, segment);
-    for (const Interval& iv : c.intervals)
+    for (const Interval &iv : c.intervals)
         if (arc >= iv.from && arc <= iv.to)
             return iv.plaque;
     return -1;
 }
 
-void stretchGrey(cv::Mat& grey, int black, int white)
+void stretchGrey(cv::Mat &grey, int black, int white)
 {
     const uchar b = uchar(black), w = uchar(white);
     const float d = w > b ? 255.0f / float(w - b) : 1.0f;
     for (int y = 0; y < grey.rows; ++y) {
-        uchar* row = grey.ptr<uchar>(y);
+        uchar *row = grey.ptr<uchar>(y);
         for (int x = 0; x < grey.cols; ++x) {
             const uchar g = row[x];
             row[x] = g <= b ? 0 : (g >= w ? 255 : uchar(int(float(g - b) * d)));
@@ -54,8 +56,8 @@ void stretchGrey(cv::Mat& grey, int black, int white)
     }
 }
 
-void measurePlaque(ConstrainedSpline* plaque, const cv::Mat& grey, double cal,
-                   const PlaqueRecord& rec, const ResultsView* view)
+void measurePlaque(ConstrainedSpline *plaque, const cv::Mat &grey, double cal, const PlaqueRecord &rec,
+                   const ResultsView *view)
 {
     const double null = VDXModel::nullValue();
     const cv::Mat mask = plaque->computeMask(QSize(grey.cols, grey.rows));
@@ -76,7 +78,7 @@ void measurePlaque(ConstrainedSpline* plaque, const cv::Mat& grey, double cal,
         cv::meanStdDev(grey, mean, stddev, mask);
         const float m = float(mean[0]), s = float(stddev[0]);
         float s3 = 0.0f, s4 = 0.0f;
-        for (const cv::Point& p : pts) {
+        for (const cv::Point &p : pts) {
             const float d = float(grey.at<uchar>(p)) - m;
             s3 += d * d * d;
             s4 += d * d * d * d;
@@ -101,52 +103,53 @@ void measurePlaque(ConstrainedSpline* plaque, const cv::Mat& grey, double cal,
 
 } // namespace
 
-DataProcessor::DataProcessor(QObject* parent) : QObject(parent) {}
+DataProcessor::DataProcessor(QObject *parent) : QObject(parent) {}
 
 DataProcessor::~DataProcessor() = default;
 
-void DataProcessor::fillGraphicalElements(GraphicalElement* object)
+void DataProcessor::fillGraphicalElements(GraphicalElement *object)
 {
     if (object)
         m_elements.append(object);
 }
 
-void DataProcessor::clearGraphicalElements() { m_elements.clear(); }
-
-GraphicalElement* DataProcessor::computeCenterLine(GraphicalElement* pBordo0,
-                                                   GraphicalElement* pBordo1)
+void DataProcessor::clearGraphicalElements()
 {
-    auto* b0 = qobject_cast<ElementSpline*>(pBordo0);
-    auto* b1 = qobject_cast<ElementSpline*>(pBordo1);
+    m_elements.clear();
+}
+
+GraphicalElement *DataProcessor::computeCenterLine(GraphicalElement *pBordo0, GraphicalElement *pBordo1)
+{
+    auto *b0 = qobject_cast<ElementSpline *>(pBordo0);
+    auto *b1 = qobject_cast<ElementSpline *>(pBordo1);
     if (!b0 || !b1)
         return nullptr;
     QPolygonF points;
     if (!centerLinePoints(*b0, *b1, points))
         return nullptr;
-    auto* line = new ElementSpline();
+    auto *line = new ElementSpline();
     line->setPolygon(points);
     line->setState(GraphicalElement::NORMAL);
     return line;
 }
 
-GraphicalElement* DataProcessor::startComputation(QImage qimage, double calibrationValue,
-                                                  bool bNormalized)
+GraphicalElement *DataProcessor::startComputation(QImage qimage, double calibrationValue, bool bNormalized)
 {
     QMutexLocker locker(&m_lock);
-    ElementSpline* B0 = nullptr;
-    ElementSpline* B1 = nullptr;
-    ElementSpline* CL = nullptr;
-    QList<ConstrainedSpline*> plaques;
-    for (GraphicalElement* e : std::as_const(m_elements)) {
+    ElementSpline *B0 = nullptr;
+    ElementSpline *B1 = nullptr;
+    ElementSpline *CL = nullptr;
+    QList<ConstrainedSpline *> plaques;
+    for (GraphicalElement *e : std::as_const(m_elements)) {
         const QString name = e->name();
         if (name == QLatin1String("border_0"))
-            B0 = qobject_cast<ElementSpline*>(e);
+            B0 = qobject_cast<ElementSpline *>(e);
         else if (name == QLatin1String("border_1"))
-            B1 = qobject_cast<ElementSpline*>(e);
+            B1 = qobject_cast<ElementSpline *>(e);
         else if (name == QLatin1String("centerLine"))
-            CL = qobject_cast<ElementSpline*>(e);
+            CL = qobject_cast<ElementSpline *>(e);
         else if (name.startsWith(QLatin1String("plaque_")))
-            if (auto* p = qobject_cast<ConstrainedSpline*>(e))
+            if (auto *p = qobject_cast<ConstrainedSpline *>(e))
                 plaques.append(p);
     }
     if (!B0 || !B1) {
@@ -154,12 +157,11 @@ GraphicalElement* DataProcessor::startComputation(QImage qimage, double calibrat
         return nullptr;
     }
     if (!(calibrationValue > 0.0) || !std::isfinite(calibrationValue)) {
-        qWarning() << "DataProcessor::startComputation: calibration must be positive, got"
-                   << calibrationValue;
+        qWarning() << "DataProcessor::startComputation: calibration must be positive, got" << calibrationValue;
         return nullptr;
     }
 
-    auto* view = new ResultsView();
+    auto *view = new ResultsView();
     view->setCalibration(calibrationValue);
     view->setName(QStringLiteral("results"));
 
@@ -177,7 +179,7 @@ GraphicalElement* DataProcessor::startComputation(QImage qimage, double calibrat
 
     if (CL) {
         double largestOuter = 0.0, smallestInner = 1e10;
-        walkLine(*CL, CL->computeLength() / 100.0, true, [&](const QPointF& P, QVector2D N) {
+        walkLine(*CL, CL->computeLength() / 100.0, true, [&](const QPointF &P, QVector2D N) {
             double bd0 = 0, bd1 = 0, id0 = 0, id1 = 0, ia0 = 0, ia1 = 0;
             if (!B0->intersectsLine(P, N, bd0, 10) || !B1->intersectsLine(P, N, bd1, 10))
                 return;
@@ -202,7 +204,7 @@ GraphicalElement* DataProcessor::startComputation(QImage qimage, double calibrat
             for (int hit : {hit0, hit1}) {
                 if (hit < 0)
                     continue;
-                PlaqueRecord& r = records[hit];
+                PlaqueRecord &r = records[hit];
                 if (ratio < r.minRatio) {
                     r.minRatio = ratio;
                     r.minIndex = index;
@@ -224,10 +226,9 @@ GraphicalElement* DataProcessor::startComputation(QImage qimage, double calibrat
     // The black reference comes from the centre line; without it (or without
     // an image) the grey levels are left as they are.
     if (bNormalized && CL && !grey.empty()) {
-        const cv::Mat blackMask = bandMask(*CL, 0.5 * calibrationValue, 0.5 * calibrationValue,
-                                           grey.size());
-        const cv::Mat whiteMask = bandMask(whiterBorder(*B0, *B1), 2.0 * calibrationValue,
-                                           calibrationValue, grey.size());
+        const cv::Mat blackMask = bandMask(*CL, 0.5 * calibrationValue, 0.5 * calibrationValue, grey.size());
+        const cv::Mat whiteMask =
+            bandMask(whiterBorder(*B0, *B1), 2.0 * calibrationValue, calibrationValue, grey.size());
         double lo = 0, hi = 0;
         cv::minMaxIdx(grey, &lo, nullptr, nullptr, nullptr, blackMask);
         cv::minMaxIdx(grey, nullptr, &hi, nullptr, nullptr, whiteMask);

@@ -18,21 +18,19 @@ class VDX_COMMON_EXPORT DataProcessor : public QObject
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit DataProcessor(QObject* parent = nullptr);
+    explicit DataProcessor(QObject *parent = nullptr);
     ~DataProcessor() override;
 
     // A new five-point centre line without parent (the caller owns it), or
     // null when a border has fewer than two samples.
-    Q_INVOKABLE GraphicalElement* computeCenterLine(GraphicalElement* pBordo0,
-                                                    GraphicalElement* pBordo1);
+    Q_INVOKABLE GraphicalElement *computeCenterLine(GraphicalElement *pBordo0, GraphicalElement *pBordo1);
     // A new results view without parent (the caller owns it), or null when a
     // border is missing.
-    Q_INVOKABLE GraphicalElement* startComputation(QImage qimage, double calibrationValue,
-                                                   bool bNormalized);
-    Q_INVOKABLE void fillGraphicalElements(GraphicalElement* object);
+    Q_INVOKABLE GraphicalElement *startComputation(QImage qimage, double calibrationValue, bool bNormalized);
+    Q_INVOKABLE void fillGraphicalElements(GraphicalElement *object);
     Q_INVOKABLE void clearGraphicalElements();
 
 private:
     QMutex m_lock;
-    QList<GraphicalElement*> m_elements;
+    QList<GraphicalElement *> m_elements;
 };

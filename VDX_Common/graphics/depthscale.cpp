@@ -9,8 +9,8 @@
 
 namespace {
 
-template <typename T>
-void storeChecked(T& member, int v, const char* name)
+template<typename T>
+void storeChecked(T &member, int v, const char *name)
 {
     if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) {
         qWarning().noquote() << QStringLiteral("DepthScale: %1 %2 is outside %3 to %4; kept %5")
@@ -26,16 +26,16 @@ void storeChecked(T& member, int v, const char* name)
 
 } // namespace
 
-DepthScale::DepthScale(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+DepthScale::DepthScale(QQuickItem *parent) : QQuickPaintedItem(parent) {}
 
 DepthScale::~DepthScale() = default;
 
-void DepthScale::store(short& member, int v, const char* name)
+void DepthScale::store(short &member, int v, const char *name)
 {
     storeChecked(member, v, name);
 }
 
-void DepthScale::store(signed char& member, int v, const char* name)
+void DepthScale::store(signed char &member, int v, const char *name)
 {
     storeChecked(member, v, name);
 }
@@ -52,15 +52,14 @@ void DepthScale::setTranslateY(double v)
     update();
 }
 
-void DepthScale::paint(QPainter* painter)
+void DepthScale::paint(QPainter *painter)
 {
     const int w = int(width());
     const int h = int(height());
     const double z = m_zoomFactor;
     const float o = float(h * m_translateY * z - h * 0.5);
     const float y0 = float(m_startY * z - o);
-    painter->setPen(QPen(QBrush(QColor(QStringLiteral("#aaaaaa"))), 2, Qt::SolidLine, Qt::SquareCap,
-                         Qt::BevelJoin));
+    painter->setPen(QPen(QBrush(QColor(QStringLiteral("#aaaaaa"))), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     // A ruler needs at least one interval; without one only the first tick
     // is drawn instead of dividing by zero.
     const int steps = m_steps;

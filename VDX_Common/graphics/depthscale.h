@@ -23,10 +23,10 @@ class VDX_COMMON_EXPORT DepthScale : public QQuickPaintedItem
     Q_PROPERTY(double translateY READ translateY WRITE setTranslateY)
 
 public:
-    explicit DepthScale(QQuickItem* parent = nullptr);
+    explicit DepthScale(QQuickItem *parent = nullptr);
     ~DepthScale() override;
 
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
 
     // A value outside the kept type is refused with a warning; the old one stays.
     int startY() const { return m_startY; }
@@ -50,8 +50,8 @@ public:
     Q_INVOKABLE void addCurrentFocusPoint(int pos) { m_currentFocusPoints.append(pos); }
 
 private:
-    static void store(short& member, int v, const char* name);
-    static void store(signed char& member, int v, const char* name);
+    static void store(short &member, int v, const char *name);
+    static void store(signed char &member, int v, const char *name);
 
     short m_startY = 0;
     short m_endY = 0;

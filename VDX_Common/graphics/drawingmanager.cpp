@@ -5,13 +5,14 @@
 #include <QPainter>
 
 namespace {
-struct Style {
+struct Style
+{
     QColor color;
     double size;
     bool line;
 };
 
-bool styleOf(int type, Style& s)
+bool styleOf(int type, Style &s)
 {
     const QColor cyan(0, 255, 255), cyanT(0, 255, 255, 80), red(255, 0, 0), redT(255, 0, 0, 80);
     switch (type) {
@@ -34,12 +35,11 @@ bool styleOf(int type, Style& s)
 }
 } // namespace
 
-DrawingManager::DrawingManager(QObject* parent) : QObject(parent) {}
+DrawingManager::DrawingManager(QObject *parent) : QObject(parent) {}
 
 DrawingManager::~DrawingManager() = default;
 
-void DrawingManager::drawOverlay(const cv::Mat& frame, DrawingManager::Type type,
-                                 const QList<QVariant>& points)
+void DrawingManager::drawOverlay(const cv::Mat &frame, DrawingManager::Type type, const QList<QVariant> &points)
 {
     if (frame.empty()) {
         qWarning() << "Frame is empty. Cannot draw on it.";
@@ -65,7 +65,7 @@ void DrawingManager::drawOverlay(const cv::Mat& frame, DrawingManager::Type type
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(QBrush(style.color, Qt::SolidPattern));
-    for (const QVariant& p : points)
+    for (const QVariant &p : points)
         painter.drawEllipse(p.toPointF() + half, style.size, style.size);
 }
 

@@ -32,12 +32,11 @@ public:
     };
     Q_ENUM(Type)
 
-    explicit DrawingManager(QObject* parent = nullptr);
+    explicit DrawingManager(QObject *parent = nullptr);
     ~DrawingManager() override;
 
     // The frame must be an 8-bit four-channel BGRA matrix; anything else is
     // refused with a warning, since it would be misread or written past.
-    void drawOverlay(const cv::Mat& frame, DrawingManager::Type type,
-                     const QList<QVariant>& points);
+    void drawOverlay(const cv::Mat &frame, DrawingManager::Type type, const QList<QVariant> &points);
     Q_INVOKABLE static int typeValue(QString typeName);
 };

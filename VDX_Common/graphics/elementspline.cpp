@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-ElementSpline::ElementSpline(QQuickItem* parent) : GraphicalElement(parent)
+ElementSpline::ElementSpline(QQuickItem *parent) : GraphicalElement(parent)
 {
     // The control points must follow the points before anyone else sees a change.
     connect(this, &ElementSpline::splineChanged, this, &ElementSpline::computeCPs);
@@ -17,7 +17,10 @@ ElementSpline::ElementSpline(QQuickItem* parent) : GraphicalElement(parent)
 
 ElementSpline::~ElementSpline() = default;
 
-void ElementSpline::computeCPs() { GeometryUtils::computeCPs(m_points, m_closed, m_cps); }
+void ElementSpline::computeCPs()
+{
+    GeometryUtils::computeCPs(m_points, m_closed, m_cps);
+}
 
 void ElementSpline::setPolygon(QPolygonF poly)
 {
@@ -37,7 +40,7 @@ bool ElementSpline::containsPoint(QPoint p)
     return d < float(2.0 * m_scaleFactor);
 }
 
-void ElementSpline::hoverMoveEvent(QHoverEvent* e)
+void ElementSpline::hoverMoveEvent(QHoverEvent *e)
 {
     m_lastMousePos = e->position().toPoint();
     if (m_state == CREATION)
@@ -46,8 +49,8 @@ void ElementSpline::hoverMoveEvent(QHoverEvent* e)
         int best = -1;
         float bestDist = 10.0f;
         for (qsizetype i = 0; i < m_points.size(); ++i) {
-            const float d = hypotf(float(m_points[i].x() - m_lastMousePos.x()),
-                                   float(m_points[i].y() - m_lastMousePos.y()));
+            const float d =
+                hypotf(float(m_points[i].x() - m_lastMousePos.x()), float(m_points[i].y() - m_lastMousePos.y()));
             if (d < bestDist) {
                 bestDist = d;
                 best = int(i);
@@ -58,7 +61,7 @@ void ElementSpline::hoverMoveEvent(QHoverEvent* e)
     }
 }
 
-void ElementSpline::mousePressEvent(QMouseEvent* e)
+void ElementSpline::mousePressEvent(QMouseEvent *e)
 {
     const QPointF p = e->position();
     if (m_state == CREATION) {
@@ -77,8 +80,7 @@ void ElementSpline::mousePressEvent(QMouseEvent* e)
             }
         }
     }
-    if (m_hovered && e->button() == Qt::LeftButton && m_candidatePoint != -1
-        && m_candidatePoint < m_points.size()) {
+    if (m_hovered && e->button() == Qt::LeftButton && m_candidatePoint != -1 && m_candidatePoint < m_points.size()) {
         setState(EDITING);
         m_editedPoint = m_candidatePoint;
         m_candidatePoint = -1;
@@ -86,7 +88,7 @@ void ElementSpline::mousePressEvent(QMouseEvent* e)
     }
 }
 
-void ElementSpline::mouseMoveEvent(QMouseEvent* e)
+void ElementSpline::mouseMoveEvent(QMouseEvent *e)
 {
     m_lastMousePos = e->position().toPoint();
     if (m_state != EDITING)
@@ -101,7 +103,7 @@ void ElementSpline::mouseMoveEvent(QMouseEvent* e)
     }
 }
 
-void ElementSpline::mouseReleaseEvent(QMouseEvent* e)
+void ElementSpline::mouseReleaseEvent(QMouseEvent *e)
 {
     if (m_state != EDITING)
         return;
@@ -111,7 +113,7 @@ void ElementSpline::mouseReleaseEvent(QMouseEvent* e)
     setState(SELECTED);
 }
 
-void ElementSpline::paint(QPainter* painter)
+void ElementSpline::paint(QPainter *painter)
 {
     if (!isVisible() || m_points.isEmpty())
         return;
@@ -154,7 +156,10 @@ void ElementSpline::paint(QPainter* painter)
     }
 }
 
-void ElementSpline::debugPrint() { qDebug().noquote() << "ElementSpline: " + m_name; }
+void ElementSpline::debugPrint()
+{
+    qDebug().noquote() << "ElementSpline: " + m_name;
+}
 
 double ElementSpline::computeLength() const
 {
@@ -162,18 +167,15 @@ double ElementSpline::computeLength() const
     if (m_useSpline) {
         const qsizetype segments = qMin<qsizetype>(m_points.size() - 1, qsizetype(m_cps.size() / 2));
         for (qsizetype i = 0; i < segments; ++i)
-            len += BezierCurve(m_points[i], m_cps[2 * i], m_cps[2 * i + 1], m_points[i + 1])
-                       .computeApproxLength(10);
+            len += BezierCurve(m_points[i], m_cps[2 * i], m_cps[2 * i + 1], m_points[i + 1]).computeApproxLength(10);
         return len;
     }
     for (qsizetype i = 0; i + 1 < m_points.size(); ++i)
-        len += hypotf(float(m_points[i + 1].x() - m_points[i].x()),
-                      float(m_points[i + 1].y() - m_points[i].y()));
+        len += hypotf(float(m_points[i + 1].x() - m_points[i].x()), float(m_points[i + 1].y() - m_points[i].y()));
     return len;
 }
 
-bool ElementSpline::intersectsLine(const QPointF& origin, const QVector2D& direction, double& t,
-                                   double tolerance) const
+bool ElementSpline::intersectsLine(const QPointF &origin, const QVector2D &direction, double &t, double tolerance) const
 {
     return vdx::intersectChain(m_points, m_cps, origin, direction, t, tolerance);
 }

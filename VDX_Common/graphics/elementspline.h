@@ -13,29 +13,28 @@ class VDX_COMMON_EXPORT ElementSpline : public GraphicalElement
 {
     Q_OBJECT
 public:
-    explicit ElementSpline(QQuickItem* parent = nullptr);
+    explicit ElementSpline(QQuickItem *parent = nullptr);
     ~ElementSpline() override;
 
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void hoverMoveEvent(QHoverEvent* e) override;
-    void paint(QPainter* painter) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void hoverMoveEvent(QHoverEvent *e) override;
+    void paint(QPainter *painter) override;
     void debugPrint() override;
     bool containsPoint(QPoint p) override;
 
-    virtual bool confirmEdit(QMouseEvent* e) { return true; }
+    virtual bool confirmEdit(QMouseEvent *e) { return true; }
     virtual bool isValidPoint(QPointF p) { return true; }
 
     double computeLength() const;
-    bool intersectsLine(const QPointF& origin, const QVector2D& direction, double& t,
-                        double tolerance) const;
+    bool intersectsLine(const QPointF &origin, const QVector2D &direction, double &t, double tolerance) const;
 
     Q_INVOKABLE void addPoint(QPointF p) { m_points.append(p); }
     Q_INVOKABLE QPolygonF polygon() const { return m_points; }
     Q_INVOKABLE void setPolygon(QPolygonF poly);
 
-    const std::vector<QPointF>& controlPoints() const { return m_cps; }
+    const std::vector<QPointF> &controlPoints() const { return m_cps; }
     bool useSpline() const { return m_useSpline; }
     void setUseSpline(bool on) { m_useSpline = on; }
     bool isClosed() const { return m_closed; }

@@ -9,24 +9,27 @@
 namespace {
 constexpr int kSteps = 50;
 
-float fdist(const QPointF& a, const QPointF& b)
+float fdist(const QPointF &a, const QPointF &b)
 {
     return hypotf(float(b.x() - a.x()), float(b.y() - a.y()));
 }
-float vlen(const QVector2D& v) { return hypotf(v.x(), v.y()); }
+float vlen(const QVector2D &v)
+{
+    return hypotf(v.x(), v.y());
+}
 
 // Segment i of a chain in open layout.
-BezierCurve openSegment(const QPolygonF& p, const std::vector<QPointF>& cps, qsizetype i)
+BezierCurve openSegment(const QPolygonF &p, const std::vector<QPointF> &cps, qsizetype i)
 {
     return BezierCurve(p[i], cps[2 * i], cps[2 * i + 1], p[i + 1]);
 }
-BezierCurve closedSegment(const QPolygonF& p, const std::vector<QPointF>& cps, qsizetype i)
+BezierCurve closedSegment(const QPolygonF &p, const std::vector<QPointF> &cps, qsizetype i)
 {
     const qsizetype n = p.size();
     return BezierCurve(p[i], cps[2 * i + 1], cps[(2 * i + 2) % (2 * n)], p[(i + 1) % n]);
 }
 
-QPainterPath edgePath(const QPointF& a, const QPointF& b)
+QPainterPath edgePath(const QPointF &a, const QPointF &b)
 {
     QPainterPath path;
     path.moveTo(a);
@@ -35,14 +38,14 @@ QPainterPath edgePath(const QPointF& a, const QPointF& b)
 }
 } // namespace
 
-void GeometryUtils::bezierInterp(QList<QPointF>& out, const QPointF& p0, const QPointF& p1,
-                                 const QPointF& p2, const QPointF& p3, int steps)
+void GeometryUtils::bezierInterp(QList<QPointF> &out, const QPointF &p0, const QPointF &p1, const QPointF &p2,
+                                 const QPointF &p3, int steps)
 {
     BezierCurve(p0, p1, p2, p3).bezierInterp(out, steps);
 }
 
-void GeometryUtils::computeCPs(const QPointF& prev, const QPointF& point, const QPointF& next,
-                               QPointF& c1, QPointF& c2, double tension)
+void GeometryUtils::computeCPs(const QPointF &prev, const QPointF &point, const QPointF &next, QPointF &c1, QPointF &c2,
+                               double tension)
 {
     const double d01 = std::sqrt(std::pow(point.x() - prev.x(), 2) + std::pow(point.y() - prev.y(), 2));
     const double d12 = std::sqrt(std::pow(next.x() - point.x(), 2) + std::pow(next.y() - point.y(), 2));
@@ -55,7 +58,7 @@ void GeometryUtils::computeCPs(const QPointF& prev, const QPointF& point, const 
     c2 = point + f2 * (next - prev);
 }
 
-void GeometryUtils::computeCPs(const QPolygonF& points, bool closed, std::vector<QPointF>& cps)
+void GeometryUtils::computeCPs(const QPolygonF &points, bool closed, std::vector<QPointF> &cps)
 {
     cps.clear();
     const qsizetype n = points.size();
@@ -81,7 +84,7 @@ void GeometryUtils::computeCPs(const QPolygonF& points, bool closed, std::vector
     }
 }
 
-double GeometryUtils::computeLength(const QList<QPointF>& points, bool closed)
+double GeometryUtils::computeLength(const QList<QPointF> &points, bool closed)
 {
     if (points.size() < 2)
         return 0.0;
@@ -93,14 +96,14 @@ double GeometryUtils::computeLength(const QList<QPointF>& points, bool closed)
     return len;
 }
 
-void GeometryUtils::discretizeSpline(const QPolygonF& points, bool closed, QList<QPointF>& out)
+void GeometryUtils::discretizeSpline(const QPolygonF &points, bool closed, QList<QPointF> &out)
 {
     std::vector<int> starts;
     discretizeSpline(points, closed, out, starts);
 }
 
-void GeometryUtils::discretizeSpline(const QPolygonF& points, bool closed, QList<QPointF>& out,
-                                     std::vector<int>& segmentStarts)
+void GeometryUtils::discretizeSpline(const QPolygonF &points, bool closed, QList<QPointF> &out,
+                                     std::vector<int> &segmentStarts)
 {
     if (points.size() < 2)
         return;
@@ -117,8 +120,8 @@ void GeometryUtils::discretizeSpline(const QPolygonF& points, bool closed, QList
     }
 }
 
-void GeometryUtils::discretizeSpline(const QPolygonF& points, const std::vector<QPointF>& cps,
-                                     QList<QPointF>& out, float from, float to)
+void GeometryUtils::discretizeSpline(const QPolygonF &points, const std::vector<QPointF> &cps, QList<QPointF> &out,
+                                     float from, float to)
 {
     if (points.size() < 2)
         return;
@@ -130,7 +133,7 @@ void GeometryUtils::discretizeSpline(const QPolygonF& points, const std::vector<
     for (qsizetype i = 0; i < segments; ++i) {
         QList<QPointF> samples;
         openSegment(points, cps, i).bezierInterp(samples, kSteps);
-        for (const QPointF& s : samples) {
+        for (const QPointF &s : samples) {
             const float dx = float(s.x() - prev.x()), dy = float(s.y() - prev.y());
             const float len = hypotf(dx, dy);
             const float ux = len != 0.0f ? dx / len : 0.0f, uy = len != 0.0f ? dy / len : 0.0f;
@@ -157,8 +160,7 @@ void GeometryUtils::discretizeSpline(const QPolygonF& points, const std::vector<
     }
 }
 
-float GeometryUtils::getClosestPoint(const QVector2D& p, const QList<QPointF>& polyline,
-                                     QPointF& closest, int& segment)
+float GeometryUtils::getClosestPoint(const QVector2D &p, const QList<QPointF> &polyline, QPointF &closest, int &segment)
 {
     segment = -1;
     if (polyline.size() < 2)
@@ -189,8 +191,8 @@ float GeometryUtils::getClosestPoint(const QVector2D& p, const QList<QPointF>& p
     return result;
 }
 
-float GeometryUtils::getClosestPoint(const QVector2D& p, bool spline, bool closed,
-                                     const QPolygonF& points, QPointF& closest, int& segment)
+float GeometryUtils::getClosestPoint(const QVector2D &p, bool spline, bool closed, const QPolygonF &points,
+                                     QPointF &closest, int &segment)
 {
     if (!spline) {
         if (!closed)
@@ -218,8 +220,7 @@ float GeometryUtils::getClosestPoint(const QVector2D& p, bool spline, bool close
     return result;
 }
 
-QVector2D GeometryUtils::closestPointOnSegment(const QVector2D& p, const QVector2D& a,
-                                               const QVector2D& b)
+QVector2D GeometryUtils::closestPointOnSegment(const QVector2D &p, const QVector2D &a, const QVector2D &b)
 {
     const float len = vlen(b - a);
     if (len <= 1e-5f)
@@ -233,8 +234,8 @@ QVector2D GeometryUtils::closestPointOnSegment(const QVector2D& p, const QVector
     return a + u * proj;
 }
 
-bool GeometryUtils::lineLineIntersDistance(const QPointF& o1, const QVector2D& d1,
-                                           const QPointF& o2, const QVector2D& d2, double& t)
+bool GeometryUtils::lineLineIntersDistance(const QPointF &o1, const QVector2D &d1, const QPointF &o2,
+                                           const QVector2D &d2, double &t)
 {
     const float den = d1.x() * d2.y() - d1.y() * d2.x();
     if (std::fabs(den) < 1e-5f)
@@ -244,8 +245,8 @@ bool GeometryUtils::lineLineIntersDistance(const QPointF& o1, const QVector2D& d
     return true;
 }
 
-bool GeometryUtils::lineLineInters(const QPointF& o1, const QVector2D& d1, const QPointF& o2,
-                                   const QVector2D& d2, QPointF& point)
+bool GeometryUtils::lineLineInters(const QPointF &o1, const QVector2D &d1, const QPointF &o2, const QVector2D &d2,
+                                   QPointF &point)
 {
     double t = 0.0;
     if (!lineLineIntersDistance(o1, d1, o2, d2, t))
@@ -254,8 +255,8 @@ bool GeometryUtils::lineLineInters(const QPointF& o1, const QVector2D& d1, const
     return true;
 }
 
-bool GeometryUtils::lineSegmentIntersDistance(const QPointF& o, const QVector2D& d,
-                                              const QPointF& a, const QPointF& b, double& t)
+bool GeometryUtils::lineSegmentIntersDistance(const QPointF &o, const QVector2D &d, const QPointF &a, const QPointF &b,
+                                              double &t)
 {
     const QVector2D ab(float(b.x() - a.x()), float(b.y() - a.y()));
     const float len = vlen(ab);
@@ -274,16 +275,14 @@ bool GeometryUtils::lineSegmentIntersDistance(const QPointF& o, const QVector2D&
     return true;
 }
 
-bool GeometryUtils::linePolyLineInters(const QPointF& o, const QVector2D& d,
-                                       const QList<QPointF>& polyline, double& t)
+bool GeometryUtils::linePolyLineInters(const QPointF &o, const QVector2D &d, const QList<QPointF> &polyline, double &t)
 {
     double arc = 0.0;
     return linePolyLineInters(o, d, polyline, t, arc);
 }
 
-bool GeometryUtils::linePolyLineInters(const QPointF& o, const QVector2D& d,
-                                       const QList<QPointF>& polyline, double& t,
-                                       double& arcLength)
+bool GeometryUtils::linePolyLineInters(const QPointF &o, const QVector2D &d, const QList<QPointF> &polyline, double &t,
+                                       double &arcLength)
 {
     arcLength = 0.0;
     if (polyline.size() < 2)
@@ -292,8 +291,7 @@ bool GeometryUtils::linePolyLineInters(const QPointF& o, const QVector2D& d,
     double hit = 0.0;
     for (qsizetype i = 0; i + 1 < polyline.size(); ++i) {
         double ti = 0.0;
-        if (lineSegmentIntersDistance(o, d, polyline[i], polyline[i + 1], ti)
-            && std::abs(best) > std::abs(ti)) {
+        if (lineSegmentIntersDistance(o, d, polyline[i], polyline[i + 1], ti) && std::abs(best) > std::abs(ti)) {
             best = ti;
             const QPointF q = o + (d * float(ti)).toPointF();
             hit = fdist(q, polyline[i]) + arcLength;
@@ -308,8 +306,8 @@ bool GeometryUtils::linePolyLineInters(const QPointF& o, const QVector2D& d,
     return false;
 }
 
-bool GeometryUtils::lineBezierInters(const BezierCurve& curve, const QPointF& o,
-                                     const QVector2D& d, double& t, double tolerance)
+bool GeometryUtils::lineBezierInters(const BezierCurve &curve, const QPointF &o, const QVector2D &d, double &t,
+                                     double tolerance)
 {
     const float length = curve.computeApproxLength(0);
     // A non-positive tolerance would ask for unbounded sampling; one sample
@@ -321,8 +319,7 @@ bool GeometryUtils::lineBezierInters(const BezierCurve& curve, const QPointF& o,
     float best = 3.4028235e38f;
     for (qsizetype i = 0; i + 1 < samples.size(); ++i) {
         double ti = 0.0;
-        if (lineSegmentIntersDistance(o, d, samples[i], samples[i + 1], ti)
-            && std::fabs(best) > std::fabs(float(ti)))
+        if (lineSegmentIntersDistance(o, d, samples[i], samples[i + 1], ti) && std::fabs(best) > std::fabs(float(ti)))
             best = float(ti);
     }
     if (std::fabs(best) < kFar) {
@@ -332,8 +329,8 @@ bool GeometryUtils::lineBezierInters(const BezierCurve& curve, const QPointF& o,
     return false;
 }
 
-bool GeometryUtils::lineBezierInters(const BezierCurve& curve, const QPointF& o,
-                                     const QVector2D& d, QPointF& point, double tolerance)
+bool GeometryUtils::lineBezierInters(const BezierCurve &curve, const QPointF &o, const QVector2D &d, QPointF &point,
+                                     double tolerance)
 {
     double t = 0.0;
     if (!lineBezierInters(curve, o, d, t, tolerance))
@@ -342,7 +339,7 @@ bool GeometryUtils::lineBezierInters(const BezierCurve& curve, const QPointF& o,
     return true;
 }
 
-bool GeometryUtils::selfIntersects(const QPolygonF& polygon)
+bool GeometryUtils::selfIntersects(const QPolygonF &polygon)
 {
     const qsizetype n = polygon.size();
     if (n < 3)
@@ -361,7 +358,7 @@ bool GeometryUtils::selfIntersects(const QPolygonF& polygon)
     return false;
 }
 
-bool GeometryUtils::selfIntersects(const QPolygonF& polygon, const QPointF& newPoint, bool closing)
+bool GeometryUtils::selfIntersects(const QPolygonF &polygon, const QPointF &newPoint, bool closing)
 {
     const qsizetype n = polygon.size();
     if (n < 2)
@@ -379,7 +376,7 @@ bool GeometryUtils::selfIntersects(const QPolygonF& polygon, const QPointF& newP
     return false;
 }
 
-QImage GeometryUtils::fromCvMat2QImage(const cv::Mat& mat)
+QImage GeometryUtils::fromCvMat2QImage(const cv::Mat &mat)
 {
     if (mat.empty() || mat.type() != CV_8UC3)
         return QImage();
@@ -389,28 +386,27 @@ QImage GeometryUtils::fromCvMat2QImage(const cv::Mat& mat)
     return view.copy();
 }
 
-cv::Mat GeometryUtils::fromQImage2CvMat(const QImage& image)
+cv::Mat GeometryUtils::fromQImage2CvMat(const QImage &image)
 {
     if (image.isNull())
         return cv::Mat();
     const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
-    const cv::Mat view(rgb32.height(), rgb32.width(), CV_8UC4, const_cast<uchar*>(rgb32.constBits()),
+    const cv::Mat view(rgb32.height(), rgb32.width(), CV_8UC4, const_cast<uchar *>(rgb32.constBits()),
                        size_t(rgb32.bytesPerLine()));
     cv::Mat bgr;
     cv::cvtColor(view, bgr, cv::COLOR_BGRA2BGR);
     return bgr;
 }
 
-double GeometryUtils::medianMat(const cv::Mat& image, int nVals, const cv::Mat& mask)
+double GeometryUtils::medianMat(const cv::Mat &image, int nVals, const cv::Mat &mask)
 {
-    if (image.empty() || image.channels() < 2 || nVals < 1 || mask.size() != image.size()
-        || mask.type() != CV_8UC1)
+    if (image.empty() || image.channels() < 2 || nVals < 1 || mask.size() != image.size() || mask.type() != CV_8UC1)
         return 0.0;
     std::vector<cv::Mat> channels;
     cv::split(image, channels);
     const int histSize[] = {nVals};
     const float range[] = {0.0f, float(nVals - 1)};
-    const float* ranges[] = {range};
+    const float *ranges[] = {range};
     const int chan[] = {0};
     cv::Mat hist;
     cv::calcHist(&channels[1], 1, chan, mask, hist, 1, histSize, ranges, true, false);

@@ -1,6 +1,6 @@
 #include "graphicalelement.h"
 
-GraphicalElement::GraphicalElement(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+GraphicalElement::GraphicalElement(QQuickItem *parent) : QQuickPaintedItem(parent) {}
 
 GraphicalElement::~GraphicalElement() = default;
 
@@ -28,12 +28,9 @@ QColor GraphicalElement::currentColor() const
         return QColor(QStringLiteral("#FF0000"));
     switch (m_state) {
     case SELECTED:
-    case EDITING:
-        return m_selectionColor;
-    case CREATION:
-        return m_modificationColor;
-    case NORMAL:
-        break;
+    case EDITING: return m_selectionColor;
+    case CREATION: return m_modificationColor;
+    case NORMAL: break;
     }
     return m_hovered ? m_hoverColor : m_color;
 }

@@ -16,15 +16,15 @@ class VDX_COMMON_EXPORT GraphicalElement : public QQuickPaintedItem
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-    Q_PROPERTY(QColor modificationColor READ modificationColor WRITE setModificationColor NOTIFY
-                   modificationColorChanged)
+    Q_PROPERTY(
+        QColor modificationColor READ modificationColor WRITE setModificationColor NOTIFY modificationColorChanged)
     Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor)
 
 public:
     enum ElementState { NORMAL = 0, SELECTED = 1, CREATION = 2, EDITING = 3 };
     Q_ENUM(ElementState)
 
-    explicit GraphicalElement(QQuickItem* parent = nullptr);
+    explicit GraphicalElement(QQuickItem *parent = nullptr);
     ~GraphicalElement() override;
 
     virtual int getType() const { return 0; }
@@ -33,14 +33,14 @@ public:
     Q_INVOKABLE virtual double computePerimeter() { return 0.0; }
     virtual bool containsPoint(QPoint p) { return false; }
 
-    void paint(QPainter* painter) override {}
+    void paint(QPainter *painter) override {}
 
     QString name() const { return m_name; }
-    void setName(const QString& n) { m_name = n; }
+    void setName(const QString &n) { m_name = n; }
     QColor color() const { return m_color; }
-    void setColor(const QColor& c) { m_color = c; }
+    void setColor(const QColor &c) { m_color = c; }
     QColor modificationColor() const { return m_modificationColor; }
-    void setModificationColor(const QColor& c) { m_modificationColor = c; }
+    void setModificationColor(const QColor &c) { m_modificationColor = c; }
     double scaleFactor() const { return m_scaleFactor; }
     void setScaleFactor(double f);
 
@@ -52,11 +52,11 @@ public:
     bool isValidPosition() const { return m_validPosition; }
 
     // Event entry points the canvas forwards to.
-    void keyPressEvent(QKeyEvent* e) override {}
-    void mousePressEvent(QMouseEvent* e) override {}
-    void mouseMoveEvent(QMouseEvent* e) override {}
-    void mouseReleaseEvent(QMouseEvent* e) override {}
-    void hoverMoveEvent(QHoverEvent* e) override {}
+    void keyPressEvent(QKeyEvent *e) override {}
+    void mousePressEvent(QMouseEvent *e) override {}
+    void mouseMoveEvent(QMouseEvent *e) override {}
+    void mouseReleaseEvent(QMouseEvent *e) override {}
+    void hoverMoveEvent(QHoverEvent *e) override {}
 
 signals:
     void colorChanged();

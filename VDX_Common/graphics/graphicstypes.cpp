@@ -24,14 +24,14 @@ void registerGraphicsTypes()
     registerQmlModules();
 
     qRegisterMetaType<VDXGraphValues>("GraphValues");
-    qRegisterMetaType<VDXGraphValues*>("GraphValues*");
+    qRegisterMetaType<VDXGraphValues *>("GraphValues*");
     qRegisterMetaType<TimedList>("TimedList");
-    qRegisterMetaType<TimedList*>("TimedList*");
+    qRegisterMetaType<TimedList *>("TimedList*");
     qRegisterMetaType<AbstractROI::ROI_State>("AbstractROI::ROI_State");
     qRegisterMetaType<RectExt>("RectExt");
     qRegisterMetaType<Roi_PolygonEditor::ActionType>("Roi_PolygonEditor::ActionType");
     qRegisterMetaType<GraphicalElement::ElementState>("GraphicalElement::ElementState");
-    qRegisterMetaType<std::vector<GraphicalElement*>>("std::vector<GraphicalElement*>");
+    qRegisterMetaType<std::vector<GraphicalElement *>>("std::vector<GraphicalElement*>");
     qRegisterMetaType<PlaqueData>("PlaqueData");
 }
 

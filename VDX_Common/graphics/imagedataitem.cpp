@@ -6,14 +6,13 @@
 #include <QUrl>
 
 namespace {
-bool holdsImage(const QVariant& v)
+bool holdsImage(const QVariant &v)
 {
     return v.isValid() && v.metaType().id() == QMetaType::QImage && !v.value<QImage>().isNull();
 }
 } // namespace
 
-ImageDataItem::ImageDataItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_image(QVariant::fromValue(QImage()))
+ImageDataItem::ImageDataItem(QQuickItem *parent) : QQuickPaintedItem(parent), m_image(QVariant::fromValue(QImage()))
 {
     setRenderTarget(QQuickPaintedItem::FramebufferObject);
 }
@@ -38,8 +37,8 @@ QVariant ImageDataItem::getImage(bool bPreview)
 {
     QMutexLocker locker(&m_lock);
     if (bPreview)
-        return QVariant::fromValue(m_image.value<QImage>().scaled(100, 100, Qt::KeepAspectRatio,
-                                                                  Qt::FastTransformation));
+        return QVariant::fromValue(
+            m_image.value<QImage>().scaled(100, 100, Qt::KeepAspectRatio, Qt::FastTransformation));
     return m_image;
 }
 
@@ -63,7 +62,7 @@ void ImageDataItem::loadImage(QString path)
     setImage(QVariant::fromValue(img));
 }
 
-void ImageDataItem::paint(QPainter* painter)
+void ImageDataItem::paint(QPainter *painter)
 {
     const QImage img = m_image.value<QImage>();
     if (img.isNull())
@@ -73,8 +72,7 @@ void ImageDataItem::paint(QPainter* painter)
         return;
     painter->setRenderHint(QPainter::Antialiasing);
     double left, right, top, bottom;
-    const QRectF source = m_zoom.sourceRect(width(), height(), img.width(), img.height(), left, right,
-                                            top, bottom);
+    const QRectF source = m_zoom.sourceRect(width(), height(), img.width(), img.height(), left, right, top, bottom);
     const QRectF target(left, top, width() - (left + right), height() - (top + bottom));
     painter->drawImage(target, img, source);
 }

@@ -22,10 +22,10 @@ class VDX_COMMON_EXPORT ImageDataItem : public QQuickPaintedItem
     Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor)
 
 public:
-    explicit ImageDataItem(QQuickItem* parent = nullptr);
+    explicit ImageDataItem(QQuickItem *parent = nullptr);
     ~ImageDataItem() override;
 
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
 
     QVariant image() const { return m_image; }
     void setImage(QVariant image);
@@ -33,7 +33,7 @@ public:
     Q_INVOKABLE void loadImage(QString path);
     QSize resolution() const;
     QPointF zoomCenter() const { return m_zoom.center(); }
-    void setZoomCenter(const QPointF& center) { m_zoom.setCenter(center); }
+    void setZoomCenter(const QPointF &center) { m_zoom.setCenter(center); }
     double zoomFactor() const { return m_zoom.zoom(); }
     void setZoomFactor(double zoom) { m_zoom.setZoom(zoom); }
     double scaleFactor() const { return m_zoom.scale(); }

@@ -8,19 +8,18 @@ namespace {
 } // namespace
 
 PlaqueData::PlaqueData() = default;
-PlaqueData::PlaqueData(const PlaqueData& other) = default;
-PlaqueData& PlaqueData::operator=(const PlaqueData& other) = default;
+PlaqueData::PlaqueData(const PlaqueData &other) = default;
+PlaqueData &PlaqueData::operator=(const PlaqueData &other) = default;
 PlaqueData::~PlaqueData() = default;
 
-QDataStream& operator<<(QDataStream& out, const PlaqueData& p)
+QDataStream &operator<<(QDataStream &out, const PlaqueData &p)
 {
-    out << PlaqueData::kMagic << PlaqueData::kVersion << p.t0 << p.t1 << p.polygon << p.border
-        << p.area << p.perimeter << p.mean << p.stddev << p.skewness << p.kurtosis << p.stenosi
-        << p.stenosi_circ;
+    out << PlaqueData::kMagic << PlaqueData::kVersion << p.t0 << p.t1 << p.polygon << p.border << p.area << p.perimeter
+        << p.mean << p.stddev << p.skewness << p.kurtosis << p.stenosi << p.stenosi_circ;
     return out;
 }
 
-QDataStream& operator>>(QDataStream& in, PlaqueData& p)
+QDataStream &operator>>(QDataStream &in, PlaqueData &p)
 {
     qint32 magic = 0, version = 0;
     in >> magic >> version;
@@ -33,17 +32,16 @@ QDataStream& operator>>(QDataStream& in, PlaqueData& p)
     in >> r.t0 >> r.t1;
     vdx::readPolygon(in, r.polygon);
     vdx::readString(in, r.border);
-    in >> r.area >> r.perimeter >> r.mean >> r.stddev >> r.skewness >> r.kurtosis >> r.stenosi
-        >> r.stenosi_circ;
+    in >> r.area >> r.perimeter >> r.mean >> r.stddev >> r.skewness >> r.kurtosis >> r.stenosi >> r.stenosi_circ;
     if (in.status() == QDataStream::Ok)
         p = r;
     return in;
 }
 
-QDebug operator<<(QDebug dbg, const PlaqueData& p)
+QDebug operator<<(QDebug dbg, const PlaqueData &p)
 {
     QDebugStateSaver saver(dbg);
-    dbg.nospace() << "PlaqueData - t0:[" << p.t0 << "] t1:[" << p.t1 << "] border:[" << p.border
-                  << "]" << "polygon points" << p.polygon;
+    dbg.nospace() << "PlaqueData - t0:[" << p.t0 << "] t1:[" << p.t1 << "] border:[" << p.border << "]"
+                  << "polygon points" << p.polygon;
     return dbg;
 }

@@ -17,8 +17,8 @@ public:
     static constexpr qint32 kVersion = 1;
 
     PlaqueData();
-    PlaqueData(const PlaqueData& other);
-    PlaqueData& operator=(const PlaqueData& other);
+    PlaqueData(const PlaqueData &other);
+    PlaqueData &operator=(const PlaqueData &other);
     ~PlaqueData();
 
     float t0 = 0.0f;
@@ -37,6 +37,6 @@ public:
 
 Q_DECLARE_METATYPE(PlaqueData)
 
-VDX_COMMON_EXPORT QDataStream& operator<<(QDataStream& out, const PlaqueData& p);
-VDX_COMMON_EXPORT QDataStream& operator>>(QDataStream& in, PlaqueData& p);
-VDX_COMMON_EXPORT QDebug operator<<(QDebug dbg, const PlaqueData& p);
+VDX_COMMON_EXPORT QDataStream &operator<<(QDataStream &out, const PlaqueData &p);
+VDX_COMMON_EXPORT QDataStream &operator>>(QDataStream &in, PlaqueData &p);
+VDX_COMMON_EXPORT QDebug operator<<(QDebug dbg, const PlaqueData &p);

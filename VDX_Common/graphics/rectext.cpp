@@ -11,30 +11,26 @@ namespace {
 
 RectExt::RectExt() = default;
 
-RectExt::RectExt(double x, double y, double w, double h, double rot)
-    : pos(x, y), size(w, h), rotation(rot)
-{
-}
+RectExt::RectExt(double x, double y, double w, double h, double rot) : pos(x, y), size(w, h), rotation(rot) {}
 
-RectExt::RectExt(const RectExt& other) = default;
-RectExt& RectExt::operator=(const RectExt& other) = default;
+RectExt::RectExt(const RectExt &other) = default;
+RectExt &RectExt::operator=(const RectExt &other) = default;
 RectExt::~RectExt() = default;
 
-bool RectExt::operator!=(const RectExt& other) const
+bool RectExt::operator!=(const RectExt &other) const
 {
     const bool equal = type == other.type && pos == other.pos && size == other.size
-        && std::abs(rotation - other.rotation) <= 1e-5 && points == other.points;
+                       && std::abs(rotation - other.rotation) <= 1e-5 && points == other.points;
     return !equal;
 }
 
-QDataStream& operator<<(QDataStream& out, const RectExt& r)
+QDataStream &operator<<(QDataStream &out, const RectExt &r)
 {
-    out << RectExt::kMagic << RectExt::kVersion << qint32(r.type) << r.pos << r.size
-        << r.rotation << r.points;
+    out << RectExt::kMagic << RectExt::kVersion << qint32(r.type) << r.pos << r.size << r.rotation << r.points;
     return out;
 }
 
-QDataStream& operator>>(QDataStream& in, RectExt& r)
+QDataStream &operator>>(QDataStream &in, RectExt &r)
 {
     qint32 magic = 0;
     qint32 version = 0;
@@ -50,10 +46,10 @@ QDataStream& operator>>(QDataStream& in, RectExt& r)
     return in;
 }
 
-QDebug operator<<(QDebug dbg, const RectExt& r)
+QDebug operator<<(QDebug dbg, const RectExt &r)
 {
     QDebugStateSaver saver(dbg);
-    dbg.nospace() << "RectExt - pos:[" << r.pos << "] size:[" << r.size << "] rot:["
-                  << r.rotation << "]" << "polygon points" << r.points;
+    dbg.nospace() << "RectExt - pos:[" << r.pos << "] size:[" << r.size << "] rot:[" << r.rotation << "]"
+                  << "polygon points" << r.points;
     return dbg;
 }

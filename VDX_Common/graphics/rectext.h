@@ -20,12 +20,12 @@ public:
 
     RectExt();
     RectExt(double x, double y, double w, double h, double rotation);
-    RectExt(const RectExt& other);
-    RectExt& operator=(const RectExt& other);
+    RectExt(const RectExt &other);
+    RectExt &operator=(const RectExt &other);
     ~RectExt();
 
-    bool operator!=(const RectExt& other) const;
-    bool operator==(const RectExt& other) const { return !(*this != other); }
+    bool operator!=(const RectExt &other) const;
+    bool operator==(const RectExt &other) const { return !(*this != other); }
 
     int type = 0;
     QPointF pos;
@@ -36,6 +36,6 @@ public:
 
 Q_DECLARE_METATYPE(RectExt)
 
-VDX_COMMON_EXPORT QDataStream& operator<<(QDataStream& out, const RectExt& r);
-VDX_COMMON_EXPORT QDataStream& operator>>(QDataStream& in, RectExt& r);
-VDX_COMMON_EXPORT QDebug operator<<(QDebug dbg, const RectExt& r);
+VDX_COMMON_EXPORT QDataStream &operator<<(QDataStream &out, const RectExt &r);
+VDX_COMMON_EXPORT QDataStream &operator>>(QDataStream &in, RectExt &r);
+VDX_COMMON_EXPORT QDebug operator<<(QDebug dbg, const RectExt &r);

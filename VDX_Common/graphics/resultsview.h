@@ -12,7 +12,8 @@ class VDX_COMMON_EXPORT ResultsView : public GraphicalElement
 {
     Q_OBJECT
 public:
-    struct Diameter {
+    struct Diameter
+    {
         QPointF position;
         float nx = 0.0f, ny = 0.0f;
         double borderDistance0 = 0, borderDistance1 = 0;
@@ -20,7 +21,7 @@ public:
         double innerArc0 = 0, innerArc1 = 0;
     };
 
-    explicit ResultsView(QQuickItem* parent = nullptr);
+    explicit ResultsView(QQuickItem *parent = nullptr);
     ~ResultsView() override;
 
     Q_INVOKABLE double getDiameterMin() const;
@@ -37,23 +38,22 @@ public:
 
     int getType() const override { return 2; }
     QString getInfos() override;
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
 
-    void addDiameter(const QPointF& position, float nx, float ny, double borderDistance0,
-                     double borderDistance1, double innerDistance0, double innerDistance1,
-                     double innerArc0, double innerArc1);
+    void addDiameter(const QPointF &position, float nx, float ny, double borderDistance0, double borderDistance1,
+                     double innerDistance0, double innerDistance1, double innerArc0, double innerArc1);
     double getInnerDiameter(int index) const;
     double getOuterDiameter(int index) const;
 
-    const QList<Diameter>& diameters() const { return m_diameters; }
+    const QList<Diameter> &diameters() const { return m_diameters; }
     int minIndex() const { return m_minIndex; }
     int maxIndex() const { return m_maxIndex; }
     void setMinIndex(int i) { m_minIndex = i; }
     void setMaxIndex(int i) { m_maxIndex = i; }
     void setCalibration(double c) { m_calibration = c; }
     double calibration() const { return m_calibration; }
-    void setImage(const QImage& image) { m_image = image; }
-    void setInfoText(const QString& text) { m_infoText = text; }
+    void setImage(const QImage &image) { m_image = image; }
+    void setInfoText(const QString &text) { m_infoText = text; }
 
 private:
     bool validIndex(int i) const { return i >= 0 && i < m_diameters.size(); }

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-ROI_Polygon::ROI_Polygon(QQuickItem* parent) : AbstractROI(PolygonROI, parent)
+ROI_Polygon::ROI_Polygon(QQuickItem *parent) : AbstractROI(PolygonROI, parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
 }
@@ -44,12 +44,12 @@ QPolygonF ROI_Polygon::getCenteredPolygonRepresentation() const
     return QTransform::fromScale(m_width, m_height).map(m_polygon);
 }
 
-QPolygonF ROI_Polygon::scaledRotatedPoints(const QPolygonF& normalised) const
+QPolygonF ROI_Polygon::scaledRotatedPoints(const QPolygonF &normalised) const
 {
     return normalToItem().map(normalised);
 }
 
-void ROI_Polygon::insertVertex(int index, const QPointF& normalised)
+void ROI_Polygon::insertVertex(int index, const QPointF &normalised)
 {
     m_polygon.insert(qBound(0, index, int(m_polygon.size())), normalised);
     emit roiChanged();
@@ -79,7 +79,10 @@ void ROI_Polygon::_startCreation()
     update();
 }
 
-void ROI_Polygon::_duringCreation(const QPoint&) { update(); }
+void ROI_Polygon::_duringCreation(const QPoint &)
+{
+    update();
+}
 
 void ROI_Polygon::normalise()
 {
@@ -89,7 +92,7 @@ void ROI_Polygon::normalise()
     // the division stays defined and the vertices keep their places.
     const double w = box.width() > 0 ? box.width() : 1.0;
     const double h = box.height() > 0 ? box.height() : 1.0;
-    for (QPointF& v : m_polygon)
+    for (QPointF &v : m_polygon)
         v = QPointF((v.x() - box.center().x()) / w, (v.y() - box.center().y()) / h);
     m_width = w;
     m_height = h;
@@ -108,13 +111,13 @@ bool ROI_Polygon::vertexCrosses(int i) const
     return GeometryUtils::selfIntersects(others, m_polygon[i], true);
 }
 
-void ROI_Polygon::hoverMoveEvent(QHoverEvent* e)
+void ROI_Polygon::hoverMoveEvent(QHoverEvent *e)
 {
     AbstractROI::hoverMoveEvent(e);
     const QPointF p = e->position();
     if (m_state == CREATION) {
-        m_currentColor = GeometryUtils::selfIntersects(m_polygon, p, true) ? QColor(QStringLiteral("#EE0000"))
-                                                                          : m_defaultColor;
+        m_currentColor =
+            GeometryUtils::selfIntersects(m_polygon, p, true) ? QColor(QStringLiteral("#EE0000")) : m_defaultColor;
         update();
     } else if (m_state == EDITING && m_draggedVertex == -1) {
         const QPolygonF pts = outline();
@@ -132,7 +135,7 @@ void ROI_Polygon::hoverMoveEvent(QHoverEvent* e)
     }
 }
 
-void ROI_Polygon::mousePressEvent(QMouseEvent* e)
+void ROI_Polygon::mousePressEvent(QMouseEvent *e)
 {
     const QPointF p = e->position().toPoint();
     switch (m_state) {
@@ -154,15 +157,12 @@ void ROI_Polygon::mousePressEvent(QMouseEvent* e)
             m_startPos = m_polygon[m_draggedVertex];
         }
         return;
-    case NORMAL:
-        AbstractROI::mousePressEvent(e);
-        return;
-    case VISIBLE_ONLY:
-        return;
+    case NORMAL: AbstractROI::mousePressEvent(e); return;
+    case VISIBLE_ONLY: return;
     }
 }
 
-void ROI_Polygon::mouseMoveEvent(QMouseEvent* e)
+void ROI_Polygon::mouseMoveEvent(QMouseEvent *e)
 {
     AbstractROI::mouseMoveEvent(e);
     if (m_state != EDITING || m_draggedVertex < 0 || m_draggedVertex >= m_polygon.size())
@@ -185,7 +185,7 @@ void ROI_Polygon::mouseMoveEvent(QMouseEvent* e)
     update();
 }
 
-void ROI_Polygon::mouseReleaseEvent(QMouseEvent* e)
+void ROI_Polygon::mouseReleaseEvent(QMouseEvent *e)
 {
     AbstractROI::mouseReleaseEvent(e);
     if (m_state != EDITING)
@@ -199,7 +199,10 @@ void ROI_Polygon::mouseReleaseEvent(QMouseEvent* e)
     m_hoveredVertex = m_draggedVertex = -1;
 }
 
-void ROI_Polygon::_startEditing() { m_hoveredVertex = m_draggedVertex = -1; }
+void ROI_Polygon::_startEditing()
+{
+    m_hoveredVertex = m_draggedVertex = -1;
+}
 
 void ROI_Polygon::_exitEditing()
 {
@@ -220,8 +223,8 @@ double ROI_Polygon::computeArea()
         return 0.0;
     double sum = 0.0;
     for (int i = 0; i < pts.size(); ++i) {
-        const QPointF& a = pts[i];
-        const QPointF& b = pts[(i + 1) % pts.size()];
+        const QPointF &a = pts[i];
+        const QPointF &b = pts[(i + 1) % pts.size()];
         sum += a.x() * b.y() - b.x() * a.y();
     }
     return sum / 2.0;
@@ -240,7 +243,7 @@ double ROI_Polygon::computePerimeter()
     return GeometryUtils::computeLength(outline(), true);
 }
 
-void ROI_Polygon::fillMask(cv::Mat& mask, int offsetX, int offsetY, float scaleX, float scaleY)
+void ROI_Polygon::fillMask(cv::Mat &mask, int offsetX, int offsetY, float scaleX, float scaleY)
 {
     QList<QPointF> pts;
     if (m_useSpline)
@@ -252,14 +255,14 @@ void ROI_Polygon::fillMask(cv::Mat& mask, int offsetX, int offsetY, float scaleX
     const QPolygonF item = scaledRotatedPoints(QPolygonF(pts));
     std::vector<cv::Point> cvPts;
     cvPts.reserve(size_t(item.size()));
-    for (const QPointF& p : item)
+    for (const QPointF &p : item)
         cvPts.emplace_back(int((p.x() - offsetX) * scaleX), int((p.y() - offsetY) * scaleY));
-    const cv::Point* polys[] = {cvPts.data()};
+    const cv::Point *polys[] = {cvPts.data()};
     const int counts[] = {int(cvPts.size())};
     cv::fillPoly(mask, polys, counts, 1, cv::Scalar(255), cv::LINE_8, 0);
 }
 
-bool ROI_Polygon::isPointInside(const QPoint& p) const
+bool ROI_Polygon::isPointInside(const QPoint &p) const
 {
     return outline().containsPoint(p, Qt::WindingFill);
 }
@@ -267,7 +270,7 @@ bool ROI_Polygon::isPointInside(const QPoint& p) const
 RectExt ROI_Polygon::getRectExt() const
 {
     RectExt r = AbstractROI::getRectExt();
-    for (const QPointF& v : m_polygon)
+    for (const QPointF &v : m_polygon)
         r.points.append(QVariant(v));
     return r;
 }
@@ -281,29 +284,29 @@ void ROI_Polygon::setRectExt(QVariant rect)
     else if (rect.canConvert<RectExt>())
         r = rect.value<RectExt>();
     m_polygon.clear();
-    for (const QVariant& v : std::as_const(r.points))
+    for (const QVariant &v : std::as_const(r.points))
         m_polygon.append(v.toPointF());
     update();
 }
 
-bool ROI_Polygon::operator!=(const AbstractROI& other) const
+bool ROI_Polygon::operator!=(const AbstractROI &other) const
 {
     if (AbstractROI::operator!=(other))
         return true;
-    const auto* poly = qobject_cast<const ROI_Polygon*>(&other);
+    const auto *poly = qobject_cast<const ROI_Polygon *>(&other);
     if (!poly)
         return !m_polygon.isEmpty();
     return m_polygon != poly->m_polygon;
 }
 
-void ROI_Polygon::copyFrom(const AbstractROI* other)
+void ROI_Polygon::copyFrom(const AbstractROI *other)
 {
     AbstractROI::copyFrom(other);
-    if (const auto* poly = qobject_cast<const ROI_Polygon*>(other); poly && poly != this)
+    if (const auto *poly = qobject_cast<const ROI_Polygon *>(other); poly && poly != this)
         m_polygon = poly->m_polygon;
 }
 
-void ROI_Polygon::paint(QPainter* painter)
+void ROI_Polygon::paint(QPainter *painter)
 {
     if (!isVisible())
         return;
@@ -335,8 +338,8 @@ void ROI_Polygon::paint(QPainter* painter)
         } else {
             std::vector<QPointF> in(static_cast<size_t>(n)), out(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
-                GeometryUtils::computeCPs(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n], in[size_t(i)],
-                                          out[size_t(i)], 0.4);
+                GeometryUtils::computeCPs(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n], in[size_t(i)], out[size_t(i)],
+                                          0.4);
             for (int i = 1; i < n; ++i)
                 path.cubicTo(out[size_t(i - 1)], in[size_t(i)], pts[i]);
             if (m_closed)

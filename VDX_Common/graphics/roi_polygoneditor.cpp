@@ -7,13 +7,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-Roi_PolygonEditor::Roi_PolygonEditor(QQuickItem* parent) : QQuickPaintedItem(parent)
+Roi_PolygonEditor::Roi_PolygonEditor(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
 }
 
-Roi_PolygonEditor::~Roi_PolygonEditor() { qDebug() << "Roi_PolygonEditor destructor was called"; }
+Roi_PolygonEditor::~Roi_PolygonEditor()
+{
+    qDebug() << "Roi_PolygonEditor destructor was called";
+}
 
 void Roi_PolygonEditor::updateVisualization()
 {
@@ -29,7 +32,7 @@ void Roi_PolygonEditor::_exitEditing()
     deleteLater();
 }
 
-void Roi_PolygonEditor::hoverMoveEvent(QHoverEvent* e)
+void Roi_PolygonEditor::hoverMoveEvent(QHoverEvent *e)
 {
     if (!m_target)
         return;
@@ -39,8 +42,8 @@ void Roi_PolygonEditor::hoverMoveEvent(QHoverEvent* e)
     if (m_action == ADD_POINT) {
         QPointF closest;
         int index = -1;
-        const float r = GeometryUtils::getClosestPoint(QVector2D(p), m_target->useSpline(), m_target->closed(),
-                                                       outline, closest, index);
+        const float r = GeometryUtils::getClosestPoint(QVector2D(p), m_target->useSpline(), m_target->closed(), outline,
+                                                       closest, index);
         if (r >= 0) {
             m_candidateIndex = index;
             if (closest != m_candidatePoint) {
@@ -76,7 +79,7 @@ void Roi_PolygonEditor::hoverMoveEvent(QHoverEvent* e)
     }
 }
 
-void Roi_PolygonEditor::mousePressEvent(QMouseEvent* e)
+void Roi_PolygonEditor::mousePressEvent(QMouseEvent *e)
 {
     if (!m_target)
         return;
@@ -104,23 +107,26 @@ void Roi_PolygonEditor::mousePressEvent(QMouseEvent* e)
     _exitEditing();
 }
 
-void Roi_PolygonEditor::mouseReleaseEvent(QMouseEvent*) { m_candidateIndex = -1; }
+void Roi_PolygonEditor::mouseReleaseEvent(QMouseEvent *)
+{
+    m_candidateIndex = -1;
+}
 
-void Roi_PolygonEditor::keyPressEvent(QKeyEvent* e)
+void Roi_PolygonEditor::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape)
         _exitEditing();
     e->accept();
 }
 
-void Roi_PolygonEditor::paint(QPainter* painter)
+void Roi_PolygonEditor::paint(QPainter *painter)
 {
     if (!m_target)
         return;
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_candidateIndex >= 0) {
         const QColor c = m_action == ADD_POINT || !m_removalAllowed ? QColor(QStringLiteral("#ff0000"))
-                                                                     : QColor(QStringLiteral("#00ffff"));
+                                                                    : QColor(QStringLiteral("#00ffff"));
         painter->setPen(QPen(c, 2));
         painter->drawEllipse(m_candidatePoint, 8, 8);
     }

@@ -8,17 +8,16 @@
 
 #include <cmath>
 
-ROI_Rectangle::ROI_Rectangle(QQuickItem* parent) : AbstractROI(RectangleROI, parent) {}
+ROI_Rectangle::ROI_Rectangle(QQuickItem *parent) : AbstractROI(RectangleROI, parent) {}
 
 ROI_Rectangle::~ROI_Rectangle() = default;
 
-void ROI_Rectangle::paint(QPainter* painter)
+void ROI_Rectangle::paint(QPainter *painter)
 {
     AbstractROI::paint(painter);
     const QBrush kept = painter->brush();
     painter->setBrush(QBrush(m_currentColor, Qt::SolidPattern));
-    painter->setPen(QPen(QBrush(m_currentColor), 2.5 * m_scaleFactor, Qt::SolidLine, Qt::SquareCap,
-                         Qt::BevelJoin));
+    painter->setPen(QPen(QBrush(m_currentColor), 2.5 * m_scaleFactor, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setRenderHint(QPainter::Antialiasing);
     QPolygonF outline(getRoiRect());
     if (outline.size() == 4)
@@ -27,11 +26,14 @@ void ROI_Rectangle::paint(QPainter* painter)
     painter->setBrush(kept);
 }
 
-ROI_Ellipse::ROI_Ellipse(QQuickItem* parent) : AbstractROI(EllipseROI, parent) {}
+ROI_Ellipse::ROI_Ellipse(QQuickItem *parent) : AbstractROI(EllipseROI, parent) {}
 
 ROI_Ellipse::~ROI_Ellipse() = default;
 
-double ROI_Ellipse::computeArea() { return M_PI * (m_width / 2) * (m_height / 2); }
+double ROI_Ellipse::computeArea()
+{
+    return M_PI * (m_width / 2) * (m_height / 2);
+}
 
 double ROI_Ellipse::computePerimeter()
 {
@@ -42,15 +44,15 @@ double ROI_Ellipse::computePerimeter()
     return M_PI * (a + b) * (1 + 3 * q / (10 + std::sqrt(4 - 3 * q)));
 }
 
-bool ROI_Ellipse::isPointInside(const QPoint& p) const
+bool ROI_Ellipse::isPointInside(const QPoint &p) const
 {
-    const QRegion region(QRect(int(m_pos.x() - m_width / 2), int(m_pos.y() - m_height / 2),
-                               int(m_width), int(m_height)),
-                         QRegion::Ellipse);
+    const QRegion region(
+        QRect(int(m_pos.x() - m_width / 2), int(m_pos.y() - m_height / 2), int(m_width), int(m_height)),
+        QRegion::Ellipse);
     return getCurrentTransform().map(region).contains(p);
 }
 
-QRectF ROI_Ellipse::getXformedBB(const QPointF& pos, double w, double h, double rot) const
+QRectF ROI_Ellipse::getXformedBB(const QPointF &pos, double w, double h, double rot) const
 {
     // The exact box of the rotated ellipse, in floating point and independent
     // of the present size: a box scaled up from the present outline carries its
@@ -66,7 +68,7 @@ QRectF ROI_Ellipse::getXformedBB(const QPointF& pos, double w, double h, double 
     return QRectF(pos.x() - halfW, pos.y() - halfH, 2 * halfW, 2 * halfH);
 }
 
-void ROI_Ellipse::fillMask(cv::Mat& mask, int offsetX, int offsetY, float scaleX, float scaleY)
+void ROI_Ellipse::fillMask(cv::Mat &mask, int offsetX, int offsetY, float scaleX, float scaleY)
 {
     if (mask.empty())
         return;
@@ -75,7 +77,7 @@ void ROI_Ellipse::fillMask(cv::Mat& mask, int offsetX, int offsetY, float scaleX
     cv::ellipse(mask, centre, axes, m_rotation, 0, 360, cv::Scalar(255), -1, cv::LINE_8, 0);
 }
 
-void ROI_Ellipse::paint(QPainter* painter)
+void ROI_Ellipse::paint(QPainter *painter)
 {
     AbstractROI::paint(painter);
     const QBrush kept = painter->brush();

@@ -12,7 +12,7 @@
 
 namespace vdx::roi {
 
-MaskMapping maskMapping(const QSize& size, const QRect& rect)
+MaskMapping maskMapping(const QSize &size, const QRect &rect)
 {
     MaskMapping m;
     m.offsetX = rect.x();
@@ -24,33 +24,32 @@ MaskMapping maskMapping(const QSize& size, const QRect& rect)
     return m;
 }
 
-cv::Mat emptyMask(const QSize& size)
+cv::Mat emptyMask(const QSize &size)
 {
     return cv::Mat::zeros(qMax(0, size.height()), qMax(0, size.width()), CV_8UC1);
 }
 
-void fillOutline(cv::Mat& mask, const QPolygonF& outline, const MaskMapping& m)
+void fillOutline(cv::Mat &mask, const QPolygonF &outline, const MaskMapping &m)
 {
     if (outline.isEmpty() || mask.empty())
         return;
     std::vector<cv::Point> pts;
     pts.reserve(size_t(outline.size()));
-    for (const QPointF& p : outline)
+    for (const QPointF &p : outline)
         pts.emplace_back(int((p.x() - m.offsetX) * m.scaleX), int((p.y() - m.offsetY) * m.scaleY));
-    const cv::Point* polys[] = {pts.data()};
+    const cv::Point *polys[] = {pts.data()};
     const int counts[] = {int(pts.size())};
     cv::fillPoly(mask, polys, counts, 1, cv::Scalar(255), cv::LINE_8, 0);
 }
 
 namespace {
-bool usable(const cv::Mat& img, const cv::Mat& mask)
+bool usable(const cv::Mat &img, const cv::Mat &mask)
 {
-    return !img.empty() && mask.size() == img.size() && mask.type() == CV_8UC1
-        && cv::countNonZero(mask) > 0;
+    return !img.empty() && mask.size() == img.size() && mask.type() == CV_8UC1 && cv::countNonZero(mask) > 0;
 }
 } // namespace
 
-double meanValue(const QImage& image, const cv::Mat& mask)
+double meanValue(const QImage &image, const cv::Mat &mask)
 {
     const cv::Mat img = GeometryUtils::fromQImage2CvMat(image);
     if (!usable(img, mask))
@@ -58,7 +57,7 @@ double meanValue(const QImage& image, const cv::Mat& mask)
     return cv::mean(img, mask)[0];
 }
 
-double medianValue(const QImage& image, const cv::Mat& mask)
+double medianValue(const QImage &image, const cv::Mat &mask)
 {
     qDebug() << "AbstractROI::computeMedianValue";
     const cv::Mat img = GeometryUtils::fromQImage2CvMat(image);
@@ -70,7 +69,7 @@ double medianValue(const QImage& image, const cv::Mat& mask)
     return median;
 }
 
-double stdDeviation(const QImage& image, const cv::Mat& mask)
+double stdDeviation(const QImage &image, const cv::Mat &mask)
 {
     qDebug() << "AbstractROI::computeStdDeviation";
     const cv::Mat img = GeometryUtils::fromQImage2CvMat(image);
@@ -81,7 +80,7 @@ double stdDeviation(const QImage& image, const cv::Mat& mask)
     return stddev[0];
 }
 
-void normalisedRadialLengths(const cv::Mat& mask, std::vector<float>& out)
+void normalisedRadialLengths(const cv::Mat &mask, std::vector<float> &out)
 {
     out.clear();
     if (mask.empty())
@@ -94,25 +93,25 @@ void normalisedRadialLengths(const cv::Mat& mask, std::vector<float>& out)
     cv::findNonZero(edges, pts);
     const int n = int(pts.size());
     long long sx = 0, sy = 0;
-    for (const cv::Point& p : pts) {
+    for (const cv::Point &p : pts) {
         sx += p.x;
         sy += p.y;
     }
     const int cx = int(sx / n), cy = int(sy / n);
     float largest = 0.0f;
     out.reserve(pts.size());
-    for (const cv::Point& p : pts) {
+    for (const cv::Point &p : pts) {
         const float dx = float(p.x - cx), dy = float(p.y - cy);
         const float d = float(std::sqrt(double(dx) * dx + double(dy) * dy));
         out.push_back(d);
         largest = std::max(largest, d);
     }
     if (largest > 0.0f)
-        for (float& d : out)
+        for (float &d : out)
             d /= largest;
 }
 
-double radialFigure(const std::vector<float>& lengths)
+double radialFigure(const std::vector<float> &lengths)
 {
     if (lengths.empty())
         return 0.0;

@@ -10,23 +10,23 @@ namespace vdx {
 
 namespace detail {
 
-inline quint64 streamedItemBytes(const QDataStream& in, const double*)
+inline quint64 streamedItemBytes(const QDataStream &in, const double *)
 {
     return quint64(streamedRealSize(in));
 }
 
 // Type id and null flag at least.
-inline quint64 streamedItemBytes(const QDataStream&, const QVariant*)
+inline quint64 streamedItemBytes(const QDataStream &, const QVariant *)
 {
     return 5;
 }
 
-inline void readItem(QDataStream& in, double& value)
+inline void readItem(QDataStream &in, double &value)
 {
     in >> value;
 }
 
-inline void readItem(QDataStream& in, QVariant& value)
+inline void readItem(QDataStream &in, QVariant &value)
 {
     readStoredValue(in, QMetaType::fromType<QVariant>(), value);
 }
@@ -39,8 +39,8 @@ inline void readItem(QDataStream& in, QVariant& value)
 // Unlike the toolkit's reader it refuses a count the bytes left cannot hold
 // (before allocating anything) and reads variants through the bounded reader.
 // A status already set before the list survives.
-template <typename T>
-void readList(QDataStream& in, QList<T>& list)
+template<typename T>
+void readList(QDataStream &in, QList<T> &list)
 {
     const QDataStream::Status before = in.status();
     if (!in.device() || !in.device()->isTransactionStarted())
@@ -49,7 +49,7 @@ void readList(QDataStream& in, QList<T>& list)
     quint32 count = 0;
     in >> count;
     if (in.status() == QDataStream::Ok) {
-        if (!countFits(in, count, detail::streamedItemBytes(in, static_cast<const T*>(nullptr)))) {
+        if (!countFits(in, count, detail::streamedItemBytes(in, static_cast<const T *>(nullptr)))) {
             in.setStatus(QDataStream::ReadCorruptData);
         } else {
             for (quint32 i = 0; i < count; ++i) {

@@ -10,8 +10,14 @@ inline int frameFromTime(double secs, double fps)
 {
     return int(lroundf(float(secs * fps)));
 }
-inline double timeFromFrame(int frame, double fps) { return frame / fps; }
-inline double length(long long count, double fps) { return double(count) / fps; }
+inline double timeFromFrame(int frame, double fps)
+{
+    return frame / fps;
+}
+inline double length(long long count, double fps)
+{
+    return double(count) / fps;
+}
 inline double actualLength(long long count, double fps)
 {
     return count >= 2 ? double(count - 1) / fps : 0.0;

@@ -12,14 +12,11 @@ namespace {
 [[maybe_unused]] const bool kAccepted = (vdx::acceptStoredType(QMetaType::fromType<TimedList>()), true);
 } // namespace
 
-TimedList::TimedList(QObject* parent) : QObject(parent) {}
+TimedList::TimedList(QObject *parent) : QObject(parent) {}
 
-TimedList::TimedList(const TimedList& other)
-    : QObject(other.parent()), m_fps(other.m_fps), m_values(other.m_values)
-{
-}
+TimedList::TimedList(const TimedList &other) : QObject(other.parent()), m_fps(other.m_fps), m_values(other.m_values) {}
 
-TimedList& TimedList::operator=(TimedList& other)
+TimedList &TimedList::operator=(TimedList &other)
 {
     copyFrom(&other);
     return *this;
@@ -27,7 +24,7 @@ TimedList& TimedList::operator=(TimedList& other)
 
 TimedList::~TimedList() = default;
 
-bool TimedList::operator!=(const TimedList& other) const
+bool TimedList::operator!=(const TimedList &other) const
 {
     if (!(m_fps == other.m_fps) || m_values.size() != other.m_values.size())
         return true;
@@ -45,7 +42,10 @@ void TimedList::setFps(double fps)
     emit fpsChanged();
 }
 
-double TimedList::length() const { return vdx::timebase::length(m_values.size(), m_fps); }
+double TimedList::length() const
+{
+    return vdx::timebase::length(m_values.size(), m_fps);
+}
 double TimedList::actual_length() const
 {
     return vdx::timebase::actualLength(m_values.size(), m_fps);
@@ -68,7 +68,10 @@ QVariant TimedList::at(int i) const
     return m_values[i];
 }
 
-void TimedList::append(QVariant val) { m_values.append(val); }
+void TimedList::append(QVariant val)
+{
+    m_values.append(val);
+}
 
 void TimedList::insert(QVariant val, double secs)
 {
@@ -111,7 +114,10 @@ void TimedList::resize(int n)
     m_values.resize(n);
 }
 
-void TimedList::resizeWithDuration(double length) { resize(frameFromTime(length) + 1); }
+void TimedList::resizeWithDuration(double length)
+{
+    resize(frameFromTime(length) + 1);
+}
 
 void TimedList::removeAt(uint i)
 {
@@ -119,9 +125,12 @@ void TimedList::removeAt(uint i)
         m_values.removeAt(i);
 }
 
-void TimedList::clear() { m_values.clear(); }
+void TimedList::clear()
+{
+    m_values.clear();
+}
 
-void TimedList::copyFrom(TimedList* other)
+void TimedList::copyFrom(TimedList *other)
 {
     if (!other || other == this)
         return;
@@ -129,7 +138,7 @@ void TimedList::copyFrom(TimedList* other)
     m_values = other->m_values;
 }
 
-void TimedList::copyFromInterval(TimedList* other, double toSecs, double durationSecs)
+void TimedList::copyFromInterval(TimedList *other, double toSecs, double durationSecs)
 {
     if (!other || other == this)
         return;
@@ -157,16 +166,22 @@ void TimedList::removeInvalidValuesFromTheEnd()
         m_values.removeLast();
 }
 
-QVariant TimedList::nullValue() { return QVariant(); }
-bool TimedList::isValid(QVariant value) { return !value.isNull(); }
+QVariant TimedList::nullValue()
+{
+    return QVariant();
+}
+bool TimedList::isValid(QVariant value)
+{
+    return !value.isNull();
+}
 
-QDataStream& operator<<(QDataStream& out, const TimedList& l)
+QDataStream &operator<<(QDataStream &out, const TimedList &l)
 {
     out << TimedList::kMagic << TimedList::kVersion << l.m_fps << l.m_values;
     return out;
 }
 
-QDataStream& operator>>(QDataStream& in, TimedList& l)
+QDataStream &operator>>(QDataStream &in, TimedList &l)
 {
     qint32 magic = 0, version = 0;
     in >> magic >> version;

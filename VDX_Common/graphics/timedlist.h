@@ -20,16 +20,16 @@ public:
     static constexpr qint32 kMagic = 0x43BFE8FC;
     static constexpr qint32 kVersion = 1;
 
-    explicit TimedList(QObject* parent = nullptr);
-    TimedList(const TimedList& other);
-    TimedList& operator=(TimedList& other);
+    explicit TimedList(QObject *parent = nullptr);
+    TimedList(const TimedList &other);
+    TimedList &operator=(TimedList &other);
     ~TimedList() override;
 
-    bool operator!=(const TimedList& other) const;
+    bool operator!=(const TimedList &other) const;
 
     double fps() const { return m_fps; }
     void setFps(double fps);
-    const QList<QVariant>& values() const { return m_values; }
+    const QList<QVariant> &values() const { return m_values; }
 
     Q_INVOKABLE double length() const;
     Q_INVOKABLE double actual_length() const;
@@ -45,8 +45,8 @@ public:
     Q_INVOKABLE void resizeWithDuration(double length);
     Q_INVOKABLE void removeAt(uint i);
     Q_INVOKABLE void clear();
-    Q_INVOKABLE void copyFrom(TimedList* other);
-    Q_INVOKABLE void copyFromInterval(TimedList* other, double toSecs, double durationSecs);
+    Q_INVOKABLE void copyFrom(TimedList *other);
+    Q_INVOKABLE void copyFromInterval(TimedList *other, double toSecs, double durationSecs);
     Q_INVOKABLE void removeInvalidValuesFromTheBeggining();
     Q_INVOKABLE void removeInvalidValuesFromTheEnd();
     Q_INVOKABLE static QVariant nullValue();
@@ -56,12 +56,12 @@ signals:
     void fpsChanged();
 
 private:
-    friend VDX_COMMON_EXPORT QDataStream& operator<<(QDataStream&, const TimedList&);
-    friend VDX_COMMON_EXPORT QDataStream& operator>>(QDataStream&, TimedList&);
+    friend VDX_COMMON_EXPORT QDataStream &operator<<(QDataStream &, const TimedList &);
+    friend VDX_COMMON_EXPORT QDataStream &operator>>(QDataStream &, TimedList &);
 
     double m_fps = 25.0;
     QList<QVariant> m_values;
 };
 
-VDX_COMMON_EXPORT QDataStream& operator<<(QDataStream& out, const TimedList& l);
-VDX_COMMON_EXPORT QDataStream& operator>>(QDataStream& in, TimedList& l);
+VDX_COMMON_EXPORT QDataStream &operator<<(QDataStream &out, const TimedList &l);
+VDX_COMMON_EXPORT QDataStream &operator>>(QDataStream &in, TimedList &l);

@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
-VDXGraphArea::VDXGraphArea(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+VDXGraphArea::VDXGraphArea(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
     connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
 }
 
-void VDXGraphArea::setGraph(VDXGraphItem* graph)
+void VDXGraphArea::setGraph(VDXGraphItem *graph)
 {
     if (graph == m_graph)
         return;
@@ -36,7 +35,7 @@ void VDXGraphArea::setGraph(VDXGraphItem* graph)
     update();
 }
 
-void VDXGraphArea::setPair(double (&member)[2], const QVariantList& interval)
+void VDXGraphArea::setPair(double (&member)[2], const QVariantList &interval)
 {
     const double from = interval.size() > 0 ? interval[0].toDouble() : 0.0;
     const double to = interval.size() > 1 ? interval[1].toDouble() : 0.0;
@@ -51,7 +50,7 @@ void VDXGraphArea::setPair(double (&member)[2], const QVariantList& interval)
 VDXGraphArea::Column VDXGraphArea::columnAt(double x) const
 {
     Column c;
-    VDXGraphValues* series = m_graph ? m_graph->values() : nullptr;
+    VDXGraphValues *series = m_graph ? m_graph->values() : nullptr;
     const double v = series ? series->valueAt(m_graph->pxToTime(x)) : VDXGraphValues::nullValue();
     const bool present = VDXGraphValues::isValid(v);
     c.y1 = present ? m_graph->valueToPx(v) - 0.5 : m_baseline - 50.0;
@@ -78,7 +77,7 @@ void VDXGraphArea::fillColumn(int x, double top, double bottom, QRgb colour)
         m_pixels[std::size_t(row) * m_stride + x] = colour;
 }
 
-void VDXGraphArea::paint(QPainter* painter)
+void VDXGraphArea::paint(QPainter *painter)
 {
     // The columns are written into pixels of their own, handed to the
     // painter in one draw: the raster engine gives every fill to its worker
@@ -109,8 +108,8 @@ void VDXGraphArea::paint(QPainter* painter)
                 fillColumn(x, y2, y2 + 1.0, point);
             }
         }
-        const QImage image(reinterpret_cast<const uchar*>(m_pixels.data()), m_stride, m_rows,
-                           qsizetype(m_stride) * 4, QImage::Format_ARGB32_Premultiplied);
+        const QImage image(reinterpret_cast<const uchar *>(m_pixels.data()), m_stride, m_rows, qsizetype(m_stride) * 4,
+                           QImage::Format_ARGB32_Premultiplied);
         painter->drawImage(QPointF(0, 0), image);
     }
     // paint() may run on the render thread: the signal reaches QML queued.

@@ -22,7 +22,7 @@ class VDX_COMMON_EXPORT VDXGraphArea : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(GraphAreaPainter)
-    Q_PROPERTY(VDXGraphItem* graph READ graph WRITE setGraph NOTIFY graphChanged)
+    Q_PROPERTY(VDXGraphItem *graph READ graph WRITE setGraph NOTIFY graphChanged)
     Q_PROPERTY(QVariantList areaInterval READ areaInterval WRITE setAreaInterval NOTIFY settingsChanged)
     Q_PROPERTY(QVariantList highlightInterval READ highlightInterval WRITE setHighlightInterval NOTIFY settingsChanged)
     Q_PROPERTY(double graphBaseline READ graphBaseline WRITE setGraphBaseline NOTIFY settingsChanged)
@@ -33,11 +33,11 @@ class VDX_COMMON_EXPORT VDXGraphArea : public QQuickPaintedItem
     Q_PROPERTY(bool showPoints READ showPoints WRITE setShowPoints NOTIFY settingsChanged)
     Q_PROPERTY(QColor pointColor READ pointColor WRITE setPointColor NOTIFY settingsChanged)
 public:
-    explicit VDXGraphArea(QQuickItem* parent = nullptr);
+    explicit VDXGraphArea(QQuickItem *parent = nullptr);
 
     struct Column
     {
-        double y1 = 0.0;  // the curve's row, or baseline - 50 for a missing sample
+        double y1 = 0.0; // the curve's row, or baseline - 50 for a missing sample
         bool shaded = false;
         bool highlighted = false;
     };
@@ -45,14 +45,14 @@ public:
     // The column at pixel x as { y1, shaded, highlighted }.
     Q_INVOKABLE QVariantMap column(double x) const;
 
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
 
-    VDXGraphItem* graph() const { return m_graph; }
-    void setGraph(VDXGraphItem* graph);
+    VDXGraphItem *graph() const { return m_graph; }
+    void setGraph(VDXGraphItem *graph);
     QVariantList areaInterval() const { return {m_area[0], m_area[1]}; }
-    void setAreaInterval(const QVariantList& interval) { setPair(m_area, interval); }
+    void setAreaInterval(const QVariantList &interval) { setPair(m_area, interval); }
     QVariantList highlightInterval() const { return {m_highlight[0], m_highlight[1]}; }
-    void setHighlightInterval(const QVariantList& interval) { setPair(m_highlight, interval); }
+    void setHighlightInterval(const QVariantList &interval) { setPair(m_highlight, interval); }
     double graphBaseline() const { return m_baseline; }
     void setGraphBaseline(double y) { setSetting(m_baseline, y); }
     int lineSpace() const { return m_lineSpace; }
@@ -60,13 +60,13 @@ public:
     bool showHighlight() const { return m_showHighlight; }
     void setShowHighlight(bool on) { setSetting(m_showHighlight, on); }
     QColor posColor() const { return m_posColor; }
-    void setPosColor(const QColor& c) { setSetting(m_posColor, c); }
+    void setPosColor(const QColor &c) { setSetting(m_posColor, c); }
     QColor hiColor() const { return m_hiColor; }
-    void setHiColor(const QColor& c) { setSetting(m_hiColor, c); }
+    void setHiColor(const QColor &c) { setSetting(m_hiColor, c); }
     bool showPoints() const { return m_showPoints; }
     void setShowPoints(bool on) { setSetting(m_showPoints, on); }
     QColor pointColor() const { return m_pointColor; }
-    void setPointColor(const QColor& c) { setSetting(m_pointColor, c); }
+    void setPointColor(const QColor &c) { setSetting(m_pointColor, c); }
 
 signals:
     void graphChanged();
@@ -75,8 +75,8 @@ signals:
     void painted();
 
 private:
-    template <typename T>
-    void setSetting(T& member, const T& value)
+    template<typename T>
+    void setSetting(T &member, const T &value)
     {
         if (member == value)
             return;
@@ -84,7 +84,7 @@ private:
         emit settingsChanged();
         update();
     }
-    void setPair(double (&member)[2], const QVariantList& interval);
+    void setPair(double (&member)[2], const QVariantList &interval);
     void fillColumn(int x, double top, double bottom, QRgb colour);
 
     QPointer<VDXGraphItem> m_graph;

@@ -13,20 +13,23 @@
 namespace {
 constexpr double kDblMax = std::numeric_limits<double>::max();
 
-bool knownVisualize(int v) { return v >= VDXGraphItem::FixedVisualize && v <= VDXGraphItem::ScrollingVisualize; }
+bool knownVisualize(int v)
+{
+    return v >= VDXGraphItem::FixedVisualize && v <= VDXGraphItem::ScrollingVisualize;
+}
 
 // A timed interval is a [start, end] pair of numbers in seconds.
-bool timedPair(const QVariant& entry, double& start, double& end)
+bool timedPair(const QVariant &entry, double &start, double &end)
 {
     if (!entry.isValid() || entry.isNull())
         return false;
     const QVariantList pair = entry.toList();
     if (pair.size() != 2)
         return false;
-    for (const QVariant& v : pair) {
+    for (const QVariant &v : pair) {
         const int id = v.metaType().id();
-        if (id != QMetaType::Int && id != QMetaType::Double && id != QMetaType::LongLong
-            && id != QMetaType::UInt && id != QMetaType::ULongLong)
+        if (id != QMetaType::Int && id != QMetaType::Double && id != QMetaType::LongLong && id != QMetaType::UInt
+            && id != QMetaType::ULongLong)
             return false;
     }
     start = pair[0].toDouble();
@@ -35,11 +38,11 @@ bool timedPair(const QVariant& entry, double& start, double& end)
 }
 } // namespace
 
-VDXGraphItem::VDXGraphItem(QQuickItem* parent) : QQuickPaintedItem(parent)
+VDXGraphItem::VDXGraphItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setRenderTarget(QQuickPaintedItem::FramebufferObject);
     setAntialiasing(true);
-    auto* series = new VDXGraphValues(this);
+    auto *series = new VDXGraphValues(this);
     m_values = series;
     connect(series, &VDXGraphValues::updated, this, [this] { update(); });
     connect(series, &VDXGraphValues::updated, this, &VDXGraphItem::valuesChanged);
@@ -47,12 +50,12 @@ VDXGraphItem::VDXGraphItem(QQuickItem* parent) : QQuickPaintedItem(parent)
 
 VDXGraphItem::~VDXGraphItem() = default;
 
-void VDXGraphItem::setValues(VDXGraphValues* series)
+void VDXGraphItem::setValues(VDXGraphValues *series)
 {
     // Setting the series already shown keeps it: disposing of it would leave
     // the item holding a deleted object.
     if (series != m_values) {
-        if (VDXGraphValues* old = m_values) {
+        if (VDXGraphValues *old = m_values) {
             disconnect(old, nullptr, this, nullptr);
             if (old->parent() == this) {
                 old->setParent(nullptr);
@@ -69,7 +72,10 @@ void VDXGraphItem::setValues(VDXGraphValues* series)
     emit valuesChanged();
 }
 
-double VDXGraphItem::fps() const { return m_values ? m_values->fps() : -1.0; }
+double VDXGraphItem::fps() const
+{
+    return m_values ? m_values->fps() : -1.0;
+}
 
 void VDXGraphItem::setValueLabelsSize(int px)
 {
@@ -77,7 +83,7 @@ void VDXGraphItem::setValueLabelsSize(int px)
         m_valueFont.setPixelSize(px);
     update();
 }
-void VDXGraphItem::setValueLabelsFont(const QString& family)
+void VDXGraphItem::setValueLabelsFont(const QString &family)
 {
     m_valueFont.setFamily(family);
     update();
@@ -88,7 +94,7 @@ void VDXGraphItem::setTimeLabelsSize(int px)
         m_timeFont.setPixelSize(px);
     update();
 }
-void VDXGraphItem::setTimeLabelsFont(const QString& family)
+void VDXGraphItem::setTimeLabelsFont(const QString &family)
 {
     m_timeFont.setFamily(family);
     update();
@@ -133,7 +139,7 @@ double VDXGraphItem::getCurrentInterval() const
     return std::max(len, 1.0 / 30.0);
 }
 
-void VDXGraphItem::computeVisibleFrames(int& first, int& last) const
+void VDXGraphItem::computeVisibleFrames(int &first, int &last) const
 {
     first = last = 0;
     if (!m_values)
@@ -156,7 +162,7 @@ void VDXGraphItem::computeVisibleFrames(int& first, int& last) const
     }
 }
 
-void VDXGraphItem::computeScaling(double& lo, double& hi, int first, int last) const
+void VDXGraphItem::computeScaling(double &lo, double &hi, int first, int last) const
 {
     lo = kDblMax;
     hi = -kDblMax;
@@ -169,7 +175,7 @@ void VDXGraphItem::computeScaling(double& lo, double& hi, int first, int last) c
             hi = m_values->max();
         }
     } else if (m_values && m_values->data()->size() > 1 && first < last) {
-        const QList<double>& d = *m_values->data();
+        const QList<double> &d = *m_values->data();
         for (int i = std::max(first, 0); i <= last && i < d.size(); ++i)
             if (VDXGraphValues::isValid(d[i])) {
                 lo = std::min(lo, d[i]);
@@ -183,7 +189,7 @@ void VDXGraphItem::computeScaling(double& lo, double& hi, int first, int last) c
     }
 }
 
-void VDXGraphItem::currentScaling(double& lo, double& hi) const
+void VDXGraphItem::currentScaling(double &lo, double &hi) const
 {
     int first = 0, last = 0;
     computeVisibleFrames(first, last);
@@ -195,13 +201,10 @@ double VDXGraphItem::timeToPx(double seconds, double w) const
     const double I = getCurrentInterval();
     const double t = m_direction == InvertedDirection ? I - seconds : seconds;
     switch (m_visualize) {
-    case FixedVisualize:
-        return t / I * w;
+    case FixedVisualize: return t / I * w;
     case WrappedVisualize:
-    case WrappedClearVisualize:
-        return std::fmod(t / I * w, w);
-    case ScrollingVisualize:
-        return (1.0 - ((m_values ? m_values->actual_length() : 0.0) - t) / I) * w;
+    case WrappedClearVisualize: return std::fmod(t / I * w, w);
+    case ScrollingVisualize: return (1.0 - ((m_values ? m_values->actual_length() : 0.0) - t) / I) * w;
     }
     return -1.0;
 }
@@ -212,8 +215,7 @@ double VDXGraphItem::pxToTime(double x, double w) const
     const double L = m_values ? m_values->actual_length() : 0.0;
     const double xx = m_direction == InvertedDirection ? width() - x : x;
     switch (m_visualize) {
-    case FixedVisualize:
-        return xx / w * I;
+    case FixedVisualize: return xx / w * I;
     case WrappedVisualize:
     case WrappedClearVisualize: {
         const double f = xx / w;
@@ -248,17 +250,17 @@ double VDXGraphItem::pxToValue(double y, double h) const
     return (1.0 - a) * hi + a * lo;
 }
 
-void VDXGraphItem::drawLabel(QPainter* text, double x0, double x1, const QString& label) const
+void VDXGraphItem::drawLabel(QPainter *text, double x0, double x1, const QString &label) const
 {
     const QFontMetrics fm(m_timeFont);
     if (x1 - x0 >= fm.horizontalAdvance(label) + 10)
         text->drawText(QRectF(x0, 0, x1 - x0, height()), Qt::AlignHCenter | Qt::AlignBottom, label);
 }
 
-void VDXGraphItem::paintIntervals(QPainter* painter, QPainter* text) const
+void VDXGraphItem::paintIntervals(QPainter *painter, QPainter *text) const
 {
     const double W = width();
-    auto rectOf = [&](double t, double d, double& x0, double& x1) {
+    auto rectOf = [&](double t, double d, double &x0, double &x1) {
         const double a = timeToPx(t), b = timeToPx(t + d);
         x0 = std::max(std::min(a, b), 0.0);
         x1 = std::min(std::max(a, b), W);
@@ -304,7 +306,7 @@ void VDXGraphItem::paintIntervals(QPainter* painter, QPainter* text) const
     }
 }
 
-void VDXGraphItem::paintTimedIntervals(QPainter* painter, QPainter* text) const
+void VDXGraphItem::paintTimedIntervals(QPainter *painter, QPainter *text) const
 {
     const double W = width();
     for (int i = 0; i < m_timedIntervals.size(); ++i) {
@@ -326,7 +328,7 @@ void VDXGraphItem::paintTimedIntervals(QPainter* painter, QPainter* text) const
     if (m_intervalsLabels) {
         text->setPen(QPen(m_timeLabelsColor, 1));
         text->setFont(m_timeFont);
-        for (const QVariant& entry : m_timedIntervals) {
+        for (const QVariant &entry : m_timedIntervals) {
             double s, e;
             if (!timedPair(entry, s, e))
                 continue;
@@ -340,7 +342,7 @@ void VDXGraphItem::paintTimedIntervals(QPainter* painter, QPainter* text) const
     }
     if (m_drawIntervalsBoundaries) {
         painter->setPen(QPen(m_intervalBoundaryColor, 1));
-        for (const QVariant& entry : m_timedIntervals) {
+        for (const QVariant &entry : m_timedIntervals) {
             double s, e;
             if (!timedPair(entry, s, e))
                 continue;
@@ -351,20 +353,17 @@ void VDXGraphItem::paintTimedIntervals(QPainter* painter, QPainter* text) const
     }
 }
 
-void VDXGraphItem::paintCurve(QPainter* painter, int first, int last, double lo, double hi) const
+void VDXGraphItem::paintCurve(QPainter *painter, int first, int last, double lo, double hi) const
 {
-    const QList<double>& d = *m_values->data();
+    const QList<double> &d = *m_values->data();
     const double W = width(), Hh = height();
     const double n = getCurrentInterval() * m_values->fps();
     const double sweep = last / n;
     auto xfOf = [&](int i) -> double {
         switch (m_visualize) {
-        case FixedVisualize:
-            return (i - first) / n;
-        case ScrollingVisualize:
-            return 1.0 - (last - i) / n;
-        default:
-            return sweep - (std::ceil(sweep) - 1.0) - (last - i) / n;
+        case FixedVisualize: return (i - first) / n;
+        case ScrollingVisualize: return 1.0 - (last - i) / n;
+        default: return sweep - (std::ceil(sweep) - 1.0) - (last - i) / n;
         }
     };
     QPainterPath path;
@@ -412,12 +411,11 @@ void VDXGraphItem::paintCurve(QPainter* painter, int first, int last, double lo,
     painter->drawPath(path);
 }
 
-void VDXGraphItem::paint(QPainter* painter)
+void VDXGraphItem::paint(QPainter *painter)
 {
     if (!m_values)
         return;
-    QImage layer(std::max(0, int(width())), std::max(0, int(height())),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage layer(std::max(0, int(width())), std::max(0, int(height())), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     QPainter text(&layer);
     int first = 0, last = 0;

@@ -19,7 +19,7 @@ class VDX_COMMON_EXPORT VDXGraphItem : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(GraphItem)
-    Q_PROPERTY(VDXGraphValues* values READ values WRITE setValues NOTIFY valuesChanged)
+    Q_PROPERTY(VDXGraphValues *values READ values WRITE setValues NOTIFY valuesChanged)
     Q_PROPERTY(double fps READ fps)
     Q_PROPERTY(QColor color READ color WRITE setColor)
     Q_PROPERTY(double thickness READ thickness WRITE setThickness)
@@ -59,26 +59,34 @@ public:
     // not undefined behaviour at every read.
     enum Direction : int { NormalDirection = 0, InvertedDirection = 1 };
     Q_ENUM(Direction)
-    enum Visualize : int { FixedVisualize = 0, WrappedVisualize = 1, WrappedClearVisualize = 2, ScrollingVisualize = 3 };
+    enum Visualize : int {
+        FixedVisualize = 0,
+        WrappedVisualize = 1,
+        WrappedClearVisualize = 2,
+        ScrollingVisualize = 3
+    };
     Q_ENUM(Visualize)
     enum Scaling : int { FixedScaling = 0, ComputedScaling = 1, ComputedOnVisibleScaling = 2 };
     Q_ENUM(Scaling)
 
-    explicit VDXGraphItem(QQuickItem* parent = nullptr);
+    explicit VDXGraphItem(QQuickItem *parent = nullptr);
     ~VDXGraphItem() override;
 
-    void paint(QPainter* painter) override;
+    void paint(QPainter *painter) override;
 
-    VDXGraphValues* values() const { return m_values; }
-    void setValues(VDXGraphValues* series);
+    VDXGraphValues *values() const { return m_values; }
+    void setValues(VDXGraphValues *series);
     virtual double fps() const;
 
-#define VDX_GRAPH_PROP(T, get, set, member)                                                        \
-    virtual T get() const { return member; }                                                       \
-    virtual void set(T v)                                                                          \
-    {                                                                                              \
-        member = v;                                                                                \
-        update();                                                                                  \
+#define VDX_GRAPH_PROP(T, get, set, member) \
+    virtual T get() const                   \
+    {                                       \
+        return member;                      \
+    }                                       \
+    virtual void set(T v)                   \
+    {                                       \
+        member = v;                         \
+        update();                           \
     }
     VDX_GRAPH_PROP(QColor, color, setColor, m_color)
     VDX_GRAPH_PROP(double, thickness, setThickness, m_thickness)
@@ -92,31 +100,61 @@ public:
     VDX_GRAPH_PROP(Visualize, visualize, setVisualize, m_visualize)
     VDX_GRAPH_PROP(Scaling, scaling, setScaling, m_scaling)
 #undef VDX_GRAPH_PROP
-    virtual int valueLabelsSize() const { return m_valueFont.pixelSize(); }
+    virtual int valueLabelsSize() const
+    {
+        return m_valueFont.pixelSize();
+    }
     virtual void setValueLabelsSize(int px);
-    virtual QString valueLabelsFont() const { return m_valueFont.family(); }
-    virtual void setValueLabelsFont(const QString& family);
-    virtual int timeLabelsSize() const { return m_timeFont.pixelSize(); }
+    virtual QString valueLabelsFont() const
+    {
+        return m_valueFont.family();
+    }
+    virtual void setValueLabelsFont(const QString &family);
+    virtual int timeLabelsSize() const
+    {
+        return m_timeFont.pixelSize();
+    }
     virtual void setTimeLabelsSize(int px);
-    virtual QString timeLabelsFont() const { return m_timeFont.family(); }
-    virtual void setTimeLabelsFont(const QString& family);
+    virtual QString timeLabelsFont() const
+    {
+        return m_timeFont.family();
+    }
+    virtual void setTimeLabelsFont(const QString &family);
 
-    static double fullRange() { return 0.0; }
-    double interval() const { return m_interval; }
+    static double fullRange()
+    {
+        return 0.0;
+    }
+    double interval() const
+    {
+        return m_interval;
+    }
     void setInterval(double v);
-    double min() const { return m_min; }
+    double min() const
+    {
+        return m_min;
+    }
     void setMin(double v);
-    double max() const { return m_max; }
+    double max() const
+    {
+        return m_max;
+    }
     void setMax(double v);
-    double translation() const { return m_translation; }
+    double translation() const
+    {
+        return m_translation;
+    }
     void setTranslation(double v);
 
-#define VDX_GRAPH_FLAG(T, get, set, member)                                                        \
-    T get() const { return member; }                                                               \
-    void set(const T& v)                                                                           \
-    {                                                                                              \
-        member = v;                                                                                \
-        update();                                                                                  \
+#define VDX_GRAPH_FLAG(T, get, set, member) \
+    T get() const                           \
+    {                                       \
+        return member;                      \
+    }                                       \
+    void set(const T &v)                    \
+    {                                       \
+        member = v;                         \
+        update();                           \
     }
     VDX_GRAPH_FLAG(bool, marker, setMarker, m_marker)
     VDX_GRAPH_FLAG(bool, valueLabels, setValueLabels, m_valueLabels)
@@ -128,16 +166,31 @@ public:
     VDX_GRAPH_FLAG(bool, drawIntervals, setDrawIntervals, m_drawIntervals)
     VDX_GRAPH_FLAG(bool, drawIntervalsBoundaries, setDrawIntervalsBoundaries, m_drawIntervalsBoundaries)
 #undef VDX_GRAPH_FLAG
-    int hoverInterval() const { return m_hoverInterval; }
+    int hoverInterval() const
+    {
+        return m_hoverInterval;
+    }
 
     Q_INVOKABLE void addIntervals(QVariantList interval);
-    Q_INVOKABLE double pxToTime(double x) const { return pxToTime(x, width()); }
+    Q_INVOKABLE double pxToTime(double x) const
+    {
+        return pxToTime(x, width());
+    }
     Q_INVOKABLE double pxToTime(double x, double w) const;
-    Q_INVOKABLE double timeToPx(double seconds) const { return timeToPx(seconds, width()); }
+    Q_INVOKABLE double timeToPx(double seconds) const
+    {
+        return timeToPx(seconds, width());
+    }
     Q_INVOKABLE double timeToPx(double seconds, double w) const;
-    Q_INVOKABLE double pxToValue(double y) const { return pxToValue(y, height()); }
+    Q_INVOKABLE double pxToValue(double y) const
+    {
+        return pxToValue(y, height());
+    }
     Q_INVOKABLE double pxToValue(double y, double h) const;
-    Q_INVOKABLE double valueToPx(double value) const { return valueToPx(value, height()); }
+    Q_INVOKABLE double valueToPx(double value) const
+    {
+        return valueToPx(value, height());
+    }
     Q_INVOKABLE double valueToPx(double value, double h) const;
 
 signals:
@@ -149,14 +202,14 @@ signals:
     void valuesChanged();
 
 private:
-    void computeVisibleFrames(int& first, int& last) const;
-    void computeScaling(double& lo, double& hi, int first, int last) const;
+    void computeVisibleFrames(int &first, int &last) const;
+    void computeScaling(double &lo, double &hi, int first, int last) const;
     double getCurrentInterval() const;
-    void currentScaling(double& lo, double& hi) const;
-    void paintIntervals(QPainter* painter, QPainter* text) const;
-    void paintTimedIntervals(QPainter* painter, QPainter* text) const;
-    void paintCurve(QPainter* painter, int first, int last, double lo, double hi) const;
-    void drawLabel(QPainter* text, double x0, double x1, const QString& label) const;
+    void currentScaling(double &lo, double &hi) const;
+    void paintIntervals(QPainter *painter, QPainter *text) const;
+    void paintTimedIntervals(QPainter *painter, QPainter *text) const;
+    void paintCurve(QPainter *painter, int first, int last, double lo, double hi) const;
+    void drawLabel(QPainter *text, double x0, double x1, const QString &label) const;
 
     QPointer<VDXGraphValues> m_values;
     QColor m_color{0, 0, 223};

@@ -19,21 +19,19 @@ namespace {
 namespace {
 constexpr double kDblMax = std::numeric_limits<double>::max();
 
-bool differs(double a, double b) { return !(a == b); }
+bool differs(double a, double b)
+{
+    return !(a == b);
+}
 } // namespace
 
-VDXGraphValues::VDXGraphValues(QObject* parent)
-    : QObject(parent), m_min(kDblMax), m_max(-kDblMax)
-{
-}
+VDXGraphValues::VDXGraphValues(QObject *parent) : QObject(parent), m_min(kDblMax), m_max(-kDblMax) {}
 
-VDXGraphValues::VDXGraphValues(const VDXGraphValues& other)
-    : QObject(other.parent()), m_fps(other.m_fps), m_samples(other.m_samples),
-      m_min(other.m_min), m_max(other.m_max)
-{
-}
+VDXGraphValues::VDXGraphValues(const VDXGraphValues &other)
+    : QObject(other.parent()), m_fps(other.m_fps), m_samples(other.m_samples), m_min(other.m_min), m_max(other.m_max)
+{}
 
-VDXGraphValues& VDXGraphValues::operator=(VDXGraphValues& other)
+VDXGraphValues &VDXGraphValues::operator=(VDXGraphValues &other)
 {
     copyFrom(&other);
     return *this;
@@ -41,16 +39,15 @@ VDXGraphValues& VDXGraphValues::operator=(VDXGraphValues& other)
 
 VDXGraphValues::~VDXGraphValues() = default;
 
-bool VDXGraphValues::operator!=(const VDXGraphValues& other) const
+bool VDXGraphValues::operator!=(const VDXGraphValues &other) const
 {
     if (differs(m_fps, other.m_fps) || m_samples.size() != other.m_samples.size())
         return true;
     // Empty lists may hold no buffer at all, which memcmp must not be given.
     if (m_samples.isEmpty())
         return false;
-    return std::memcmp(m_samples.constData(), other.m_samples.constData(),
-                       size_t(m_samples.size()) * sizeof(double))
-        != 0;
+    return std::memcmp(m_samples.constData(), other.m_samples.constData(), size_t(m_samples.size()) * sizeof(double))
+           != 0;
 }
 
 void VDXGraphValues::setFps(double fps)
@@ -77,7 +74,10 @@ void VDXGraphValues::setMax(double v)
     emit maxChanged();
 }
 
-double VDXGraphValues::length() const { return vdx::timebase::length(m_samples.size(), m_fps); }
+double VDXGraphValues::length() const
+{
+    return vdx::timebase::length(m_samples.size(), m_fps);
+}
 double VDXGraphValues::actual_length() const
 {
     return vdx::timebase::actualLength(m_samples.size(), m_fps);
@@ -91,7 +91,10 @@ double VDXGraphValues::timeFromFrame(int frameSeqNo) const
     return vdx::timebase::timeFromFrame(frameSeqNo, m_fps);
 }
 
-double VDXGraphValues::valueAt(double secs) const { return valueAtPosition(frameFromTime(secs)); }
+double VDXGraphValues::valueAt(double secs) const
+{
+    return valueAtPosition(frameFromTime(secs));
+}
 
 double VDXGraphValues::valueAtPosition(int pos) const
 {
@@ -100,8 +103,14 @@ double VDXGraphValues::valueAtPosition(int pos) const
     return m_samples[pos];
 }
 
-double VDXGraphValues::nullValue() { return VDXModel::nullValue(); }
-bool VDXGraphValues::isValid(double value) { return VDXModel::isValid(value); }
+double VDXGraphValues::nullValue()
+{
+    return VDXModel::nullValue();
+}
+bool VDXGraphValues::isValid(double value)
+{
+    return VDXModel::isValid(value);
+}
 
 void VDXGraphValues::takeIn(double val)
 {
@@ -120,7 +129,10 @@ void VDXGraphValues::append(double val)
     emit updated();
 }
 
-void VDXGraphValues::insert(double val, double secs) { insert(val, frameFromTime(secs)); }
+void VDXGraphValues::insert(double val, double secs)
+{
+    insert(val, frameFromTime(secs));
+}
 
 void VDXGraphValues::insert(double val, int frameSeqNo)
 {
@@ -147,12 +159,10 @@ void VDXGraphValues::insert(double val, int frameSeqNo)
     emit updated();
 }
 
-VDXGraphValues::Range VDXGraphValues::closedRange(double fromSecs, double toSecs,
-                                                  int lastOffset) const
+VDXGraphValues::Range VDXGraphValues::closedRange(double fromSecs, double toSecs, int lastOffset) const
 {
     const qsizetype first = qMax(0, frameFromTime(fromSecs));
-    const qsizetype last = qMin<qsizetype>(qsizetype(frameFromTime(toSecs)) + lastOffset,
-                                           m_samples.size() - 1);
+    const qsizetype last = qMin<qsizetype>(qsizetype(frameFromTime(toSecs)) + lastOffset, m_samples.size() - 1);
     return {first, last};
 }
 
@@ -317,7 +327,10 @@ void VDXGraphValues::resize(int n)
     emit updated();
 }
 
-void VDXGraphValues::resizeWithDuration(double length) { resize(frameFromTime(length) + 1); }
+void VDXGraphValues::resizeWithDuration(double length)
+{
+    resize(frameFromTime(length) + 1);
+}
 
 int VDXGraphValues::trimToEnd(int n)
 {
@@ -335,7 +348,10 @@ int VDXGraphValues::trimToEnd(int n)
     return n - old;
 }
 
-int VDXGraphValues::trimToEndWithDuration(double length) { return trimToEnd(frameFromTime(length)); }
+int VDXGraphValues::trimToEndWithDuration(double length)
+{
+    return trimToEnd(frameFromTime(length));
+}
 
 double VDXGraphValues::getFirstValidValue() const
 {
@@ -365,7 +381,7 @@ void VDXGraphValues::removeInvalidValuesFromTheEnd()
         m_samples.removeLast();
 }
 
-void VDXGraphValues::copyFrom(VDXGraphValues* other)
+void VDXGraphValues::copyFrom(VDXGraphValues *other)
 {
     if (!other || other == this)
         return;
@@ -376,7 +392,7 @@ void VDXGraphValues::copyFrom(VDXGraphValues* other)
     emit updated();
 }
 
-void VDXGraphValues::copyFromInterval(VDXGraphValues* other, double toSecs, double durationSecs)
+void VDXGraphValues::copyFromInterval(VDXGraphValues *other, double toSecs, double durationSecs)
 {
     if (!other || other == this)
         return;
@@ -390,7 +406,10 @@ void VDXGraphValues::copyFromInterval(VDXGraphValues* other, double toSecs, doub
     emit updated();
 }
 
-VDXGraphValues* VDXGraphValues::clone() const { return new VDXGraphValues(*this); }
+VDXGraphValues *VDXGraphValues::clone() const
+{
+    return new VDXGraphValues(*this);
+}
 
 void VDXGraphValues::recomputeMinMax()
 {
@@ -403,14 +422,13 @@ void VDXGraphValues::recomputeMinMax()
         }
 }
 
-QDataStream& operator<<(QDataStream& out, const VDXGraphValues& v)
+QDataStream &operator<<(QDataStream &out, const VDXGraphValues &v)
 {
-    out << VDXGraphValues::kMagic << VDXGraphValues::kVersion << v.m_fps << v.m_min << v.m_max
-        << v.m_samples;
+    out << VDXGraphValues::kMagic << VDXGraphValues::kVersion << v.m_fps << v.m_min << v.m_max << v.m_samples;
     return out;
 }
 
-QDataStream& operator>>(QDataStream& in, VDXGraphValues& v)
+QDataStream &operator>>(QDataStream &in, VDXGraphValues &v)
 {
     qint32 magic = 0, version = 0;
     in >> magic >> version;

@@ -23,12 +23,12 @@ public:
     static constexpr qint32 kMagic = 0x79B10A0D;
     static constexpr qint32 kVersion = 1;
 
-    explicit VDXGraphValues(QObject* parent = nullptr);
-    VDXGraphValues(const VDXGraphValues& other);
-    VDXGraphValues& operator=(VDXGraphValues& other);
+    explicit VDXGraphValues(QObject *parent = nullptr);
+    VDXGraphValues(const VDXGraphValues &other);
+    VDXGraphValues &operator=(VDXGraphValues &other);
     ~VDXGraphValues() override;
 
-    bool operator!=(const VDXGraphValues& other) const;
+    bool operator!=(const VDXGraphValues &other) const;
 
     double fps() const { return m_fps; }
     void setFps(double fps);
@@ -36,7 +36,7 @@ public:
     void setMin(double v);
     double max() const { return m_max; }
     void setMax(double v);
-    const QList<double>* data() const { return &m_samples; }
+    const QList<double> *data() const { return &m_samples; }
 
     Q_INVOKABLE double length() const;
     Q_INVOKABLE double datasize() const { return double(m_samples.size()); }
@@ -68,9 +68,9 @@ public:
     Q_INVOKABLE void removeInvalidValuesFromTheEnd();
     Q_INVOKABLE static double nullValue();
     Q_INVOKABLE static bool isValid(double value);
-    Q_INVOKABLE void copyFrom(VDXGraphValues* other);
-    Q_INVOKABLE void copyFromInterval(VDXGraphValues* other, double toSecs, double durationSecs);
-    Q_INVOKABLE VDXGraphValues* clone() const;
+    Q_INVOKABLE void copyFrom(VDXGraphValues *other);
+    Q_INVOKABLE void copyFromInterval(VDXGraphValues *other, double toSecs, double durationSecs);
+    Q_INVOKABLE VDXGraphValues *clone() const;
 
 signals:
     void updated();
@@ -83,10 +83,11 @@ protected:
     void recomputeMinMax();
 
 private:
-    friend VDX_COMMON_EXPORT QDataStream& operator<<(QDataStream&, const VDXGraphValues&);
-    friend VDX_COMMON_EXPORT QDataStream& operator>>(QDataStream&, VDXGraphValues&);
+    friend VDX_COMMON_EXPORT QDataStream &operator<<(QDataStream &, const VDXGraphValues &);
+    friend VDX_COMMON_EXPORT QDataStream &operator>>(QDataStream &, VDXGraphValues &);
 
-    struct Range {
+    struct Range
+    {
         qsizetype first;
         qsizetype last;
     };
@@ -101,5 +102,5 @@ private:
     double m_max;
 };
 
-VDX_COMMON_EXPORT QDataStream& operator<<(QDataStream& out, const VDXGraphValues& v);
-VDX_COMMON_EXPORT QDataStream& operator>>(QDataStream& in, VDXGraphValues& v);
+VDX_COMMON_EXPORT QDataStream &operator<<(QDataStream &out, const VDXGraphValues &v);
+VDX_COMMON_EXPORT QDataStream &operator>>(QDataStream &in, VDXGraphValues &v);

@@ -1,8 +1,7 @@
 #include "graphics/viewportzoom.h"
 
-QRectF ViewportZoom::sourceRect(double itemWidth, double itemHeight, double imageWidth,
-                                double imageHeight, double& marginLeft, double& marginRight,
-                                double& marginTop, double& marginBottom) const
+QRectF ViewportZoom::sourceRect(double itemWidth, double itemHeight, double imageWidth, double imageHeight,
+                                double &marginLeft, double &marginRight, double &marginTop, double &marginBottom) const
 {
     marginLeft = marginRight = marginTop = marginBottom = 0.0;
     if (!(itemWidth > 0 && itemHeight > 0 && imageWidth > 0 && imageHeight > 0 && m_zoom > 0))
@@ -45,8 +44,8 @@ QRectF ViewportZoom::sourceRect(double itemWidth, double itemHeight, double imag
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-bool ViewportZoom::videoViewport(double itemWidth, double itemHeight, double frameWidth,
-                                 double frameHeight, float viewport[4]) const
+bool ViewportZoom::videoViewport(double itemWidth, double itemHeight, double frameWidth, double frameHeight,
+                                 float viewport[4]) const
 {
     const int iw = int(itemWidth), ih = int(itemHeight);
     const float fw = float(frameWidth), fh = float(frameHeight);

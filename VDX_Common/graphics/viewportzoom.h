@@ -14,7 +14,7 @@ public:
     ViewportZoom() = default;
 
     QPointF center() const { return QPointF(m_centerX, m_centerY); }
-    void setCenter(const QPointF& c)
+    void setCenter(const QPointF &c)
     {
         m_centerX = c.x();
         m_centerY = c.y();
@@ -28,9 +28,8 @@ public:
     // The part of the image to draw (image pixels) and the empty margins
     // around it (item pixels): the caller draws the rectangle into the item
     // area shrunk by the margins. An item or image without area shows nothing.
-    QRectF sourceRect(double itemWidth, double itemHeight, double imageWidth, double imageHeight,
-                      double& marginLeft, double& marginRight, double& marginTop,
-                      double& marginBottom) const;
+    QRectF sourceRect(double itemWidth, double itemHeight, double imageWidth, double imageHeight, double &marginLeft,
+                      double &marginRight, double &marginTop, double &marginBottom) const;
 
     // Where a video frame goes in an item's render target, in units of the
     // target from its bottom-left corner (x, y, width, height); the frame

@@ -87,9 +87,10 @@ QVariant ProtocolsQueryFilter::getProtocols() const
 
 bool ProtocolsQueryFilter::associateProtocolToStudy(const QString &protocolId, const QString &studyId) const
 {
-    return write(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (:protocol_id, :study_id)"),
-                 {{":protocol_id", protocolId}, {":study_id", studyId}},
-                 QStringLiteral("ProtocolsQueryFilter::associateProtocolToStudy()"));
+    return write(
+        QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (:protocol_id, :study_id)"),
+        {{":protocol_id", protocolId}, {":study_id", studyId}},
+        QStringLiteral("ProtocolsQueryFilter::associateProtocolToStudy()"));
 }
 
 void ProtocolsQueryFilter::removeStudyProtocolAssociation(const QString &studyId, const QString &protocolId) const
@@ -185,8 +186,8 @@ bool TagsQueryFilter::replaceDocumentTags(const QString &documentId, const QVari
     QSet<int> existing;
     {
         QSqlQuery q(storage::db());
-        if (!run(q, QStringLiteral("SELECT tag_id FROM documents_tags WHERE document_id = :id"),
-                 {{":id", documentId}}, QStringLiteral("TagsQueryFilter::replaceDocumentTags()")))
+        if (!run(q, QStringLiteral("SELECT tag_id FROM documents_tags WHERE document_id = :id"), {{":id", documentId}},
+                 QStringLiteral("TagsQueryFilter::replaceDocumentTags()")))
             return false;
         while (q.next())
             existing.insert(idFromVariant(q.value(0)));
@@ -217,8 +218,9 @@ QVariantMap TagsQueryFilter::findTagByName(const QString &name) const
     QVariantMap found{{QStringLiteral("id"), 0}, {QStringLiteral("name"), QString()}};
     QSqlQuery q(storage::db());
     if (!mayRead()
-        || !run(q, QStringLiteral("SELECT id, name FROM tags WHERE name = :exact OR lower(name) = :lowered "
-                                  "ORDER BY id LIMIT 1"),
+        || !run(q,
+                QStringLiteral("SELECT id, name FROM tags WHERE name = :exact OR lower(name) = :lowered "
+                               "ORDER BY id LIMIT 1"),
                 {{":exact", name}, {":lowered", name.toLower()}}, QStringLiteral("TagsQueryFilter::findTagByName()")))
         return found;
     if (q.next()) {

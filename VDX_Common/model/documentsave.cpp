@@ -28,8 +28,7 @@ DocumentSaveRequest DocumentSaveRequest::fromOptions(StudyDocument *document, co
 
 DocumentSave::DocumentSave(StudyEntity *study, DocumentSaveRequest request)
     : m_study(study), m_request(std::move(request)), m_document(m_request.document)
-{
-}
+{}
 
 StudyDocument *DocumentSave::document() const
 {

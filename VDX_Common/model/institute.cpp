@@ -12,11 +12,16 @@ namespace {
 
 const QStringList &columns()
 {
-    static const QStringList c{QStringLiteral("name"),           QStringLiteral("address_street"),
-                               QStringLiteral("address_number"), QStringLiteral("address_city"),
-                               QStringLiteral("address_zip"),    QStringLiteral("address_region"),
-                               QStringLiteral("address_country"), QStringLiteral("telephone_number"),
-                               QStringLiteral("fax_number"),     QStringLiteral("email")};
+    static const QStringList c{QStringLiteral("name"),
+                               QStringLiteral("address_street"),
+                               QStringLiteral("address_number"),
+                               QStringLiteral("address_city"),
+                               QStringLiteral("address_zip"),
+                               QStringLiteral("address_region"),
+                               QStringLiteral("address_country"),
+                               QStringLiteral("telephone_number"),
+                               QStringLiteral("fax_number"),
+                               QStringLiteral("email")};
     return c;
 }
 
@@ -35,7 +40,8 @@ const QString Institute::getInsertQuery() const
 const QString Institute::getUpdateQuery() const
 {
     QStringList sets;
-    for (const QString &c : columns() + QStringList{QStringLiteral("creation_date"), QStringLiteral("modification_date")})
+    for (const QString &c :
+         columns() + QStringList{QStringLiteral("creation_date"), QStringLiteral("modification_date")})
         sets << c + QStringLiteral(" = :") + c;
     return QStringLiteral("UPDATE institutes SET %1 WHERE id = :id").arg(sets.join(QLatin1String(", ")));
 }

@@ -59,6 +59,6 @@ protected:
     void fillObjectValues(QSqlQuery &query) override;
 
 private:
-    QString m_name, m_addressStreet, m_addressNumber, m_addressCity, m_addressZip, m_addressRegion,
-        m_addressCountry, m_telephone, m_fax, m_email;
+    QString m_name, m_addressStreet, m_addressNumber, m_addressCity, m_addressZip, m_addressRegion, m_addressCountry,
+        m_telephone, m_fax, m_email;
 };

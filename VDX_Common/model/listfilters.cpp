@@ -39,9 +39,10 @@ QString DocumentQueryFilter::getInnerClause()
     if (innerStatement().isEmpty())
         return QString();
     if (innerIsSmall())
-        return QStringLiteral(" AND sd_studyID IN (SELECT study_id FROM ( ") + innerStatement() + QStringLiteral(" ) rs)");
+        return QStringLiteral(" AND sd_studyID IN (SELECT study_id FROM ( ") + innerStatement()
+               + QStringLiteral(" ) rs)");
     return QStringLiteral(" AND EXISTS (SELECT 1 FROM ( ") + innerStatement()
-        + QStringLiteral(" ) rs WHERE rs.study_id = documents.study_id)");
+           + QStringLiteral(" ) rs WHERE rs.study_id = documents.study_id)");
 }
 
 QString DocumentQueryFilter::getPatternClause(const QString &p)
@@ -57,8 +58,9 @@ QVariantMap DocumentQueryFilter::getSingleDocument(const QString &vdx_doc)
     if (!mayRead())
         return result;
     QSqlQuery q(storage::db());
-    if (!run(q, QStringLiteral("SELECT documents.id as document_id, documents.id_vdx as document_id_vdx, "
-                               "documents.study_id as study_id FROM documents WHERE documents.id_vdx = :id_vdx"),
+    if (!run(q,
+             QStringLiteral("SELECT documents.id as document_id, documents.id_vdx as document_id_vdx, "
+                            "documents.study_id as study_id FROM documents WHERE documents.id_vdx = :id_vdx"),
              {{":id_vdx", vdx_doc}}, QStringLiteral("DocumentQueryFilter::getSingleDocument")))
         return result;
     if (q.next()) {
@@ -89,9 +91,10 @@ QString StudyQueryFilter::getInnerClause()
     if (innerStatement().isEmpty())
         return QString();
     if (innerIsSmall())
-        return QStringLiteral(" AND studies.id IN (SELECT sd_studyID FROM ( ") + innerStatement() + QStringLiteral(" ) rs)");
+        return QStringLiteral(" AND studies.id IN (SELECT sd_studyID FROM ( ") + innerStatement()
+               + QStringLiteral(" ) rs)");
     return QStringLiteral(" AND EXISTS (SELECT 1 FROM ( ") + innerStatement()
-        + QStringLiteral(" ) rs WHERE rs.sd_studyID = studies.id)");
+           + QStringLiteral(" ) rs WHERE rs.sd_studyID = studies.id)");
 }
 
 QString StudyQueryFilter::getPatternClause(const QString &p)
@@ -107,8 +110,9 @@ QVariantMap StudyQueryFilter::getSingleStudy(const QString &id)
     if (!mayRead())
         return result;
     QSqlQuery q(storage::db());
-    if (!run(q, QStringLiteral("SELECT studies.id as study_id, studies.id_vdx as study_id_vdx, studies.study_type as "
-                               "study_type, studies.plugin_uuid as plugin_uuid FROM studies WHERE studies.id = :id"),
+    if (!run(q,
+             QStringLiteral("SELECT studies.id as study_id, studies.id_vdx as study_id_vdx, studies.study_type as "
+                            "study_type, studies.plugin_uuid as plugin_uuid FROM studies WHERE studies.id = :id"),
              {{":id", id}}, QStringLiteral("StudyQueryFilter::getSingleStudy")))
         return result;
     if (q.next()) {
@@ -140,9 +144,10 @@ QVariantMap PatientQueryFilter::getSinglePatient(const QString &vdx_pat)
     if (!mayRead())
         return result;
     QSqlQuery q(storage::db());
-    if (!run(q, QStringLiteral("SELECT patients.id as patient_id, patients.id_vdx as patient_id_vdx, "
-                               "patients.first_name, patients.middle_name, patients.last_name, patients.birthdate, "
-                               "patients.sex FROM patients WHERE patients.id_vdx = :id_vdx"),
+    if (!run(q,
+             QStringLiteral("SELECT patients.id as patient_id, patients.id_vdx as patient_id_vdx, "
+                            "patients.first_name, patients.middle_name, patients.last_name, patients.birthdate, "
+                            "patients.sex FROM patients WHERE patients.id_vdx = :id_vdx"),
              {{":id_vdx", vdx_pat}}, QStringLiteral("PatientQueryFilter::getSinglePatient")))
         return result;
     if (q.next()) {
@@ -165,7 +170,8 @@ QString LastImportQueryFilter::getImport() const
     if (!mayRead())
         return QString();
     QSqlQuery q(storage::db());
-    if (!run(q, QStringLiteral("SELECT study_id FROM lastimport"), {}, QStringLiteral("LastImportQueryFilter::getImport()")))
+    if (!run(q, QStringLiteral("SELECT study_id FROM lastimport"), {},
+             QStringLiteral("LastImportQueryFilter::getImport()")))
         return QString();
     QStringList ids;
     while (q.next())
@@ -180,8 +186,8 @@ bool LastImportQueryFilter::addStudy(int study_id)
     QSqlQuery q(storage::db());
     // The table's key is its row id, whose own conflict rule would refuse a
     // study met twice; one row per study is what the list needs.
-    return run(q, QStringLiteral("INSERT OR REPLACE INTO lastimport (study_id) VALUES (:study_id)"), {{":study_id", study_id}},
-               QStringLiteral("LastImportQueryFilter::addStudy()"));
+    return run(q, QStringLiteral("INSERT OR REPLACE INTO lastimport (study_id) VALUES (:study_id)"),
+               {{":study_id", study_id}}, QStringLiteral("LastImportQueryFilter::addStudy()"));
 }
 
 bool LastImportQueryFilter::clearImport()

@@ -29,12 +29,11 @@ const char *const kStudyColumns =
     "studies_protocols.protocol_id) where studies_protocols.study_id = studies.id  GROUP BY "
     "studies_protocols.study_id) as all_protocols ";
 // Without the protocols: the study's own rows, one per study.
-const char *const kStudyOwnFrom =
-    "FROM studies JOIN patients ON (patients.id = studies.patient_id) "
-    "JOIN operators AS creators ON (creators.id = studies.creator_id) "
-    "JOIN operators AS modifiers ON (modifiers.id = studies.last_modifier_id) "
-    "JOIN institutes ON (institutes.id = studies.institute_id) "
-    "JOIN plugins ON (studies.plugin_uuid = plugins.uuid) ";
+const char *const kStudyOwnFrom = "FROM studies JOIN patients ON (patients.id = studies.patient_id) "
+                                  "JOIN operators AS creators ON (creators.id = studies.creator_id) "
+                                  "JOIN operators AS modifiers ON (modifiers.id = studies.last_modifier_id) "
+                                  "JOIN institutes ON (institutes.id = studies.institute_id) "
+                                  "JOIN plugins ON (studies.plugin_uuid = plugins.uuid) ";
 const char *const kStudyProtocolsJoin =
     "LEFT JOIN (protocols JOIN studies_protocols ON protocols.id = studies_protocols.protocol_id) "
     "ON (studies.id = studies_protocols.study_id) ";
@@ -57,9 +56,8 @@ const char *const kDocumentOwnFrom =
     "LEFT JOIN patients ON (patients.id = (SELECT studies.patient_id FROM studies WHERE studies.id = documents.study_id)) "
     "LEFT JOIN studies ON (studies.id = documents.study_id AND patients.id IS NOT NULL) ";
 // A tag link whose tag is gone still meets no tag.
-const char *const kDocumentTagsJoin =
-    "LEFT JOIN documents_tags ON (documents.id = documents_tags.document_id) "
-    "LEFT JOIN tags ON (tags.id = documents_tags.tag_id) ";
+const char *const kDocumentTagsJoin = "LEFT JOIN documents_tags ON (documents.id = documents_tags.document_id) "
+                                      "LEFT JOIN tags ON (tags.id = documents_tags.tag_id) ";
 // Without a condition or search only the operator joins can drop a document.
 const char *const kDocumentUnfilteredNarrow =
     "SELECT documents.id as document_id, documents.study_id as sd_studyID "
@@ -117,7 +115,8 @@ const Item kDocumentItems[] = {
 
 const Item kStudyItems[] = {
     {"patient_id_vdx", "patients.id_vdx"},
-    {"patient_fullname", "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'')"},
+    {"patient_fullname",
+     "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'')"},
     {"sex", "patients.sex"},
     {"study_id_vdx", "studies.id_vdx"},
     {"numdocs", "(select count(*)  from documents where documents.study_id=studies.id group by documents.study_id)"},
@@ -238,7 +237,7 @@ VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base
         s.where = VDXQueryModel::joinWhere(terms, tail);
         s.group = QString::fromLatin1(shape.group);
         s.narrow = QString::fromLatin1(shape.narrowColumns) + QString::fromLatin1(shape.ownFrom)
-            + QString::fromLatin1(shape.associationsJoin);
+                   + QString::fromLatin1(shape.associationsJoin);
         for (const Item &item : shape.items)
             if (item.expression)
                 s.expressions.insert(QString::fromLatin1(item.role), QString::fromLatin1(item.expression));
@@ -249,9 +248,10 @@ VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base
         return s;
     }
     if (!own.isEmpty())
-        others << VDXQueryModel::ConditionTerm{QStringLiteral(" AND EXISTS (SELECT 1 %1WHERE %2%3)")
-                                                   .arg(QLatin1String(shape.associationsFrom), QLatin1String(shape.owner), own),
-                                               {table}};
+        others << VDXQueryModel::ConditionTerm{
+            QStringLiteral(" AND EXISTS (SELECT 1 %1WHERE %2%3)")
+                .arg(QLatin1String(shape.associationsFrom), QLatin1String(shape.owner), own),
+            {table}};
     QStringList items;
     for (const Item &item : shape.items) {
         const QString role = QString::fromLatin1(item.role);
@@ -263,11 +263,11 @@ VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base
         items << expression + QStringLiteral(" as ") + role;
     }
     s.select = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QLatin1Char(' ')
-        + QString::fromLatin1(shape.ownFrom);
+               + QString::fromLatin1(shape.ownFrom);
     s.where = VDXQueryModel::joinWhere(others, tail);
     s.narrow = terms.isEmpty() && shape.unfilteredNarrow
-        ? QString::fromLatin1(shape.unfilteredNarrow)
-        : QString::fromLatin1(shape.narrowColumns) + QString::fromLatin1(shape.ownFrom);
+                   ? QString::fromLatin1(shape.unfilteredNarrow)
+                   : QString::fromLatin1(shape.narrowColumns) + QString::fromLatin1(shape.ownFrom);
     return s;
 }
 
@@ -310,9 +310,10 @@ namespace vdx::lists {
 QString allTagsItem()
 {
     const bool customTags = vdx::configSettingValue(QStringLiteral("USE_CUSTOM_TAGS")).toBool();
-    return QStringLiteral("(SELECT group_concat(tags.id || '#' || tags.name) FROM (tags JOIN documents_tags ON tags.id = "
-                          "documents_tags.tag_id) where documents_tags.document_id = documents.id %1 GROUP BY "
-                          "documents_tags.document_id) as all_tags")
+    return QStringLiteral(
+               "(SELECT group_concat(tags.id || '#' || tags.name) FROM (tags JOIN documents_tags ON tags.id = "
+               "documents_tags.tag_id) where documents_tags.document_id = documents.id %1 GROUP BY "
+               "documents_tags.document_id) as all_tags")
         .arg(customTags ? QString() : QStringLiteral(" AND tags.id < 0 "));
 }
 
@@ -341,7 +342,8 @@ QString documentBase(const QString &allTags)
 
 QString studyBase()
 {
-    return QString::fromLatin1(kStudyColumns) + QString::fromLatin1(kStudyOwnFrom) + QString::fromLatin1(kStudyProtocolsJoin);
+    return QString::fromLatin1(kStudyColumns) + QString::fromLatin1(kStudyOwnFrom)
+           + QString::fromLatin1(kStudyProtocolsJoin);
 }
 
 VDXQueryModel::ListStatement documentStatement(const QString &base, const QString &allTags, const QString &sortColumn,

@@ -14,13 +14,14 @@ namespace {
 // The sixteen own columns, in property order.
 const QStringList &columns()
 {
-    static const QStringList c{
-        QStringLiteral("first_name"),     QStringLiteral("middle_name"),    QStringLiteral("last_name"),
-        QStringLiteral("sex"),            QStringLiteral("birthdate"),      QStringLiteral("address_street"),
-        QStringLiteral("address_number"), QStringLiteral("address_city"),   QStringLiteral("address_zip"),
-        QStringLiteral("address_region"), QStringLiteral("address_country"), QStringLiteral("telephone_number"),
-        QStringLiteral("email"),          QStringLiteral("fiscal_code"),    QStringLiteral("keywords"),
-        QStringLiteral("notes")};
+    static const QStringList c{QStringLiteral("first_name"),      QStringLiteral("middle_name"),
+                               QStringLiteral("last_name"),       QStringLiteral("sex"),
+                               QStringLiteral("birthdate"),       QStringLiteral("address_street"),
+                               QStringLiteral("address_number"),  QStringLiteral("address_city"),
+                               QStringLiteral("address_zip"),     QStringLiteral("address_region"),
+                               QStringLiteral("address_country"), QStringLiteral("telephone_number"),
+                               QStringLiteral("email"),           QStringLiteral("fiscal_code"),
+                               QStringLiteral("keywords"),        QStringLiteral("notes")};
     return c;
 }
 

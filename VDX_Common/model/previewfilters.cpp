@@ -41,8 +41,9 @@ QString DocumentsPreviewsQueryFilter::getPreview(int document_id) const
     if (!mayRead())
         return QString();
     QSqlQuery q(storage::db());
-    if (!run(q, QStringLiteral("SELECT documents_previews.preview FROM documents_previews WHERE "
-                               "documents_previews.document_id = :id "),
+    if (!run(q,
+             QStringLiteral("SELECT documents_previews.preview FROM documents_previews WHERE "
+                            "documents_previews.document_id = :id "),
              {{":id", document_id}}, QStringLiteral("DocumentsPreviewsQueryFilter::getPreview()")))
         return QString();
     return q.next() ? q.value(0).toString() : QString();
@@ -50,9 +51,10 @@ QString DocumentsPreviewsQueryFilter::getPreview(int document_id) const
 
 bool DocumentsPreviewsQueryFilter::addPreview(int document_id, const QString &preview)
 {
-    return write(QStringLiteral("INSERT INTO documents_previews (document_id, preview) VALUES (:document_id, :preview)"),
-                 {{":document_id", document_id}, {":preview", preview}},
-                 QStringLiteral("DocumentsPreviewsQueryFilter::addPreview()"));
+    return write(
+        QStringLiteral("INSERT INTO documents_previews (document_id, preview) VALUES (:document_id, :preview)"),
+        {{":document_id", document_id}, {":preview", preview}},
+        QStringLiteral("DocumentsPreviewsQueryFilter::addPreview()"));
 }
 
 bool DocumentsPreviewsQueryFilter::updatePreview(int document_id, const QString &preview)
@@ -61,9 +63,10 @@ bool DocumentsPreviewsQueryFilter::updatePreview(int document_id, const QString 
         return false;
     // A preview that replaced nothing was not stored: say so, so that the
     // document's save does not report a preview it never wrote.
-    return changedRows(QStringLiteral("UPDATE documents_previews SET preview = :preview WHERE document_id = :document_id"),
-                       {{":preview", preview}, {":document_id", document_id}},
-                       QStringLiteral("DocumentsPreviewsQueryFilter::updatePreview()"))
+    return changedRows(
+               QStringLiteral("UPDATE documents_previews SET preview = :preview WHERE document_id = :document_id"),
+               {{":preview", preview}, {":document_id", document_id}},
+               QStringLiteral("DocumentsPreviewsQueryFilter::updatePreview()"))
            == 1;
 }
 

@@ -37,7 +37,8 @@ const QString Protocol::getUpdateQuery() const
 
 const QString Protocol::getSelectQuery() const
 {
-    return QStringLiteral("SELECT id_vdx, creation_date, modification_date, name, description FROM protocols WHERE id = :id");
+    return QStringLiteral(
+        "SELECT id_vdx, creation_date, modification_date, name, description FROM protocols WHERE id = :id");
 }
 
 const QString Protocol::getDeleteQuery() const
@@ -104,7 +105,8 @@ const QString Tag::getUpdateQuery() const
 
 const QString Tag::getSelectQuery() const
 {
-    return QStringLiteral("SELECT id_vdx, creation_date, modification_date, name, description, id FROM tags WHERE id = :id");
+    return QStringLiteral(
+        "SELECT id_vdx, creation_date, modification_date, name, description, id FROM tags WHERE id = :id");
 }
 
 const QString Tag::getDeleteQuery() const

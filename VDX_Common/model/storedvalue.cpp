@@ -74,10 +74,8 @@ bool isNumber(int id)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -108,10 +106,8 @@ bool isHeldBuiltin(quint32 id)
     case QMetaType::QPolygonF:
     case QMetaType::QImage:
     // What a script's null becomes when a screen hands it to a list.
-    case QMetaType::Nullptr:
-        return true;
-    default:
-        return false;
+    case QMetaType::Nullptr: return true;
+    default: return false;
     }
 }
 
@@ -131,10 +127,7 @@ quint64 bytesLeft(const QDataStream &in);
 
 QString tooMany(quint64 count, const char *what, const QDataStream &in)
 {
-    return QStringLiteral("%1 %2 where %3 bytes are left")
-        .arg(count)
-        .arg(QLatin1String(what))
-        .arg(bytesLeft(in));
+    return QStringLiteral("%1 %2 where %3 bytes are left").arg(count).arg(QLatin1String(what)).arg(bytesLeft(in));
 }
 
 quint64 bytesLeft(const QDataStream &in)
@@ -211,7 +204,7 @@ bool readHeader(QDataStream &in, QMetaType &type, QString &why)
 
 // Fills `out` (a string or a byte array) with `units` units of `unitBytes`
 // bytes each, one block at a time.
-template <typename Buffer>
+template<typename Buffer>
 bool readInBlocks(QDataStream &in, Buffer &out, quint32 units, quint32 unitBytes)
 {
     const quint32 blockUnits = kBlockBytes / unitBytes;
@@ -262,7 +255,7 @@ void readStringList(QDataStream &in, QStringList &list)
     }
 }
 
-template <typename Map>
+template<typename Map>
 void readVariantMap(QDataStream &in, Map &map)
 {
     map.clear();
@@ -310,9 +303,7 @@ void readImage(QDataStream &in, QImage &image)
 bool readBody(QDataStream &in, QMetaType type, QVariant &value)
 {
     switch (type.id()) {
-    case QMetaType::UnknownType:
-        value = QVariant();
-        return true;
+    case QMetaType::UnknownType: value = QVariant(); return true;
     case QMetaType::Nullptr:
         // The toolkit writes no body for it.
         value = QVariant::fromValue(nullptr);
@@ -432,8 +423,8 @@ bool readStoredValue(QDataStream &in, QMetaType declared, QVariant &value, QStri
             why = typeText(stored) + QLatin1String(": ") + t_nestedWhy;
         } else {
             why = in.status() == QDataStream::ReadPastEnd
-                ? QStringLiteral("the stream ends inside a value of type %1").arg(typeText(stored))
-                : QStringLiteral("a malformed value of type %1").arg(typeText(stored));
+                      ? QStringLiteral("the stream ends inside a value of type %1").arg(typeText(stored))
+                      : QStringLiteral("a malformed value of type %1").arg(typeText(stored));
             if (in.status() == QDataStream::Ok)
                 refuse(in);
         }
@@ -451,8 +442,7 @@ bool readStoredValue(QDataStream &in, QMetaType declared, QVariant &value, QStri
     return ok;
 }
 
-bool readStoredValue(QDataStream &in, const QMetaProperty &property, QVariant &value,
-                     QString *reason)
+bool readStoredValue(QDataStream &in, const QMetaProperty &property, QVariant &value, QString *reason)
 {
     return readStoredValue(in, property.metaType(), value, reason);
 }
@@ -602,9 +592,10 @@ bool readStoredProperties(QDataStream &in, QObject *object, const QSet<QByteArra
         QString why;
         if (!readStoredValue(in, p, value, &why)) {
             const bool cut = in.status() == QDataStream::ReadPastEnd;
-            qDebug().noquote() << QLatin1String(cut ? "Truncated" : "Refused") + QStringLiteral(" stream data for class ")
-                                      + QLatin1String(meta->className()) + QStringLiteral(" at property ")
-                                      + QLatin1String(p.name()) + (cut ? QString() : QStringLiteral(": ") + why);
+            qDebug().noquote() << QLatin1String(cut ? "Truncated" : "Refused")
+                                      + QStringLiteral(" stream data for class ") + QLatin1String(meta->className())
+                                      + QStringLiteral(" at property ") + QLatin1String(p.name())
+                                      + (cut ? QString() : QStringLiteral(": ") + why);
             return false;
         }
         read.append({p, value});

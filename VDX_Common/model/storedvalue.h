@@ -26,16 +26,14 @@ namespace vdx {
 // Reads one stored variant. `declared` is the type the value must have: the
 // same type, another plain number (converted when it is applied), or, for a
 // declared QVariant, any type an entity holds.
-VDX_COMMON_EXPORT bool readStoredValue(QDataStream &in, QMetaType declared, QVariant &value,
+VDX_COMMON_EXPORT bool readStoredValue(QDataStream &in, QMetaType declared, QVariant &value, QString *reason = nullptr);
+VDX_COMMON_EXPORT bool readStoredValue(QDataStream &in, const QMetaProperty &property, QVariant &value,
                                        QString *reason = nullptr);
-VDX_COMMON_EXPORT bool readStoredValue(QDataStream &in, const QMetaProperty &property,
-                                       QVariant &value, QString *reason = nullptr);
 
 // Reads one value of an older record, which older readers take whatever its
 // type (any type an entity holds). A refused or cut value is logged, naming
 // the class and the value's place in the record (`field`), and answers false.
-VDX_COMMON_EXPORT bool readOlderValue(QDataStream &in, QVariant &value, const QMetaObject &meta,
-                                      const char *field);
+VDX_COMMON_EXPORT bool readOlderValue(QDataStream &in, QVariant &value, const QMetaObject &meta, const char *field);
 
 // Lets values of a user type through; its stream operator must itself read
 // through the bounded readers below.

@@ -94,30 +94,71 @@ QString StudyDocument::documentFilePath() const
 }
 
 // Virtual defaults of a document class.
-bool StudyDocument::exportToUI() { return true; }
+bool StudyDocument::exportToUI()
+{
+    return true;
+}
 QString StudyDocument::getPreview()
 {
     return tr("<b>Warning!:</b><br>No preview data available for this document type");
 }
 void StudyDocument::getDocValues(QMap<QString, QVariant> &) {}
-QString StudyDocument::exportGetHeaderDocument(char) { return QStringLiteral("\n"); }
-QString StudyDocument::exportGetResultsDocument(char) { return QStringLiteral("\n"); }
-QString StudyDocument::exportGetDataDocument(char) { return QStringLiteral("\n"); }
-QString StudyDocument::getReportTemplateLocation() { return QString(); }
-QString StudyDocument::getReportStyleLocation() { return QString(); }
-QString StudyDocument::getReportImgLocation() { return QString(); }
-bool StudyDocument::fillReport(QMap<QString, QVariant> &, const QDir &) { return true; }
+QString StudyDocument::exportGetHeaderDocument(char)
+{
+    return QStringLiteral("\n");
+}
+QString StudyDocument::exportGetResultsDocument(char)
+{
+    return QStringLiteral("\n");
+}
+QString StudyDocument::exportGetDataDocument(char)
+{
+    return QStringLiteral("\n");
+}
+QString StudyDocument::getReportTemplateLocation()
+{
+    return QString();
+}
+QString StudyDocument::getReportStyleLocation()
+{
+    return QString();
+}
+QString StudyDocument::getReportImgLocation()
+{
+    return QString();
+}
+bool StudyDocument::fillReport(QMap<QString, QVariant> &, const QDir &)
+{
+    return true;
+}
 
-void StudyDocument::setCreatorId(int v) { m_creatorId = v; emit creatorIdChanged(); }
-void StudyDocument::setLastModifierId(int v) { m_lastModifierId = v; emit lastModifierIdChanged(); }
-void StudyDocument::setNotes(const QString &v) { m_notes = v; emit notesChanged(); }
-void StudyDocument::setSelected(bool v) { m_selected = v; emit selectedChanged(); }
+void StudyDocument::setCreatorId(int v)
+{
+    m_creatorId = v;
+    emit creatorIdChanged();
+}
+void StudyDocument::setLastModifierId(int v)
+{
+    m_lastModifierId = v;
+    emit lastModifierIdChanged();
+}
+void StudyDocument::setNotes(const QString &v)
+{
+    m_notes = v;
+    emit notesChanged();
+}
+void StudyDocument::setSelected(bool v)
+{
+    m_selected = v;
+    emit selectedChanged();
+}
 
 void StudyDocument::setPicture(QVariant v)
 {
     if (v.metaType() != QMetaType::fromType<QImage>())
         return;
-    const bool presentNull = m_picture.metaType() != QMetaType::fromType<QImage>() || m_picture.value<QImage>().isNull();
+    const bool presentNull =
+        m_picture.metaType() != QMetaType::fromType<QImage>() || m_picture.value<QImage>().isNull();
     if (v.value<QImage>().isNull() && presentNull)
         return;
     m_picture = v;
@@ -156,8 +197,14 @@ User *StudyDocument::fetchedUser(QPointer<User> &cache, int userId)
     return u;
 }
 
-User *StudyDocument::creator() { return fetchedUser(m_creator, m_creatorId); }
-User *StudyDocument::lastModifier() { return fetchedUser(m_lastModifier, m_lastModifierId); }
+User *StudyDocument::creator()
+{
+    return fetchedUser(m_creator, m_creatorId);
+}
+User *StudyDocument::lastModifier()
+{
+    return fetchedUser(m_lastModifier, m_lastModifierId);
+}
 
 QVariantList StudyDocument::files() const
 {

@@ -40,14 +40,12 @@ bool StudyDocument::save(bool preserveDates, bool keepModifier)
         return false;
     const int before = id();
     switch (writeRowAndFile(preserveDates)) {
-    case SaveOutcome::Saved:
-        return true;
+    case SaveOutcome::Saved: return true;
     case SaveOutcome::CommittedWithoutFile:
         // The row is stored and its content waits whole beside it; the next
         // load or start puts it in place, so the row keeps its id.
         return false;
-    case SaveOutcome::RolledBack:
-        break;
+    case SaveOutcome::RolledBack: break;
     }
     // A rolled-back insert leaves no row: the next save inserts again.
     if (before == -1 && id() != -1)

@@ -23,8 +23,7 @@ StudyEntity::StudyEntity(const StudyEntity &other)
     : VDXModel(other.parent(), -1), m_pluginUuid(other.m_pluginUuid), m_studyType(other.m_studyType),
       m_patientId(other.m_patientId), m_instituteId(other.m_instituteId), m_creatorId(other.m_creatorId),
       m_lastModifierId(other.m_lastModifierId), m_documents(other.m_documents), m_files(other.m_files)
-{
-}
+{}
 
 StudyEntity::~StudyEntity()
 {
@@ -62,13 +61,41 @@ void StudyEntity::allocate()
     m_institute = new Institute(this);
 }
 
-void StudyEntity::setPluginUUID(QString v) { m_pluginUuid = v; emit pluginUUIDChanged(); }
-void StudyEntity::setStudyType(QString v) { m_studyType = v; emit studyTypeChanged(); }
-void StudyEntity::setPatientId(int v) { m_patientId = v; emit patientIdChanged(); }
-void StudyEntity::setCreatorId(int v) { m_creatorId = v; emit creatorIdChanged(); }
-void StudyEntity::setLastModifierId(int v) { m_lastModifierId = v; emit lastModifierIdChanged(); }
-void StudyEntity::setInstituteId(int v) { m_instituteId = v; emit instituteIdChanged(); }
-void StudyEntity::setNotes(const QString &v) { m_notes = v; emit notesChanged(); }
+void StudyEntity::setPluginUUID(QString v)
+{
+    m_pluginUuid = v;
+    emit pluginUUIDChanged();
+}
+void StudyEntity::setStudyType(QString v)
+{
+    m_studyType = v;
+    emit studyTypeChanged();
+}
+void StudyEntity::setPatientId(int v)
+{
+    m_patientId = v;
+    emit patientIdChanged();
+}
+void StudyEntity::setCreatorId(int v)
+{
+    m_creatorId = v;
+    emit creatorIdChanged();
+}
+void StudyEntity::setLastModifierId(int v)
+{
+    m_lastModifierId = v;
+    emit lastModifierIdChanged();
+}
+void StudyEntity::setInstituteId(int v)
+{
+    m_instituteId = v;
+    emit instituteIdChanged();
+}
+void StudyEntity::setNotes(const QString &v)
+{
+    m_notes = v;
+    emit notesChanged();
+}
 
 template<typename T>
 T *StudyEntity::fetched(QPointer<T> &cache, int id)
@@ -84,10 +111,22 @@ T *StudyEntity::fetched(QPointer<T> &cache, int id)
     return object;
 }
 
-Patient *StudyEntity::patient() { return fetched(m_patient, m_patientId); }
-User *StudyEntity::creator() { return fetched(m_creator, m_creatorId); }
-User *StudyEntity::lastModifier() { return fetched(m_lastModifier, m_lastModifierId); }
-Institute *StudyEntity::institute() { return fetched(m_institute, m_instituteId); }
+Patient *StudyEntity::patient()
+{
+    return fetched(m_patient, m_patientId);
+}
+User *StudyEntity::creator()
+{
+    return fetched(m_creator, m_creatorId);
+}
+User *StudyEntity::lastModifier()
+{
+    return fetched(m_lastModifier, m_lastModifierId);
+}
+Institute *StudyEntity::institute()
+{
+    return fetched(m_institute, m_instituteId);
+}
 
 QVariantList StudyEntity::filesVariant() const
 {
@@ -264,8 +303,9 @@ QList<Protocol *> StudyEntity::getProtocols()
 {
     m_protocols.clear();
     QSqlQuery q(storage::db());
-    q.prepare(QStringLiteral("SELECT protocols.id FROM studies_protocols JOIN protocols ON (studies_protocols.protocol_id "
-                             "= protocols.id) WHERE studies_protocols.study_id = :id "));
+    q.prepare(
+        QStringLiteral("SELECT protocols.id FROM studies_protocols JOIN protocols ON (studies_protocols.protocol_id "
+                       "= protocols.id) WHERE studies_protocols.study_id = :id "));
     q.bindValue(QStringLiteral(":id"), id());
     if (!q.exec())
         return m_protocols;
@@ -286,7 +326,8 @@ void StudyEntity::associateProtocols()
 {
     for (Protocol *p : std::as_const(m_protocols)) {
         QSqlQuery q(storage::db());
-        q.prepare(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (:protocol_id, :study_id)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (:protocol_id, :study_id)"));
         q.bindValue(QStringLiteral(":protocol_id"), Protocol::search(p));
         q.bindValue(QStringLiteral(":study_id"), id());
         if (!q.exec())

@@ -33,7 +33,8 @@ class VDX_COMMON_EXPORT StudyEntity : public VDXModel
     Q_PROPERTY(QString study_type READ studyType WRITE setStudyType NOTIFY studyTypeChanged STORED true FINAL)
     Q_PROPERTY(int patient_id READ patientId WRITE setPatientId NOTIFY patientIdChanged STORED true FINAL)
     Q_PROPERTY(int creator_id READ creatorId WRITE setCreatorId NOTIFY creatorIdChanged STORED true FINAL)
-    Q_PROPERTY(int last_modifier_id READ lastModifierId WRITE setLastModifierId NOTIFY lastModifierIdChanged STORED true FINAL)
+    Q_PROPERTY(
+        int last_modifier_id READ lastModifierId WRITE setLastModifierId NOTIFY lastModifierIdChanged STORED true FINAL)
     Q_PROPERTY(int institute_id READ instituteId WRITE setInstituteId NOTIFY instituteIdChanged STORED true FINAL)
     Q_PROPERTY(QVariantList files READ filesVariant NOTIFY filesChanged STORED false FINAL)
     Q_PROPERTY(QVariantList documents READ documentsVariant NOTIFY documentsChanged STORED false FINAL)
@@ -195,4 +196,3 @@ private:
     QList<int> m_removedDocumentIds;
     QVariantList m_pendingProtocols;
 };
-

@@ -21,12 +21,19 @@ namespace {
 // Translated once, when the library is loaded, before any translator exists.
 const QStringList &logLabels()
 {
-    static const QStringList labels{
-        QObject::tr("Study ID"),           QObject::tr("Study Type"),          QObject::tr("Study Date"),
-        QObject::tr("Study Time"),         QObject::tr("Study Protocols"),     QObject::tr("Institute name"),
-        QObject::tr("Operator First Name"), QObject::tr("Operator Middle Name"), QObject::tr("Operator Last Name"),
-        QObject::tr("Patient ID"),         QObject::tr("Patient First Name"),  QObject::tr("Patient Middle Name"),
-        QObject::tr("Patient Last Name")};
+    static const QStringList labels{QObject::tr("Study ID"),
+                                    QObject::tr("Study Type"),
+                                    QObject::tr("Study Date"),
+                                    QObject::tr("Study Time"),
+                                    QObject::tr("Study Protocols"),
+                                    QObject::tr("Institute name"),
+                                    QObject::tr("Operator First Name"),
+                                    QObject::tr("Operator Middle Name"),
+                                    QObject::tr("Operator Last Name"),
+                                    QObject::tr("Patient ID"),
+                                    QObject::tr("Patient First Name"),
+                                    QObject::tr("Patient Middle Name"),
+                                    QObject::tr("Patient Last Name")};
     return labels;
 }
 const QStringList &kLabelsAtLoad = logLabels();
@@ -41,8 +48,8 @@ QString text(QObject *object, const char *property)
 bool StudyEntity::importVersion(QDataStream &in, int version)
 {
     if (version == 1) {
-        static const char *const kFields[] = {"objectName", "id",         "creation_date", "modification_date",
-                                              "plugin_uuid", "study_type", "file",          "patient_id",
+        static const char *const kFields[] = {"objectName",  "id",          "creation_date", "modification_date",
+                                              "plugin_uuid", "study_type",  "file",          "patient_id",
                                               "creator_id",  "institute_id"};
         QVariant v[10];
         for (int i = 0; i < 10; ++i)
@@ -54,7 +61,8 @@ bool StudyEntity::importVersion(QDataStream &in, int version)
         m_legacyInfo.insert(QStringLiteral("study_type_v3"), oldType.toString());
         m_legacyInfo.insert(QStringLiteral("file"), fileName.toString());
         setPluginUUID(uuid.toString());
-        setStudyType(oldType.toString() == QLatin1String("Carotid") ? QStringLiteral("Tamsel") : QStringLiteral("Orlin"));
+        setStudyType(oldType.toString() == QLatin1String("Carotid") ? QStringLiteral("Tamsel")
+                                                                    : QStringLiteral("Orlin"));
         setPatientId(patient.toInt());
         setCreatorId(creator.toInt());
         setLastModifierId(creator.toInt());
@@ -86,8 +94,9 @@ QList<int> StudyEntity::getCollidingStudies(StudyEntity *study)
     if (!study)
         return ids;
     QSqlQuery q(storage::db());
-    q.prepare(QStringLiteral("SELECT id FROM studies WHERE plugin_uuid = :plugin_uuid AND study_type = :study_type  AND "
-                             "creation_date = :creation_date"));
+    q.prepare(
+        QStringLiteral("SELECT id FROM studies WHERE plugin_uuid = :plugin_uuid AND study_type = :study_type  AND "
+                       "creation_date = :creation_date"));
     q.bindValue(QStringLiteral(":plugin_uuid"), study->pluginUUID());
     q.bindValue(QStringLiteral(":study_type"), study->studyType());
     q.bindValue(QStringLiteral(":creation_date"), study->creation_date());

@@ -83,10 +83,11 @@ bool StudyEntity::save(bool preserveDates, bool keepModifier)
 void StudyEntity::linkPendingProtocols()
 {
     for (const QVariant &entry : std::as_const(m_pendingProtocols))
-        execBound(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (:protocol_id, :study_id)"),
-                  {{QStringLiteral(":protocol_id"), entry.toMap().value(QStringLiteral("id")).toString()},
-                   {QStringLiteral(":study_id"), id()}},
-                  QStringLiteral("StudyEntity::linkPendingProtocols"));
+        execBound(
+            QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (:protocol_id, :study_id)"),
+            {{QStringLiteral(":protocol_id"), entry.toMap().value(QStringLiteral("id")).toString()},
+             {QStringLiteral(":study_id"), id()}},
+            QStringLiteral("StudyEntity::linkPendingProtocols"));
     if (!m_pendingProtocols.isEmpty()) {
         m_pendingProtocols.clear();
         emit pendingProtocolsChanged();
@@ -175,19 +176,18 @@ bool StudyEntity::remove()
         storage::TransactionGuard guard;
         if (!guard.isActive())
             return false;
-        const bool rows =
-            execBound(QStringLiteral("DELETE from documents_tags WHERE document_id IN ") + sub, values,
-                      QStringLiteral("StudyEntity::deleteAssociationWithTag"))
-            && execBound(QStringLiteral("DELETE from documents_files WHERE document_id IN ") + sub, values,
-                         QStringLiteral("StudyEntity::remove"))
-            && execBound(QStringLiteral("DELETE from documents_previews WHERE document_id IN ") + sub, values,
-                         QStringLiteral("StudyEntity::remove"))
-            && execBound(QStringLiteral("DELETE from documents WHERE study_id = :study_id"), values,
-                         QStringLiteral("StudyEntity::remove"))
-            && execBound(QStringLiteral("DELETE from files WHERE study_id = :study_id"), values,
-                         QStringLiteral("StudyEntity::removeStudyFile"))
-            && execBound(QStringLiteral("DELETE from studies_protocols WHERE study_id = :study_id"), values,
-                         QStringLiteral("StudyEntity::deleteAssociationWithProtocol"));
+        const bool rows = execBound(QStringLiteral("DELETE from documents_tags WHERE document_id IN ") + sub, values,
+                                    QStringLiteral("StudyEntity::deleteAssociationWithTag"))
+                          && execBound(QStringLiteral("DELETE from documents_files WHERE document_id IN ") + sub,
+                                       values, QStringLiteral("StudyEntity::remove"))
+                          && execBound(QStringLiteral("DELETE from documents_previews WHERE document_id IN ") + sub,
+                                       values, QStringLiteral("StudyEntity::remove"))
+                          && execBound(QStringLiteral("DELETE from documents WHERE study_id = :study_id"), values,
+                                       QStringLiteral("StudyEntity::remove"))
+                          && execBound(QStringLiteral("DELETE from files WHERE study_id = :study_id"), values,
+                                       QStringLiteral("StudyEntity::removeStudyFile"))
+                          && execBound(QStringLiteral("DELETE from studies_protocols WHERE study_id = :study_id"),
+                                       values, QStringLiteral("StudyEntity::deleteAssociationWithProtocol"));
         if (!rows || !VDXModel::remove())
             return false;
         if (!guard.commit()) {
@@ -304,7 +304,8 @@ bool StudyEntity::loadDocumentFileLinks()
         q.prepare(QStringLiteral("SELECT file_id FROM documents_files WHERE document_id = :document_id"));
         q.bindValue(QStringLiteral(":document_id"), doc->id());
         if (!q.exec()) {
-            storage::queryFailed(QStringLiteral("StudyEntity::loadWithFactory - retrieving document/files associations"), q);
+            storage::queryFailed(
+                QStringLiteral("StudyEntity::loadWithFactory - retrieving document/files associations"), q);
             return false;
         }
         while (q.next())

@@ -12,10 +12,10 @@ namespace {
 
 // The 17 set-up columns, in table order, after name_prefix and ext.
 const char *const kSetupColumns[] = {
-    "cal_line_start_point", "cal_line_end_point", "cal_line_length", "cal_line_value", "doppler_enabled",
-    "doppler_x_start_point", "doppler_x_end_point", "doppler_x_length", "doppler_x_value",
-    "doppler_y_start_point", "doppler_y_end_point", "doppler_y_length", "doppler_y_value",
-    "doppler_roi_pos", "doppler_roi_size", "doppler_sensitivity", "doppler_zero_line"};
+    "cal_line_start_point",  "cal_line_end_point",  "cal_line_length",  "cal_line_value",  "doppler_enabled",
+    "doppler_x_start_point", "doppler_x_end_point", "doppler_x_length", "doppler_x_value", "doppler_y_start_point",
+    "doppler_y_end_point",   "doppler_y_length",    "doppler_y_value",  "doppler_roi_pos", "doppler_roi_size",
+    "doppler_sensitivity",   "doppler_zero_line"};
 
 QString setupColumns(const QString &pattern)
 {
@@ -119,8 +119,9 @@ int StudyFile::countDocuments() const
 
 const QString StudyFile::getInsertQuery() const
 {
-    return QStringLiteral("INSERT INTO files (study_id, id_vdx, name_prefix, ext, creation_date, modification_date, %1) "
-                          "VALUES (:study_id, :id_vdx, :name_prefix, :ext, :creation_date, :modification_date, %2)")
+    return QStringLiteral(
+               "INSERT INTO files (study_id, id_vdx, name_prefix, ext, creation_date, modification_date, %1) "
+               "VALUES (:study_id, :id_vdx, :name_prefix, :ext, :creation_date, :modification_date, %2)")
         .arg(setupColumns(QStringLiteral("%1")), setupColumns(QStringLiteral(":%1")));
 }
 
@@ -133,11 +134,12 @@ const QString StudyFile::getUpdateQuery() const
 
 const QString StudyFile::getSelectQuery() const
 {
-    return QStringLiteral("SELECT id_vdx, creation_date, modification_date, study_id, name_prefix, ext, "
-                          "cal_line_start_point, cal_line_end_point, cal_line_length, cal_line_value, doppler_enabled, "
-                          "doppler_x_start_point, doppler_x_end_point, doppler_x_length, doppler_x_value, "
-                          "doppler_y_start_point, doppler_y_end_point, doppler_y_length, doppler_y_value, "
-                          "doppler_roi_pos, doppler_roi_size, doppler_sensitivity, doppler_zero_line FROM files WHERE id = :id");
+    return QStringLiteral(
+        "SELECT id_vdx, creation_date, modification_date, study_id, name_prefix, ext, "
+        "cal_line_start_point, cal_line_end_point, cal_line_length, cal_line_value, doppler_enabled, "
+        "doppler_x_start_point, doppler_x_end_point, doppler_x_length, doppler_x_value, "
+        "doppler_y_start_point, doppler_y_end_point, doppler_y_length, doppler_y_value, "
+        "doppler_roi_pos, doppler_roi_size, doppler_sensitivity, doppler_zero_line FROM files WHERE id = :id");
 }
 
 const QString StudyFile::getDeleteQuery() const
@@ -206,12 +208,25 @@ void StudyFile::fillObjectValues(QSqlQuery &q)
     m_studyId = q.value(3).toInt();
     fillFromRow(q, 4);
     const QMetaObject *meta = metaObject();
-    for (const char *name : {"studyIdChanged()", "namePrefixChanged()", "extChanged()", "calLineStartPointChanged()",
-                             "calLineEndPointChanged()", "calLineLengthChanged()", "calLineValueChanged()",
-                             "dopplerEnabledChanged()", "dopplerXStartPointChanged()", "dopplerXEndPointChanged()",
-                             "dopplerXLengthChanged()", "dopplerXValueChanged()", "dopplerYStartPointChanged()",
-                             "dopplerYEndPointChanged()", "dopplerYLengthChanged()", "dopplerYValueChanged()",
-                             "dopplerRoiPosChanged()", "dopplerRoiSizeChanged()", "dopplerSensitivityChanged()",
+    for (const char *name : {"studyIdChanged()",
+                             "namePrefixChanged()",
+                             "extChanged()",
+                             "calLineStartPointChanged()",
+                             "calLineEndPointChanged()",
+                             "calLineLengthChanged()",
+                             "calLineValueChanged()",
+                             "dopplerEnabledChanged()",
+                             "dopplerXStartPointChanged()",
+                             "dopplerXEndPointChanged()",
+                             "dopplerXLengthChanged()",
+                             "dopplerXValueChanged()",
+                             "dopplerYStartPointChanged()",
+                             "dopplerYEndPointChanged()",
+                             "dopplerYLengthChanged()",
+                             "dopplerYValueChanged()",
+                             "dopplerRoiPosChanged()",
+                             "dopplerRoiSizeChanged()",
+                             "dopplerSensitivityChanged()",
                              "dopplerZeroLineChanged()"}) {
         const int index = meta->indexOfSignal(name);
         if (index >= 0)
@@ -242,23 +257,74 @@ void StudyFile::setExt(QString ext)
     emit extChanged();
 }
 
-void StudyFile::setCalLineStartPoint(const QString &v) { setAndSave(m_calLineStartPoint, v, &StudyFile::calLineStartPointChanged); }
-void StudyFile::setCalLineEndPoint(const QString &v) { setAndSave(m_calLineEndPoint, v, &StudyFile::calLineEndPointChanged); }
-void StudyFile::setCalLineLength(int v) { setAndSave(m_calLineLength, v, &StudyFile::calLineLengthChanged); }
-void StudyFile::setCalLineValue(double v) { setAndSave(m_calLineValue, v, &StudyFile::calLineValueChanged); }
-void StudyFile::setDopplerEnabled(bool v) { setAndSave(m_dopplerEnabled, v, &StudyFile::dopplerEnabledChanged); }
-void StudyFile::setDopplerXStartPoint(const QString &v) { setAndSave(m_dopplerXStartPoint, v, &StudyFile::dopplerXStartPointChanged); }
-void StudyFile::setDopplerXEndPoint(const QString &v) { setAndSave(m_dopplerXEndPoint, v, &StudyFile::dopplerXEndPointChanged); }
-void StudyFile::setDopplerXLength(int v) { setAndSave(m_dopplerXLength, v, &StudyFile::dopplerXLengthChanged); }
-void StudyFile::setDopplerXValue(double v) { setAndSave(m_dopplerXValue, v, &StudyFile::dopplerXValueChanged); }
-void StudyFile::setDopplerYStartPoint(const QString &v) { setAndSave(m_dopplerYStartPoint, v, &StudyFile::dopplerYStartPointChanged); }
-void StudyFile::setDopplerYEndPoint(const QString &v) { setAndSave(m_dopplerYEndPoint, v, &StudyFile::dopplerYEndPointChanged); }
-void StudyFile::setDopplerYLength(int v) { setAndSave(m_dopplerYLength, v, &StudyFile::dopplerYLengthChanged); }
-void StudyFile::setDopplerYValue(double v) { setAndSave(m_dopplerYValue, v, &StudyFile::dopplerYValueChanged); }
-void StudyFile::setDopplerRoiPos(const QString &v) { setAndSave(m_dopplerRoiPos, v, &StudyFile::dopplerRoiPosChanged); }
-void StudyFile::setDopplerRoiSize(const QString &v) { setAndSave(m_dopplerRoiSize, v, &StudyFile::dopplerRoiSizeChanged); }
-void StudyFile::setDopplerSensitivity(int v) { setAndSave(m_dopplerSensitivity, v, &StudyFile::dopplerSensitivityChanged); }
-void StudyFile::setDopplerZeroLine(double v) { setAndSave(m_dopplerZeroLine, v, &StudyFile::dopplerZeroLineChanged); }
+void StudyFile::setCalLineStartPoint(const QString &v)
+{
+    setAndSave(m_calLineStartPoint, v, &StudyFile::calLineStartPointChanged);
+}
+void StudyFile::setCalLineEndPoint(const QString &v)
+{
+    setAndSave(m_calLineEndPoint, v, &StudyFile::calLineEndPointChanged);
+}
+void StudyFile::setCalLineLength(int v)
+{
+    setAndSave(m_calLineLength, v, &StudyFile::calLineLengthChanged);
+}
+void StudyFile::setCalLineValue(double v)
+{
+    setAndSave(m_calLineValue, v, &StudyFile::calLineValueChanged);
+}
+void StudyFile::setDopplerEnabled(bool v)
+{
+    setAndSave(m_dopplerEnabled, v, &StudyFile::dopplerEnabledChanged);
+}
+void StudyFile::setDopplerXStartPoint(const QString &v)
+{
+    setAndSave(m_dopplerXStartPoint, v, &StudyFile::dopplerXStartPointChanged);
+}
+void StudyFile::setDopplerXEndPoint(const QString &v)
+{
+    setAndSave(m_dopplerXEndPoint, v, &StudyFile::dopplerXEndPointChanged);
+}
+void StudyFile::setDopplerXLength(int v)
+{
+    setAndSave(m_dopplerXLength, v, &StudyFile::dopplerXLengthChanged);
+}
+void StudyFile::setDopplerXValue(double v)
+{
+    setAndSave(m_dopplerXValue, v, &StudyFile::dopplerXValueChanged);
+}
+void StudyFile::setDopplerYStartPoint(const QString &v)
+{
+    setAndSave(m_dopplerYStartPoint, v, &StudyFile::dopplerYStartPointChanged);
+}
+void StudyFile::setDopplerYEndPoint(const QString &v)
+{
+    setAndSave(m_dopplerYEndPoint, v, &StudyFile::dopplerYEndPointChanged);
+}
+void StudyFile::setDopplerYLength(int v)
+{
+    setAndSave(m_dopplerYLength, v, &StudyFile::dopplerYLengthChanged);
+}
+void StudyFile::setDopplerYValue(double v)
+{
+    setAndSave(m_dopplerYValue, v, &StudyFile::dopplerYValueChanged);
+}
+void StudyFile::setDopplerRoiPos(const QString &v)
+{
+    setAndSave(m_dopplerRoiPos, v, &StudyFile::dopplerRoiPosChanged);
+}
+void StudyFile::setDopplerRoiSize(const QString &v)
+{
+    setAndSave(m_dopplerRoiSize, v, &StudyFile::dopplerRoiSizeChanged);
+}
+void StudyFile::setDopplerSensitivity(int v)
+{
+    setAndSave(m_dopplerSensitivity, v, &StudyFile::dopplerSensitivityChanged);
+}
+void StudyFile::setDopplerZeroLine(double v)
+{
+    setAndSave(m_dopplerZeroLine, v, &StudyFile::dopplerZeroLineChanged);
+}
 
 StudyEntity *StudyFile::study() const
 {

@@ -15,22 +15,26 @@ class VDX_COMMON_EXPORT StudyFile : public VDXModel
     Q_MOC_INCLUDE("model/studyentity.h")
     Q_PROPERTY(QString namePrefix READ namePrefix WRITE setNamePrefix NOTIFY namePrefixChanged)
     Q_PROPERTY(QString ext READ ext WRITE setExt NOTIFY extChanged)
-    Q_PROPERTY(QString calLineStartPoint READ calLineStartPoint WRITE setCalLineStartPoint NOTIFY calLineStartPointChanged)
+    Q_PROPERTY(
+        QString calLineStartPoint READ calLineStartPoint WRITE setCalLineStartPoint NOTIFY calLineStartPointChanged)
     Q_PROPERTY(QString calLineEndPoint READ calLineEndPoint WRITE setCalLineEndPoint NOTIFY calLineEndPointChanged)
     Q_PROPERTY(int calLineLength READ calLineLength WRITE setCalLineLength NOTIFY calLineLengthChanged)
     Q_PROPERTY(double calLineValue READ calLineValue WRITE setCalLineValue NOTIFY calLineValueChanged)
     Q_PROPERTY(bool dopplerEnabled READ dopplerEnabled WRITE setDopplerEnabled NOTIFY dopplerEnabledChanged)
-    Q_PROPERTY(QString dopplerXStartPoint READ dopplerXStartPoint WRITE setDopplerXStartPoint NOTIFY dopplerXStartPointChanged)
+    Q_PROPERTY(
+        QString dopplerXStartPoint READ dopplerXStartPoint WRITE setDopplerXStartPoint NOTIFY dopplerXStartPointChanged)
     Q_PROPERTY(QString dopplerXEndPoint READ dopplerXEndPoint WRITE setDopplerXEndPoint NOTIFY dopplerXEndPointChanged)
     Q_PROPERTY(int dopplerXLength READ dopplerXLength WRITE setDopplerXLength NOTIFY dopplerXLengthChanged)
     Q_PROPERTY(double dopplerXValue READ dopplerXValue WRITE setDopplerXValue NOTIFY dopplerXValueChanged)
-    Q_PROPERTY(QString dopplerYStartPoint READ dopplerYStartPoint WRITE setDopplerYStartPoint NOTIFY dopplerYStartPointChanged)
+    Q_PROPERTY(
+        QString dopplerYStartPoint READ dopplerYStartPoint WRITE setDopplerYStartPoint NOTIFY dopplerYStartPointChanged)
     Q_PROPERTY(QString dopplerYEndPoint READ dopplerYEndPoint WRITE setDopplerYEndPoint NOTIFY dopplerYEndPointChanged)
     Q_PROPERTY(int dopplerYLength READ dopplerYLength WRITE setDopplerYLength NOTIFY dopplerYLengthChanged)
     Q_PROPERTY(double dopplerYValue READ dopplerYValue WRITE setDopplerYValue NOTIFY dopplerYValueChanged)
     Q_PROPERTY(QString dopplerRoiPos READ dopplerRoiPos WRITE setDopplerRoiPos NOTIFY dopplerRoiPosChanged)
     Q_PROPERTY(QString dopplerRoiSize READ dopplerRoiSize WRITE setDopplerRoiSize NOTIFY dopplerRoiSizeChanged)
-    Q_PROPERTY(int dopplerSensitivity READ dopplerSensitivity WRITE setDopplerSensitivity NOTIFY dopplerSensitivityChanged)
+    Q_PROPERTY(
+        int dopplerSensitivity READ dopplerSensitivity WRITE setDopplerSensitivity NOTIFY dopplerSensitivityChanged)
     Q_PROPERTY(double dopplerZeroLine READ dopplerZeroLine WRITE setDopplerZeroLine NOTIFY dopplerZeroLineChanged)
     Q_PROPERTY(StudyEntity *study READ study CONSTANT STORED false FINAL)
 

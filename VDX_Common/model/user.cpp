@@ -32,13 +32,13 @@ QVariant dateOrNull(const QDate &d)
 
 User::User(QObject *parent) : VDXModel(parent) {}
 
-#define VDX_USER_SETTER(name, member, signal)                                                                          \
-    void User::name(const QString &v)                                                                                  \
-    {                                                                                                                  \
-        if (member == v && member.isNull() == v.isNull())                                                              \
-            return;                                                                                                    \
-        member = v;                                                                                                    \
-        emit signal();                                                                                                 \
+#define VDX_USER_SETTER(name, member, signal)             \
+    void User::name(const QString &v)                     \
+    {                                                     \
+        if (member == v && member.isNull() == v.isNull()) \
+            return;                                       \
+        member = v;                                       \
+        emit signal();                                    \
     }
 VDX_USER_SETTER(setUsernameProperty, m_username, usernameChanged)
 VDX_USER_SETTER(setFirstNameProperty, m_firstName, firstNameChanged)
@@ -67,10 +67,11 @@ void User::setActive(bool bActivate)
 
 const QString User::getInsertQuery() const
 {
-    return QStringLiteral("INSERT INTO operators (username, password_hint, first_name, middle_name, last_name, birthdate, "
-                          "telephone_number, email, active, creation_date, modification_date, id_vdx) VALUES (:username, "
-                          ":password_hint, :first_name, :middle_name, :last_name, :birthdate, :telephone_number, :email, "
-                          ":active, :creation_date, :modification_date, :id_vdx)");
+    return QStringLiteral(
+        "INSERT INTO operators (username, password_hint, first_name, middle_name, last_name, birthdate, "
+        "telephone_number, email, active, creation_date, modification_date, id_vdx) VALUES (:username, "
+        ":password_hint, :first_name, :middle_name, :last_name, :birthdate, :telephone_number, :email, "
+        ":active, :creation_date, :modification_date, :id_vdx)");
 }
 
 const QString User::getUpdateQuery() const
@@ -227,8 +228,9 @@ bool User::importVersion(QDataStream &in, int storedVersion)
         return false;
     // Object name, id, the two dates, the three names, birth date, telephone
     // number and e-mail.
-    static const char *const kFields[] = {"objectName", "id", "creation_date", "modification_date", "first_name",
-                                          "middle_name", "last_name", "birthdate", "telephone_number", "email"};
+    static const char *const kFields[] = {"objectName",       "id",          "creation_date", "modification_date",
+                                          "first_name",       "middle_name", "last_name",     "birthdate",
+                                          "telephone_number", "email"};
     QVariant values[10];
     for (int i = 0; i < 10; ++i)
         if (!vdx::readOlderValue(in, values[i], *metaObject(), kFields[i]))

@@ -21,7 +21,8 @@ class VDX_COMMON_EXPORT User : public VDXModel
     Q_PROPERTY(quint32 permissions READ getPermissions WRITE setPermissionsProperty NOTIFY permissionChanged)
     Q_PROPERTY(QString password_hint READ passwordHint WRITE setPasswordHintProperty NOTIFY passwordHintChanged)
     Q_PROPERTY(QDateTime birthdate READ birthdatetime WRITE setBirthdatetime NOTIFY birthdateChanged)
-    Q_PROPERTY(QString telephone_number READ getTelephone_number WRITE setTelephoneProperty NOTIFY telephoneNumberChanged)
+    Q_PROPERTY(
+        QString telephone_number READ getTelephone_number WRITE setTelephoneProperty NOTIFY telephoneNumberChanged)
     Q_PROPERTY(QString email READ getEmail WRITE setEmailProperty NOTIFY emailChanged)
 
 public:

@@ -86,8 +86,11 @@ bool User::setPassword(const QString &oldpassword, const QString &password, cons
     QSqlQuery q(storage::db());
     // The stored digest in the WHERE clause keeps a change made meanwhile.
     if (!run(q, QString::fromLatin1(kPasswordUpdate) + QStringLiteral(" AND password = :oldpassword"),
-             {{":password", vdx::password::hash(password)}, {":password_hint", passwordhint},
-              {":modification_date", now}, {":id", id()}, {":oldpassword", stored}},
+             {{":password", vdx::password::hash(password)},
+              {":password_hint", passwordhint},
+              {":modification_date", now},
+              {":id", id()},
+              {":oldpassword", stored}},
              QStringLiteral("User::setPassword() as user")))
         return false;
     if (q.numRowsAffected() != 1)
@@ -200,7 +203,8 @@ bool User::createFirstAdminUser(const QString &firstName, const QString &lastNam
 
 int User::search(const User *user)
 {
-    const QString base = QStringLiteral("SELECT id FROM operators WHERE first_name = :first_name AND last_name = :last_name");
+    const QString base =
+        QStringLiteral("SELECT id FROM operators WHERE first_name = :first_name AND last_name = :last_name");
     QSqlQuery q(storage::db());
     if (!run(q, base, {{":first_name", user->m_firstName}, {":last_name", user->m_lastName}},
              QStringLiteral("User::search(first_name, last_name)"))
@@ -212,7 +216,8 @@ int User::search(const User *user)
     if (!user->m_middleName.isEmpty()) {
         QSqlQuery m(storage::db());
         if (!run(m, base + QStringLiteral(" AND middle_name = :middle_name"),
-                 {{":first_name", user->m_firstName}, {":last_name", user->m_lastName},
+                 {{":first_name", user->m_firstName},
+                  {":last_name", user->m_lastName},
                   {":middle_name", user->m_middleName}},
                  QStringLiteral("User::search(first_name, last_name, m_middleName)"))
             || !m.next())
@@ -224,7 +229,9 @@ int User::search(const User *user)
     if (user->m_birthdate.isValid()) {
         QSqlQuery b(storage::db());
         if (run(b, base + QStringLiteral(" AND birthdate = :birthdate"),
-                {{":first_name", user->m_firstName}, {":last_name", user->m_lastName}, {":birthdate", user->m_birthdate}},
+                {{":first_name", user->m_firstName},
+                 {":last_name", user->m_lastName},
+                 {":birthdate", user->m_birthdate}},
                 QStringLiteral("User::search(first_name, last_name, birthdate)"))
             && b.next()) {
             const int found = idFromVariant(b.value(0));

@@ -29,8 +29,10 @@ class VDX_COMMON_EXPORT VDXModel : public QObject
     Q_INTERFACES(VDXModel)
     Q_PROPERTY(int id READ id WRITE setId NOTIFY idChanged STORED true FINAL)
     Q_PROPERTY(QString id_vdx READ idVdx WRITE setIdVdx NOTIFY idVdxChanged STORED true FINAL)
-    Q_PROPERTY(QDateTime creation_date READ creation_date WRITE set_creation_date NOTIFY creationDateChanged STORED true FINAL)
-    Q_PROPERTY(QDateTime modification_date READ modification_date WRITE set_modification_date NOTIFY modificationDateChanged STORED true FINAL)
+    Q_PROPERTY(
+        QDateTime creation_date READ creation_date WRITE set_creation_date NOTIFY creationDateChanged STORED true FINAL)
+    Q_PROPERTY(QDateTime modification_date READ modification_date WRITE set_modification_date NOTIFY
+                   modificationDateChanged STORED true FINAL)
 
 public:
     explicit VDXModel(QObject *parent = nullptr, int id = -1);
@@ -67,8 +69,7 @@ public:
     // Exchange format: a whole entity, database fields included.
     static bool exportObject(QDataStream &out, const VDXModel *model);
     static bool exportObject(const QString &path, const VDXModel *model);
-    static bool importObject(QDataStream &in, VDXModel *model, quint32 &storedMagic,
-                             quint32 &storedVersion);
+    static bool importObject(QDataStream &in, VDXModel *model, quint32 &storedMagic, quint32 &storedVersion);
     static bool importObject(const QString &path, VDXModel *model);
     static bool importObjectSameVersion(QDataStream &in, VDXModel *model);
 

@@ -41,7 +41,7 @@ QString className(const VDXModel &model)
 }
 
 // The properties a reader takes from the stream, in stream order.
-template <typename Select>
+template<typename Select>
 QList<QMetaProperty> selectProperties(const VDXModel &model, Select select)
 {
     QList<QMetaProperty> selected;
@@ -126,9 +126,8 @@ QDataStream &operator>>(QDataStream &in, VDXModel &model)
     // Older files were written in the Qt 5.12 stream format.
     if (version < model.getClassVersion())
         in.setVersion(QDataStream::Qt_5_12);
-    const QList<QMetaProperty> properties = selectProperties(model, [version](const QMetaProperty &p) {
-        return inEntityStream(p) && propertyRevision(p) <= int(version);
-    });
+    const QList<QMetaProperty> properties = selectProperties(
+        model, [version](const QMetaProperty &p) { return inEntityStream(p) && propertyRevision(p) <= int(version); });
     QList<QVariant> values;
     const qsizetype failed = readValues(in, model, properties, values);
     if (failed >= 0) {
@@ -191,8 +190,7 @@ bool VDXModel::exportObject(const QString &path, const VDXModel *model)
     return true;
 }
 
-bool VDXModel::importObject(QDataStream &in, VDXModel *model, quint32 &storedMagic,
-                            quint32 &storedVersion)
+bool VDXModel::importObject(QDataStream &in, VDXModel *model, quint32 &storedMagic, quint32 &storedVersion)
 {
     if (!model)
         return false;

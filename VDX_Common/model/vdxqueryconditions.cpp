@@ -27,7 +27,8 @@ bool isSchemaColumn(const QString &table, const QString &column)
 {
     static QHash<QString, QSet<QString>> cache;
     const QString real = (table == QLatin1String("creators") || table == QLatin1String("modifiers"))
-                             ? QStringLiteral("operators") : table;
+                             ? QStringLiteral("operators")
+                             : table;
     auto it = cache.find(real);
     if (it == cache.end() || it->isEmpty()) {
         QSet<QString> columns;
@@ -163,8 +164,9 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
         const QString value = c.value(QStringLiteral("value")).toString();
         const QString p = placeholder(b.n++);
         if (type == QLatin1String("equal") || type == QLatin1String("greater") || type == QLatin1String("smaller")) {
-            const QString op = type == QLatin1String("equal") ? QStringLiteral(" = ")
-                               : type == QLatin1String("greater") ? QStringLiteral(" > ") : QStringLiteral(" < ");
+            const QString op = type == QLatin1String("equal")     ? QStringLiteral(" = ")
+                               : type == QLatin1String("greater") ? QStringLiteral(" > ")
+                                                                  : QStringLiteral(" < ");
             addToGroup(column, column + op + p, {table});
             m_boundValues.insert(p, value);
         } else if (type == QLatin1String("like")) {

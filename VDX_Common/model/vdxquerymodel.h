@@ -72,9 +72,9 @@ public:
     // %1 marker replaced by the cross-filter) + group + the order.
     struct ListStatement
     {
-        QString select;  // "SELECT ... FROM ... ", no WHERE
-        QString where;   // " WHERE ..." with the marker %1
-        QString group;   // " GROUP BY ..." or empty
+        QString select; // "SELECT ... FROM ... ", no WHERE
+        QString where;  // " WHERE ..." with the marker %1
+        QString group;  // " GROUP BY ..." or empty
         // The same rows with fewer columns, for counting them and for
         // narrowing another list (with the same where; the group only for
         // counting). Empty: select.

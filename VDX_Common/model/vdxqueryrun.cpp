@@ -43,10 +43,10 @@ const char kAfterRow[] = ":vdx_after_row";
 class VDXQueryModel::Keyset : public storage::ResultContinuation
 {
 public:
-    QString head;   // select + where, before the condition on the position
-    QString tail;   // group + order, after it
+    QString head; // select + where, before the condition on the position
+    QString tail; // group + order, after it
     bool having = false;
-    QString sort;   // the sort's expression, empty: the key alone orders
+    QString sort; // the sort's expression, empty: the key alone orders
     QString collation;
     bool descending = false;
     QString key;
@@ -83,9 +83,9 @@ public:
             bound.append({QString::fromLatin1(kAfterKey), last.value(sortColumn)});
             bound.append({QString::fromLatin1(kAfterRow), row});
         }
-        out->text = having ? head + tail.left(m_groupLength) + QStringLiteral(" HAVING ") + position
-                               + tail.mid(m_groupLength)
-                           : head + QStringLiteral(" AND (") + position + QLatin1Char(')') + tail;
+        out->text =
+            having ? head + tail.left(m_groupLength) + QStringLiteral(" HAVING ") + position + tail.mid(m_groupLength)
+                   : head + QStringLiteral(" AND (") + position + QLatin1Char(')') + tail;
         out->values = bound;
         return true;
     }
@@ -159,8 +159,8 @@ void VDXQueryModel::rebuildQuery()
 
     const QString rulesWithoutInner = QString(rules).replace(QLatin1String("%1"), QString());
     m_statementWithoutInner = list.narrow.isEmpty()
-        ? rulesWithoutInner
-        : list.narrow + QString(list.where).replace(QLatin1String("%1"), QString());
+                                  ? rulesWithoutInner
+                                  : list.narrow + QString(list.where).replace(QLatin1String("%1"), QString());
     m_lastExecutedQuery = readable(rulesWithoutInner);
     m_lastPageStatement = readable(text);
 
@@ -294,4 +294,3 @@ void VDXQueryModel::fetchMore(const QModelIndex &parent)
         emit countChanged();
     }
 }
-

@@ -57,7 +57,8 @@ bool openEntry(const QString &path, QFile &file, QString *error)
 {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
-    struct stat seen {};
+    struct stat seen
+    {};
     if (::lstat(name.constData(), &seen) != 0)
         return refuse(error, systemError());
     // Nothing but a regular file is opened at all: opening a device can
@@ -68,8 +69,10 @@ bool openEntry(const QString &path, QFile &file, QString *error)
     // itself, and anything else by its identity.
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return refuse(error, errno == ELOOP ? QStringLiteral("a symbolic link, not a file of the folder") : systemError());
-    struct stat opened {};
+        return refuse(error,
+                      errno == ELOOP ? QStringLiteral("a symbolic link, not a file of the folder") : systemError());
+    struct stat opened
+    {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != seen.st_dev
         || opened.st_ino != seen.st_ino) {
         ::close(fd);

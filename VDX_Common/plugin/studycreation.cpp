@@ -149,10 +149,11 @@ bool storeImage(Job &job)
 bool convertVideos(Job &job)
 {
     Encoder encoder;
-    QObject::connect(&encoder, &Encoder::encoderProgress, &encoder,
-                     [&job](int progress, int estimation) { job.progress(progress, estimation); }, Qt::DirectConnection);
-    QObject::connect(&encoder, &Encoder::encoderVideosDifferentSize, &encoder, [&job]() { job.error = 47; },
-                     Qt::DirectConnection);
+    QObject::connect(
+        &encoder, &Encoder::encoderProgress, &encoder,
+        [&job](int progress, int estimation) { job.progress(progress, estimation); }, Qt::DirectConnection);
+    QObject::connect(
+        &encoder, &Encoder::encoderVideosDifferentSize, &encoder, [&job]() { job.error = 47; }, Qt::DirectConnection);
     job.ext = QStringLiteral("mp4");
     const QString target = job.mediaPath(job.ext);
     if (target.isEmpty()) {
@@ -192,16 +193,11 @@ bool putInPlace(Job &job)
 bool writeMedium(Job &job)
 {
     switch (job.data.fileKind) {
-    case CopyVideo:
-        return copyVideo(job);
-    case StoreImage:
-        return storeImage(job);
-    case ConvertVideos:
-        return convertVideos(job);
-    case Dicom:
-        return convertDicom(job);
-    default:
-        return false;
+    case CopyVideo: return copyVideo(job);
+    case StoreImage: return storeImage(job);
+    case ConvertVideos: return convertVideos(job);
+    case Dicom: return convertDicom(job);
+    default: return false;
     }
 }
 
@@ -345,8 +341,13 @@ bool VDXPluginInterface::createStudy(StudyEntity *study, const QList<QString> &f
         setCurrentStudyFile(entries.first());
 
     auto *job = new Job;
-    job->data = NewStudyData{study, kinds.isEmpty() ? int(Nothing) : kinds.last(), entries, paths, bNewStudy,
-                             cropRect, pluginSupportsImages()};
+    job->data = NewStudyData{study,
+                             kinds.isEmpty() ? int(Nothing) : kinds.last(),
+                             entries,
+                             paths,
+                             bNewStudy,
+                             cropRect,
+                             pluginSupportsImages()};
     job->study = study;
     if (!entries.isEmpty()) {
         job->storageDir = study->getStorageDir().absolutePath();
@@ -384,33 +385,21 @@ QString VDXPluginInterface::studyCreationErrorString() const
 QString VDXPluginInterface::creationErrorText() const
 {
     switch (m_creationError) {
-    case 0:
-        return tr("No error");
-    case 20:
-        return tr("Study not present");
-    case 21:
-        return tr("The file does not exist");
-    case 22:
-        return tr("Study save error");
-    case 40:
-        return tr("Error in video file copy");
-    case 41:
-        return tr("The DICOM file seems to be invalid");
+    case 0: return tr("No error");
+    case 20: return tr("Study not present");
+    case 21: return tr("The file does not exist");
+    case 22: return tr("Study save error");
+    case 40: return tr("Error in video file copy");
+    case 41: return tr("The DICOM file seems to be invalid");
     case 42:
         return tr("This DICOM file is one image only. A video sequence is expected for this kind of analysis. "
                   "Please select a video DICOM file");
-    case 43:
-        return tr("DICOM conversion error");
-    case 44:
-        return tr("Video conversion error");
-    case 45:
-        return tr("Video conversion canceled");
-    case 46:
-        return tr("Can not merge image files");
-    case 47:
-        return tr("Can not merge video files with different image size");
-    default:
-        return tr("Unknown error");
+    case 43: return tr("DICOM conversion error");
+    case 44: return tr("Video conversion error");
+    case 45: return tr("Video conversion canceled");
+    case 46: return tr("Can not merge image files");
+    case 47: return tr("Can not merge video files with different image size");
+    default: return tr("Unknown error");
     }
 }
 

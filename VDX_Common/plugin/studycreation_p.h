@@ -37,7 +37,7 @@ struct Job
     // Outcome, read by the completion handler.
     int error = 0;
     QString errorDetail; // what the operator is told beside the number's text
-    QString prefix; // final name of the kept entry
+    QString prefix;      // final name of the kept entry
     QString ext;
     QString written; // the medium written, removed again when the job fails
     // What the next start does with the medium if this run dies before the

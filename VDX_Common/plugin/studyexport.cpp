@@ -232,8 +232,7 @@ bool writeRecord(QDataStream &out, const VDXModel *model, const VDXModel &empty)
 
 StudyExporter::StudyExporter(StudyEntity *study, const QString &destination)
     : m_study(study), m_destination(destination)
-{
-}
+{}
 
 bool StudyExporter::run()
 {

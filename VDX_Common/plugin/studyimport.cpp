@@ -78,7 +78,8 @@ QStringList folderEntries(const QDir &dir, bool *refused)
 {
     if (!vdx::exchange::isPlainFolder(dir.path())) {
         if (QFileInfo(dir.path()).isSymLink()) {
-            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(dir.path()) + ": a symbolic link, not a folder of its own";
+            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(dir.path())
+                                      + ": a symbolic link, not a folder of its own";
             *refused = true;
         }
         return {};
@@ -146,8 +147,7 @@ bool vdx::exchange::readStudyRecord(const QString &folder, StudyEntity *study, Q
 
 StudyImporter::StudyImporter(VDXPluginInterface *plugin, const QString &folder, int replacedStudyId)
     : m_plugin(plugin), m_folder(folder), m_replacedStudyId(replacedStudyId)
-{
-}
+{}
 
 StudyImporter::~StudyImporter()
 {
@@ -425,7 +425,7 @@ bool StudyImporter::importDocument(const QString &path, bool *opened)
     quint32 magic = 0;
     head >> magic;
     std::unique_ptr<StudyDocument> doc(head.status() == QDataStream::Ok ? m_plugin->createPluginStudyDocument(magic)
-                                                                         : nullptr);
+                                                                        : nullptr);
     QByteArray raw;
     if (!doc || !file.seek(0) || !vdx::exchange::readEntry(file, vdx::exchange::kMaxDocumentBytes, raw, &why)) {
         if (doc)

@@ -46,13 +46,28 @@ void VDXPluginInterface::finishPendingJob(QFutureWatcherBase *watcher)
         handler();
 }
 
-bool VDXPluginInterface::pluginSupportsImages() const { return false; }
-QVariantMap VDXPluginInterface::getPluginSettings() const { return QVariantMap(); }
-bool VDXPluginInterface::setPluginSettings(const QVariantMap &) { return false; }
+bool VDXPluginInterface::pluginSupportsImages() const
+{
+    return false;
+}
+QVariantMap VDXPluginInterface::getPluginSettings() const
+{
+    return QVariantMap();
+}
+bool VDXPluginInterface::setPluginSettings(const QVariantMap &)
+{
+    return false;
+}
 void VDXPluginInterface::resetPluginSettings() {}
 void VDXPluginInterface::registerProperties(QQmlContext *) {}
-bool VDXPluginInterface::exportStudyReport(StudyEntity *, const QUrl &) { return false; }
-bool VDXPluginInterface::exportStudyReportAvailable() { return false; }
+bool VDXPluginInterface::exportStudyReport(StudyEntity *, const QUrl &)
+{
+    return false;
+}
+bool VDXPluginInterface::exportStudyReportAvailable()
+{
+    return false;
+}
 
 void VDXPluginInterface::setLastFrameInvalid()
 {
@@ -82,9 +97,15 @@ const ImageBGRA VDXPluginInterface::cvMatToImageBGRA(const cv::Mat &mat)
     return ImageBGRA(reinterpret_cast<int *>(mat.data), cv::Size(mat.cols, mat.rows), int(mat.step[0]));
 }
 
-StudyEntity *VDXPluginInterface::currentStudy() const { return m_currentStudy; }
+StudyEntity *VDXPluginInterface::currentStudy() const
+{
+    return m_currentStudy;
+}
 
-StudyFile *VDXPluginInterface::currentStudyFile() const { return m_currentStudyFile; }
+StudyFile *VDXPluginInterface::currentStudyFile() const
+{
+    return m_currentStudyFile;
+}
 
 void VDXPluginInterface::setCurrentStudy(StudyEntity *study)
 {

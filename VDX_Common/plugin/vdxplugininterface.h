@@ -61,8 +61,10 @@ class VDX_COMMON_EXPORT VDXPluginInterface : public QObject, public vdx::StudyDo
     Q_MOC_INCLUDE("model/studyfile.h")
     Q_MOC_INCLUDE("model/studydocument.h")
     Q_PROPERTY(StudyEntity *currentStudy READ currentStudy WRITE setCurrentStudy NOTIFY currentStudyChanged)
-    Q_PROPERTY(StudyFile *currentStudyFile READ currentStudyFile WRITE setCurrentStudyFile NOTIFY currentStudyFileChanged)
-    Q_PROPERTY(int currentReviewDocId READ currentReviewDocId WRITE setCurrentReviewDocId NOTIFY currentReviewDocIdChanged)
+    Q_PROPERTY(
+        StudyFile *currentStudyFile READ currentStudyFile WRITE setCurrentStudyFile NOTIFY currentStudyFileChanged)
+    Q_PROPERTY(
+        int currentReviewDocId READ currentReviewDocId WRITE setCurrentReviewDocId NOTIFY currentReviewDocIdChanged)
 
 public:
     VDXPluginInterface();

@@ -22,14 +22,13 @@ namespace {
 // Translated once, when the library is loaded, before any translator exists.
 struct ExportTexts
 {
-    QStringList labels{QObject::tr("Document ID"),         QObject::tr("Document Type"),
-                       QObject::tr("Document Date"),       QObject::tr("Document Time"),
-                       QObject::tr("Document Tags"),       QObject::tr("Patient ID"),
-                       QObject::tr("Patient First Name"),  QObject::tr("Patient Middle Name"),
-                       QObject::tr("Patient Last Name"),   QObject::tr("Patient Birth Date"),
-                       QObject::tr("Patient Sex"),         QObject::tr("Study ID"),
-                       QObject::tr("Study Type"),          QObject::tr("Study Date"),
-                       QObject::tr("Study Time"),          QObject::tr("Study Protocols")};
+    QStringList labels{
+        QObject::tr("Document ID"),        QObject::tr("Document Type"),       QObject::tr("Document Date"),
+        QObject::tr("Document Time"),      QObject::tr("Document Tags"),       QObject::tr("Patient ID"),
+        QObject::tr("Patient First Name"), QObject::tr("Patient Middle Name"), QObject::tr("Patient Last Name"),
+        QObject::tr("Patient Birth Date"), QObject::tr("Patient Sex"),         QObject::tr("Study ID"),
+        QObject::tr("Study Type"),         QObject::tr("Study Date"),          QObject::tr("Study Time"),
+        QObject::tr("Study Protocols")};
     QString product = QObject::tr("Vendrix");
     QString udi = QObject::tr("UDI");
     QString exportedOn = QObject::tr("Exported on");
@@ -103,8 +102,7 @@ QString StudyDocument::exportGetFooter()
     return QStringLiteral("\n\n\n") + kTextsAtLoad.product + QLatin1Char(' ') + SettingsManager::softwareVersion()
            + QStringLiteral(" - ") + kTextsAtLoad.udi + QStringLiteral(": ")
            + (settings ? settings->getSerialNumber() : QString()) + QLatin1Char('\n') + kTextsAtLoad.exportedOn
-           + QLatin1Char(' ')
-           + QDateTime::currentDateTime().toString(QStringLiteral("dddd, MMMM d, yyyy h:mm:ss AP"));
+           + QLatin1Char(' ') + QDateTime::currentDateTime().toString(QStringLiteral("dddd, MMMM d, yyyy h:mm:ss AP"));
 }
 
 // Header, values, then for the data export three line feeds and the time
@@ -137,15 +135,27 @@ bool StudyDocument::exportMergeResults(const QUrl &fileUrl, QString mergedData, 
 {
     if (!fileUrl.isLocalFile())
         return false;
-    const QString text = exportGetHeaderGeneral(separator) + exportGetHeaderDocument(separator) + mergedData
-                         + exportGetFooter();
+    const QString text =
+        exportGetHeaderGeneral(separator) + exportGetHeaderDocument(separator) + mergedData + exportGetFooter();
     return vdx::writeTableFile(fileUrl.toLocalFile(), text);
 }
 
-bool StudyDocument::exportDataCsv(const QUrl &fileUrl) { return exportData(fileUrl, csvChar()); }
-bool StudyDocument::exportDataTsv(const QUrl &fileUrl) { return exportData(fileUrl, kTab); }
-bool StudyDocument::exportResultsCsv(const QUrl &fileUrl) { return exportResults(fileUrl, csvChar()); }
-bool StudyDocument::exportResultsTsv(const QUrl &fileUrl) { return exportResults(fileUrl, kTab); }
+bool StudyDocument::exportDataCsv(const QUrl &fileUrl)
+{
+    return exportData(fileUrl, csvChar());
+}
+bool StudyDocument::exportDataTsv(const QUrl &fileUrl)
+{
+    return exportData(fileUrl, kTab);
+}
+bool StudyDocument::exportResultsCsv(const QUrl &fileUrl)
+{
+    return exportResults(fileUrl, csvChar());
+}
+bool StudyDocument::exportResultsTsv(const QUrl &fileUrl)
+{
+    return exportResults(fileUrl, kTab);
+}
 
 bool StudyDocument::exportMergeResultsCsv(const QUrl &fileUrl, QString mergedData)
 {
@@ -200,9 +210,9 @@ void StudyDocument::fillReportGeneral(QMap<QString, QVariant> &f)
     f.insert(QStringLiteral("patient_birthdate"),
              birth.isValid() ? birth.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("--"));
     const char *const patientKeys[][2] = {
-        {"patient_street", "address_street"}, {"patient_number", "address_number"},
-        {"patient_city", "address_city"},     {"patient_zip", "address_zip"},
-        {"patient_region", "address_region"}, {"patient_country", "address_country"},
+        {"patient_street", "address_street"},      {"patient_number", "address_number"},
+        {"patient_city", "address_city"},          {"patient_zip", "address_zip"},
+        {"patient_region", "address_region"},      {"patient_country", "address_country"},
         {"patient_telephone", "telephone_number"}, {"patient_email", "email"}};
     for (const auto &k : patientKeys)
         f.insert(QLatin1String(k[0]), p->property(k[1]));
@@ -210,8 +220,8 @@ void StudyDocument::fillReportGeneral(QMap<QString, QVariant> &f)
              birth.isValid() ? QString::number(s->patientAgeAtStudyTime()) : QStringLiteral("---"));
 
     // Objects of their own: the document's cached operators are not used.
-    const char *const operatorKeys[] = {"first_name", "middle_name", "last_name", "birthdate", "telephone_number",
-                                        "email"};
+    const char *const operatorKeys[] = {"first_name", "middle_name",      "last_name",
+                                        "birthdate",  "telephone_number", "email"};
     const char *const operatorNames[] = {"first_name", "middle_name", "last_name", "birthdate", "telephone", "email"};
     const auto addOperator = [&](int operatorId, const QString &prefix) {
         if (operatorId == -1)
@@ -227,28 +237,33 @@ void StudyDocument::fillReportGeneral(QMap<QString, QVariant> &f)
     if (s->instituteId() != -1) {
         Institute inst;
         if (inst.load(s->instituteId())) {
-            const char *const instituteKeys[][2] = {
-                {"institute_name", "name"},          {"institute_street", "address_street"},
-                {"institute_number", "address_number"}, {"institute_city", "address_city"},
-                {"institute_zip", "address_zip"},    {"institute_region", "address_region"},
-                {"institute_country", "address_country"}, {"institute_telephone", "telephone_number"},
-                {"institute_fax", "fax_number"},     {"institute_email", "email"}};
+            const char *const instituteKeys[][2] = {{"institute_name", "name"},
+                                                    {"institute_street", "address_street"},
+                                                    {"institute_number", "address_number"},
+                                                    {"institute_city", "address_city"},
+                                                    {"institute_zip", "address_zip"},
+                                                    {"institute_region", "address_region"},
+                                                    {"institute_country", "address_country"},
+                                                    {"institute_telephone", "telephone_number"},
+                                                    {"institute_fax", "fax_number"},
+                                                    {"institute_email", "email"}};
             for (const auto &k : instituteKeys)
                 f.insert(QLatin1String(k[0]), inst.property(k[1]));
             // The address as one line, its commas only between parts that
             // are there: "street number, zip city country".
             const auto text = [&inst](const char *name) { return inst.property(name).toString(); };
-            f.insert(QStringLiteral("institute_address"),
-                     vdx::report::joinPresent(
-                         {vdx::report::joinPresent({text("address_street"), text("address_number")}, QStringLiteral(" ")),
-                          vdx::report::joinPresent({text("address_zip"), text("address_city"), text("address_country")},
-                                                   QStringLiteral(" "))},
-                         QStringLiteral(", ")));
+            f.insert(
+                QStringLiteral("institute_address"),
+                vdx::report::joinPresent(
+                    {vdx::report::joinPresent({text("address_street"), text("address_number")}, QStringLiteral(" ")),
+                     vdx::report::joinPresent({text("address_zip"), text("address_city"), text("address_country")},
+                                              QStringLiteral(" "))},
+                    QStringLiteral(", ")));
             const QString telephone = text("telephone_number").trimmed();
             f.insert(QStringLiteral("institute_contact"),
-                     vdx::report::joinPresent({telephone.isEmpty() ? QString() : QStringLiteral("Tel. ") + telephone,
-                                               text("email")},
-                                              QStringLiteral("  ")));
+                     vdx::report::joinPresent(
+                         {telephone.isEmpty() ? QString() : QStringLiteral("Tel. ") + telephone, text("email")},
+                         QStringLiteral("  ")));
         }
     }
     f.insert(QStringLiteral("document_tags"), getTags());
@@ -283,8 +298,8 @@ bool StudyDocument::exportReport(const QUrl &fileUrl)
         return fail("Error saving institute image", ReportGenerator::isReportFolder(folder) ? &folder : nullptr);
     if (!fillReport(fields, folder))
         return fail("Error filling in report", &folder);
-    ReportRun *run = ReportGenerator::instance()->generate(pdfPath, getReportTemplateLocation(), getReportStyleLocation(),
-                                                           getReportImgLocation(), folder, fields);
+    ReportRun *run = ReportGenerator::instance()->generate(
+        pdfPath, getReportTemplateLocation(), getReportStyleLocation(), getReportImgLocation(), folder, fields);
     connect(run, &ReportRun::completed, this, &StudyDocument::manageReportComplete);
     return true;
 }

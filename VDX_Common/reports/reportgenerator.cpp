@@ -184,7 +184,8 @@ QString ReportGenerator::makePathsAbsolute(QString html, QString folderPath)
 {
     const QString base = QUrl::fromLocalFile(folderPath).toString() + QLatin1Char('/');
     for (const QString &attribute : {QStringLiteral("src"), QStringLiteral("href")}) {
-        const QRegularExpression re(attribute + QStringLiteral(R"re(\s*=\s*["']((?!http:|https:|file:|/)[^"']+)["'])re"));
+        const QRegularExpression re(attribute
+                                    + QStringLiteral(R"re(\s*=\s*["']((?!http:|https:|file:|/)[^"']+)["'])re"));
         QString out;
         qsizetype last = 0;
         auto it = re.globalMatch(html);

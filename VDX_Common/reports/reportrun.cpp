@@ -60,8 +60,7 @@ ReportRun::ReportRun(const QString &outputPath, const QString &folderPath)
       // Absolute, so that the converter never takes the output for an option.
       m_outputPath(outputPath.isEmpty() ? QString() : QFileInfo(outputPath).absoluteFilePath()),
       m_folderPath(folderPath)
-{
-}
+{}
 
 void ReportRun::start(const QString &html)
 {
@@ -140,7 +139,8 @@ void ReportRun::onFinished(int exitCode, int exitStatus)
 
 void ReportRun::finishLater(bool result)
 {
-    QMetaObject::invokeMethod(this, [this, result]() { finish(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, result]() { finish(result); }, Qt::QueuedConnection);
 }
 
 void ReportRun::finish(bool result)

@@ -100,8 +100,8 @@ bool AuthenticationManager::login(const QString &username, const QString &passwo
 bool AuthenticationManager::loginWithoutPassword(const QString &username)
 {
     const SettingsManager *settings = settingsManager();
-    const QVariant required = settings ? settings->getAdvancedSettingValue(QStringLiteral("require_login_password"))
-                                       : QVariant(true);
+    const QVariant required =
+        settings ? settings->getAdvancedSettingValue(QStringLiteral("require_login_password")) : QVariant(true);
     if (!required.isValid() || required.toBool())
         return false;
     const int id = firstId(QStringLiteral("SELECT id FROM operators WHERE username = :username AND active = 1"),
@@ -222,8 +222,9 @@ User *AuthenticationManager::getLoggedUser() const
 
 bool AuthenticationManager::isLoginUserAdmin(const QString &username) const
 {
-    const int bits = scalarInt(QStringLiteral("SELECT permissions FROM operators WHERE username = :username"),
-                               {{":username", username}}, QStringLiteral("AuthenticationManager::isLoggedOutUserAdmin()"));
+    const int bits =
+        scalarInt(QStringLiteral("SELECT permissions FROM operators WHERE username = :username"),
+                  {{":username", username}}, QStringLiteral("AuthenticationManager::isLoggedOutUserAdmin()"));
     return bits >= 0 && (quint32(bits) & IsAdmin);
 }
 
@@ -251,10 +252,22 @@ bool AuthenticationManager::hasBit(quint32 bit) const
     return m_id != -1 && (m_permissions & bit) != 0;
 }
 
-bool AuthenticationManager::isAdmin() const { return hasBit(IsAdmin); }
-bool AuthenticationManager::canEditSettings() const { return hasBit(CanEditSettings); }
-bool AuthenticationManager::canReadArchives() const { return hasBit(CanReadArchives); }
-bool AuthenticationManager::canWriteArchives() const { return hasBit(CanWriteArchives); }
+bool AuthenticationManager::isAdmin() const
+{
+    return hasBit(IsAdmin);
+}
+bool AuthenticationManager::canEditSettings() const
+{
+    return hasBit(CanEditSettings);
+}
+bool AuthenticationManager::canReadArchives() const
+{
+    return hasBit(CanReadArchives);
+}
+bool AuthenticationManager::canWriteArchives() const
+{
+    return hasBit(CanWriteArchives);
+}
 
 int AuthenticationManager::loggedOperatorId() const
 {

@@ -47,8 +47,8 @@ bool NativeFileDialog::platformDialogAvailable()
 NativeFileDialog::NativeFileDialog() : m_options(QFileDialogOptions::create())
 {
     if (QPlatformTheme *theme = QGuiApplicationPrivate::platformTheme())
-        m_helper = static_cast<QPlatformFileDialogHelper *>(
-            theme->createPlatformDialogHelper(QPlatformTheme::FileDialog));
+        m_helper =
+            static_cast<QPlatformFileDialogHelper *>(theme->createPlatformDialogHelper(QPlatformTheme::FileDialog));
     if (!m_helper) {
         noteNoPlatformDialog();
         m_canFallBack = widgetsAvailable();
@@ -273,14 +273,24 @@ void assign(QObject *owner, T &member, const T &value, Signal signal)
 
 FileSaveDialog::FileSaveDialog(QQuickItem *parent) : QQuickItem(parent)
 {
-    m_dialog.setHandlers(this, [this] { accept(); }, [this] { reject(); });
+    m_dialog.setHandlers(
+        this, [this] { accept(); }, [this] { reject(); });
 }
 
 FileSaveDialog::~FileSaveDialog() = default;
 
-void FileSaveDialog::setFilename(const QString &v) { assign(this, m_filename, v, &FileSaveDialog::filenameChanged); }
-void FileSaveDialog::setTitle(const QString &v) { assign(this, m_title, v, &FileSaveDialog::titleChanged); }
-void FileSaveDialog::setNameFilters(const QStringList &v) { assign(this, m_nameFilters, v, &FileSaveDialog::nameFiltersChanged); }
+void FileSaveDialog::setFilename(const QString &v)
+{
+    assign(this, m_filename, v, &FileSaveDialog::filenameChanged);
+}
+void FileSaveDialog::setTitle(const QString &v)
+{
+    assign(this, m_title, v, &FileSaveDialog::titleChanged);
+}
+void FileSaveDialog::setNameFilters(const QStringList &v)
+{
+    assign(this, m_nameFilters, v, &FileSaveDialog::nameFiltersChanged);
+}
 
 void FileSaveDialog::open()
 {
@@ -315,16 +325,32 @@ void FileSaveDialog::reject()
 
 FolderSelectDialog::FolderSelectDialog(QQuickItem *parent) : QQuickItem(parent)
 {
-    m_dialog.setHandlers(this, [this] { accept(); }, [this] { reject(); });
+    m_dialog.setHandlers(
+        this, [this] { accept(); }, [this] { reject(); });
 }
 
 FolderSelectDialog::~FolderSelectDialog() = default;
 
-void FolderSelectDialog::setFilename(const QString &v) { assign(this, m_filename, v, &FolderSelectDialog::filenameChanged); }
-void FolderSelectDialog::setTitle(const QString &v) { assign(this, m_title, v, &FolderSelectDialog::titleChanged); }
-void FolderSelectDialog::setNameFilters(const QStringList &v) { assign(this, m_nameFilters, v, &FolderSelectDialog::nameFiltersChanged); }
-void FolderSelectDialog::setSelectMultiple(bool v) { assign(this, m_selectMultiple, v, &FolderSelectDialog::selectMultipleChanged); }
-void FolderSelectDialog::setSelectFolder(bool v) { assign(this, m_selectFolder, v, &FolderSelectDialog::selectFolderChanged); }
+void FolderSelectDialog::setFilename(const QString &v)
+{
+    assign(this, m_filename, v, &FolderSelectDialog::filenameChanged);
+}
+void FolderSelectDialog::setTitle(const QString &v)
+{
+    assign(this, m_title, v, &FolderSelectDialog::titleChanged);
+}
+void FolderSelectDialog::setNameFilters(const QStringList &v)
+{
+    assign(this, m_nameFilters, v, &FolderSelectDialog::nameFiltersChanged);
+}
+void FolderSelectDialog::setSelectMultiple(bool v)
+{
+    assign(this, m_selectMultiple, v, &FolderSelectDialog::selectMultipleChanged);
+}
+void FolderSelectDialog::setSelectFolder(bool v)
+{
+    assign(this, m_selectFolder, v, &FolderSelectDialog::selectFolderChanged);
+}
 
 void FolderSelectDialog::open()
 {

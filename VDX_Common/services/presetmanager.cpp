@@ -64,7 +64,8 @@ bool PresetManager::savePreset(QVariantMap preset, QString presetName, QString p
     const QString name = presetName + QLatin1Char('.') + preset.value(kModality).toString();
     if (!vdx::isSafeFileName(owner) || !vdx::isSafeFileName(presetName))
         return false;
-    if ((!dir.exists(QStringLiteral("presets")) && !dir.mkdir(QStringLiteral("presets"))) || !dir.cd(QStringLiteral("presets")))
+    if ((!dir.exists(QStringLiteral("presets")) && !dir.mkdir(QStringLiteral("presets")))
+        || !dir.cd(QStringLiteral("presets")))
         return false;
     if ((!dir.exists(owner) && !dir.mkdir(owner)) || !dir.cd(owner))
         return false;

@@ -52,11 +52,31 @@ public:
     double getProfileData2() const { return m_data[2]; }
     double getProfileData3() const { return m_data[3]; }
     double getProfileData4() const { return m_data[4]; }
-    void setProfileData0(double v) { m_data[0] = v; emit profileData0Changed(); }
-    void setProfileData1(double v) { m_data[1] = v; emit profileData1Changed(); }
-    void setProfileData2(double v) { m_data[2] = v; emit profileData2Changed(); }
-    void setProfileData3(double v) { m_data[3] = v; emit profileData3Changed(); }
-    void setProfileData4(double v) { m_data[4] = v; emit profileData4Changed(); }
+    void setProfileData0(double v)
+    {
+        m_data[0] = v;
+        emit profileData0Changed();
+    }
+    void setProfileData1(double v)
+    {
+        m_data[1] = v;
+        emit profileData1Changed();
+    }
+    void setProfileData2(double v)
+    {
+        m_data[2] = v;
+        emit profileData2Changed();
+    }
+    void setProfileData3(double v)
+    {
+        m_data[3] = v;
+        emit profileData3Changed();
+    }
+    void setProfileData4(double v)
+    {
+        m_data[4] = v;
+        emit profileData4Changed();
+    }
 
 signals:
     void profileData0Changed();

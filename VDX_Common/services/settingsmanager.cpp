@@ -105,19 +105,22 @@ QString SettingsManager::configFilePath()
     return storage::getDataDirPath() + QStringLiteral("/config.json");
 }
 
-QString SettingsManager::generalSettingsPath() { return dataRootFile(QStringLiteral("general.cfg")); }
-QString SettingsManager::advancedSettingsPath() { return dataRootFile(QStringLiteral("advanced.cfg")); }
+QString SettingsManager::generalSettingsPath()
+{
+    return dataRootFile(QStringLiteral("general.cfg"));
+}
+QString SettingsManager::advancedSettingsPath()
+{
+    return dataRootFile(QStringLiteral("advanced.cfg"));
+}
 
 QVariantMap SettingsManager::generalDefaults()
 {
-    return {{QStringLiteral("version"), vdx::softwareVersion()},
-            {QStringLiteral("video_transcode_checked"), true},
-            {QStringLiteral("remember_last_used_protocol"), false},
-            {QStringLiteral("use_dicom_patient_data"), true},
-            {QStringLiteral("use_dicom_bmode_calibration"), true},
-            {QStringLiteral("use_dicom_doppler_calibration"), true},
-            {QStringLiteral("enable_accessibility"), false},
-            {QStringLiteral("enable_keyboard_navigation"), false}};
+    return {
+        {QStringLiteral("version"), vdx::softwareVersion()},    {QStringLiteral("video_transcode_checked"), true},
+        {QStringLiteral("remember_last_used_protocol"), false}, {QStringLiteral("use_dicom_patient_data"), true},
+        {QStringLiteral("use_dicom_bmode_calibration"), true},  {QStringLiteral("use_dicom_doppler_calibration"), true},
+        {QStringLiteral("enable_accessibility"), false},        {QStringLiteral("enable_keyboard_navigation"), false}};
 }
 
 QVariantMap SettingsManager::advancedDefaults()

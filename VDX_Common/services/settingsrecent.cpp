@@ -57,12 +57,14 @@ QVariant SettingsManager::retrieveLastProtocols() const
     QVariantList list;
     QSqlQuery q(storage::db());
     if (!mayRead()
-        || !run(q, QStringLiteral("SELECT protocol_id, name from (lastProtocols JOIN protocols) WHERE protocols.id = "
-                                  "lastProtocols.protocol_id"),
+        || !run(q,
+                QStringLiteral("SELECT protocol_id, name from (lastProtocols JOIN protocols) WHERE protocols.id = "
+                               "lastProtocols.protocol_id"),
                 {}, QStringLiteral("SettingsManager::retrieveLastProtocols()")))
         return list;
     while (q.next())
-        list << QVariantMap{{QStringLiteral("id"), q.value(0).toString()}, {QStringLiteral("name"), q.value(1).toString()}};
+        list << QVariantMap{{QStringLiteral("id"), q.value(0).toString()},
+                            {QStringLiteral("name"), q.value(1).toString()}};
     return list;
 }
 
@@ -82,8 +84,9 @@ QVariantMap SettingsManager::retrieveLastImageCropInfos() const
     QVariantMap map;
     QSqlQuery q(storage::db());
     if (!mayRead()
-        || !run(q, QStringLiteral("SELECT id, image_w, image_h, crop_x, crop_y, crop_w, crop_h FROM laststudydata ORDER "
-                                  "BY id DESC LIMIT 10"),
+        || !run(q,
+                QStringLiteral("SELECT id, image_w, image_h, crop_x, crop_y, crop_w, crop_h FROM laststudydata ORDER "
+                               "BY id DESC LIMIT 10"),
                 {}, QStringLiteral("SettingsManager::retrieveLastImageCropInfos()")))
         return map;
     if (q.next()) {
@@ -97,16 +100,22 @@ QVariantMap SettingsManager::retrieveLastImageCropInfos() const
 
 void SettingsManager::saveLastImageCropInfos(QSize img_size, QRect crop_rect)
 {
-    write(QStringLiteral("INSERT INTO laststudydata (image_w, image_h, crop_x, crop_y, crop_w, crop_h) VALUES (:image_w, "
-                         ":image_h, :crop_x, :crop_y, :crop_w, :crop_h)"),
-          {{":image_w", img_size.width()}, {":image_h", img_size.height()}, {":crop_x", crop_rect.x()},
-           {":crop_y", crop_rect.y()}, {":crop_w", crop_rect.width()}, {":crop_h", crop_rect.height()}},
-          QStringLiteral("SettingsManager::saveLastImageCropInfos()"));
+    write(
+        QStringLiteral("INSERT INTO laststudydata (image_w, image_h, crop_x, crop_y, crop_w, crop_h) VALUES (:image_w, "
+                       ":image_h, :crop_x, :crop_y, :crop_w, :crop_h)"),
+        {{":image_w", img_size.width()},
+         {":image_h", img_size.height()},
+         {":crop_x", crop_rect.x()},
+         {":crop_y", crop_rect.y()},
+         {":crop_w", crop_rect.width()},
+         {":crop_h", crop_rect.height()}},
+        QStringLiteral("SettingsManager::saveLastImageCropInfos()"));
 }
 
 void SettingsManager::deleteLastImageCropInfos()
 {
-    write(QStringLiteral("DELETE FROM laststudydata"), {}, QStringLiteral("SettingsManager::deleteLastImageCropInfos()"));
+    write(QStringLiteral("DELETE FROM laststudydata"), {},
+          QStringLiteral("SettingsManager::deleteLastImageCropInfos()"));
 }
 
 QVariant SettingsManager::retrieveOperator(const QString &id) const

@@ -52,17 +52,16 @@ HalvexClient::TlsSettings HalvexClient::configuredTlsSettings()
     s.serverCertificate = configuredText("HALVEX_SERVER_CERTIFICATE", s.serverCertificate);
     s.clientCertificate = configuredText("HALVEX_CLIENT_CERTIFICATE", s.clientCertificate);
     s.clientKey = configuredText("HALVEX_CLIENT_KEY", s.clientKey);
-    const QSettings deployed(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("halvexclient.ini")),
-                             QSettings::IniFormat);
-    s.keyPassPhrase = configuredText("HALVEX_CLIENT_KEY_PASSPHRASE",
-                                     deployed.value(QStringLiteral("tls/keyPassPhrase")).toString());
+    const QSettings deployed(
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("halvexclient.ini")),
+        QSettings::IniFormat);
+    s.keyPassPhrase =
+        configuredText("HALVEX_CLIENT_KEY_PASSPHRASE", deployed.value(QStringLiteral("tls/keyPassPhrase")).toString());
     return s;
 }
 
 HalvexClient::HalvexClient(QObject *parent)
-    : QObject(parent)
-    , m_server(new HalvexServer(this))
-    , m_tls(configuredTlsSettings())
+    : QObject(parent), m_server(new HalvexServer(this)), m_tls(configuredTlsSettings())
 {
     connect(m_server, &HalvexServer::halvexReady, this, &HalvexClient::connectToServer);
     connect(m_server, &HalvexServer::halvexStarted, this, [this] { setState(Starting); });
@@ -275,7 +274,8 @@ bool HalvexClient::readResponseHeader(qint8 type, int &error)
             qint8 status = 0;
             in >> received >> status;
             if (received != type) {
-                qDebug().noquote() << QStringLiteral("Halvex sent the wrong response: %1, expected: %2").arg(received).arg(type);
+                qDebug().noquote()
+                    << QStringLiteral("Halvex sent the wrong response: %1, expected: %2").arg(received).arg(type);
                 closeLink();
                 return false;
             }
@@ -345,14 +345,13 @@ QJsonDocument HalvexClient::getVersionJson()
 void HalvexClient::setHalvexVersion(const QJsonObject &object)
 {
     using Setter = void (HalvexClient::*)(const QString &);
-    const std::pair<const char *, Setter> keys[] = {
-        {"Date_of_manufacture", &HalvexClient::setDateOfManufacture},
-        {"Manufacturer", &HalvexClient::setManufacturer},
-        {"Notes", &HalvexClient::setNotes},
-        {"Revision", &HalvexClient::setRevision},
-        {"Serial_number", &HalvexClient::setSerialNumber},
-        {"Use-by_date", &HalvexClient::setUseByDate},
-        {"eIFU", &HalvexClient::setEIFU}};
+    const std::pair<const char *, Setter> keys[] = {{"Date_of_manufacture", &HalvexClient::setDateOfManufacture},
+                                                    {"Manufacturer", &HalvexClient::setManufacturer},
+                                                    {"Notes", &HalvexClient::setNotes},
+                                                    {"Revision", &HalvexClient::setRevision},
+                                                    {"Serial_number", &HalvexClient::setSerialNumber},
+                                                    {"Use-by_date", &HalvexClient::setUseByDate},
+                                                    {"eIFU", &HalvexClient::setEIFU}};
     for (const auto &[key, setter] : keys) {
         const QString name = QLatin1String(key);
         if (object.contains(name))
@@ -413,13 +412,13 @@ QString HalvexClient::errorMessage(int code)
     return QStringLiteral("Halvex sent the error (%1): %2").arg(code).arg(errorCodeToString(code));
 }
 
-#define VDX_HALVEX_SETTER(Name, member, signal)                                                                        \
-    void HalvexClient::Name(const QString &v)                                                                          \
-    {                                                                                                                  \
-        if (member == v)                                                                                               \
-            return;                                                                                                    \
-        member = v;                                                                                                    \
-        emit signal();                                                                                                 \
+#define VDX_HALVEX_SETTER(Name, member, signal) \
+    void HalvexClient::Name(const QString &v)   \
+    {                                           \
+        if (member == v)                        \
+            return;                             \
+        member = v;                             \
+        emit signal();                          \
     }
 VDX_HALVEX_SETTER(setDateOfManufacture, m_dateOfManufacture, dateOfManufactureChanged)
 VDX_HALVEX_SETTER(setManufacturer, m_manufacturer, manufacturerChanged)

@@ -21,14 +21,16 @@ enum class SolverRequestType : qint8 { Quit = 0, Info = 1, Pressure = 2, Diamete
 class VDX_COMMON_EXPORT HalvexClient : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString dateOfManufacture READ dateOfManufacture WRITE setDateOfManufacture NOTIFY dateOfManufactureChanged)
+    Q_PROPERTY(
+        QString dateOfManufacture READ dateOfManufacture WRITE setDateOfManufacture NOTIFY dateOfManufactureChanged)
     Q_PROPERTY(QString manufacturer READ manufacturer WRITE setManufacturer NOTIFY manufacturerChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
     Q_PROPERTY(QString revision READ revision WRITE setRevision NOTIFY revisionChanged)
     Q_PROPERTY(QString serialNumber READ serialNumber WRITE setSerialNumber NOTIFY serialNumberChanged)
     Q_PROPERTY(QString useByDate READ useByDate WRITE setUseByDate NOTIFY useByDateChanged)
     Q_PROPERTY(QString eIFU READ eIFU WRITE setEIFU NOTIFY eIFUChanged)
-    Q_PROPERTY(QString studyDocumentData READ studyDocumentData WRITE setStudyDocumentData NOTIFY studyDocumentDataChanged)
+    Q_PROPERTY(
+        QString studyDocumentData READ studyDocumentData WRITE setStudyDocumentData NOTIFY studyDocumentDataChanged)
     Q_PROPERTY(ServerState state READ state NOTIFY stateChanged)
 public:
     enum ServerState { Idle = 0, Starting = 1, Connecting = 2, Running = 3, Failed = 4 };

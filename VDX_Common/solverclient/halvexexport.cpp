@@ -171,13 +171,14 @@ QString curveRows(const Input &in, const QString &blankRow, char separator)
 
 QString footer(const Input &in, const QString &blankRow, const QDateTime &now)
 {
-    const QString when = QLocale(QLocale::English).toString(now, QStringLiteral("d MMMM yyyy h:mm:ss")) + QLatin1Char(' ')
-                         + now.timeZoneAbbreviation();
+    const QString when = QLocale(QLocale::English).toString(now, QStringLiteral("d MMMM yyyy h:mm:ss"))
+                         + QLatin1Char(' ') + now.timeZoneAbbreviation();
     // The version and revision are the solver's own texts: whatever they
     // hold stays in one cell.
     const QChar sep = QLatin1Char(';');
-    return blankRow + blankRow + vdx::csvField(tr("Halvex version ") + in.serialNumber + tr(" Revision ") + in.revision, sep)
-           + blankRow + vdx::csvField(tr("Exported on ") + when, sep) + blankRow;
+    return blankRow + blankRow
+           + vdx::csvField(tr("Halvex version ") + in.serialNumber + tr(" Revision ") + in.revision, sep) + blankRow
+           + vdx::csvField(tr("Exported on ") + when, sep) + blankRow;
 }
 
 QString text(const Input &in, const QDateTime &now)

@@ -12,7 +12,7 @@ namespace halvexcsv {
 
 struct Input
 {
-    QJsonDocument reply; // the last diameter reply; not an object: no result values
+    QJsonDocument reply;  // the last diameter reply; not an object: no result values
     QString documentData; // the document's general data line, already quoted by its export
     QString serialNumber;
     QString revision;

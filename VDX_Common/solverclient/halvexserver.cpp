@@ -6,10 +6,9 @@
 #include <QTimer>
 
 HalvexServer::HalvexServer(QObject *parent)
-    : QObject(parent)
-    , m_process(new QProcess(this))
-    , m_program(QCoreApplication::applicationDirPath() + QStringLiteral("/Halvex/halvex"))
-    , m_pollTimer(new QTimer(this))
+    : QObject(parent), m_process(new QProcess(this)),
+      m_program(QCoreApplication::applicationDirPath() + QStringLiteral("/Halvex/halvex")),
+      m_pollTimer(new QTimer(this))
 {
     qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
     qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");

@@ -49,8 +49,7 @@ struct QwtGraphItem::Chart
     QList<QLineSeries *> series;
 };
 
-QwtGraphItem::QwtGraphItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+QwtGraphItem::QwtGraphItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         qWarning() << "QwtGraphItem: no QApplication, the plot is not drawn";
@@ -91,14 +90,14 @@ QwtGraphItem::~QwtGraphItem() = default;
 
 QPen QwtGraphItem::nextCurvePen(int index) const
 {
-    static const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::cyan,
+    static const QList<QColor> colours = {Qt::red,     Qt::green,  Qt::blue, Qt::cyan,
                                           Qt::magenta, Qt::yellow, Qt::gray, Qt::white};
-    static const QList<Qt::PenStyle> styles = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
-                                               Qt::DashDotLine, Qt::DashDotDotLine};
+    static const QList<Qt::PenStyle> styles = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                               Qt::DashDotDotLine};
     const int i = std::max(index, 0);
     const QColor colour = colours.at(i % colours.size());
-    return QPen(QBrush(colour, Qt::SolidPattern), 3.0, styles.at((i / colours.size()) % styles.size()),
-                Qt::SquareCap, Qt::BevelJoin);
+    return QPen(QBrush(colour, Qt::SolidPattern), 3.0, styles.at((i / colours.size()) % styles.size()), Qt::SquareCap,
+                Qt::BevelJoin);
 }
 
 int QwtGraphItem::addCurve(const QString &title)

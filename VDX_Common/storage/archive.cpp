@@ -45,11 +45,9 @@ bool defaultVersionWarning(int archiveVersion)
     box.setText(tr("<b>ARCHIVE VERSION WARNING</b>"));
     box.setInformativeText(tr("Your archive has been modified by a more recent version of Vendrix")
                            + QStringLiteral("<br><br>") + tr("Your archive version is:")
-                           + QStringLiteral(" %1<br>").arg(archiveVersion)
-                           + tr("Current software version is:")
+                           + QStringLiteral(" %1<br>").arg(archiveVersion) + tr("Current software version is:")
                            + QStringLiteral(" %2<br><br>").arg(kSchemaVersion)
-                           + tr("This can cause software malfunction and data loss")
-                           + QStringLiteral("<br>"));
+                           + tr("This can cause software malfunction and data loss") + QStringLiteral("<br>"));
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
@@ -109,7 +107,7 @@ bool createArchiveFile(const QString &path, const QString &scriptResource)
         if (ok) {
             QSqlQuery version(c);
             ok = version.exec(QStringLiteral("PRAGMA user_version")) && version.next()
-                && version.value(0).toInt() == kSchemaVersion;
+                 && version.value(0).toInt() == kSchemaVersion;
         }
         // A new archive gets the lists' indexes before anyone can open it.
         if (ok)
@@ -210,7 +208,8 @@ bool upgradeOnConnection(const QString &name, const QString &path)
         }
         version = q.value(0).toInt();
     }
-    if (version >= kSchemaVersion + 1 && vdx::configSettingValue(QStringLiteral("CHECK_DATABASE_VERSION")) == QVariant(true)) {
+    if (version >= kSchemaVersion + 1
+        && vdx::configSettingValue(QStringLiteral("CHECK_DATABASE_VERSION")) == QVariant(true)) {
         if (!versionWarning()(version))
             std::exit(0);
     }

@@ -30,8 +30,8 @@ QString newestOpeningBackup(const QDir &backupDir, const QStringList &namesNewes
 
 bool takeBackup(const QString &archive, const QDir &backupDir, QString *target, QString *error)
 {
-    *target = backupDir.filePath(QStringLiteral("%1_vdx5.db").arg(
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
+    *target = backupDir.filePath(
+        QStringLiteral("%1_vdx5.db").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
     // Built under a name the restore and the thinning do not look at, and
     // renamed whole; a backup of the same second gives way to the newer one.
     const QString partial = *target + QStringLiteral(".partial");
@@ -61,11 +61,11 @@ QStringList backupsToDelete(const QStringList &namesNewestFirst, const QDate &to
         const QString &name = namesNewestFirst.at(i);
         const QDateTime stamp = QDateTime::fromString(name.left(14), QStringLiteral("yyyyMMddhhmmss"));
         const qint64 days = stamp.isValid() ? stamp.date().daysTo(today) : 0;
-        const QString item = QStringLiteral("%1  daysOld: %2  oldBackupNumber: %3")
-                                 .arg(name.left(14)).arg(days).arg(kept);
+        const QString item =
+            QStringLiteral("%1  daysOld: %2  oldBackupNumber: %3").arg(name.left(14)).arg(days).arg(kept);
         if (name == keep) {
             qDebug().noquote() << QStringLiteral("Kept Database       ") + item
-                    + QStringLiteral("  (the newest backup that opens)");
+                                      + QStringLiteral("  (the newest backup that opens)");
         } else if (kept >= 10 || days < (qint64(1) << kept)) {
             doomed << name;
             qDebug().noquote() << QStringLiteral("Deleted Database    ") + item;
@@ -98,8 +98,7 @@ bool backupDatabase()
         g_backupFailed = true;
         return false;
     }
-    const QStringList names = backupDir.entryList({QStringLiteral("*.db")}, QDir::Files,
-                                                  QDir::Name | QDir::Reversed);
+    const QStringList names = backupDir.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::Reversed);
     const QString keep = names.size() > 30 ? newestOpeningBackup(backupDir, names) : QString();
     for (const QString &name : backupsToDelete(names, QDate::currentDate(), keep))
         backupDir.remove(name);

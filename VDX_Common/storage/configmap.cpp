@@ -21,19 +21,38 @@ QMap<QString, QVariant> &configMap()
 QMap<QString, QVariant> defaultConfigMap()
 {
     QMap<QString, QVariant> m;
-    const char *const offSwitches[] = {
-        "TOVENNA_LOGO", "TOVENNA_UI_CONNECT", "ORLIN_PRESSURE_IN_FMD", "AUTO_LOGIN",
-        "TOVENNA_FMD_REPORT", "HIDE_CAR_ZEROLINE_ADJ", "HIDE_FMD_ZEROLINE_ADJ",
-        "HIDE_FMD_FLOW_VELOCITY", "ENABLE_ALL_GRABBERS", "ENABLE_TEST_PLAYERS", "ENABLE_TEST_AREAS",
-        "ENABLE_VIDEO_DEBUG_DATA", "TESTING_BUILD", "ENABLE_PROFILING", "ENABLE_PROBES",
-        "ENABLE_DICOMSERVER", "ENABLE_HALVEX", "HIDE_WINDOW_TITLE_BAR", "ENABLE_PDF_REPORT_PREVIEW",
-        "DEBUG_HTM_PDF_REPORT", "SUCCESSFUL_EXPORT_DIALOG", "DEBUG_ON_VIDEO", "EXPORT_CAR_UNF_DIAM",
-        "DOPPLER_UPDATE_POSITION", "COMPUTE_DOPPLER_ENVELOPE", "EXPORT_DOPPLER_ENVELOPE",
-        "SHOW_DOPPLER_INST_RESULTS", "TRANSPARENT_OVERLAY"};
+    const char *const offSwitches[] = {"TOVENNA_LOGO",
+                                       "TOVENNA_UI_CONNECT",
+                                       "ORLIN_PRESSURE_IN_FMD",
+                                       "AUTO_LOGIN",
+                                       "TOVENNA_FMD_REPORT",
+                                       "HIDE_CAR_ZEROLINE_ADJ",
+                                       "HIDE_FMD_ZEROLINE_ADJ",
+                                       "HIDE_FMD_FLOW_VELOCITY",
+                                       "ENABLE_ALL_GRABBERS",
+                                       "ENABLE_TEST_PLAYERS",
+                                       "ENABLE_TEST_AREAS",
+                                       "ENABLE_VIDEO_DEBUG_DATA",
+                                       "TESTING_BUILD",
+                                       "ENABLE_PROFILING",
+                                       "ENABLE_PROBES",
+                                       "ENABLE_DICOMSERVER",
+                                       "ENABLE_HALVEX",
+                                       "HIDE_WINDOW_TITLE_BAR",
+                                       "ENABLE_PDF_REPORT_PREVIEW",
+                                       "DEBUG_HTM_PDF_REPORT",
+                                       "SUCCESSFUL_EXPORT_DIALOG",
+                                       "DEBUG_ON_VIDEO",
+                                       "EXPORT_CAR_UNF_DIAM",
+                                       "DOPPLER_UPDATE_POSITION",
+                                       "COMPUTE_DOPPLER_ENVELOPE",
+                                       "EXPORT_DOPPLER_ENVELOPE",
+                                       "SHOW_DOPPLER_INST_RESULTS",
+                                       "TRANSPARENT_OVERLAY"};
     for (const char *key : offSwitches)
         m.insert(QLatin1String(key), false);
-    const char *const onSwitches[] = {"ENABLE_ACCESSIBILITY", "USE_CUSTOM_TAGS",
-                                      "CHECK_DATABASE_VERSION", "DOPPLER_PEAKS"};
+    const char *const onSwitches[] = {"ENABLE_ACCESSIBILITY", "USE_CUSTOM_TAGS", "CHECK_DATABASE_VERSION",
+                                      "DOPPLER_PEAKS"};
     for (const char *key : onSwitches)
         m.insert(QLatin1String(key), true);
     m.insert(QStringLiteral("GRAB_EPIPHAVIO_WSIZE_X"), 1280);
@@ -84,7 +103,8 @@ void loadConfigFile(const QString &path)
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QVariant value = it.value().toVariant();
         // Secrets shared with the support side never reach the log.
-        const QVariant shown = it.key().endsWith(QLatin1String("_SECRET")) ? QVariant(QStringLiteral("<hidden>")) : value;
+        const QVariant shown =
+            it.key().endsWith(QLatin1String("_SECRET")) ? QVariant(QStringLiteral("<hidden>")) : value;
         const auto found = map.constFind(it.key());
         if (found != map.constEnd()) {
             if (found.value() == value)

@@ -100,8 +100,7 @@ void removeConnection(const QString &connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-bool openKeyedConnection(const QString &connectionName, const QString &path, bool mayCreate,
-                         QString *error)
+bool openKeyedConnection(const QString &connectionName, const QString &path, bool mayCreate, QString *error)
 {
     registerSqlCipherDriver();
     bool ok = false;
@@ -229,8 +228,8 @@ bool TransactionGuard::commit()
 {
     if (!m_active)
         return false;
-    const bool done = m_savepoint.isEmpty() ? m_db.commit()
-                                            : execOn(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    const bool done =
+        m_savepoint.isEmpty() ? m_db.commit() : execOn(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     if (done) {
         m_active = false;
         --openGuards()[m_db.connectionName()];

@@ -62,10 +62,8 @@ bool initDataDir(QDir &dir, const QString &pattern)
 bool createDataDirs()
 {
     Dirs &d = dirs();
-    return initDataDir(d.storage, QStringLiteral("%1/storage"))
-        && initDataDir(d.backup, QStringLiteral("%1/backup"))
-        && initDataDir(d.faulty, QStringLiteral("%1/faulty"))
-        && initDataDir(d.dicom, QStringLiteral("%1/dicom"));
+    return initDataDir(d.storage, QStringLiteral("%1/storage")) && initDataDir(d.backup, QStringLiteral("%1/backup"))
+           && initDataDir(d.faulty, QStringLiteral("%1/faulty")) && initDataDir(d.dicom, QStringLiteral("%1/dicom"));
 }
 
 // A handle that its creating function has not set yet still points at its
@@ -77,11 +75,26 @@ static QDir handleOr(const QDir &dir, const char *folder)
     return QDir(getDataDirPath() + QLatin1Char('/') + QLatin1String(folder));
 }
 
-QDir getStorageDir() { return handleOr(dirs().storage, "storage"); }
-QDir getBackupDir() { return handleOr(dirs().backup, "backup"); }
-QDir getFaultyDir() { return handleOr(dirs().faulty, "faulty"); }
-QDir getDicomDir() { return handleOr(dirs().dicom, "dicom"); }
-QDir getLogDir() { return handleOr(dirs().log, "log"); }
+QDir getStorageDir()
+{
+    return handleOr(dirs().storage, "storage");
+}
+QDir getBackupDir()
+{
+    return handleOr(dirs().backup, "backup");
+}
+QDir getFaultyDir()
+{
+    return handleOr(dirs().faulty, "faulty");
+}
+QDir getDicomDir()
+{
+    return handleOr(dirs().dicom, "dicom");
+}
+QDir getLogDir()
+{
+    return handleOr(dirs().log, "log");
+}
 
 QDir &logDirHandle()
 {
@@ -104,8 +117,8 @@ bool renameExistingStudyStorageDir(int studyId)
     const QFileInfo info(storageDir.filePath(name));
     if (!info.exists() || !info.isDir())
         return false;
-    const QString target = name + QLatin1Char('_')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString target =
+        name + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     return QDir(storageDir).rename(name, target);
 }
 

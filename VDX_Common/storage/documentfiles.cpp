@@ -78,7 +78,7 @@ struct Pending
     QString name;
     int studyId = -1;
     int documentId = -1;
-    qint64 stamp = -1;  // -1: the save kept the row's stamp
+    qint64 stamp = -1; // -1: the save kept the row's stamp
     bool ready = false;
 };
 
@@ -148,8 +148,8 @@ bool putInPlace(const Pending &p)
         return false;
     }
     syncPath(studyDir.absolutePath(), true);
-    qInfo().noquote() << QStringLiteral("Finished the interrupted save of document %1 of study %2")
-                             .arg(p.documentId).arg(p.studyId);
+    qInfo().noquote()
+        << QStringLiteral("Finished the interrupted save of document %1 of study %2").arg(p.documentId).arg(p.studyId);
     return true;
 }
 
@@ -198,8 +198,8 @@ bool DocumentFileWriter::open()
         m_error = QStringLiteral("Unable to create %1").arg(documentSavingDirPath());
         return false;
     }
-    QFile::setPermissions(documentSavingDirPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                       | QFileDevice::ExeOwner);
+    QFile::setPermissions(documentSavingDirPath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         m_error = m_file.errorString();
         return false;
@@ -262,7 +262,7 @@ int finishInterruptedDocumentWrites()
         if (p.ready)
             readiesByDocument[p.documentId] << p;
         else
-            dir.remove(p.name);  // never whole, never committed
+            dir.remove(p.name); // never whole, never committed
     }
     int finished = 0;
     for (auto it = readiesByDocument.cbegin(); it != readiesByDocument.cend(); ++it) {

@@ -125,7 +125,7 @@ bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *err
     QFile::remove(path);
     QFile file(path);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, kOwnerOnlyFile)
-        && writeAll(file, bytes) && syncFile(file);
+              && writeAll(file, bytes) && syncFile(file);
     if (!ok && error)
         *error = file.error() != QFileDevice::NoError ? file.errorString() : systemError();
     file.close();

@@ -65,8 +65,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     const char letter = levelLetter(type);
     FILE *stream = g_logStream.load();
     if (stream) {
-        std::fprintf(stream, "%s %c-> %s (%s:%u)\n", time.constData(), letter, text.constData(),
-                     fileText.constData(), unsigned(context.line < 0 ? 0 : context.line));
+        std::fprintf(stream, "%s %c-> %s (%s:%u)\n", time.constData(), letter, text.constData(), fileText.constData(),
+                     unsigned(context.line < 0 ? 0 : context.line));
         // Flushed per line: a crash must not swallow the lines that explain it.
         std::fflush(stream);
     }
@@ -91,7 +91,7 @@ bool initLog()
     initDataDir(logDirHandle(), QStringLiteral("%1/log"));
     const QDateTime now = QDateTime::currentDateTime();
     const QString path = QStringLiteral("%1/log").arg(getDataDirPath())
-        + QStringLiteral("/%1_log.txt").arg(now.toString(QStringLiteral("yyyyMMddhhmmss")));
+                         + QStringLiteral("/%1_log.txt").arg(now.toString(QStringLiteral("yyyyMMddhhmmss")));
     FILE *stream = openOwnerOnly(path);
     if (!stream)
         return false;

@@ -15,8 +15,7 @@ namespace storage {
 VDX_COMMON_EXPORT bool initLog();
 // Closes the log; later messages go to standard error only.
 VDX_COMMON_EXPORT void closeLog();
-VDX_COMMON_EXPORT void messageHandler(QtMsgType type, const QMessageLogContext &context,
-                                      const QString &message);
+VDX_COMMON_EXPORT void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 // Path of the open log file, empty when none is open.
 VDX_COMMON_EXPORT QString currentLogFilePath();
 

@@ -26,8 +26,8 @@ QString makeAndStorePassphrase(const QString &path, QString *error)
 {
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
-    const QString phrase = QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char *>(words), sizeof(words)).toHex());
+    const QString phrase =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof(words)).toHex());
     const QString temporary = path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
     QString why;
     if (!writeFileDurably(temporary, phrase.toUtf8(), &why)) {

@@ -23,12 +23,9 @@ const QString kNoteSuffix = QStringLiteral(".note");
 QString kindName(PendingKind kind)
 {
     switch (kind) {
-    case PendingKind::Remove:
-        return QStringLiteral("remove");
-    case PendingKind::Recording:
-        return QStringLiteral("recording");
-    case PendingKind::Medium:
-        return QStringLiteral("medium");
+    case PendingKind::Remove: return QStringLiteral("remove");
+    case PendingKind::Recording: return QStringLiteral("recording");
+    case PendingKind::Medium: return QStringLiteral("medium");
     }
     return QString();
 }
@@ -53,7 +50,7 @@ QString freshNoteName()
                .arg(QDateTime::currentMSecsSinceEpoch(), 14, 10, QLatin1Char('0'))
                .arg(QCoreApplication::applicationPid())
                .arg(counter.fetch_add(1))
-        + kNoteSuffix;
+           + kNoteSuffix;
 }
 
 bool readNote(const QString &notePath, PendingNote *note)

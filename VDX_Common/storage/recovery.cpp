@@ -25,14 +25,30 @@ namespace storage {
 namespace {
 
 const char kCheckConnection[] = "test_vdxdb";
-const int kNotADatabase = 26;  // SQLITE_NOTADB
+const int kNotADatabase = 26; // SQLITE_NOTADB
 
 // Every table the suite reads and writes; an archive without one of them is
 // not the user's archive, whatever its user_version says.
 const char *const kSuiteTables[] = {
-    "documents", "documents_files", "documents_previews", "documents_tags", "files", "institutes",
-    "lastinstitute", "laststudydata", "lastlog", "lastprotocols", "lastimport", "operators", "patients",
-    "plugins", "protocols", "studies", "studies_protocols", "tags", "systemtags_doctypes",
+    "documents",
+    "documents_files",
+    "documents_previews",
+    "documents_tags",
+    "files",
+    "institutes",
+    "lastinstitute",
+    "laststudydata",
+    "lastlog",
+    "lastprotocols",
+    "lastimport",
+    "operators",
+    "patients",
+    "plugins",
+    "protocols",
+    "studies",
+    "studies_protocols",
+    "tags",
+    "systemtags_doctypes",
 };
 // Added by the upgrade to the current schema version.
 const char kUpgradeTable[] = "dicom_server";
@@ -63,9 +79,9 @@ int countNonEmpty(const QFileInfoList &files)
 
 struct BackupSearch
 {
-    QString sound;       // the newest sound backup, or empty
-    int unreadable = 0;  // backups the pass phrase does not open
-    int damaged = 0;     // backups it opens that fail their check
+    QString sound;      // the newest sound backup, or empty
+    int unreadable = 0; // backups the pass phrase does not open
+    int damaged = 0;    // backups it opens that fail their check
 };
 
 BackupSearch findSoundBackup()
@@ -123,14 +139,18 @@ QString noSoundArchiveMessage(const QString &archivePath, ArchiveState archive, 
         return trText("Neither the archive %1 nor any of its %2 backups in %3 opens with the pass phrase from %4: "
                       "the pass phrase is wrong. Start again with the right one (%5). Nothing was moved or "
                       "deleted.")
-            .arg(archivePath).arg(found.unreadable).arg(backupDir, passphraseSource(), passphraseHint());
+            .arg(archivePath)
+            .arg(found.unreadable)
+            .arg(backupDir, passphraseSource(), passphraseHint());
     if (found.unreadable + found.damaged == 0)
         return trText("The archive %1 is damaged and there is no backup in %2. Nothing was moved or deleted: the "
                       "archive is still at %1.")
             .arg(archivePath, backupDir);
     return trText("The archive %1 is damaged and none of the %2 backups in %3 is sound. Nothing was moved or "
                   "deleted: the archive is still at %1, its backups are in %3.")
-        .arg(archivePath).arg(found.unreadable + found.damaged).arg(backupDir);
+        .arg(archivePath)
+        .arg(found.unreadable + found.damaged)
+        .arg(backupDir);
 }
 
 // A journal beside the archive belongs to the file it was written for; left
@@ -146,8 +166,8 @@ void setJournalAside(const QString &archivePath, const QString &faultyPath)
                          "changed. Free space on the disk and start again.")
                       .arg(journal, getFaultyDir().absolutePath(), error));
     if (!QFile::remove(journal))
-        stopStart(trText("The journal %1 of the damaged archive cannot be removed. Nothing else was changed.")
-                      .arg(journal));
+        stopStart(
+            trText("The journal %1 of the damaged archive cannot be removed. Nothing else was changed.").arg(journal));
     syncDirectory(getDataDirPath());
 }
 
@@ -155,9 +175,8 @@ void setJournalAside(const QString &archivePath, const QString &faultyPath)
 // place. The archive's own place is never empty on the way.
 void putBackupInPlace(const QString &backupPath, const QString &archivePath, const QString &keptAs)
 {
-    const QString kept = keptAs.isEmpty()
-        ? QString()
-        : trText(" The damaged archive is still in place, and kept as %1.").arg(keptAs);
+    const QString kept =
+        keptAs.isEmpty() ? QString() : trText(" The damaged archive is still in place, and kept as %1.").arg(keptAs);
     const QString copy = archivePath + QStringLiteral(".restoring-%1").arg(QCoreApplication::applicationPid());
     QString error;
     if (!copyFileDurably(backupPath, copy, &error))

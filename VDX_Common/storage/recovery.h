@@ -14,9 +14,9 @@
 namespace storage {
 
 enum class ArchiveState {
-    Unreadable,  // missing, not an archive, or not with this pass phrase
-    Damaged,     // opens with the pass phrase, but fails its check or lacks tables
-    Sound,       // opens, passes the check, holds every table of the suite
+    Unreadable, // missing, not an archive, or not with this pass phrase
+    Damaged,    // opens with the pass phrase, but fails its check or lacks tables
+    Sound,      // opens, passes the check, holds every table of the suite
 };
 
 // Checks one archive file with the pass phrase in force. `full` runs SQLite's
@@ -27,9 +27,9 @@ VDX_COMMON_EXPORT ArchiveState checkArchive(const QString &path, bool full, QStr
 // A backup put in place of a damaged or missing archive at this start.
 struct VDX_COMMON_EXPORT RestoreReport
 {
-    QString backupPath;   // the backup that was copied into place
-    QDateTime takenAt;    // when it was taken (its name, else its file time)
-    QString faultyPath;   // where the damaged archive was kept; empty when it was missing
+    QString backupPath; // the backup that was copied into place
+    QDateTime takenAt;  // when it was taken (its name, else its file time)
+    QString faultyPath; // where the damaged archive was kept; empty when it was missing
 
     bool isValid() const { return !backupPath.isEmpty(); }
     // The notice for the operator: which backup, taken when, that later
@@ -43,14 +43,14 @@ VDX_COMMON_EXPORT RestoreReport lastRestore();
 // Points of the start-up at which a test can stop the process to show that
 // every interruption leaves a usable state behind.
 enum class ArchiveStartStep {
-    DamagedKept,     // the damaged archive has its second name in "faulty"
-    JournalMoved,    // its journal went to "faulty" with it
-    RestoreCopied,   // the backup's copy lies beside the archive
-    RestoreChecked,  // the copy passed its check
-    RestoreInPlace,  // the copy replaced the archive
-    KeyWritten,      // a new pass phrase lies in its temporary file
-    ArchiveBuilt,    // a new archive lies complete under its temporary name
-    UpgradeApplied,  // the upgrade scripts ran, their transaction not yet committed
+    DamagedKept,    // the damaged archive has its second name in "faulty"
+    JournalMoved,   // its journal went to "faulty" with it
+    RestoreCopied,  // the backup's copy lies beside the archive
+    RestoreChecked, // the copy passed its check
+    RestoreInPlace, // the copy replaced the archive
+    KeyWritten,     // a new pass phrase lies in its temporary file
+    ArchiveBuilt,   // a new archive lies complete under its temporary name
+    UpgradeApplied, // the upgrade scripts ran, their transaction not yet committed
 };
 using ArchiveStartObserver = std::function<void(ArchiveStartStep)>;
 VDX_COMMON_EXPORT void setArchiveStartObserver(ArchiveStartObserver observer);

@@ -65,8 +65,8 @@ QMetaType metaTypeForDeclared(const QString &declared)
         return QMetaType::fromType<qlonglong>();
     if (t.contains(QLatin1String("BOOL")))
         return QMetaType::fromType<bool>();
-    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA"))
-        || t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUMERIC")))
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB"))
+        || t.contains(QLatin1String("NUMERIC")))
         return QMetaType::fromType<double>();
     if (t.contains(QLatin1String("BLOB")))
         return QMetaType::fromType<QByteArray>();
@@ -98,15 +98,13 @@ bool SqlCipherDriver::hasFeature(DriverFeature f) const
     case PositionalPlaceholders:
     case LastInsertId:
     case SimpleLocking:
-    case LowPrecisionNumbers:
-        return true;
-    default:
-        return false;
+    case LowPrecisionNumbers: return true;
+    default: return false;
     }
 }
 
-bool SqlCipherDriver::open(const QString &db, const QString &, const QString &,
-                           const QString &, int, const QString &connOpts)
+bool SqlCipherDriver::open(const QString &db, const QString &, const QString &, const QString &, int,
+                           const QString &connOpts)
 {
     if (isOpen())
         close();
@@ -157,8 +155,8 @@ bool SqlCipherDriver::execSimple(const char *sql, const QString &what)
     char *err = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        setLastError(QSqlError(what, QString::fromUtf8(err ? err : ""),
-                               QSqlError::TransactionError, QString::number(rc)));
+        setLastError(
+            QSqlError(what, QString::fromUtf8(err ? err : ""), QSqlError::TransactionError, QString::number(rc)));
         sqlite3_free(err);
         return false;
     }
@@ -189,11 +187,13 @@ QStringList SqlCipherDriver::tables(QSql::TableType type) const
         return result;
     QString sql;
     if (type == QSql::Tables)
-        sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+        sql = QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
     else if (type == QSql::Views)
         sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name");
     else if (type == QSql::SystemTables)
-        sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'sqlite_%' ORDER BY name");
+        sql = QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'sqlite_%' ORDER BY name");
     else
         sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name");
     QSqlQuery q(createResult());
@@ -225,8 +225,7 @@ QSqlRecord SqlCipherDriver::record(const QString &tableName) const
 QString SqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierType) const
 {
     // Already quoted only when no lone double quote hides inside.
-    if (identifier.size() > 1 && identifier.startsWith(QLatin1Char('"'))
-        && identifier.endsWith(QLatin1Char('"'))) {
+    if (identifier.size() > 1 && identifier.startsWith(QLatin1Char('"')) && identifier.endsWith(QLatin1Char('"'))) {
         QString inner = identifier.mid(1, identifier.size() - 2);
         inner.remove(QLatin1String("\"\""));
         if (!inner.contains(QLatin1Char('"')))
@@ -253,8 +252,7 @@ void parkQuery(const QSqlQuery &query)
 void registerSqlCipherDriver()
 {
     static const bool registered = [] {
-        QSqlDatabase::registerSqlDriver(QStringLiteral("QSQLCIPHER"),
-                                        new QSqlDriverCreator<SqlCipherDriver>());
+        QSqlDatabase::registerSqlDriver(QStringLiteral("QSQLCIPHER"), new QSqlDriverCreator<SqlCipherDriver>());
         return true;
     }();
     Q_UNUSED(registered);

@@ -29,8 +29,8 @@ public:
     ~SqlCipherDriver() override;
 
     bool hasFeature(DriverFeature f) const override;
-    bool open(const QString &db, const QString &user, const QString &password,
-              const QString &host, int port, const QString &connOpts) override;
+    bool open(const QString &db, const QString &user, const QString &password, const QString &host, int port,
+              const QString &connOpts) override;
     void close() override;
     QSqlResult *createResult() const override;
     bool beginTransaction() override;
@@ -149,8 +149,8 @@ private:
     int m_base = 0;
     QSqlRecord m_record;
     bool m_empty = false;
-    bool m_done = true;     // no further row can be read
-    bool m_parked = false;  // reset while rows remain
+    bool m_done = true;    // no further row can be read
+    bool m_parked = false; // reset while rows remain
     int m_changes = 0;
     qint64 m_lastInsertId = 0;
 };

@@ -29,8 +29,7 @@ int bindSqlValue(sqlite3_stmt *stmt, int pos, const QVariant &v)
     if (v.isNull())
         return sqlite3_bind_null(stmt, pos);
     switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        return sqlite3_bind_int(stmt, pos, v.toBool() ? 1 : 0);
+    case QMetaType::Bool: return sqlite3_bind_int(stmt, pos, v.toBool() ? 1 : 0);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -39,14 +38,11 @@ int bindSqlValue(sqlite3_stmt *stmt, int pos, const QVariant &v)
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(stmt, pos, v.toLongLong());
+    case QMetaType::LongLong: return sqlite3_bind_int64(stmt, pos, v.toLongLong());
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(stmt, pos, qint64(v.toULongLong()));
+    case QMetaType::ULongLong: return sqlite3_bind_int64(stmt, pos, qint64(v.toULongLong()));
     case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(stmt, pos, v.toDouble());
+    case QMetaType::Float: return sqlite3_bind_double(stmt, pos, v.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray bytes = v.toByteArray();
         return sqlite3_bind_blob64(stmt, pos, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
@@ -147,16 +143,14 @@ bool SqlCipherResult::prepare(const QString &query)
     setAt(QSql::BeforeFirstRow);
     sqlite3 *handle = db();
     if (!handle) {
-        setLastError(QSqlError(QStringLiteral("Driver not open"), QString(),
-                               QSqlError::ConnectionError));
+        setLastError(QSqlError(QStringLiteral("Driver not open"), QString(), QSqlError::ConnectionError));
         return false;
     }
     const void *tail = nullptr;
-    const int rc = sqlite3_prepare16_v2(handle, query.constData(),
-                                        int((query.size() + 1) * sizeof(QChar)), &m_stmt, &tail);
+    const int rc =
+        sqlite3_prepare16_v2(handle, query.constData(), int((query.size() + 1) * sizeof(QChar)), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
-        setLastError(makeError(QStringLiteral("Unable to execute statement"),
-                               QSqlError::StatementError, rc));
+        setLastError(makeError(QStringLiteral("Unable to execute statement"), QSqlError::StatementError, rc));
         finalize();
         return false;
     }
@@ -206,8 +200,7 @@ bool SqlCipherResult::exec()
     if (!m_stmt) {
         if (lastError().isValid())
             return false;
-        setLastError(QSqlError(QStringLiteral("No statement prepared"), QString(),
-                               QSqlError::StatementError));
+        setLastError(QSqlError(QStringLiteral("No statement prepared"), QString(), QSqlError::StatementError));
         return false;
     }
     sqlite3_clear_bindings(m_stmt);
@@ -300,9 +293,7 @@ SqlCipherResult::Step SqlCipherResult::stepRow()
             row.append(char(kCellFloat)).append(reinterpret_cast<const char *>(&v), sizeof v);
             break;
         }
-        case SQLITE_NULL:
-            row.append(char(kCellNull));
-            break;
+        case SQLITE_NULL: row.append(char(kCellNull)); break;
         default: {
             // The archive stores UTF-8: texts are kept as stored and become
             // strings only when shown.
@@ -350,7 +341,8 @@ SqlCipherResult::Follow SqlCipherResult::follow(bool ranDry)
         }
         if (sqlite3_column_count(m_followUp) != m_record.count()) {
             setLastError(QSqlError(QStringLiteral("Unable to go on reading"),
-                                   QStringLiteral("the follow-up statement has other columns"), QSqlError::StatementError));
+                                   QStringLiteral("the follow-up statement has other columns"),
+                                   QSqlError::StatementError));
             return Follow::Failed;
         }
         m_followUpText = next.text;
@@ -467,14 +459,9 @@ QVariant SqlCipherResult::cell(const QByteArray &row, int column) const
         std::memcpy(&v, p, sizeof v);
         return QVariant(v);
     }
-    case kCellText:
-        std::memcpy(&n, p, sizeof n);
-        return QVariant(QString::fromUtf8(p + sizeof n, n));
-    case kCellBlob:
-        std::memcpy(&n, p, sizeof n);
-        return QVariant(QByteArray(p + sizeof n, n));
-    default:
-        return p ? QVariant(m_record.field(column).metaType()) : QVariant();
+    case kCellText: std::memcpy(&n, p, sizeof n); return QVariant(QString::fromUtf8(p + sizeof n, n));
+    case kCellBlob: std::memcpy(&n, p, sizeof n); return QVariant(QByteArray(p + sizeof n, n));
+    default: return p ? QVariant(m_record.field(column).metaType()) : QVariant();
     }
 }
 

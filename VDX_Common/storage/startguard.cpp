@@ -75,30 +75,33 @@ bool removeAbandonedLockFile(const QString &path)
     if (fd < 0)
         return false;
     bool removed = false;
-    struct stat seen {};
+    struct stat seen
+    {};
     if (::fstat(fd, &seen) == 0 && seen.st_size == 0) {
         const qint64 madeMs = qint64(seen.st_mtim.tv_sec) * 1000 + seen.st_mtim.tv_nsec / 1000000;
         // Held, this flock also keeps every other start from removing the
         // file, so the name still leads to the file that was looked at.
         if (QDateTime::currentMSecsSinceEpoch() - madeMs >= kAbandonedLockAgeMs
             && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            struct stat now {};
+            struct stat now
+            {};
             removed = ::stat(name.constData(), &now) == 0 && now.st_ino == seen.st_ino && now.st_dev == seen.st_dev
-                && ::unlink(name.constData()) == 0;
+                      && ::unlink(name.constData()) == 0;
         }
     }
     ::close(fd);
     if (removed)
         qWarning().noquote() << QStringLiteral("Removed the empty lock file %1 of a start that was ended while "
-                                               "taking it").arg(path);
+                                               "taking it")
+                                    .arg(path);
     return removed;
 #else
     // Elsewhere the holder keeps its file open, which keeps it from being removed.
     QLockFile probe(path);
     const QFileInfo info(path);
     return info.exists() && info.size() == 0
-        && info.lastModified().msecsTo(QDateTime::currentDateTime()) >= kAbandonedLockAgeMs
-        && probe.removeStaleLockFile();
+           && info.lastModified().msecsTo(QDateTime::currentDateTime()) >= kAbandonedLockAgeMs
+           && probe.removeStaleLockFile();
 #endif
 }
 
@@ -111,8 +114,8 @@ bool canWriteIn(const QString &folder, QString *reason)
         return false;
     }
     QFile probe(folder + QStringLiteral("/.vdx5.probe.%1").arg(QCoreApplication::applicationPid()));
-    const bool ok = probe.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnlyFile)
-        && probe.write("v", 1) == 1 && probe.flush();
+    const bool ok = probe.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnlyFile) && probe.write("v", 1) == 1
+                    && probe.flush();
     if (!ok)
         *reason = probe.errorString();
     probe.close();
@@ -174,7 +177,9 @@ bool ArchiveLock::acquire(int timeoutMs, QString *error)
         m_file->getLockInfo(&pid, nullptr, nullptr);
         *error = trText("Another start of Vendrix (process %1) has been preparing the archive in %2 for more "
                         "than %3 seconds. Wait for it to finish, then start again.")
-                     .arg(pid).arg(root).arg(timeoutMs / 1000);
+                     .arg(pid)
+                     .arg(root)
+                     .arg(timeoutMs / 1000);
     } else {
         *error = unwritableRootMessage(root, trText("the lock file %1 cannot be made").arg(path));
     }

@@ -23,8 +23,7 @@ QString currentPassphrase();
 // Opens `connectionName` on `path` with the pass phrase applied. `mayCreate`
 // false refuses to make a missing file. False (with `error`) on failure; the
 // connection is then already removed.
-bool openKeyedConnection(const QString &connectionName, const QString &path, bool mayCreate,
-                         QString *error);
+bool openKeyedConnection(const QString &connectionName, const QString &path, bool mayCreate, QString *error);
 void removeConnection(const QString &connectionName);
 
 // Book-keeping of the start-up sequence: the pass phrase in force, and the
@@ -73,8 +72,8 @@ bool isNonEmptyFile(const QString &path);
 // Archives and backups of this installation outside the archive's own place.
 struct ArchiveHistory
 {
-    int backups = 0;  // non-empty "*.db" in "backup"
-    int faulty = 0;   // non-empty "*.db" in "faulty"
+    int backups = 0; // non-empty "*.db" in "backup"
+    int faulty = 0;  // non-empty "*.db" in "faulty"
     bool any() const { return backups + faulty > 0; }
 };
 ArchiveHistory archiveHistory();

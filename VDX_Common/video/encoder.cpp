@@ -14,7 +14,7 @@ using namespace vdx;
 namespace {
 
 // The x264 preset of live recordings.
-constexpr const char* kLivePreset = "veryfast";
+constexpr const char *kLivePreset = "veryfast";
 // Codec threads of a live recording.
 constexpr int kLiveCodecThreads = 4;
 // A live recording is a fragmented MP4: the index comes with every fragment
@@ -23,8 +23,8 @@ constexpr int kLiveCodecThreads = 4;
 // frame and at the latest after this many microseconds. The header waits for
 // the first fragment, whose packets give it the edit list that puts the first
 // picture at time 0, as in a file written in one piece.
-constexpr const char* kLiveMovFlags = "frag_keyframe+empty_moov+delay_moov+default_base_moof";
-constexpr const char* kLiveFragmentMicroseconds = "200000";
+constexpr const char *kLiveMovFlags = "frag_keyframe+empty_moov+delay_moov+default_base_moof";
+constexpr const char *kLiveFragmentMicroseconds = "200000";
 
 int evenDown(int value)
 {
@@ -33,10 +33,7 @@ int evenDown(int value)
 
 } // namespace
 
-Encoder::Encoder(QObject* parent)
-    : QObject(parent)
-{
-}
+Encoder::Encoder(QObject *parent) : QObject(parent) {}
 
 Encoder::~Encoder()
 {
@@ -91,19 +88,19 @@ void Encoder::setSourceSize(int width, int height)
     m_src_height = evenDown(height);
 }
 
-bool Encoder::openOutputFile(const cv::Mat& frame)
+bool Encoder::openOutputFile(const cv::Mat &frame)
 {
     setSourceSize(frame.cols, frame.rows);
     return openOutputFile(m_src_width, m_src_height);
 }
 
-bool Encoder::openOutputFile(const QImage& frame)
+bool Encoder::openOutputFile(const QImage &frame)
 {
     setSourceSize(frame.width(), frame.height());
     return openOutputFile(m_src_width, m_src_height);
 }
 
-bool Encoder::failOpening(const char* text, int error)
+bool Encoder::failOpening(const char *text, int error)
 {
     if (text)
         qDebug() << text;
@@ -126,7 +123,7 @@ bool Encoder::openOutputFile(int width, int height)
     if (result < 0 || !m_format)
         return failOpening("Cannot allocate the output context", result);
 
-    const AVCodec* codec = avcodec_find_encoder(m_format->oformat->video_codec);
+    const AVCodec *codec = avcodec_find_encoder(m_format->oformat->video_codec);
     if (!codec)
         return failOpening("Cannot find the video encoder", 0);
     m_stream = avformat_new_stream(m_format, nullptr);
@@ -168,7 +165,7 @@ bool Encoder::openOutputFile(int width, int height)
     if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
         m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
-    AVDictionary* options = nullptr;
+    AVDictionary *options = nullptr;
     if (m_live && std::strcmp(codec->name, "libx264") == 0) {
         // The same rate control and quality targets, with a lighter search:
         // several times the default's frames per second.
@@ -198,7 +195,7 @@ bool Encoder::openOutputFile(int width, int height)
     }
     m_stream->r_frame_rate = av_inv_q(m_codec->time_base);
 
-    AVDictionary* muxerOptions = nullptr;
+    AVDictionary *muxerOptions = nullptr;
     if (m_live) {
         av_dict_set(&muxerOptions, "movflags", kLiveMovFlags, 0);
         av_dict_set(&muxerOptions, "frag_duration", kLiveFragmentMicroseconds, 0);
@@ -256,11 +253,10 @@ void Encoder::discardOutputFile()
         qDebug().noquote() << "Unfinished output removed:" << m_outputFile.fileName();
 }
 
-bool Encoder::encodeBgra(const uchar* data, int stride, std::int64_t pts)
+bool Encoder::encodeBgra(const uchar *data, int stride, std::int64_t pts)
 {
-    m_scaler = sws_getCachedContext(m_scaler, m_src_width, m_src_height, AV_PIX_FMT_BGRA,
-                                    m_out_width, m_out_height, m_codec->pix_fmt, SWS_BICUBIC,
-                                    nullptr, nullptr, nullptr);
+    m_scaler = sws_getCachedContext(m_scaler, m_src_width, m_src_height, AV_PIX_FMT_BGRA, m_out_width, m_out_height,
+                                    m_codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_scaler) {
         qDebug() << "Cannot initialize the conversion context";
         return false;
@@ -269,7 +265,7 @@ bool Encoder::encodeBgra(const uchar* data, int stride, std::int64_t pts)
         qDebug() << "Cannot make the output picture writable";
         return false;
     }
-    const uint8_t* planes[1] = {data};
+    const uint8_t *planes[1] = {data};
     const int strides[1] = {stride};
     if (sws_scale(m_scaler, planes, strides, 0, m_src_height, m_picture->data, m_picture->linesize) == 0) {
         qDebug() << "sws_scale() failed";
@@ -284,7 +280,7 @@ bool Encoder::encodeBgra(const uchar* data, int stride, std::int64_t pts)
     return true;
 }
 
-void Encoder::processCvFrame(const cv::Mat& frame, double timestamp)
+void Encoder::processCvFrame(const cv::Mat &frame, double timestamp)
 {
     if (frame.empty() || frame.type() != CV_8UC4) {
         qDebug() << "Frame is not an 8-bit BGRA image; frame dropped";
@@ -294,8 +290,8 @@ void Encoder::processCvFrame(const cv::Mat& frame, double timestamp)
         if (!openOutputFile(frame))
             return;
     } else if (frame.cols != m_in_width || frame.rows != m_in_height) {
-        qDebug() << "Frame of" << frame.cols << "x" << frame.rows << "differs from the recording's"
-                 << m_in_width << "x" << m_in_height << "; frame dropped";
+        qDebug() << "Frame of" << frame.cols << "x" << frame.rows << "differs from the recording's" << m_in_width << "x"
+                 << m_in_height << "; frame dropped";
         return;
     }
     // The codec's time base is one frame slot, so the slot index is the stamp.
@@ -310,16 +306,15 @@ void Encoder::processCvFrame(const cv::Mat& frame, double timestamp)
     encodeBgra(frame.data, static_cast<int>(frame.step[0]), pts);
 }
 
-bool Encoder::checkDicomFrameSize(QImage& frame)
+bool Encoder::checkDicomFrameSize(QImage &frame)
 {
     return frame.width() == m_in_width && frame.height() == m_in_height;
 }
 
-void Encoder::processDicomFrame(QImage& frame)
+void Encoder::processDicomFrame(QImage &frame)
 {
     // Grey, indexed and 24-bit images are brought to 32 bits (B, G, R, A in memory).
-    const bool packed32 = frame.format() == QImage::Format_RGB32
-                          || frame.format() == QImage::Format_ARGB32;
+    const bool packed32 = frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32;
     const QImage image = packed32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) {
         qDebug() << "Cannot convert the DICOM frame; frame dropped";
@@ -335,18 +330,17 @@ void Encoder::processDicomFrame(QImage& frame)
     encodeBgra(image.constBits(), static_cast<int>(image.bytesPerLine()), m_frame_count);
 }
 
-void Encoder::processFFMpegFrame(AVFrame* frame)
+void Encoder::processFFMpegFrame(AVFrame *frame)
 {
     ++m_frame_count;
     ffmpeg::encode(m_codec, frame, m_format, m_stream);
 }
 
-bool Encoder::convertFrameFormat(AVFrame* frame)
+bool Encoder::convertFrameFormat(AVFrame *frame)
 {
-    m_scaler = sws_getCachedContext(m_scaler, m_src_width, m_src_height,
-                                    static_cast<AVPixelFormat>(frame->format), m_out_width,
-                                    m_out_height, m_codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr,
-                                    nullptr);
+    m_scaler =
+        sws_getCachedContext(m_scaler, m_src_width, m_src_height, static_cast<AVPixelFormat>(frame->format),
+                             m_out_width, m_out_height, m_codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_scaler) {
         qDebug() << "Cannot initialize the conversion context";
         return false;
@@ -355,8 +349,7 @@ bool Encoder::convertFrameFormat(AVFrame* frame)
         qDebug() << "Cannot make the output picture writable";
         return false;
     }
-    if (sws_scale(m_scaler, frame->data, frame->linesize, 0, m_src_height, m_picture->data,
-                  m_picture->linesize) == 0) {
+    if (sws_scale(m_scaler, frame->data, frame->linesize, 0, m_src_height, m_picture->data, m_picture->linesize) == 0) {
         qDebug() << "sws_scale() failed";
         return false;
     }

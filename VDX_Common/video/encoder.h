@@ -32,14 +32,14 @@ class VDX_COMMON_EXPORT Encoder : public QObject
 {
     Q_OBJECT
 public:
-    explicit Encoder(QObject* parent = nullptr);
+    explicit Encoder(QObject *parent = nullptr);
     ~Encoder() override;
 
     // Crop area used by the conversion only; frames are kept whole unless it
     // is at least 2 x 2 pixels.
     QRect m_crop_rect;
     QRect cropRect() const { return m_crop_rect; }
-    void setCropRect(const QRect& rect) { m_crop_rect = rect; }
+    void setCropRect(const QRect &rect) { m_crop_rect = rect; }
 
     void setBitRate(uint bitsPerSecond) { m_bitRate = bitsPerSecond; }
     uint bitRate() const { return m_bitRate; }
@@ -52,10 +52,10 @@ public:
     // DICOM imports keep the codec's defaults. Read when a file is opened.
     void setLiveRecording(bool live) { m_live = live; }
     bool liveRecording() const { return m_live; }
-    QFile& outputFile() { return m_outputFile; }
+    QFile &outputFile() { return m_outputFile; }
 
-    bool convertVideo(const QList<QString>& inputs, const QString& output, bool* cancel);
-    bool convertVideo(const QList<QString>& inputs, bool* cancel);
+    bool convertVideo(const QList<QString> &inputs, const QString &output, bool *cancel);
+    bool convertVideo(const QList<QString> &inputs, bool *cancel);
 
 signals:
     void encoderError();
@@ -63,9 +63,9 @@ signals:
     void encoderVideosDifferentSize();
 
 public slots:
-    void processCvFrame(const cv::Mat& frame, double timestamp);
-    bool checkDicomFrameSize(QImage& frame);
-    void processDicomFrame(QImage& frame);
+    void processCvFrame(const cv::Mat &frame, double timestamp);
+    bool checkDicomFrameSize(QImage &frame);
+    void processDicomFrame(QImage &frame);
     void startRecording();
     void stopRecording();
 
@@ -76,28 +76,28 @@ private:
         int den = 0;
     };
 
-    bool openOutputFile(const cv::Mat& frame);
-    bool openOutputFile(const QImage& frame);
+    bool openOutputFile(const cv::Mat &frame);
+    bool openOutputFile(const QImage &frame);
     bool openOutputFile(int width, int height);
     void closeOutputFile();
     void discardOutputFile();
     void releaseOutput();
     void resetRecorder();
-    bool failOpening(const char* text, int error);
+    bool failOpening(const char *text, int error);
     void setSourceSize(int width, int height);
-    bool encodeBgra(const uchar* data, int stride, std::int64_t pts);
-    bool convertFrameFormat(AVFrame* frame);
-    void processFFMpegFrame(AVFrame* frame);
-    bool isOutputInput(const QList<QString>& inputs) const;
+    bool encodeBgra(const uchar *data, int stride, std::int64_t pts);
+    bool convertFrameFormat(AVFrame *frame);
+    void processFFMpegFrame(AVFrame *frame);
+    bool isOutputInput(const QList<QString> &inputs) const;
 
     // The conversion's passes (their state types live with the conversion).
     struct ConversionRun;
     struct ConversionInput;
-    bool probeInputs(const QList<QString>& inputs, ConversionRun& run);
-    bool openConversionOutput(const vdx::InputVideo& in, ConversionRun& run);
-    bool transcodeInput(const QString& path, ConversionRun& run);
-    bool receiveFrames(ConversionInput& input, ConversionRun& run);
-    void placeFrame(ConversionInput& input, ConversionRun& run);
+    bool probeInputs(const QList<QString> &inputs, ConversionRun &run);
+    bool openConversionOutput(const vdx::InputVideo &in, ConversionRun &run);
+    bool transcodeInput(const QString &path, ConversionRun &run);
+    bool receiveFrames(ConversionInput &input, ConversionRun &run);
+    void placeFrame(ConversionInput &input, ConversionRun &run);
 
     Rational m_in_frame_duration;
     bool m_opened = false;
@@ -118,11 +118,11 @@ private:
     std::int64_t m_last_pts = 0;
     bool m_has_last_pts = false;
 
-    AVFormatContext* m_format = nullptr;
-    AVStream* m_stream = nullptr;
-    AVCodecContext* m_codec = nullptr;
-    SwsContext* m_scaler = nullptr;
-    AVFrame* m_picture = nullptr;
+    AVFormatContext *m_format = nullptr;
+    AVStream *m_stream = nullptr;
+    AVCodecContext *m_codec = nullptr;
+    SwsContext *m_scaler = nullptr;
+    AVFrame *m_picture = nullptr;
     // A live recording's note while its file is open.
     storage::PendingWrite m_note;
 };

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kMaxSide = 1600;
 
-bool isCancelled(bool* cancel)
+bool isCancelled(bool *cancel)
 {
     return cancel && std::atomic_ref<bool>(*cancel).load();
 }
@@ -67,12 +67,12 @@ struct Instant
         }
         return {static_cast<std::int64_t>(n), static_cast<std::int64_t>(d)};
     }
-    Instant operator+(const Instant& o) const
+    Instant operator+(const Instant &o) const
     {
         return reduced(static_cast<__int128>(num) * o.den + static_cast<__int128>(o.num) * den,
                        static_cast<__int128>(den) * o.den);
     }
-    int compare(const Instant& o) const
+    int compare(const Instant &o) const
     {
         const __int128 l = static_cast<__int128>(num) * o.den;
         const __int128 r = static_cast<__int128>(o.num) * den;
@@ -83,10 +83,10 @@ struct Instant
 
 } // namespace
 
-bool Encoder::isOutputInput(const QList<QString>& inputs) const
+bool Encoder::isOutputInput(const QList<QString> &inputs) const
 {
     const QFileInfo out(m_outputFile.fileName());
-    for (const QString& input : inputs) {
+    for (const QString &input : inputs) {
         const QFileInfo in(input);
         if (in.absoluteFilePath() == out.absoluteFilePath()
             || (in.exists() && out.exists() && in.canonicalFilePath() == out.canonicalFilePath()))
@@ -95,11 +95,11 @@ bool Encoder::isOutputInput(const QList<QString>& inputs) const
     return false;
 }
 
-bool Encoder::convertVideo(const QList<QString>& inputs, const QString& output, bool* cancel)
+bool Encoder::convertVideo(const QList<QString> &inputs, const QString &output, bool *cancel)
 {
     QList<QString> paths;
     paths.reserve(inputs.size());
-    for (const QString& input : inputs)
+    for (const QString &input : inputs)
         paths.append(localPath(input));
     m_outputFile.setFileName(localPath(output));
     return convertVideo(paths, cancel);
@@ -108,7 +108,7 @@ bool Encoder::convertVideo(const QList<QString>& inputs, const QString& output, 
 // State of one conversion run, across its inputs.
 struct Encoder::ConversionRun
 {
-    bool* cancel = nullptr;
+    bool *cancel = nullptr;
     double total = 0.0; // expected input frames
     int width = 0;      // picture size shared by every input
     int height = 0;
@@ -120,8 +120,8 @@ struct Encoder::ConversionRun
     qint64 decoded = 0;
     qint64 written = 0;
     Instant origin; // where the current input's first frame lies on the joined time line
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
+    AVFrame *frame = nullptr;
+    AVPacket *packet = nullptr;
     bool failed = false;
 
     ~ConversionRun()
@@ -152,7 +152,7 @@ struct Encoder::ConversionInput
     Instant last; // position of the last frame placed on the output grid
 };
 
-bool Encoder::convertVideo(const QList<QString>& inputs, bool* cancel)
+bool Encoder::convertVideo(const QList<QString> &inputs, bool *cancel)
 {
     if (inputs.isEmpty())
         return true;
@@ -180,8 +180,7 @@ bool Encoder::convertVideo(const QList<QString>& inputs, bool* cancel)
     run.crop = m_crop_rect;
     run.cropped = run.crop.width() > 1 && run.crop.height() > 1;
     if (run.cropped && !QRect(0, 0, run.width, run.height).contains(run.crop)) {
-        qDebug() << "The crop area" << run.crop << "lies outside the picture of" << run.width << "x"
-                 << run.height;
+        qDebug() << "The crop area" << run.crop << "lies outside the picture of" << run.width << "x" << run.height;
         return false;
     }
     run.frame = av_frame_alloc();
@@ -189,7 +188,7 @@ bool Encoder::convertVideo(const QList<QString>& inputs, bool* cancel)
     if (!run.frame || !run.packet)
         return false;
     run.elapsed.start();
-    for (const QString& path : inputs) {
+    for (const QString &path : inputs) {
         if (!transcodeInput(path, run)) {
             // Never leave a half-written MP4 under the output name.
             discardOutputFile();
@@ -202,7 +201,7 @@ bool Encoder::convertVideo(const QList<QString>& inputs, bool* cancel)
     return true;
 }
 
-bool Encoder::probeInputs(const QList<QString>& inputs, ConversionRun& run)
+bool Encoder::probeInputs(const QList<QString> &inputs, ConversionRun &run)
 {
     for (int i = 0; i < inputs.size(); ++i) {
         if (run.aborted())
@@ -233,7 +232,7 @@ bool Encoder::probeInputs(const QList<QString>& inputs, ConversionRun& run)
     return true;
 }
 
-bool Encoder::openConversionOutput(const InputVideo& in, ConversionRun& run)
+bool Encoder::openConversionOutput(const InputVideo &in, ConversionRun &run)
 {
     const int w = in.decoder->width;
     const int h = in.decoder->height;
@@ -255,8 +254,8 @@ bool Encoder::openConversionOutput(const InputVideo& in, ConversionRun& run)
     qDebug() << "Video Transcoding Input File -  fps:" << av_q2d(in.stream->avg_frame_rate)
              << "  tbr:" << av_q2d(in.stream->r_frame_rate) << "  size:" << w << "x" << h;
     qDebug() << "Cropped size before rescaling:" << srcW << "x" << srcH;
-    qDebug() << "Video Transcoding Output File -  desired fps:" << av_q2d(av_inv_q(run.step))
-             << "  size:" << outW << "x" << outH;
+    qDebug() << "Video Transcoding Output File -  desired fps:" << av_q2d(av_inv_q(run.step)) << "  size:" << outW
+             << "x" << outH;
     if (m_opened)
         return true;
 
@@ -271,8 +270,7 @@ bool Encoder::openConversionOutput(const InputVideo& in, ConversionRun& run)
             return true;
         if (attempt == 0) {
             const int fps = std::max(1, static_cast<int>(std::lround(av_q2d(av_inv_q(run.step)))));
-            qDebug() << "Error Opening video output file. Trying to set to m_in_frame_duration to: 1 /"
-                     << fps;
+            qDebug() << "Error Opening video output file. Trying to set to m_in_frame_duration to: 1 /" << fps;
             m_in_frame_duration = {1, fps};
         }
     }
@@ -280,12 +278,12 @@ bool Encoder::openConversionOutput(const InputVideo& in, ConversionRun& run)
     return false;
 }
 
-bool Encoder::transcodeInput(const QString& path, ConversionRun& run)
+bool Encoder::transcodeInput(const QString &path, ConversionRun &run)
 {
     if (run.aborted())
         return false;
     ConversionInput input;
-    InputVideo& in = input.video;
+    InputVideo &in = input.video;
     if (!in.open(path) || !openConversionOutput(in, run))
         return false;
     input.timeBase = in.stream->time_base;
@@ -333,7 +331,7 @@ bool Encoder::transcodeInput(const QString& path, ConversionRun& run)
     return true;
 }
 
-bool Encoder::receiveFrames(ConversionInput& input, ConversionRun& run)
+bool Encoder::receiveFrames(ConversionInput &input, ConversionRun &run)
 {
     for (;;) {
         if (run.aborted())
@@ -350,9 +348,9 @@ bool Encoder::receiveFrames(ConversionInput& input, ConversionRun& run)
     }
 }
 
-void Encoder::placeFrame(ConversionInput& input, ConversionRun& run)
+void Encoder::placeFrame(ConversionInput &input, ConversionRun &run)
 {
-    AVFrame* f = run.frame;
+    AVFrame *f = run.frame;
     applyCrop(f, run.cropped ? run.crop : QRect(), run.width, run.height);
 
     // Progress over all inputs; an input without any frame count gives none.

@@ -11,7 +11,7 @@ QString errorText(int error)
     return QString::fromLocal8Bit(buffer);
 }
 
-bool encode(AVCodecContext* codec, AVFrame* frame, AVFormatContext* format, AVStream* stream)
+bool encode(AVCodecContext *codec, AVFrame *frame, AVFormatContext *format, AVStream *stream)
 {
     int result = avcodec_send_frame(codec, frame);
     if (result < 0) {
@@ -19,7 +19,7 @@ bool encode(AVCodecContext* codec, AVFrame* frame, AVFormatContext* format, AVSt
         qDebug() << errorText(result);
         return false;
     }
-    AVPacket* packet = av_packet_alloc();
+    AVPacket *packet = av_packet_alloc();
     if (!packet) {
         qDebug() << "error during encoding";
         return false;
@@ -53,9 +53,9 @@ bool encode(AVCodecContext* codec, AVFrame* frame, AVFormatContext* format, AVSt
     return ok;
 }
 
-AVFrame* allocatePicture(AVPixelFormat format, int width, int height)
+AVFrame *allocatePicture(AVPixelFormat format, int width, int height)
 {
-    AVFrame* picture = av_frame_alloc();
+    AVFrame *picture = av_frame_alloc();
     if (!picture)
         return nullptr;
     picture->format = format;

@@ -19,9 +19,9 @@ QString errorText(int error);
 
 // Sends one frame (null: drains the codec) and writes every packet it gives
 // back, rescaled from the codec's time base into the stream's.
-bool encode(AVCodecContext* codec, AVFrame* frame, AVFormatContext* format, AVStream* stream);
+bool encode(AVCodecContext *codec, AVFrame *frame, AVFormatContext *format, AVStream *stream);
 
 // A frame with its own buffer, or null when it cannot be allocated.
-AVFrame* allocatePicture(AVPixelFormat format, int width, int height);
+AVFrame *allocatePicture(AVPixelFormat format, int width, int height);
 
 } // namespace vdx::ffmpeg

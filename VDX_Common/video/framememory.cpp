@@ -16,14 +16,14 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 } // namespace
 
-void* allocateFrameMemory(std::size_t bytes)
+void *allocateFrameMemory(std::size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
     if (bytes < kHugePage)
         return std::malloc(bytes);
     const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* data = std::aligned_alloc(kHugePage, rounded);
+    void *data = std::aligned_alloc(kHugePage, rounded);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // Only advice: where huge pages are off, the block is an ordinary one.
     if (data)
@@ -32,12 +32,12 @@ void* allocateFrameMemory(std::size_t bytes)
     return data;
 }
 
-void freeFrameMemory(void* data)
+void freeFrameMemory(void *data)
 {
     std::free(data);
 }
 
-void prefaultFrameMemory(void* data, std::size_t bytes)
+void prefaultFrameMemory(void *data, std::size_t bytes)
 {
     if (!data)
         return;
@@ -46,7 +46,7 @@ void prefaultFrameMemory(void* data, std::size_t bytes)
 #else
     const std::size_t page = 4096;
 #endif
-    auto* p = static_cast<volatile unsigned char*>(data);
+    auto *p = static_cast<volatile unsigned char *>(data);
     for (std::size_t i = 0; i < bytes; i += page)
         p[i] = 0;
     if (bytes > 0)

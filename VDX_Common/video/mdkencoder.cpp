@@ -8,13 +8,11 @@
 #include <cmath>
 #include <limits>
 
-MdkEncoder::MdkEncoder(QObject* parent)
-    : QObject(parent)
+MdkEncoder::MdkEncoder(QObject *parent) : QObject(parent)
 {
     m_encoder.setLiveRecording(true);
     // Queued: the encoder reports from inside a frame's hand-over.
-    connect(&m_encoder, &Encoder::encoderError, this, &MdkEncoder::onEncoderError,
-            Qt::QueuedConnection);
+    connect(&m_encoder, &Encoder::encoderError, this, &MdkEncoder::onEncoderError, Qt::QueuedConnection);
 }
 
 MdkEncoder::~MdkEncoder()
@@ -73,13 +71,12 @@ void MdkEncoder::setEncoderQuantizer(uint quantizer)
     m_encoder.setQuantizer(quantizer);
 }
 
-void MdkEncoder::setOutputFile(const QUrl& url)
+void MdkEncoder::setOutputFile(const QUrl &url)
 {
     m_outputFile = url;
     emit outputFileChanged();
     QMutexLocker locker(&m_encoderLock);
-    m_encoder.outputFile().setFileName(url.isLocalFile() ? url.toLocalFile()
-                                                         : vdx::localPath(url.toString()));
+    m_encoder.outputFile().setFileName(url.isLocalFile() ? url.toLocalFile() : vdx::localPath(url.toString()));
 }
 
 bool MdkEncoder::cropEnabled() const
@@ -94,8 +91,7 @@ void MdkEncoder::initializeEncoder()
         return;
     m_frameConnection = connect(
         this, &MdkEncoder::processFrame, this,
-        [this](const cv::Mat& frame, double timestamp) { m_queue.push(frame, timestamp); },
-        Qt::DirectConnection);
+        [this](const cv::Mat &frame, double timestamp) { m_queue.push(frame, timestamp); }, Qt::DirectConnection);
 }
 
 // The GUI-side controls change the shared state under the lock but emit only
@@ -175,7 +171,7 @@ void MdkEncoder::closeFile()
     emit fileClosed();
 }
 
-void MdkEncoder::encodeFrame(const cv::Mat& frame, double timestamp)
+void MdkEncoder::encodeFrame(const cv::Mat &frame, double timestamp)
 {
     QMutexLocker locker(&m_encoderLock);
     m_encoder.processCvFrame(frame, timestamp);
@@ -186,11 +182,9 @@ void MdkEncoder::onEncoderError()
     stopRecording();
 }
 
-void MdkEncoder::onPlayerStarted()
-{
-}
+void MdkEncoder::onPlayerStarted() {}
 
-void MdkEncoder::receiveFrame(cv::Mat& frame, double sourceFps, double frameTime)
+void MdkEncoder::receiveFrame(cv::Mat &frame, double sourceFps, double frameTime)
 {
     QMutexLocker locker(&m_lock);
     if (!m_encoding || !m_frameConnection || m_closePending)

@@ -35,7 +35,7 @@ class VDX_COMMON_EXPORT MdkEncoder : public QObject
     Q_PROPERTY(QSize desiredVideoResolution READ desiredVideoResolution WRITE setDesiredVideoResolution)
     Q_PROPERTY(QRectF cropArea READ cropArea WRITE setCropArea)
 public:
-    explicit MdkEncoder(QObject* parent = nullptr);
+    explicit MdkEncoder(QObject *parent = nullptr);
     ~MdkEncoder() override;
 
     double frameRate() const;
@@ -46,17 +46,17 @@ public:
     uint encoderQuantizer() const;
     void setEncoderQuantizer(uint quantizer);
     QUrl outputFile() const { return m_outputFile; }
-    void setOutputFile(const QUrl& url);
+    void setOutputFile(const QUrl &url);
     bool encoding() const { return m_encoding.load(); }
     bool recording() const { return m_recording.load(); }
     QSize desiredVideoResolution() const { return m_desiredVideoResolution; }
-    void setDesiredVideoResolution(const QSize& size) { m_desiredVideoResolution = size; }
+    void setDesiredVideoResolution(const QSize &size) { m_desiredVideoResolution = size; }
     QRectF cropArea() const { return m_cropArea; }
-    void setCropArea(const QRectF& area) { m_cropArea = area; }
+    void setCropArea(const QRectF &area) { m_cropArea = area; }
 
     // Called by the player item for every live frame it passes on: frame is
     // 8-bit BGRA, frameTime the frame's source time in milliseconds.
-    void receiveFrame(cv::Mat& frame, double sourceFps, double frameTime);
+    void receiveFrame(cv::Mat &frame, double sourceFps, double frameTime);
 
     Q_INVOKABLE void initializeEncoder();
     Q_INVOKABLE void startRecording();
@@ -82,7 +82,7 @@ public slots:
 
 private:
     void closeFile();
-    void encodeFrame(const cv::Mat& frame, double timestamp);
+    void encodeFrame(const cv::Mat &frame, double timestamp);
 
     QUrl m_outputFile;
     std::atomic<double> m_frameRate{0.0};
@@ -106,5 +106,5 @@ private:
     // controls that change the encoder's settings.
     mutable QMutex m_encoderLock;
     // Last: it drains into the encoder while the rest still exists.
-    RecordingQueue m_queue{[this](const cv::Mat& frame, double timestamp) { encodeFrame(frame, timestamp); }};
+    RecordingQueue m_queue{[this](const cv::Mat &frame, double timestamp) { encodeFrame(frame, timestamp); }};
 };

@@ -45,11 +45,8 @@ void yieldToTheLiveSource()
 } // namespace
 
 RecordingQueue::RecordingQueue(FrameJob encode, std::size_t maxBytes)
-    : m_encode(std::move(encode))
-    , m_maxBytes(maxBytes)
-    , m_thread([this]() { run(); })
-{
-}
+    : m_encode(std::move(encode)), m_maxBytes(maxBytes), m_thread([this]() { run(); })
+{}
 
 RecordingQueue::~RecordingQueue()
 {
@@ -63,7 +60,7 @@ RecordingQueue::~RecordingQueue()
     m_thread.join();
 }
 
-void RecordingQueue::MemoryDeleter::operator()(void* data) const
+void RecordingQueue::MemoryDeleter::operator()(void *data) const
 {
     vdx::freeFrameMemory(data);
 }
@@ -83,7 +80,7 @@ bool RecordingQueue::Buffer::fits(cv::Size like, int likeType) const
     return data && size == like && type == likeType;
 }
 
-bool RecordingQueue::push(const cv::Mat& frame, double timestamp)
+bool RecordingQueue::push(const cv::Mat &frame, double timestamp)
 {
     if (frame.empty()) {
         // Nothing to copy; the encoder reports what it makes of it.
@@ -130,7 +127,7 @@ bool RecordingQueue::push(const cv::Mat& frame, double timestamp)
     return true;
 }
 
-void RecordingQueue::reserve(const cv::Mat& like, int count)
+void RecordingQueue::reserve(const cv::Mat &like, int count)
 {
     if (like.empty() || count <= 0)
         return;
@@ -161,7 +158,7 @@ RecordingQueue::Buffer RecordingQueue::newBuffer(cv::Size size, int type)
 }
 
 // `runningLow`: few kept buffers are left and the budget has room for more.
-RecordingQueue::Buffer RecordingQueue::takeBuffer(const cv::Mat& like, bool* runningLow)
+RecordingQueue::Buffer RecordingQueue::takeBuffer(const cv::Mat &like, bool *runningLow)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -189,7 +186,7 @@ bool RecordingQueue::hasRoomFor(std::size_t bytes) const
 }
 
 // Under m_mutex.
-void RecordingQueue::keepBuffer(Buffer&& buffer)
+void RecordingQueue::keepBuffer(Buffer &&buffer)
 {
     if (!buffer.data)
         return;
@@ -212,7 +209,7 @@ void RecordingQueue::makeReady(cv::Size size, int type, std::size_t count, unsig
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             std::size_t ready = 0;
-            for (const Buffer& b : m_free)
+            for (const Buffer &b : m_free)
                 ready += b.fits(size, type) ? 1 : 0;
             // A buffer the budget would not keep is not made.
             if (ready >= count || m_stop || m_generation != generation || !hasRoomFor(bytes))
@@ -228,7 +225,7 @@ void RecordingQueue::makeReady(cv::Size size, int type, std::size_t count, unsig
         const std::size_t before = m_freeBytes;
         keepBuffer(std::move(buffer));
         if (m_freeBytes == before)
-            return;  // the budget is taken
+            return; // the budget is taken
     }
 }
 

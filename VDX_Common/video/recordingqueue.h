@@ -22,17 +22,17 @@
 class VDX_COMMON_EXPORT RecordingQueue
 {
 public:
-    using FrameJob = std::function<void(const cv::Mat& frame, double timestamp)>;
+    using FrameJob = std::function<void(const cv::Mat &frame, double timestamp)>;
     using CloseJob = std::function<void()>;
 
     explicit RecordingQueue(FrameJob encode, std::size_t maxBytes = kDefaultMaxBytes);
-    ~RecordingQueue();  // drains what is queued, then stops its thread
+    ~RecordingQueue(); // drains what is queued, then stops its thread
 
-    RecordingQueue(const RecordingQueue&) = delete;
-    RecordingQueue& operator=(const RecordingQueue&) = delete;
+    RecordingQueue(const RecordingQueue &) = delete;
+    RecordingQueue &operator=(const RecordingQueue &) = delete;
 
     // Copies the frame into the queue; false when it was dropped.
-    bool push(const cv::Mat& frame, double timestamp);
+    bool push(const cv::Mat &frame, double timestamp);
     // Runs `job` on the queue's thread once the frames queued so far are done.
     void close(CloseJob job);
     // Blocks until everything queued so far has been processed.
@@ -42,7 +42,7 @@ public:
     // memory that is already there. Does not wait; push() calls it whenever
     // the kept buffers run low, a recording's first frame included. Called
     // by the source's thread only.
-    void reserve(const cv::Mat& like, int count);
+    void reserve(const cv::Mat &like, int count);
 
     // Frames dropped since the last close job ran.
     int dropped() const;
@@ -57,7 +57,7 @@ public:
 private:
     struct MemoryDeleter
     {
-        void operator()(void* data) const;
+        void operator()(void *data) const;
     };
     // One frame's memory, owned by the queue; the encoder only ever sees it
     // through a header for the length of one call.
@@ -79,10 +79,10 @@ private:
     };
 
     void run();
-    Buffer takeBuffer(const cv::Mat& like, bool* runningLow);
+    Buffer takeBuffer(const cv::Mat &like, bool *runningLow);
     static Buffer newBuffer(cv::Size size, int type);
     bool hasRoomFor(std::size_t bytes) const;
-    void keepBuffer(Buffer&& buffer);
+    void keepBuffer(Buffer &&buffer);
     void makeReady(cv::Size size, int type, std::size_t count, unsigned generation);
 
     FrameJob m_encode;
@@ -105,6 +105,6 @@ private:
     // are not kept.
     unsigned m_generation = 0;
     std::atomic<bool> m_reserving{false};
-    std::thread m_reserver;  // touched by the source's thread only
+    std::thread m_reserver; // touched by the source's thread only
     std::thread m_thread;
 };

@@ -16,8 +16,7 @@ void logFailure(int error)
 {
     qDebug() << ffmpeg::errorText(error);
     const unsigned v = avformat_version();
-    qDebug() << "avformat version" << AV_VERSION_MAJOR(v) << AV_VERSION_MINOR(v)
-             << AV_VERSION_MICRO(v);
+    qDebug() << "avformat version" << AV_VERSION_MAJOR(v) << AV_VERSION_MINOR(v) << AV_VERSION_MICRO(v);
 }
 
 } // namespace
@@ -28,7 +27,7 @@ InputVideo::~InputVideo()
     avformat_close_input(&format);
 }
 
-bool InputVideo::open(const QString& path)
+bool InputVideo::open(const QString &path)
 {
     const QByteArray name = mediaFilePath(path).toLocal8Bit();
     int result = avformat_open_input(&format, name.constData(), nullptr, nullptr);
@@ -43,7 +42,7 @@ bool InputVideo::open(const QString& path)
         logFailure(result);
         return false;
     }
-    const AVCodec* codec = nullptr;
+    const AVCodec *codec = nullptr;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0 || !codec) {
         qDebug() << "Unable to find a valid video stream";
@@ -71,10 +70,9 @@ double InputVideo::expectedFrames() const
     qDebug() << "numFrames is not present in input video. It will be estimated.";
     double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
     if (stream->duration == AV_NOPTS_VALUE || seconds < 0) {
-        const AVDictionaryEntry* entry = av_dict_get(stream->metadata, "DURATION", nullptr, 0);
+        const AVDictionaryEntry *entry = av_dict_get(stream->metadata, "DURATION", nullptr, 0);
         if (entry) {
-            const QTime t = QTime::fromString(QString::fromUtf8(entry->value).left(12),
-                                              QStringLiteral("HH:mm:ss.zzz"));
+            const QTime t = QTime::fromString(QString::fromUtf8(entry->value).left(12), QStringLiteral("HH:mm:ss.zzz"));
             seconds = t.isValid() ? t.msecsSinceStartOfDay() / 1000.0 : 0.0;
         } else {
             seconds = static_cast<double>(format->duration) / 1000000.0;
@@ -88,13 +86,13 @@ double InputVideo::expectedFrames() const
     return std::max(0.0, std::trunc(rate * seconds));
 }
 
-bool holdsAPicture(const QString& path)
+bool holdsAPicture(const QString &path)
 {
     InputVideo input;
     if (!input.open(path))
         return false;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
     bool found = false;
     bool draining = false;
     while (packet && frame && !found) {
@@ -140,21 +138,19 @@ AVRational outputStep(AVRational d)
     return d;
 }
 
-void applyCrop(AVFrame* frame, const QRect& rect, int width, int height)
+void applyCrop(AVFrame *frame, const QRect &rect, int width, int height)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     qDebug() << "cropping w = " << width << " h = " << height;
-    qDebug() << "cropping before" << frame->crop_left << frame->crop_top << frame->crop_right
-             << frame->crop_bottom;
+    qDebug() << "cropping before" << frame->crop_left << frame->crop_top << frame->crop_right << frame->crop_bottom;
     frame->crop_left = static_cast<size_t>(rect.x());
     frame->crop_top = static_cast<size_t>(rect.y());
     frame->crop_right = static_cast<size_t>(width - rect.x() - rect.width());
     frame->crop_bottom = static_cast<size_t>(height - rect.y() - rect.height());
     // Unaligned: the crop must start exactly where the operator put it.
     av_frame_apply_cropping(frame, AV_FRAME_CROP_UNALIGNED);
-    qDebug() << "cropping after" << frame->crop_left << frame->crop_top << frame->crop_right
-             << frame->crop_bottom;
+    qDebug() << "cropping after" << frame->crop_left << frame->crop_top << frame->crop_right << frame->crop_bottom;
 }
 
 } // namespace vdx

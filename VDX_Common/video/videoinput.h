@@ -13,16 +13,16 @@ namespace vdx {
 // One opened input with its decoder; logs why an opening failed.
 struct InputVideo
 {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* decoder = nullptr;
-    AVStream* stream = nullptr;
+    AVFormatContext *format = nullptr;
+    AVCodecContext *decoder = nullptr;
+    AVStream *stream = nullptr;
 
     InputVideo() = default;
-    InputVideo(const InputVideo&) = delete;
-    InputVideo& operator=(const InputVideo&) = delete;
+    InputVideo(const InputVideo &) = delete;
+    InputVideo &operator=(const InputVideo &) = delete;
     ~InputVideo();
 
-    bool open(const QString& path);
+    bool open(const QString &path);
     // Frames the input is expected to yield, for the progress figures.
     double expectedFrames() const;
 };
@@ -32,6 +32,6 @@ struct InputVideo
 AVRational outputStep(AVRational inputFrameDuration);
 
 // Crops a decoded frame to rect (nothing when rect is empty).
-void applyCrop(AVFrame* frame, const QRect& rect, int width, int height);
+void applyCrop(AVFrame *frame, const QRect &rect, int width, int height);
 
 } // namespace vdx

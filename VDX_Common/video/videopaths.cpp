@@ -7,20 +7,20 @@
 
 namespace vdx {
 
-QString localPath(const QString& nameOrUrl)
+QString localPath(const QString &nameOrUrl)
 {
     if (nameOrUrl.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return QUrl(nameOrUrl).toLocalFile();
     return nameOrUrl;
 }
 
-QString mediaFilePath(const QString& nameOrUrl)
+QString mediaFilePath(const QString &nameOrUrl)
 {
     const QString path = localPath(nameOrUrl);
     return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
 }
 
-QString toolPath(const QString& name)
+QString toolPath(const QString &name)
 {
     const QFileInfo beside(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
     if (beside.isFile() && beside.isExecutable())

@@ -8,7 +8,7 @@ namespace vdx {
 void registerVideoTypes()
 {
     qRegisterMetaType<cv::Mat>("cv::Mat");
-    qRegisterMetaType<Encoder*>("Encoder*");
+    qRegisterMetaType<Encoder *>("Encoder*");
     registerQmlModules();
 }
 

@@ -17,27 +17,25 @@ class VDX_COMMON_EXPORT VideoUtilities : public QObject
 {
     Q_OBJECT
 public:
-    explicit VideoUtilities(QObject* parent = nullptr);
+    explicit VideoUtilities(QObject *parent = nullptr);
 
-    const QList<qreal>& timestamps() const { return m_timestamps; }
-    const QList<bool>& keyFrames() const { return m_keyFrames; }
-    const QList<int>& pictureNumbers() const { return m_pictureNumbers; }
+    const QList<qreal> &timestamps() const { return m_timestamps; }
+    const QList<bool> &keyFrames() const { return m_keyFrames; }
+    const QList<int> &pictureNumbers() const { return m_pictureNumbers; }
 
     // The argument lists handed to the programs.
-    static QStringList framesInfoArguments(const QString& path);
-    static QStringList keyFrameArguments(const QString& path, double position);
-    static QStringList clipArguments(const QString& in, const QString& out, double position,
-                                     double duration);
+    static QStringList framesInfoArguments(const QString &path);
+    static QStringList keyFrameArguments(const QString &path, double position);
+    static QStringList clipArguments(const QString &in, const QString &out, double position, double duration);
 
     // Parses ffprobe's answer to the key-frame query; appends the time found.
-    static bool parseKeyFrame(const QByteArray& output, QList<qreal>& timestamp);
+    static bool parseKeyFrame(const QByteArray &output, QList<qreal> &timestamp);
 
 public slots:
     void processFramesInfo(QString filename);
     void processPreviousKeyFrameTimestamp(QString filename, double position);
-    void getFramesInfo(QString filename, QList<qreal>& timestamp, QList<bool>& keyframe,
-                       QList<int>& pictureNumber);
-    bool getPreviousKeyFrameTimestamp(QString filename, double position, QList<qreal>& timestamp);
+    void getFramesInfo(QString filename, QList<qreal> &timestamp, QList<bool> &keyframe, QList<int> &pictureNumber);
+    bool getPreviousKeyFrameTimestamp(QString filename, double position, QList<qreal> &timestamp);
     void clipVideo(QString filename_in, QString filename_out, double position, double duration);
 
 private slots:
@@ -47,14 +45,14 @@ private slots:
     void clipFailedToStart(QProcess::ProcessError error);
 
 private:
-    void parseFrameLine(const QByteArray& line);
+    void parseFrameLine(const QByteArray &line);
 
-    QProcess* m_framesProcess;
-    QProcess* m_keyFrameProcess;
-    QProcess* m_clipProcess;
-    QList<qreal>* m_targetTimestamps = nullptr;
-    QList<bool>* m_targetKeyFrames = nullptr;
-    QList<int>* m_targetPictureNumbers = nullptr;
+    QProcess *m_framesProcess;
+    QProcess *m_keyFrameProcess;
+    QProcess *m_clipProcess;
+    QList<qreal> *m_targetTimestamps = nullptr;
+    QList<bool> *m_targetKeyFrames = nullptr;
+    QList<int> *m_targetPictureNumbers = nullptr;
     QList<qreal> m_timestamps;
     QList<bool> m_keyFrames;
     QList<int> m_pictureNumbers;

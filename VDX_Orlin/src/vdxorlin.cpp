@@ -183,8 +183,7 @@ void VDXOrlin::roiFromRect(const QRect &rect, ROI_int &roi)
 
 bool VDXOrlin::isValidRoi(const ROI_int &roi, const ImageBGRA &image)
 {
-    if ((roi.width == 0 && roi.height == 0) || roi.width > 400 || roi.height > 400 || roi.width < 40
-        || roi.height < 30)
+    if ((roi.width == 0 && roi.height == 0) || roi.width > 400 || roi.height > 400 || roi.width < 40 || roi.height < 30)
         return false;
     return QRect(0, 0, image.size.width, image.size.height).contains(rectFromRoi(roi));
 }

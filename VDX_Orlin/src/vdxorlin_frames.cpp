@@ -231,9 +231,12 @@ void VDXOrlin::drawDopplerReviewDocument(const cv::Mat &target, double timestamp
         lists[4] = pointsAt(values->zeroLines, timestamp);
         lists[5] = pointsAt(values->updateLines, timestamp);
     }
-    const DrawingManager::Type types[] = {DrawingManager::DopplerPoints,        DrawingManager::DopplerPosPeakPoints,
-                                          DrawingManager::DopplerNegPeakPoints, DrawingManager::DopplerEDPeakPoints,
-                                          DrawingManager::ZeroLine,             DrawingManager::UpdateLine};
+    const DrawingManager::Type types[] = {DrawingManager::DopplerPoints,
+                                          DrawingManager::DopplerPosPeakPoints,
+                                          DrawingManager::DopplerNegPeakPoints,
+                                          DrawingManager::DopplerEDPeakPoints,
+                                          DrawingManager::ZeroLine,
+                                          DrawingManager::UpdateLine};
     for (int i = 0; i < 6; ++i)
         m_drawing.drawOverlay(target, types[i], lists[i]);
 }
@@ -330,7 +333,7 @@ void VDXOrlin::dopplerSetRoi(AbstractROI *pROI)
 void VDXOrlin::dopplerSetCalibration(QPointF calib_xy)
 {
     const bool ok = calib_xy.x() >= dopplerCalibrationXMin() && calib_xy.x() <= dopplerCalibrationXMax()
-        && calib_xy.y() >= dopplerCalibrationYMin() && calib_xy.y() <= dopplerCalibrationYMax();
+                    && calib_xy.y() >= dopplerCalibrationYMin() && calib_xy.y() <= dopplerCalibrationYMax();
     QMutexLocker lock(&m_mutex);
     m_doppler.setCalibration(ok ? calib_xy : QPointF(0, 0));
 }

@@ -243,12 +243,10 @@ int main(int argc, char **argv)
         p.drawArc(QRectF(r.left() + 40, r.top() + 4, 46, 48), 50 * 16, 260 * 16);
         p.drawLine(QPointF(r.left() + 50, r.center().y()), QPointF(r.left() + 74, r.center().y()));
     });
-    symbol(QStringLiteral("ProductLabels-MfgLocation.png"), QSize(52, 60), [](QPainter &p, const QRectF &r) {
-        factory(p, r.adjusted(0, 6, 0, 0), true);
-    });
-    symbol(QStringLiteral("ProductLabels-MfgDate.png"), QSize(52, 60), [](QPainter &p, const QRectF &r) {
-        factory(p, r.adjusted(0, 6, 0, 0), false);
-    });
+    symbol(QStringLiteral("ProductLabels-MfgLocation.png"), QSize(52, 60),
+           [](QPainter &p, const QRectF &r) { factory(p, r.adjusted(0, 6, 0, 0), true); });
+    symbol(QStringLiteral("ProductLabels-MfgDate.png"), QSize(52, 60),
+           [](QPainter &p, const QRectF &r) { factory(p, r.adjusted(0, 6, 0, 0), false); });
     symbol(QStringLiteral("ProductLabels-Caution.png"), QSize(70, 60), [](QPainter &p, const QRectF &r) {
         QPolygonF tri({QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()});
         p.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -262,9 +260,8 @@ int main(int argc, char **argv)
         p.drawEllipse(QRectF(r.right() - 20, r.top() + 8, 18, 18));
         textIn(p, QRectF(r.right() - 20, r.top() + 8, 18, 18), QStringLiteral("i"), 13);
     });
-    symbol(QStringLiteral("ProductLabels-RxOnly.png"), QSize(150, 60), [](QPainter &p, const QRectF &r) {
-        textIn(p, r, QStringLiteral("Rx only"), 34);
-    });
+    symbol(QStringLiteral("ProductLabels-RxOnly.png"), QSize(150, 60),
+           [](QPainter &p, const QRectF &r) { textIn(p, r, QStringLiteral("Rx only"), 34); });
 
     // The plug-ins' dashboard tiles: a carotid bifurcation, and an arm with its cuff and dilation curve.
     pluginIcon(QStringLiteral("VDX_Tamsel/icon.png"), QColor("#B10000"), [](QPainter &p) {

@@ -78,12 +78,14 @@ LockOwner readLockOwner(const QByteArray &content)
 
 void showAlreadyRunningWarning(const QString &user)
 {
-    const QString text = QCoreApplication::translate("main", "The software is already used by ") + user
-                         + QCoreApplication::translate("main", " on this computer.") + QLatin1Char(' ')
-                         + QCoreApplication::translate("main", "Please ask the other user to close the software and try again.");
+    const QString text =
+        QCoreApplication::translate("main", "The software is already used by ") + user
+        + QCoreApplication::translate("main", " on this computer.") + QLatin1Char(' ')
+        + QCoreApplication::translate("main", "Please ask the other user to close the software and try again.");
     // Also on standard error: the box may be shown where nobody sees it.
     qWarning().noquote() << text;
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("main", "Already Running"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("main", "Already Running"), text,
+                    QMessageBox::Ok);
     box.exec();
 }
 

@@ -23,13 +23,19 @@ void MemoryRelease::releaseSoon()
     // Queued, and queued again after the collection: objects go by deferred
     // deletion, the replaced screen's as much as the collector's, and only
     // memory already freed can be handed back.
-    QMetaObject::invokeMethod(this, [this]() {
-        m_engine->collectGarbage();
-        QMetaObject::invokeMethod(this, [this]() {
-            m_pending = false;
-            handBack();
-        }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            m_engine->collectGarbage();
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    m_pending = false;
+                    handBack();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void MemoryRelease::handBack()

@@ -88,8 +88,8 @@ QString PluginManager::pluginFilePattern()
 void PluginManager::loadPlugins(QQmlContext *context)
 {
     qDebug().noquote() << "plugins dir:" << m_dir;
-    const QFileInfoList files = QDir(m_dir).entryInfoList({pluginFilePattern()}, QDir::Files,
-                                                         QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files =
+        QDir(m_dir).entryInfoList({pluginFilePattern()}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &file : files) {
         QPluginLoader loader(file.absoluteFilePath());
         QObject *object = loader.instance();
@@ -172,8 +172,8 @@ QVariant PluginManager::pluginForStudyImport(const QUrl &studyUrl) const
             continue;
         QVariant value;
         if (!vdx::readStoredValue(in, QMetaType::fromType<QVariant>(), value, &why)) {
-            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(header) + " at " + QLatin1String(p.name()) + ": "
-                                      + why;
+            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(header) + " at " + QLatin1String(p.name())
+                                      + ": " + why;
             break;
         }
         if (qstrcmp(p.name(), "plugin_uuid") == 0)

@@ -43,7 +43,8 @@ void applyFontAndStyle()
     QApplication::setFont(font);
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (app) {
-        app->setStyleSheet(QStringLiteral("QToolTip { color: #000000; background-color: #57A6DD; border: 1px solid white; }"));
+        app->setStyleSheet(
+            QStringLiteral("QToolTip { color: #000000; background-color: #57A6DD; border: 1px solid white; }"));
         app->setStyleSheet(app->styleSheet() + QStringLiteral("QMessageBox { messagebox-text-interaction-flags: 5; }"));
     }
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -115,9 +116,10 @@ void addTagConversions()
     StringsManager *strings = stringsManager();
     if (!strings)
         return;
-    const char *const names[] = {QT_TRANSLATE_NOOP("main", "Anterior Left"), QT_TRANSLATE_NOOP("main", "Anterior Right"),
-                                 QT_TRANSLATE_NOOP("main", "Posterior Left"), QT_TRANSLATE_NOOP("main", "Posterior Right"),
-                                 QT_TRANSLATE_NOOP("main", "Lateral Left"), QT_TRANSLATE_NOOP("main", "Lateral Right")};
+    const char *const names[] = {
+        QT_TRANSLATE_NOOP("main", "Anterior Left"),  QT_TRANSLATE_NOOP("main", "Anterior Right"),
+        QT_TRANSLATE_NOOP("main", "Posterior Left"), QT_TRANSLATE_NOOP("main", "Posterior Right"),
+        QT_TRANSLATE_NOOP("main", "Lateral Left"),   QT_TRANSLATE_NOOP("main", "Lateral Right")};
     for (const char *name : names)
         strings->addConversionEntry(QLatin1String(name), QCoreApplication::translate("main", name));
 }

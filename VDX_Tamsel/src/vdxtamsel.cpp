@@ -99,21 +99,18 @@ StudyDocument *VDXTamsel::createPluginStudyDocument(const QString &type) const
         return new VDXCarotidDocumentIMT;
     if (type == VDXCarotidDocumentPlaque::kDocumentType)
         return new VDXCarotidDocumentPlaque;
-    qDebug().noquote() << QStringLiteral("VDXTamsel::createPluginStudyDocument()\nERROR: unrecognized document type: ") + type;
+    qDebug().noquote() << QStringLiteral("VDXTamsel::createPluginStudyDocument()\nERROR: unrecognized document type: ")
+                              + type;
     return nullptr;
 }
 
 StudyDocument *VDXTamsel::createPluginStudyDocument(quint32 classMagic) const
 {
     switch (classMagic) {
-    case VDXCarotidDocumentStiffnessAndIMT::kClassMagic:
-        return new VDXCarotidDocumentStiffnessAndIMT;
-    case VDXCarotidDocumentIMT::kClassMagic:
-        return new VDXCarotidDocumentIMT;
-    case VDXCarotidDocumentPlaque::kClassMagic:
-        return new VDXCarotidDocumentPlaque;
-    default:
-        return nullptr;
+    case VDXCarotidDocumentStiffnessAndIMT::kClassMagic: return new VDXCarotidDocumentStiffnessAndIMT;
+    case VDXCarotidDocumentIMT::kClassMagic: return new VDXCarotidDocumentIMT;
+    case VDXCarotidDocumentPlaque::kClassMagic: return new VDXCarotidDocumentPlaque;
+    default: return nullptr;
     }
 }
 

@@ -52,12 +52,12 @@ void VDXTamsel::drawWalls(const QVariantList &li, const QVariantList &ma, const 
     if (!m_overlayTarget)
         return;
     const bool translucent = vdx::configSwitchOn(QStringLiteral("TRANSPARENT_OVERLAY"));
-    m_drawingManager.drawOverlay(*m_overlayTarget, translucent ? DrawingManager::DiameterTPointsLI
-                                                               : DrawingManager::DiameterPointsLI, li);
-    m_drawingManager.drawOverlay(*m_overlayTarget, translucent ? DrawingManager::DiameterTPointsMA
-                                                               : DrawingManager::DiameterPointsMA, ma);
-    m_drawingManager.drawOverlay(*m_overlayTarget, translucent ? DrawingManager::CenterTPoints
-                                                               : DrawingManager::CenterPoints, centres);
+    m_drawingManager.drawOverlay(
+        *m_overlayTarget, translucent ? DrawingManager::DiameterTPointsLI : DrawingManager::DiameterPointsLI, li);
+    m_drawingManager.drawOverlay(
+        *m_overlayTarget, translucent ? DrawingManager::DiameterTPointsMA : DrawingManager::DiameterPointsMA, ma);
+    m_drawingManager.drawOverlay(*m_overlayTarget,
+                                 translucent ? DrawingManager::CenterTPoints : DrawingManager::CenterPoints, centres);
 }
 
 void VDXTamsel::drawDiameter()
@@ -113,22 +113,32 @@ void VDXTamsel::drawDopplerReviewDocument()
     if (auto *stiffness = qobject_cast<VDXCarotidDocumentStiffnessAndIMT *>(doc)) {
         if (stiffness->dopplerEnabled()) {
             const double t = lastFrameCopy().timestamp() - stiffness->startTime();
-            const TimedList *const series[6] = {stiffness->pointsDopplerPtr(),   stiffness->posPeakPointsDopplerPtr(),
-                                                stiffness->negPeakPointsDopplerPtr(), stiffness->edPeakPointsDopplerPtr(),
-                                                stiffness->zeroLinesPtr(),     stiffness->updateLinesPtr()};
+            const TimedList *const series[6] = {stiffness->pointsDopplerPtr(),
+                                                stiffness->posPeakPointsDopplerPtr(),
+                                                stiffness->negPeakPointsDopplerPtr(),
+                                                stiffness->edPeakPointsDopplerPtr(),
+                                                stiffness->zeroLinesPtr(),
+                                                stiffness->updateLinesPtr()};
             for (int i = 0; i < 6; ++i)
                 lists[i] = pointsAt(*series[i], t);
         }
     } else if (const auto *imt = qobject_cast<const VDXCarotidDocumentIMT *>(doc)) {
         if (imt->dopplerEnabled())
-            lists = {imt->pointsDoppler(),       imt->posPeakPointsDoppler(), imt->negPeakPointsDoppler(),
-                     imt->edPeakPointsDoppler(), imt->zeroline(),             imt->updateline()};
+            lists = {imt->pointsDoppler(),
+                     imt->posPeakPointsDoppler(),
+                     imt->negPeakPointsDoppler(),
+                     imt->edPeakPointsDoppler(),
+                     imt->zeroline(),
+                     imt->updateline()};
     }
     if (!m_overlayTarget)
         return;
-    static const DrawingManager::Type kTypes[6] = {
-        DrawingManager::DopplerPoints,        DrawingManager::DopplerPosPeakPoints, DrawingManager::DopplerNegPeakPoints,
-        DrawingManager::DopplerEDPeakPoints,  DrawingManager::ZeroLine,             DrawingManager::UpdateLine};
+    static const DrawingManager::Type kTypes[6] = {DrawingManager::DopplerPoints,
+                                                   DrawingManager::DopplerPosPeakPoints,
+                                                   DrawingManager::DopplerNegPeakPoints,
+                                                   DrawingManager::DopplerEDPeakPoints,
+                                                   DrawingManager::ZeroLine,
+                                                   DrawingManager::UpdateLine};
     for (int i = 0; i < 6; ++i)
         m_drawingManager.drawOverlay(*m_overlayTarget, kTypes[i], lists[i]);
 }

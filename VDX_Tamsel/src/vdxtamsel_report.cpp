@@ -87,11 +87,11 @@ void fillPatient(QMap<QString, QVariant> &fields, Patient *patient, const QStrin
     fields[QStringLiteral("patient_middle_name")] = middle;
     fields[QStringLiteral("patient_last_name")] = last;
     const QDate birth = patient->getBirthDate();
-    fields[QStringLiteral("patient_birthdate")] = birth.isNull() ? QStringLiteral("--")
-                                                                 : birth.toString(QStringLiteral("MM/dd/yyyy"));
-    static const char *const kKeys[][2] = {{"street", "address_street"}, {"number", "address_number"},
-                                           {"city", "address_city"},     {"zip", "address_zip"},
-                                           {"region", "address_region"}, {"country", "address_country"},
+    fields[QStringLiteral("patient_birthdate")] =
+        birth.isNull() ? QStringLiteral("--") : birth.toString(QStringLiteral("MM/dd/yyyy"));
+    static const char *const kKeys[][2] = {{"street", "address_street"},      {"number", "address_number"},
+                                           {"city", "address_city"},          {"zip", "address_zip"},
+                                           {"region", "address_region"},      {"country", "address_country"},
                                            {"telephone", "telephone_number"}, {"email", "email"}};
     for (const auto &k : kKeys)
         fields[QStringLiteral("patient_") + QLatin1String(k[0])] = patient->property(k[1]);
@@ -112,8 +112,8 @@ bool VDXTamsel::exportStudyReport(StudyEntity *study, const QUrl &fileUrl)
     const QString pdfPath = QFileInfo(fileUrl.toLocalFile()).absoluteFilePath();
 
     const QString custom = storage::getCustomizationsDirPath();
-    const QString base = QFile::exists(custom + kStudio + QStringLiteral("/Tamsel_Report.html")) ? custom
-                                                                                                 : QStringLiteral(":");
+    const QString base =
+        QFile::exists(custom + kStudio + QStringLiteral("/Tamsel_Report.html")) ? custom : QStringLiteral(":");
     const QString studio = base + kStudio;
     const QString templatePath = studio + QStringLiteral("/Tamsel_Report.html");
     const QString scriptPath = studio + QStringLiteral("/Tamsel_Report.txt");

@@ -23,7 +23,7 @@ namespace {
 
 const QColor kInk(40, 40, 40);
 const QColor kGrid(225, 225, 225);
-const QColor kCurves[7] = {QColor(177, 0, 0), QColor(224, 96, 32), QColor(230, 170, 40), QColor(40, 140, 60),
+const QColor kCurves[7] = {QColor(177, 0, 0),    QColor(224, 96, 32), QColor(230, 170, 40), QColor(40, 140, 60),
                            QColor(230, 170, 40), QColor(224, 96, 32), QColor(177, 0, 0)};
 const char *const kLabels[7] = {"97.5th", "90th", "75th", "50th", "25th", "10th", "2.5th"};
 
@@ -200,7 +200,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir studio(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(studio.filePath(QStringLiteral("img_edit"))) || !QDir().mkpath(studio.filePath(QStringLiteral("img"))))
+    if (!QDir().mkpath(studio.filePath(QStringLiteral("img_edit")))
+        || !QDir().mkpath(studio.filePath(QStringLiteral("img"))))
         return 1;
     bool ok = true;
     const struct
@@ -212,14 +213,16 @@ int main(int argc, char **argv)
     for (const auto &s : sexes) {
         const QString sex = QString::fromLatin1(s.sex);
         QImage imt(1640, 980, QImage::Format_ARGB32);
-        drawChart(imt, Chart{236, 1500, 59, 881, 1.2, 0.2, "cIMT [mm]"},
-                  [&](int a) { return carotidnorms::imtLadder(a, sex); },
-                  QStringLiteral("cIMT reference percentiles, ") + QString::fromLatin1(s.title));
+        drawChart(
+            imt, Chart{236, 1500, 59, 881, 1.2, 0.2, "cIMT [mm]"},
+            [&](int a) { return carotidnorms::imtLadder(a, sex); },
+            QStringLiteral("cIMT reference percentiles, ") + QString::fromLatin1(s.title));
         ok &= save(imt, studio.filePath(QStringLiteral("img_edit/imtGraph%1.png").arg(QLatin1String(s.suffix))));
         QImage dist(1640, 980, QImage::Format_ARGB32);
-        drawChart(dist, Chart{237, 1500, 60, 880, 80, 10, "Distensibility [10^-3/kPa]"},
-                  [&](int a) { return carotidnorms::distensibilityLadder(a, sex); },
-                  QStringLiteral("Distensibility reference percentiles, ") + QString::fromLatin1(s.title));
+        drawChart(
+            dist, Chart{237, 1500, 60, 880, 80, 10, "Distensibility [10^-3/kPa]"},
+            [&](int a) { return carotidnorms::distensibilityLadder(a, sex); },
+            QStringLiteral("Distensibility reference percentiles, ") + QString::fromLatin1(s.title));
         ok &= save(dist, studio.filePath(QStringLiteral("img_edit/distGraph%1.png").arg(QLatin1String(s.suffix))));
     }
     QImage stripe(1490, 184, QImage::Format_ARGB32);

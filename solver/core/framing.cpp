@@ -8,8 +8,8 @@ namespace halvex {
 
 bool isBodyRequestType(qint8 type)
 {
-    return type == SolverRequestType::Info || type == SolverRequestType::Pressure
-        || type == SolverRequestType::Diameter || type == SolverRequestType::PressureEncrypted;
+    return type == SolverRequestType::Info || type == SolverRequestType::Pressure || type == SolverRequestType::Diameter
+           || type == SolverRequestType::PressureEncrypted;
 }
 
 void RequestFramer::feed(QByteArray &buffer, QList<FrameEvent> &events)

@@ -47,7 +47,7 @@ QList<QSslCipher> strongCiphers()
         const QString name = c.name();
         const bool tls13 = c.protocol() == QSsl::TlsV1_3 || name.startsWith(QLatin1String("TLS_"));
         const bool ecdheAead = name.startsWith(QLatin1String("ECDHE-"))
-            && (name.contains(QLatin1String("-GCM-")) || name.contains(QLatin1String("CHACHA20")));
+                               && (name.contains(QLatin1String("-GCM-")) || name.contains(QLatin1String("CHACHA20")));
         if (tls13 || ecdheAead)
             out.append(c);
     }
@@ -84,7 +84,8 @@ bool PendingConnection::configureTls()
     // complete set is kept, so a failure is reported again on the next try.
     static std::optional<QSslConfiguration> material;
     if (!material) {
-        const QList<QSslCertificate> client = QSslCertificate::fromData(resource(QStringLiteral(":/file/halvexclient.crt")), QSsl::Pem);
+        const QList<QSslCertificate> client =
+            QSslCertificate::fromData(resource(QStringLiteral(":/file/halvexclient.crt")), QSsl::Pem);
         if (client.size() != 1) {
             writeDiagnostic(QStringLiteral("can't load the client ssl certificate."));
             return false;
@@ -101,9 +102,10 @@ bool PendingConnection::configureTls()
         // A key that cannot be read or unlocked would only fail the TLS handshake
         // with an obscure message; say what is wrong instead.
         QFile keyFile(settings::keyFile());
-        const QSslKey key = keyFile.open(QIODevice::ReadOnly)
-            ? QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey, settings::keyPassPhrase().toUtf8())
-            : QSslKey();
+        const QSslKey key =
+            keyFile.open(QIODevice::ReadOnly)
+                ? QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey, settings::keyPassPhrase().toUtf8())
+                : QSslKey();
         if (key.isNull()) {
             writeDiagnostic(QStringLiteral("can't load the ssl private key."));
             return false;
@@ -152,7 +154,8 @@ void PendingConnection::beginTls()
     connect(m_socket.get(), &QSslSocket::encrypted, this, &PendingConnection::onEncrypted);
     connect(m_socket.get(), &QSslSocket::readyRead, this, &PendingConnection::onReadyRead);
     connect(m_socket.get(), &QSslSocket::errorOccurred, this, &PendingConnection::onError);
-    connect(m_socket.get(), &QSslSocket::disconnected, this, [this] { onError(QAbstractSocket::RemoteHostClosedError); });
+    connect(m_socket.get(), &QSslSocket::disconnected, this,
+            [this] { onError(QAbstractSocket::RemoteHostClosedError); });
     m_socket->startServerEncryption();
 }
 
@@ -183,7 +186,8 @@ void PendingConnection::onReadyRead()
         return;
     }
     const qint16 version = qFromBigEndian<qint16>(raw);
-    const char verdict = version == kProtocolVersion ? char(ServerError::NoError) : char(ServerError::WrongProtocolVersion);
+    const char verdict =
+        version == kProtocolVersion ? char(ServerError::NoError) : char(ServerError::WrongProtocolVersion);
     m_socket->write(&verdict, 1);
     // Out now: a write left queued would not follow the socket to its thread.
     m_socket->flush();
@@ -194,7 +198,8 @@ void PendingConnection::onReadyRead()
         emit accepted(this);
         return;
     }
-    writeDiagnostic(QStringLiteral("client sent streaming version %1, expected version is %2.").arg(version).arg(kProtocolVersion));
+    writeDiagnostic(
+        QStringLiteral("client sent streaming version %1, expected version is %2.").arg(version).arg(kProtocolVersion));
     // The verdict goes out; the connection ends at the client's next bytes or after a while.
     m_state = State::Lingering;
     m_deadline.start(kWrongVersionLingerMs);
@@ -212,8 +217,7 @@ void PendingConnection::onError(QAbstractSocket::SocketError error)
         finish(error == QAbstractSocket::RemoteHostClosedError ? QString() : m_socket->errorString());
         break;
     case State::Waiting: // no socket yet
-    case State::Done:
-        break;
+    case State::Done: break;
     }
 }
 

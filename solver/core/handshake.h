@@ -50,7 +50,7 @@ private:
     void onDeadline();
     void finish(const QString &diagnostic);
 
-    qintptr m_descriptor = -1;      // owned until the socket takes it
+    qintptr m_descriptor = -1; // owned until the socket takes it
     std::unique_ptr<QSocketNotifier> m_firstBytes;
     std::unique_ptr<QSslSocket> m_socket;
     QTimer m_deadline;

@@ -142,13 +142,34 @@ double extremum(const double *x, int n, int *index)
 
 } // namespace
 
-double maxIndex100(const double x[100], int *index) { return extremum<true>(x, 100, index); }
-double max100(const double x[100]) { return extremum<true>(x, 100, nullptr); }
-double maxIndex30(const double x[30], int *index) { return extremum<true>(x, 30, index); }
-double max30(const double x[30]) { return extremum<true>(x, 30, nullptr); }
-double maxIndex128(const double x[128], int *index) { return extremum<true>(x, 128, index); }
-double max128(const double x[128]) { return extremum<true>(x, 128, nullptr); }
-double min128(const double x[128]) { return extremum<false>(x, 128, nullptr); }
+double maxIndex100(const double x[100], int *index)
+{
+    return extremum<true>(x, 100, index);
+}
+double max100(const double x[100])
+{
+    return extremum<true>(x, 100, nullptr);
+}
+double maxIndex30(const double x[30], int *index)
+{
+    return extremum<true>(x, 30, index);
+}
+double max30(const double x[30])
+{
+    return extremum<true>(x, 30, nullptr);
+}
+double maxIndex128(const double x[128], int *index)
+{
+    return extremum<true>(x, 128, index);
+}
+double max128(const double x[128])
+{
+    return extremum<true>(x, 128, nullptr);
+}
+double min128(const double x[128])
+{
+    return extremum<false>(x, 128, nullptr);
+}
 
 double minRow(const double *x, const int size[2])
 {
@@ -327,19 +348,31 @@ int medianOfFiveIndex(const double *v, int lo, int hi)
     if (!(a < b)) {
         if (!(a < c)) {
             if (b < c) {
-                smallest = lo + 1; middle = lo + 2; largest = lo;
+                smallest = lo + 1;
+                middle = lo + 2;
+                largest = lo;
             } else {
-                smallest = lo + 2; middle = lo + 1; largest = lo;
+                smallest = lo + 2;
+                middle = lo + 1;
+                largest = lo;
             }
         } else {
-            smallest = lo + 1; middle = lo; largest = lo + 2;
+            smallest = lo + 1;
+            middle = lo;
+            largest = lo + 2;
         }
     } else if (b < c) {
-        smallest = lo; middle = lo + 1; largest = lo + 2;
+        smallest = lo;
+        middle = lo + 1;
+        largest = lo + 2;
     } else if (a < c) {
-        smallest = lo; middle = lo + 2; largest = lo + 1;
+        smallest = lo;
+        middle = lo + 2;
+        largest = lo + 1;
     } else {
-        smallest = lo + 2; middle = lo; largest = lo + 1;
+        smallest = lo + 2;
+        middle = lo;
+        largest = lo + 1;
     }
 
     int lo4 = lo + 3, hi4 = lo + 4;

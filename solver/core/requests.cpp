@@ -79,8 +79,16 @@ QByteArray replyToInfo(const QJsonDocument &doc)
 
 JsonSchema pressureSchema(int signalSize)
 {
-    return {number("sbp"), number("dbp"), number("map"), number("hr"), number("age"), number("sex"),
-            number("height"), number("weight"), number("calibration"), number("huckDetection"),
+    return {number("sbp"),
+            number("dbp"),
+            number("map"),
+            number("hr"),
+            number("age"),
+            number("sex"),
+            number("height"),
+            number("weight"),
+            number("calibration"),
+            number("huckDetection"),
             array("signal", "", signalSize)};
 }
 
@@ -92,9 +100,9 @@ QByteArray runPressure(const QJsonDocument &doc, qint8 &status, int signalSize, 
     auto i = [&o](const char *k) { return o.value(QLatin1String(k)).toInt(); };
     const bool scrambled = !key.isEmpty();
     SolverResult result;
-    pressureAnalysis(d("sbp"), d("dbp"), signal.data(), signalSize, d("hr"), d("age"), i("sex"),
-                     d("height"), d("weight"), i("calibration"), i("huckDetection"), d("map"), &result,
-                     scrambled, scrambled ? reinterpret_cast<const uint8_t *>(key.constData()) : nullptr);
+    pressureAnalysis(d("sbp"), d("dbp"), signal.data(), signalSize, d("hr"), d("age"), i("sex"), d("height"),
+                     d("weight"), i("calibration"), i("huckDetection"), d("map"), &result, scrambled,
+                     scrambled ? reinterpret_cast<const uint8_t *>(key.constData()) : nullptr);
     return finish(result, status);
 }
 
@@ -107,9 +115,15 @@ QByteArray deviceInfoJson()
 
 QByteArray handleDiameterRequest(const QJsonDocument &doc, qint8 &status)
 {
-    const JsonSchema schema{number("sbp", true), number("dbp", true), number("map", true), number("age"),
-                            number("sex"), number("height", true), number("weight", true),
-                            number("calibration"), number("bpLocation"),
+    const JsonSchema schema{number("sbp", true),
+                            number("dbp", true),
+                            number("map", true),
+                            number("age"),
+                            number("sex"),
+                            number("height", true),
+                            number("weight", true),
+                            number("calibration"),
+                            number("bpLocation"),
                             array("diameterWave", "", -1, true),
                             array("tDiameterWave", "diameterWave", -1, true)};
     if (!checkJsonSchema(doc, schema)) {
@@ -123,9 +137,8 @@ QByteArray handleDiameterRequest(const QJsonDocument &doc, qint8 &status)
     SolverResult result;
     diameterAnalysis(wave.data(), times.data(), int32_t(wave.size()), nullptr, nullptr, 0, 0.0,
                      optionalNumber(o, "sbp"), optionalNumber(o, "dbp"), optionalNumber(o, "map"),
-                     o.value(QLatin1String("age")).toDouble(), i("sex"),
-                     optionalNumber(o, "height"), optionalNumber(o, "weight"),
-                     i("calibration"), i("bpLocation"), &result);
+                     o.value(QLatin1String("age")).toDouble(), i("sex"), optionalNumber(o, "height"),
+                     optionalNumber(o, "weight"), i("calibration"), i("bpLocation"), &result);
     return finish(result, status);
 }
 
@@ -157,19 +170,11 @@ QByteArray replyToRequest(qint8 type, const QJsonDocument &doc)
     qint8 status = ServerError::NoError;
     QByteArray body;
     switch (type) {
-    case SolverRequestType::Info:
-        return replyToInfo(doc);
-    case SolverRequestType::Pressure:
-        body = handlePressureRequest(doc, status);
-        break;
-    case SolverRequestType::Diameter:
-        body = handleDiameterRequest(doc, status);
-        break;
-    case SolverRequestType::PressureEncrypted:
-        body = handlePressureEncryptedRequest(doc, status);
-        break;
-    default:
-        return {};
+    case SolverRequestType::Info: return replyToInfo(doc);
+    case SolverRequestType::Pressure: body = handlePressureRequest(doc, status); break;
+    case SolverRequestType::Diameter: body = handleDiameterRequest(doc, status); break;
+    case SolverRequestType::PressureEncrypted: body = handlePressureEncryptedRequest(doc, status); break;
+    default: return {};
     }
     return body.isEmpty() ? buildReply(type, status) : buildReply(type, status, body);
 }

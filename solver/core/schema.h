@@ -12,8 +12,8 @@ namespace halvex {
 struct JsonFieldSpec
 {
     QString name;
-    QString sameSizeAs;                 // array this one must match in length, or empty
-    int size = -1;                      // exact array length, -1 for any
+    QString sameSizeAs; // array this one must match in length, or empty
+    int size = -1;      // exact array length, -1 for any
     QJsonValue::Type type = QJsonValue::Double;
     QJsonValue::Type elementType = QJsonValue::Double;
     bool optional = false;

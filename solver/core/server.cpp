@@ -56,8 +56,7 @@ constexpr qint64 kRefusalNoteMs = 1000;
 
 } // namespace
 
-HalvexSslServer::HalvexSslServer(QObject *parent)
-    : QTcpServer(parent), m_spare(openSpare())
+HalvexSslServer::HalvexSslServer(QObject *parent) : QTcpServer(parent), m_spare(openSpare())
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &HalvexSslServer::retryAccepting);
@@ -169,7 +168,10 @@ bool HalvexApp::startListening(quint16 port)
     connect(&server, &HalvexSslServer::sig_quitApp, this, &HalvexApp::sig_quitApp, Qt::UniqueConnection);
     if (server.listen(QHostAddress::LocalHost, port))
         return true;
-    writeDiagnostic(QStringLiteral("Cricital Error: Halvex cannot listen on local host port %1. The port might already be in use.").arg(port), false);
+    writeDiagnostic(
+        QStringLiteral("Cricital Error: Halvex cannot listen on local host port %1. The port might already be in use.")
+            .arg(port),
+        false);
     return false;
 }
 

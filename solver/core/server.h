@@ -28,10 +28,7 @@ template<typename Worker, typename Argument>
 class ThreadObject : public SignalThread
 {
 public:
-    explicit ThreadObject(Argument arg, QObject *parent = nullptr)
-        : SignalThread(parent), argument(std::move(arg))
-    {
-    }
+    explicit ThreadObject(Argument arg, QObject *parent = nullptr) : SignalThread(parent), argument(std::move(arg)) {}
     ~ThreadObject() override
     {
         quit();

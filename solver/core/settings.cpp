@@ -40,8 +40,9 @@ QString keyPassPhrase()
     const QVariant own = open().value(key);
     if (own.isValid())
         return own.toString();
-    const QSettings deployed(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("halvex.ini")),
-                             QSettings::IniFormat);
+    const QSettings deployed(
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("halvex.ini")),
+        QSettings::IniFormat);
     return deployed.value(key).toString();
 }
 
@@ -58,9 +59,13 @@ QJsonObject deviceInfo()
     const QString version = softwareVersion();
     const QString rev = revision();
     const QString notes = QStringLiteral("Consult electronic instructions for use; ")
-        + (bodyId.isEmpty() ? QStringLiteral("CE marked; ") : QStringLiteral("CE %1; ").arg(bodyId))
-        + QStringLiteral("All rights reserved by the manufacturer.");
-    const struct { const char *key; QString fallback; } fields[] = {
+                          + (bodyId.isEmpty() ? QStringLiteral("CE marked; ") : QStringLiteral("CE %1; ").arg(bodyId))
+                          + QStringLiteral("All rights reserved by the manufacturer.");
+    const struct
+    {
+        const char *key;
+        QString fallback;
+    } fields[] = {
         {"Manufacturer", QStringLiteral("Vendrix")},
         {"Date_of_manufacture", QString::fromLatin1(buildinfo::buildYear())},
         {"Serial_number", version},

@@ -7,7 +7,7 @@
 namespace halvex {
 
 inline constexpr int kSolverResultSize = 469;
-inline constexpr int kCurveLength = 150;   // samples of each curve, 0.01 s apart
+inline constexpr int kCurveLength = 150; // samples of each curve, 0.01 s apart
 
 namespace ResultIndex {
 enum : int {
@@ -21,18 +21,18 @@ enum : int {
     IBP = 7,
     TCSBP = 8,
     TIBP = 9,
-    CCurve = 10,          // 150 samples
+    CCurve = 10, // 150 samples
     ErrorCode = 160,
     Quality = 161,
     RefMag = 162,
-    CForwardWave = 163,   // 150 samples
+    CForwardWave = 163, // 150 samples
     TMaxPf = 313,
     TMaxPb = 314,
     TBeginPb = 315,
     PfAmp = 316,
     PbAmp = 317,
     Pwv = 318,
-    CCurveEnh = 319,      // 150 samples
+    CCurveEnh = 319, // 150 samples
 };
 } // namespace ResultIndex
 

@@ -8,7 +8,10 @@
 namespace halvex::diameter {
 
 namespace {
-int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int signOf(double v)
+{
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 void negate(double *d, int n)
 {

@@ -10,8 +10,8 @@ namespace halvex::diameter {
 namespace {
 
 const double kFitted[6] = {0.0066928509242848554, 0.04742587317756677, 0.2689414213699951,
-                           0.7310585786300049, 0.9525741268224334, 0.9933071490757153};
-const double kMeasured[6] = {0.9933071490757152, 0.9525741268224333, 0.7310585786300049,
+                           0.7310585786300049,    0.9525741268224334,  0.9933071490757153};
+const double kMeasured[6] = {0.9933071490757152, 0.9525741268224333,   0.7310585786300049,
                              0.2689414213699951, 0.047425873177566635, 0.006692850924284732};
 
 // Unit-spacing gradient: one-sided at the ends, central inside.
@@ -90,7 +90,8 @@ void crossFadeSegments(const DoubleArray &beat, DoubleArray &out)
             L[size_t(k - 1)] = (2.0 * k - g - 1) * (xn / (g - 1));
         if (g % 2 == 1)
             L[size_t((g + 1) / 2 - 1)] = 0.0;
-    } else if ((xR < 0) != (xn < 0) && (std::fabs(xR) > 8.988465674311579e307 || std::fabs(xn) > 8.988465674311579e307)) {
+    } else if ((xR < 0) != (xn < 0)
+               && (std::fabs(xR) > 8.988465674311579e307 || std::fabs(xn) > 8.988465674311579e307)) {
         for (int k = 2; k < g; ++k)
             L[size_t(k - 1)] = (k - 1) * (xn / (g - 1)) + xR - (k - 1) * (xR / (g - 1));
     } else {
@@ -111,7 +112,8 @@ void crossFadeSegments(const DoubleArray &beat, DoubleArray &out)
     for (int k = g - 5; k <= g; ++k)
         w[size_t(k - 1)] = 20.0;
     // Weighted design, lower limit on the fitted values and the two end points.
-    std::vector<double> C(static_cast<size_t>(3 * g)), d(static_cast<size_t>(g)), A(static_cast<size_t>(3 * g)), b(static_cast<size_t>(g), -minY);
+    std::vector<double> C(static_cast<size_t>(3 * g)), d(static_cast<size_t>(g)), A(static_cast<size_t>(3 * g)),
+        b(static_cast<size_t>(g), -minY);
     for (int k = 1; k <= g; ++k) {
         const double t = R + k - 1;
         const double sw = std::sqrt(w[size_t(k - 1)]);

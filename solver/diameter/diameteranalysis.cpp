@@ -43,7 +43,10 @@ void rowExtremes(const DoubleArray &m, DoubleArray &maxima, DoubleArray &minima)
     }
 }
 
-bool holdsNumber(const DoubleArray &m) { return countNumbers(m.data(), m.numel()) > 0; }
+bool holdsNumber(const DoubleArray &m)
+{
+    return countNumbers(m.data(), m.numel()) > 0;
+}
 
 } // namespace
 
@@ -69,10 +72,9 @@ int checkArguments(const double *times, int n, double sbp, double dbp, double ma
     if (n < kMinSamples)
         return ErrorCode::InputSignal;
     const bool sbpGiven = sbp != -1, dbpGiven = dbp != -1, mapGiven = map != -1;
-    if ((sbpGiven && (sbp <= dbp || sbp < 45)) || sbp > 300 || (dbpGiven && dbp <= 0) || dbp > 255
-        || sex < 1 || sex > 2 || (height != -1 && height < 45) || height > 250 || (weight != -1 && weight < 11)
-        || weight > 300 || age < 1 || age > 120 || calibration > 2 || calibration < 1 || bpLocation > 4
-        || bpLocation < 1)
+    if ((sbpGiven && (sbp <= dbp || sbp < 45)) || sbp > 300 || (dbpGiven && dbp <= 0) || dbp > 255 || sex < 1 || sex > 2
+        || (height != -1 && height < 45) || height > 250 || (weight != -1 && weight < 11) || weight > 300 || age < 1
+        || age > 120 || calibration > 2 || calibration < 1 || bpLocation > 4 || bpLocation < 1)
         return ErrorCode::InputParameters;
     if (calibration == 1 && (map >= sbp || (mapGiven && (map <= dbp || map < 35)) || map > 290))
         return ErrorCode::InputParameters;
@@ -88,8 +90,9 @@ int checkArguments(const double *times, int n, double sbp, double dbp, double ma
         } else if (std::isinf(times[i])) {
             return ErrorCode::InputParameters;
         }
-    if (!std::isnan(last) && (last - first > kMaxSpanMs || first - last > kMaxSpanMs || std::fabs(last) > kMaxTimeMs
-                              || std::fabs(first) > kMaxTimeMs))
+    if (!std::isnan(last)
+        && (last - first > kMaxSpanMs || first - last > kMaxSpanMs || std::fabs(last) > kMaxTimeMs
+            || std::fabs(first) > kMaxTimeMs))
         return ErrorCode::InputParameters;
     return ErrorCode::NoError;
 }
@@ -217,9 +220,9 @@ void diameterAnalysisCore(const DoubleArray &wave, const DoubleArray &times, dou
 
 namespace halvex {
 
-void diameterAnalysis(const double *diameter, const double *times, int32_t n, const double *, const double *,
-                      int32_t, double, double sbp, double dbp, double map, double age, double sex, double height,
-                      double weight, double calibration, double bpLocation, SolverResult *result)
+void diameterAnalysis(const double *diameter, const double *times, int32_t n, const double *, const double *, int32_t,
+                      double, double sbp, double dbp, double map, double age, double sex, double height, double weight,
+                      double calibration, double bpLocation, SolverResult *result)
 {
     using namespace diameter;
     if (!result)

@@ -12,8 +12,8 @@ inline constexpr int kMinSamples = 54;
 // Bounds that keep one call's work and memory in hand: more samples, a longer
 // recorded span or a later time stamp than these is an argument out of range.
 inline constexpr int kMaxSamples = 2000000;
-inline constexpr double kMaxSpanMs = 300000.0;   // 5 minutes of recording
-inline constexpr double kMaxTimeMs = 3600000.0;  // the time base starts within the hour
+inline constexpr double kMaxSpanMs = 300000.0;  // 5 minutes of recording
+inline constexpr double kMaxTimeMs = 3600000.0; // the time base starts within the hour
 
 // Calibration state 1..4 (1: the 120/80 default pressures).
 int calibrationState(double sbp, double dbp, double map, double calibration, double bpLocation);

@@ -38,8 +38,8 @@ void kernel1x2(int lda, int ldb, int ldc, int k0, int k1, const float *A, const 
     C[i + (j + 1) * ldc] = c1;
 }
 
-void tileProduct(int lda, int ldb, int ldc, int i0, int i1, int j0, int j1, int k0, int k1,
-                 const float *A, const float *B, float *C)
+void tileProduct(int lda, int ldb, int ldc, int i0, int i1, int j0, int j1, int k0, int k1, const float *A,
+                 const float *B, float *C)
 {
     int j = j0;
     for (; j + 1 < j1; j += 2) {
@@ -58,7 +58,10 @@ void tileProduct(int lda, int ldb, int ldc, int i0, int i1, int j0, int j1, int 
         }
 }
 
-inline float sigmoid(float z) { return 1.0f / (1.0f + expf(-z)); }
+inline float sigmoid(float z)
+{
+    return 1.0f / (1.0f + expf(-z));
+}
 
 } // namespace
 
@@ -69,8 +72,8 @@ void floatMatrixProduct(int m, int k, int n, int mb, int kb, int nb, const float
     for (int j0 = 0; j0 < n; j0 += nb)
         for (int i0 = 0; i0 < m; i0 += mb)
             for (int k0 = 0; k0 < k; k0 += kb)
-                tileProduct(m, k, m, i0, i0 + mb < m ? i0 + mb : m, j0, j0 + nb < n ? j0 + nb : n,
-                            k0, k0 + kb < k ? k0 + kb : k, A, B, C);
+                tileProduct(m, k, m, i0, i0 + mb < m ? i0 + mb : m, j0, j0 + nb < n ? j0 + nb : n, k0,
+                            k0 + kb < k ? k0 + kb : k, A, B, C);
 }
 
 void outputLayer16(const LstmTables &t, const FloatArray &hidden, FloatArray &output)

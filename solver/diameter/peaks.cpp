@@ -8,8 +8,14 @@
 namespace halvex::diameter {
 
 namespace {
-inline double groupValue(double v) { return std::isnan(v) ? HUGE_VAL : v; }
-inline bool finiteSample(double v) { return !std::isnan(v) && v != HUGE_VAL; }
+inline double groupValue(double v)
+{
+    return std::isnan(v) ? HUGE_VAL : v;
+}
+inline bool finiteSample(double v)
+{
+    return !std::isnan(v) && v != HUGE_VAL;
+}
 
 void push(IntArray &a, int v)
 {
@@ -74,12 +80,17 @@ void findLocalPeaks(const double *y, int n, IntArray &positions)
     std::merge(peaks.data(), peaks.data() + peaks.numel(), inf.data(), inf.data() + inf.numel(), positions.data());
 }
 
-void findPeaks(const double *y, int n, double minProminence, double minDistance,
-               DoubleArray &positions, DoubleArray &prominences)
+void findPeaks(const double *y, int n, double minProminence, double minDistance, DoubleArray &positions,
+               DoubleArray &prominences)
 {
     IntArray peaks, inf, turning;
     scanLocalMaxima(y, n, peaks, inf, turning);
-    struct Peak { int pos; double height; double prom; };
+    struct Peak
+    {
+        int pos;
+        double height;
+        double prom;
+    };
     std::vector<Peak> kept;
     auto blocked = [](double v, double h) { return std::isnan(v) || v == HUGE_VAL || v > h; };
     for (int p = 0; p < peaks.numel(); ++p) {

@@ -8,8 +8,8 @@ namespace halvex::diameter {
 void scanLocalMaxima(const double *y, int n, IntArray &finitePeaks, IntArray &infinitePeaks, IntArray &turningPoints);
 
 // Peaks with prominence >= minProminence; minDistance < 0 means no distance limit.
-void findPeaks(const double *y, int n, double minProminence, double minDistance,
-               DoubleArray &positions, DoubleArray &prominences);
+void findPeaks(const double *y, int n, double minProminence, double minDistance, DoubleArray &positions,
+               DoubleArray &prominences);
 
 // Every rise-and-fall peak and every +inf element, ascending (1-based).
 void findLocalPeaks(const double *y, int n, IntArray &positions);

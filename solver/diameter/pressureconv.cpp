@@ -45,7 +45,10 @@ void rescaleRange(double *x, int n, double low, double high)
     }
 }
 
-void rescaleRange(DoubleArray &x, double low, double high) { rescaleRange(x.data(), x.numel(), low, high); }
+void rescaleRange(DoubleArray &x, double low, double high)
+{
+    rescaleRange(x.data(), x.numel(), low, high);
+}
 
 void levelBeatEnds(double *x, int len)
 {
@@ -71,7 +74,10 @@ void levelBeatEnds(double *x, int len)
         x[k - 1] = S;
 }
 
-void levelBeatEnds(DoubleArray &x) { levelBeatEnds(x.data(), x.numel()); }
+void levelBeatEnds(DoubleArray &x)
+{
+    levelBeatEnds(x.data(), x.numel());
+}
 
 namespace {
 

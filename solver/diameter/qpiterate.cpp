@@ -273,7 +273,8 @@ void qpIterate(QpProblem &p, double objectiveLimit, double stepTolerance, bool f
                 change = 1;
             } else {
                 if (phaseOne)
-                    sol.state = scaledNorm2(p.obj.nVar, sol.direction) > p.obj.nVar * 100 * 1.4901161193847656e-08 ? 3 : 4;
+                    sol.state =
+                        scaledNorm2(p.obj.nVar, sol.direction) > p.obj.nVar * 100 * 1.4901161193847656e-08 ? 3 : 4;
                 subproblemChanged = false;
                 if (cs.activeCount == 0)
                     sol.state = 1;

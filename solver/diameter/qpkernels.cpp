@@ -9,7 +9,7 @@ namespace halvex::diameter {
 
 namespace {
 constexpr double kSafeMin = 1.0020841800044864e-292; // 2^-970
-constexpr double kSafeMinInv = 9.9792015476736e+291;  // 2^970
+constexpr double kSafeMinInv = 9.9792015476736e+291; // 2^970
 
 void rotateColumns(double *q, int rows, int k, int ld, double c, double s)
 {
@@ -33,8 +33,7 @@ void rotateRows(ActiveSetQR &qr, int k, int c0, int c1, double c, double s)
 
 ActiveSetQR::ActiveSetQR(int capacity)
     : qr(size_t(ld) * size_t(std::max(capacity, 4)), 0.0), pivot(size_t(std::max(capacity, 4)), 0)
-{
-}
+{}
 
 double scaledNorm2(int n, const double *x)
 {

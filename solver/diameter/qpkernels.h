@@ -14,9 +14,9 @@ inline constexpr double kEps = 2.220446049250313e-16;
 struct ActiveSetQR
 {
     static constexpr int ld = 5;
-    std::vector<double> qr;   // ld x capacity
+    std::vector<double> qr; // ld x capacity
     double q[ld * ld] = {};
-    std::vector<int> pivot;   // 1-based input column of each position
+    std::vector<int> pivot; // 1-based input column of each position
     int rows = 0;
     int columns = 0;
     double tau[ld] = {};

@@ -6,7 +6,10 @@
 namespace halvex::diameter {
 
 namespace {
-inline double fmaxNaN(double a, double b) { return std::fmax(a, b); }
+inline double fmaxNaN(double a, double b)
+{
+    return std::fmax(a, b);
+}
 
 // Column of constraint (kind, local) for the current number of variables.
 void constraintColumn(const QpProblem &p, int kind, int loc, double *col, double *rhs)
@@ -38,8 +41,7 @@ void constraintColumn(const QpProblem &p, int kind, int loc, double *col, double
         *rhs = cs.upperVal[k - 1];
         break;
     }
-    default:
-        *rhs = 0.0;
+    default: *rhs = 0.0;
     }
     if (cs.n < 4)
         col[3] = 0.0;

@@ -14,18 +14,18 @@ enum ObjectiveKind { ObjectiveQuadratic = 3, ObjectivePhaseOne = 5 };
 
 struct QpConstraintSet
 {
-    int n = 3;                 // current number of variables (4 in phase one)
+    int n = 3; // current number of variables (4 in phase one)
     int nNormal = 3;
     int mIneq = 0;
     int mEq = 0;
-    std::vector<double> ineqRows;  // 4 per row
+    std::vector<double> ineqRows; // 4 per row
     std::vector<double> ineqRhs;
     double eqRows[8] = {};
     double eqRhs[2] = {};
-    int nLowerNormal = 0;      // lower bounds of the normal problem; phase one adds the slack's
+    int nLowerNormal = 0; // lower bounds of the normal problem; phase one adds the slack's
     int nLower = 0;
-    int lowerVar[4] = {};      // 1-based variables
-    double lowerVal[4] = {};   // by variable, negated: x_k >= -l_k
+    int lowerVar[4] = {};    // 1-based variables
+    double lowerVal[4] = {}; // by variable, negated: x_k >= -l_k
     int nUpper = 0;
     int upperVar[4] = {};
     double upperVal[4] = {};
@@ -34,11 +34,11 @@ struct QpConstraintSet
 
     // active list
     int activeCount = 0;
-    std::vector<int> kind;     // per active position
-    std::vector<int> local;    // 1-based index within the kind
+    std::vector<int> kind;       // per active position
+    std::vector<int> local;      // 1-based index within the kind
     std::vector<double> columns; // 4 per active position
     std::vector<double> rhs;
-    std::vector<char> flags;   // per constraint
+    std::vector<char> flags; // per constraint
     int activePerKind[6] = {};
 
     int capacity() const { return mIneq + mEq + 5; }
@@ -107,8 +107,8 @@ void qpIterate(QpProblem &p, double objectiveLimit, double stepTolerance, bool f
 void qpPhaseOne(QpProblem &p, double objectiveLimit, bool firstPass);
 
 // The two instances.
-void fitSeamModel(const double *C, const double *d, int r, const double *A, const double *b, int m,
-                  const double *Aeq, const double *beq, double *x, int *finalState = nullptr);
+void fitSeamModel(const double *C, const double *d, int r, const double *A, const double *b, int m, const double *Aeq,
+                  const double *beq, double *x, int *finalState = nullptr);
 void solveSeamQuadratic(const double *b, double *q, int *iterations = nullptr);
 
 } // namespace halvex::diameter

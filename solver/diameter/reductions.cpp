@@ -49,10 +49,22 @@ double extremeIndex(const double *x, int n, bool wantMax, int *index)
     return x[best];
 }
 
-double maxRow(const DoubleArray &x) { return extremeIndex(x.data(), x.numel(), true, nullptr); }
-double minRow(const DoubleArray &x) { return extremeIndex(x.data(), x.numel(), false, nullptr); }
-double minRowIndex(const DoubleArray &x, int *index) { return extremeIndex(x.data(), x.numel(), false, index); }
-double maxColumnIndex(const DoubleArray &x, int *index) { return extremeIndex(x.data(), x.numel(), true, index); }
+double maxRow(const DoubleArray &x)
+{
+    return extremeIndex(x.data(), x.numel(), true, nullptr);
+}
+double minRow(const DoubleArray &x)
+{
+    return extremeIndex(x.data(), x.numel(), false, nullptr);
+}
+double minRowIndex(const DoubleArray &x, int *index)
+{
+    return extremeIndex(x.data(), x.numel(), false, index);
+}
+double maxColumnIndex(const DoubleArray &x, int *index)
+{
+    return extremeIndex(x.data(), x.numel(), true, index);
+}
 
 void columnMax(const DoubleArray &m, DoubleArray &out)
 {
@@ -161,8 +173,14 @@ double medianOmitNaN(const double *x, int n)
     return medianOfValues(tmp.data(), m);
 }
 
-double medianOmitNaN(const DoubleArray &x) { return medianOmitNaN(x.data(), x.numel()); }
-double medianOmitNaNColumn(const DoubleArray &x) { return medianOmitNaN(x.data(), x.numel()); }
+double medianOmitNaN(const DoubleArray &x)
+{
+    return medianOmitNaN(x.data(), x.numel());
+}
+double medianOmitNaNColumn(const DoubleArray &x)
+{
+    return medianOmitNaN(x.data(), x.numel());
+}
 
 double medianRow(const DoubleArray &x)
 {

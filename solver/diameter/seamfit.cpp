@@ -38,8 +38,8 @@ void refine(QpProblem &p, double tol, double optimalityTol)
 
 } // namespace
 
-void fitSeamModel(const double *C, const double *d, int r, const double *A, const double *b, int m,
-                  const double *Aeq, const double *beq, double *x, int *finalState)
+void fitSeamModel(const double *C, const double *d, int r, const double *A, const double *b, int m, const double *Aeq,
+                  const double *beq, double *x, int *finalState)
 {
     QpProblem p;
     for (int i = 0; i < 3; ++i) {

@@ -218,8 +218,8 @@ void pressureAnalysisCoreVar(double maxPressure, double minPressure, double mean
         ca = ca0 * rp0 / rp;
     }
     double forward[128], backward[128], tf = 0, tb = 0, tbs = 0, pfAmp = 0, pbAmp = 0, zc = 0;
-    const double refMag = waveSeparationVar(ensemble, modelBuffer, mean, hr, rp, ca, forward, backward, &tf, &tb,
-                                            &tbs, &pfAmp, &pbAmp, &zc);
+    const double refMag = waveSeparationVar(ensemble, modelBuffer, mean, hr, rp, ca, forward, backward, &tf, &tb, &tbs,
+                                            &pfAmp, &pbAmp, &zc);
     const double pwv = std::fmax(2.0, (ageUsed * 0.038 - 0.4) * (ageUsed * 0.038 - 0.4) + cSBP * 0.03 + zc * 4.2) + 1;
     double enhanced[128];
     enhanceCentralCurveVar(ensemble, aix, enhanced);

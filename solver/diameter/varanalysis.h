@@ -19,8 +19,8 @@ void levelBeatEnds128(double p[128], double low, double high);
 double maxIndex153(const double x[153], int *index);
 
 double beatAugmentationIndex(const double beat[128]);
-double aggregateAugmentationIndex(const double table[30], double sum, int count, int tolerance,
-                                  SolverResult &result, int *remaining);
+double aggregateAugmentationIndex(const double table[30], double sum, int count, int tolerance, SolverResult &result,
+                                  int *remaining);
 
 double waveSeparationVar(const double pressure[128], const double *modelCurve, double meanPressure, double hr,
                          double rp, double ca, double forward[128], double backward[128], double *tForwardMax,

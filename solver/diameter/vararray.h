@@ -23,7 +23,9 @@ template<typename T>
 class VarArray
 {
 public:
-    explicit VarArray(int numDimensions = 1) : m_numDimensions(numDimensions < 1 ? 1 : (numDimensions > 3 ? 3 : numDimensions)) {}
+    explicit VarArray(int numDimensions = 1)
+        : m_numDimensions(numDimensions < 1 ? 1 : (numDimensions > 3 ? 3 : numDimensions))
+    {}
     ~VarArray() { release(); }
     VarArray(const VarArray &) = delete;
     VarArray &operator=(const VarArray &) = delete;
@@ -32,10 +34,14 @@ public:
     {
         if (this != &o) {
             release();
-            m_data = o.m_data; m_allocated = o.m_allocated; m_canFree = o.m_canFree;
+            m_data = o.m_data;
+            m_allocated = o.m_allocated;
+            m_canFree = o.m_canFree;
             m_numDimensions = o.m_numDimensions;
             std::memcpy(m_size, o.m_size, sizeof m_size);
-            o.m_data = nullptr; o.m_allocated = 0; o.m_canFree = true;
+            o.m_data = nullptr;
+            o.m_allocated = 0;
+            o.m_canFree = true;
             std::memset(o.m_size, 0, sizeof o.m_size);
         }
         return *this;
@@ -45,7 +51,10 @@ public:
     static VarArray borrow(T *buffer, int n)
     {
         VarArray a(1);
-        a.m_data = buffer; a.m_size[0] = n; a.m_allocated = n; a.m_canFree = false;
+        a.m_data = buffer;
+        a.m_size[0] = n;
+        a.m_allocated = n;
+        a.m_canFree = false;
         return a;
     }
     // A one-dimensional array holding exactly n elements, owning its copy.

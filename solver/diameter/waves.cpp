@@ -14,11 +14,26 @@ constexpr double dt = 0.012;
 
 using halvex::Complex;
 
-Complex mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-Complex scale(double s, Complex a) { return {s * a.re, s * a.im}; }
-Complex sub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
-Complex add(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
-Complex bin(const double *spec, int j) { return {spec[2 * j], spec[2 * j + 1]}; }
+Complex mul(Complex a, Complex b)
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+Complex scale(double s, Complex a)
+{
+    return {s * a.re, s * a.im};
+}
+Complex sub(Complex a, Complex b)
+{
+    return {a.re - b.re, a.im - b.im};
+}
+Complex add(Complex a, Complex b)
+{
+    return {a.re + b.re, a.im + b.im};
+}
+Complex bin(const double *spec, int j)
+{
+    return {spec[2 * j], spec[2 * j + 1]};
+}
 void setBin(double *spec, int j, Complex c)
 {
     spec[2 * j] = c.re;

@@ -5,8 +5,7 @@
 // model whose resistance and compliance also give the flow wave.
 namespace halvex {
 
-int fitWindkessel(const double *beat100, double crossIndex, double peakPressure, double aix, double hr,
-                  double *out101);
+int fitWindkessel(const double *beat100, double crossIndex, double peakPressure, double aix, double hr, double *out101);
 double fitEjectionModel(const double *wk101, double sbp, double dbp, double aix, double meanPressure, double hr,
                         double *sv, double *rp);
 

@@ -71,7 +71,7 @@ double aixThirdDerivative(const double *cb, double *inflectionIndex, double *D3)
     double infl = p.iMax;
     for (int j = 0; j <= p.b - 3; ++j) {
         D3[j + 2] = (cb[j + 2] + cb[j + 1]) * 3.0 * 0.5 - (cb[j + 1] + cb[j]) * 0.5
-                  - (cb[j + 3] + cb[j + 2]) * 3.0 * 0.5 + (cb[j + 4] + cb[j + 3]) * 0.5;
+                    - (cb[j + 3] + cb[j + 2]) * 3.0 * 0.5 + (cb[j + 4] + cb[j + 3]) * 0.5;
     }
     int changes = 0;
     const int last = std::min(p.iMax + 13, 98);

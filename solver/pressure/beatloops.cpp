@@ -64,8 +64,8 @@ void buildEnsemble(const PassState &s, double *ensemble)
         ensemble[k] = count > 0 ? ensemble[k] / count : pnum::nan();
 }
 
-void screenBeats(const PassState &s, const double *ensemble, double *meanBeatSum, double *beatValues,
-                 double *valueSum, int *acceptedCount)
+void screenBeats(const PassState &s, const double *ensemble, double *meanBeatSum, double *beatValues, double *valueSum,
+                 int *acceptedCount)
 {
     for (int j = 1; j <= s.beats->beatCount; ++j) {
         double beat[kBeatSamples];

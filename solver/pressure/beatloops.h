@@ -7,9 +7,9 @@ namespace halvex {
 
 struct PassState
 {
-    const double *x;        // calibrated signal, 830 samples
+    const double *x; // calibrated signal, 830 samples
     const BeatLists *beats;
-    int *rejected;          // 1-based flags, kMaxBeats + 1 entries; set flags stay set
+    int *rejected; // 1-based flags, kMaxBeats + 1 entries; set flags stay set
     double dbp;
     double sbp;
     bool shiftMode;

@@ -107,6 +107,9 @@ void padBeat128(const double *in, double *out)
         out[i] = last;
 }
 
-double norm100(const double *x) { return pnum::norm2Scaled(100, x, 1); }
+double norm100(const double *x)
+{
+    return pnum::norm2Scaled(100, x, 1);
+}
 
 } // namespace halvex

@@ -54,8 +54,14 @@ double smoothedPeak(const double *beat)
     return pnum::maxIndexN(avg, 200, nullptr);
 }
 
-void resampleTo150(const double *in, double *out) { resampleGrid(in, kBeatSamples, 0.012, out, 150, 0.01); }
+void resampleTo150(const double *in, double *out)
+{
+    resampleGrid(in, kBeatSamples, 0.012, out, 150, 0.01);
+}
 
-double maxIndex150(const double *curve, int *index) { return pnum::maxIndexN(curve, 150, index); }
+double maxIndex150(const double *curve, int *index)
+{
+    return pnum::maxIndexN(curve, 150, index);
+}
 
 } // namespace halvex

@@ -127,10 +127,22 @@ double fitEjectionModel(const double *wk, double sbp, double dbp, double aix, do
     } else {
         int r0 = 2, r1 = 11;
         switch (band) {
-        case -3: r0 = 31; r1 = 40; break;
-        case -2: r0 = 21; r1 = 40; break;
-        case -1: r0 = 11; r1 = 31; break;
-        case 0: r0 = 2; r1 = 21; break;
+        case -3:
+            r0 = 31;
+            r1 = 40;
+            break;
+        case -2:
+            r0 = 21;
+            r1 = 40;
+            break;
+        case -1:
+            r0 = 11;
+            r1 = 31;
+            break;
+        case 0:
+            r0 = 2;
+            r1 = 21;
+            break;
         default: break;
         }
         int pick = -1;

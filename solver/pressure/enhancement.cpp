@@ -10,10 +10,22 @@ namespace {
 
 using C = pnum::Complex;
 
-C mul(C a, C b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-C scale(C a, double s) { return {a.re * s, a.im * s}; }
-C add(C a, C b) { return {a.re + b.re, a.im + b.im}; }
-C sub(C a, C b) { return {a.re - b.re, a.im - b.im}; }
+C mul(C a, C b)
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+C scale(C a, double s)
+{
+    return {a.re * s, a.im * s};
+}
+C add(C a, C b)
+{
+    return {a.re + b.re, a.im + b.im};
+}
+C sub(C a, C b)
+{
+    return {a.re - b.re, a.im - b.im};
+}
 
 void copyUnchanged(const double *P, double *E)
 {

@@ -122,8 +122,14 @@ void fftRealPostprocess128(double *X)
     X[193] = Z[65];
 }
 
-void fftReal128(const double *x125, double *out) { forwardReal(x125, 125, out); }
-void fftReal128Full(const double *x128, double *out) { forwardReal(x128, 128, out); }
+void fftReal128(const double *x125, double *out)
+{
+    forwardReal(x125, 125, out);
+}
+void fftReal128Full(const double *x128, double *out)
+{
+    forwardReal(x128, 128, out);
+}
 
 void ifft128(const double *in, double *out)
 {

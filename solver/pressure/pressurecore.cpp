@@ -60,8 +60,8 @@ void rejectNonFinite(SolverResult *r)
     for (int i = 0; i < kSolverResultSize; ++i) {
         if (std::isfinite((*r)[i]))
             continue;
-        const bool fromModel = i == RI::Sv || i == RI::Ca || i == RI::Rp || i == RI::RefMag
-                            || (i >= RI::CForwardWave && i <= RI::Pwv);
+        const bool fromModel =
+            i == RI::Sv || i == RI::Ca || i == RI::Rp || i == RI::RefMag || (i >= RI::CForwardWave && i <= RI::Pwv);
         (fromModel ? model : other) = true;
     }
     if (other)

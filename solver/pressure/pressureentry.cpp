@@ -18,8 +18,8 @@ void pressureAnalysis(double sbp, double dbp, const double *signal, int32_t leng
     // Each test rejects an out-of-range value, so a value that is not a number
     // fails none of them.
     if (dbp >= sbp || sbp < 45 || sbp > 300 || dbp <= 0 || dbp > 255 || (huckDetection != 0 && huckDetection != 1)
-        || hr < 40 || hr > 140 || (sex != 1 && sex != 2) || height < 45 || height > 250 || weight < 11
-        || weight > 300 || age < 1 || age > 120)
+        || hr < 40 || hr > 140 || (sex != 1 && sex != 2) || height < 45 || height > 250 || weight < 11 || weight > 300
+        || age < 1 || age > 120)
         code = ErrorCode::InputParameters;
     if (calibration == 1 && (map >= sbp || dbp >= map || map < 35 || map > 290))
         code = ErrorCode::InputParameters;

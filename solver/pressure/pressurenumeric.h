@@ -24,7 +24,10 @@ using halvex::min128;
 using halvex::norm2Scaled;
 using halvex::sort30;
 
-inline double nan() { return halvex::getNaN(); }
+inline double nan()
+{
+    return halvex::getNaN();
+}
 inline double minRow(const double *x, int n)
 {
     const int size[2] = {1, n};

@@ -36,7 +36,10 @@ void resampleGrid(const double *in, int nIn, double dtIn, double *out, int nOut,
     }
 }
 
-void resampleTo12ms(const double *in, double *out) { resampleGrid(in, kInputSamples, 0.01, out, kGridSamples, 0.012); }
+void resampleTo12ms(const double *in, double *out)
+{
+    resampleGrid(in, kInputSamples, 0.01, out, kGridSamples, 0.012);
+}
 
 namespace {
 
@@ -185,7 +188,13 @@ void rescaleToRange(const double *in, int n, double low, double high, double *ou
     }
 }
 
-void rescaleToRange830(const double *in, double *out) { rescaleToRange(in, kGridSamples, 4.0, 700.0, out); }
-void rescaleToRange128(const double *in, double low, double high, double *out) { rescaleToRange(in, kBeatSamples, low, high, out); }
+void rescaleToRange830(const double *in, double *out)
+{
+    rescaleToRange(in, kGridSamples, 4.0, 700.0, out);
+}
+void rescaleToRange128(const double *in, double low, double high, double *out)
+{
+    rescaleToRange(in, kBeatSamples, low, high, out);
+}
 
 } // namespace halvex

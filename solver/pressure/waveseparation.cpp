@@ -19,7 +19,7 @@ double waveSeparation(const double *P, const double *wk, double meanPressure, do
         flow[i] = 0.0;
     for (int t = 0; t < m.n && t < 100; ++t)
         flow[t + 1] = (1.0 - m.s) * m.C2 * std::exp(-m.lambda * 0.012 * t)
-                    + (1.0 + m.s) * m.C1 * std::exp(m.lambda * 0.012 * t) + m.C0;
+                      + (1.0 + m.s) * m.C1 * std::exp(m.lambda * 0.012 * t) + m.C0;
 
     double d[127];
     for (int j = 0; j < 127; ++j)

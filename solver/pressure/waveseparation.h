@@ -16,7 +16,7 @@ struct WaveSeparation
 };
 
 // Returns the reflection magnitude pb_amp / pf_amp.
-double waveSeparation(const double *P128, const double *wk101, double meanPressure, double hr, double rp,
-                      double ca, WaveSeparation *w);
+double waveSeparation(const double *P128, const double *wk101, double meanPressure, double hr, double rp, double ca,
+                      WaveSeparation *w);
 
 } // namespace halvex

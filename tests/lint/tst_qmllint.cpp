@@ -26,13 +26,13 @@ const QString kMissingProperty = QStringLiteral("missing-property");
 // "other" and shows up in the summary rather than passing unseen.
 QString kindOf(const QString &message)
 {
-    static const QRegularExpression unresolved(QStringLiteral(
-        "was not found\\. Did you add all import paths|is used but it is not resolved"
-        "|^No type found for property|^Type not found in namespace|has incomplete type"
-        "|^Type \"[^\"]*\" of property \"[^\"]*\" not found"));
-    static const QRegularExpression missing(QStringLiteral(
-        "^Property \"[^\"]*\" not found on type|^Property \"[^\"]*\" is invalid or does not exist"
-        "|^Binding assigned to \"[^\"]*\", but no property"));
+    static const QRegularExpression unresolved(
+        QStringLiteral("was not found\\. Did you add all import paths|is used but it is not resolved"
+                       "|^No type found for property|^Type not found in namespace|has incomplete type"
+                       "|^Type \"[^\"]*\" of property \"[^\"]*\" not found"));
+    static const QRegularExpression missing(
+        QStringLiteral("^Property \"[^\"]*\" not found on type|^Property \"[^\"]*\" is invalid or does not exist"
+                       "|^Binding assigned to \"[^\"]*\", but no property"));
     if (message.startsWith(QLatin1String("Unqualified access")))
         return kUnqualified;
     if (unresolved.match(message).hasMatch())
@@ -49,7 +49,7 @@ bool isHeld(const QString &kind)
 
 struct Finding
 {
-    QString file;  // relative to the folder the counts are kept for
+    QString file; // relative to the folder the counts are kept for
     QString kind;
     QString where; // "line:column: message", for the failure text
 };

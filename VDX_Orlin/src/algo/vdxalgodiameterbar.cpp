@@ -14,7 +14,8 @@ namespace {
 const float kMissing = float(VDXModel::kNullValue);
 
 // A line fit through points as slope and intercept; false for a vertical fit.
-template<class P> bool fitSlope(const std::vector<P> &points, int distance, double &slope, double &intercept)
+template<class P>
+bool fitSlope(const std::vector<P> &points, int distance, double &slope, double &intercept)
 {
     cv::Vec4f l;
     cv::fitLine(points, l, distance, 1.0, 0.001, 0.001);
@@ -165,8 +166,8 @@ void VDXAlgoDiameterBar::clearResults()
 
 QVariantMap VDXAlgoDiameterBar::resultsMap() const
 {
-    return {{QStringLiteral("contour1"), m_contour1},     {QStringLiteral("contour2"), m_contour2},
-            {QStringLiteral("fwCentral"), m_fwCentral},   {QStringLiteral("nwCentral"), m_nwCentral},
+    return {{QStringLiteral("contour1"), m_contour1},         {QStringLiteral("contour2"), m_contour2},
+            {QStringLiteral("fwCentral"), m_fwCentral},       {QStringLiteral("nwCentral"), m_nwCentral},
             {QStringLiteral("meanDiameter"), m_meanDiameter}, {QStringLiteral("currDiameter"), m_currDiameter}};
 }
 
@@ -262,8 +263,7 @@ namespace {
 // counts as no region.
 bool liesInside(const ROI_int &roi, const ImageBGRA &image)
 {
-    return roi.x >= 0 && roi.y >= 0 && roi.x + roi.width <= image.size.width
-        && roi.y + roi.height <= image.size.height;
+    return roi.x >= 0 && roi.y >= 0 && roi.x + roi.width <= image.size.width && roi.y + roi.height <= image.size.height;
 }
 
 } // namespace

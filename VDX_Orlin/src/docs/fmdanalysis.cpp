@@ -75,8 +75,8 @@ void computeAlerts(FmdValues &v, const Phases &p)
     const double baseline = validSeconds(*mean, 0, p.baseline);
     v.baselineAlert = baseline < 20;
     v.baselineFault = baseline < 5;
-    v.maximumFault = p.dilation == 0
-        || mean->countValidData(p.dilationStart, p.dilationStart + p.maximumSpan, true) < 1;
+    v.maximumFault =
+        p.dilation == 0 || mean->countValidData(p.dilationStart, p.dilationStart + p.maximumSpan, true) < 1;
     if (p.recovery) {
         const double r = validSeconds(*mean, std::max(p.dilationStart, p.end - kRecoverySpan), p.end);
         v.recoveryAlert = r < 20 || p.dilation < kMaximumSearch;
@@ -103,8 +103,8 @@ void computeImplicitValues(FmdValues &v, const Phases &p)
     v.maximumDiameter = v.maximumFault ? kMissing : mean->computeMax(maxFrom, maxTo);
     if (p.recovery)
         v.recoveryDiameter = v.recoveryFault
-            ? kMissing
-            : mean->computeAverage(std::max(p.dilationStart, p.end - kRecoverySpan), p.end, true);
+                                 ? kMissing
+                                 : mean->computeAverage(std::max(p.dilationStart, p.end - kRecoverySpan), p.end, true);
     v.maximumTimeDiameter = v.maximumFault ? kMissing : mean->computeMaxTime(maxFrom, maxTo);
 
     const bool usable = v.dopplerEnabled && !v.videoDurationFault;
@@ -116,8 +116,8 @@ void computeImplicitValues(FmdValues &v, const Phases &p)
     v.baselineShear = baselineOk ? v.shearPositive.computeAverage(0, p.baseline, true) : kMissing;
     v.maximumShear = maximumOk ? v.shearPositive.computeMax(maxFrom, maxTo) : kMissing;
     v.baselineShearNeg = usable && validSeconds(v.shearNegative, 0, p.baseline) >= 5
-        ? v.shearNegative.computeAverage(0, p.baseline, true)
-        : kMissing;
+                             ? v.shearNegative.computeAverage(0, p.baseline, true)
+                             : kMissing;
     v.baselineVelocity = baselineOk ? v.velocityPositive.computeAverage(0, p.baseline, true) : kMissing;
     v.maximumVelocity = maximumOk ? v.velocityPositive.computeMax(maxFrom, maxTo) : kMissing;
 }
@@ -139,8 +139,8 @@ void computeResults(FmdValues &v, const Phases &p)
     };
     const auto areaToMax = [&](const VDXGraphValues &s, double base) {
         return present(base) && present(v.maximumDiameter) && dilation
-            ? s.computeArea(from, v.maximumTimeDiameter, base)
-            : kMissing;
+                   ? s.computeArea(from, v.maximumTimeDiameter, base)
+                   : kMissing;
     };
     v.areaVasodilationShear = area(v.shearPositive, v.baselineShear, v.maximumShear);
     v.areaVasodilationToMaxShear = areaToMax(v.shearPositive, v.baselineShear);

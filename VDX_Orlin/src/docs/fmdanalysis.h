@@ -11,12 +11,12 @@ namespace fmdanalysis {
 
 struct Phases
 {
-    double baseline = 0;     // B: the baseline window is [0, B]
+    double baseline = 0;      // B: the baseline window is [0, B]
     double dilationStart = 0; // S = B + I
-    double dilation = 0;     // V
-    double end = 0;          // E = S + V
-    double maximumSpan = 0;  // the maximum window is [S, S + maximumSpan]
-    bool recovery = false;   // FMD only: the recovery flags and diameter
+    double dilation = 0;      // V
+    double end = 0;           // E = S + V
+    double maximumSpan = 0;   // the maximum window is [S, S + maximumSpan]
+    bool recovery = false;    // FMD only: the recovery flags and diameter
 };
 
 Phases fmdPhases(const FmdValues &v);

@@ -124,7 +124,7 @@ QString timeSeriesSection(const FmdValues &v, char separator)
     QString out;
     // The notes are sentences with commas: each stays one cell.
     out += vdx::csvField(g_labels.notes, sep) + QLatin1Char('\n') + vdx::csvField(g_labels.averaged, sep)
-        + QLatin1Char('\n') + vdx::csvField(g_labels.datasets, sep) + QLatin1Char('\n') + QLatin1Char('\n');
+           + QLatin1Char('\n') + vdx::csvField(g_labels.datasets, sep) + QLatin1Char('\n') + QLatin1Char('\n');
     QStringList perSecond = QStringList{g_labels.clock} + g_labels.series;
     QStringList perImage = QStringList{g_labels.ms, g_labels.instant} + g_labels.series;
     if (peaks) {
@@ -192,14 +192,16 @@ QString timeSeriesSection(const FmdValues &v, char separator)
     if (vdx::configSwitchOn(QStringLiteral("EXPORT_DOPPLER_ENVELOPE"))) {
         out += QLatin1Char('\n');
         out += QLatin1Char('\n');
-        out += vdx::csvJoin({QStringLiteral("Doppler Velocity"), QStringLiteral("Time [ms]"), QStringLiteral("Time [mm:ss]")},
-                            sep)
+        out +=
+            vdx::csvJoin(
+                {QStringLiteral("Doppler Velocity"), QStringLiteral("Time [ms]"), QStringLiteral("Time [mm:ss]")}, sep)
             + QLatin1Char('\n');
         const QList<double> &env = *v.pwVelBuffer.data();
         const auto stamp = [&](double seconds) {
             const uint ms = uint(seconds * 1000);
             out += sep + QString::number(ms) + sep
-                + clockText(QTime(0, 0, 0).addMSecs(int(ms)), QStringLiteral("hh:mm:ss.zzz"), QStringLiteral("mm:ss.zzz"));
+                   + clockText(QTime(0, 0, 0).addMSecs(int(ms)), QStringLiteral("hh:mm:ss.zzz"),
+                               QStringLiteral("mm:ss.zzz"));
         };
         for (qsizetype e = 0; e < env.size(); ++e) {
             if (present(env.at(e)))

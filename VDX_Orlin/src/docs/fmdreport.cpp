@@ -126,7 +126,8 @@ void insertCommonFields(const FmdValues &v, QMap<QString, QVariant> &fields)
 void insertDopplerFields(const FmdValues &v, QMap<QString, QVariant> &fields)
 {
     using vdx::plainNumber;
-    fields.insert(QStringLiteral("dopplerEnabled"), v.dopplerEnabled ? QStringLiteral("true") : QStringLiteral("false"));
+    fields.insert(QStringLiteral("dopplerEnabled"),
+                  v.dopplerEnabled ? QStringLiteral("true") : QStringLiteral("false"));
     if (!v.dopplerEnabled)
         return;
     const QString d2 = QStringLiteral("-.--");

@@ -83,51 +83,75 @@ struct FmdValues
 // Accessors of the document properties, all reading and writing `m`.
 // Series and lists: stored when different, no signal; the pointer twin (for
 // QML) gives the held object and copies a non-null one into it.
-#define VDX_FMD_SERIES(T, name, Name)                                                              \
-public:                                                                                            \
-    T &name() { return m.name; }                                                                   \
-    const T &name() const { return m.name; }                                                       \
-    void set##Name(const T &v)                                                                     \
-    {                                                                                              \
-        if (&v != &m.name && m.name != v)                                                          \
-            m.name = const_cast<T &>(v);                                                           \
-    }                                                                                              \
-    void reset##Name() { m.name.clear(); }                                                         \
-    T *name##Ptr() { return &m.name; }                                                             \
-    void set##Name##Ptr(T *p)                                                                      \
-    {                                                                                              \
-        if (p && p != &m.name)                                                                     \
-            m.name = *p;                                                                           \
+#define VDX_FMD_SERIES(T, name, Name)     \
+public:                                   \
+    T &name()                             \
+    {                                     \
+        return m.name;                    \
+    }                                     \
+    const T &name() const                 \
+    {                                     \
+        return m.name;                    \
+    }                                     \
+    void set##Name(const T &v)            \
+    {                                     \
+        if (&v != &m.name && m.name != v) \
+            m.name = const_cast<T &>(v);  \
+    }                                     \
+    void reset##Name()                    \
+    {                                     \
+        m.name.clear();                   \
+    }                                     \
+    T *name##Ptr()                        \
+    {                                     \
+        return &m.name;                   \
+    }                                     \
+    void set##Name##Ptr(T *p)             \
+    {                                     \
+        if (p && p != &m.name)            \
+            m.name = *p;                  \
     }
 
-#define VDX_FMD_LIST(name, Name)                                                                   \
-public:                                                                                            \
-    QVariantList name() const { return m.name; }                                                   \
-    void set##Name(const QVariantList &v)                                                          \
-    {                                                                                              \
-        if (m.name != v)                                                                           \
-            m.name = v;                                                                            \
-    }                                                                                              \
-    void reset##Name() { m.name.clear(); }
+#define VDX_FMD_LIST(name, Name)          \
+public:                                   \
+    QVariantList name() const             \
+    {                                     \
+        return m.name;                    \
+    }                                     \
+    void set##Name(const QVariantList &v) \
+    {                                     \
+        if (m.name != v)                  \
+            m.name = v;                   \
+    }                                     \
+    void reset##Name()                    \
+    {                                     \
+        m.name.clear();                   \
+    }
 
 // Numbers and dopplerEnabled change silently.
-#define VDX_FMD_NUMBER(T, name, Name)                                                              \
-public:                                                                                            \
-    T name() const { return m.name; }                                                              \
-    void set##Name(T v)                                                                            \
-    {                                                                                              \
-        if (m.name != v)                                                                           \
-            m.name = v;                                                                            \
+#define VDX_FMD_NUMBER(T, name, Name) \
+public:                               \
+    T name() const                    \
+    {                                 \
+        return m.name;                \
+    }                                 \
+    void set##Name(T v)               \
+    {                                 \
+        if (m.name != v)              \
+            m.name = v;               \
     }
 
 // The pressures and the status flags tell of a change.
-#define VDX_FMD_NOTIFIED(T, name, Name)                                                            \
-public:                                                                                            \
-    T name() const { return m.name; }                                                              \
-    void set##Name(T v)                                                                            \
-    {                                                                                              \
-        if (m.name == v)                                                                           \
-            return;                                                                                \
-        m.name = v;                                                                                \
-        emit name##Changed();                                                                      \
+#define VDX_FMD_NOTIFIED(T, name, Name) \
+public:                                 \
+    T name() const                      \
+    {                                   \
+        return m.name;                  \
+    }                                   \
+    void set##Name(T v)                 \
+    {                                   \
+        if (m.name == v)                \
+            return;                     \
+        m.name = v;                     \
+        emit name##Changed();           \
     }

@@ -48,7 +48,8 @@ const QStringList g_resultLabels = {
     QObject::tr("Positive Velocity Area [cm]"),
     QObject::tr("Positive Velocity Area to Maximum [cm]"),
 };
-const QStringList g_pressureLabels = {QObject::tr("Systolic Pressure [mmHg]"), QObject::tr("Diastolic Pressure [mmHg]")};
+const QStringList g_pressureLabels = {QObject::tr("Systolic Pressure [mmHg]"),
+                                      QObject::tr("Diastolic Pressure [mmHg]")};
 
 bool pressureColumns()
 {
@@ -79,11 +80,27 @@ VDXFMDDocumentFMD::~VDXFMDDocumentFMD() = default;
 bool VDXFMDDocumentFMD::importVersion(QDataStream &in, int storedVersion)
 {
     if (storedVersion == 1) {
-        static const QSet<QByteArray> skip = {
-            "id_vdx", "creator_id", "last_modifier_id", "picture", "notes", "calibrationLines",
-            "dopplerX_CalibrationLines", "dopplerY_CalibrationLines", "calibrationValue", "calibrationValueDopplerX",
-            "calibrationValueDopplerY", "posPeakPointsDoppler", "negPeakPointsDoppler", "updateLines", "velocityMax",
-            "velocityMin", "velocityEd", "pwVelBuffer", "pwVelStartTime", "pwVelEndTime", "edPeakPointsDoppler"};
+        static const QSet<QByteArray> skip = {"id_vdx",
+                                              "creator_id",
+                                              "last_modifier_id",
+                                              "picture",
+                                              "notes",
+                                              "calibrationLines",
+                                              "dopplerX_CalibrationLines",
+                                              "dopplerY_CalibrationLines",
+                                              "calibrationValue",
+                                              "calibrationValueDopplerX",
+                                              "calibrationValueDopplerY",
+                                              "posPeakPointsDoppler",
+                                              "negPeakPointsDoppler",
+                                              "updateLines",
+                                              "velocityMax",
+                                              "velocityMin",
+                                              "velocityEd",
+                                              "pwVelBuffer",
+                                              "pwVelStartTime",
+                                              "pwVelEndTime",
+                                              "edPeakPointsDoppler"};
         if (!vdx::readStoredProperties(in, this, skip))
             return false;
         m.calibrationValue = m.calibrationValueDopplerX = m.calibrationValueDopplerY = FmdValues::kMissing;
@@ -92,10 +109,19 @@ bool VDXFMDDocumentFMD::importVersion(QDataStream &in, int storedVersion)
     if (storedVersion == 2) {
         // Written in the Qt 5.12 stream format; the stream stays in it.
         in.setVersion(QDataStream::Qt_5_12);
-        static const QSet<QByteArray> skip = {
-            "selected", "minMeanDiameterChartValue", "maxMeanDiameterChartValue", "posPeakPointsDoppler",
-            "negPeakPointsDoppler", "updateLines", "velocityMax", "velocityMin", "velocityEd", "pwVelBuffer",
-            "pwVelStartTime", "pwVelEndTime", "edPeakPointsDoppler"};
+        static const QSet<QByteArray> skip = {"selected",
+                                              "minMeanDiameterChartValue",
+                                              "maxMeanDiameterChartValue",
+                                              "posPeakPointsDoppler",
+                                              "negPeakPointsDoppler",
+                                              "updateLines",
+                                              "velocityMax",
+                                              "velocityMin",
+                                              "velocityEd",
+                                              "pwVelBuffer",
+                                              "pwVelStartTime",
+                                              "pwVelEndTime",
+                                              "edPeakPointsDoppler"};
         return vdx::readStoredProperties(in, this, skip);
     }
     return VDXModel::importVersion(in, storedVersion);
@@ -135,12 +161,26 @@ void VDXFMDDocumentFMD::computeResults()
 bool VDXFMDDocumentFMD::exportToUI()
 {
     using vdx::handOffNumber;
-    static const QStringList names = {
-        "B-modeCalibrationValue", "DopplerXCalibrationValue", "DopplerYCalibrationValue", "BaselineDuration",
-        "IschemiaDuration", "VasodilationDuration", "TotalDuration", "FMD", "FMDr", "MaximumDiameterTime",
-        "BaselineDiameter", "MaximumDiameter", "RecoveryDiameter", "PositiveShearRateBaseline",
-        "PositiveShearRateMaximum", "PositiveShearRateArea", "PositiveShearRateAreatoMaximum",
-        "NegativeShearRateBaseline", "SystolicPressure", "DiastolicPressure"};
+    static const QStringList names = {"B-modeCalibrationValue",
+                                      "DopplerXCalibrationValue",
+                                      "DopplerYCalibrationValue",
+                                      "BaselineDuration",
+                                      "IschemiaDuration",
+                                      "VasodilationDuration",
+                                      "TotalDuration",
+                                      "FMD",
+                                      "FMDr",
+                                      "MaximumDiameterTime",
+                                      "BaselineDiameter",
+                                      "MaximumDiameter",
+                                      "RecoveryDiameter",
+                                      "PositiveShearRateBaseline",
+                                      "PositiveShearRateMaximum",
+                                      "PositiveShearRateArea",
+                                      "PositiveShearRateAreatoMaximum",
+                                      "NegativeShearRateBaseline",
+                                      "SystolicPressure",
+                                      "DiastolicPressure"};
     const double total = m.baselineDuration + m.ischemiaDuration + m.vasodilationDuration;
     const QStringList values = {handOffNumber(m.calibrationValue, 2),
                                 handOffNumber(m.calibrationValueDopplerX, 2),
@@ -170,14 +210,14 @@ bool VDXFMDDocumentFMD::exportToUI()
 QString VDXFMDDocumentFMD::getPreview()
 {
     return QStringLiteral("<b>") + tr("FMD") + QStringLiteral(": </b>")
-        + (VDXModel::isValid(m.fmd) ? QString::number(m.fmd * 100, 'f', 2) + QStringLiteral(" %<br>")
-                                     : QStringLiteral("-.-- <br>"))
-        + QStringLiteral("<b>") + tr("FMDr") + QStringLiteral(": </b>")
-        + (VDXModel::isValid(m.fmdr) ? QString::number(m.fmdr * 100, 'f', 2) + QStringLiteral(" %<br>")
-                                      : QStringLiteral("-.-- <br>"))
-        + QStringLiteral("<b>") + tr("Baseline Diameter [mm]") + QStringLiteral(": </b>")
-        + (VDXModel::isValid(m.baselineDiameter) ? QString::number(m.baselineDiameter, 'f', 3)
-                                                  : QStringLiteral("-.--- <br>"));
+           + (VDXModel::isValid(m.fmd) ? QString::number(m.fmd * 100, 'f', 2) + QStringLiteral(" %<br>")
+                                       : QStringLiteral("-.-- <br>"))
+           + QStringLiteral("<b>") + tr("FMDr") + QStringLiteral(": </b>")
+           + (VDXModel::isValid(m.fmdr) ? QString::number(m.fmdr * 100, 'f', 2) + QStringLiteral(" %<br>")
+                                        : QStringLiteral("-.-- <br>"))
+           + QStringLiteral("<b>") + tr("Baseline Diameter [mm]") + QStringLiteral(": </b>")
+           + (VDXModel::isValid(m.baselineDiameter) ? QString::number(m.baselineDiameter, 'f', 3)
+                                                    : QStringLiteral("-.--- <br>"));
 }
 
 QString VDXFMDDocumentFMD::exportGetHeaderDocument(char sep)

@@ -23,10 +23,14 @@ class VDXFMDDocumentFMD : public StudyDocument
     Q_PROPERTY(VDXGraphValues *shearPositive READ shearPositivePtr WRITE setShearPositivePtr STORED false FINAL)
     Q_PROPERTY(VDXGraphValues shearNegative READ shearNegative WRITE setShearNegative RESET resetShearNegative)
     Q_PROPERTY(VDXGraphValues *shearNegative READ shearNegativePtr WRITE setShearNegativePtr STORED false FINAL)
-    Q_PROPERTY(VDXGraphValues velocityPositive READ velocityPositive WRITE setVelocityPositive RESET resetVelocityPositive)
-    Q_PROPERTY(VDXGraphValues *velocityPositive READ velocityPositivePtr WRITE setVelocityPositivePtr STORED false FINAL)
-    Q_PROPERTY(VDXGraphValues velocityNegative READ velocityNegative WRITE setVelocityNegative RESET resetVelocityNegative)
-    Q_PROPERTY(VDXGraphValues *velocityNegative READ velocityNegativePtr WRITE setVelocityNegativePtr STORED false FINAL)
+    Q_PROPERTY(
+        VDXGraphValues velocityPositive READ velocityPositive WRITE setVelocityPositive RESET resetVelocityPositive)
+    Q_PROPERTY(
+        VDXGraphValues *velocityPositive READ velocityPositivePtr WRITE setVelocityPositivePtr STORED false FINAL)
+    Q_PROPERTY(
+        VDXGraphValues velocityNegative READ velocityNegative WRITE setVelocityNegative RESET resetVelocityNegative)
+    Q_PROPERTY(
+        VDXGraphValues *velocityNegative READ velocityNegativePtr WRITE setVelocityNegativePtr STORED false FINAL)
     Q_PROPERTY(VDXGraphValues velocityMax READ velocityMax WRITE setVelocityMax RESET resetVelocityMax)
     Q_PROPERTY(VDXGraphValues *velocityMax READ velocityMaxPtr WRITE setVelocityMaxPtr STORED false FINAL)
     Q_PROPERTY(VDXGraphValues velocityMin READ velocityMin WRITE setVelocityMin RESET resetVelocityMin)
@@ -35,17 +39,22 @@ class VDXFMDDocumentFMD : public StudyDocument
     Q_PROPERTY(VDXGraphValues *velocityEd READ velocityEdPtr WRITE setVelocityEdPtr STORED false FINAL)
     Q_PROPERTY(VDXGraphValues pwVelBuffer READ pwVelBuffer WRITE setPwVelBuffer RESET resetPwVelBuffer)
     Q_PROPERTY(VDXGraphValues *pwVelBuffer READ pwVelBufferPtr WRITE setPwVelBufferPtr STORED false FINAL)
-    Q_PROPERTY(QVariantList meanDiameterEditing READ meanDiameterEditing WRITE setMeanDiameterEditing RESET resetMeanDiameterEditing)
+    Q_PROPERTY(QVariantList meanDiameterEditing READ meanDiameterEditing WRITE setMeanDiameterEditing RESET
+                   resetMeanDiameterEditing)
     Q_PROPERTY(TimedList roisDiameter READ roisDiameter WRITE setRoisDiameter RESET resetRoisDiameter)
     Q_PROPERTY(TimedList *roisDiameter READ roisDiameterPtr WRITE setRoisDiameterPtr STORED false FINAL)
     Q_PROPERTY(TimedList roisDoppler READ roisDoppler WRITE setRoisDoppler RESET resetRoisDoppler)
     Q_PROPERTY(TimedList *roisDoppler READ roisDopplerPtr WRITE setRoisDopplerPtr STORED false FINAL)
     Q_PROPERTY(TimedList calibrationLines READ calibrationLines WRITE setCalibrationLines RESET resetCalibrationLines)
     Q_PROPERTY(TimedList *calibrationLines READ calibrationLinesPtr WRITE setCalibrationLinesPtr STORED false FINAL)
-    Q_PROPERTY(TimedList dopplerX_CalibrationLines READ dopplerX_CalibrationLines WRITE setDopplerX_CalibrationLines RESET resetDopplerX_CalibrationLines)
-    Q_PROPERTY(TimedList *dopplerX_CalibrationLines READ dopplerX_CalibrationLinesPtr WRITE setDopplerX_CalibrationLinesPtr STORED false FINAL)
-    Q_PROPERTY(TimedList dopplerY_CalibrationLines READ dopplerY_CalibrationLines WRITE setDopplerY_CalibrationLines RESET resetDopplerY_CalibrationLines)
-    Q_PROPERTY(TimedList *dopplerY_CalibrationLines READ dopplerY_CalibrationLinesPtr WRITE setDopplerY_CalibrationLinesPtr STORED false FINAL)
+    Q_PROPERTY(TimedList dopplerX_CalibrationLines READ dopplerX_CalibrationLines WRITE setDopplerX_CalibrationLines
+                   RESET resetDopplerX_CalibrationLines)
+    Q_PROPERTY(TimedList *dopplerX_CalibrationLines READ dopplerX_CalibrationLinesPtr WRITE
+                   setDopplerX_CalibrationLinesPtr STORED false FINAL)
+    Q_PROPERTY(TimedList dopplerY_CalibrationLines READ dopplerY_CalibrationLines WRITE setDopplerY_CalibrationLines
+                   RESET resetDopplerY_CalibrationLines)
+    Q_PROPERTY(TimedList *dopplerY_CalibrationLines READ dopplerY_CalibrationLinesPtr WRITE
+                   setDopplerY_CalibrationLinesPtr STORED false FINAL)
     Q_PROPERTY(double calibrationValue READ calibrationValue WRITE setCalibrationValue)
     Q_PROPERTY(double calibrationValueDopplerX READ calibrationValueDopplerX WRITE setCalibrationValueDopplerX)
     Q_PROPERTY(double calibrationValueDopplerY READ calibrationValueDopplerY WRITE setCalibrationValueDopplerY)
@@ -69,32 +78,45 @@ class VDXFMDDocumentFMD : public StudyDocument
     Q_PROPERTY(double baselineShearNeg READ baselineShearNeg WRITE setBaselineShearNeg)
     Q_PROPERTY(double pwVelStartTime READ pwVelStartTime WRITE setPwVelStartTime)
     Q_PROPERTY(double pwVelEndTime READ pwVelEndTime WRITE setPwVelEndTime)
-    Q_PROPERTY(bool baselineAlert READ baselineAlert WRITE setBaselineAlert NOTIFY baselineAlertChanged STORED false FINAL)
-    Q_PROPERTY(bool baselineFault READ baselineFault WRITE setBaselineFault NOTIFY baselineFaultChanged STORED false FINAL)
+    Q_PROPERTY(
+        bool baselineAlert READ baselineAlert WRITE setBaselineAlert NOTIFY baselineAlertChanged STORED false FINAL)
+    Q_PROPERTY(
+        bool baselineFault READ baselineFault WRITE setBaselineFault NOTIFY baselineFaultChanged STORED false FINAL)
     Q_PROPERTY(bool maximumFault READ maximumFault WRITE setMaximumFault NOTIFY maximumFaultChanged STORED false FINAL)
-    Q_PROPERTY(bool recoveryAlert READ recoveryAlert WRITE setRecoveryAlert NOTIFY recoveryAlertChanged STORED false FINAL)
-    Q_PROPERTY(bool recoveryFault READ recoveryFault WRITE setRecoveryFault NOTIFY recoveryFaultChanged STORED false FINAL)
-    Q_PROPERTY(bool videoDurationFault READ videoDurationFault WRITE setVideoDurationFault NOTIFY videoDurationFaultChanged STORED false FINAL)
+    Q_PROPERTY(
+        bool recoveryAlert READ recoveryAlert WRITE setRecoveryAlert NOTIFY recoveryAlertChanged STORED false FINAL)
+    Q_PROPERTY(
+        bool recoveryFault READ recoveryFault WRITE setRecoveryFault NOTIFY recoveryFaultChanged STORED false FINAL)
+    Q_PROPERTY(bool videoDurationFault READ videoDurationFault WRITE setVideoDurationFault NOTIFY
+                   videoDurationFaultChanged STORED false FINAL)
     Q_PROPERTY(bool dopplerEnabled READ dopplerEnabled WRITE setDopplerEnabled)
     Q_PROPERTY(int diastolicPressure READ diastolicPressure WRITE setDiastolicPressure NOTIFY diastolicPressureChanged)
     Q_PROPERTY(int systolicPressure READ systolicPressure WRITE setSystolicPressure NOTIFY systolicPressureChanged)
     Q_PROPERTY(double originalBaselineDuration READ originalBaselineDuration WRITE setOriginalBaselineDuration)
     Q_PROPERTY(double originalIschemiaDuration READ originalIschemiaDuration WRITE setOriginalIschemiaDuration)
-    Q_PROPERTY(double originalVasodilationDuration READ originalVasodilationDuration WRITE setOriginalVasodilationDuration)
+    Q_PROPERTY(
+        double originalVasodilationDuration READ originalVasodilationDuration WRITE setOriginalVasodilationDuration)
     Q_PROPERTY(TimedList zeroLines READ zeroLines WRITE setZeroLines RESET resetZeroLines)
     Q_PROPERTY(TimedList *zeroLines READ zeroLinesPtr WRITE setZeroLinesPtr STORED false FINAL)
     Q_PROPERTY(double baselineVelocity READ baselineVelocity WRITE setBaselineVelocity)
     Q_PROPERTY(double maximumVelocity READ maximumVelocity WRITE setMaximumVelocity)
     Q_PROPERTY(double areaVasodilationVelocity READ areaVasodilationVelocity WRITE setAreaVasodilationVelocity)
-    Q_PROPERTY(double areaVasodilationToMaxVelocity READ areaVasodilationToMaxVelocity WRITE setAreaVasodilationToMaxVelocity)
+    Q_PROPERTY(
+        double areaVasodilationToMaxVelocity READ areaVasodilationToMaxVelocity WRITE setAreaVasodilationToMaxVelocity)
     Q_PROPERTY(double minMeanDiameterChartValue READ minMeanDiameterChartValue WRITE setMinMeanDiameterChartValue)
     Q_PROPERTY(double maxMeanDiameterChartValue READ maxMeanDiameterChartValue WRITE setMaxMeanDiameterChartValue)
-    Q_PROPERTY(TimedList posPeakPointsDoppler READ posPeakPointsDoppler WRITE setPosPeakPointsDoppler RESET resetPosPeakPointsDoppler)
-    Q_PROPERTY(TimedList *posPeakPointsDoppler READ posPeakPointsDopplerPtr WRITE setPosPeakPointsDopplerPtr STORED false FINAL)
-    Q_PROPERTY(TimedList negPeakPointsDoppler READ negPeakPointsDoppler WRITE setNegPeakPointsDoppler RESET resetNegPeakPointsDoppler)
-    Q_PROPERTY(TimedList *negPeakPointsDoppler READ negPeakPointsDopplerPtr WRITE setNegPeakPointsDopplerPtr STORED false FINAL)
-    Q_PROPERTY(TimedList edPeakPointsDoppler READ edPeakPointsDoppler WRITE setEdPeakPointsDoppler RESET resetEdPeakPointsDoppler)
-    Q_PROPERTY(TimedList *edPeakPointsDoppler READ edPeakPointsDopplerPtr WRITE setEdPeakPointsDopplerPtr STORED false FINAL)
+    Q_PROPERTY(TimedList posPeakPointsDoppler READ posPeakPointsDoppler WRITE setPosPeakPointsDoppler RESET
+                   resetPosPeakPointsDoppler)
+    Q_PROPERTY(TimedList *posPeakPointsDoppler READ posPeakPointsDopplerPtr WRITE setPosPeakPointsDopplerPtr
+                   STORED false FINAL)
+    Q_PROPERTY(TimedList negPeakPointsDoppler READ negPeakPointsDoppler WRITE setNegPeakPointsDoppler RESET
+                   resetNegPeakPointsDoppler)
+    Q_PROPERTY(TimedList *negPeakPointsDoppler READ negPeakPointsDopplerPtr WRITE setNegPeakPointsDopplerPtr
+                   STORED false FINAL)
+    Q_PROPERTY(TimedList edPeakPointsDoppler READ edPeakPointsDoppler WRITE setEdPeakPointsDoppler RESET
+                   resetEdPeakPointsDoppler)
+    Q_PROPERTY(
+        TimedList *edPeakPointsDoppler READ edPeakPointsDopplerPtr WRITE setEdPeakPointsDopplerPtr STORED false FINAL)
     Q_PROPERTY(TimedList updateLines READ updateLines WRITE setUpdateLines RESET resetUpdateLines)
     Q_PROPERTY(TimedList *updateLines READ updateLinesPtr WRITE setUpdateLinesPtr STORED false FINAL)
 

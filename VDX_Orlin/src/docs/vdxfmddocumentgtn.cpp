@@ -42,7 +42,8 @@ const QStringList g_resultLabels = {
     QObject::tr("Positive Velocity Maximum [cm/sec]"),
     QObject::tr("Positive Velocity Area [cm]"),
 };
-const QStringList g_pressureLabels = {QObject::tr("Systolic Pressure [mmHg]"), QObject::tr("Diastolic Pressure [mmHg]")};
+const QStringList g_pressureLabels = {QObject::tr("Systolic Pressure [mmHg]"),
+                                      QObject::tr("Diastolic Pressure [mmHg]")};
 
 bool pressureColumns()
 {
@@ -73,11 +74,24 @@ VDXFMDDocumentGTN::~VDXFMDDocumentGTN() = default;
 bool VDXFMDDocumentGTN::importVersion(QDataStream &in, int storedVersion)
 {
     if (storedVersion == 1) {
-        static const QSet<QByteArray> skip = {
-            "id_vdx", "creator_id", "last_modifier_id", "picture", "notes", "calibrationLines",
-            "dopplerX_CalibrationLines", "dopplerY_CalibrationLines", "calibrationValue", "calibrationValueDopplerX",
-            "calibrationValueDopplerY", "velocityMax", "velocityMin", "velocityEd", "pwVelBuffer", "pwVelStartTime",
-            "pwVelEndTime", "edPeakPointsDoppler"};
+        static const QSet<QByteArray> skip = {"id_vdx",
+                                              "creator_id",
+                                              "last_modifier_id",
+                                              "picture",
+                                              "notes",
+                                              "calibrationLines",
+                                              "dopplerX_CalibrationLines",
+                                              "dopplerY_CalibrationLines",
+                                              "calibrationValue",
+                                              "calibrationValueDopplerX",
+                                              "calibrationValueDopplerY",
+                                              "velocityMax",
+                                              "velocityMin",
+                                              "velocityEd",
+                                              "pwVelBuffer",
+                                              "pwVelStartTime",
+                                              "pwVelEndTime",
+                                              "edPeakPointsDoppler"};
         if (!vdx::readStoredProperties(in, this, skip))
             return false;
         m.calibrationValue = m.calibrationValueDopplerX = m.calibrationValueDopplerY = FmdValues::kMissing;
@@ -86,8 +100,8 @@ bool VDXFMDDocumentGTN::importVersion(QDataStream &in, int storedVersion)
     if (storedVersion == 2) {
         // Written in the Qt 5.12 stream format; the stream stays in it.
         in.setVersion(QDataStream::Qt_5_12);
-        static const QSet<QByteArray> skip = {"selected",     "velocityMax",    "velocityMin",  "velocityEd",
-                                           "pwVelBuffer",  "pwVelStartTime", "pwVelEndTime", "edPeakPointsDoppler"};
+        static const QSet<QByteArray> skip = {"selected",    "velocityMax",    "velocityMin",  "velocityEd",
+                                              "pwVelBuffer", "pwVelStartTime", "pwVelEndTime", "edPeakPointsDoppler"};
         return vdx::readStoredProperties(in, this, skip);
     }
     return VDXModel::importVersion(in, storedVersion);
@@ -125,11 +139,12 @@ void VDXFMDDocumentGTN::computeResults()
 bool VDXFMDDocumentGTN::exportToUI()
 {
     using vdx::handOffNumber;
-    static const QStringList names = {
-        "B-modeCalibrationValue", "DopplerXCalibrationValue", "DopplerYCalibrationValue", "BaselineDuration",
-        "VasodilationDuration", "TotalDuration", "Vasodilation", "MaximumDiameterTime", "BaselineDiameter",
-        "MaximumDiameter", "PositiveShearRateBaseline", "PositiveShearRateMaximum", "PositiveShearRateArea",
-        "NegativeShearRateBaseline", "SystolicPressure", "DiastolicPressure"};
+    static const QStringList names = {"B-modeCalibrationValue", "DopplerXCalibrationValue",  "DopplerYCalibrationValue",
+                                      "BaselineDuration",       "VasodilationDuration",      "TotalDuration",
+                                      "Vasodilation",           "MaximumDiameterTime",       "BaselineDiameter",
+                                      "MaximumDiameter",        "PositiveShearRateBaseline", "PositiveShearRateMaximum",
+                                      "PositiveShearRateArea",  "NegativeShearRateBaseline", "SystolicPressure",
+                                      "DiastolicPressure"};
     const QStringList values = {handOffNumber(m.calibrationValue, 2),
                                 handOffNumber(m.calibrationValueDopplerX, 2),
                                 handOffNumber(m.calibrationValueDopplerY, 2),
@@ -154,11 +169,11 @@ bool VDXFMDDocumentGTN::exportToUI()
 QString VDXFMDDocumentGTN::getPreview()
 {
     return QStringLiteral("<b>") + tr("Vasodilation") + QStringLiteral(": </b>")
-        + (VDXModel::isValid(m.fmd) ? QString::number(m.fmd * 100, 'f', 2) + QStringLiteral(" %<br>")
-                                     : QStringLiteral("-.--- <br>"))
-        + QStringLiteral("<b>") + tr("Baseline Diameter [mm]") + QStringLiteral(": </b>")
-        + (VDXModel::isValid(m.baselineDiameter) ? QString::number(m.baselineDiameter, 'f', 3)
-                                                  : QStringLiteral("-.--- <br>"));
+           + (VDXModel::isValid(m.fmd) ? QString::number(m.fmd * 100, 'f', 2) + QStringLiteral(" %<br>")
+                                       : QStringLiteral("-.--- <br>"))
+           + QStringLiteral("<b>") + tr("Baseline Diameter [mm]") + QStringLiteral(": </b>")
+           + (VDXModel::isValid(m.baselineDiameter) ? QString::number(m.baselineDiameter, 'f', 3)
+                                                    : QStringLiteral("-.--- <br>"));
 }
 
 QString VDXFMDDocumentGTN::exportGetHeaderDocument(char sep)

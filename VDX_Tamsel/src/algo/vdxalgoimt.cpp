@@ -35,8 +35,7 @@ VDXAlgoImt::~VDXAlgoImt() = default;
 void VDXAlgoImt::initialize()
 {
     restart();
-    auto defaults = [](WallSearchParams &p, float edge, float secondEdge, bool thickness,
-                       bool minimumThickness) {
+    auto defaults = [](WallSearchParams &p, float edge, float secondEdge, bool thickness, bool minimumThickness) {
         p.gradientThreshold = 0;
         p.edgeThreshold = edge;
         p.secondEdgeRatio = secondEdge;
@@ -66,8 +65,8 @@ bool VDXAlgoImt::setRoi(AbstractROI *item)
         return false;
     }
     const QPointF topLeft = item->topLeft();
-    m_roi = ROI_int{int(std::lround(topLeft.x())), int(std::lround(topLeft.y())),
-                    int(std::lround(item->roiWidth())), int(std::lround(item->roiHeight()))};
+    m_roi = ROI_int{int(std::lround(topLeft.x())), int(std::lround(topLeft.y())), int(std::lround(item->roiWidth())),
+                    int(std::lround(item->roiHeight()))};
     m_rotation = item->roiRotation();
 
     const double t = m_rotation * M_PI / 180.0;
@@ -81,10 +80,9 @@ bool VDXAlgoImt::setRoi(AbstractROI *item)
     // Near band: the rotated ROI's top-left corner; far band: the midpoint of
     // its left edge. Both are the upper and lower half of the rotated ROI.
     m_nearWall.band = ROI_int{x + int(std::lround(w / 2 * (1 - c) + h / 2 * s)),
-                              y + int(std::lround(h / 2 * (1 - c) - w / 2 * s)), m_roi.width,
-                              halfHeight};
-    m_farWall.band = ROI_int{x + int(std::lround(w / 2 * (1 - c))),
-                             y + int(std::lround(h / 2 - w / 2 * s)), m_roi.width, halfHeight};
+                              y + int(std::lround(h / 2 * (1 - c) - w / 2 * s)), m_roi.width, halfHeight};
+    m_farWall.band = ROI_int{x + int(std::lround(w / 2 * (1 - c))), y + int(std::lround(h / 2 - w / 2 * s)),
+                             m_roi.width, halfHeight};
     const int step = m_roi.width > 30 ? m_roi.width / 30 : 1;
     m_nearWall.columnStep = step;
     m_farWall.columnStep = step;
@@ -152,8 +150,7 @@ void VDXAlgoImt::clearResults()
 
 bool VDXAlgoImt::canProcess() const
 {
-    return inRange(m_roi.width, 10, 500) && inRange(m_roi.height, 10, 500)
-           && inRange(m_calibration, 1, 100);
+    return inRange(m_roi.width, 10, 500) && inRange(m_roi.height, 10, 500) && inRange(m_calibration, 1, 100);
 }
 
 bool VDXAlgoImt::processFrame(const ImageBGRA &image, double time)
@@ -273,8 +270,7 @@ bool VDXAlgoImt::farWallCentre(const WallLine &ma, QPointF &centre) const
         };
         const float rx = x0 + w * c;
         const float ry = y0 + w * s;
-        if (!cross(x0, y0, x0 - h * s, y0 + h * c, left)
-            || !cross(rx, ry, rx - h * s, ry + h * c, right))
+        if (!cross(x0, y0, x0 - h * s, y0 + h * c, left) || !cross(rx, ry, rx - h * s, ry + h * c, right))
             return false;
     }
     centre = (left + right) / 2;
@@ -283,8 +279,7 @@ bool VDXAlgoImt::farWallCentre(const WallLine &ma, QPointF &centre) const
 
 // Foot of the far MA line's normal through the far centre point on the near
 // MA line (straight up when the far wall is horizontal).
-bool VDXAlgoImt::nearWallCentre(const WallLine &farMA, const WallLine &nearMA,
-                                QPointF &centre) const
+bool VDXAlgoImt::nearWallCentre(const WallLine &farMA, const WallLine &nearMA, QPointF &centre) const
 {
     const float m = farMA.slope;
     const float fx = float(m_fwCentral.x());

@@ -67,8 +67,7 @@ public:
     static std::vector<double> buildSmoothingFilters(double fps);
     static void setupEdgeKernels(WallSearchParams &params, float calibration);
     static void buildGaussianKernel(std::vector<float> &weights, unsigned size, float sigma);
-    static float localAbsoluteMoment(const ImageBGRA &image, int x, int y,
-                                     const std::vector<float> &meanWeights,
+    static float localAbsoluteMoment(const ImageBGRA &image, int x, int y, const std::vector<float> &meanWeights,
                                      const std::vector<float> &deviationWeights, int size);
 
     void setStaticAnalysis(bool still) { m_staticAnalysis = still; }
@@ -109,8 +108,8 @@ private:
     bool farWallCentre(const WallLine &ma, QPointF &centre) const;
     bool nearWallCentre(const WallLine &farMA, const WallLine &nearMA, QPointF &centre) const;
     void smoothDiameter(double time);
-    WallSearchResult searchWall(const ImageBGRA &image, const WallSearchParams &params,
-                                bool isFarWall, WallBorders &borders) const;
+    WallSearchResult searchWall(const ImageBGRA &image, const WallSearchParams &params, bool isFarWall,
+                                WallBorders &borders) const;
     void farWallStatistics(WallBorders &borders) const;
 
     // Published values.

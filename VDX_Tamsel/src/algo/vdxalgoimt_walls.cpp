@@ -145,8 +145,7 @@ void VDXAlgoImt::buildGaussianKernel(std::vector<float> &weights, unsigned size,
             w /= sum;
 }
 
-float VDXAlgoImt::localAbsoluteMoment(const ImageBGRA &image, int x, int y,
-                                      const std::vector<float> &meanWeights,
+float VDXAlgoImt::localAbsoluteMoment(const ImageBGRA &image, int x, int y, const std::vector<float> &meanWeights,
                                       const std::vector<float> &deviationWeights, int size)
 {
     const int h = (size - 1) / 2;
@@ -195,18 +194,17 @@ WallSearchResult VDXAlgoImt::measureDiameter(const ImageBGRA &image, WallBorders
     return searchWall(image, m_nearWall, false, borders);
 }
 
-WallSearchResult VDXAlgoImt::searchWall(const ImageBGRA &image, const WallSearchParams &params,
-                                        bool isFarWall, WallBorders &borders) const
+WallSearchResult VDXAlgoImt::searchWall(const ImageBGRA &image, const WallSearchParams &params, bool isFarWall,
+                                        WallBorders &borders) const
 {
     const ROI_int &band = params.band;
     const int half = params.kernelHalfSize;
     const int imageWidth = image.size.width;
     const int imageHeight = image.size.height;
-    if (!vdx::frame::isUsable(image) || band.width < 10 || band.width > 500 || band.height < 10
-        || band.height > 500 || half > band.x || half > band.y
-        || band.y + band.height >= imageHeight - half || band.x + band.width >= imageWidth - half
-        || 3 * params.columnStep > band.width || params.columnStep < 1 || !(m_rotation <= 60)
-        || !(m_rotation >= -60) || params.kernelSize < 1)
+    if (!vdx::frame::isUsable(image) || band.width < 10 || band.width > 500 || band.height < 10 || band.height > 500
+        || half > band.x || half > band.y || band.y + band.height >= imageHeight - half
+        || band.x + band.width >= imageWidth - half || 3 * params.columnStep > band.width || params.columnStep < 1
+        || !(m_rotation <= 60) || !(m_rotation >= -60) || params.kernelSize < 1)
         return WallInvalidGeometry;
 
     const double t = m_rotation * M_PI / 180.0;
@@ -236,10 +234,9 @@ WallSearchResult VDXAlgoImt::searchWall(const ImageBGRA &image, const WallSearch
                 continue;
             const int above = vdx::frame::red(image, x, y - 1);
             const int below = vdx::frame::red(image, x, y + 1);
-            column.push_back(Sample{x, y,
-                                    localAbsoluteMoment(image, x, y, params.meanKernel,
-                                                        params.deviationKernel, params.kernelSize),
-                                    isFarWall ? below - above : above - below});
+            column.push_back(Sample{
+                x, y, localAbsoluteMoment(image, x, y, params.meanKernel, params.deviationKernel, params.kernelSize),
+                isFarWall ? below - above : above - below});
         }
         const int n = int(column.size());
         if (n < 3)
@@ -251,10 +248,8 @@ WallSearchResult VDXAlgoImt::searchWall(const ImageBGRA &image, const WallSearch
         peak.assign(std::size_t(n), 0);
         for (int j = 1; j < n - 1; ++j) {
             const Sample &s = column[std::size_t(j)];
-            if (s.response > column[std::size_t(j - 1)].response
-                && s.response > column[std::size_t(j + 1)].response)
-                peak[std::size_t(j)] = !params.peakGradientCheck
-                                       || float(s.step) > params.gradientThreshold;
+            if (s.response > column[std::size_t(j - 1)].response && s.response > column[std::size_t(j + 1)].response)
+                peak[std::size_t(j)] = !params.peakGradientCheck || float(s.step) > params.gradientThreshold;
         }
         // From the lumen outwards: upwards for the near wall, downwards for the far one.
         const int first = isFarWall ? 1 : n - 2;
@@ -283,8 +278,7 @@ WallSearchResult VDXAlgoImt::searchWall(const ImageBGRA &image, const WallSearch
             continue;
         }
         const cv::Point pMA(column[std::size_t(ma)].x, column[std::size_t(ma)].y);
-        if (!isFarWall && params.thicknessCheck
-            && std::fabs(expectedThickness - float(pLI.y - pMA.y)) > 2) {
+        if (!isFarWall && params.thicknessCheck && std::fabs(expectedThickness - float(pLI.y - pMA.y)) > 2) {
             pointsMA.push_back(pLI);
             continue;
         }

@@ -59,13 +59,31 @@ bool VDXCarotidDocumentIMT::importVersion(QDataStream &in, int version)
     if (version != 1)
         return false;
     in.setVersion(QDataStream::Qt_5_12);
-    static const QSet<QByteArray> kAbsent{
-        "selected",  "meanPosVel", "meanNegVel", "maxVel", "minVel", "edVel", "pwVelBuffer", "pwVelStartTime",
-        "pwVelEndTime", "dopplerEnabled", "roiDoppler", "dopplerX_CalibrationLineP0", "dopplerX_CalibrationLineP1",
-        "dopplerX_CalibrationLogicalLength", "dopplerX_CalibrationValue", "dopplerY_CalibrationLineP0",
-        "dopplerY_CalibrationLineP1", "dopplerY_CalibrationLogicalLength", "dopplerY_CalibrationValue",
-        "pointsDoppler", "posPeakPointsDoppler", "negPeakPointsDoppler", "edPeakPointsDoppler", "zeroline",
-        "updateline"};
+    static const QSet<QByteArray> kAbsent{"selected",
+                                          "meanPosVel",
+                                          "meanNegVel",
+                                          "maxVel",
+                                          "minVel",
+                                          "edVel",
+                                          "pwVelBuffer",
+                                          "pwVelStartTime",
+                                          "pwVelEndTime",
+                                          "dopplerEnabled",
+                                          "roiDoppler",
+                                          "dopplerX_CalibrationLineP0",
+                                          "dopplerX_CalibrationLineP1",
+                                          "dopplerX_CalibrationLogicalLength",
+                                          "dopplerX_CalibrationValue",
+                                          "dopplerY_CalibrationLineP0",
+                                          "dopplerY_CalibrationLineP1",
+                                          "dopplerY_CalibrationLogicalLength",
+                                          "dopplerY_CalibrationValue",
+                                          "pointsDoppler",
+                                          "posPeakPointsDoppler",
+                                          "negPeakPointsDoppler",
+                                          "edPeakPointsDoppler",
+                                          "zeroline",
+                                          "updateline"};
     if (!vdx::readStoredProperties(in, this, kAbsent))
         return false;
     setDopplerEnabled(false);
@@ -91,10 +109,14 @@ QString VDXCarotidDocumentIMT::exportGetResultsDocument(char sep)
 bool VDXCarotidDocumentIMT::exportToUI()
 {
     qDebug() << "VDXCarotidDocumentIMT::exportToUI";
-    const QString header = QStringLiteral("CalibrationValue, MeanIMT, MinimumIMT, MaximumIMT, StdDevIMT, MeanDiameter\n");
-    const QStringList values{vdx::handOffNumber(m_diameterCalibrationValue, 2), vdx::handOffNumber(m_meanIMT, 3),
-                             vdx::handOffNumber(m_minIMT, 3),  vdx::handOffNumber(m_maxIMT, 3),
-                             vdx::handOffNumber(m_stdDevIMT, 3), vdx::handOffNumber(m_meanDiameter, 2)};
+    const QString header =
+        QStringLiteral("CalibrationValue, MeanIMT, MinimumIMT, MaximumIMT, StdDevIMT, MeanDiameter\n");
+    const QStringList values{vdx::handOffNumber(m_diameterCalibrationValue, 2),
+                             vdx::handOffNumber(m_meanIMT, 3),
+                             vdx::handOffNumber(m_minIMT, 3),
+                             vdx::handOffNumber(m_maxIMT, 3),
+                             vdx::handOffNumber(m_stdDevIMT, 3),
+                             vdx::handOffNumber(m_meanDiameter, 2)};
     return vdx::writeHandOffFile(this, header, values.join(QStringLiteral(", ")) + QLatin1Char('\n'));
 }
 
@@ -102,7 +124,7 @@ QString VDXCarotidDocumentIMT::getPreview()
 {
     QString html = QStringLiteral("<b>") + tr(g_exportLabels.at(5).toUtf8().constData()) + QStringLiteral(": </b>");
     html += VDXModel::isValid(m_meanDiameter) ? QString::number(m_meanDiameter, 'f', 2) + QStringLiteral("<br>")
-                                               : QStringLiteral("-.-- <br>");
+                                              : QStringLiteral("-.-- <br>");
     html += QStringLiteral("<b>") + tr(g_exportLabels.at(1).toUtf8().constData()) + QStringLiteral(": </b>");
     html += VDXModel::isValid(m_meanIMT) ? QString::number(m_meanIMT, 'f', 3) + QStringLiteral("<br>") : kDash3;
     return html;
@@ -166,14 +188,38 @@ void VDXCarotidDocumentIMT::setMeanIMT(double v)
         emit imtChanged();
 }
 
-void VDXCarotidDocumentIMT::setMaxIMT(double v) { assign(m_maxIMT, v); }
-void VDXCarotidDocumentIMT::setMinIMT(double v) { assign(m_minIMT, v); }
-void VDXCarotidDocumentIMT::setStdDevIMT(double v) { assign(m_stdDevIMT, v); }
-void VDXCarotidDocumentIMT::setMeanPosVel(double v) { assign(m_meanPosVel, v); }
-void VDXCarotidDocumentIMT::setMeanNegVel(double v) { assign(m_meanNegVel, v); }
-void VDXCarotidDocumentIMT::setMaxVel(double v) { assign(m_maxVel, v); }
-void VDXCarotidDocumentIMT::setMinVel(double v) { assign(m_minVel, v); }
-void VDXCarotidDocumentIMT::setEdVel(double v) { assign(m_edVel, v); }
+void VDXCarotidDocumentIMT::setMaxIMT(double v)
+{
+    assign(m_maxIMT, v);
+}
+void VDXCarotidDocumentIMT::setMinIMT(double v)
+{
+    assign(m_minIMT, v);
+}
+void VDXCarotidDocumentIMT::setStdDevIMT(double v)
+{
+    assign(m_stdDevIMT, v);
+}
+void VDXCarotidDocumentIMT::setMeanPosVel(double v)
+{
+    assign(m_meanPosVel, v);
+}
+void VDXCarotidDocumentIMT::setMeanNegVel(double v)
+{
+    assign(m_meanNegVel, v);
+}
+void VDXCarotidDocumentIMT::setMaxVel(double v)
+{
+    assign(m_maxVel, v);
+}
+void VDXCarotidDocumentIMT::setMinVel(double v)
+{
+    assign(m_minVel, v);
+}
+void VDXCarotidDocumentIMT::setEdVel(double v)
+{
+    assign(m_edVel, v);
+}
 
 void VDXCarotidDocumentIMT::setPwVelBuffer(const VDXGraphValues &v)
 {
@@ -187,10 +233,22 @@ void VDXCarotidDocumentIMT::setPwVelBufferPtr(VDXGraphValues *v)
         setPwVelBuffer(*v);
 }
 
-void VDXCarotidDocumentIMT::resetPwVelBuffer() { m_pwVelBuffer.clear(); }
-void VDXCarotidDocumentIMT::setPwVelStartTime(double v) { assign(m_pwVelStartTime, v); }
-void VDXCarotidDocumentIMT::setPwVelEndTime(double v) { assign(m_pwVelEndTime, v); }
-void VDXCarotidDocumentIMT::setDopplerEnabled(bool v) { assign(m_dopplerEnabled, v); }
+void VDXCarotidDocumentIMT::resetPwVelBuffer()
+{
+    m_pwVelBuffer.clear();
+}
+void VDXCarotidDocumentIMT::setPwVelStartTime(double v)
+{
+    assign(m_pwVelStartTime, v);
+}
+void VDXCarotidDocumentIMT::setPwVelEndTime(double v)
+{
+    assign(m_pwVelEndTime, v);
+}
+void VDXCarotidDocumentIMT::setDopplerEnabled(bool v)
+{
+    assign(m_dopplerEnabled, v);
+}
 
 void VDXCarotidDocumentIMT::setRoiDiameter(const RectExt &v)
 {
@@ -204,25 +262,64 @@ void VDXCarotidDocumentIMT::setRoiDoppler(const RectExt &v)
     emit roiDopplerChanged();
 }
 
-void VDXCarotidDocumentIMT::setDiameter_CalibrationLine(const QLineF &v) { assign(m_diameterCalibrationLine, v); }
-void VDXCarotidDocumentIMT::setDiameter_CalibrationLogicalLength(double v) { assign(m_diameterCalibrationLogicalLength, v); }
-void VDXCarotidDocumentIMT::setDiameter_CalibrationValue(double v) { assign(m_diameterCalibrationValue, v); }
-void VDXCarotidDocumentIMT::setDopplerX_CalibrationLineP0(const QPointF &v) { assign(m_dopplerXLineP0, v); }
-void VDXCarotidDocumentIMT::setDopplerX_CalibrationLineP1(const QPointF &v) { assign(m_dopplerXLineP1, v); }
-void VDXCarotidDocumentIMT::setDopplerX_CalibrationLogicalLength(double v) { assign(m_dopplerXLogicalLength, v); }
-void VDXCarotidDocumentIMT::setDopplerX_CalibrationValue(double v) { assign(m_dopplerXValue, v); }
-void VDXCarotidDocumentIMT::setDopplerY_CalibrationLineP0(const QPointF &v) { assign(m_dopplerYLineP0, v); }
-void VDXCarotidDocumentIMT::setDopplerY_CalibrationLineP1(const QPointF &v) { assign(m_dopplerYLineP1, v); }
-void VDXCarotidDocumentIMT::setDopplerY_CalibrationLogicalLength(double v) { assign(m_dopplerYLogicalLength, v); }
-void VDXCarotidDocumentIMT::setDopplerY_CalibrationValue(double v) { assign(m_dopplerYValue, v); }
-void VDXCarotidDocumentIMT::setCenterPoint0(const QPointF &v) { assign(m_centerPoint0, v); }
-void VDXCarotidDocumentIMT::setCenterPoint1(const QPointF &v) { assign(m_centerPoint1, v); }
+void VDXCarotidDocumentIMT::setDiameter_CalibrationLine(const QLineF &v)
+{
+    assign(m_diameterCalibrationLine, v);
+}
+void VDXCarotidDocumentIMT::setDiameter_CalibrationLogicalLength(double v)
+{
+    assign(m_diameterCalibrationLogicalLength, v);
+}
+void VDXCarotidDocumentIMT::setDiameter_CalibrationValue(double v)
+{
+    assign(m_diameterCalibrationValue, v);
+}
+void VDXCarotidDocumentIMT::setDopplerX_CalibrationLineP0(const QPointF &v)
+{
+    assign(m_dopplerXLineP0, v);
+}
+void VDXCarotidDocumentIMT::setDopplerX_CalibrationLineP1(const QPointF &v)
+{
+    assign(m_dopplerXLineP1, v);
+}
+void VDXCarotidDocumentIMT::setDopplerX_CalibrationLogicalLength(double v)
+{
+    assign(m_dopplerXLogicalLength, v);
+}
+void VDXCarotidDocumentIMT::setDopplerX_CalibrationValue(double v)
+{
+    assign(m_dopplerXValue, v);
+}
+void VDXCarotidDocumentIMT::setDopplerY_CalibrationLineP0(const QPointF &v)
+{
+    assign(m_dopplerYLineP0, v);
+}
+void VDXCarotidDocumentIMT::setDopplerY_CalibrationLineP1(const QPointF &v)
+{
+    assign(m_dopplerYLineP1, v);
+}
+void VDXCarotidDocumentIMT::setDopplerY_CalibrationLogicalLength(double v)
+{
+    assign(m_dopplerYLogicalLength, v);
+}
+void VDXCarotidDocumentIMT::setDopplerY_CalibrationValue(double v)
+{
+    assign(m_dopplerYValue, v);
+}
+void VDXCarotidDocumentIMT::setCenterPoint0(const QPointF &v)
+{
+    assign(m_centerPoint0, v);
+}
+void VDXCarotidDocumentIMT::setCenterPoint1(const QPointF &v)
+{
+    assign(m_centerPoint1, v);
+}
 
-#define VDX_IMT_LIST_SETTER(Setter, member, signal)                                                                    \
-    void VDXCarotidDocumentIMT::Setter(const QVariantList &v)                                                          \
-    {                                                                                                                  \
-        if (assign(member, v))                                                                                         \
-            emit signal();                                                                                             \
+#define VDX_IMT_LIST_SETTER(Setter, member, signal)           \
+    void VDXCarotidDocumentIMT::Setter(const QVariantList &v) \
+    {                                                         \
+        if (assign(member, v))                                \
+            emit signal();                                    \
     }
 
 VDX_IMT_LIST_SETTER(setPointsDiameterLI, m_pointsDiameterLI, pointsLIDiameterChanged)

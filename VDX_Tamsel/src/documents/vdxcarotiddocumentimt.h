@@ -37,26 +37,36 @@ class VDXCarotidDocumentIMT : public StudyDocument
     Q_PROPERTY(RectExt roiDiameter READ roiDiameter WRITE setRoiDiameter NOTIFY roiDiameterChanged)
     Q_PROPERTY(RectExt roiDoppler READ roiDoppler WRITE setRoiDoppler NOTIFY roiDopplerChanged)
     Q_PROPERTY(QLineF diameter_CalibrationLine READ diameter_CalibrationLine WRITE setDiameter_CalibrationLine)
-    Q_PROPERTY(double diameter_CalibrationLogicalLength READ diameter_CalibrationLogicalLength WRITE setDiameter_CalibrationLogicalLength)
+    Q_PROPERTY(double diameter_CalibrationLogicalLength READ diameter_CalibrationLogicalLength WRITE
+                   setDiameter_CalibrationLogicalLength)
     Q_PROPERTY(double diameter_CalibrationValue READ diameter_CalibrationValue WRITE setDiameter_CalibrationValue)
     Q_PROPERTY(QPointF dopplerX_CalibrationLineP0 READ dopplerX_CalibrationLineP0 WRITE setDopplerX_CalibrationLineP0)
     Q_PROPERTY(QPointF dopplerX_CalibrationLineP1 READ dopplerX_CalibrationLineP1 WRITE setDopplerX_CalibrationLineP1)
-    Q_PROPERTY(double dopplerX_CalibrationLogicalLength READ dopplerX_CalibrationLogicalLength WRITE setDopplerX_CalibrationLogicalLength)
+    Q_PROPERTY(double dopplerX_CalibrationLogicalLength READ dopplerX_CalibrationLogicalLength WRITE
+                   setDopplerX_CalibrationLogicalLength)
     Q_PROPERTY(double dopplerX_CalibrationValue READ dopplerX_CalibrationValue WRITE setDopplerX_CalibrationValue)
     Q_PROPERTY(QPointF dopplerY_CalibrationLineP0 READ dopplerY_CalibrationLineP0 WRITE setDopplerY_CalibrationLineP0)
     Q_PROPERTY(QPointF dopplerY_CalibrationLineP1 READ dopplerY_CalibrationLineP1 WRITE setDopplerY_CalibrationLineP1)
-    Q_PROPERTY(double dopplerY_CalibrationLogicalLength READ dopplerY_CalibrationLogicalLength WRITE setDopplerY_CalibrationLogicalLength)
+    Q_PROPERTY(double dopplerY_CalibrationLogicalLength READ dopplerY_CalibrationLogicalLength WRITE
+                   setDopplerY_CalibrationLogicalLength)
     Q_PROPERTY(double dopplerY_CalibrationValue READ dopplerY_CalibrationValue WRITE setDopplerY_CalibrationValue)
     Q_PROPERTY(QPointF centerPoint0 READ centerPoint0 WRITE setCenterPoint0)
     Q_PROPERTY(QPointF centerPoint1 READ centerPoint1 WRITE setCenterPoint1)
-    Q_PROPERTY(QVariantList pointsDiameterLI READ pointsDiameterLI WRITE setPointsDiameterLI RESET resetPointsDiameterLI NOTIFY pointsLIDiameterChanged)
-    Q_PROPERTY(QVariantList pointsDiameterMA READ pointsDiameterMA WRITE setPointsDiameterMA RESET resetPointsDiameterMA NOTIFY pointsMADiameterChanged)
-    Q_PROPERTY(QVariantList pointsDoppler READ pointsDoppler WRITE setPointsDoppler RESET resetPointsDoppler NOTIFY pointsDopplerChanged)
-    Q_PROPERTY(QVariantList posPeakPointsDoppler READ posPeakPointsDoppler WRITE setPosPeakPointsDoppler RESET resetPosPeakPointsDoppler NOTIFY posPeakPointsDopplerChanged)
-    Q_PROPERTY(QVariantList negPeakPointsDoppler READ negPeakPointsDoppler WRITE setNegPeakPointsDoppler RESET resetNegPeakPointsDoppler NOTIFY negPeakPointsDopplerChanged)
-    Q_PROPERTY(QVariantList edPeakPointsDoppler READ edPeakPointsDoppler WRITE setEdPeakPointsDoppler RESET resetEdPeakPointsDoppler NOTIFY edPeakPointsDopplerChanged)
+    Q_PROPERTY(QVariantList pointsDiameterLI READ pointsDiameterLI WRITE setPointsDiameterLI RESET resetPointsDiameterLI
+                   NOTIFY pointsLIDiameterChanged)
+    Q_PROPERTY(QVariantList pointsDiameterMA READ pointsDiameterMA WRITE setPointsDiameterMA RESET resetPointsDiameterMA
+                   NOTIFY pointsMADiameterChanged)
+    Q_PROPERTY(QVariantList pointsDoppler READ pointsDoppler WRITE setPointsDoppler RESET resetPointsDoppler NOTIFY
+                   pointsDopplerChanged)
+    Q_PROPERTY(QVariantList posPeakPointsDoppler READ posPeakPointsDoppler WRITE setPosPeakPointsDoppler RESET
+                   resetPosPeakPointsDoppler NOTIFY posPeakPointsDopplerChanged)
+    Q_PROPERTY(QVariantList negPeakPointsDoppler READ negPeakPointsDoppler WRITE setNegPeakPointsDoppler RESET
+                   resetNegPeakPointsDoppler NOTIFY negPeakPointsDopplerChanged)
+    Q_PROPERTY(QVariantList edPeakPointsDoppler READ edPeakPointsDoppler WRITE setEdPeakPointsDoppler RESET
+                   resetEdPeakPointsDoppler NOTIFY edPeakPointsDopplerChanged)
     Q_PROPERTY(QVariantList zeroline READ zeroline WRITE setZeroline RESET resetZeroline NOTIFY zerolineChanged)
-    Q_PROPERTY(QVariantList updateline READ updateline WRITE setUpdateline RESET resetUpdateline NOTIFY updatelineChanged)
+    Q_PROPERTY(
+        QVariantList updateline READ updateline WRITE setUpdateline RESET resetUpdateline NOTIFY updatelineChanged)
 
 public:
     static constexpr quint32 kClassMagic = 0x1502BA36;

@@ -13,13 +13,17 @@ using vdx::carotid::assign;
 namespace {
 
 const QString g_friendlyType = QObject::tr("Plaque");
-const QStringList g_fixedLabels{QObject::tr("Calibration Value [px/mm]"), QObject::tr("Minimum Diameter [mm]"),
-                                QObject::tr("Maximum Diameter [mm]"),     QObject::tr("Linear Stenosis [%]"),
-                                QObject::tr("Area Stenosis [%]"),         QObject::tr("Number of Plaques"),
-                                QObject::tr("Black value"),               QObject::tr("White value")};
-const QStringList g_plaqueLabels{QObject::tr("Area Plaque [mm2]"),     QObject::tr("Perimeter Plaque [mm]"),
-                                 QObject::tr("Mean Plaque []"),        QObject::tr("Std Dev Plaque []"),
-                                 QObject::tr("Skewness Plaque []"),    QObject::tr("Kurtosis Plaque []")};
+const QStringList g_fixedLabels{QObject::tr("Calibration Value [px/mm]"),
+                                QObject::tr("Minimum Diameter [mm]"),
+                                QObject::tr("Maximum Diameter [mm]"),
+                                QObject::tr("Linear Stenosis [%]"),
+                                QObject::tr("Area Stenosis [%]"),
+                                QObject::tr("Number of Plaques"),
+                                QObject::tr("Black value"),
+                                QObject::tr("White value")};
+const QStringList g_plaqueLabels{QObject::tr("Area Plaque [mm2]"),  QObject::tr("Perimeter Plaque [mm]"),
+                                 QObject::tr("Mean Plaque []"),     QObject::tr("Std Dev Plaque []"),
+                                 QObject::tr("Skewness Plaque []"), QObject::tr("Kurtosis Plaque []")};
 const QList<QString> kImageFormats{QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("JPEG"),
                                    QStringLiteral("BMP"), QStringLiteral("TIF"), QStringLiteral("TIFF")};
 
@@ -99,10 +103,14 @@ QString VDXCarotidDocumentPlaque::exportGetHeaderDocument(char sep)
 
 QString VDXCarotidDocumentPlaque::exportGetResultsDocument(char sep)
 {
-    QStringList cells{vdx::exportNumber(m_calibrationValue, 2, kDash2), vdx::exportNumber(m_minDiam, 2, kDash2),
-                      vdx::exportNumber(m_maxDiam, 2, kDash2),          vdx::exportNumber(m_stenosi, 1, kDash1),
-                      vdx::exportNumber(m_stenosiCirc, 1, kDash1),      QString::number(m_plaques.size()),
-                      levelText(m_blackValue),                          levelText(m_whiteValue)};
+    QStringList cells{vdx::exportNumber(m_calibrationValue, 2, kDash2),
+                      vdx::exportNumber(m_minDiam, 2, kDash2),
+                      vdx::exportNumber(m_maxDiam, 2, kDash2),
+                      vdx::exportNumber(m_stenosi, 1, kDash1),
+                      vdx::exportNumber(m_stenosiCirc, 1, kDash1),
+                      QString::number(m_plaques.size()),
+                      levelText(m_blackValue),
+                      levelText(m_whiteValue)};
     for (const PlaqueData &p : plaqueList())
         cells << vdx::exportNumber(p.area, 1, kDash1) << vdx::exportNumber(p.perimeter, 1, kDash1)
               << vdx::exportNumber(p.mean, 1, kDash1) << vdx::exportNumber(p.stddev, 1, kDash1)
@@ -116,17 +124,18 @@ bool VDXCarotidDocumentPlaque::exportToUI()
     const QList<PlaqueData> plaques = plaqueList();
     QString header = QStringLiteral(
         "CalibrationValue, MinimumDiameter, MaximumDiameter, Linear Stenosis, Area Stenosis, NumberOfPlaques, ");
-    QStringList values{vdx::handOffNumber(m_calibrationValue, 2), vdx::handOffNumber(m_minDiam, 2),
-                       vdx::handOffNumber(m_maxDiam, 2),          vdx::handOffNumber(m_stenosi, 1),
-                       vdx::handOffNumber(m_stenosiCirc, 1),
-                       plaques.isEmpty() ? QString() : QString::number(plaques.size())};
+    QStringList values{
+        vdx::handOffNumber(m_calibrationValue, 2), vdx::handOffNumber(m_minDiam, 2),
+        vdx::handOffNumber(m_maxDiam, 2),          vdx::handOffNumber(m_stenosi, 1),
+        vdx::handOffNumber(m_stenosiCirc, 1),      plaques.isEmpty() ? QString() : QString::number(plaques.size())};
     QString valueText = values.join(QStringLiteral(", ")) + QStringLiteral(", ");
     QStringList plaqueCells;
     QStringList plaqueNames;
     for (const PlaqueData &p : plaques) {
-        plaqueNames << QStringLiteral("AreaPlaque, PerimeterPlaque, MeanPlaque, StdDevPlaque, Skewness Plaque, KurtosisPlaque");
-        plaqueCells << QStringList{vdx::handOffNumber(p.area, 1), vdx::handOffNumber(p.perimeter, 1),
-                                   handOffStatistic(p.mean),       handOffStatistic(p.stddev),
+        plaqueNames << QStringLiteral(
+            "AreaPlaque, PerimeterPlaque, MeanPlaque, StdDevPlaque, Skewness Plaque, KurtosisPlaque");
+        plaqueCells << QStringList{vdx::handOffNumber(p.area, 1),     vdx::handOffNumber(p.perimeter, 1),
+                                   handOffStatistic(p.mean),          handOffStatistic(p.stddev),
                                    vdx::handOffNumber(p.skewness, 2), vdx::handOffNumber(p.kurtosis, 2)}
                            .join(QStringLiteral(", "));
     }
@@ -203,16 +212,55 @@ bool VDXCarotidDocumentPlaque::saveImage(QImage img, QString path) const
     return vdx::carotid::saveDocumentImage(img, path);
 }
 
-void VDXCarotidDocumentPlaque::setCalibrationLine(const QLineF &v) { assign(m_calibrationLine, v); }
-void VDXCarotidDocumentPlaque::setCalibrationLogicalLength(double v) { assign(m_calibrationLogicalLength, v); }
-void VDXCarotidDocumentPlaque::setCalibrationValue(double v) { assign(m_calibrationValue, v); }
-void VDXCarotidDocumentPlaque::setMinDiam(double v) { assign(m_minDiam, v); }
-void VDXCarotidDocumentPlaque::setMaxDiam(double v) { assign(m_maxDiam, v); }
-void VDXCarotidDocumentPlaque::setStenosi(double v) { assign(m_stenosi, v); }
-void VDXCarotidDocumentPlaque::setStenosiCirc(double v) { assign(m_stenosiCirc, v); }
-void VDXCarotidDocumentPlaque::setBorder0(const QPolygonF &v) { assign(m_border0, v); }
-void VDXCarotidDocumentPlaque::setBorder1(const QPolygonF &v) { assign(m_border1, v); }
-void VDXCarotidDocumentPlaque::setCenterLine(const QPolygonF &v) { assign(m_centerLine, v); }
-void VDXCarotidDocumentPlaque::setPlaques(const QVariantList &v) { m_plaques = v; }
-void VDXCarotidDocumentPlaque::setBlackValue(int v) { assign(m_blackValue, v); }
-void VDXCarotidDocumentPlaque::setWhiteValue(int v) { assign(m_whiteValue, v); }
+void VDXCarotidDocumentPlaque::setCalibrationLine(const QLineF &v)
+{
+    assign(m_calibrationLine, v);
+}
+void VDXCarotidDocumentPlaque::setCalibrationLogicalLength(double v)
+{
+    assign(m_calibrationLogicalLength, v);
+}
+void VDXCarotidDocumentPlaque::setCalibrationValue(double v)
+{
+    assign(m_calibrationValue, v);
+}
+void VDXCarotidDocumentPlaque::setMinDiam(double v)
+{
+    assign(m_minDiam, v);
+}
+void VDXCarotidDocumentPlaque::setMaxDiam(double v)
+{
+    assign(m_maxDiam, v);
+}
+void VDXCarotidDocumentPlaque::setStenosi(double v)
+{
+    assign(m_stenosi, v);
+}
+void VDXCarotidDocumentPlaque::setStenosiCirc(double v)
+{
+    assign(m_stenosiCirc, v);
+}
+void VDXCarotidDocumentPlaque::setBorder0(const QPolygonF &v)
+{
+    assign(m_border0, v);
+}
+void VDXCarotidDocumentPlaque::setBorder1(const QPolygonF &v)
+{
+    assign(m_border1, v);
+}
+void VDXCarotidDocumentPlaque::setCenterLine(const QPolygonF &v)
+{
+    assign(m_centerLine, v);
+}
+void VDXCarotidDocumentPlaque::setPlaques(const QVariantList &v)
+{
+    m_plaques = v;
+}
+void VDXCarotidDocumentPlaque::setBlackValue(int v)
+{
+    assign(m_blackValue, v);
+}
+void VDXCarotidDocumentPlaque::setWhiteValue(int v)
+{
+    assign(m_whiteValue, v);
+}

@@ -26,10 +26,14 @@ class VDXCarotidDocumentStiffnessAndIMT : public StudyDocument
     Q_PROPERTY(VDXGraphValues *instantDiameter READ instantDiameterPtr WRITE setInstantDiameterPtr STORED false FINAL)
     Q_PROPERTY(VDXGraphValues imt READ imt WRITE setImt RESET resetImt)
     Q_PROPERTY(VDXGraphValues *imt READ imtPtr WRITE setImtPtr STORED false FINAL)
-    Q_PROPERTY(VDXGraphValues velocityPositive READ velocityPositive WRITE setVelocityPositive RESET resetVelocityPositive)
-    Q_PROPERTY(VDXGraphValues *velocityPositive READ velocityPositivePtr WRITE setVelocityPositivePtr STORED false FINAL)
-    Q_PROPERTY(VDXGraphValues velocityNegative READ velocityNegative WRITE setVelocityNegative RESET resetVelocityNegative)
-    Q_PROPERTY(VDXGraphValues *velocityNegative READ velocityNegativePtr WRITE setVelocityNegativePtr STORED false FINAL)
+    Q_PROPERTY(
+        VDXGraphValues velocityPositive READ velocityPositive WRITE setVelocityPositive RESET resetVelocityPositive)
+    Q_PROPERTY(
+        VDXGraphValues *velocityPositive READ velocityPositivePtr WRITE setVelocityPositivePtr STORED false FINAL)
+    Q_PROPERTY(
+        VDXGraphValues velocityNegative READ velocityNegative WRITE setVelocityNegative RESET resetVelocityNegative)
+    Q_PROPERTY(
+        VDXGraphValues *velocityNegative READ velocityNegativePtr WRITE setVelocityNegativePtr STORED false FINAL)
     Q_PROPERTY(VDXGraphValues velocityMax READ velocityMax WRITE setVelocityMax RESET resetVelocityMax)
     Q_PROPERTY(VDXGraphValues *velocityMax READ velocityMaxPtr WRITE setVelocityMaxPtr STORED false FINAL)
     Q_PROPERTY(VDXGraphValues velocityMin READ velocityMin WRITE setVelocityMin RESET resetVelocityMin)
@@ -40,7 +44,8 @@ class VDXCarotidDocumentStiffnessAndIMT : public StudyDocument
     Q_PROPERTY(VDXGraphValues *pwVelBuffer READ pwVelBufferPtr WRITE setPwVelBufferPtr STORED false FINAL)
     Q_PROPERTY(int diastolicPressure READ diastolicPressure WRITE setDiastolicPressure NOTIFY diastolicPressureChanged)
     Q_PROPERTY(int systolicPressure READ systolicPressure WRITE setSystolicPressure NOTIFY systolicPressureChanged)
-    Q_PROPERTY(QVariantList imtEditing READ imtEditing WRITE setImtEditing RESET resetImtEditing NOTIFY imtEditingChanged)
+    Q_PROPERTY(
+        QVariantList imtEditing READ imtEditing WRITE setImtEditing RESET resetImtEditing NOTIFY imtEditingChanged)
     Q_PROPERTY(QVariantList pulses READ pulses WRITE setPulses RESET resetPulses NOTIFY pulsesChanged)
     Q_PROPERTY(double endTime READ endTime WRITE setEndTime NOTIFY endTimeChanged)
     Q_PROPERTY(double maxDuration READ maxDuration WRITE setMaxDuration NOTIFY maxDurationChanged)
@@ -63,17 +68,22 @@ class VDXCarotidDocumentStiffnessAndIMT : public StudyDocument
     Q_PROPERTY(double maxImt READ maxImt WRITE setMaxImt NOTIFY maxImtChanged)
     Q_PROPERTY(double minImt READ minImt WRITE setMinImt NOTIFY minImtChanged)
     Q_PROPERTY(double stdImt READ stdImt WRITE setStdImt NOTIFY stdImtChanged)
-    Q_PROPERTY(double meanDiastolicDiameter READ meanDiastolicDiameter WRITE setMeanDiastolicDiameter NOTIFY meanDiastolicDiameterChanged)
-    Q_PROPERTY(double meanSystolicDiameter READ meanSystolicDiameter WRITE setMeanSystolicDiameter NOTIFY meanSystolicDiameterChanged)
+    Q_PROPERTY(double meanDiastolicDiameter READ meanDiastolicDiameter WRITE setMeanDiastolicDiameter NOTIFY
+                   meanDiastolicDiameterChanged)
+    Q_PROPERTY(double meanSystolicDiameter READ meanSystolicDiameter WRITE setMeanSystolicDiameter NOTIFY
+                   meanSystolicDiameterChanged)
     Q_PROPERTY(double distension READ distension WRITE setDistension NOTIFY distensionChanged)
     Q_PROPERTY(double pressureVariation READ pressureVariation WRITE setPressureVariation)
-    Q_PROPERTY(double lumenAreaVariation READ lumenAreaVariation WRITE setLumenAreaVariation NOTIFY lumenAreaVariationChanged)
+    Q_PROPERTY(
+        double lumenAreaVariation READ lumenAreaVariation WRITE setLumenAreaVariation NOTIFY lumenAreaVariationChanged)
     Q_PROPERTY(double distensibility READ distensibility WRITE setDistensibility NOTIFY distensibilityChanged)
     Q_PROPERTY(double compliance READ compliance WRITE setCompliance NOTIFY complianceChanged)
     Q_PROPERTY(double stiffness READ stiffness WRITE setStiffness NOTIFY stiffnessChanged)
     Q_PROPERTY(double youngsModulus READ youngsModulus WRITE setYoungsModulus NOTIFY youngsModulusChanged)
-    Q_PROPERTY(VDXGraphValues unfilteredDiameter READ unfilteredDiameter WRITE setUnfilteredDiameter RESET resetUnfilteredDiameter)
-    Q_PROPERTY(VDXGraphValues *unfilteredDiameter READ unfilteredDiameterPtr WRITE setUnfilteredDiameterPtr STORED false FINAL)
+    Q_PROPERTY(VDXGraphValues unfilteredDiameter READ unfilteredDiameter WRITE setUnfilteredDiameter RESET
+                   resetUnfilteredDiameter)
+    Q_PROPERTY(
+        VDXGraphValues *unfilteredDiameter READ unfilteredDiameterPtr WRITE setUnfilteredDiameterPtr STORED false FINAL)
     Q_PROPERTY(double meanPosVel READ meanPosVel WRITE setMeanPosVel NOTIFY meanPosVelChanged)
     Q_PROPERTY(double meanNegVel READ meanNegVel WRITE setMeanNegVel NOTIFY meanNegVelChanged)
     Q_PROPERTY(double maxVel READ maxVel WRITE setMaxVel NOTIFY maxVelChanged)
@@ -82,20 +92,30 @@ class VDXCarotidDocumentStiffnessAndIMT : public StudyDocument
     Q_PROPERTY(bool dopplerEnabled READ dopplerEnabled WRITE setDopplerEnabled)
     Q_PROPERTY(TimedList roisDoppler READ roisDoppler WRITE setRoisDoppler RESET resetRoisDoppler)
     Q_PROPERTY(TimedList *roisDoppler READ roisDopplerPtr WRITE setRoisDopplerPtr STORED false FINAL)
-    Q_PROPERTY(TimedList dopplerX_CalibrationLines READ dopplerX_CalibrationLines WRITE setDopplerX_CalibrationLines RESET resetDopplerX_CalibrationLines)
-    Q_PROPERTY(TimedList *dopplerX_CalibrationLines READ dopplerX_CalibrationLinesPtr WRITE setDopplerX_CalibrationLinesPtr STORED false FINAL)
-    Q_PROPERTY(TimedList dopplerY_CalibrationLines READ dopplerY_CalibrationLines WRITE setDopplerY_CalibrationLines RESET resetDopplerY_CalibrationLines)
-    Q_PROPERTY(TimedList *dopplerY_CalibrationLines READ dopplerY_CalibrationLinesPtr WRITE setDopplerY_CalibrationLinesPtr STORED false FINAL)
+    Q_PROPERTY(TimedList dopplerX_CalibrationLines READ dopplerX_CalibrationLines WRITE setDopplerX_CalibrationLines
+                   RESET resetDopplerX_CalibrationLines)
+    Q_PROPERTY(TimedList *dopplerX_CalibrationLines READ dopplerX_CalibrationLinesPtr WRITE
+                   setDopplerX_CalibrationLinesPtr STORED false FINAL)
+    Q_PROPERTY(TimedList dopplerY_CalibrationLines READ dopplerY_CalibrationLines WRITE setDopplerY_CalibrationLines
+                   RESET resetDopplerY_CalibrationLines)
+    Q_PROPERTY(TimedList *dopplerY_CalibrationLines READ dopplerY_CalibrationLinesPtr WRITE
+                   setDopplerY_CalibrationLinesPtr STORED false FINAL)
     Q_PROPERTY(double calibrationValueDopplerX READ calibrationValueDopplerX WRITE setCalibrationValueDopplerX)
     Q_PROPERTY(double calibrationValueDopplerY READ calibrationValueDopplerY WRITE setCalibrationValueDopplerY)
     Q_PROPERTY(TimedList pointsDoppler READ pointsDoppler WRITE setPointsDoppler RESET resetPointsDoppler)
     Q_PROPERTY(TimedList *pointsDoppler READ pointsDopplerPtr WRITE setPointsDopplerPtr STORED false FINAL)
-    Q_PROPERTY(TimedList posPeakPointsDoppler READ posPeakPointsDoppler WRITE setPosPeakPointsDoppler RESET resetPosPeakPointsDoppler)
-    Q_PROPERTY(TimedList *posPeakPointsDoppler READ posPeakPointsDopplerPtr WRITE setPosPeakPointsDopplerPtr STORED false FINAL)
-    Q_PROPERTY(TimedList negPeakPointsDoppler READ negPeakPointsDoppler WRITE setNegPeakPointsDoppler RESET resetNegPeakPointsDoppler)
-    Q_PROPERTY(TimedList *negPeakPointsDoppler READ negPeakPointsDopplerPtr WRITE setNegPeakPointsDopplerPtr STORED false FINAL)
-    Q_PROPERTY(TimedList edPeakPointsDoppler READ edPeakPointsDoppler WRITE setEdPeakPointsDoppler RESET resetEdPeakPointsDoppler)
-    Q_PROPERTY(TimedList *edPeakPointsDoppler READ edPeakPointsDopplerPtr WRITE setEdPeakPointsDopplerPtr STORED false FINAL)
+    Q_PROPERTY(TimedList posPeakPointsDoppler READ posPeakPointsDoppler WRITE setPosPeakPointsDoppler RESET
+                   resetPosPeakPointsDoppler)
+    Q_PROPERTY(TimedList *posPeakPointsDoppler READ posPeakPointsDopplerPtr WRITE setPosPeakPointsDopplerPtr
+                   STORED false FINAL)
+    Q_PROPERTY(TimedList negPeakPointsDoppler READ negPeakPointsDoppler WRITE setNegPeakPointsDoppler RESET
+                   resetNegPeakPointsDoppler)
+    Q_PROPERTY(TimedList *negPeakPointsDoppler READ negPeakPointsDopplerPtr WRITE setNegPeakPointsDopplerPtr
+                   STORED false FINAL)
+    Q_PROPERTY(TimedList edPeakPointsDoppler READ edPeakPointsDoppler WRITE setEdPeakPointsDoppler RESET
+                   resetEdPeakPointsDoppler)
+    Q_PROPERTY(
+        TimedList *edPeakPointsDoppler READ edPeakPointsDopplerPtr WRITE setEdPeakPointsDopplerPtr STORED false FINAL)
     Q_PROPERTY(TimedList updateLines READ updateLines WRITE setUpdateLines RESET resetUpdateLines)
     Q_PROPERTY(TimedList *updateLines READ updateLinesPtr WRITE setUpdateLinesPtr STORED false FINAL)
     Q_PROPERTY(TimedList zeroLines READ zeroLines WRITE setZeroLines RESET resetZeroLines)
@@ -144,11 +164,17 @@ public:
     void setPulses(const QVariantList &v);
     void resetPulses();
 
-#define VDX_DOC_SERIES(T, name, Name)                                                                  \
-    T &name() { return m_##name; }                                                                   \
-    T *name##Ptr() { return &m_##name; }                                                             \
-    void set##Name(const T &v);                                                                      \
-    void set##Name##Ptr(T *v);                                                                       \
+#define VDX_DOC_SERIES(T, name, Name) \
+    T &name()                         \
+    {                                 \
+        return m_##name;              \
+    }                                 \
+    T *name##Ptr()                    \
+    {                                 \
+        return &m_##name;             \
+    }                                 \
+    void set##Name(const T &v);       \
+    void set##Name##Ptr(T *v);        \
     void reset##Name();
     VDX_DOC_SERIES(VDXGraphValues, instantDiameter, InstantDiameter)
     VDX_DOC_SERIES(VDXGraphValues, imt, Imt)
@@ -174,8 +200,11 @@ public:
     VDX_DOC_SERIES(TimedList, updateLines, UpdateLines)
     VDX_DOC_SERIES(TimedList, zeroLines, ZeroLines)
 #undef VDX_DOC_SERIES
-#define VDX_DOC_NUMBER(T, name, Name)                                                                  \
-    T name() const { return m_##name; }                                                              \
+#define VDX_DOC_NUMBER(T, name, Name) \
+    T name() const                    \
+    {                                 \
+        return m_##name;              \
+    }                                 \
     void set##Name(T v);
     VDX_DOC_NUMBER(int, diastolicPressure, DiastolicPressure)
     VDX_DOC_NUMBER(int, systolicPressure, SystolicPressure)

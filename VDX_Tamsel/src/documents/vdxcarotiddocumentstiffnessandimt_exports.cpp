@@ -95,10 +95,10 @@ quint32 truncatedMs(double seconds)
 
 QString VDXCarotidDocumentStiffnessAndIMT::exportGetHeaderDocument(char sep)
 {
-    QStringList labels{g_calibration,      g_meanImt,           g_minImt,         g_maxImt,
+    QStringList labels{g_calibration,      g_meanImt,           g_minImt,           g_maxImt,
                        g_stdImt,           g_meanDiameter,      g_systolicDiameter, g_diastolicDiameter,
-                       g_systolicPressure, g_diastolicPressure, g_distension,     g_distensibility,
-                       g_compliance,       g_stiffness,         g_youngsModulus,  g_meanVelocity};
+                       g_systolicPressure, g_diastolicPressure, g_distension,       g_distensibility,
+                       g_compliance,       g_stiffness,         g_youngsModulus,    g_meanVelocity};
     if (peaksOn())
         labels << g_maxVelocity << g_minVelocity << g_minPosVelocity;
     return vdx::csvJoin(labels, QLatin1Char(sep)) + QLatin1Char('\n');
@@ -145,9 +145,10 @@ QString VDXCarotidDocumentStiffnessAndIMT::exportGetDataDocument(char sep)
 QString VDXCarotidDocumentStiffnessAndIMT::pulseTable(char sep) const
 {
     const QChar s = QLatin1Char(sep);
-    QString text = QStringLiteral("\n\n\n")
-                   + vdx::csvJoin({g_diastolicDiameter, g_systolicDiameter, g_diastolicTime, g_systolicTime, g_interval}, s)
-                   + QLatin1Char('\n');
+    QString text =
+        QStringLiteral("\n\n\n")
+        + vdx::csvJoin({g_diastolicDiameter, g_systolicDiameter, g_diastolicTime, g_systolicTime, g_interval}, s)
+        + QLatin1Char('\n');
     const qint64 startMs = qRound64(startTime() * 1000.0);
     const qint64 endMs = qRound64(m_endTime * 1000.0);
     for (const QVariant &record : m_pulses) {
@@ -198,7 +199,8 @@ QString VDXCarotidDocumentStiffnessAndIMT::frameTable(char sep, const VDXGraphVa
         row += cell(at(imt, i), 6) + s;
         row += cell(sum(at(m_velocityPositive, i), at(m_velocityNegative, i)), 5) + s;
         if (peaks)
-            row += cell(at(m_velocityMax, i), 5) + s + cell(at(m_velocityMin, i), 5) + s + cell(at(m_velocityEd, i), 5) + s;
+            row += cell(at(m_velocityMax, i), 5) + s + cell(at(m_velocityMin, i), 5) + s + cell(at(m_velocityEd, i), 5)
+                   + s;
         const qint64 ms = qRound64(seconds * 1000.0);
         row += QString::number(ms >= startMs && ms <= endMs ? 1 : 0) + QLatin1Char('\n');
         text += row;

@@ -6,18 +6,21 @@
 
 using vdx::carotid::assign;
 
-#define VDX_DOC_SERIES(T, name, Name)                                                                      \
-    void VDXCarotidDocumentStiffnessAndIMT::set##Name(const T &v)                                          \
-    {                                                                                                      \
-        if (m_##name != v)                                                                                 \
-            m_##name.copyFrom(const_cast<T *>(&v));                                                        \
-    }                                                                                                      \
-    void VDXCarotidDocumentStiffnessAndIMT::set##Name##Ptr(T *v)                                           \
-    {                                                                                                      \
-        if (v)                                                                                             \
-            set##Name(*v);                                                                                 \
-    }                                                                                                      \
-    void VDXCarotidDocumentStiffnessAndIMT::reset##Name() { m_##name.clear(); }
+#define VDX_DOC_SERIES(T, name, Name)                             \
+    void VDXCarotidDocumentStiffnessAndIMT::set##Name(const T &v) \
+    {                                                             \
+        if (m_##name != v)                                        \
+            m_##name.copyFrom(const_cast<T *>(&v));               \
+    }                                                             \
+    void VDXCarotidDocumentStiffnessAndIMT::set##Name##Ptr(T *v)  \
+    {                                                             \
+        if (v)                                                    \
+            set##Name(*v);                                        \
+    }                                                             \
+    void VDXCarotidDocumentStiffnessAndIMT::reset##Name()         \
+    {                                                             \
+        m_##name.clear();                                         \
+    }
 
 VDX_DOC_SERIES(VDXGraphValues, instantDiameter, InstantDiameter)
 VDX_DOC_SERIES(VDXGraphValues, imt, Imt)
@@ -44,14 +47,17 @@ VDX_DOC_SERIES(TimedList, updateLines, UpdateLines)
 VDX_DOC_SERIES(TimedList, zeroLines, ZeroLines)
 #undef VDX_DOC_SERIES
 
-#define VDX_DOC_SIGNALLED(T, name, Name)                                                                   \
-    void VDXCarotidDocumentStiffnessAndIMT::set##Name(T v)                                                 \
-    {                                                                                                      \
-        if (assign(m_##name, v))                                                                           \
-            emit name##Changed();                                                                          \
+#define VDX_DOC_SIGNALLED(T, name, Name)                   \
+    void VDXCarotidDocumentStiffnessAndIMT::set##Name(T v) \
+    {                                                      \
+        if (assign(m_##name, v))                           \
+            emit name##Changed();                          \
     }
-#define VDX_DOC_PLAIN(T, name, Name)                                                                       \
-    void VDXCarotidDocumentStiffnessAndIMT::set##Name(T v) { assign(m_##name, v); }
+#define VDX_DOC_PLAIN(T, name, Name)                       \
+    void VDXCarotidDocumentStiffnessAndIMT::set##Name(T v) \
+    {                                                      \
+        assign(m_##name, v);                               \
+    }
 
 VDX_DOC_SIGNALLED(int, diastolicPressure, DiastolicPressure)
 VDX_DOC_SIGNALLED(int, systolicPressure, SystolicPressure)

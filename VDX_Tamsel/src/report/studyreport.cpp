@@ -82,7 +82,8 @@ Summary summarise(const QList<Document> &documents, const QString &sex, int age,
                   const QString &placeholders)
 {
     auto placeholder = [&](const char *kind) {
-        return placeholders.isEmpty() ? QString() : placeholders + QStringLiteral("/%1_dummy.png").arg(QLatin1String(kind));
+        return placeholders.isEmpty() ? QString()
+                                      : placeholders + QStringLiteral("/%1_dummy.png").arg(QLatin1String(kind));
     };
     Summary s;
     float imtSum = 0;
@@ -91,8 +92,8 @@ Summary summarise(const QList<Document> &documents, const QString &sex, int age,
     for (const Document &d : documents) {
         float v = 0;
         if (d.type == QLatin1String("IMT")) {
-            savePicture(d.picture, folder, QStringLiteral("imt_image_%1.png").arg(s.imtDocs), "unable to save IMT image",
-                        placeholder("imt"));
+            savePicture(d.picture, folder, QStringLiteral("imt_image_%1.png").arg(s.imtDocs),
+                        "unable to save IMT image", placeholder("imt"));
             ++s.imtDocs;
             s.imtValues += d.tag + d.values.value(csv).toString();
             if (validNumber(d.values.value(QStringLiteral("meanIMT")), v)) {
@@ -130,16 +131,16 @@ Summary summarise(const QList<Document> &documents, const QString &sex, int age,
     s.arterialAge = s.imtCount > 0 ? carotidnorms::arterialAge(s.meanImt, sex) : 0;
     if (age >= 1) {
         s.imtPercentile = carotidnorms::imtPercentile(s.meanImt, carotidnorms::imtLadder(age, sex));
-        s.distensibilityPercentile = carotidnorms::distensibilityPercentile(
-            s.meanDistensibility, carotidnorms::distensibilityLadder(age, sex));
+        s.distensibilityPercentile =
+            carotidnorms::distensibilityPercentile(s.meanDistensibility, carotidnorms::distensibilityLadder(age, sex));
     }
     return s;
 }
 
 void fillResultFields(const Summary &s, QMap<QString, QVariant> &fields)
 {
-    fields[QStringLiteral("cImt")] = VDXModel::isValid(double(s.meanImt)) ? QString::number(s.meanImt, 'f', 3)
-                                                                          : QStringLiteral("-.---");
+    fields[QStringLiteral("cImt")] =
+        VDXModel::isValid(double(s.meanImt)) ? QString::number(s.meanImt, 'f', 3) : QStringLiteral("-.---");
     fields[QStringLiteral("arterial_age")] = s.arterialAge < 15   ? QStringLiteral("< 15")
                                              : s.arterialAge > 85 ? QStringLiteral("> 85")
                                                                   : QString::number(s.arterialAge);
@@ -238,8 +239,7 @@ void drawImages(const Summary &s, const QString &sex, int age, const QString &ag
     save(markPlaqueStages(stages, s.leftStenosis, QObject::tr("Left Carotid")), "plaqueStages_left.png");
     save(markPlaqueStages(stages, s.rightStenosis, QObject::tr("Right Carotid")), "plaqueStages_right.png");
     save(markStripe(load(QStringLiteral("/stripe2.png")), s.distensibilityPercentile, age), "distStripe.png");
-    save(markDistensibilityGraph(load(distensibilityGraphName(sex)), s.meanDistensibility, ageText),
-         "distGraph.png");
+    save(markDistensibilityGraph(load(distensibilityGraphName(sex)), s.meanDistensibility, ageText), "distGraph.png");
 }
 
 } // namespace studyreport

@@ -68,7 +68,7 @@ QImage markPlaqueStages(QImage base, float stenosis, const QString &label);
 
 // Draws every picture from the base pictures in `imgEditDir` into `folder`;
 // a picture that cannot be loaded or saved is left out.
-void drawImages(const Summary &summary, const QString &sex, int age, const QString &ageText,
-                const QString &imgEditDir, const QDir &folder);
+void drawImages(const Summary &summary, const QString &sex, int age, const QString &ageText, const QString &imgEditDir,
+                const QDir &folder);
 
 } // namespace studyreport

@@ -35,7 +35,7 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms)
+bool waitUntil(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -55,7 +55,7 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-bool makeVideo(const QString& path, QSize size, int fps, int seconds)
+bool makeVideo(const QString &path, QSize size, int fps, int seconds)
 {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
@@ -80,10 +80,10 @@ struct Window
         swapped.wait(5000);
     }
     QQuickWindow window;
-    MdkPlayer* player = nullptr;
+    MdkPlayer *player = nullptr;
 };
 
-void report(const char* name, const FramePlugin& plugin, int expected, double mediaSeconds, double firstMs)
+void report(const char *name, const FramePlugin &plugin, int expected, double mediaSeconds, double firstMs)
 {
     const std::vector<SeenFrame> seen = plugin.seen();
     if (seen.size() < 2) {
@@ -91,19 +91,18 @@ void report(const char* name, const FramePlugin& plugin, int expected, double me
         return;
     }
     std::vector<double> late;
-    for (const SeenFrame& f : seen)
+    for (const SeenFrame &f : seen)
         late.push_back(std::max(0.0, double(f.arrivalNs - seen.front().arrivalNs) / 1e6
                                          - (f.seconds - seen.front().seconds) * 1000.0));
     const double played = double(seen.back().arrivalNs - seen.front().arrivalNs) / 1e9;
     const double media = seen.back().seconds - seen.front().seconds;
-    std::printf("%-34s real time %.3f  frames %d/%d  dropped %d  late p99 %.1f ms max %.1f ms  first %.0f ms\n",
-                name, media > 0 ? played / media : 0.0, int(seen.size()), expected,
-                std::max(0, expected - int(seen.size())), percentile(late, 0.99),
-                percentile(late, 1.0), firstMs);
+    std::printf("%-34s real time %.3f  frames %d/%d  dropped %d  late p99 %.1f ms max %.1f ms  first %.0f ms\n", name,
+                media > 0 ? played / media : 0.0, int(seen.size()), expected, std::max(0, expected - int(seen.size())),
+                percentile(late, 0.99), percentile(late, 1.0), firstMs);
     (void)mediaSeconds;
 }
 
-void playFile(const char* name, const QString& path, QSize size, int fps, int seconds)
+void playFile(const char *name, const QString &path, QSize size, int fps, int seconds)
 {
     Window w(QSize(640, 360));
     FramePlugin plugin;
@@ -124,7 +123,7 @@ void playFile(const char* name, const QString& path, QSize size, int fps, int se
     (void)size;
 }
 
-void playLive(const char* name, QSize size, int seconds, bool record, const QString& dir)
+void playLive(const char *name, QSize size, int seconds, bool record, const QString &dir)
 {
     Window w(QSize(640, 360));
     FramePlugin plugin;
@@ -160,7 +159,7 @@ void playLive(const char* name, QSize size, int seconds, bool record, const QStr
     report(name, plugin, std::min(expected, span), seconds, firstMs);
 }
 
-void handOver(const char* name, QSize size, int calls)
+void handOver(const char *name, QSize size, int calls)
 {
     Window w(QSize(640, 360));
     FramePlugin plugin;
@@ -171,7 +170,7 @@ void handOver(const char* name, QSize size, int calls)
     std::vector<uint8_t> y(size_t(size.width()) * size.height()), u(size_t(cw) * ch, 90), v(size_t(cw) * ch, 160);
     for (size_t i = 0; i < y.size(); ++i)
         y[i] = uint8_t((i * 7) % 220 + 16);
-    const uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+    const uint8_t *planes[3] = {y.data(), u.data(), v.data()};
     const int strides[3] = {size.width(), cw, cw};
     std::vector<double> ms;
     for (int i = 0; i <= calls; ++i) {
@@ -198,13 +197,17 @@ struct Plan
     int seconds, handOverCalls;
 };
 
-QString label(const char* kind, QSize size, int fps, const char* tail = "")
+QString label(const char *kind, QSize size, int fps, const char *tail = "")
 {
-    return QStringLiteral("%1 %2x%3@%4%5").arg(QLatin1String(kind)).arg(size.width()).arg(size.height()).arg(fps)
+    return QStringLiteral("%1 %2x%3@%4%5")
+        .arg(QLatin1String(kind))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(fps)
         .arg(QLatin1String(tail));
 }
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);

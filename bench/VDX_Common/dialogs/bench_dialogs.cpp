@@ -33,7 +33,10 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     // The archive closes after the view and before the application.
-    struct ArchiveDown { ~ArchiveDown() { ArchiveHelper::tearDown(); } } archiveDown;
+    struct ArchiveDown
+    {
+        ~ArchiveDown() { ArchiveHelper::tearDown(); }
+    } archiveDown;
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
     if (!ArchiveHelper::setUp(view.engine()))

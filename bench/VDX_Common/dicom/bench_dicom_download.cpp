@@ -42,11 +42,12 @@ QByteArray instanceFile(qint64 bytes)
 int serve(qint64 bytes)
 {
     const QByteArray file = instanceFile(bytes);
-    const QJsonObject row{{QStringLiteral("ID"), QLatin1String(kId)},
-                          {QStringLiteral("FileSize"), double(file.size())},
-                          {QStringLiteral("MainDicomTags"), QJsonObject{{QStringLiteral("SOPInstanceUID"), QStringLiteral("1.2.3.4")}}},
-                          {QStringLiteral("RequestedTags"), QJsonObject{{QStringLiteral("StudyInstanceUID"), QStringLiteral("1.2.3")},
-                                                                         {QStringLiteral("PatientName"), QStringLiteral("BENCH^ONE")}}}};
+    const QJsonObject row{
+        {QStringLiteral("ID"), QLatin1String(kId)},
+        {QStringLiteral("FileSize"), double(file.size())},
+        {QStringLiteral("MainDicomTags"), QJsonObject{{QStringLiteral("SOPInstanceUID"), QStringLiteral("1.2.3.4")}}},
+        {QStringLiteral("RequestedTags"), QJsonObject{{QStringLiteral("StudyInstanceUID"), QStringLiteral("1.2.3")},
+                                                      {QStringLiteral("PatientName"), QStringLiteral("BENCH^ONE")}}}};
     const QByteArray listing = vdxtest::StubArchive::answer(200, QJsonDocument(QJsonArray{row}).toJson());
     const QByteArray answer = vdxtest::StubArchive::answer(200, file);
     vdxtest::StubArchive stub([&](const QByteArray &method, const QByteArray &, const QByteArray &) {
@@ -69,7 +70,8 @@ int main(int argc, char **argv)
         bool ok = false;
         megabytes = QByteArray(argv[1]).toLongLong(&ok);
         if (!ok || megabytes <= 0) {
-            std::fprintf(stderr, "bench_dicom_download: megabytes must be a positive whole number, not \"%s\"\n", argv[1]);
+            std::fprintf(stderr, "bench_dicom_download: megabytes must be a positive whole number, not \"%s\"\n",
+                         argv[1]);
             return 2;
         }
     }

@@ -26,12 +26,16 @@ QByteArray listing(int n)
     for (int i = 0; i < n; ++i) {
         const QString study = QStringLiteral("1.2.826.%1").arg(i / 4);
         rows.append(QJsonObject{
-            {QStringLiteral("ID"), QStringLiteral("%1-00000000-00000000-00000000-00000000").arg(i, 8, 16, QLatin1Char('0'))},
-            {QStringLiteral("MainDicomTags"), QJsonObject{{QStringLiteral("SOPInstanceUID"), study + QStringLiteral(".%1").arg(i)}}},
+            {QStringLiteral("ID"),
+             QStringLiteral("%1-00000000-00000000-00000000-00000000").arg(i, 8, 16, QLatin1Char('0'))},
+            {QStringLiteral("MainDicomTags"),
+             QJsonObject{{QStringLiteral("SOPInstanceUID"), study + QStringLiteral(".%1").arg(i)}}},
             {QStringLiteral("RequestedTags"),
              QJsonObject{{QStringLiteral("PatientName"), QStringLiteral("PATIENT%1^GIVEN").arg(i / 20)},
                          {QStringLiteral("PatientID"), QString::number(i / 20)},
-                         {QStringLiteral("StudyDate"), QStringLiteral("2024%1%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                         {QStringLiteral("StudyDate"), QStringLiteral("2024%1%2")
+                                                           .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                                           .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
                          {QStringLiteral("StudyTime"), QStringLiteral("093015.25")},
                          {QStringLiteral("StudyDescription"), QStringLiteral("Carotid %1").arg(i % 7)},
                          {QStringLiteral("StudyInstanceUID"), study},
@@ -51,7 +55,8 @@ int main(int argc, char **argv)
         bool ok = false;
         n = QByteArray(argv[1]).toInt(&ok);
         if (!ok || n <= 0) {
-            std::fprintf(stderr, "bench_dicom_search: instances must be a positive whole number, not \"%s\"\n", argv[1]);
+            std::fprintf(stderr, "bench_dicom_search: instances must be a positive whole number, not \"%s\"\n",
+                         argv[1]);
             return 2;
         }
     }
@@ -68,9 +73,7 @@ int main(int argc, char **argv)
     qint64 longestHold = 0;
     QTimer heartbeat;
     heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestHold = std::max(longestHold, tick.restart());
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestHold = std::max(longestHold, tick.restart()); });
 
     QElapsedTimer t;
     tick.start();
@@ -87,7 +90,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const QStringList texts{QStringLiteral("patient1"), QStringLiteral("carotid 3"), QStringLiteral("2024-03"), QString()};
+    const QStringList texts{QStringLiteral("patient1"), QStringLiteral("carotid 3"), QStringLiteral("2024-03"),
+                            QString()};
     qint64 worstFilter = 0;
     for (const QString &text : texts) {
         t.start();

@@ -120,9 +120,9 @@ int main(int argc, char *argv[])
     plugin.importStudy(QUrl::fromLocalFile(dest), false);
     const int imported = waitFor(&plugin, &VDXPluginInterface::studyImportComplete).toInt();
     const qint64 importMs = timer.elapsed();
-    std::printf("export %s: %lld ms; import %s: %lld ms; plain copy of the folder: %lld ms\n", exported ? "ok" : "FAILED",
-                static_cast<long long>(exportMs), imported > 0 ? "ok" : "FAILED", static_cast<long long>(importMs),
-                static_cast<long long>(copyMs));
+    std::printf("export %s: %lld ms; import %s: %lld ms; plain copy of the folder: %lld ms\n",
+                exported ? "ok" : "FAILED", static_cast<long long>(exportMs), imported > 0 ? "ok" : "FAILED",
+                static_cast<long long>(importMs), static_cast<long long>(copyMs));
     // One document becomes the hostile file.
     const QString hostile = dest + QStringLiteral("/documents/") + QString::number(study->documentList().first()->id());
     {

@@ -26,7 +26,7 @@ Spline2D wall()
     return s;
 }
 
-void BM_SplineLineIntersection(benchmark::State& state)
+void BM_SplineLineIntersection(benchmark::State &state)
 {
     const Spline2D s = wall();
     double x = 20;
@@ -39,11 +39,11 @@ void BM_SplineLineIntersection(benchmark::State& state)
 }
 BENCHMARK(BM_SplineLineIntersection);
 
-void BM_BorderProcessing(benchmark::State& state)
+void BM_BorderProcessing(benchmark::State &state)
 {
     QObject owner;
-    auto makeWall = [&](const char* name, double y, bool reversed) {
-        auto* e = new ElementSpline();
+    auto makeWall = [&](const char *name, double y, bool reversed) {
+        auto *e = new ElementSpline();
         e->setParent(&owner);
         e->setName(name);
         QPolygonF pts;
@@ -54,8 +54,8 @@ void BM_BorderProcessing(benchmark::State& state)
         e->setPolygon(pts);
         return e;
     };
-    ElementSpline* b0 = makeWall("border_0", 250, false);
-    ElementSpline* b1 = makeWall("border_1", 520, true);
+    ElementSpline *b0 = makeWall("border_0", 250, false);
+    ElementSpline *b1 = makeWall("border_1", 520, true);
     DataProcessor dp;
     std::unique_ptr<GraphicalElement> cl(dp.computeCenterLine(b0, b1));
     cl->setName("centerLine");
@@ -71,7 +71,7 @@ void BM_BorderProcessing(benchmark::State& state)
         int seg = 0;
         const float t0 = GeometryUtils::getClosestPoint(QVector2D(xs, 250), chain, a, seg);
         const float t1 = GeometryUtils::getClosestPoint(QVector2D(xe, 250), chain, b, seg);
-        auto* p = new ConstrainedSpline(b0, b1, t0, t1);
+        auto *p = new ConstrainedSpline(b0, b1, t0, t1);
         p->setParent(&owner);
         p->setName(QStringLiteral("plaque_%1").arg(k + 1));
         p->setPolygon(QPolygonF({a, QPointF((xs + xe) / 2, 340), b}));
@@ -89,7 +89,7 @@ void BM_BorderProcessing(benchmark::State& state)
 }
 BENCHMARK(BM_BorderProcessing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_SeriesStatistics(benchmark::State& state)
+void BM_SeriesStatistics(benchmark::State &state)
 {
     VDXGraphValues v;
     v.setFps(30);
@@ -105,7 +105,7 @@ void BM_SeriesStatistics(benchmark::State& state)
 }
 BENCHMARK(BM_SeriesStatistics)->Unit(benchmark::kMicrosecond);
 
-void BM_SelfIntersection200(benchmark::State& state)
+void BM_SelfIntersection200(benchmark::State &state)
 {
     QPolygonF outline;
     for (int i = 0; i < 200; ++i) {
@@ -120,7 +120,7 @@ BENCHMARK(BM_SelfIntersection200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

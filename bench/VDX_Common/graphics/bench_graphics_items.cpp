@@ -15,7 +15,7 @@
 
 namespace {
 
-void BM_PaintSeries(benchmark::State& state)
+void BM_PaintSeries(benchmark::State &state)
 {
     VDXGraphItem item;
     item.setSize(QSizeF(1000, 200));
@@ -34,12 +34,12 @@ void BM_PaintSeries(benchmark::State& state)
 // whole series (fixed) and the last 10 s (scrolling)
 BENCHMARK(BM_PaintSeries)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
-void BM_CanvasHover(benchmark::State& state)
+void BM_CanvasHover(benchmark::State &state)
 {
     CanvasManager canvas;
     canvas.setSize(QSizeF(1024, 768));
-    auto wall = [&](const char* name, double y, bool reversed) {
-        auto* e = qobject_cast<ElementSpline*>(canvas.createSpline());
+    auto wall = [&](const char *name, double y, bool reversed) {
+        auto *e = qobject_cast<ElementSpline *>(canvas.createSpline());
         e->setName(name);
         QPolygonF pts;
         for (int i = 0; i <= 8; ++i) {
@@ -49,8 +49,8 @@ void BM_CanvasHover(benchmark::State& state)
         e->setPolygon(pts);
         return e;
     };
-    ElementSpline* b0 = wall("border_0", 250, false);
-    ElementSpline* b1 = wall("border_1", 520, true);
+    ElementSpline *b0 = wall("border_0", 250, false);
+    ElementSpline *b1 = wall("border_1", 520, true);
     QList<QPointF> chain;
     GeometryUtils::discretizeSpline(b0->polygon(), false, chain);
     for (int k = 0; k < 5; ++k) {
@@ -65,7 +65,7 @@ void BM_CanvasHover(benchmark::State& state)
         canvas.loadConstrainedSpline(b0, b1, d)->setName(QStringLiteral("plaque_%1").arg(k));
     }
     // A sixth outline being drawn: each hover asks whether the next point is valid.
-    auto* drawing = qobject_cast<ConstrainedSpline*>(canvas.addConstrainedSpline(b0, b1));
+    auto *drawing = qobject_cast<ConstrainedSpline *>(canvas.addConstrainedSpline(b0, b1));
     drawing->setName(QStringLiteral("plaque_5"));
     drawing->setCanvas(&canvas);
     drawing->setStartBorder(b0);
@@ -86,7 +86,7 @@ BENCHMARK(BM_CanvasHover)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -21,14 +21,31 @@
 
 namespace {
 
-QVariantMap telemedPreset(const QString& name, int i)
+QVariantMap telemedPreset(const QString &name, int i)
 {
     QVariantMap map{{"modalityType", "MPRO-L40S.car"}, {"preset_name", name}};
-    const char* ints[] = {"active_points", "angle", "correction_angle", "depth", "dynamic", "focus",
-                          "frame_averaging", "gain", "image_enhancement", "image_resolution", "power",
-                          "pw_baseline", "pw_dynamic", "pw_gain", "rejection", "scale", "sound_volume",
-                          "steering_angle", "sweep_speed", "view_area", "wall_filter"};
-    for (const char* key : ints)
+    const char *ints[] = {"active_points",
+                          "angle",
+                          "correction_angle",
+                          "depth",
+                          "dynamic",
+                          "focus",
+                          "frame_averaging",
+                          "gain",
+                          "image_enhancement",
+                          "image_resolution",
+                          "power",
+                          "pw_baseline",
+                          "pw_dynamic",
+                          "pw_gain",
+                          "rejection",
+                          "scale",
+                          "sound_volume",
+                          "steering_angle",
+                          "sweep_speed",
+                          "view_area",
+                          "wall_filter"};
+    for (const char *key : ints)
         map.insert(QString::fromLatin1(key), i % 100);
     map.insert("frequency", 12000000);
     map.insert("pw_prf", 2200.0);
@@ -50,7 +67,8 @@ struct Figures
     double max = 0;
 };
 
-template <typename F> Figures measure(int runs, F&& once)
+template<typename F>
+Figures measure(int runs, F &&once)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -66,7 +84,7 @@ template <typename F> Figures measure(int runs, F&& once)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const bool smoke = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE");
@@ -90,8 +108,8 @@ int main(int argc, char** argv)
     if (view.status() != QQuickView::Ready)
         return 1;
     view.show();
-    QQuickItem* root = view.rootObject();
-    QMetaObject::invokeMethod(root->property("popup").value<QObject*>(), "open");
+    QQuickItem *root = view.rootObject();
+    QMetaObject::invokeMethod(root->property("popup").value<QObject *>(), "open");
     QCoreApplication::processEvents();
 
     const Figures service = measure(runs, [&] { presets.refresh(); });

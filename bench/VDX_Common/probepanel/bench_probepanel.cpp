@@ -33,7 +33,7 @@
 
 namespace {
 
-const char* kScene = R"(
+const char *kScene = R"(
 import QtQuick
 import VDXCommon
 Item {
@@ -56,7 +56,7 @@ std::atomic<int> g_dropped{0};
 std::atomic<int> g_missing{0};
 QtMessageHandler g_previous = nullptr;
 
-void countTiming(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void countTiming(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (message.contains(QLatin1String("FRAMES DROPPED")))
         ++g_dropped;
@@ -85,7 +85,7 @@ QImage probeFrame(int w, int h, int n)
     return img;
 }
 
-void framesCase(QQuickView& view, QObject* player, FramePlugin& plugin, int w, int h, int fps, int seconds)
+void framesCase(QQuickView &view, QObject *player, FramePlugin &plugin, int w, int h, int fps, int seconds)
 {
     QMetaObject::invokeMethod(player, "stopRecording");
     player->setProperty("videoFps", fps);
@@ -108,7 +108,8 @@ void framesCase(QQuickView& view, QObject* player, FramePlugin& plugin, int w, i
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QElapsedTimer one;
         one.start();
-        QMetaObject::invokeMethod(player, "setAndProcessImage", Q_ARG(QVariant, QVariant(frames[size_t(i) % frames.size()])));
+        QMetaObject::invokeMethod(player, "setAndProcessImage",
+                                  Q_ARG(QVariant, QVariant(frames[size_t(i) % frames.size()])));
         costs.push_back(one.nsecsElapsed() / 1e6);
     }
     QCoreApplication::processEvents();
@@ -125,8 +126,11 @@ void presetCase(int count)
     QDir().mkpath(storage::getDataDirPath());
     QDir(PresetManager::presetsDirPath()).removeRecursively();
     for (int i = 0; i < count; ++i) {
-        QVariantMap p{{"modalityType", "MPRO-L40S.car"}, {"preset_name", QString("preset%1").arg(i, 3, 10, QChar('0'))},
-                      {"depth", 40}, {"gain", 100}, {"frequency", 12000000}};
+        QVariantMap p{{"modalityType", "MPRO-L40S.car"},
+                      {"preset_name", QString("preset%1").arg(i, 3, 10, QChar('0'))},
+                      {"depth", 40},
+                      {"gain", 100},
+                      {"frequency", 12000000}};
         for (int t = 0; t < 8; ++t)
             p.insert(QString("tgc_%1").arg(t), 50);
         presets.savePreset(p, p.value("preset_name").toString(), "PROBES");
@@ -148,7 +152,7 @@ void presetCase(int count)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const bool smoke = qEnvironmentVariableIntValue("VDX_BENCH_SMOKE") == 1;
@@ -168,15 +172,15 @@ int main(int argc, char** argv)
     sceneFile.close();
     view.setSource(QUrl::fromLocalFile(scene));
     if (view.status() != QQuickView::Ready) {
-        for (const auto& e : view.errors())
+        for (const auto &e : view.errors())
             std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
         return 1;
     }
     view.resize(1280, 800);
     view.show();
-    QObject* player = view.rootObject()->property("player").value<QObject*>();
+    QObject *player = view.rootObject()->property("player").value<QObject *>();
     FramePlugin plugin;
-    player->setProperty("plugin", QVariant::fromValue<QObject*>(&plugin));
+    player->setProperty("plugin", QVariant::fromValue<QObject *>(&plugin));
 
     const int seconds = smoke ? 1 : 10;
     for (const QSize size : {QSize(640, 480), QSize(1024, 768)})

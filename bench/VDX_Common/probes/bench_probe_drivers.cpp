@@ -57,7 +57,7 @@ void switchSimulatorOn()
     vdx::loadConfigFile(path);
 }
 
-bool waitFor(const std::function<bool()>& done, int ms)
+bool waitFor(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -68,7 +68,7 @@ bool waitFor(const std::function<bool()>& done, int ms)
 
 // One image event and one spectral packet from the library's thread, then
 // the GUI thread's handling of them: the B + PW picture composed.
-void BM_ClariusImageEventBPw(benchmark::State& state)
+void BM_ClariusImageEventBPw(benchmark::State &state)
 {
     switchSimulatorOn();
     clarius::sim::reset();
@@ -118,7 +118,7 @@ BENCHMARK(BM_ClariusImageEventBPw)->Unit(benchmark::kMillisecond);
 
 // The Interson callback's work on the SDK's thread: the converted frame
 // pasted into the 1000 x 800 ARGB32 image.
-void BM_IntersonPaste(benchmark::State& state)
+void BM_IntersonPaste(benchmark::State &state)
 {
     const int w = smoke() ? 64 : int(state.range(0));
     const int h = smoke() ? 48 : int(state.range(1));
@@ -139,12 +139,12 @@ BENCHMARK(BM_IntersonPaste)->Args({1000, 800})->Args({512, 512})->Unit(benchmark
 
 // Discovery: the device list read and parsed on the pool, the answer back
 // on the GUI thread.
-void BM_Discovery(benchmark::State& state)
+void BM_Discovery(benchmark::State &state)
 {
     switchSimulatorOn();
     ProbeManager manager;
     int answers = 0;
-    QObject::connect(&manager, &ProbeManager::probesReady, [&](const QStringList&) { ++answers; });
+    QObject::connect(&manager, &ProbeManager::probesReady, [&](const QStringList &) { ++answers; });
     for (auto _ : state) {
         const int before = answers;
         manager.listConnectedProbes();
@@ -155,7 +155,7 @@ BENCHMARK(BM_Discovery)->Unit(benchmark::kMillisecond);
 
 // The Interson probe streaming at its rate: frames its read-out delivered
 // against frames that reached the image, over some seconds.
-void BM_IntersonFramesLost(benchmark::State& state)
+void BM_IntersonFramesLost(benchmark::State &state)
 {
     const int seconds = smoke() ? 1 : 10;
     switchSimulatorOn();
@@ -171,7 +171,8 @@ void BM_IntersonFramesLost(benchmark::State& state)
         }
         probe.setImageResolution(4);
         std::atomic<int> pasted{0};
-        QObject::connect(&probe, &Probe::imageChanged, &probe, [&] { ++pasted; }, Qt::DirectConnection);
+        QObject::connect(
+            &probe, &Probe::imageChanged, &probe, [&] { ++pasted; }, Qt::DirectConnection);
         probe.scan();
         const long long before = interson::sim::deliveredFrames();
         pasted = 0;
@@ -188,7 +189,7 @@ void BM_IntersonFramesLost(benchmark::State& state)
 }
 BENCHMARK(BM_IntersonFramesLost)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_RenderB(benchmark::State& state)
+void BM_RenderB(benchmark::State &state)
 {
     const int w = smoke() ? 64 : int(state.range(0));
     const int h = smoke() ? 48 : int(state.range(1));
@@ -208,7 +209,7 @@ BENCHMARK(BM_RenderB)->Args({640, 480})->Args({512, 512})->Args({512, 1024})->Un
 // One frame of the Telemed stand-in on the calling thread, as its scanner
 // thread delivers it: the picture rendered and handed to the driver, which
 // copies it and queues it for the screen.
-void BM_TelemedFrame(benchmark::State& state)
+void BM_TelemedFrame(benchmark::State &state)
 {
     switchSimulatorOn();
     telemed::sim::Profile p;
@@ -235,7 +236,7 @@ BENCHMARK(BM_TelemedFrame)->Unit(benchmark::kMillisecond);
 // and the gaps (ticks more than 1.5 periods after the one before). The
 // argument: 1 renders a 640 x 480 picture per tick, 0 does nothing, which
 // shows what the scheduler alone takes away.
-void BM_TickerPace(benchmark::State& state)
+void BM_TickerPace(benchmark::State &state)
 {
     const double seconds = smoke() ? 0.3 : 10.0;
     const double fps = 30.0;
@@ -271,12 +272,12 @@ BENCHMARK(BM_TickerPace)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

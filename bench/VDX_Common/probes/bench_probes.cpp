@@ -38,7 +38,7 @@ bool smoke()
     return on;
 }
 
-QTemporaryDir& tempDir()
+QTemporaryDir &tempDir()
 {
     static QTemporaryDir dir;
     return dir;
@@ -82,7 +82,7 @@ std::vector<std::uint8_t> bFrame(int side)
     return b;
 }
 
-void BM_BOverPwWithOverlay(benchmark::State& state)
+void BM_BOverPwWithOverlay(benchmark::State &state)
 {
     const int side = int(state.range(0));
     auto probe = driver(side);
@@ -101,7 +101,7 @@ void BM_BOverPwWithOverlay(benchmark::State& state)
 }
 BENCHMARK(BM_BOverPwWithOverlay)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-void BM_BModeShear(benchmark::State& state)
+void BM_BModeShear(benchmark::State &state)
 {
     const int side = int(state.range(0));
     auto probe = driver(side);
@@ -116,7 +116,7 @@ void BM_BModeShear(benchmark::State& state)
 }
 BENCHMARK(BM_BModeShear)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-void BM_PresentRecording(benchmark::State& state)
+void BM_PresentRecording(benchmark::State &state)
 {
     const int w = smoke() ? 64 : int(state.range(0));
     const int h = smoke() ? 48 : int(state.range(1));
@@ -144,7 +144,12 @@ void BM_PresentRecording(benchmark::State& state)
     processor.stopRecording();
 }
 // Third argument: with the recording (1) or the processor's own work only (0).
-BENCHMARK(BM_PresentRecording)->Args({640, 480, 1})->Args({1920, 1080, 1})->Args({640, 480, 0})->Args({1920, 1080, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentRecording)
+    ->Args({640, 480, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({640, 480, 0})
+    ->Args({1920, 1080, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // Frames that change like a live probe image: a speckle field, shifted a row
 // a frame, so that the encoder has real work.
@@ -153,15 +158,15 @@ std::vector<QImage> liveImages(int width, int height, int count)
     std::vector<QImage> images;
     std::uint32_t seed = 7;
     std::vector<std::uint8_t> field(std::size_t(width) * (height + count));
-    for (auto& v : field) {
+    for (auto &v : field) {
         seed = seed * 1664525u + 1013904223u;
         v = std::uint8_t(60 + (seed >> 26) * 2);
     }
     for (int i = 0; i < count; ++i) {
         QImage image(width, height, QImage::Format_ARGB32);
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t* src = field.data() + std::size_t(y + i) * width;
-            auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const std::uint8_t *src = field.data() + std::size_t(y + i) * width;
+            auto *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < width; ++x)
                 dst[x] = qRgb(src[x], src[x], src[x]);
         }
@@ -179,18 +184,19 @@ double percentile(std::vector<double> values, double p)
 
 // Frames ffprobe decodes from a file and whether their time stamps run one
 // frame slot apart; -1 when it cannot read the file.
-int probedFrames(const QString& path, bool* evenlySpaced)
+int probedFrames(const QString &path, bool *evenlySpaced)
 {
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                        "frame=pts", "-of", "csv=p=0", path});
+    p.start(QStringLiteral("ffprobe"),
+            {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts", "-of", "csv=p=0", path});
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return -1;
     const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     *evenlySpaced = true;
     for (int i = 2; i < lines.size(); ++i)
         *evenlySpaced = *evenlySpaced
-            && lines.at(i).toLongLong() - lines.at(i - 1).toLongLong() == lines.at(1).toLongLong() - lines.at(0).toLongLong();
+                        && lines.at(i).toLongLong() - lines.at(i - 1).toLongLong()
+                               == lines.at(1).toLongLong() - lines.at(0).toLongLong();
     return int(lines.size());
 }
 
@@ -200,7 +206,7 @@ int probedFrames(const QString& path, bool* evenlySpaced)
 std::atomic<int> g_queueDrops{0};
 std::atomic<int> g_slotRefusals{0};
 
-void countRecordingLosses(QtMsgType, const QMessageLogContext&, const QString& message)
+void countRecordingLosses(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     static const QRegularExpression lost(QStringLiteral("The recording lost (\\d+) frames"));
     const QRegularExpressionMatch m = lost.match(message);
@@ -228,7 +234,7 @@ double threadCpuMs()
 // The probe path's recording at the probe's 30 fps: what present() costs the
 // caller (the GUI thread) while the queue's thread encodes, and the frames
 // the file lacks.
-void BM_ProbeRecordLive(benchmark::State& state)
+void BM_ProbeRecordLive(benchmark::State &state)
 {
     const int w = smoke() ? 64 : int(state.range(0));
     const int h = smoke() ? 48 : int(state.range(1));
@@ -269,7 +275,8 @@ void BM_ProbeRecordLive(benchmark::State& state)
             }
             const auto s0 = std::chrono::steady_clock::now();
             processor.stopRecording();
-            state.counters["stop_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count();
+            state.counters["stop_ms"] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count();
         }
         written = probedFrames(out, &even);
         if (written < 0)
@@ -308,13 +315,13 @@ BENCHMARK(BM_ProbeRecordLive)
 // processor's statistics call missing or dropped.
 std::atomic<int> g_anomalies{0};
 
-void countAnomalies(QtMsgType, const QMessageLogContext&, const QString& message)
+void countAnomalies(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     if (message.contains(QLatin1String("FRAMES MISSING")) || message.contains(QLatin1String("FRAMES DROPPED")))
         ++g_anomalies;
 }
 
-void BM_LiveFramesLostAt30Fps(benchmark::State& state)
+void BM_LiveFramesLostAt30Fps(benchmark::State &state)
 {
     const int seconds = smoke() ? 1 : 10;
     const bool record = state.range(0) != 0;
@@ -332,13 +339,16 @@ void BM_LiveFramesLostAt30Fps(benchmark::State& state)
         processor.setFrameRate(30.0);
         processor.setOutput(QUrl::fromLocalFile(tempDir().filePath(QStringLiteral("live.mp4"))));
         int frames = 0;
-        QObject::connect(probe.get(), &Probe::imageChanged, &processor, [&] {
-            if (frames++ == 0) {
-                processor.initializeEncoder(); // the clock starts with the first frame
-                processor.setRecording(record);
-            }
-            processor.present(probe->getCurrentImage());
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            probe.get(), &Probe::imageChanged, &processor,
+            [&] {
+                if (frames++ == 0) {
+                    processor.initializeEncoder(); // the clock starts with the first frame
+                    processor.setRecording(record);
+                }
+                processor.present(probe->getCurrentImage());
+            },
+            Qt::QueuedConnection);
         g_anomalies = 0;
         const QtMessageHandler previous = qInstallMessageHandler(countAnomalies);
         probe->scan();
@@ -359,12 +369,12 @@ BENCHMARK(BM_LiveFramesLostAt30Fps)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchma
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -80,8 +80,9 @@ int main(int argc, char **argv)
     double sum = 0;
     for (double t : times)
         sum += t;
-    std::printf("scroll %d-row list, 40 px per frame, %zu frames: mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
-                smoke ? 20 : 500, times.size(), sum / times.size(), times[times.size() / 2],
-                times[times.size() * 95 / 100], times.back());
+    std::printf(
+        "scroll %d-row list, 40 px per frame, %zu frames: mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+        smoke ? 20 : 500, times.size(), sum / times.size(), times[times.size() / 2], times[times.size() * 95 / 100],
+        times.back());
     return 0;
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* kScene = R"(
+const char *kScene = R"(
 import QtQuick
 import Velan 1.0
 import VDXCommon
@@ -62,7 +62,7 @@ double median(std::vector<double> v)
 }
 
 // Asks for one redraw through `trigger` and waits until the area has painted.
-double redrawMs(QQuickView& view, QObject* area, const std::function<void()>& trigger)
+double redrawMs(QQuickView &view, QObject *area, const std::function<void()> &trigger)
 {
     Q_UNUSED(area);
     bool painted = false;
@@ -79,7 +79,7 @@ double redrawMs(QQuickView& view, QObject* area, const std::function<void()>& tr
 }
 
 // One paint of the area's columns into an image of its size.
-double paintMs(VDXGraphArea* shading)
+double paintMs(VDXGraphArea *shading)
 {
     QImage image(int(shading->width()), int(shading->height()), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -92,14 +92,14 @@ double paintMs(VDXGraphArea* shading)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const bool smoke = qEnvironmentVariableIntValue("VDX_BENCH_SMOKE") == 1;
     vdx::registerGraphicsTypes();
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-    auto* style = new QQmlPropertyMap(&view);
+    auto *style = new QQmlPropertyMap(&view);
     style->insert(QStringLiteral("savedSize"), 25);
     style->insert(QStringLiteral("savedColor"), QStringLiteral("black"));
     view.rootContext()->setContextProperty(QStringLiteral("vdxGS"), style);
@@ -108,12 +108,12 @@ int main(int argc, char** argv)
     view.rootContext()->setContextProperty(QStringLiteral("enableAccessibility"), false);
     QQmlComponent component(view.engine());
     component.setData(kScene, QUrl());
-    QObject* rootObject = component.create(view.rootContext());
+    QObject *rootObject = component.create(view.rootContext());
     if (!rootObject) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;
     }
-    auto* root = qobject_cast<QQuickItem*>(rootObject);
+    auto *root = qobject_cast<QQuickItem *>(rootObject);
     root->setParentItem(view.contentItem());
     view.resize(800, 300);
     view.show();
@@ -121,10 +121,10 @@ int main(int argc, char** argv)
     const int samples = smoke ? 300 : 15000;
     const int rounds = smoke ? 1 : 15;
     QMetaObject::invokeMethod(root, "fill", Q_ARG(QVariant, samples));
-    QObject* area = root->property("area").value<QObject*>();
-    auto* series = root->property("series").value<QObject*>();
+    QObject *area = root->property("area").value<QObject *>();
+    auto *series = root->property("series").value<QObject *>();
 
-    auto* shading = area->findChild<VDXGraphArea*>();
+    auto *shading = area->findChild<VDXGraphArea *>();
     if (!shading) {
         std::fprintf(stderr, "the area has no painter\n");
         return 1;
@@ -144,11 +144,10 @@ int main(int argc, char** argv)
         }
         std::printf("GraphArea %d px, %d samples: area paint after resize %.2f ms, after valuesChanged %.2f ms; "
                     "whole frame with the curve: resize %.2f ms, valuesChanged %.2f ms (medians of %d)\n",
-                    width, samples, median(resizePaint), median(valuesPaint), median(resize), median(values),
-                    rounds);
+                    width, samples, median(resizePaint), median(valuesPaint), median(resize), median(values), rounds);
     }
 
-    QObject* editable = root->property("editable").value<QObject*>();
+    QObject *editable = root->property("editable").value<QObject *>();
     const int cuts = smoke ? 5 : 100;
     const double span = samples / 100.0;
     for (int i = 0; i < cuts; ++i) {

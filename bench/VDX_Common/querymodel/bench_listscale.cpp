@@ -93,9 +93,10 @@ bool generate(int studies)
             return false;
     }
     QSqlQuery s(storage::db());
-    s.prepare(QStringLiteral("INSERT INTO studies (id_vdx, plugin_uuid, study_type, patient_id, institute_id, "
-                             "creator_id, last_modifier_id, creation_date, modification_date) VALUES (?, ?, ?, ?, 1, ?, "
-                             "?, ?, ?)"));
+    s.prepare(
+        QStringLiteral("INSERT INTO studies (id_vdx, plugin_uuid, study_type, patient_id, institute_id, "
+                       "creator_id, last_modifier_id, creation_date, modification_date) VALUES (?, ?, ?, ?, 1, ?, "
+                       "?, ?, ?)"));
     QSqlQuery d(storage::db());
     d.prepare(QStringLiteral("INSERT INTO documents (id_vdx, study_id, document_type, creator_id, last_modifier_id, "
                              "creation_date, modification_date) VALUES (?, ?, ?, ?, ?, ?, ?)"));
@@ -151,8 +152,10 @@ bool generate(int studies)
 
 QVariantMap condition(const QString &table, const QString &column, const QVariant &value)
 {
-    return {{QStringLiteral("data_type"), QStringLiteral("single_value")}, {QStringLiteral("table"), table},
-            {QStringLiteral("table_column"), column}, {QStringLiteral("comparison_type"), QStringLiteral("equal")},
+    return {{QStringLiteral("data_type"), QStringLiteral("single_value")},
+            {QStringLiteral("table"), table},
+            {QStringLiteral("table_column"), column},
+            {QStringLiteral("comparison_type"), QStringLiteral("equal")},
             {QStringLiteral("value"), value}};
 }
 
@@ -204,7 +207,8 @@ double sqlcipherMs(const QString &statement)
         return -1;
     const QString one = QStringLiteral("SELECT count(*) FROM (%1 LIMIT 766);\n").arg(statement);
     const QString script = storage::keyStatement(QString::fromLatin1(kPassphrase)) + QStringLiteral("\n")
-        + QStringLiteral("PRAGMA cache_size = -16384;\n") + one + one + QStringLiteral(".timer on\n") + one + one + one;
+                           + QStringLiteral("PRAGMA cache_size = -16384;\n") + one + one + QStringLiteral(".timer on\n")
+                           + one + one + one;
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), storage::getDatabaseFilePath()});
@@ -311,7 +315,8 @@ void print(const std::vector<int> &sizes, const std::vector<Row> &rows)
 {
     std::printf("\n| list | ");
     for (int s : sizes)
-        std::printf("%d: first page (processor) / total exact / sqlcipher: page statement, GROUP BY statement (rows) | ", s);
+        std::printf(
+            "%d: first page (processor) / total exact / sqlcipher: page statement, GROUP BY statement (rows) | ", s);
     std::printf("\n|---|");
     for (size_t i = 0; i < sizes.size(); ++i)
         std::printf("---|");
@@ -410,11 +415,12 @@ int main(int argc, char **argv)
                                          m.setConditions({});
                                          m.setInnerClause(QString());
                                      }});
-                    cases.push_back({list + QStringLiteral(", searched \"quint\", ") + dir, docs, [=](VDXQueryModel &m) {
-                                         sorted(order, date)(m);
-                                         m.setConditions(search);
-                                         m.setInnerClause(QString());
-                                     }});
+                    cases.push_back(
+                        {list + QStringLiteral(", searched \"quint\", ") + dir, docs, [=](VDXQueryModel &m) {
+                             sorted(order, date)(m);
+                             m.setConditions(search);
+                             m.setInnerClause(QString());
+                         }});
                     const QString cross = docs ? QStringLiteral(", cross-filtered (female patients), ")
                                                : QStringLiteral(", cross-filtered by a tag, ");
                     cases.push_back({list + cross + dir, docs, [=, &female, &tagged](VDXQueryModel &m) {
@@ -436,9 +442,10 @@ int main(int argc, char **argv)
                 c.setup(list);
                 const Figures f = c.documentsList ? measure(documents, repeats) : measure(studies, repeats);
                 row(c.name).bySize.push_back(f);
-                std::printf("  %-62s first page %8.1f ms (%6.1f processor), total exact %8.1f ms, sqlcipher %8.1f / %8.1f ms, "
-                            "%d rows\n",
-                            qPrintable(c.name), f.firstPage, f.firstPageCpu, f.exact, f.program, f.reference, f.rows);
+                std::printf(
+                    "  %-62s first page %8.1f ms (%6.1f processor), total exact %8.1f ms, sqlcipher %8.1f / %8.1f ms, "
+                    "%d rows\n",
+                    qPrintable(c.name), f.firstPage, f.firstPageCpu, f.exact, f.program, f.reference, f.rows);
                 std::fflush(stdout);
             }
 
@@ -463,8 +470,8 @@ int main(int argc, char **argv)
             scroll.rows = studies.rowCount();
             row(QStringLiteral("studies, newest first, scrolled to row %1").arg(smoke() ? target : 10000))
                 .bySize.push_back(scroll);
-            std::printf("  scrolled to row %d in %.1f ms, %.1f ms processor (%d rows loaded)\n", target, scroll.firstPage,
-                        scroll.firstPageCpu, scroll.rows);
+            std::printf("  scrolled to row %d in %.1f ms, %.1f ms processor (%d rows loaded)\n", target,
+                        scroll.firstPage, scroll.firstPageCpu, scroll.rows);
             std::fflush(stdout);
         }
         AuthenticationManager::uninit();

@@ -56,7 +56,8 @@ void seed()
     for (int i = 1; i <= 5; ++i)
         exec(q, QStringLiteral("INSERT INTO operators (id_vdx, username, first_name, last_name, permissions, "
                                "creation_date, modification_date) VALUES ('X', 'op%1', 'First%1', 'Last%1', 15, "
-                               "'2024-01-01', '2024-01-01')").arg(i));
+                               "'2024-01-01', '2024-01-01')")
+                    .arg(i));
     QSqlQuery p(storage::db());
     p.prepare("INSERT INTO patients (id_vdx, first_name, last_name, birthdate, creation_date, modification_date) "
               "VALUES (:v, :f, :l, :b, '2024-01-01', '2024-01-01')");
@@ -68,8 +69,9 @@ void seed()
         p.exec();
     }
     QSqlQuery s(storage::db());
-    s.prepare("INSERT INTO studies (id_vdx, plugin_uuid, study_type, patient_id, institute_id, creator_id, "
-              "last_modifier_id, creation_date, modification_date) VALUES (:v, 'uuid-car', 'CAR', :p, 1, :o, :o, :d, :d)");
+    s.prepare(
+        "INSERT INTO studies (id_vdx, plugin_uuid, study_type, patient_id, institute_id, creator_id, "
+        "last_modifier_id, creation_date, modification_date) VALUES (:v, 'uuid-car', 'CAR', :p, 1, :o, :o, :d, :d)");
     QSqlQuery d(storage::db());
     d.prepare("INSERT INTO documents (id_vdx, study_id, document_type, creator_id, last_modifier_id, creation_date, "
               "modification_date) VALUES (:v, :s, :t, :o, :o, :d, :d)");
@@ -105,7 +107,7 @@ QVariantMap searchFor(const QString &text)
     return {{QStringLiteral("data_type"), QStringLiteral("custom")}, {QStringLiteral("pattern"), text}};
 }
 
-template <typename List>
+template<typename List>
 void runList(benchmark::State &state, const QVariantList &conditions)
 {
     List list;
@@ -119,10 +121,22 @@ void runList(benchmark::State &state, const QVariantList &conditions)
     state.counters["loaded"] = list.rowCount();
 }
 
-void studiesAll(benchmark::State &s) { runList<StudyQueryFilter>(s, {}); }
-void studiesSearch(benchmark::State &s) { runList<StudyQueryFilter>(s, {searchFor(QStringLiteral("Family12"))}); }
-void documentsAll(benchmark::State &s) { runList<DocumentQueryFilter>(s, {}); }
-void documentsSearch(benchmark::State &s) { runList<DocumentQueryFilter>(s, {searchFor(QStringLiteral("Family12"))}); }
+void studiesAll(benchmark::State &s)
+{
+    runList<StudyQueryFilter>(s, {});
+}
+void studiesSearch(benchmark::State &s)
+{
+    runList<StudyQueryFilter>(s, {searchFor(QStringLiteral("Family12"))});
+}
+void documentsAll(benchmark::State &s)
+{
+    runList<DocumentQueryFilter>(s, {});
+}
+void documentsSearch(benchmark::State &s)
+{
+    runList<DocumentQueryFilter>(s, {searchFor(QStringLiteral("Family12"))});
+}
 
 // The documents of the studies that the study search keeps.
 void documentsCrossFiltered(benchmark::State &state)
@@ -143,8 +157,11 @@ void documentsCrossFiltered(benchmark::State &state)
 void studiesCrossFiltered(benchmark::State &state)
 {
     DocumentQueryFilter documents;
-    documents.setConditions({QVariantMap{{"data_type", "single_value"}, {"table", "tags"}, {"table_column", "id"},
-                                         {"comparison_type", "equal"}, {"value", -4}}});
+    documents.setConditions({QVariantMap{{"data_type", "single_value"},
+                                         {"table", "tags"},
+                                         {"table_column", "id"},
+                                         {"comparison_type", "equal"},
+                                         {"value", -4}}});
     StudyQueryFilter studies;
     studies.disconnectRebuildQuery();
     studies.setInnerClause(documents.getLastExecutedQuery());

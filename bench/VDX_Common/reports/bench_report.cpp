@@ -22,7 +22,8 @@ int main(int argc, char *argv[])
     QString body;
     QMap<QString, QVariant> fields;
     for (int i = 0; i < 12; ++i) {
-        body += QStringLiteral("<tr><td>Field %1</td><td><value keyForValue=\"f%1\" suffix=\" mm\"/></td></tr>\n").arg(i);
+        body +=
+            QStringLiteral("<tr><td>Field %1</td><td><value keyForValue=\"f%1\" suffix=\" mm\"/></td></tr>\n").arg(i);
         fields.insert(QStringLiteral("f%1").arg(i), QString::number(0.5 + i, 'f', 3));
     }
     QFile t(dir.filePath(QStringLiteral("report.xhtml")));
@@ -50,10 +51,9 @@ int main(int argc, char *argv[])
         QDir folder = ReportGenerator::createTempDir();
         QElapsedTimer timer;
         timer.start();
-        ReportRun *run = ReportGenerator::instance()->generate(kit.filePath(QStringLiteral("out.pdf")),
-                                                               dir.filePath(QStringLiteral("report.xhtml")),
-                                                               dir.filePath(QStringLiteral("report.css")),
-                                                               dir.filePath(QStringLiteral("img")), folder, fields);
+        ReportRun *run = ReportGenerator::instance()->generate(
+            kit.filePath(QStringLiteral("out.pdf")), dir.filePath(QStringLiteral("report.xhtml")),
+            dir.filePath(QStringLiteral("report.css")), dir.filePath(QStringLiteral("img")), folder, fields);
         QEventLoop loop;
         bool ok = false;
         QObject::connect(run, &ReportRun::completed, &loop, [&](bool r) {

@@ -61,16 +61,16 @@ struct World
     std::unique_ptr<vdxtest::StudyWorld> world;
 };
 
-World& world()
+World &world()
 {
     static World w;
     return w;
 }
 
-void createFrom(benchmark::State& state, const QString& file)
+void createFrom(benchmark::State &state, const QString &file)
 {
-    World& w = world();
-    TestPlugin& plugin = w.world->plugin;
+    World &w = world();
+    TestPlugin &plugin = w.world->plugin;
     for (auto _ : state) {
         std::unique_ptr<StudyEntity> study(w.world->newStudy());
         QSignalSpy done(&plugin, &VDXPluginInterface::studyCreateComplete);
@@ -85,28 +85,28 @@ void createFrom(benchmark::State& state, const QString& file)
     }
 }
 
-void BM_RleClipIntoNewStudy(benchmark::State& state)
+void BM_RleClipIntoNewStudy(benchmark::State &state)
 {
     createFrom(state, QStringLiteral("rle.dcm"));
     state.SetItemsProcessed(state.iterations() * kRleFrames);
 }
 BENCHMARK(BM_RleClipIntoNewStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(5));
 
-void BM_JpegClipIntoNewStudy(benchmark::State& state)
+void BM_JpegClipIntoNewStudy(benchmark::State &state)
 {
     createFrom(state, QStringLiteral("jpeg.dcm"));
     state.SetItemsProcessed(state.iterations() * kJpegFrames);
 }
 BENCHMARK(BM_JpegClipIntoNewStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(2));
 
-void BM_VideoCopyIntoNewStudy(benchmark::State& state)
+void BM_VideoCopyIntoNewStudy(benchmark::State &state)
 {
     createFrom(state, QStringLiteral("video.mp4"));
     state.SetBytesProcessed(state.iterations() * kVideoBytes);
 }
 BENCHMARK(BM_VideoCopyIntoNewStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(5));
 
-void decodeAll(benchmark::State& state, const QString& name)
+void decodeAll(benchmark::State &state, const QString &name)
 {
     const QString file = world().dir.filePath(name);
     qint64 frames = 0;
@@ -126,13 +126,13 @@ void decodeAll(benchmark::State& state, const QString& name)
     state.SetItemsProcessed(frames);
 }
 
-void BM_RleClipDecode(benchmark::State& state)
+void BM_RleClipDecode(benchmark::State &state)
 {
     decodeAll(state, QStringLiteral("rle.dcm"));
 }
 BENCHMARK(BM_RleClipDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(passes(5));
 
-void BM_JpegClipDecode(benchmark::State& state)
+void BM_JpegClipDecode(benchmark::State &state)
 {
     decodeAll(state, QStringLiteral("jpeg.dcm"));
 }
@@ -140,11 +140,11 @@ BENCHMARK(BM_JpegClipDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // Only the figures: the per-frame debug lines of a conversion stay out.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
         if (type >= QtWarningMsg)
             fprintf(stderr, "%s\n", qPrintable(msg));
     });

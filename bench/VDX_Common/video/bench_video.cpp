@@ -42,12 +42,11 @@ int frameCount(int frames)
 }
 
 // Frames ffprobe decodes from a file, or -1 when it cannot read it.
-int probedFrames(const QString& path)
+int probedFrames(const QString &path)
 {
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                        "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
-                                        path});
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                        "stream=nb_read_frames", "-of", "csv=p=0", path});
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return -1;
     bool ok = false;
@@ -55,7 +54,7 @@ int probedFrames(const QString& path)
     return ok ? frames : -1;
 }
 
-QTemporaryDir& workDir()
+QTemporaryDir &workDir()
 {
     static QTemporaryDir dir;
     return dir;
@@ -84,7 +83,7 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(index, values.size() - 1)];
 }
 
-void BM_EncodeLiveFrame(benchmark::State& state)
+void BM_EncodeLiveFrame(benchmark::State &state)
 {
     const int width = scaled(static_cast<int>(state.range(0)));
     const int height = scaled(static_cast<int>(state.range(1)));
@@ -116,8 +115,8 @@ void BM_EncodeLiveFrame(benchmark::State& state)
     state.counters["p99_ms"] = percentile(times, 0.99);
     state.counters["max_ms"] = percentile(times, 1.0);
     state.counters["budget_ms"] = 1000.0 / 30.0;
-    state.counters["over_budget"] = static_cast<double>(
-        std::count_if(times.begin(), times.end(), [](double t) { return t > 1000.0 / 30.0; }));
+    state.counters["over_budget"] =
+        static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1000.0 / 30.0; }));
 }
 // Width, height, kbit/s (0: the fixed quantizer), live-recording settings (1)
 // or the codec's defaults (0).
@@ -136,7 +135,7 @@ BENCHMARK(BM_EncodeLiveFrame)
 // The live path: frames handed to the recorder at a real 30 fps pace, as the
 // player does. The hand-over is what the live source waits for; frames the
 // file lacks were dropped by the recorder's queue.
-void BM_RecordLive(benchmark::State& state)
+void BM_RecordLive(benchmark::State &state)
 {
     const int width = scaled(static_cast<int>(state.range(0)));
     const int height = scaled(static_cast<int>(state.range(1)));
@@ -185,7 +184,7 @@ BENCHMARK(BM_RecordLive)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-bool runFfmpeg(const QStringList& args)
+bool runFfmpeg(const QStringList &args)
 {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), args);
@@ -193,21 +192,20 @@ bool runFfmpeg(const QStringList& args)
     return p.waitForFinished(-1) && p.exitCode() == 0;
 }
 
-const QString& conversionInput()
+const QString &conversionInput()
 {
     static const QString path = [] {
         const QString p = workDir().filePath("in1080p60.mp4");
         const QString size = QStringLiteral("%1x%2").arg(scaled(1920)).arg(scaled(1080));
-        runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=60",
-                   "-frames:v", QString::number(frameCount(300)), "-c:v", "libx264", "-pix_fmt",
-                   "yuv420p", p});
+        runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=60", "-frames:v",
+                   QString::number(frameCount(300)), "-c:v", "libx264", "-pix_fmt", "yuv420p", p});
         return p;
     }();
     return path;
 }
 
 // 1920 x 1080 at 60 fps -> 1600 x 900 at 30 fps, 5 seconds of video.
-void BM_ConvertEncoder(benchmark::State& state)
+void BM_ConvertEncoder(benchmark::State &state)
 {
     const QString in = conversionInput();
     for (auto _ : state) {
@@ -220,14 +218,30 @@ void BM_ConvertEncoder(benchmark::State& state)
 }
 BENCHMARK(BM_ConvertEncoder)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
-void BM_ConvertFfmpegProgram(benchmark::State& state)
+void BM_ConvertFfmpegProgram(benchmark::State &state)
 {
     const QString in = conversionInput();
     for (auto _ : state) {
-        if (!runFfmpeg({"-v", "error", "-y", "-i", in, "-vf",
-                        QStringLiteral("scale=%1:%2:flags=bicubic").arg(scaled(1600)).arg(scaled(900)), "-r",
-                        "30", "-c:v", "libx264", "-qmin", "2", "-qmax", "2", "-g", "150",
-                        "-pix_fmt", "yuv420p", workDir().filePath("conv_ffmpeg.mp4")}))
+        if (!runFfmpeg({"-v",
+                        "error",
+                        "-y",
+                        "-i",
+                        in,
+                        "-vf",
+                        QStringLiteral("scale=%1:%2:flags=bicubic").arg(scaled(1600)).arg(scaled(900)),
+                        "-r",
+                        "30",
+                        "-c:v",
+                        "libx264",
+                        "-qmin",
+                        "2",
+                        "-qmax",
+                        "2",
+                        "-g",
+                        "150",
+                        "-pix_fmt",
+                        "yuv420p",
+                        workDir().filePath("conv_ffmpeg.mp4")}))
             state.SkipWithError("ffmpeg failed");
     }
     state.counters["input_fps"] = benchmark::Counter(300, benchmark::Counter::kIsIterationInvariantRate);
@@ -236,7 +250,7 @@ BENCHMARK(BM_ConvertFfmpegProgram)->Iterations(2)->Unit(benchmark::kSecond)->Use
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -48,7 +48,8 @@ int main(int argc, char **argv)
     orlinreview::Setup setup;
     QQuickView view;
     setup.qmlEngineAvailable(view.engine());
-    auto *fixture = view.engine()->rootContext()->contextProperty(QStringLiteral("fixture")).value<orlinreview::Fixture *>();
+    auto *fixture =
+        view.engine()->rootContext()->contextProperty(QStringLiteral("fixture")).value<orlinreview::Fixture *>();
 
     const double v = smoke ? 60 : 1440; // vasodilation: 60 + 300 + v seconds in all
     const int cuts = smoke ? 5 : 50;
@@ -57,7 +58,8 @@ int main(int argc, char **argv)
     for (int k = 0; k < cuts; ++k)
         edits.append(QVariant(QVariantList{10.0 + k * 30.0, 12.0 + k * 30.0}));
     fixture->setMediaDuration(int((360 + v) * 1000));
-    QObject *doc = fixture->makeDocument({{"fps", 60}, {"b", 60}, {"i", 300}, {"v", v}, {"doppler", true}, {"edits", edits}});
+    QObject *doc =
+        fixture->makeDocument({{"fps", 60}, {"b", 60}, {"i", 300}, {"v", v}, {"doppler", true}, {"edits", edits}});
     if (!doc) {
         std::fprintf(stderr, "document not stored\n");
         return 1;
@@ -78,7 +80,8 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         QVariant screen;
-        QMetaObject::invokeMethod(root, "openReview", Q_RETURN_ARG(QVariant, screen), Q_ARG(QVariant, QVariant::fromValue(doc)));
+        QMetaObject::invokeMethod(root, "openReview", Q_RETURN_ARG(QVariant, screen),
+                                  Q_ARG(QVariant, QVariant::fromValue(doc)));
         QObject *s = screen.value<QObject *>();
         if (!s || !waitFor([s] { return s->property("bLoadedDocument").toBool(); }, 60000)) {
             std::fprintf(stderr, "the review did not load\n");

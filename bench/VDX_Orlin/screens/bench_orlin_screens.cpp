@@ -27,7 +27,10 @@
 
 namespace {
 
-bool smoke() { return qEnvironmentVariableIntValue("VDX_BENCH_SMOKE") != 0; }
+bool smoke()
+{
+    return qEnvironmentVariableIntValue("VDX_BENCH_SMOKE") != 0;
+}
 
 QQmlEngine &engine()
 {

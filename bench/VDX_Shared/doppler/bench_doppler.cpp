@@ -44,9 +44,8 @@ std::vector<cv::Mat> frames(phantom::DopplerStrip s, int count)
 void BM_ComputeDoppler(benchmark::State &state)
 {
     const bool everything = state.range(1) != 0;
-    doppler_test::setSwitches({{"DOPPLER_PEAKS", true},
-                               {"DOPPLER_UPDATE_POSITION", everything},
-                               {"COMPUTE_DOPPLER_ENVELOPE", everything}});
+    doppler_test::setSwitches(
+        {{"DOPPLER_PEAKS", true}, {"DOPPLER_UPDATE_POSITION", everything}, {"COMPUTE_DOPPLER_ENVELOPE", everything}});
     const phantom::DopplerStrip s = strip(int(state.range(0)));
     const std::vector<cv::Mat> f = frames(s, kStripFrames);
     VDXAlgoDoppler d;
@@ -61,10 +60,7 @@ void BM_ComputeDoppler(benchmark::State &state)
     }
     state.counters["peak_cm_s"] = d.maxVel();
 }
-BENCHMARK(BM_ComputeDoppler)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"setup", "all"})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeDoppler)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"setup", "all"})->Unit(benchmark::kMicrosecond);
 
 void BM_EstimateThreshold(benchmark::State &state)
 {

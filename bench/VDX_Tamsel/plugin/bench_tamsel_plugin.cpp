@@ -96,13 +96,19 @@ void BM_StudyReportWork(benchmark::State &state)
     picture.fill(QColor(70, 70, 70));
     QList<studyreport::Document> docs;
     for (int k = 0; k < 2; ++k) {
-        docs << studyreport::Document{QStringLiteral("IMT"), QStringLiteral("CCA left"),
-                                      {{"CSV_VALUES", ";0.61;0.72;"}, {"meanIMT", 0.61f}}, picture};
-        docs << studyreport::Document{QStringLiteral("StiffnessAndIMT"), QStringLiteral("CCA right"),
-                                      {{"CSV_VALUES", ";0.66;0.74;0.41;21.3;"}, {"imt", 0.66f}, {"distensibility", 21.3f}},
+        docs << studyreport::Document{QStringLiteral("IMT"),
+                                      QStringLiteral("CCA left"),
+                                      {{"CSV_VALUES", ";0.61;0.72;"}, {"meanIMT", 0.61f}},
                                       picture};
-        docs << studyreport::Document{QStringLiteral("Plaque"), QStringLiteral("Left bulb"),
-                                      {{"CSV_VALUES", ";35;1;4.2;9.9;"}, {"linearStenosis", 35.f}}, picture};
+        docs << studyreport::Document{
+            QStringLiteral("StiffnessAndIMT"),
+            QStringLiteral("CCA right"),
+            {{"CSV_VALUES", ";0.66;0.74;0.41;21.3;"}, {"imt", 0.66f}, {"distensibility", 21.3f}},
+            picture};
+        docs << studyreport::Document{QStringLiteral("Plaque"),
+                                      QStringLiteral("Left bulb"),
+                                      {{"CSV_VALUES", ";35;1;4.2;9.9;"}, {"linearStenosis", 35.f}},
+                                      picture};
     }
     const QString edit = QStringLiteral(":/VDX_Tamsel/report_studio/img_edit");
     for (auto _ : state) {

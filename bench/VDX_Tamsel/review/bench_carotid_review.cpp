@@ -28,7 +28,10 @@ VDXGraphValues wave(int frames, double base, double amplitude, double period)
     return s;
 }
 
-double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+double ms(QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
 
 double median(QList<double> v)
 {
@@ -50,9 +53,10 @@ int main(int argc, char *argv[])
     VDXCarotidDocumentStiffnessAndIMT doc;
     doc.setInstantDiameter(wave(frames, 6.5, 0.4, 8.0));
     doc.setImt(wave(frames, 0.6, 0.03, 20.0));
-    for (auto set : {&VDXCarotidDocumentStiffnessAndIMT::setVelocityPositive, &VDXCarotidDocumentStiffnessAndIMT::setVelocityNegative,
-                     &VDXCarotidDocumentStiffnessAndIMT::setVelocityMax, &VDXCarotidDocumentStiffnessAndIMT::setVelocityMin,
-                     &VDXCarotidDocumentStiffnessAndIMT::setVelocityEd})
+    for (auto set :
+         {&VDXCarotidDocumentStiffnessAndIMT::setVelocityPositive,
+          &VDXCarotidDocumentStiffnessAndIMT::setVelocityNegative, &VDXCarotidDocumentStiffnessAndIMT::setVelocityMax,
+          &VDXCarotidDocumentStiffnessAndIMT::setVelocityMin, &VDXCarotidDocumentStiffnessAndIMT::setVelocityEd})
         (doc.*set)(wave(frames, 30.0, 10.0, 8.0));
     QVariantList pulses;
     for (double t = 0.0; t + 0.8 <= seconds; t += 0.8)
@@ -79,9 +83,9 @@ int main(int argc, char *argv[])
 
         t.restart();
         VDXGraphValues screen[7];
-        VDXGraphValues *sources[7] = {&doc.instantDiameter(), &doc.imt(), &doc.velocityPositive(),
-                                            &doc.velocityNegative(), &doc.velocityMax(), &doc.velocityMin(),
-                                            &doc.velocityEd()};
+        VDXGraphValues *sources[7] = {&doc.instantDiameter(),  &doc.imt(),         &doc.velocityPositive(),
+                                      &doc.velocityNegative(), &doc.velocityMax(), &doc.velocityMin(),
+                                      &doc.velocityEd()};
         for (int i = 0; i < 7; ++i)
             screen[i].copyFrom(sources[i]);
         copies << ms(t);

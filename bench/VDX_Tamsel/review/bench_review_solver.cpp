@@ -106,8 +106,8 @@ int main(int argc, char *argv[])
     const int op = vdxtest::Archive::addOperator(QStringLiteral("bench"), QStringLiteral("Ben"), QStringLiteral("Ch"));
     StudyEntity study;
     study.setPluginUUID(QStringLiteral("{bench-carotid}"));
-    study.setPatientId(vdxtest::Archive::addPatient(QStringLiteral("B-1"), QStringLiteral("Bea"), QStringLiteral("Bench"),
-                                                    QDate(1970, 5, 17)));
+    study.setPatientId(vdxtest::Archive::addPatient(QStringLiteral("B-1"), QStringLiteral("Bea"),
+                                                    QStringLiteral("Bench"), QDate(1970, 5, 17)));
     study.setCreatorId(op);
     study.setLastModifierId(op);
     auto *docOwned = new VDXCarotidDocumentStiffnessAndIMT;
@@ -126,7 +126,8 @@ int main(int argc, char *argv[])
 
     QQmlComponent component(&engine);
     // Placed beside the screens, so that their script is found as they find it.
-    component.setData(QByteArray(kHost), QUrl::fromLocalFile(QStringLiteral(VDX_TAMSEL_QML_DIR "/BenchSolverHost.qml")));
+    component.setData(QByteArray(kHost),
+                      QUrl::fromLocalFile(QStringLiteral(VDX_TAMSEL_QML_DIR "/BenchSolverHost.qml")));
     std::unique_ptr<QObject> made(component.create());
     auto *host = qobject_cast<QQuickItem *>(made.get());
     if (!host) {
@@ -197,8 +198,8 @@ int main(int argc, char *argv[])
     std::printf("stiffness review solver request, %.0f s at %.0f fps (%d samples), median of %d runs\n", seconds, fps,
                 samples, runs);
     std::printf("  wave built by the review's script:        %8.2f ms\n", median(build));
-    std::printf("  GUI thread held, popup open to drawn:     %8.2f ms (longest of %d: %.2f ms)\n", median(blocked), runs,
-                *std::max_element(blocked.begin(), blocked.end()));
+    std::printf("  GUI thread held, popup open to drawn:     %8.2f ms (longest of %d: %.2f ms)\n", median(blocked),
+                runs, *std::max_element(blocked.begin(), blocked.end()));
     std::printf("  the same request sent by the client alone: %7.2f ms\n", median(direct));
     return 0;
 }

@@ -19,7 +19,10 @@
 
 namespace {
 
-bool smoke() { return qEnvironmentVariableIntValue("VDX_BENCH_SMOKE") != 0; }
+bool smoke()
+{
+    return qEnvironmentVariableIntValue("VDX_BENCH_SMOKE") != 0;
+}
 
 struct World
 {
@@ -98,7 +101,8 @@ Item {
         processingMode: "ANALYSIS_MODE"
         currentAnalysisMode: 0
     }
-})", QUrl(QStringLiteral("qrc:/bench/")));
+})",
+                      QUrl(QStringLiteral("qrc:/bench/")));
     std::unique_ptr<QObject> host(component.create());
     if (!host) {
         state.SkipWithError(qPrintable(component.errorString()));
@@ -115,9 +119,8 @@ Item {
             QMetaObject::invokeMethod(screen, "handleDiameterReady", Q_ARG(QVariant, QVariant(m)));
     }
     state.counters["frames"] = frames;
-    state.counters["per_frame_us"] =
-        benchmark::Counter(double(frames) * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame_us"] = benchmark::Counter(double(frames) * double(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ResultIntake)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -83,8 +83,7 @@ void BM_Duplex(benchmark::State &state)
     phantom::RoiItem item;
     VDXAlgoImt imt;
     const double height = std::min(400.0, s.roiSize == 400 ? 400.0 : 150.0);
-    phantom::setUpTracker(imt, s.calibration, 25,
-                          item.place(clip.axis, s.roiSize, height, clip.tilt));
+    phantom::setUpTracker(imt, s.calibration, 25, item.place(clip.axis, s.roiSize, height, clip.tilt));
     VDXAlgoDoppler doppler;
     doppler.setRoi(s.doppler);
     doppler.setCalibration(QPointF(100, s.cy));
@@ -105,10 +104,7 @@ void BM_Duplex(benchmark::State &state)
     state.counters["diameter_mm"] = imt.unfilteredDiameter();
     state.counters["peak_cm_s"] = doppler.maxVel();
 }
-BENCHMARK(BM_Duplex)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
-    ->ArgNames({"setup", "mode"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Duplex)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->ArgNames({"setup", "mode"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

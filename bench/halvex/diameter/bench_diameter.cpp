@@ -11,8 +11,8 @@ static void analyse(benchmark::State &state, const std::vector<double> &diameter
 {
     halvex::SolverResult r;
     for (auto _ : state) {
-        halvex::diameterAnalysis(diameter.data(), timesMs.data(), int(diameter.size()), nullptr, nullptr, 0, 0, 125,
-                                 78, -1, 50, 2, 168, 64, 2, 1, &r);
+        halvex::diameterAnalysis(diameter.data(), timesMs.data(), int(diameter.size()), nullptr, nullptr, 0, 0, 125, 78,
+                                 -1, 50, 2, 168, 64, 2, 1, &r);
         benchmark::DoNotOptimize(r.values);
     }
     if (r[halvex::ResultIndex::ErrorCode] != 0)

@@ -41,10 +41,12 @@ bool generate(int patients, int studies, int documents, int op)
         return false;
     const int institute = inst.lastInsertId().toInt();
     QSqlQuery s(storage::db());
-    s.prepare(QStringLiteral("INSERT INTO studies (id_vdx, plugin_uuid, study_type, patient_id, institute_id, creator_id, "
-                             "last_modifier_id, creation_date, modification_date) VALUES (?, ?, 'Test', ?, ?, ?, ?, ?, ?)"));
+    s.prepare(
+        QStringLiteral("INSERT INTO studies (id_vdx, plugin_uuid, study_type, patient_id, institute_id, creator_id, "
+                       "last_modifier_id, creation_date, modification_date) VALUES (?, ?, 'Test', ?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < studies; ++i) {
-        const QString date = QDateTime(QDate(2020, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(i) * 3600).toString(Qt::ISODateWithMs);
+        const QString date =
+            QDateTime(QDate(2020, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(i) * 3600).toString(Qt::ISODateWithMs);
         s.addBindValue(QStringLiteral("S%1").arg(i, 15, 10, QLatin1Char('0')));
         s.addBindValue(uuid);
         s.addBindValue(1 + i % patients);
@@ -62,7 +64,8 @@ bool generate(int patients, int studies, int documents, int op)
     QSqlQuery pv(storage::db());
     pv.prepare(QStringLiteral("INSERT INTO documents_previews (document_id, preview) VALUES (?, ?)"));
     for (int i = 0; i < documents; ++i) {
-        const QString date = QDateTime(QDate(2021, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(i) * 600).toString(Qt::ISODateWithMs);
+        const QString date =
+            QDateTime(QDate(2021, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(i) * 600).toString(Qt::ISODateWithMs);
         d.addBindValue(QStringLiteral("D%1").arg(i, 15, 10, QLatin1Char('0')));
         d.addBindValue(1 + i % studies);
         d.addBindValue(i % 3 ? QStringLiteral("Alpha") : QStringLiteral("Beta"));
@@ -149,14 +152,11 @@ int main(int argc, char **argv)
                 open.nsecsElapsed() / 1e6, residentKiB());
     QQuickItem *host = view->rootObject();
 
-    Stats chip = timeSteps(*view, repeats, [&](int) {
-        QMetaObject::invokeMethod(host, "chipMale");
-    });
+    Stats chip = timeSteps(*view, repeats, [&](int) { QMetaObject::invokeMethod(host, "chipMale"); });
     QMetaObject::invokeMethod(host, "clearChips");
     Stats unchip = timeSteps(*view, 1, [&](int) {});
-    Stats sort = timeSteps(*view, repeats, [&](int i) {
-        QMetaObject::invokeMethod(host, "sortByPatient", Q_ARG(QVariant, i % 2 == 0));
-    });
+    Stats sort = timeSteps(
+        *view, repeats, [&](int i) { QMetaObject::invokeMethod(host, "sortByPatient", Q_ARG(QVariant, i % 2 == 0)); });
     Stats search = timeSteps(*view, repeats, [&](int i) {
         QMetaObject::invokeMethod(host, "search", Q_ARG(QVariant, QStringLiteral("Last%1").arg(i * 37)));
     });
@@ -168,9 +168,8 @@ int main(int argc, char **argv)
     std::printf("search of a name: median %.1f ms, max %.1f ms; resident memory %ld KiB\n", search.median, search.max,
                 residentKiB());
 
-    Stats scroll = timeSteps(*view, scrolls, [&](int) {
-        QMetaObject::invokeMethod(host, "scrollStudies", Q_ARG(QVariant, 400));
-    });
+    Stats scroll =
+        timeSteps(*view, scrolls, [&](int) { QMetaObject::invokeMethod(host, "scrollStudies", Q_ARG(QVariant, 400)); });
     std::printf("studies table, scroll steps of 10 rows: median %.2f ms, max %.2f ms; resident memory %ld KiB\n",
                 scroll.median, scroll.max, residentKiB());
 

@@ -36,17 +36,21 @@ QByteArray instances(int count)
         const int patient = i % std::max(1, count / 20);
         const QDate date = QDate(2015, 1, 1).addDays((i * 37) % 3650);
         rows.append(QJsonObject{
-            {QStringLiteral("ID"), QStringLiteral("%1-0a1b2c3d-0a1b2c3d-0a1b2c3d-0a1b2c3d").arg(i, 8, 16, QLatin1Char('0'))},
-            {QStringLiteral("MainDicomTags"), QJsonObject{{QStringLiteral("SOPInstanceUID"), study + QStringLiteral(".%1").arg(i)}}},
+            {QStringLiteral("ID"),
+             QStringLiteral("%1-0a1b2c3d-0a1b2c3d-0a1b2c3d-0a1b2c3d").arg(i, 8, 16, QLatin1Char('0'))},
+            {QStringLiteral("MainDicomTags"),
+             QJsonObject{{QStringLiteral("SOPInstanceUID"), study + QStringLiteral(".%1").arg(i)}}},
             {QStringLiteral("RequestedTags"),
-             QJsonObject{{QStringLiteral("PatientName"), QString::fromLatin1(names[patient % 5]) + QString::number(patient)},
-                         {QStringLiteral("PatientID"), QStringLiteral("P%1").arg(patient)},
-                         {QStringLiteral("StudyDate"), date.toString(QStringLiteral("yyyyMMdd"))},
-                         {QStringLiteral("StudyTime"), QStringLiteral("%1").arg(80000 + (i % 1000) * 37, 6, 10, QLatin1Char('0'))},
-                         {QStringLiteral("StudyDescription"), QStringLiteral("Carotid study %1").arg(i % 50)},
-                         {QStringLiteral("StudyInstanceUID"), study},
-                         {QStringLiteral("ReferringPhysicianName"), QStringLiteral("WHO^DOCTOR")},
-                         {QStringLiteral("Modality"), i % 4 == 3 ? QStringLiteral("OT") : QStringLiteral("US")}}}});
+             QJsonObject{
+                 {QStringLiteral("PatientName"), QString::fromLatin1(names[patient % 5]) + QString::number(patient)},
+                 {QStringLiteral("PatientID"), QStringLiteral("P%1").arg(patient)},
+                 {QStringLiteral("StudyDate"), date.toString(QStringLiteral("yyyyMMdd"))},
+                 {QStringLiteral("StudyTime"),
+                  QStringLiteral("%1").arg(80000 + (i % 1000) * 37, 6, 10, QLatin1Char('0'))},
+                 {QStringLiteral("StudyDescription"), QStringLiteral("Carotid study %1").arg(i % 50)},
+                 {QStringLiteral("StudyInstanceUID"), study},
+                 {QStringLiteral("ReferringPhysicianName"), QStringLiteral("WHO^DOCTOR")},
+                 {QStringLiteral("Modality"), i % 4 == 3 ? QStringLiteral("OT") : QStringLiteral("US")}}}});
     }
     return QJsonDocument(rows).toJson(QJsonDocument::Compact);
 }
@@ -117,7 +121,8 @@ int main(int argc, char **argv)
         const std::vector<std::pair<const char *, std::function<void(bool)>>> changes = {
             {"search text", [&](bool on) { manager.setSearchText(on ? QStringLiteral("study 1") : QString()); }},
             {"US only", [&](bool on) { manager.setUsOnly(on); }},
-            {"date range", [&](bool on) {
+            {"date range",
+             [&](bool on) {
                  manager.setStudyDateFrom(on ? 20180101 : 0);
                  manager.setStudyDateTo(on ? 20201231 : 0);
              }},
@@ -147,9 +152,10 @@ int main(int argc, char **argv)
                     total.push_back(clock.nsecsElapsed() / 1e6);
                 }
             }
-            std::printf("%d instances: %s change: filter and list %.2f ms (max %.2f), to the next frame %.2f ms (max %.2f)\n",
-                        size, name, median(sync), *std::max_element(sync.begin(), sync.end()), median(total),
-                        *std::max_element(total.begin(), total.end()));
+            std::printf(
+                "%d instances: %s change: filter and list %.2f ms (max %.2f), to the next frame %.2f ms (max %.2f)\n",
+                size, name, median(sync), *std::max_element(sync.begin(), sync.end()), median(total),
+                *std::max_element(total.begin(), total.end()));
         }
     }
     return 0;

@@ -90,7 +90,9 @@ public:
         if (m_heapMarked)
             std::printf("heap held at %s:\n%s", qPrintable(label), qPrintable(heapcensus::survivors(heapGroups())));
         std::fflush(stdout);
-        return {{QStringLiteral("rssKb"), rss}, {QStringLiteral("anonKb"), anon}, {QStringLiteral("usedMb"), usedMb},
+        return {{QStringLiteral("rssKb"), rss},
+                {QStringLiteral("anonKb"), anon},
+                {QStringLiteral("usedMb"), usedMb},
                 {QStringLiteral("objects"), objects}};
     }
 
@@ -179,8 +181,8 @@ private:
 // the build tree (or VDX_BENCH_HOME), never the user's.
 void useOwnHome()
 {
-    const QByteArray home = qEnvironmentVariableIsSet("VDX_BENCH_HOME") ? qgetenv("VDX_BENCH_HOME")
-                                                                         : QByteArray(VDX_BENCH_HOME);
+    const QByteArray home =
+        qEnvironmentVariableIsSet("VDX_BENCH_HOME") ? qgetenv("VDX_BENCH_HOME") : QByteArray(VDX_BENCH_HOME);
     QDir().mkpath(QString::fromLocal8Bit(home + "/runtime"));
     QFile::setPermissions(QString::fromLocal8Bit(home + "/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

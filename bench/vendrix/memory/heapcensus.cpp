@@ -15,9 +15,15 @@
 #if defined(__SANITIZE_ADDRESS__)
 
 namespace heapcensus {
-bool available() { return false; }
+bool available()
+{
+    return false;
+}
 void mark(std::size_t) {}
-QString survivors(int) { return {}; }
+QString survivors(int)
+{
+    return {};
+}
 } // namespace heapcensus
 
 #else
@@ -130,7 +136,10 @@ void *memalign(std::size_t alignment, std::size_t size)
     return p;
 }
 
-void *aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
+void *aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    return memalign(alignment, size);
+}
 
 int posix_memalign(void **out, std::size_t alignment, std::size_t size)
 {
@@ -143,15 +152,24 @@ int posix_memalign(void **out, std::size_t alignment, std::size_t size)
     return 0;
 }
 
-void *valloc(std::size_t size) { return memalign(4096, size); }
+void *valloc(std::size_t size)
+{
+    return memalign(4096, size);
+}
 
-void *pvalloc(std::size_t size) { return memalign(4096, (size + 4095) & ~std::size_t(4095)); }
+void *pvalloc(std::size_t size)
+{
+    return memalign(4096, (size + 4095) & ~std::size_t(4095));
+}
 
 } // extern "C"
 
 namespace heapcensus {
 
-bool available() { return true; }
+bool available()
+{
+    return true;
+}
 
 void mark(std::size_t smallest)
 {

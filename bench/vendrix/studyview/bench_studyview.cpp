@@ -73,7 +73,8 @@ int main(int argc, char **argv)
         const int study = fixture->addStudy(patient, QStringLiteral("notes of study %1").arg(s));
         fixture->addFile(study, QStringLiteral("clip.mp4"));
         for (int d = 0; d < 3; ++d)
-            fixture->tagDocument(fixture->addDocument(study, d % 2 ? QStringLiteral("Beta") : QStringLiteral("Alpha")), -1);
+            fixture->tagDocument(fixture->addDocument(study, d % 2 ? QStringLiteral("Beta") : QStringLiteral("Alpha")),
+                                 -1);
     }
     view.setSource(QUrl::fromLocalFile(QStringLiteral(VDX_BENCH_DIR "/BenchStudyView.qml")));
     if (view.status() != QQuickView::Ready)

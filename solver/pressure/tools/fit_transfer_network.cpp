@@ -299,7 +299,10 @@ struct Fixed
     }
 };
 
-bool isFree(double v) { return v != v; }
+bool isFree(double v)
+{
+    return v != v;
+}
 
 void writeArray(FILE *f, const char *name, const double *v, int n)
 {
@@ -477,8 +480,8 @@ int main(int argc, char **argv)
                 W1[(a + 1) * kHid + j] = Zt[a * kHid + j];
         if (it % 10 == 9 || it == iterations - 1) {
             hidden();
-            std::fprintf(stderr, "iteration %d: rms train %.4f mmHg, held out %.4f mmHg\n", it + 1,
-                         rms(0, kTrain), rms(kTrain, S));
+            std::fprintf(stderr, "iteration %d: rms train %.4f mmHg, held out %.4f mmHg\n", it + 1, rms(0, kTrain),
+                         rms(kTrain, S));
         }
     }
 

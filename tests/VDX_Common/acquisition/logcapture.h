@@ -11,19 +11,19 @@
 
 namespace logcapture {
 
-inline std::mutex& lock()
+inline std::mutex &lock()
 {
     static std::mutex m;
     return m;
 }
 
-inline QStringList& lines()
+inline QStringList &lines()
 {
     static QStringList l;
     return l;
 }
 
-inline QtMessageHandler& previous()
+inline QtMessageHandler &previous()
 {
     static QtMessageHandler h = nullptr;
     return h;
@@ -34,8 +34,7 @@ inline void install(bool forward)
 {
     static bool passOn = false;
     passOn = forward;
-    previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                                           const QString& message) {
+    previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
         {
             std::lock_guard<std::mutex> guard(lock());
             lines().append(message);
@@ -51,10 +50,10 @@ inline void clear()
     lines().clear();
 }
 
-inline bool logged(const QString& part)
+inline bool logged(const QString &part)
 {
     std::lock_guard<std::mutex> guard(lock());
-    for (const QString& line : std::as_const(lines()))
+    for (const QString &line : std::as_const(lines()))
         if (line.contains(part))
             return true;
     return false;

@@ -8,7 +8,7 @@ namespace playertest {
 
 namespace {
 
-bool run(const QStringList& args)
+bool run(const QStringList &args)
 {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), args);
@@ -21,32 +21,32 @@ bool run(const QStringList& args)
 
 QString numberedGraph(int fps, QSize size, bool realtime)
 {
-    QString graph = QStringLiteral(
-                        "color=black:s=%1x%2:r=%3,format=yuv444p,"
-                        "geq=lum='if(lt(Y\\,48)*mod(floor(N/pow(2\\,floor(X/16)))\\,2)\\,235\\,16)':cb=128:cr=128,"
-                        "drawbox=x=0:y=80:w=40:h=40:color=red:t=fill")
-                        .arg(size.width())
-                        .arg(size.height())
-                        .arg(fps);
+    QString graph =
+        QStringLiteral("color=black:s=%1x%2:r=%3,format=yuv444p,"
+                       "geq=lum='if(lt(Y\\,48)*mod(floor(N/pow(2\\,floor(X/16)))\\,2)\\,235\\,16)':cb=128:cr=128,"
+                       "drawbox=x=0:y=80:w=40:h=40:color=red:t=fill")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(fps);
     if (realtime)
         graph += QStringLiteral(",realtime");
     return graph;
 }
 
-bool makeNumberedVideo(const QString& path, int fps, int frames, QSize size)
+bool makeNumberedVideo(const QString &path, int fps, int frames, QSize size)
 {
     return run({"-v", "error", "-y", "-f", "lavfi", "-i", numberedGraph(fps, size), "-frames:v",
-                QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
-                "-pix_fmt", "yuv444p", path});
+                QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p",
+                path});
 }
 
-bool remuxFragmented(const QString& in, const QString& out)
+bool remuxFragmented(const QString &in, const QString &out)
 {
-    return run({"-v", "error", "-y", "-i", in, "-c", "copy", "-movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof",
-                "-frag_duration", "200000", out});
+    return run({"-v", "error", "-y", "-i", in, "-c", "copy", "-movflags",
+                "frag_keyframe+empty_moov+delay_moov+default_base_moof", "-frag_duration", "200000", out});
 }
 
-bool cutInSecondFragment(const QString& in, const QString& out)
+bool cutInSecondFragment(const QString &in, const QString &out)
 {
     QFile source(in);
     if (!source.open(QIODevice::ReadOnly))
@@ -67,7 +67,7 @@ bool cutInSecondFragment(const QString& in, const QString& out)
     return false;
 }
 
-bool makeNumberedImage(const QString& path, int number)
+bool makeNumberedImage(const QString &path, int number)
 {
     return run({"-v", "error", "-y", "-f", "lavfi", "-i", numberedGraph(25), "-vf",
                 QStringLiteral("select=eq(n\\,%1)").arg(number), "-frames:v", "1", path});

@@ -16,17 +16,17 @@ namespace playertest {
 QString numberedGraph(int fps, QSize size = QSize(160, 120), bool realtime = false);
 
 // A lossless H.264 MP4 of `frames` numbered pictures.
-bool makeNumberedVideo(const QString& path, int fps, int frames, QSize size = QSize(160, 120));
+bool makeNumberedVideo(const QString &path, int fps, int frames, QSize size = QSize(160, 120));
 
 // The same frames as a fragmented MP4, laid out as live recordings are.
-bool remuxFragmented(const QString& in, const QString& out);
+bool remuxFragmented(const QString &in, const QString &out);
 
 // What a kill leaves of the fragmented `in`: its bytes up to the middle of the
 // header of its second fragment. False when `in` has no second fragment.
-bool cutInSecondFragment(const QString& in, const QString& out);
+bool cutInSecondFragment(const QString &in, const QString &out);
 
 // The numbered picture `number` as a still image file.
-bool makeNumberedImage(const QString& path, int number = 0);
+bool makeNumberedImage(const QString &path, int number = 0);
 
 } // namespace playertest
 
@@ -34,7 +34,7 @@ bool makeNumberedImage(const QString& path, int number = 0);
 class PatternDevice : public GrabberDevice
 {
 public:
-    explicit PatternDevice(const QString& graph) : m_graph(graph)
+    explicit PatternDevice(const QString &graph) : m_graph(graph)
     {
         setName(QStringLiteral("Test pattern"));
         setFriendlyName(QStringLiteral("Test pattern"));

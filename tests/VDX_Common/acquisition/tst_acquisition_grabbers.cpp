@@ -22,20 +22,20 @@ namespace {
 // The built-in configuration with some keys changed.
 GrabberManager::ConfigLookup config(bool allGrabbers, QVariantMap changes = {})
 {
-    QVariantMap m{{"ENABLE_ALL_GRABBERS", allGrabbers},
-                  {"GRAB_EPIPHAVIO_WSIZE_X", 1280}, {"GRAB_EPIPHAVIO_WSIZE_Y", 720},
-                  {"GRAB_EPIPHAVIO_FPS", 30}, {"GRAB_EPIPHAVIO_PFORMAT", "yuyv422"},
-                  {"GRAB_MAGEWELL_SIZE_X", 1024}, {"GRAB_MAGEWELL_SIZE_Y", 768},
-                  {"GRAB_MAGEWELL_WSIZE_X", 1280}, {"GRAB_MAGEWELL_WSIZE_Y", 720},
-                  {"GRAB_MAGEWELL_FPS", 30}, {"GRAB_MAGEWELL_PFORMAT", "yuyv422"},
-                  {"GRAB_HDMIVC_SIZE_X", 1280}, {"GRAB_HDMIVC_SIZE_Y", 720}, {"GRAB_HDMIVC_FPS", 30},
+    QVariantMap m{{"ENABLE_ALL_GRABBERS", allGrabbers},  {"GRAB_EPIPHAVIO_WSIZE_X", 1280},
+                  {"GRAB_EPIPHAVIO_WSIZE_Y", 720},       {"GRAB_EPIPHAVIO_FPS", 30},
+                  {"GRAB_EPIPHAVIO_PFORMAT", "yuyv422"}, {"GRAB_MAGEWELL_SIZE_X", 1024},
+                  {"GRAB_MAGEWELL_SIZE_Y", 768},         {"GRAB_MAGEWELL_WSIZE_X", 1280},
+                  {"GRAB_MAGEWELL_WSIZE_Y", 720},        {"GRAB_MAGEWELL_FPS", 30},
+                  {"GRAB_MAGEWELL_PFORMAT", "yuyv422"},  {"GRAB_HDMIVC_SIZE_X", 1280},
+                  {"GRAB_HDMIVC_SIZE_Y", 720},           {"GRAB_HDMIVC_FPS", 30},
                   {"GRAB_HDMIVC_PFORMAT", "nv12"}};
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
         m.insert(it.key(), it.value());
-    return [m](const QString& key) { return m.value(key); };
+    return [m](const QString &key) { return m.value(key); };
 }
 
-CaptureFormat format(int w, int h, double minFps, double maxFps, const char* pixel)
+CaptureFormat format(int w, int h, double minFps, double maxFps, const char *pixel)
 {
     return {QSize(w, h), minFps, maxFps, QLatin1String(pixel)};
 }
@@ -82,8 +82,8 @@ private slots:
         QTest::newRow("magewell without the formats")
             << "USB Capture AIO" << false << QList<CaptureFormat>{}
             << QStringList{"USB Capture AIO (*)", "USB Capture AIO (widescreen *)"}
-            << QList<QSize>{{1024, 768}, {1280, 720}} << QList<double>{30, 30}
-            << QStringList{"yuyv422", "yuyv422"} << "USB Capture AIO  configuration not supported";
+            << QList<QSize>{{1024, 768}, {1280, 720}} << QList<double>{30, 30} << QStringList{"yuyv422", "yuyv422"}
+            << "USB Capture AIO  configuration not supported";
         QTest::newRow("epiphan") << "AV.io HD 4K" << false << kBoxFormats << QStringList{"AV.io HD 4K (widescreen)"}
                                  << QList<QSize>{{1280, 720}} << QList<double>{30} << QStringList{"yuyv422"}
                                  << "is SUPPORTED";
@@ -94,21 +94,20 @@ private slots:
         QTest::newRow("hdmi capture") << "USB3.0 Capture Video" << false << kBoxFormats
                                       << QStringList{"USB3.0 Capture Video"} << QList<QSize>{{1280, 720}}
                                       << QList<double>{30} << QStringList{""} << "is SUPPORTED";
-        QTest::newRow("hdmi capture, other spelling") << "USB3. 0 capture" << false << kBoxFormats
-                                                      << QStringList{"USB3. 0 capture"} << QList<QSize>{{1280, 720}}
-                                                      << QList<double>{30} << QStringList{""} << "is SUPPORTED";
-        QTest::newRow("webcam, not allowed") << "Integrated Webcam" << false << kBoxFormats << QStringList{}
-                                             << QList<QSize>{} << QList<double>{} << QStringList{}
-                                             << "is NOT SUPPORTED";
+        QTest::newRow("hdmi capture, other spelling")
+            << "USB3. 0 capture" << false << kBoxFormats << QStringList{"USB3. 0 capture"} << QList<QSize>{{1280, 720}}
+            << QList<double>{30} << QStringList{""} << "is SUPPORTED";
+        QTest::newRow("webcam, not allowed")
+            << "Integrated Webcam" << false << kBoxFormats << QStringList{} << QList<QSize>{} << QList<double>{}
+            << QStringList{} << "is NOT SUPPORTED";
         QTest::newRow("webcam, allowed") << "Integrated Webcam" << true << kBoxFormats
                                          << QStringList{"Integrated Webcam"} << QList<QSize>{{-1, -1}}
                                          << QList<double>{30} << QStringList{"yuyv422"}
                                          << "Default camera configuration used";
         QTest::newRow("known camera, formats lacking")
             << "FaceTime HD Camera" << true << QList<CaptureFormat>{format(640, 480, 30, 30, "YUYV")}
-            << QStringList{"FaceTime HD Camera (*)"}
-            << QList<QSize>{{1280, 720}} << QList<double>{30} << QStringList{"yuyv422"}
-            << "FaceTime HD Camera  configuration not supported";
+            << QStringList{"FaceTime HD Camera (*)"} << QList<QSize>{{1280, 720}} << QList<double>{30}
+            << QStringList{"yuyv422"} << "FaceTime HD Camera  configuration not supported";
         QTest::newRow("virtual camera") << "OBS Virtual Camera" << true
                                         << QList<CaptureFormat>{format(1920, 1080, 60, 60, "YUYV")}
                                         << QStringList{"OBS Virtual Camera"} << QList<QSize>{{1920, 1080}}
@@ -124,12 +123,12 @@ private slots:
         QFETCH(QList<double>, rates);
         QFETCH(QStringList, pixelFormats);
         QFETCH(QString, logLine);
-        const QList<GrabberDevice*> devices = GrabberManager::describeDevices(
+        const QList<GrabberDevice *> devices = GrabberManager::describeDevices(
             {{description, QStringLiteral("/dev/video7"), formats}}, config(allGrabbers));
         QStringList gotNames, gotFormats;
         QList<QSize> gotSizes;
         QList<double> gotRates;
-        for (GrabberDevice* d : devices) {
+        for (GrabberDevice *d : devices) {
             gotNames << d->getFriendlyName();
             gotSizes << d->frameSize();
             gotRates << d->frameRate();
@@ -150,10 +149,12 @@ private slots:
 
     void configurationKeysApply()
     {
-        const QList<GrabberDevice*> devices = GrabberManager::describeDevices(
-            {{QStringLiteral("USB Capture AIO"), QStringLiteral("a"), {}}},
-            config(false, {{"GRAB_MAGEWELL_SIZE_X", 800}, {"GRAB_MAGEWELL_SIZE_Y", 600},
-                           {"GRAB_MAGEWELL_FPS", 25}, {"GRAB_MAGEWELL_PFORMAT", "nv12"}}));
+        const QList<GrabberDevice *> devices =
+            GrabberManager::describeDevices({{QStringLiteral("USB Capture AIO"), QStringLiteral("a"), {}}},
+                                            config(false, {{"GRAB_MAGEWELL_SIZE_X", 800},
+                                                           {"GRAB_MAGEWELL_SIZE_Y", 600},
+                                                           {"GRAB_MAGEWELL_FPS", 25},
+                                                           {"GRAB_MAGEWELL_PFORMAT", "nv12"}}));
         QCOMPARE(devices.size(), 2);
         QCOMPARE(devices[0]->frameSize(), QSize(800, 600));
         QCOMPARE(devices[0]->frameRate(), 25.0);
@@ -169,27 +170,27 @@ private slots:
         QTest::addColumn<QList<CaptureFormat>>("formats");
         QTest::addColumn<QList<bool>>("flags"); // size, rate, pixel format, one format
         const QList<CaptureFormat> hd = {format(1280, 720, 29.99, 30.0, "YUYV")};
-        QTest::newRow("all in one format") << QSize(1280, 720) << 30.0 << "yuyv422" << hd
-                                           << QList<bool>{true, true, true, true};
+        QTest::newRow("all in one format")
+            << QSize(1280, 720) << 30.0 << "yuyv422" << hd << QList<bool>{true, true, true, true};
         QTest::newRow("rate just below") << QSize(1280, 720) << 30.0 << "yuyv422"
                                          << QList<CaptureFormat>{format(1280, 720, 25, 29.98, "YUYV")}
                                          << QList<bool>{true, false, true, false};
-        QTest::newRow("rate within the tolerance") << QSize(1280, 720) << 30.0 << "YUY2"
-                                                   << QList<CaptureFormat>{format(1280, 720, 15, 29.995, "YUYV")}
-                                                   << QList<bool>{true, true, true, true};
-        QTest::newRow("spread over formats") << QSize(1280, 720) << 30.0 << "nv12"
-                                             << QList<CaptureFormat>{format(1280, 720, 60, 60, "NV12"),
-                                                                     format(640, 480, 30, 30, "NV12")}
-                                             << QList<bool>{true, true, true, false};
-        QTest::newRow("nothing asked, nothing reported") << QSize(-1, -1) << 0.0 << "" << QList<CaptureFormat>{}
-                                                         << QList<bool>{true, true, true, true};
-        QTest::newRow("asked, nothing reported") << QSize(1280, 720) << 30.0 << "" << QList<CaptureFormat>{}
-                                                 << QList<bool>{false, false, true, false};
-        QTest::newRow("size not offered") << QSize(1920, 1080) << 30.0 << "yuyv422" << hd
-                                          << QList<bool>{false, true, true, false};
-        QTest::newRow("compressed format") << QSize(-1, -1) << -1.0 << "MJPG"
-                                           << QList<CaptureFormat>{format(640, 480, 30, 30, "Jpeg")}
-                                           << QList<bool>{true, true, true, true};
+        QTest::newRow("rate within the tolerance")
+            << QSize(1280, 720) << 30.0 << "YUY2" << QList<CaptureFormat>{format(1280, 720, 15, 29.995, "YUYV")}
+            << QList<bool>{true, true, true, true};
+        QTest::newRow("spread over formats")
+            << QSize(1280, 720) << 30.0 << "nv12"
+            << QList<CaptureFormat>{format(1280, 720, 60, 60, "NV12"), format(640, 480, 30, 30, "NV12")}
+            << QList<bool>{true, true, true, false};
+        QTest::newRow("nothing asked, nothing reported")
+            << QSize(-1, -1) << 0.0 << "" << QList<CaptureFormat>{} << QList<bool>{true, true, true, true};
+        QTest::newRow("asked, nothing reported")
+            << QSize(1280, 720) << 30.0 << "" << QList<CaptureFormat>{} << QList<bool>{false, false, true, false};
+        QTest::newRow("size not offered")
+            << QSize(1920, 1080) << 30.0 << "yuyv422" << hd << QList<bool>{false, true, true, false};
+        QTest::newRow("compressed format")
+            << QSize(-1, -1) << -1.0 << "MJPG" << QList<CaptureFormat>{format(640, 480, 30, 30, "Jpeg")}
+            << QList<bool>{true, true, true, true};
     }
     void supportCheck()
     {
@@ -203,9 +204,9 @@ private slots:
         device.setFrameRate(rate);
         device.setPixelFormat(pixel);
         const GrabberDeviceSupportInfo info = GrabberManager::checkGrabberDeviceSupport(&device, formats);
-        QCOMPARE((QList<bool>{info.sizeSupported, info.frameRateSupported, info.pixelFormatSupported,
-                              info.formatSupported}),
-                 flags);
+        QCOMPARE(
+            (QList<bool>{info.sizeSupported, info.frameRateSupported, info.pixelFormatSupported, info.formatSupported}),
+            flags);
         QCOMPARE(info.supported(), !flags.contains(false));
     }
 
@@ -213,21 +214,36 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("normalised");
-        QTest::newRow("yuy2") << "YUY2" << "yuyv";
-        QTest::newRow("yuyv422") << "yuyv422" << "yuyv";
-        QTest::newRow("qt yuyv") << "YUYV" << "yuyv";
-        QTest::newRow("uyvy") << "UYVY 422" << "uyvy";
-        QTest::newRow("y-8") << "Y-8" << "y8";
-        QTest::newRow("gray") << "GRAY" << "y8";
-        QTest::newRow("gray16") << "gray_16" << "y16";
-        QTest::newRow("mjpg") << "MJPG" << "jpeg";
-        QTest::newRow("qt jpeg") << "Jpeg" << "jpeg";
-        QTest::newRow("nv12") << "NV12" << "nv12";
-        QTest::newRow("yuv420") << "YUV420" << "yuv420p";
-        QTest::newRow("yuv422p") << "yuv_422p" << "yuv422p";
-        QTest::newRow("bgra") << "BGRA8888" << "bgra";
-        QTest::newRow("xrgb") << "XRGB8888" << "xrgb";
-        QTest::newRow("other") << "P010" << "p010";
+        QTest::newRow("yuy2") << "YUY2"
+                              << "yuyv";
+        QTest::newRow("yuyv422") << "yuyv422"
+                                 << "yuyv";
+        QTest::newRow("qt yuyv") << "YUYV"
+                                 << "yuyv";
+        QTest::newRow("uyvy") << "UYVY 422"
+                              << "uyvy";
+        QTest::newRow("y-8") << "Y-8"
+                             << "y8";
+        QTest::newRow("gray") << "GRAY"
+                              << "y8";
+        QTest::newRow("gray16") << "gray_16"
+                                << "y16";
+        QTest::newRow("mjpg") << "MJPG"
+                              << "jpeg";
+        QTest::newRow("qt jpeg") << "Jpeg"
+                                 << "jpeg";
+        QTest::newRow("nv12") << "NV12"
+                              << "nv12";
+        QTest::newRow("yuv420") << "YUV420"
+                                << "yuv420p";
+        QTest::newRow("yuv422p") << "yuv_422p"
+                                 << "yuv422p";
+        QTest::newRow("bgra") << "BGRA8888"
+                              << "bgra";
+        QTest::newRow("xrgb") << "XRGB8888"
+                              << "xrgb";
+        QTest::newRow("other") << "P010"
+                               << "p010";
     }
     void pixelFormatNames()
     {
@@ -250,11 +266,11 @@ private slots:
         QTest::addColumn<QString>("pixel");
         QTest::addColumn<QVariantHash>("options");
         QTest::newRow("everything") << QSize(1280, 720) << 30.0 << "yuyv422"
-                                    << QVariantHash{{"video_size", "1280x720"}, {"framerate", "30"},
+                                    << QVariantHash{{"video_size", "1280x720"},
+                                                    {"framerate", "30"},
                                                     {"pixel_format", "yuyv422"}};
         QTest::newRow("rate only") << QSize(-1, -1) << 30.0 << "" << QVariantHash{{"framerate", "30"}};
-        QTest::newRow("fractional rate") << QSize(-1, -1) << 29.97002997 << ""
-                                         << QVariantHash{{"framerate", "29.97"}};
+        QTest::newRow("fractional rate") << QSize(-1, -1) << 29.97002997 << "" << QVariantHash{{"framerate", "29.97"}};
         QTest::newRow("no rate") << QSize(640, 480) << -1.0 << "" << QVariantHash{{"video_size", "640x480"}};
     }
     void captureOptions()
@@ -318,7 +334,7 @@ private slots:
     {
         GrabberManager manager;
         QSemaphore release;
-        QThread* listedOn = nullptr;
+        QThread *listedOn = nullptr;
         manager.setConfigLookup(config(false));
         manager.setDeviceLister([&] {
             listedOn = QThread::currentThread();
@@ -339,8 +355,8 @@ private slots:
         const QVariantList list = ready.first().first().toList();
         QCOMPARE(list.size(), 3);
         QList<QPointer<GrabberDevice>> first;
-        for (const QVariant& v : list) {
-            auto* d = v.value<GrabberDevice*>();
+        for (const QVariant &v : list) {
+            auto *d = v.value<GrabberDevice *>();
             QVERIFY(d);
             QCOMPARE(d->thread(), manager.thread());
             QCOMPARE(d->parent(), &manager);
@@ -356,7 +372,7 @@ private slots:
         manager.getAvailableDevices();
         QVERIFY(ready.wait(5000));
         QCOMPARE(manager.devices().size(), 3);
-        for (const QPointer<GrabberDevice>& d : first)
+        for (const QPointer<GrabberDevice> &d : first)
             QVERIFY(d); // an earlier list lives on
     }
 

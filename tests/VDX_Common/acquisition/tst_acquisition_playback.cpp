@@ -53,15 +53,15 @@ struct PlayerWindow
     QImage grab() { return window.grabWindow(); }
 
     QQuickWindow window;
-    MdkPlayer* player = nullptr;
+    MdkPlayer *player = nullptr;
 };
 
 // Signals of the player noted in the order they come, from any thread.
 struct SignalLog
 {
-    void watch(MdkPlayer* p)
+    void watch(MdkPlayer *p)
     {
-        const auto note = [this](const char* name) {
+        const auto note = [this](const char *name) {
             return [this, name] {
                 std::lock_guard<std::mutex> lock(m);
                 names.append(QLatin1String(name));
@@ -83,7 +83,7 @@ struct SignalLog
         names.clear();
         return out;
     }
-    int count(const QString& name)
+    int count(const QString &name)
     {
         std::lock_guard<std::mutex> lock(m);
         return int(names.count(name));
@@ -119,7 +119,7 @@ public:
     }
 
 private:
-    static void added(QObject* o)
+    static void added(QObject *o)
     {
         {
             std::lock_guard<std::mutex> lock(s_lock);
@@ -128,7 +128,7 @@ private:
         if (s_previousAdd)
             s_previousAdd(o);
     }
-    static void removed(QObject* o)
+    static void removed(QObject *o)
     {
         {
             std::lock_guard<std::mutex> lock(s_lock);
@@ -138,7 +138,7 @@ private:
             s_previousRemove(o);
     }
     static inline std::mutex s_lock;
-    static inline std::unordered_set<QObject*> s_made;
+    static inline std::unordered_set<QObject *> s_made;
     static inline QHooks::AddQObjectCallback s_previousAdd = nullptr;
     static inline QHooks::RemoveQObjectCallback s_previousRemove = nullptr;
 };
@@ -148,14 +148,15 @@ private:
 class ResultPlugin : public FramePlugin
 {
 public:
-    void onFrameReceived(const cv::Mat& img, double timestamp, bool bValid) override
+    void onFrameReceived(const cv::Mat &img, double timestamp, bool bValid) override
     {
         FramePlugin::onFrameReceived(img, timestamp, bValid);
         const int number = frameNumber(img);
-        QMetaObject::invokeMethod(screen, [this, number] { onResult(number); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            screen, [this, number] { onResult(number); }, Qt::QueuedConnection);
     }
 
-    QObject* screen = nullptr;
+    QObject *screen = nullptr;
     std::function<void(int)> onResult;
 };
 
@@ -164,7 +165,7 @@ bool near(int a, int b, int tolerance = 12)
     return std::abs(a - b) <= tolerance;
 }
 
-bool isColour(const QColor& c, int r, int g, int b)
+bool isColour(const QColor &c, int r, int g, int b)
 {
     return near(c.red(), r) && near(c.green(), g) && near(c.blue(), b);
 }
@@ -176,10 +177,7 @@ class TestAcquisitionPlayback : public QObject
     Q_OBJECT
 
 public:
-    static void initMain()
-    {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    }
+    static void initMain() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
 
 private:
     QTemporaryDir m_dir;
@@ -189,7 +187,7 @@ private:
     }
     // A recording killed while its second fragment was being written.
     QString cutRecording() { return m_dir.filePath(QStringLiteral("cut_30_fragmented.mp4")); }
-    void saveShot(const QImage& image, const QString& name)
+    void saveShot(const QImage &image, const QString &name)
     {
         image.save(QStringLiteral(VDX_TEST_SHOTS_DIR "/") + name + QStringLiteral(".png"));
     }
@@ -204,7 +202,7 @@ private:
         QTest::newRow("30 fps, fragmented") << 30 << true;
     }
     // Loads a file the way the player view does: stop, reset, load.
-    static void load(MdkPlayer* player, const QString& path)
+    static void load(MdkPlayer *player, const QString &path)
     {
         player->setSource(QUrl::fromLocalFile(path).toString());
         player->stopMdk();
@@ -227,8 +225,7 @@ private slots:
         QImage quarters(160, 120, QImage::Format_RGB32);
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 160; ++x)
-                quarters.setPixelColor(x, y, y < 60 ? (x < 80 ? Qt::red : Qt::green)
-                                                    : (x < 80 ? Qt::blue : Qt::white));
+                quarters.setPixelColor(x, y, y < 60 ? (x < 80 ? Qt::red : Qt::green) : (x < 80 ? Qt::blue : Qt::white));
         QVERIFY(quarters.save(m_dir.filePath(QStringLiteral("quarters.png"))));
     }
 
@@ -311,7 +308,7 @@ private slots:
         QTRY_VERIFY(w.player->isPausedMdk());
         log.watch(w.player);
 
-        const auto expect = [&](const char* signal, int number) {
+        const auto expect = [&](const char *signal, int number) {
             QTRY_COMPARE(log.count(QLatin1String(signal)), 1);
             log.take();
             QCOMPARE(plugin.last().number, number);
@@ -436,7 +433,8 @@ private slots:
         PatternDevice device(playertest::numberedGraph(30, QSize(160, 120), true));
         device.setfpsDecimator(decimator);
         std::atomic<int> times{0};
-        connect(w.player, &MdkPlayer::frameTimeChanged, w.player, [&] { ++times; }, Qt::DirectConnection);
+        connect(
+            w.player, &MdkPlayer::frameTimeChanged, w.player, [&] { ++times; }, Qt::DirectConnection);
         w.player->setPlugin(&plugin);
         w.player->setDevice(&device);
         w.player->setSource(QString());
@@ -621,10 +619,11 @@ private slots:
         QVERIFY(w.ready());
         QQmlEngine engine;
         QQmlComponent screen(&engine);
-        screen.setData("import QtQml\n"
-                       "QtObject { property QtObject player\n"
-                       "           readonly property string shown: player ? player.playerState + player.mediaStatus : \"\" }",
-                       QUrl());
+        screen.setData(
+            "import QtQml\n"
+            "QtObject { property QtObject player\n"
+            "           readonly property string shown: player ? player.playerState + player.mediaStatus : \"\" }",
+            QUrl());
         QVERIFY2(screen.isReady(), qPrintable(screen.errorString()));
         for (int round = 0; round < 2; ++round) {
             // The first round makes what the engine and the window keep
@@ -632,10 +631,10 @@ private slots:
             std::optional<ObjectWatch> watch;
             if (round == 1)
                 watch.emplace();
-            auto* player = new MdkPlayer(w.window.contentItem());
+            auto *player = new MdkPlayer(w.window.contentItem());
             player->setSize(QSize(160, 120));
-            std::unique_ptr<QObject> bindings(
-                screen.createWithInitialProperties({{QStringLiteral("player"), QVariant::fromValue<QObject*>(player)}}));
+            std::unique_ptr<QObject> bindings(screen.createWithInitialProperties(
+                {{QStringLiteral("player"), QVariant::fromValue<QObject *>(player)}}));
             QVERIFY(bindings);
             load(player, video(30));
             QTRY_VERIFY(player->isPausedMdk());

@@ -83,14 +83,14 @@ private slots:
                                      << QRectF(0, 0, 1, 1);
         QTest::newRow("wider item") << QSizeF(1000, 500) << QSizeF(640, 480) << QPointF(320, 240) << 1.0
                                     << QRectF(0, 0, 1, 1);
-        QTest::newRow("zoom 2 at the middle") << QSizeF(640, 480) << QSizeF(640, 480) << QPointF(320, 240)
-                                              << 2.0 << QRectF(-0.5, -0.5, 2, 2);
-        QTest::newRow("zoom 2 on the top-left quarter") << QSizeF(160, 120) << QSizeF(160, 120)
-                                                        << QPointF(40, 30) << 2.0 << QRectF(0, -1, 2, 2);
-        QTest::newRow("centre at the corner") << QSizeF(640, 480) << QSizeF(640, 480) << QPointF(0, 0) << 1.0
-                                              << QRectF(0.5, -0.5, 1, 1);
-        QTest::newRow("item without width") << QSizeF(0, 500) << QSizeF(640, 480) << QPointF(0, 0) << 1.0
-                                            << QRectF(0.5, -0.5, 1, 1);
+        QTest::newRow("zoom 2 at the middle")
+            << QSizeF(640, 480) << QSizeF(640, 480) << QPointF(320, 240) << 2.0 << QRectF(-0.5, -0.5, 2, 2);
+        QTest::newRow("zoom 2 on the top-left quarter")
+            << QSizeF(160, 120) << QSizeF(160, 120) << QPointF(40, 30) << 2.0 << QRectF(0, -1, 2, 2);
+        QTest::newRow("centre at the corner")
+            << QSizeF(640, 480) << QSizeF(640, 480) << QPointF(0, 0) << 1.0 << QRectF(0.5, -0.5, 1, 1);
+        QTest::newRow("item without width")
+            << QSizeF(0, 500) << QSizeF(640, 480) << QPointF(0, 0) << 1.0 << QRectF(0.5, -0.5, 1, 1);
         QTest::newRow("taller item") << QSizeF(400, 600) << QSizeF(400, 300) << QPointF(200, 150) << 1.0
                                      << QRectF(0, 0, 1, 1);
     }
@@ -128,24 +128,20 @@ private slots:
         QTest::addColumn<double>("scale");
         QTest::addColumn<QRectF>("rect");
         QTest::addColumn<QList<double>>("margins"); // left, right, top, bottom
-        QTest::newRow("wide image, square item") << QSizeF(400, 400) << QSizeF(800, 400) << QPointF(400, 200)
-                                                 << 1.0 << 1.0 << QRectF(0, 0, 800, 400)
-                                                 << QList<double>{0, 0, 200, 200};
-        QTest::newRow("margins scaled") << QSizeF(400, 400) << QSizeF(800, 400) << QPointF(400, 200) << 1.0
-                                        << 0.5 << QRectF(0, 0, 800, 400) << QList<double>{0, 0, 100, 100};
-        QTest::newRow("zoom 2 middle") << QSizeF(200, 200) << QSizeF(400, 400) << QPointF(200, 200) << 2.0
-                                       << 0.5 << QRectF(100, 100, 200, 200) << QList<double>{0, 0, 0, 0};
-        QTest::newRow("centre at the corner") << QSizeF(200, 100) << QSizeF(400, 200) << QPointF(0, 0) << 1.0
-                                              << 1.0 << QRectF(0, 0, 200, 100)
-                                              << QList<double>{200, 0, 100, 0};
-        QTest::newRow("zoomed at the far corner") << QSizeF(200, 100) << QSizeF(400, 200)
-                                                  << QPointF(400, 200) << 2.0 << 0.5
-                                                  << QRectF(300, 150, 100, 50) << QList<double>{0, 100, 0, 50};
-        QTest::newRow("tall image, wide item") << QSizeF(400, 100) << QSizeF(100, 100) << QPointF(50, 50)
-                                               << 1.0 << 1.0 << QRectF(0, 0, 100, 100)
-                                               << QList<double>{150, 150, 0, 0};
-        QTest::newRow("item without area") << QSizeF(0, 100) << QSizeF(100, 100) << QPointF(50, 50) << 1.0
-                                           << 1.0 << QRectF() << QList<double>{0, 0, 0, 0};
+        QTest::newRow("wide image, square item") << QSizeF(400, 400) << QSizeF(800, 400) << QPointF(400, 200) << 1.0
+                                                 << 1.0 << QRectF(0, 0, 800, 400) << QList<double>{0, 0, 200, 200};
+        QTest::newRow("margins scaled") << QSizeF(400, 400) << QSizeF(800, 400) << QPointF(400, 200) << 1.0 << 0.5
+                                        << QRectF(0, 0, 800, 400) << QList<double>{0, 0, 100, 100};
+        QTest::newRow("zoom 2 middle") << QSizeF(200, 200) << QSizeF(400, 400) << QPointF(200, 200) << 2.0 << 0.5
+                                       << QRectF(100, 100, 200, 200) << QList<double>{0, 0, 0, 0};
+        QTest::newRow("centre at the corner") << QSizeF(200, 100) << QSizeF(400, 200) << QPointF(0, 0) << 1.0 << 1.0
+                                              << QRectF(0, 0, 200, 100) << QList<double>{200, 0, 100, 0};
+        QTest::newRow("zoomed at the far corner") << QSizeF(200, 100) << QSizeF(400, 200) << QPointF(400, 200) << 2.0
+                                                  << 0.5 << QRectF(300, 150, 100, 50) << QList<double>{0, 100, 0, 50};
+        QTest::newRow("tall image, wide item") << QSizeF(400, 100) << QSizeF(100, 100) << QPointF(50, 50) << 1.0 << 1.0
+                                               << QRectF(0, 0, 100, 100) << QList<double>{150, 150, 0, 0};
+        QTest::newRow("item without area") << QSizeF(0, 100) << QSizeF(100, 100) << QPointF(50, 50) << 1.0 << 1.0
+                                           << QRectF() << QList<double>{0, 0, 0, 0};
     }
     void sourceRect()
     {
@@ -172,8 +168,8 @@ private slots:
         QTest::newRow("none") << 0 << "NoMedia ";
         QTest::newRow("unloaded") << int(mdk::Unloaded) << "Unloaded ";
         QTest::newRow("ready") << (mdk::Loaded | mdk::Prepared | mdk::Buffered) << "Loaded Prepared Buffered ";
-        QTest::newRow("order of the words") << (mdk::Seeking | mdk::End | mdk::Stalled | mdk::Loading)
-                                            << "Loading Stalled End Seeking ";
+        QTest::newRow("order of the words")
+            << (mdk::Seeking | mdk::End | mdk::Stalled | mdk::Loading) << "Loading Stalled End Seeking ";
         QTest::newRow("buffering") << int(mdk::Buffering) << "Buffering ";
         QTest::newRow("invalid") << int(mdk::Invalid) << "Invalid ";
         QTest::newRow("invalid with a flag") << (mdk::Invalid | mdk::Unloaded) << "Unloaded Invalid ";
@@ -291,12 +287,12 @@ private slots:
         QTest::addColumn<QRect>("stored"); // in the coordinates of the image
         QTest::newRow("centre crop") << QSize(800, 600) << QSize(400, 300) << false << QRect()
                                      << QRect(200, 150, 400, 300);
-        QTest::newRow("near the region") << QSize(800, 600) << QSize(400, 300) << true
-                                         << QRect(100, 100, 50, 50) << QRect(295, 245, 60, 60);
-        QTest::newRow("region at the crop's corner") << QSize(800, 600) << QSize(400, 300) << true
-                                                     << QRect(0, 0, 50, 50) << QRect(200, 150, 55, 55);
-        QTest::newRow("region past the crop") << QSize(800, 600) << QSize(400, 300) << true
-                                              << QRect(380, 280, 40, 40) << QRect(576, 426, 24, 24);
+        QTest::newRow("near the region") << QSize(800, 600) << QSize(400, 300) << true << QRect(100, 100, 50, 50)
+                                         << QRect(295, 245, 60, 60);
+        QTest::newRow("region at the crop's corner")
+            << QSize(800, 600) << QSize(400, 300) << true << QRect(0, 0, 50, 50) << QRect(200, 150, 55, 55);
+        QTest::newRow("region past the crop")
+            << QSize(800, 600) << QSize(400, 300) << true << QRect(380, 280, 40, 40) << QRect(576, 426, 24, 24);
         QTest::newRow("odd margin") << QSize(801, 601) << QSize(400, 300) << false << QRect()
                                     << QRect(200, 150, 400, 300);
     }
@@ -309,8 +305,8 @@ private slots:
         QFETCH(QRect, stored);
         MdkPlayer player;
         const QImage source = coordinateImage(image.width(), image.height());
-        QVERIFY(player.storeImageMdk(QVariant::fromValue(source), crop.width(), crop.height(), nearRoi,
-                                     roi.x(), roi.y(), roi.width(), roi.height()));
+        QVERIFY(player.storeImageMdk(QVariant::fromValue(source), crop.width(), crop.height(), nearRoi, roi.x(),
+                                     roi.y(), roi.width(), roi.height()));
         const QImage result = player.getStoredImageMdk().value<QImage>();
         QCOMPARE(result.size(), stored.size());
         QCOMPARE(result.pixel(0, 0), source.pixel(stored.topLeft()));
@@ -337,10 +333,10 @@ private slots:
         QFETCH(int, format);
         QFETCH(QString, name);
         std::vector<uint8_t> bytes(64 * 16 * 4, 0x80);
-        const uint8_t* planes[4] = {bytes.data(), bytes.data(), bytes.data(), bytes.data()};
+        const uint8_t *planes[4] = {bytes.data(), bytes.data(), bytes.data(), bytes.data()};
         const int strides[4] = {64 * 4, 64 * 4, 64 * 4, 64 * 4};
-        const mdk::VideoFrame frame = format < 0 ? mdk::VideoFrame()
-                                                 : mdk::VideoFrame(64, 16, mdk::PixelFormat(format), planes, strides);
+        const mdk::VideoFrame frame =
+            format < 0 ? mdk::VideoFrame() : mdk::VideoFrame(64, 16, mdk::PixelFormat(format), planes, strides);
         QCOMPARE(MdkPlayer::frameFormat(frame), name);
     }
 
@@ -349,7 +345,7 @@ private slots:
         std::vector<uint8_t> bytes(8 * 4 * 4);
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = uint8_t(i);
-        const uint8_t* planes[1] = {bytes.data()};
+        const uint8_t *planes[1] = {bytes.data()};
         const int strides[1] = {8 * 4};
         const mdk::VideoFrame frame(8, 4, mdk::PixelFormat::BGRA, planes, strides);
         bool ok = false;
@@ -366,13 +362,13 @@ private slots:
         // Pure red in full-range RGB reaches BGRA as B 0, G 0, R 255.
         const uint8_t rgb[3 * 4 * 2] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0,
                                         255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
-        const uint8_t* planes[1] = {rgb};
+        const uint8_t *planes[1] = {rgb};
         const int strides[1] = {12};
         const mdk::VideoFrame frame(4, 2, mdk::PixelFormat::RGB24, planes, strides);
         const mdk::VideoFrame bgra = frame.to(mdk::PixelFormat::BGRA);
         QVERIFY(bgra.isValid());
         QCOMPARE(bgra.format(), mdk::PixelFormat::BGRA);
-        const uint8_t* p = bgra.bufferData(0);
+        const uint8_t *p = bgra.bufferData(0);
         QCOMPARE((QList<int>{p[0], p[1], p[2], p[3]}), (QList<int>{0, 0, 255, 255}));
         QVERIFY(!mdk::VideoFrame().to(mdk::PixelFormat::BGRA).isValid());
         QVERIFY(!frame.to(mdk::PixelFormat::BC1).isValid()); // no such conversion
@@ -384,16 +380,21 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("logPart");
-        QTest::newRow("missing file") << "missing" << "No such file or directory";
-        QTest::newRow("not media") << "text" << "Invalid data";
-        QTest::newRow("truncated") << "truncated" << "cannot open";
-        QTest::newRow("unknown device") << "device:No Such Grabber" << "no capture device named \"No Such Grabber\"";
+        QTest::newRow("missing file") << "missing"
+                                      << "No such file or directory";
+        QTest::newRow("not media") << "text"
+                                   << "Invalid data";
+        QTest::newRow("truncated") << "truncated"
+                                   << "cannot open";
+        QTest::newRow("unknown device") << "device:No Such Grabber"
+                                        << "no capture device named \"No Such Grabber\"";
         // Options come only after the name and only with values of their shape.
         QTest::newRow("option smuggled in a name") << "device:Cam?mdkopt=avformat&rtbufsize=1G"
                                                    << "no capture device named \"Cam?mdkopt=avformat&rtbufsize=1G\"";
         QTest::newRow("option smuggled in a format") << "format:yuyv422&rtbufsize=1G"
                                                      << "capture option not accepted: rtbufsize";
-        QTest::newRow("bad size") << "size" << "capture option video_size has an invalid value: 1280x-5";
+        QTest::newRow("bad size") << "size"
+                                  << "capture option video_size has an invalid value: 1280x-5";
         QTest::newRow("bad pixel format") << "format:yuyv 422"
                                           << "capture option pixel_format has an invalid value: yuyv 422";
     }
@@ -477,7 +478,8 @@ private slots:
         player.loadSourceMdk();
         QCOMPARE(player.isFromVideoSource(), video);
         QCOMPARE(player.isFromImageSource(), image);
-        QCOMPARE(logcapture::logged(QStringLiteral("File suffix is not recognized as video or image")), !video && !image);
+        QCOMPARE(logcapture::logged(QStringLiteral("File suffix is not recognized as video or image")),
+                 !video && !image);
         QTRY_COMPARE(player.mediaStatus(), QStringLiteral("Invalid ")); // none of them exists
     }
 
@@ -494,7 +496,7 @@ private slots:
                           QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
-        auto* player = qobject_cast<MdkPlayer*>(object.get());
+        auto *player = qobject_cast<MdkPlayer *>(object.get());
         QVERIFY(player);
         QCOMPARE(player->device(), &device);
         QCOMPARE(player->zoomFactor(), 2.0);

@@ -43,7 +43,10 @@ public:
     {
         AuthenticationManager::instance()->setLoggedOperator(id, QStringLiteral("tester"), permissions);
     }
-    static void logReadWrite() { logAs(AuthenticationManager::CanReadArchives | AuthenticationManager::CanWriteArchives); }
+    static void logReadWrite()
+    {
+        logAs(AuthenticationManager::CanReadArchives | AuthenticationManager::CanWriteArchives);
+    }
 
     // Runs one statement with positional values; false on failure.
     static bool exec(const QString &sql, const QVariantList &values = {})
@@ -74,10 +77,11 @@ public:
     static int addOperator(const QString &username, const QString &first, const QString &last, quint32 permissions = 15,
                            bool active = true)
     {
-        return insert(QStringLiteral("INSERT INTO operators (id_vdx, username, first_name, last_name, permissions, active, "
-                                     "creation_date, modification_date) VALUES ('X1', ?, ?, ?, ?, ?, '2024-01-01', "
-                                     "'2024-01-01')"),
-                      {username, first, last, permissions, active});
+        return insert(
+            QStringLiteral("INSERT INTO operators (id_vdx, username, first_name, last_name, permissions, active, "
+                           "creation_date, modification_date) VALUES ('X1', ?, ?, ?, ?, ?, '2024-01-01', "
+                           "'2024-01-01')"),
+            {username, first, last, permissions, active});
     }
     static int addPatient(const QString &idVdx, const QString &first, const QString &last, const QDate &birth = {})
     {
@@ -95,7 +99,8 @@ public:
     {
         exec(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES (?, 'Carotid', '1')"), {uuid});
     }
-    static int addStudy(const QString &idVdx, int patient, int op, int institute, const QString &created = QStringLiteral("2024-03-01"))
+    static int addStudy(const QString &idVdx, int patient, int op, int institute,
+                        const QString &created = QStringLiteral("2024-03-01"))
     {
         return insert(QStringLiteral("INSERT INTO studies (id_vdx, plugin_uuid, study_type, patient_id, institute_id, "
                                      "creator_id, last_modifier_id, creation_date, modification_date) VALUES (?, "

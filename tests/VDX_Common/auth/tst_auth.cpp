@@ -107,7 +107,8 @@ private slots:
         QVERIFY(auth()->isLoginUserAdmin(QStringLiteral("admin")));
         QVERIFY(!auth()->isLoginUserAdmin(QStringLiteral("nobody")));
         QVERIFY(auth()->login(QStringLiteral("admin"), QStringLiteral("Secret1!")));
-        QVERIFY(auth()->isAdmin() && auth()->canReadArchives() && auth()->canWriteArchives() && auth()->canEditSettings());
+        QVERIFY(auth()->isAdmin() && auth()->canReadArchives() && auth()->canWriteArchives()
+                && auth()->canEditSettings());
         QCOMPARE(auth()->getLoggedUser()->username(), QStringLiteral("admin"));
         QVERIFY(!auth()->isFirstLogin());
         // A failed login leaves the operator logged in before.
@@ -122,7 +123,8 @@ private slots:
     void legacyDigestUpgradedOnce()
     {
         const int id = A::addOperator(QStringLiteral("veteran"), "Old", "Timer", 4);
-        A::exec(QStringLiteral("UPDATE operators SET password = ? WHERE id = ?"), {vdx::password::md5Hex("OldPass1!"), id});
+        A::exec(QStringLiteral("UPDATE operators SET password = ? WHERE id = ?"),
+                {vdx::password::md5Hex("OldPass1!"), id});
         QVERIFY(!auth()->login(QStringLiteral("veteran"), QStringLiteral("oldpass1!")));
         QVERIFY(auth()->login(QStringLiteral("veteran"), QStringLiteral("OldPass1!")));
         QVERIFY(storedPassword(id).startsWith(QStringLiteral("pbkdf2-sha256$")));
@@ -291,9 +293,10 @@ private slots:
 
     void searchAndImport()
     {
-        A::exec(QStringLiteral("INSERT INTO operators (id_vdx, username, first_name, middle_name, last_name, "
-                               "creation_date, modification_date) VALUES ('X', 'twin1', 'Tom', 'A', 'Twin', '2024-01-01', "
-                               "'2024-01-01'), ('X', 'twin2', 'Tom', 'B', 'Twin', '2024-01-01', '2024-01-01')"));
+        A::exec(
+            QStringLiteral("INSERT INTO operators (id_vdx, username, first_name, middle_name, last_name, "
+                           "creation_date, modification_date) VALUES ('X', 'twin1', 'Tom', 'A', 'Twin', '2024-01-01', "
+                           "'2024-01-01'), ('X', 'twin2', 'Tom', 'B', 'Twin', '2024-01-01', '2024-01-01')"));
         User probe;
         probe.setFirst_name("Tom");
         probe.setLast_name("Twin");

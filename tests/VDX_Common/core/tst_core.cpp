@@ -53,10 +53,10 @@ private slots:
             QVERIFY2(QFileInfo(storage::getDataDirPath() + QLatin1Char('/') + QLatin1String(folder)).isDir(), folder);
         QVERIFY(storage::db().isOpen());
         QCOMPARE(published("GrabberManager"), static_cast<QObject *>(vdx::grabberManager()));
-        for (const char *name : {"userModel", "patientsModel", "instituteModel", "protocolsFilter", "docPreviewsFilter",
-                                 "studyFilter", "documentFilter", "documentSingleStudyFilter", "patientFilter",
-                                 "tagsFilter", "filesFilter", "lastImportFilter", "protocolModel", "tagModel",
-                                 "presetManager"}) {
+        for (const char *name :
+             {"userModel", "patientsModel", "instituteModel", "protocolsFilter", "docPreviewsFilter", "studyFilter",
+              "documentFilter", "documentSingleStudyFilter", "patientFilter", "tagsFilter", "filesFilter",
+              "lastImportFilter", "protocolModel", "tagModel", "presetManager"}) {
             QObject *object = published(name);
             QVERIFY2(object, name);
             QCOMPARE(object->parent(), m_engine->rootContext());
@@ -76,7 +76,8 @@ private slots:
         for (const char *t : {"AbstractROI", "ROI_Rectangle", "ROI_Ellipse", "ROI_Polygon", "Roi_PolygonEditor",
                               "DataProcessor", "GraphicalElement", "CanvasManager"})
             QTest::newRow(t) << "ROIs" << t;
-        QTest::newRow("VideoUtilities") << "VideoUtilities" << "VideoUtilities";
+        QTest::newRow("VideoUtilities") << "VideoUtilities"
+                                        << "VideoUtilities";
     }
 
     void everyRegisteredTypeIsCreatable()
@@ -92,11 +93,12 @@ private slots:
     void listTypesTravelToQml()
     {
         QQmlComponent component(m_engine);
-        component.setData("import QtQml\nQtObject {\n"
-                          "  property var list\n"
-                          "  function sum() { var s = 0; for (var i = 0; i < list.length; ++i) s += list[i]; return s }\n"
-                          "}\n",
-                          QUrl());
+        component.setData(
+            "import QtQml\nQtObject {\n"
+            "  property var list\n"
+            "  function sum() { var s = 0; for (var i = 0; i < list.length; ++i) s += list[i]; return s }\n"
+            "}\n",
+            QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         object->setProperty("list", QVariant::fromValue(QList<qreal>{1.5, 2.5}));
@@ -112,7 +114,7 @@ private slots:
         // As the host does: the engine and the objects it owns go first.
         delete m_engine;
         m_engine = nullptr;
-        QTest::qWait(1100);  // a backup of its own second
+        QTest::qWait(1100); // a backup of its own second
         VDXCommon::uninit();
         QCOMPARE(backups.entryList({QStringLiteral("*_vdx5.db")}).size(), before + 1);
         QVERIFY(storage::currentLogFilePath().isEmpty());

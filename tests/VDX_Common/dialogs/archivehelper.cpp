@@ -83,8 +83,8 @@ bool ArchiveHelper::setUp(QQmlEngine *engine)
     QQmlContext *root = engine->rootContext();
     StringsManager::init(engine, root);
     // As the main program does at start-up; the mark tells display names from stored ones.
-    for (const char *name : {"Anterior Left", "Anterior Right", "Posterior Left", "Posterior Right", "Lateral Left",
-                             "Lateral Right"})
+    for (const char *name :
+         {"Anterior Left", "Anterior Right", "Posterior Left", "Posterior Right", "Lateral Left", "Lateral Right"})
         stringsManager()->addConversionEntry(QLatin1String(name), QLatin1Char('~') + QLatin1String(name));
     root->setContextProperty(QStringLiteral("settingsManager"), SettingsManager::instance());
     root->setContextProperty(QStringLiteral("authenticationManager"), AuthenticationManager::instance());

@@ -21,8 +21,14 @@ public:
     Q_INVOKABLE void logAs(int permissions, int id = 1) { vdxtest::Archive::logAs(quint32(permissions), id); }
     Q_INVOKABLE void logReadWrite() { vdxtest::Archive::logReadWrite(); }
     Q_INVOKABLE void logReadOnly() { vdxtest::Archive::logAs(AuthenticationManager::CanReadArchives); }
-    Q_INVOKABLE bool exec(const QString &sql, const QVariantList &values = {}) { return vdxtest::Archive::exec(sql, values); }
-    Q_INVOKABLE int insert(const QString &sql, const QVariantList &values = {}) { return vdxtest::Archive::insert(sql, values); }
+    Q_INVOKABLE bool exec(const QString &sql, const QVariantList &values = {})
+    {
+        return vdxtest::Archive::exec(sql, values);
+    }
+    Q_INVOKABLE int insert(const QString &sql, const QVariantList &values = {})
+    {
+        return vdxtest::Archive::insert(sql, values);
+    }
     Q_INVOKABLE QVariant scalar(const QString &sql) { return vdxtest::Archive::scalar(sql); }
     // Every row of a one-column statement, in the statement's order.
     Q_INVOKABLE QVariantList column(const QString &sql);
@@ -36,7 +42,10 @@ public:
     {
         return vdxtest::Archive::addPatient(idVdx, first, last, QDate::fromString(birthIso, Qt::ISODate));
     }
-    Q_INVOKABLE int addStudy(const QString &idVdx, int patient, int op) { return vdxtest::Archive::addStudy(idVdx, patient, op, -1); }
+    Q_INVOKABLE int addStudy(const QString &idVdx, int patient, int op)
+    {
+        return vdxtest::Archive::addStudy(idVdx, patient, op, -1);
+    }
     Q_INVOKABLE int addDocument(const QString &idVdx, int study, int op, const QString &type)
     {
         return vdxtest::Archive::addDocument(idVdx, study, op, type);

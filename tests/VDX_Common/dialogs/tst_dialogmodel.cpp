@@ -67,13 +67,18 @@ private slots:
         QTest::addColumn<QDate>("birth");
         QTest::addColumn<QDateTime>("studyTime");
         QTest::addColumn<int>("age");
-        QTest::newRow("day before the birthday") << QDate(2000, 3, 10) << QDateTime(QDate(2024, 3, 9), QTime(10, 0)) << 23;
+        QTest::newRow("day before the birthday")
+            << QDate(2000, 3, 10) << QDateTime(QDate(2024, 3, 9), QTime(10, 0)) << 23;
         QTest::newRow("on the birthday") << QDate(2000, 3, 10) << QDateTime(QDate(2024, 3, 10), QTime(0, 5)) << 24;
-        QTest::newRow("first year, day before") << QDate(2003, 3, 10) << QDateTime(QDate(2004, 3, 9), QTime(12, 0)) << 0;
+        QTest::newRow("first year, day before")
+            << QDate(2003, 3, 10) << QDateTime(QDate(2004, 3, 9), QTime(12, 0)) << 0;
         QTest::newRow("first birthday") << QDate(2003, 3, 10) << QDateTime(QDate(2004, 3, 10), QTime(12, 0)) << 1;
-        QTest::newRow("29 February, common year, 28th") << QDate(2000, 2, 29) << QDateTime(QDate(2001, 2, 28), QTime(9, 0)) << 0;
-        QTest::newRow("29 February, common year, 1 March") << QDate(2000, 2, 29) << QDateTime(QDate(2001, 3, 1), QTime(9, 0)) << 1;
-        QTest::newRow("late evening of the day before") << QDate(1950, 12, 31) << QDateTime(QDate(2020, 12, 30), QTime(23, 59)) << 69;
+        QTest::newRow("29 February, common year, 28th")
+            << QDate(2000, 2, 29) << QDateTime(QDate(2001, 2, 28), QTime(9, 0)) << 0;
+        QTest::newRow("29 February, common year, 1 March")
+            << QDate(2000, 2, 29) << QDateTime(QDate(2001, 3, 1), QTime(9, 0)) << 1;
+        QTest::newRow("late evening of the day before")
+            << QDate(1950, 12, 31) << QDateTime(QDate(2020, 12, 30), QTime(23, 59)) << 69;
         QTest::newRow("born on the study day") << QDate(2024, 5, 1) << QDateTime(QDate(2024, 5, 1), QTime(8, 0)) << 0;
     }
     void ageAtStudy()
@@ -92,18 +97,18 @@ private slots:
 
     void replaceLinks_data()
     {
-        QTest::addColumn<QList<int>>("before");   // custom tags as 1, 2, 3 (made here); system tags negative
+        QTest::addColumn<QList<int>>("before"); // custom tags as 1, 2, 3 (made here); system tags negative
         QTest::addColumn<QList<int>>("wanted");
         QTest::addColumn<bool>("includeCustom");
         QTest::addColumn<QList<int>>("after");
         QTest::newRow("add to none") << QList<int>{} << QList<int>{-1, 1} << true << QList<int>{-1, 1};
-        QTest::newRow("swap system tag, keep custom") << QList<int>{-2, 1} << QList<int>{-5, 1} << true
-                                                      << QList<int>{-5, 1};
+        QTest::newRow("swap system tag, keep custom")
+            << QList<int>{-2, 1} << QList<int>{-5, 1} << true << QList<int>{-5, 1};
         QTest::newRow("empty selection removes all") << QList<int>{-3, 1, 2} << QList<int>{} << true << QList<int>{};
-        QTest::newRow("custom tags off: custom links survive") << QList<int>{-1, 1, 2} << QList<int>{-4} << false
-                                                               << QList<int>{-4, 1, 2};
-        QTest::newRow("custom tags off: wanted custom ignored") << QList<int>{} << QList<int>{-1, 3} << false
-                                                                << QList<int>{-1};
+        QTest::newRow("custom tags off: custom links survive")
+            << QList<int>{-1, 1, 2} << QList<int>{-4} << false << QList<int>{-4, 1, 2};
+        QTest::newRow("custom tags off: wanted custom ignored")
+            << QList<int>{} << QList<int>{-1, 3} << false << QList<int>{-1};
         QTest::newRow("duplicates written once") << QList<int>{} << QList<int>{2, 2, -6} << true << QList<int>{-6, 2};
     }
     void replaceLinks()
@@ -112,7 +117,8 @@ private slots:
         QFETCH(QList<int>, wanted);
         QFETCH(bool, includeCustom);
         QFETCH(QList<int>, after);
-        const QList<int> custom{0, tag(QStringLiteral("one")), tag(QStringLiteral("two")), tag(QStringLiteral("three"))};
+        const QList<int> custom{0, tag(QStringLiteral("one")), tag(QStringLiteral("two")),
+                                tag(QStringLiteral("three"))};
         const auto real = [&custom](int id) { return id > 0 ? custom[id] : id; };
         for (int id : before)
             link(real(id), m_document);
@@ -155,12 +161,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("found");
-        QTest::newRow("system tag in other capitals") << "ANTERIOR left" << "Anterior Left";
-        QTest::newRow("custom tag exact") << "plaque" << "plaque";
-        QTest::newRow("custom tag in capitals") << "Plaque" << "plaque";
-        QTest::newRow("unknown") << "nothing" << "";
-        QTest::newRow("quote in the name") << "o'brien" << "o'brien";
-        QTest::newRow("no pattern matching") << "%" << "";
+        QTest::newRow("system tag in other capitals") << "ANTERIOR left"
+                                                      << "Anterior Left";
+        QTest::newRow("custom tag exact") << "plaque"
+                                          << "plaque";
+        QTest::newRow("custom tag in capitals") << "Plaque"
+                                                << "plaque";
+        QTest::newRow("unknown") << "nothing"
+                                 << "";
+        QTest::newRow("quote in the name") << "o'brien"
+                                           << "o'brien";
+        QTest::newRow("no pattern matching") << "%"
+                                             << "";
     }
     void findTagByName()
     {

@@ -37,22 +37,22 @@ QRgb defaultPixel(int frame, int, int)
     return qRgb(v, 255 - v, 128);
 }
 
-void putText(DcmItem* item, const DcmTagKey& key, const QString& value)
+void putText(DcmItem *item, const DcmTagKey &key, const QString &value)
 {
     if (!value.isEmpty())
         item->putAndInsertString(key, value.toLatin1().constData());
 }
 
-void putRaw(DcmItem* item, const DcmTagKey& key, const QByteArray& value)
+void putRaw(DcmItem *item, const DcmTagKey &key, const QByteArray &value)
 {
     if (value.isNull())
         return;
     item->putAndInsertOFStringArray(key, OFString(value.constData(), size_t(value.size())));
 }
 
-bool putRegion(DcmDataset* ds, const Region& r)
+bool putRegion(DcmDataset *ds, const Region &r)
 {
-    DcmItem* item = nullptr;
+    DcmItem *item = nullptr;
     if (ds->findOrCreateSequenceItem(DCM_SequenceOfUltrasoundRegions, item, -2).bad() || !item)
         return false;
     item->putAndInsertUint16(DCM_RegionSpatialFormat, Uint16(r.spatialFormat));
@@ -74,14 +74,10 @@ bool putRegion(DcmDataset* ds, const Region& r)
 E_TransferSyntax syntaxOf(Codec codec)
 {
     switch (codec) {
-    case Codec::Rle:
-        return EXS_RLELossless;
-    case Codec::Jpeg:
-        return EXS_JPEGProcess1;
-    case Codec::JpegLs:
-        return EXS_JPEGLSLossless;
-    case Codec::Native:
-        break;
+    case Codec::Rle: return EXS_RLELossless;
+    case Codec::Jpeg: return EXS_JPEGProcess1;
+    case Codec::JpegLs: return EXS_JPEGLSLossless;
+    case Codec::Native: break;
     }
     return EXS_LittleEndianExplicit;
 }
@@ -113,14 +109,14 @@ int frameLevel(int k)
     return (k * 37) % 200 + 20;
 }
 
-bool write(const QString& path, const Spec& spec)
+bool write(const QString &path, const Spec &spec)
 {
     registerEncoders();
     DcmFileFormat file;
-    DcmDataset* ds = file.getDataset();
+    DcmDataset *ds = file.getDataset();
     char uid[100];
-    ds->putAndInsertString(DCM_SOPClassUID, spec.frames > 1 ? UID_UltrasoundMultiframeImageStorage
-                                                             : UID_UltrasoundImageStorage);
+    ds->putAndInsertString(DCM_SOPClassUID,
+                           spec.frames > 1 ? UID_UltrasoundMultiframeImageStorage : UID_UltrasoundImageStorage);
     if (spec.sopUid.isEmpty())
         ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
     else
@@ -150,7 +146,7 @@ bool write(const QString& path, const Spec& spec)
     putText(ds, DCM_ActualFrameDuration, spec.actualFrameDuration);
     putText(ds, DCM_CineRate, spec.cineRate);
     putText(ds, DCM_RecommendedDisplayFrameRate, spec.recommendedRate);
-    for (const Region& r : spec.regions)
+    for (const Region &r : spec.regions)
         if (!putRegion(ds, r))
             return false;
 
@@ -218,7 +214,7 @@ bool write(const QString& path, const Spec& spec)
     return status.good();
 }
 
-bool overwriteStart(const QString& path, const QByteArray& bytes)
+bool overwriteStart(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
@@ -226,12 +222,12 @@ bool overwriteStart(const QString& path, const QByteArray& bytes)
     return f.write(bytes) == bytes.size();
 }
 
-bool truncate(const QString& path, qint64 size)
+bool truncate(const QString &path, qint64 size)
 {
     return QFile::resize(path, size);
 }
 
-bool writeRaw(const QString& path, const QByteArray& bytes)
+bool writeRaw(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();

@@ -50,7 +50,7 @@ struct Spec
     // that the attributes can claim another picture than the pixel data.
     int rowsAfterCompression = 0;
     int columnsAfterCompression = 0;
-    QByteArray charset;                  // SpecificCharacterSet, raw
+    QByteArray charset; // SpecificCharacterSet, raw
     QByteArray patientName, patientId, birthDate, sex;
     bool writePatient = true;
     // Study attributes for the archive server tests; the study, series and
@@ -66,13 +66,13 @@ struct Spec
 // The grey level of frame `k` in the default pattern: distinct for k < 200.
 int frameLevel(int k);
 
-bool write(const QString& path, const Spec& spec);
+bool write(const QString &path, const Spec &spec);
 
 // Overwrites the start of a written file (for a non-zero preamble).
-bool overwriteStart(const QString& path, const QByteArray& bytes);
+bool overwriteStart(const QString &path, const QByteArray &bytes);
 // Cuts a written file down to `size` bytes.
-bool truncate(const QString& path, qint64 size);
+bool truncate(const QString &path, qint64 size);
 // A file of these raw bytes.
-bool writeRaw(const QString& path, const QByteArray& bytes);
+bool writeRaw(const QString &path, const QByteArray &bytes);
 
 } // namespace dicomtest

@@ -91,7 +91,8 @@ public:
     QString upload(const QByteArray &file)
     {
         const auto [status, body] = request("POST", QStringLiteral("/instances"), file, 120000);
-        return status == 200 ? QJsonDocument::fromJson(body).object().value(QStringLiteral("ID")).toString() : QString();
+        return status == 200 ? QJsonDocument::fromJson(body).object().value(QStringLiteral("ID")).toString()
+                             : QString();
     }
 
     // One authenticated request; the status (0 without answer) and the body.

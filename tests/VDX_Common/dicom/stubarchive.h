@@ -61,8 +61,8 @@ public:
     // An answer without Content-Length, ended by closing the connection.
     static QByteArray answerUntilClose(int status, const QByteArray &body)
     {
-        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/dicom\r\nConnection: close\r\n\r\n"
-               + body;
+        return "HTTP/1.1 " + QByteArray::number(status)
+               + " X\r\nContent-Type: application/dicom\r\nConnection: close\r\n\r\n" + body;
     }
     // The value of header `name` in request `i`, empty when it has none.
     QByteArray header(int i, const QByteArray &name) const

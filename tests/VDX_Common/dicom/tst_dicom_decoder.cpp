@@ -15,7 +15,7 @@ using namespace dicomtest;
 namespace {
 
 // The source frame a delivered grey frame shows, from its level.
-int sourceOf(const QImage& image)
+int sourceOf(const QImage &image)
 {
     const int level = qRed(image.pixel(0, 0));
     for (int k = 0; k < 200; ++k)
@@ -25,7 +25,7 @@ int sourceOf(const QImage& image)
 }
 
 // What every delivered frame shows, read by `read`; {-2} when one cannot be rendered.
-QList<int> delivered(QDicomDecoder& decoder, int (*read)(const QImage&))
+QList<int> delivered(QDicomDecoder &decoder, int (*read)(const QImage &))
 {
     QList<int> out;
     while (!decoder.nextFrame()) {
@@ -37,12 +37,12 @@ QList<int> delivered(QDicomDecoder& decoder, int (*read)(const QImage&))
     return out;
 }
 
-QList<int> deliveredSources(QDicomDecoder& decoder)
+QList<int> deliveredSources(QDicomDecoder &decoder)
 {
     return delivered(decoder, sourceOf);
 }
 
-QByteArray framesDigest(const QString& path)
+QByteArray framesDigest(const QString &path)
 {
     QDicomDecoder decoder;
     if (!decoder.open(path))
@@ -51,7 +51,7 @@ QByteArray framesDigest(const QString& path)
     while (!decoder.nextFrame()) {
         QImage image;
         decoder.currentImage(image);
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
     }
     return hash.result();
 }
@@ -64,7 +64,7 @@ QRgb numbered(int frame, int x, int)
     return qRgb(v, v, v);
 }
 
-int numberOf(const QImage& image)
+int numberOf(const QImage &image)
 {
     return qRed(image.pixel(0, 0)) + 256 * qRed(image.pixel(1, 0));
 }
@@ -122,7 +122,7 @@ private slots:
     void hostile();
 
 private:
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
 
@@ -161,7 +161,7 @@ void TestDicomDecoder::plans_data()
 {
     QTest::addColumn<int>("frames");
     QTest::addColumn<QString>("frameCountText"); // "-" leaves NumberOfFrames out
-    QTest::addColumn<QStringList>("rates");      // FrameTime, ActualFrameDuration, CineRate, RecommendedDisplayFrameRate
+    QTest::addColumn<QStringList>("rates"); // FrameTime, ActualFrameDuration, CineRate, RecommendedDisplayFrameRate
     QTest::addColumn<double>("output");
     QTest::addColumn<double>("fps");
     QTest::addColumn<bool>("single");
@@ -174,12 +174,11 @@ void TestDicomDecoder::plans_data()
                                   << QList<int>{0, 1, 2, 3};
     QTest::newRow("no rate tag") << 4 << "" << QStringList{"", "", "", ""} << -1.0 << 25.0 << false
                                  << QList<int>{0, 1, 2, 3};
-    QTest::newRow("ActualFrameDuration") << 2 << "" << QStringList{"0", "33.3", "", ""} << -1.0 << 1000 / 33.3
-                                         << false << QList<int>{0, 1};
-    QTest::newRow("CineRate") << 2 << "" << QStringList{"", "", "24", ""} << -1.0 << 24.0 << false
-                              << QList<int>{0, 1};
-    QTest::newRow("RecommendedDisplayFrameRate") << 2 << "" << QStringList{"", "", "", "30"} << -1.0 << 30.0
-                                                 << false << QList<int>{0, 1};
+    QTest::newRow("ActualFrameDuration") << 2 << "" << QStringList{"0", "33.3", "", ""} << -1.0 << 1000 / 33.3 << false
+                                         << QList<int>{0, 1};
+    QTest::newRow("CineRate") << 2 << "" << QStringList{"", "", "24", ""} << -1.0 << 24.0 << false << QList<int>{0, 1};
+    QTest::newRow("RecommendedDisplayFrameRate")
+        << 2 << "" << QStringList{"", "", "", "30"} << -1.0 << 30.0 << false << QList<int>{0, 1};
     QTest::newRow("absurd CineRate") << 2 << "" << QStringList{"", "", "1e300", ""} << -1.0 << 25.0 << false
                                      << QList<int>{0, 1};
     QTest::newRow("100 at 50") << 100 << "" << QStringList{"20", "", "", ""} << -1.0 << 25.0 << false << even;
@@ -190,10 +189,9 @@ void TestDicomDecoder::plans_data()
     QList<int> sixty;
     for (int i = 0; i < 60; ++i)
         sixty << std::min(49, static_cast<int>(std::floor(i * 25.0 / 30.0)));
-    QTest::newRow("50 at 25, output 30") << 50 << "" << QStringList{"40", "", "", ""} << 30.0 << 30.0 << false
-                                         << sixty;
-    QTest::newRow("single, no NumberOfFrames") << 1 << "-" << QStringList{"", "", "", ""} << -1.0 << 25.0 << true
-                                               << QList<int>{0};
+    QTest::newRow("50 at 25, output 30") << 50 << "" << QStringList{"40", "", "", ""} << 30.0 << 30.0 << false << sixty;
+    QTest::newRow("single, no NumberOfFrames")
+        << 1 << "-" << QStringList{"", "", "", ""} << -1.0 << 25.0 << true << QList<int>{0};
     QTest::newRow("single, output rate") << 1 << "-" << QStringList{"", "", "", ""} << 50.0 << 50.0 << true
                                          << QList<int>{0, 0};
     QTest::newRow("NumberOfFrames 0") << 1 << "0" << QStringList{"", "", "", ""} << 25.0 << 25.0 << true
@@ -247,20 +245,39 @@ void TestDicomDecoder::exactPlans_data()
     QTest::addColumn<QString>("output"); // "own": the clip's frameRate() handed back; "exact": exactFrameRate(); "a/b"
     QTest::addColumn<QList<int>>("sources");
 
-    QTest::newRow("29.97 fps at its own rate") << 300 << "33.3667" << "" << "own" << identity(300);
-    QTest::newRow("29.97 fps at its own exact rate") << 300 << "33.3667" << "" << "exact" << identity(300);
-    QTest::newRow("30.03 fps at its own rate") << 60 << "33.3" << "" << "own" << identity(60);
-    QTest::newRow("30.03 fps from ActualFrameDuration") << 60 << "0" << "33.3" << "own" << identity(60);
-    QTest::newRow("frame time in exponent form") << 120 << "3.33667E1" << "" << "own" << identity(120);
-    QTest::newRow("25 fps at 29.97") << 50 << "40" << "" << "10000000/333667"
-                                     << exactPlan(50, 25, 1, 10000000, 333667);
-    QTest::newRow("29.97 fps at 30") << 300 << "33.3667" << "" << "30/1" << exactPlan(300, 10000000, 333667, 30, 1);
-    QTest::newRow("29.97 fps at 25") << 100 << "33.3667" << "" << "25/1" << exactPlan(100, 10000000, 333667, 25, 1);
-    QTest::newRow("29.97 fps, no output rate") << 300 << "33.3667" << "" << "" << identity(300);
+    QTest::newRow("29.97 fps at its own rate") << 300 << "33.3667"
+                                               << ""
+                                               << "own" << identity(300);
+    QTest::newRow("29.97 fps at its own exact rate") << 300 << "33.3667"
+                                                     << ""
+                                                     << "exact" << identity(300);
+    QTest::newRow("30.03 fps at its own rate") << 60 << "33.3"
+                                               << ""
+                                               << "own" << identity(60);
+    QTest::newRow("30.03 fps from ActualFrameDuration") << 60 << "0"
+                                                        << "33.3"
+                                                        << "own" << identity(60);
+    QTest::newRow("frame time in exponent form") << 120 << "3.33667E1"
+                                                 << ""
+                                                 << "own" << identity(120);
+    QTest::newRow("25 fps at 29.97") << 50 << "40"
+                                     << ""
+                                     << "10000000/333667" << exactPlan(50, 25, 1, 10000000, 333667);
+    QTest::newRow("29.97 fps at 30") << 300 << "33.3667"
+                                     << ""
+                                     << "30/1" << exactPlan(300, 10000000, 333667, 30, 1);
+    QTest::newRow("29.97 fps at 25") << 100 << "33.3667"
+                                     << ""
+                                     << "25/1" << exactPlan(100, 10000000, 333667, 25, 1);
+    QTest::newRow("29.97 fps, no output rate") << 300 << "33.3667"
+                                               << ""
+                                               << "" << identity(300);
     QList<int> even;
     for (int k = 0; k < 240; k += 2)
         even << k;
-    QTest::newRow("59.94 fps plays every second frame") << 240 << "16.6833" << "" << "" << even;
+    QTest::newRow("59.94 fps plays every second frame") << 240 << "16.6833"
+                                                        << ""
+                                                        << "" << even;
 }
 
 void TestDicomDecoder::exactPlans()
@@ -303,14 +320,22 @@ void TestDicomDecoder::refusals_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("uncompressed, NumberOfFrames beyond the data") << "frames-native" << "need";
-    QTest::newRow("uncompressed, Rows beyond the data") << "rows-native" << "need";
-    QTest::newRow("RLE, NumberOfFrames beyond the fragments") << "frames-rle" << "fragment";
-    QTest::newRow("RLE, Rows beyond what a segment holds") << "rows-rle" << "cannot hold";
-    QTest::newRow("JPEG, Rows 65535") << "rows-jpeg" << "the attributes say 32 x 65535";
-    QTest::newRow("JPEG, Columns 65535") << "columns-jpeg" << "the attributes say 65535 x 24";
-    QTest::newRow("JPEG, 9000 x 9000") << "huge-jpeg" << "larger than a conversion takes";
-    QTest::newRow("JPEG-LS, Rows 4000") << "rows-jpegls" << "the attributes say 32 x 4000";
+    QTest::newRow("uncompressed, NumberOfFrames beyond the data") << "frames-native"
+                                                                  << "need";
+    QTest::newRow("uncompressed, Rows beyond the data") << "rows-native"
+                                                        << "need";
+    QTest::newRow("RLE, NumberOfFrames beyond the fragments") << "frames-rle"
+                                                              << "fragment";
+    QTest::newRow("RLE, Rows beyond what a segment holds") << "rows-rle"
+                                                           << "cannot hold";
+    QTest::newRow("JPEG, Rows 65535") << "rows-jpeg"
+                                      << "the attributes say 32 x 65535";
+    QTest::newRow("JPEG, Columns 65535") << "columns-jpeg"
+                                         << "the attributes say 65535 x 24";
+    QTest::newRow("JPEG, 9000 x 9000") << "huge-jpeg"
+                                       << "larger than a conversion takes";
+    QTest::newRow("JPEG-LS, Rows 4000") << "rows-jpegls"
+                                        << "the attributes say 32 x 4000";
 }
 
 void TestDicomDecoder::refusals()
@@ -439,9 +464,12 @@ void TestDicomDecoder::makerColourRule_data()
     QTest::addColumn<QString>("maker");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QList<int>>("rgb");
-    QTest::newRow("TELEMED labelled RGB") << "TELEMED" << "RGB" << QList<int>{255, 0, 0};
-    QTest::newRow("TELEMED labelled YBR") << "TELEMED" << "YBR_FULL_422" << QList<int>{255, 0, 0};
-    QTest::newRow("other maker labelled RGB") << "ACME" << "RGB" << QList<int>{76, 85, 255};
+    QTest::newRow("TELEMED labelled RGB") << "TELEMED"
+                                          << "RGB" << QList<int>{255, 0, 0};
+    QTest::newRow("TELEMED labelled YBR") << "TELEMED"
+                                          << "YBR_FULL_422" << QList<int>{255, 0, 0};
+    QTest::newRow("other maker labelled RGB") << "ACME"
+                                              << "RGB" << QList<int>{76, 85, 255};
 }
 
 void TestDicomDecoder::makerColourRule()
@@ -465,7 +493,8 @@ void TestDicomDecoder::makerColourRule()
     const QRgb p = image.pixel(16, 12);
     const QList<int> got{qRed(p), qGreen(p), qBlue(p)};
     for (int i = 0; i < 3; ++i)
-        QVERIFY2(qAbs(got[i] - rgb[i]) <= 3, qPrintable(QStringLiteral("%1 %2 %3").arg(got[0]).arg(got[1]).arg(got[2])));
+        QVERIFY2(qAbs(got[i] - rgb[i]) <= 3,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(got[0]).arg(got[1]).arg(got[2])));
 }
 
 void TestDicomDecoder::decodersOnThreads()
@@ -488,7 +517,7 @@ void TestDicomDecoder::decodersOnThreads()
     }
     QList<QFuture<QByteArray>> runs;
     for (int round = 0; round < 3; ++round)
-        for (const QString& file : files)
+        for (const QString &file : files)
             runs << QtConcurrent::run([file]() { return framesDigest(file); });
     for (int i = 0; i < runs.size(); ++i)
         QCOMPARE(runs[i].result(), alone[i % 4]);

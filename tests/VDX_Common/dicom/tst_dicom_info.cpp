@@ -30,8 +30,8 @@ private slots:
     void earlyFailures();
 
 private:
-    QVariantMap infoOf(const Spec& spec);
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QVariantMap infoOf(const Spec &spec);
+    QString path(const QString &name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
     std::unique_ptr<vdxtest::FreshDataRoot> m_root;
 };
@@ -54,7 +54,7 @@ void TestDicomInfo::init()
     settingsManager()->resetGeneralSettings();
 }
 
-QVariantMap TestDicomInfo::infoOf(const Spec& spec)
+QVariantMap TestDicomInfo::infoOf(const Spec &spec)
 {
     const QString file = path(QStringLiteral("info.dcm"));
     if (!write(file, spec))
@@ -77,13 +77,17 @@ void TestDicomInfo::names_data()
     QTest::newRow("ideographic group") << QByteArray() << QByteArray("Yamada^Tarou=Y^T=y^t")
                                        << QStringList{"Yamada", "Tarou", "", "", ""};
     QTest::newRow("UTF-8") << QByteArray("ISO_IR 192") << QByteArray("M\xc3\xbcller^J\xc3\xb6rg")
-                           << QStringList{QString::fromUtf8("M\xc3\xbcller"), QString::fromUtf8("J\xc3\xb6rg"), "", "", ""};
-    QTest::newRow("Latin-1 without character set") << QByteArray() << QByteArray("M\xfcller^J\xf6rg")
-                           << QStringList{QString::fromUtf8("M\xc3\xbcller"), QString::fromUtf8("J\xc3\xb6rg"), "", "", ""};
+                           << QStringList{QString::fromUtf8("M\xc3\xbcller"), QString::fromUtf8("J\xc3\xb6rg"), "", "",
+                                          ""};
+    QTest::newRow("Latin-1 without character set")
+        << QByteArray() << QByteArray("M\xfcller^J\xf6rg")
+        << QStringList{QString::fromUtf8("M\xc3\xbcller"), QString::fromUtf8("J\xc3\xb6rg"), "", "", ""};
     QTest::newRow("Latin-1 named") << QByteArray("ISO_IR 100") << QByteArray("M\xfcller^J\xf6rg")
-                           << QStringList{QString::fromUtf8("M\xc3\xbcller"), QString::fromUtf8("J\xc3\xb6rg"), "", "", ""};
+                                   << QStringList{QString::fromUtf8("M\xc3\xbcller"), QString::fromUtf8("J\xc3\xb6rg"),
+                                                  "", "", ""};
     QTest::newRow("Greek named") << QByteArray("ISO_IR 126") << QByteArray("\xe1\xe2^\xe3")
-                           << QStringList{QString::fromUtf8("\xce\xb1\xce\xb2"), QString::fromUtf8("\xce\xb3"), "", "", ""};
+                                 << QStringList{QString::fromUtf8("\xce\xb1\xce\xb2"), QString::fromUtf8("\xce\xb3"),
+                                                "", "", ""};
 }
 
 void TestDicomInfo::names()
@@ -95,7 +99,7 @@ void TestDicomInfo::names()
     spec.charset = charset;
     spec.patientName = name;
     const QVariantMap info = infoOf(spec);
-    const char* const keys[] = {"PatientLastName", "PatientFirstName", "PatientMiddleName", "PatientPrefix",
+    const char *const keys[] = {"PatientLastName", "PatientFirstName", "PatientMiddleName", "PatientPrefix",
                                 "PatientSuffix"};
     for (int i = 0; i < 5; ++i) {
         QVERIFY2(info.contains(QLatin1String(keys[i])), keys[i]);
@@ -176,41 +180,51 @@ void TestDicomInfo::calibration_data()
     Region second = bmode(0.02, 0.02);
     second.x0 = 500;
 
-    QTest::newRow("B-mode 10 px/mm")
-        << QList<Region>{bmode(0.01, 0.01)}
-        << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", 10.0}, {"bmode_x0", 10}, {"bmode_x1", 300},
-                       {"bmode_y0", 20}, {"bmode_y1", 400}, {"bmodeCalibrationChanged", false},
-                       {"bmodeDeltasDiffer", false}}
-        << "";
+    QTest::newRow("B-mode 10 px/mm") << QList<Region>{bmode(0.01, 0.01)}
+                                     << QVariantMap{{"hasBModeCalibration", true},
+                                                    {"bmode_calib", 10.0},
+                                                    {"bmode_x0", 10},
+                                                    {"bmode_x1", 300},
+                                                    {"bmode_y0", 20},
+                                                    {"bmode_y1", 400},
+                                                    {"bmodeCalibrationChanged", false},
+                                                    {"bmodeDeltasDiffer", false}}
+                                     << "";
     QTest::newRow("B-mode deltas differ")
         << QList<Region>{bmode(0.01, 0.012)}
         << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", 1 / 0.12}, {"bmodeDeltasDiffer", true}}
         << "Dicom calibration values Physical Delta X and Physical Delta Y have different values";
     QTest::newRow("B-mode without bounds")
-        << QList<Region>{noBounds} << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", 10.0}, {"bmode_x0", QVariant()}}
-        << "";
-    QTest::newRow("B-mode delta Y zero")
-        << QList<Region>{bmode(0.0, 0.0)} << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", QString()}} << "";
+        << QList<Region>{noBounds}
+        << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", 10.0}, {"bmode_x0", QVariant()}} << "";
+    QTest::newRow("B-mode delta Y zero") << QList<Region>{bmode(0.0, 0.0)}
+                                         << QVariantMap{{"hasBModeCalibration", true}, {"bmode_calib", QString()}}
+                                         << "";
     QTest::newRow("B-mode changed across regions")
         << QList<Region>{bmode(0.01, 0.01), second}
         << QVariantMap{{"bmodeCalibrationChanged", true}, {"bmode_calib", 10.0}, {"bmode_x0", 10}}
         << "B-mode calibration changed across regions";
     QTest::newRow("units of another system")
         << QList<Region>{otherUnits} << QVariantMap{{"hasBModeCalibration", false}, {"bmode_calib", QVariant()}} << "";
-    QTest::newRow("Doppler 200 px/s, 2 px per cm/s")
-        << QList<Region>{doppler(0.005, -0.5)}
-        << QVariantMap{{"hasDopplerCalibration", true}, {"doppler_calibx", 200.0}, {"doppler_caliby", 2.0},
-                       {"doppler_x0", 10}, {"doppler_y1", 400}, {"hasBModeCalibration", false}}
-        << "";
+    QTest::newRow("Doppler 200 px/s, 2 px per cm/s") << QList<Region>{doppler(0.005, -0.5)}
+                                                     << QVariantMap{{"hasDopplerCalibration", true},
+                                                                    {"doppler_calibx", 200.0},
+                                                                    {"doppler_caliby", 2.0},
+                                                                    {"doppler_x0", 10},
+                                                                    {"doppler_y1", 400},
+                                                                    {"hasBModeCalibration", false}}
+                                                     << "";
     QTest::newRow("Doppler changed across regions")
         << QList<Region>{doppler(0.005, -0.5), doppler(0.005, -0.25)}
         << QVariantMap{{"dopplerCalibrationChanged", true}, {"doppler_caliby", 2.0}}
         << "Doppler calibration changed across regions";
-    QTest::newRow("B-mode and Doppler")
-        << QList<Region>{bmode(0.01, 0.01), doppler(0.01, 0.1)}
-        << QVariantMap{{"hasBModeCalibration", true}, {"hasDopplerCalibration", true}, {"doppler_calibx", 100.0},
-                       {"doppler_caliby", 10.0}, {"bmode_calib", 10.0}}
-        << "";
+    QTest::newRow("B-mode and Doppler") << QList<Region>{bmode(0.01, 0.01), doppler(0.01, 0.1)}
+                                        << QVariantMap{{"hasBModeCalibration", true},
+                                                       {"hasDopplerCalibration", true},
+                                                       {"doppler_calibx", 100.0},
+                                                       {"doppler_caliby", 10.0},
+                                                       {"bmode_calib", 10.0}}
+                                        << "";
 }
 
 void TestDicomInfo::calibration()
@@ -282,8 +296,8 @@ void TestDicomInfo::earlyFailures()
     QDicomDecoder decoder;
     const QVariantMap info = decoder.retrieveDicomInfos(target);
     QVERIFY(log.contains(message));
-    const QStringList keys{"PatientID", "bmodeCalibrationChanged", "hasBModeCalibration", "bmodeDeltasDiffer",
-                           "dopplerCalibrationChanged", "hasDopplerCalibration"};
+    const QStringList keys{"PatientID",         "bmodeCalibrationChanged",   "hasBModeCalibration",
+                           "bmodeDeltasDiffer", "dopplerCalibrationChanged", "hasDopplerCalibration"};
     QStringList want = keys;
     want.sort();
     QCOMPARE(info.keys(), want);

@@ -110,8 +110,8 @@ private slots:
         QTest::newRow("patient") << QStringList{"DOE^JOHN|123"} << false << 0 << 0 << "" << QStringList{"A", "B"};
         QTest::newRow("patient is exact") << QStringList{"doe^john|123"} << false << 0 << 0 << "" << QStringList();
         QTest::newRow("from") << QStringList() << false << 20240101 << 0 << "" << QStringList{"A"};
-        QTest::newRow("to keeps no date") << QStringList() << false << 0 << 20231231 << ""
-                                          << QStringList{"B", "C", "D"};
+        QTest::newRow("to keeps no date")
+            << QStringList() << false << 0 << 20231231 << "" << QStringList{"B", "C", "D"};
         QTest::newRow("from above to") << QStringList() << false << 20240101 << 20230101 << "" << QStringList();
         QTest::newRow("US only, exact case") << QStringList() << true << 0 << 0 << "" << QStringList{"A", "B"};
         QTest::newRow("physician") << QStringList() << false << 0 << 0 << "SMITH" << QStringList{"A"};

@@ -104,9 +104,11 @@ private slots:
             // Saving with an empty password keeps the stored one.
             m.setPort(9000);
             m.save();
-            QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT password FROM dicom_server WHERE id = 1")).toString(),
-                     secret);
-            QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT port FROM dicom_server WHERE id = 1")).toInt(), 9000);
+            QCOMPARE(
+                vdxtest::Archive::scalar(QStringLiteral("SELECT password FROM dicom_server WHERE id = 1")).toString(),
+                secret);
+            QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT port FROM dicom_server WHERE id = 1")).toInt(),
+                     9000);
 
             QSignalSpy connected(&m, &DicomManager::connectedChanged);
             m.deleteConfiguration();
@@ -140,9 +142,11 @@ private slots:
                                         << "The server asks for a user name and password (HTTP 401)";
         // The port belongs in `port`: with it in the address the host is no host name.
         QTest::newRow("port in address") << "http://127.0.0.1:%1" << 0 << pw
-                                         << QStringList{QStringLiteral("hostNotFound"), failed.first()} << "Host not found";
+                                         << QStringList{QStringLiteral("hostNotFound"), failed.first()}
+                                         << "Host not found";
         QTest::newRow("unknown host") << "http://no-such-host.invalid" << -1 << pw
-                                      << QStringList{QStringLiteral("hostNotFound"), failed.first()} << "Host not found";
+                                      << QStringList{QStringLiteral("hostNotFound"), failed.first()}
+                                      << "Host not found";
         QTest::newRow("closed port") << "http://127.0.0.1" << -2 << pw << failed << "Connection refused";
         // Without a typed scheme only HTTPS is tried while credentials are
         // set; this server speaks plain HTTP only.

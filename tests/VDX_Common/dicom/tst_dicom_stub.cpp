@@ -29,20 +29,20 @@ namespace {
 const QString kId1 = QStringLiteral("0a1b2c3d-0a1b2c3d-0a1b2c3d-0a1b2c3d-0a1b2c3d");
 const QString kId2 = QStringLiteral("11111111-22222222-33333333-44444444-55555555");
 
-QJsonObject row(const QString &id, const QString &study, const QString &sop, const QString &name = QStringLiteral("DOE^JOHN"))
+QJsonObject row(const QString &id, const QString &study, const QString &sop,
+                const QString &name = QStringLiteral("DOE^JOHN"))
 {
-    return QJsonObject{
-        {QStringLiteral("ID"), id},
-        {QStringLiteral("MainDicomTags"), QJsonObject{{QStringLiteral("SOPInstanceUID"), sop}}},
-        {QStringLiteral("RequestedTags"),
-         QJsonObject{{QStringLiteral("PatientName"), name},
-                     {QStringLiteral("PatientID"), QStringLiteral("123")},
-                     {QStringLiteral("StudyDate"), QStringLiteral("20240115")},
-                     {QStringLiteral("StudyTime"), QStringLiteral("093015")},
-                     {QStringLiteral("StudyDescription"), QStringLiteral("Carotid")},
-                     {QStringLiteral("StudyInstanceUID"), study},
-                     {QStringLiteral("ReferringPhysicianName"), QStringLiteral("SMITH")},
-                     {QStringLiteral("Modality"), QStringLiteral("US")}}}};
+    return QJsonObject{{QStringLiteral("ID"), id},
+                       {QStringLiteral("MainDicomTags"), QJsonObject{{QStringLiteral("SOPInstanceUID"), sop}}},
+                       {QStringLiteral("RequestedTags"),
+                        QJsonObject{{QStringLiteral("PatientName"), name},
+                                    {QStringLiteral("PatientID"), QStringLiteral("123")},
+                                    {QStringLiteral("StudyDate"), QStringLiteral("20240115")},
+                                    {QStringLiteral("StudyTime"), QStringLiteral("093015")},
+                                    {QStringLiteral("StudyDescription"), QStringLiteral("Carotid")},
+                                    {QStringLiteral("StudyInstanceUID"), study},
+                                    {QStringLiteral("ReferringPhysicianName"), QStringLiteral("SMITH")},
+                                    {QStringLiteral("Modality"), QStringLiteral("US")}}}};
 }
 
 // A listing of one instance, with the server's size of its file (-1: none).
@@ -210,8 +210,9 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         StubArchive stub([reply](const QByteArray &method, const QByteArray &, const QByteArray &) {
-            return method == "POST" ? StubArchive::answer(200, json({row(kId1, QStringLiteral("1.2"), QStringLiteral("1.3"))}))
-                                    : reply;
+            return method == "POST"
+                       ? StubArchive::answer(200, json({row(kId1, QStringLiteral("1.2"), QStringLiteral("1.3"))}))
+                       : reply;
         });
         DicomManager m;
         m.setTransferTimeout(500);
@@ -273,10 +274,11 @@ private slots:
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
-                       QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                       QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
         if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0)
             QSKIP("openssl could not make a test certificate");
         QFile keyFile(key), certFile(cert);
@@ -288,7 +290,8 @@ private slots:
         QVERIFY(!serverTls.localCertificate().isNull() && !serverTls.privateKey().isNull());
 
         const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-        struct Restore {
+        struct Restore
+        {
             QSslConfiguration c;
             ~Restore() { QSslConfiguration::setDefaultConfiguration(c); }
         } restore{before};
@@ -336,8 +339,8 @@ private slots:
         QFile file(ready.first().at(0).toString());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), dicomBytes());
-        QCOMPARE(stub.requests, (QList<QByteArray>{"GET /system", "POST /tools/find",
-                                                   "GET /instances/" + kId1.toLatin1() + "/file"}));
+        QCOMPARE(stub.requests,
+                 (QList<QByteArray>{"GET /system", "POST /tools/find", "GET /instances/" + kId1.toLatin1() + "/file"}));
         QVERIFY(!log.contains(QStringLiteral("credentials sent in clear")));
     }
 
@@ -359,8 +362,8 @@ private slots:
             << StubArchive::answer(200, cut) << qint64(clip.size()) << false << "the server holds";
         QTest::newRow("no length at all, closed inside the pixel data")
             << StubArchive::answerUntilClose(200, cut) << qint64(-1) << false << "not whole";
-        QTest::newRow("whole, without any length") << StubArchive::answerUntilClose(200, clip) << qint64(-1) << true
-                                                   << "";
+        QTest::newRow("whole, without any length")
+            << StubArchive::answerUntilClose(200, clip) << qint64(-1) << true << "";
         QTest::newRow("whole, as long as said") << StubArchive::answer(200, clip) << qint64(clip.size()) << true << "";
     }
     void cutDownloads()
@@ -385,7 +388,8 @@ private slots:
         else
             QVERIFY2(m.lastError().contains(why), qPrintable(m.lastError()));
         // Nothing half-written stays beside it.
-        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), ready ? QStringList{QFileInfo(path).fileName()} : QStringList());
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+                 ready ? QStringList{QFileInfo(path).fileName()} : QStringList());
         QVERIFY(!m.hasPendingReplies());
     }
 
@@ -472,12 +476,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("authorization"); // empty: none
         const QByteArray stored = "Basic " + QByteArray("op:st0red-secret").toBase64();
-        QTest::newRow("the stored server") << "http://127.0.0.1" << false << "op" << "" << stored;
-        QTest::newRow("the stored address as typed otherwise") << " HTTP://127.0.0.1 " << false << "op" << "" << stored;
-        QTest::newRow("another port") << "http://127.0.0.1" << true << "op" << "" << QByteArray();
-        QTest::newRow("the host without its scheme") << "127.0.0.1" << false << "op" << "" << QByteArray();
-        QTest::newRow("another user name") << "http://127.0.0.1" << false << "root" << "" << QByteArray();
-        QTest::newRow("a typed password, another port") << "http://127.0.0.1" << true << "op" << "typed-pw"
+        QTest::newRow("the stored server") << "http://127.0.0.1" << false << "op"
+                                           << "" << stored;
+        QTest::newRow("the stored address as typed otherwise") << " HTTP://127.0.0.1 " << false << "op"
+                                                               << "" << stored;
+        QTest::newRow("another port") << "http://127.0.0.1" << true << "op"
+                                      << "" << QByteArray();
+        QTest::newRow("the host without its scheme") << "127.0.0.1" << false << "op"
+                                                     << "" << QByteArray();
+        QTest::newRow("another user name") << "http://127.0.0.1" << false << "root"
+                                           << "" << QByteArray();
+        QTest::newRow("a typed password, another port") << "http://127.0.0.1" << true << "op"
+                                                        << "typed-pw"
                                                         << "Basic " + QByteArray("op:typed-pw").toBase64();
     }
     void storedPasswordStaysWithItsServer()
@@ -527,8 +537,8 @@ private slots:
         QTest::addColumn<bool>("allowed");
         QTest::newRow("all rights") << 15 << true;
         QTest::newRow("settings only") << int(AuthenticationManager::CanEditSettings) << true;
-        QTest::newRow("read and write archives") << int(AuthenticationManager::CanReadArchives | AuthenticationManager::CanWriteArchives)
-                                                 << false;
+        QTest::newRow("read and write archives")
+            << int(AuthenticationManager::CanReadArchives | AuthenticationManager::CanWriteArchives) << false;
         QTest::newRow("read only") << int(AuthenticationManager::CanReadArchives) << false;
         QTest::newRow("nobody logged in") << -1 << false;
     }
@@ -540,7 +550,8 @@ private slots:
         QVERIFY(archive.ok);
         vdxtest::Archive::logAs(15);
         const auto stored = [] {
-            return vdxtest::Archive::scalar(QStringLiteral("SELECT address || ':' || port FROM dicom_server WHERE id = 1"))
+            return vdxtest::Archive::scalar(
+                       QStringLiteral("SELECT address || ':' || port FROM dicom_server WHERE id = 1"))
                 .toString();
         };
         {
@@ -560,7 +571,8 @@ private slots:
         QCOMPARE(stored(), allowed ? QStringLiteral("evil.example:9000") : QStringLiteral("archive.example:8042"));
         QCOMPARE(m.ipAddress(), allowed ? QStringLiteral("evil.example") : QStringLiteral("archive.example"));
         QCOMPARE(m.deleteConfiguration(), allowed);
-        QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT COUNT(*) FROM dicom_server")).toInt(), allowed ? 0 : 1);
+        QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT COUNT(*) FROM dicom_server")).toInt(),
+                 allowed ? 0 : 1);
         QCOMPARE(m.hasConfiguration(), !allowed);
         if (!allowed)
             QVERIFY(m.lastError().contains(QStringLiteral("may change the settings")));

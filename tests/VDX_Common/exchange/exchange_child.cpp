@@ -62,7 +62,8 @@ QJsonObject storedFiles(ExchangePlugin &plugin)
         for (StudyFile *f : study.fileList()) {
             QFile file(study.filePath(f->computePath()));
             const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            out.insert(f->computePath(), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+            out.insert(f->computePath(),
+                       QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
         }
         for (StudyDocument *d : study.documentList())
             out.insert(d->getIdDate(), d->load(-1) ? d->property("value").toDouble() : -999.0);
@@ -87,9 +88,10 @@ int main(int argc, char *argv[])
         q.exec(QStringLiteral("SELECT id FROM operators WHERE username = 'receiver'"));
         int id = q.next() ? q.value(0).toInt() : -1;
         if (id == -1) {
-            q.exec(QStringLiteral("INSERT INTO operators (id_vdx, username, first_name, last_name, permissions, active, "
-                                  "creation_date, modification_date) VALUES ('X9', 'receiver', 'Rece', 'Iver', 15, 1, "
-                                  "'2024-01-01', '2024-01-01')"));
+            q.exec(
+                QStringLiteral("INSERT INTO operators (id_vdx, username, first_name, last_name, permissions, active, "
+                               "creation_date, modification_date) VALUES ('X9', 'receiver', 'Rece', 'Iver', 15, 1, "
+                               "'2024-01-01', '2024-01-01')"));
             id = q.lastInsertId().toInt();
         }
         AuthenticationManager::instance()->setLoggedOperator(id, QStringLiteral("receiver"), 15);
@@ -110,32 +112,44 @@ int main(int argc, char *argv[])
             result = -200;
         out.insert(QStringLiteral("result"), result);
     }
-    out.insert(QStringLiteral("studies"), rows(QStringLiteral(
-        "SELECT s.id, s.id_vdx, s.plugin_uuid, s.study_type, s.creation_date, s.notes, p.id_vdx AS patient, "
-        "i.name AS institute, c.username AS creator, m.username AS modifier FROM studies s LEFT JOIN patients p ON "
-        "p.id = s.patient_id LEFT JOIN institutes i ON i.id = s.institute_id LEFT JOIN operators c ON c.id = "
-        "s.creator_id LEFT JOIN operators m ON m.id = s.last_modifier_id ORDER BY s.id")));
-    out.insert(QStringLiteral("patients"), rows(QStringLiteral(
-        "SELECT id_vdx, first_name, last_name, sex, birthdate FROM patients ORDER BY id")));
-    out.insert(QStringLiteral("operators"), rows(QStringLiteral(
-        "SELECT username, first_name, last_name, active FROM operators ORDER BY id")));
-    out.insert(QStringLiteral("institutes"), rows(QStringLiteral("SELECT name, address_city FROM institutes ORDER BY id")));
-    out.insert(QStringLiteral("protocols"), rows(QStringLiteral(
-        "SELECT s.id_vdx AS study, p.name FROM studies_protocols sp JOIN protocols p ON p.id = sp.protocol_id JOIN "
-        "studies s ON s.id = sp.study_id ORDER BY s.id, p.name")));
-    out.insert(QStringLiteral("files"), rows(QStringLiteral(
-        "SELECT s.id_vdx AS study, f.id_vdx, f.name_prefix, f.ext, f.cal_line_length, f.doppler_x_value FROM files f "
-        "JOIN studies s ON s.id = f.study_id ORDER BY f.id_vdx")));
-    out.insert(QStringLiteral("documents"), rows(QStringLiteral(
-        "SELECT s.id_vdx AS study, s.id AS study_row, d.id_vdx, d.document_type, d.notes, c.username AS creator, m.username AS modifier "
-        "FROM documents d JOIN studies s ON s.id = d.study_id LEFT JOIN operators c ON c.id = d.creator_id LEFT JOIN "
-        "operators m ON m.id = d.last_modifier_id ORDER BY s.id, d.id_vdx")));
-    out.insert(QStringLiteral("links"), rows(QStringLiteral(
-        "SELECT d.id_vdx AS document, f.id_vdx AS file FROM documents_files df JOIN documents d ON d.id = "
-        "df.document_id JOIN files f ON f.id = df.file_id ORDER BY d.id, f.id_vdx")));
-    out.insert(QStringLiteral("tags"), rows(QStringLiteral(
-        "SELECT d.id_vdx AS document, t.name FROM documents_tags dt JOIN documents d ON d.id = dt.document_id JOIN "
-        "tags t ON t.id = dt.tag_id ORDER BY d.id, t.name")));
+    out.insert(
+        QStringLiteral("studies"),
+        rows(QStringLiteral(
+            "SELECT s.id, s.id_vdx, s.plugin_uuid, s.study_type, s.creation_date, s.notes, p.id_vdx AS patient, "
+            "i.name AS institute, c.username AS creator, m.username AS modifier FROM studies s LEFT JOIN patients p ON "
+            "p.id = s.patient_id LEFT JOIN institutes i ON i.id = s.institute_id LEFT JOIN operators c ON c.id = "
+            "s.creator_id LEFT JOIN operators m ON m.id = s.last_modifier_id ORDER BY s.id")));
+    out.insert(QStringLiteral("patients"),
+               rows(QStringLiteral("SELECT id_vdx, first_name, last_name, sex, birthdate FROM patients ORDER BY id")));
+    out.insert(QStringLiteral("operators"),
+               rows(QStringLiteral("SELECT username, first_name, last_name, active FROM operators ORDER BY id")));
+    out.insert(QStringLiteral("institutes"),
+               rows(QStringLiteral("SELECT name, address_city FROM institutes ORDER BY id")));
+    out.insert(
+        QStringLiteral("protocols"),
+        rows(QStringLiteral(
+            "SELECT s.id_vdx AS study, p.name FROM studies_protocols sp JOIN protocols p ON p.id = sp.protocol_id JOIN "
+            "studies s ON s.id = sp.study_id ORDER BY s.id, p.name")));
+    out.insert(
+        QStringLiteral("files"),
+        rows(QStringLiteral(
+            "SELECT s.id_vdx AS study, f.id_vdx, f.name_prefix, f.ext, f.cal_line_length, f.doppler_x_value FROM files f "
+            "JOIN studies s ON s.id = f.study_id ORDER BY f.id_vdx")));
+    out.insert(
+        QStringLiteral("documents"),
+        rows(QStringLiteral(
+            "SELECT s.id_vdx AS study, s.id AS study_row, d.id_vdx, d.document_type, d.notes, c.username AS creator, m.username AS modifier "
+            "FROM documents d JOIN studies s ON s.id = d.study_id LEFT JOIN operators c ON c.id = d.creator_id LEFT JOIN "
+            "operators m ON m.id = d.last_modifier_id ORDER BY s.id, d.id_vdx")));
+    out.insert(QStringLiteral("links"),
+               rows(QStringLiteral(
+                   "SELECT d.id_vdx AS document, f.id_vdx AS file FROM documents_files df JOIN documents d ON d.id = "
+                   "df.document_id JOIN files f ON f.id = df.file_id ORDER BY d.id, f.id_vdx")));
+    out.insert(
+        QStringLiteral("tags"),
+        rows(QStringLiteral(
+            "SELECT d.id_vdx AS document, t.name FROM documents_tags dt JOIN documents d ON d.id = dt.document_id JOIN "
+            "tags t ON t.id = dt.tag_id ORDER BY d.id, t.name")));
     out.insert(QStringLiteral("stored"), storedFiles(plugin));
     std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fflush(stdout);

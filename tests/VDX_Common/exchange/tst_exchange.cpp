@@ -86,8 +86,9 @@ public:
         // AddressSanitizer reserves terabytes of address space for its shadow
         // memory as the child starts, which no address-space limit admits: its
         // own limits bound the child instead.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS"))
-                                                       + QStringLiteral(":max_allocation_size_mb=4096:hard_rss_limit_mb=4096"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS"))
+                       + QStringLiteral(":max_allocation_size_mb=4096:hard_rss_limit_mb=4096"));
 #else
         p.setChildProcessModifier([] {
             const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
@@ -108,8 +109,14 @@ public:
             args << QStringLiteral("overwrite");
         return run(args);
     }
-    QString home() const { return m_home.path(); }
-    QString log() const { return m_log; }
+    QString home() const
+    {
+        return m_home.path();
+    }
+    QString log() const
+    {
+        return m_log;
+    }
 
 private:
     QTemporaryDir m_home;
@@ -141,7 +148,8 @@ struct Source
 {
     Source()
     {
-        patient = Archive::addPatient(QStringLiteral("P42"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(1970, 5, 4));
+        patient =
+            Archive::addPatient(QStringLiteral("P42"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(1970, 5, 4));
         Archive::exec(QStringLiteral("UPDATE patients SET sex = 'F' WHERE id = ?"), {patient});
         institute = Archive::addInstitute(QStringLiteral("Vascular Lab"));
         Archive::exec(QStringLiteral("UPDATE institutes SET address_city = 'Pisa' WHERE id = ?"), {institute});
@@ -153,10 +161,12 @@ struct Source
         study->setLastModifierId(modifier);
         QVERIFY(study->save(false, true));
         for (const char *name : {"CCA protocol", "FMD protocol"}) {
-            const int p = Archive::insert(QStringLiteral("INSERT INTO protocols (id_vdx, name, creation_date, "
-                                                         "modification_date) VALUES (?, ?, '2024-01-01', '2024-01-01')"),
-                                          {QStringLiteral("X%1").arg(qHash(QLatin1String(name)) % 100000), QLatin1String(name)});
-            Archive::exec(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (?, ?)"), {p, study->id()});
+            const int p =
+                Archive::insert(QStringLiteral("INSERT INTO protocols (id_vdx, name, creation_date, "
+                                               "modification_date) VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+                                {QStringLiteral("X%1").arg(qHash(QLatin1String(name)) % 100000), QLatin1String(name)});
+            Archive::exec(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (?, ?)"),
+                          {p, study->id()});
         }
         clip = study->addStudyFile(QStringLiteral("clip.mp4"));
         still = study->addStudyFile(QStringLiteral("still.png"));
@@ -178,10 +188,12 @@ struct Source
         beta->addFile(still);
         QVERIFY(beta->save());
         for (const char *name : {"plaque", "follow-up"}) {
-            const int t = Archive::insert(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, "
-                                                         "modification_date) VALUES (?, ?, '2024-01-01', '2024-01-01')"),
-                                          {QStringLiteral("X%1").arg(qHash(QLatin1String(name)) % 100000), QLatin1String(name)});
-            Archive::exec(QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (?, ?)"), {t, beta->id()});
+            const int t =
+                Archive::insert(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, "
+                                               "modification_date) VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+                                {QStringLiteral("X%1").arg(qHash(QLatin1String(name)) % 100000), QLatin1String(name)});
+            Archive::exec(QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (?, ?)"),
+                          {t, beta->id()});
         }
         // A system tag: its row id is -1.
         Archive::exec(QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (-1, ?)"), {beta->id()});
@@ -260,17 +272,19 @@ void TestExchange::roundTripThroughSecondInstallation()
 
     // Whatever mode the files came with, the archive keeps them for its owner.
     QVERIFY(QFile::setPermissions(folder.filePath(s.clip->computePath()), QFile::ReadOwner | QFile::WriteOwner
-                                      | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+                                                                              | QFile::ReadGroup | QFile::WriteGroup
+                                                                              | QFile::ReadOther | QFile::WriteOther));
     Receiver r;
     const QJsonObject source = r.run({QStringLiteral("dump")}, qEnvironmentVariable("XDG_DATA_HOME"));
     const QJsonObject got = r.import(dest);
     QVERIFY2(got.value(QStringLiteral("result")).toInt() > 0, qPrintable(r.log()));
     compareTables(got, source);
     for (const StudyFile *f : {s.clip, s.still}) {
-        const QStringList stored = snapshot(r.home()).keys().filter(QRegularExpression(QStringLiteral("/\\d+/")
-                                                                                       + QRegularExpression::escape(f->namePrefix())));
+        const QStringList stored = snapshot(r.home()).keys().filter(
+            QRegularExpression(QStringLiteral("/\\d+/") + QRegularExpression::escape(f->namePrefix())));
         QCOMPARE(stored.size(), 1);
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::stat(QFile::encodeName(QDir(r.home()).filePath(stored.first())).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
     }
@@ -432,8 +446,8 @@ void TestExchange::version1Folder()
         QDataStream o(&header);
         o.setVersion(QDataStream::Qt_5_12);
         const QDateTime when(QDate(2019, 2, 3), QTime(10, 0), Qt::UTC);
-        o << quint32(0x692A1C72) << quint32(1) << QVariant(QString()) << QVariant(12) << QVariant(when) << QVariant(when)
-          << QVariant(w.plugin.getPluginUUID().toString()) << QVariant(QStringLiteral("Carotid"))
+        o << quint32(0x692A1C72) << quint32(1) << QVariant(QString()) << QVariant(12) << QVariant(when)
+          << QVariant(when) << QVariant(w.plugin.getPluginUUID().toString()) << QVariant(QStringLiteral("Carotid"))
           << QVariant(QStringLiteral("clip.mp4")) << QVariant(3) << QVariant(4) << QVariant(5);
         VDXModel::exportObject(o, &patient);
         VDXModel::exportObject(o, &op);
@@ -471,9 +485,12 @@ void TestExchange::hostileNames_data()
 {
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("ext");
-    QTest::newRow("parent folders in the prefix") << "../../../../escaped" << "mp4";
-    QTest::newRow("absolute prefix") << "/tmp/escaped" << "mp4";
-    QTest::newRow("separator in the extension") << "clip" << "mp4/../../../escaped";
+    QTest::newRow("parent folders in the prefix") << "../../../../escaped"
+                                                  << "mp4";
+    QTest::newRow("absolute prefix") << "/tmp/escaped"
+                                     << "mp4";
+    QTest::newRow("separator in the extension") << "clip"
+                                                << "mp4/../../../escaped";
 }
 
 void TestExchange::hostileNames()
@@ -542,22 +559,28 @@ void TestExchange::uniquenessCheck()
 
 void TestExchange::hostileEntries_data()
 {
-    QTest::addColumn<QString>("entry");   // media, document or study
+    QTest::addColumn<QString>("entry"); // media, document or study
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("imported");   // the study arrives, without that entry
     QTest::addColumn<QString>("refusal"); // what the log says about it
     QTest::addColumn<int>("documents");   // documents that arrive
 
-    QTest::newRow("media file linked to a local file") << "media" << "link" << false << "a symbolic link" << 0;
-    QTest::newRow("media file that is a pipe") << "media" << "pipe" << false << "a pipe" << 0;
-    QTest::newRow("document linked to /dev/zero") << "document" << "zero" << true << "a symbolic link" << 1;
-    QTest::newRow("document that is a pipe") << "document" << "pipe" << true << "a pipe" << 1;
-    QTest::newRow("sparse document of 5 GiB") << "document" << "sparse" << true << "more than the" << 1;
-    QTest::newRow("document of 64 MiB claiming a longer text") << "document" << "64MiB" << true
-                                                               << "Refused stream data" << 1;
-    QTest::newRow("documents folder linked to another") << "documents" << "link" << true
-                                                        << "a symbolic link, not a folder" << 0;
-    QTest::newRow("study record that is a pipe") << "study" << "pipe" << false << "a pipe" << 0;
+    QTest::newRow("media file linked to a local file") << "media"
+                                                       << "link" << false << "a symbolic link" << 0;
+    QTest::newRow("media file that is a pipe") << "media"
+                                               << "pipe" << false << "a pipe" << 0;
+    QTest::newRow("document linked to /dev/zero") << "document"
+                                                  << "zero" << true << "a symbolic link" << 1;
+    QTest::newRow("document that is a pipe") << "document"
+                                             << "pipe" << true << "a pipe" << 1;
+    QTest::newRow("sparse document of 5 GiB") << "document"
+                                              << "sparse" << true << "more than the" << 1;
+    QTest::newRow("document of 64 MiB claiming a longer text") << "document"
+                                                               << "64MiB" << true << "Refused stream data" << 1;
+    QTest::newRow("documents folder linked to another") << "documents"
+                                                        << "link" << true << "a symbolic link, not a folder" << 0;
+    QTest::newRow("study record that is a pipe") << "study"
+                                                 << "pipe" << false << "a pipe" << 0;
 }
 
 void TestExchange::hostileEntries()
@@ -571,8 +594,9 @@ void TestExchange::hostileEntries()
     QTemporaryDir out;
     const QString dest = out.filePath(QStringLiteral("study.tst"));
     QVERIFY(s.exportTo(dest));
-    const QString path = entry == QLatin1String("media")       ? dest + QLatin1Char('/') + s.clip->computePath()
-                         : entry == QLatin1String("document")  ? dest + QStringLiteral("/documents/%1").arg(s.alpha->id())
+    const QString path = entry == QLatin1String("media") ? dest + QLatin1Char('/') + s.clip->computePath()
+                         : entry == QLatin1String("document")
+                             ? dest + QStringLiteral("/documents/%1").arg(s.alpha->id())
                          : entry == QLatin1String("documents") ? dest + QStringLiteral("/documents")
                                                                : dest + QStringLiteral("/study");
     const QString secret = out.filePath(QStringLiteral("secret.txt"));
@@ -622,7 +646,10 @@ void TestExchange::hostileEntries()
     if (entry == QLatin1String("study")) {
         // Read on the caller's thread too, before any job starts.
         QVERIFY(!s.w.plugin.checkImportStudyUnique(QUrl::fromLocalFile(dest)));
-        QVERIFY(!s.w.plugin.readImportStudyInfo(QUrl::fromLocalFile(dest)).value(QStringLiteral("error")).toString().isEmpty());
+        QVERIFY(!s.w.plugin.readImportStudyInfo(QUrl::fromLocalFile(dest))
+                     .value(QStringLiteral("error"))
+                     .toString()
+                     .isEmpty());
     }
 }
 
@@ -683,7 +710,10 @@ void TestExchange::hostileOlderRecords()
         // record is read up to its first bad value and counts as read.
         QCOMPARE(QFileInfo(out.filePath(QStringLiteral("study"))).size(), 33);
         QCOMPARE(w.plugin.checkImportStudyUnique(QUrl::fromLocalFile(out.path())), version == 2);
-        QVERIFY(!w.plugin.readImportStudyInfo(QUrl::fromLocalFile(out.path())).value(QStringLiteral("error")).toString().isEmpty());
+        QVERIFY(!w.plugin.readImportStudyInfo(QUrl::fromLocalFile(out.path()))
+                     .value(QStringLiteral("error"))
+                     .toString()
+                     .isEmpty());
     }
     delete study;
 }

@@ -99,10 +99,10 @@ QList<QStringList> parseTable(const QString &text, QChar sep)
     return rows;
 }
 
-const QStringList kLabels{"Document ID",        "Document Type",      "Document Date",     "Document Time",
-                          "Document Tags",      "Patient ID",         "Patient First Name", "Patient Middle Name",
-                          "Patient Last Name",  "Patient Birth Date", "Patient Sex",       "Study ID",
-                          "Study Type",         "Study Date",         "Study Time",        "Study Protocols"};
+const QStringList kLabels{"Document ID",       "Document Type",      "Document Date",      "Document Time",
+                          "Document Tags",     "Patient ID",         "Patient First Name", "Patient Middle Name",
+                          "Patient Last Name", "Patient Birth Date", "Patient Sex",        "Study ID",
+                          "Study Type",        "Study Date",         "Study Time",         "Study Protocols"};
 
 QString local(const QDateTime &utc, const char *format)
 {
@@ -158,8 +158,9 @@ QString expectedValues(StudyDocument *d, StudyEntity *s, QChar sep)
 
 void checkFooter(const QString &footer)
 {
-    const QString head = QStringLiteral("\n\n\nVendrix ") + SettingsManager::softwareVersion() + QStringLiteral(" - UDI: ")
-                         + settingsManager()->getSerialNumber() + QStringLiteral("\nExported on ");
+    const QString head = QStringLiteral("\n\n\nVendrix ") + SettingsManager::softwareVersion()
+                         + QStringLiteral(" - UDI: ") + settingsManager()->getSerialNumber()
+                         + QStringLiteral("\nExported on ");
     QVERIFY2(footer.startsWith(head), qPrintable(footer));
     static const QRegularExpression stamp(
         QStringLiteral("^[A-Z][a-z]+day, [A-Z][a-z]+ \\d{1,2}, \\d{4} \\d{1,2}:\\d\\d:\\d\\d (AM|PM)$"));
@@ -194,26 +195,66 @@ void TestExports::cellRule_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sep");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("plain") << "Carotid left" << "," << "Carotid left";
-    QTest::newRow("empty") << "" << "," << "";
-    QTest::newRow("separator") << "a,b" << "," << "\"a,b\"";
-    QTest::newRow("other separator kept") << "a;b" << "," << "a;b";
-    QTest::newRow("semicolon separator") << "a;b" << ";" << "\"a;b\"";
-    QTest::newRow("tab separator") << "a\tb" << "\t" << "\"a\tb\"";
-    QTest::newRow("quote") << "say \"hi\"" << "," << "\"say \"\"hi\"\"\"";
-    QTest::newRow("line feed") << "one\ntwo" << "," << "\"one\ntwo\"";
-    QTest::newRow("carriage return") << "one\rtwo" << "," << "\"one\rtwo\"";
-    QTest::newRow("formula =") << "=1+1" << "," << "'=1+1";
-    QTest::newRow("formula @") << "@SUM(A1:A9)" << "," << "'@SUM(A1:A9)";
-    QTest::newRow("formula +") << "+cmd|' /C calc'!A0" << "," << "'+cmd|' /C calc'!A0";
-    QTest::newRow("formula -") << "-2+3+cmd|x" << "," << "'-2+3+cmd|x";
-    QTest::newRow("formula quoted") << "=a,b" << "," << "\"'=a,b\"";
-    QTest::newRow("negative number") << "-1.5" << "," << "-1.5";
-    QTest::newRow("exponent") << "+2e-3" << "," << "+2e-3";
-    QTest::newRow("decimal comma") << "-1,5" << ";" << "-1,5";
-    QTest::newRow("missing value") << "-.--" << "," << "-.--";
-    QTest::newRow("missing value 2") << "--.--" << "," << "--.--";
-    QTest::newRow("dash") << "-" << "," << "-";
+    QTest::newRow("plain") << "Carotid left"
+                           << ","
+                           << "Carotid left";
+    QTest::newRow("empty") << ""
+                           << ","
+                           << "";
+    QTest::newRow("separator") << "a,b"
+                               << ","
+                               << "\"a,b\"";
+    QTest::newRow("other separator kept") << "a;b"
+                                          << ","
+                                          << "a;b";
+    QTest::newRow("semicolon separator") << "a;b"
+                                         << ";"
+                                         << "\"a;b\"";
+    QTest::newRow("tab separator") << "a\tb"
+                                   << "\t"
+                                   << "\"a\tb\"";
+    QTest::newRow("quote") << "say \"hi\""
+                           << ","
+                           << "\"say \"\"hi\"\"\"";
+    QTest::newRow("line feed") << "one\ntwo"
+                               << ","
+                               << "\"one\ntwo\"";
+    QTest::newRow("carriage return") << "one\rtwo"
+                                     << ","
+                                     << "\"one\rtwo\"";
+    QTest::newRow("formula =") << "=1+1"
+                               << ","
+                               << "'=1+1";
+    QTest::newRow("formula @") << "@SUM(A1:A9)"
+                               << ","
+                               << "'@SUM(A1:A9)";
+    QTest::newRow("formula +") << "+cmd|' /C calc'!A0"
+                               << ","
+                               << "'+cmd|' /C calc'!A0";
+    QTest::newRow("formula -") << "-2+3+cmd|x"
+                               << ","
+                               << "'-2+3+cmd|x";
+    QTest::newRow("formula quoted") << "=a,b"
+                                    << ","
+                                    << "\"'=a,b\"";
+    QTest::newRow("negative number") << "-1.5"
+                                     << ","
+                                     << "-1.5";
+    QTest::newRow("exponent") << "+2e-3"
+                              << ","
+                              << "+2e-3";
+    QTest::newRow("decimal comma") << "-1,5"
+                                   << ";"
+                                   << "-1,5";
+    QTest::newRow("missing value") << "-.--"
+                                   << ","
+                                   << "-.--";
+    QTest::newRow("missing value 2") << "--.--"
+                                     << ","
+                                     << "--.--";
+    QTest::newRow("dash") << "-"
+                          << ","
+                          << "-";
 }
 
 void TestExports::cellRule()
@@ -332,8 +373,10 @@ void TestExports::reportFieldMap_data()
     QTest::addColumn<QString>("sex");
     QTest::addColumn<QDate>("birth");
     QTest::addColumn<bool>("withInstitute");
-    QTest::newRow("no names, no birth date, lower-case sex, no institute") << "" << "m" << QDate() << false;
-    QTest::newRow("complete") << "Ann" << "M" << QDate(1970, 5, 4) << true;
+    QTest::newRow("no names, no birth date, lower-case sex, no institute") << ""
+                                                                           << "m" << QDate() << false;
+    QTest::newRow("complete") << "Ann"
+                              << "M" << QDate(1970, 5, 4) << true;
 }
 
 void TestExports::reportFieldMap()
@@ -352,7 +395,8 @@ void TestExports::reportFieldMap()
         QBuffer buffer(&png);
         square.save(&buffer, "PNG");
         const int inst = Archive::addInstitute(QStringLiteral("Vascular Lab"));
-        Archive::exec(QStringLiteral("UPDATE institutes SET picture = ?, address_city = 'Pisa' WHERE id = ?"), {png, inst});
+        Archive::exec(QStringLiteral("UPDATE institutes SET picture = ?, address_city = 'Pisa' WHERE id = ?"),
+                      {png, inst});
         w.study->setInstituteId(inst);
     }
     auto *d = w.addDocument<ReportProbe>();
@@ -365,8 +409,10 @@ void TestExports::reportFieldMap()
     QCOMPARE(done.at(0).at(0).toBool(), false);
     const QMap<QString, QVariant> &m = d->seen;
     QCOMPARE(m.value(QStringLiteral("patient_first_name")).toString(), first.isEmpty() ? QStringLiteral("---") : first);
-    QCOMPARE(m.value(QStringLiteral("patient_last_name")).toString(), first.isEmpty() ? QString() : QStringLiteral("Lee"));
-    QCOMPARE(m.value(QStringLiteral("patient_sex")).toString(), sex == QLatin1String("M") ? QStringLiteral("M") : QStringLiteral("-"));
+    QCOMPARE(m.value(QStringLiteral("patient_last_name")).toString(),
+             first.isEmpty() ? QString() : QStringLiteral("Lee"));
+    QCOMPARE(m.value(QStringLiteral("patient_sex")).toString(),
+             sex == QLatin1String("M") ? QStringLiteral("M") : QStringLiteral("-"));
     QCOMPARE(m.value(QStringLiteral("patient_birthdate")).toString(),
              birth.isValid() ? QStringLiteral("05/04/1970") : QStringLiteral("--"));
     QCOMPARE(m.value(QStringLiteral("patient_age")).toString(),
@@ -381,7 +427,10 @@ void TestExports::reportFieldMap()
         QCOMPARE(m.value(QStringLiteral("institute_city")).toString(), QStringLiteral("Pisa"));
     // The logo is the institute's picture or the default, scaled into 512 x 512.
     QCOMPARE(d->logo.size(), QSize(512, 512));
-    const QImage expected = withInstitute ? QImage() : PictureProvider::scaled(QImage(QStringLiteral(":/VDX_Common/images/default_institute.png")), QSize(512, 512));
+    const QImage expected =
+        withInstitute ? QImage()
+                      : PictureProvider::scaled(QImage(QStringLiteral(":/VDX_Common/images/default_institute.png")),
+                                                QSize(512, 512));
     if (withInstitute)
         QCOMPARE(d->logo.pixelColor(256, 256), QColor(Qt::red));
     else
@@ -394,11 +443,16 @@ void TestExports::studyResultFiles_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("CSV") << "CSV" << "_results.csv";
-    QTest::newRow("TSV") << "TSV" << "_results.tsv";
-    QTest::newRow("CSVinstant") << "CSVinstant" << "_data.csv";
-    QTest::newRow("TSVinstant") << "TSVinstant" << "_data.tsv";
-    QTest::newRow("unknown") << "csv" << "";
+    QTest::newRow("CSV") << "CSV"
+                         << "_results.csv";
+    QTest::newRow("TSV") << "TSV"
+                         << "_results.tsv";
+    QTest::newRow("CSVinstant") << "CSVinstant"
+                                << "_data.csv";
+    QTest::newRow("TSVinstant") << "TSVinstant"
+                                << "_data.tsv";
+    QTest::newRow("unknown") << "csv"
+                             << "";
 }
 
 void TestExports::studyResultFiles()
@@ -506,7 +560,8 @@ void TestExports::studiesLog()
                             "Name,Operator Middle Name,Operator Last Name,Patient ID,Patient First Name,Patient Middle "
                             "Name,Patient Last Name\n"));
     vdxtest::MessageCapture log;
-    QVERIFY(!w.world.plugin.exportStudiesLog(QUrl::fromLocalFile(out.filePath(QStringLiteral("missing/x"))), line, false));
+    QVERIFY(
+        !w.world.plugin.exportStudiesLog(QUrl::fromLocalFile(out.filePath(QStringLiteral("missing/x"))), line, false));
     QVERIFY(log.contains(QStringLiteral("Error exporting study log data")));
 }
 

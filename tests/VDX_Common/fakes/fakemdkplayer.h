@@ -25,9 +25,9 @@ class FakeMdkPlayer : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(QObject* plugin READ plugin WRITE setPlugin)
-    Q_PROPERTY(QObject* mdkEncoder MEMBER m_encoder)
-    Q_PROPERTY(QObject* device READ device WRITE setDevice NOTIFY deviceChanged)
+    Q_PROPERTY(QObject *plugin READ plugin WRITE setPlugin)
+    Q_PROPERTY(QObject *mdkEncoder MEMBER m_encoder)
+    Q_PROPERTY(QObject *device READ device WRITE setDevice NOTIFY deviceChanged)
     Q_PROPERTY(double frameTime READ frameTime NOTIFY frameTimeChanged)
     Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
     Q_PROPERTY(double startFrameTime READ startFrameTime WRITE setStartFrameTime NOTIFY startFrameTimeChanged)
@@ -60,22 +60,22 @@ class FakeMdkPlayer : public QQuickItem
     Q_PROPERTY(QStringList calls MEMBER m_calls)
 
 public:
-    explicit FakeMdkPlayer(QQuickItem* parent = nullptr) : QQuickItem(parent) {}
+    explicit FakeMdkPlayer(QQuickItem *parent = nullptr) : QQuickItem(parent) {}
 
     QString source() const { return m_source; }
-    void setSource(const QString& s)
+    void setSource(const QString &s)
     {
         m_source = s;
         emit sourceChanged();
     }
-    QObject* plugin() const { return m_plugin; }
-    void setPlugin(QObject* p)
+    QObject *plugin() const { return m_plugin; }
+    void setPlugin(QObject *p)
     {
         if (p)
             m_plugin = p;
     }
-    QObject* device() const { return m_device; }
-    void setDevice(QObject* d)
+    QObject *device() const { return m_device; }
+    void setDevice(QObject *d)
     {
         if (!d)
             return;
@@ -161,17 +161,33 @@ public:
             }
         });
     }
-    Q_INVOKABLE void playMdk() { log(QStringLiteral("play")); later([this]() { setState(QStringLiteral("Playing")); }); }
+    Q_INVOKABLE void playMdk()
+    {
+        log(QStringLiteral("play"));
+        later([this]() { setState(QStringLiteral("Playing")); });
+    }
     Q_INVOKABLE void playWithRefreshMdk()
     {
         log(QStringLiteral("playWithRefresh"));
         seekTo(m_frameTime, &FakeMdkPlayer::refreshed);
         later([this]() { setState(QStringLiteral("Playing")); });
     }
-    Q_INVOKABLE void pauseMdk() { log(QStringLiteral("pause")); later([this]() { setState(QStringLiteral("Paused")); }); }
-    Q_INVOKABLE void stopMdk() { log(QStringLiteral("stop")); setState(QStringLiteral("Stopped")); }
+    Q_INVOKABLE void pauseMdk()
+    {
+        log(QStringLiteral("pause"));
+        later([this]() { setState(QStringLiteral("Paused")); });
+    }
+    Q_INVOKABLE void stopMdk()
+    {
+        log(QStringLiteral("stop"));
+        setState(QStringLiteral("Stopped"));
+    }
     Q_INVOKABLE void stopAndPlayMdk() { log(QStringLiteral("stopAndPlay")); }
-    Q_INVOKABLE void refreshFrameMdk() { log(QStringLiteral("refresh")); seekTo(m_frameTime, &FakeMdkPlayer::refreshed); }
+    Q_INVOKABLE void refreshFrameMdk()
+    {
+        log(QStringLiteral("refresh"));
+        seekTo(m_frameTime, &FakeMdkPlayer::refreshed);
+    }
     Q_INVOKABLE void resetMdk(bool resetSettings = true)
     {
         log(QStringLiteral("reset"));
@@ -191,8 +207,16 @@ public:
         log(QStringLiteral("seek %1").arg(millisec));
         seekTo(millisec / 1000.0, &FakeMdkPlayer::seeked);
     }
-    Q_INVOKABLE void goToStartMdk() { log(QStringLiteral("goToStart")); seekTo(m_start, &FakeMdkPlayer::seeked); }
-    Q_INVOKABLE void goToEndMdk() { log(QStringLiteral("goToEnd")); seekTo(std::max(m_stop, m_start), &FakeMdkPlayer::seeked); }
+    Q_INVOKABLE void goToStartMdk()
+    {
+        log(QStringLiteral("goToStart"));
+        seekTo(m_start, &FakeMdkPlayer::seeked);
+    }
+    Q_INVOKABLE void goToEndMdk()
+    {
+        log(QStringLiteral("goToEnd"));
+        seekTo(std::max(m_stop, m_start), &FakeMdkPlayer::seeked);
+    }
     Q_INVOKABLE void stepForwardMdk()
     {
         log(QStringLiteral("stepForward"));
@@ -245,12 +269,13 @@ signals:
     void isImageSourceChanged();
 
 private:
-    template <typename F> void later(F f) { QTimer::singleShot(0, this, f); }
-    void log(const QString& call)
+    template<typename F>
+    void later(F f)
     {
-        m_calls.append(call);
+        QTimer::singleShot(0, this, f);
     }
-    static bool hasSuffix(const QString& list, const QString& suffix)
+    void log(const QString &call) { m_calls.append(call); }
+    static bool hasSuffix(const QString &list, const QString &suffix)
     {
         return !suffix.isEmpty() && list.split(QLatin1Char(' ')).contains(QStringLiteral("*.") + suffix);
     }
@@ -276,23 +301,23 @@ private:
                 setStatus(QStringLiteral("Loaded Prepared "));
         });
     }
-    void setState(const QString& s)
+    void setState(const QString &s)
     {
         if (s == m_state)
             return;
         m_state = s;
         emit playerStateChanged();
     }
-    void setStatus(const QString& s)
+    void setStatus(const QString &s)
     {
         m_status = s;
         emit mediaStatusChanged();
     }
 
     QString m_source;
-    QObject* m_plugin = nullptr;
-    QObject* m_encoder = nullptr;
-    QObject* m_device = nullptr;
+    QObject *m_plugin = nullptr;
+    QObject *m_encoder = nullptr;
+    QObject *m_device = nullptr;
     double m_frameTime = 0.0;
     QSize m_frameSize{0, 0};
     double m_start = 0.0;

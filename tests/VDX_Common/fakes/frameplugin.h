@@ -30,7 +30,7 @@ class FramePlugin : public TestPlugin
 public:
     // Pictures carry their number in ten blocks of 16 pixels along the top
     // rows: a white block is a set bit, the leftmost the lowest.
-    static int frameNumber(const cv::Mat& bgra)
+    static int frameNumber(const cv::Mat &bgra)
     {
         if (bgra.type() != CV_8UC4 || bgra.cols < 160 || bgra.rows < 12)
             return -1;
@@ -41,7 +41,7 @@ public:
         return n;
     }
 
-    void onFrameReceived(const cv::Mat& img, double timestamp, bool bValid) override
+    void onFrameReceived(const cv::Mat &img, double timestamp, bool bValid) override
     {
         SeenFrame f;
         f.number = frameNumber(img);
@@ -87,7 +87,7 @@ public:
     std::vector<int> numbers() const
     {
         std::vector<int> n;
-        for (const SeenFrame& f : seen())
+        for (const SeenFrame &f : seen())
             n.push_back(f.number);
         return n;
     }
@@ -98,9 +98,9 @@ public:
     }
 
     QPoint markerAt{10, 100};
-    QRect paintBox;        // painted red into every frame when not empty
-    QElapsedTimer clock;   // arrival times are taken from it when started
-    bool valid = true;     // every validity flag handed in was true
+    QRect paintBox;      // painted red into every frame when not empty
+    QElapsedTimer clock; // arrival times are taken from it when started
+    bool valid = true;   // every validity flag handed in was true
     bool keepLastFrame = false;
 
 private:

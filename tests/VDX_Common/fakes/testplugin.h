@@ -63,7 +63,10 @@ public:
     QString getPluginSettingsQMLFile() const override { return QString(); }
     QList<QString> getPluginDocumentTypes(const QString &) const override { return getPluginDocumentTypes(); }
     QList<QString> getPluginDocumentTypes() const override { return {QStringLiteral("Alpha"), QStringLiteral("Beta")}; }
-    QList<QString> getPluginDocumentFriendlyTypes() const override { return {QStringLiteral("Alpha analysis"), QStringLiteral("Beta analysis")}; }
+    QList<QString> getPluginDocumentFriendlyTypes() const override
+    {
+        return {QStringLiteral("Alpha analysis"), QStringLiteral("Beta analysis")};
+    }
     StudyDocument *createPluginStudyDocument(const QString &type) const override
     {
         if (type == QLatin1String("Alpha"))

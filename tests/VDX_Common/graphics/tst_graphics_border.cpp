@@ -20,9 +20,9 @@
 namespace {
 const double M = VDXModel::nullValue();
 
-ElementSpline* spline(QObject* owner, const QString& name, const QPolygonF& pts)
+ElementSpline *spline(QObject *owner, const QString &name, const QPolygonF &pts)
 {
-    auto* s = new ElementSpline();
+    auto *s = new ElementSpline();
     s->setParent(owner);
     s->setName(name);
     s->setPolygon(pts);
@@ -30,10 +30,11 @@ ElementSpline* spline(QObject* owner, const QString& name, const QPolygonF& pts)
 }
 
 // Horizontal walls 100 pixels apart, drawn in opposite directions.
-struct Walls {
+struct Walls
+{
     QObject owner;
-    ElementSpline* b0;
-    ElementSpline* b1;
+    ElementSpline *b0;
+    ElementSpline *b1;
     Walls(double x0 = 50, double x1 = 450)
     {
         QPolygonF top, bottom;
@@ -46,9 +47,9 @@ struct Walls {
     }
 };
 
-ConstrainedSpline* plaque(Walls& w, const QString& name, float t0, float t1, const QPolygonF& pts)
+ConstrainedSpline *plaque(Walls &w, const QString &name, float t0, float t1, const QPolygonF &pts)
 {
-    auto* p = new ConstrainedSpline(w.b0, w.b1, t0, t1);
+    auto *p = new ConstrainedSpline(w.b0, w.b1, t0, t1);
     p->setParent(&w.owner);
     p->setName(name);
     p->setPolygon(pts);
@@ -56,12 +57,12 @@ ConstrainedSpline* plaque(Walls& w, const QString& name, float t0, float t1, con
 }
 
 // Puts `other` on the canvas and starts a second outline beside it.
-ConstrainedSpline* nextPlaque(Walls& w, CanvasManager& canvas, ConstrainedSpline* other)
+ConstrainedSpline *nextPlaque(Walls &w, CanvasManager &canvas, ConstrainedSpline *other)
 {
     other->setParentItem(&canvas);
     other->setParent(&canvas);
     canvas.addElement(other);
-    auto* p = new ConstrainedSpline(w.b0, w.b1, 0, 0, &canvas);
+    auto *p = new ConstrainedSpline(w.b0, w.b1, 0, 0, &canvas);
     p->setName("plaque_2");
     canvas.addElement(p);
     p->setCanvas(&canvas);
@@ -69,26 +70,25 @@ ConstrainedSpline* nextPlaque(Walls& w, CanvasManager& canvas, ConstrainedSpline
     return p;
 }
 
-void hover(ElementSpline* e, const QPointF& p)
+void hover(ElementSpline *e, const QPointF &p)
 {
     QHoverEvent ev(QEvent::HoverMove, p, p, p);
     e->hoverMoveEvent(&ev);
 }
 
-void press(ElementSpline* e, const QPointF& p, Qt::MouseButton b)
+void press(ElementSpline *e, const QPointF &p, Qt::MouseButton b)
 {
     QMouseEvent ev(QEvent::MouseButtonPress, p, p, p, b, b, Qt::NoModifier);
     e->mousePressEvent(&ev);
 }
 
-std::unique_ptr<ResultsView> compute(DataProcessor& dp, const QList<GraphicalElement*>& elements,
-                                     const QImage& image, double cal, bool normalized)
+std::unique_ptr<ResultsView> compute(DataProcessor &dp, const QList<GraphicalElement *> &elements, const QImage &image,
+                                     double cal, bool normalized)
 {
     dp.clearGraphicalElements();
-    for (GraphicalElement* e : elements)
+    for (GraphicalElement *e : elements)
         dp.fillGraphicalElements(e);
-    return std::unique_ptr<ResultsView>(
-        qobject_cast<ResultsView*>(dp.startComputation(image, cal, normalized)));
+    return std::unique_ptr<ResultsView>(qobject_cast<ResultsView *>(dp.startComputation(image, cal, normalized)));
 }
 
 QImage flat(int value)
@@ -111,11 +111,11 @@ private slots:
         Walls w;
         DataProcessor dp;
         std::unique_ptr<GraphicalElement> cl(dp.computeCenterLine(w.b0, w.b1));
-        auto* line = qobject_cast<ElementSpline*>(cl.get());
+        auto *line = qobject_cast<ElementSpline *>(cl.get());
         QVERIFY(line);
         const QPolygonF pts = line->polygon();
         QCOMPARE(pts.size(), 5);
-        for (const QPointF& p : pts)
+        for (const QPointF &p : pts)
             QVERIFY2(std::abs(p.y() - 150) < 1e-3, qPrintable(QString::number(p.y())));
         QVERIFY(std::abs(std::min(pts.first().x(), pts.last().x()) - 50) < 1e-3);
         QVERIFY(std::abs(std::max(pts.first().x(), pts.last().x()) - 450) < 1e-3);
@@ -127,7 +127,7 @@ private slots:
         Walls w(150, 550);
         DataProcessor dp;
         std::unique_ptr<GraphicalElement> cl(dp.computeCenterLine(w.b0, w.b1));
-        auto* line = qobject_cast<ElementSpline*>(cl.get());
+        auto *line = qobject_cast<ElementSpline *>(cl.get());
         QVERIFY(line);
         const QPolygonF pts = line->polygon();
         const double lo = std::min(pts.first().x(), pts.last().x());
@@ -140,7 +140,7 @@ private slots:
     {
         Walls w;
         QObject owner;
-        ElementSpline* single = spline(&owner, "border_1", QPolygonF({QPointF(1, 1)}));
+        ElementSpline *single = spline(&owner, "border_1", QPolygonF({QPointF(1, 1)}));
         DataProcessor dp;
         QVERIFY(!dp.computeCenterLine(w.b0, single));
         QVERIFY(!dp.computeCenterLine(w.b0, nullptr));
@@ -172,8 +172,8 @@ private slots:
     void plaqueHalvingTheLumen()
     {
         Walls w;
-        ConstrainedSpline* p = plaque(w, "plaque_1", 150, 250,
-                                      QPolygonF({QPointF(200, 100), QPointF(250, 150), QPointF(300, 100)}));
+        ConstrainedSpline *p =
+            plaque(w, "plaque_1", 150, 250, QPolygonF({QPointF(200, 100), QPointF(250, 150), QPointF(300, 100)}));
         QVERIFY(p->areaPolygon().size() > 51);
         DataProcessor dp;
         std::unique_ptr<GraphicalElement> cl(dp.computeCenterLine(w.b0, w.b1));
@@ -196,8 +196,8 @@ private slots:
     void normalisedGreyLevels()
     {
         Walls w;
-        ConstrainedSpline* p = plaque(w, "plaque_1", 150, 250,
-                                      QPolygonF({QPointF(200, 100), QPointF(250, 140), QPointF(300, 100)}));
+        ConstrainedSpline *p =
+            plaque(w, "plaque_1", 150, 250, QPolygonF({QPointF(200, 100), QPointF(250, 140), QPointF(300, 100)}));
         QImage image = flat(120);
         image.setPixelColor(100, 150, QColor(40, 40, 40));   // inside the centre band
         image.setPixelColor(100, 95, QColor(200, 200, 200)); // above the upper wall
@@ -214,8 +214,8 @@ private slots:
     void greyStatisticsOfTwoLevels()
     {
         Walls w;
-        ConstrainedSpline* p = plaque(w, "plaque_1", 150, 250,
-                                      QPolygonF({QPointF(200, 100), QPointF(250, 150), QPointF(300, 100)}));
+        ConstrainedSpline *p =
+            plaque(w, "plaque_1", 150, 250, QPolygonF({QPointF(200, 100), QPointF(250, 150), QPointF(300, 100)}));
         QImage image = flat(0);
         for (int y = 0; y < 300; ++y)
             for (int x = 250; x < 500; ++x)
@@ -231,8 +231,8 @@ private slots:
     void missingCentreLineStoresMarker()
     {
         Walls w;
-        ConstrainedSpline* p = plaque(w, "plaque_1", 150, 250,
-                                      QPolygonF({QPointF(200, 100), QPointF(250, 150), QPointF(300, 100)}));
+        ConstrainedSpline *p =
+            plaque(w, "plaque_1", 150, 250, QPolygonF({QPointF(200, 100), QPointF(250, 150), QPointF(300, 100)}));
         DataProcessor dp;
         auto view = compute(dp, {w.b0, w.b1, p}, flat(100), 10, true);
         QVERIFY(view);
@@ -248,7 +248,7 @@ private slots:
     {
         Walls w;
         // An outline without start border and without points covers no pixel.
-        auto* p = new ConstrainedSpline();
+        auto *p = new ConstrainedSpline();
         p->setParent(&w.owner);
         p->setName("plaque_1");
         DataProcessor dp;
@@ -270,8 +270,8 @@ private slots:
         QFETCH(QString, drop);
         Walls w;
         DataProcessor dp;
-        QList<GraphicalElement*> elements;
-        for (GraphicalElement* e : {static_cast<GraphicalElement*>(w.b0), static_cast<GraphicalElement*>(w.b1)})
+        QList<GraphicalElement *> elements;
+        for (GraphicalElement *e : {static_cast<GraphicalElement *>(w.b0), static_cast<GraphicalElement *>(w.b1)})
             if (e->name() != drop)
                 elements.append(e);
         QTest::ignoreMessage(QtWarningMsg, "DataProcessor::startComputation: both borders are needed");
@@ -281,12 +281,12 @@ private slots:
     void overlappingPlaques()
     {
         Walls w;
-        ConstrainedSpline* a = plaque(w, "plaque_1", 150, 250,
-                                      QPolygonF({QPointF(200, 100), QPointF(250, 130), QPointF(300, 100)}));
-        ConstrainedSpline* b = plaque(w, "plaque_2", 200, 300,
-                                      QPolygonF({QPointF(250, 100), QPointF(300, 140), QPointF(350, 100)}));
-        ConstrainedSpline* c = plaque(w, "plaque_3", 50, 100,
-                                      QPolygonF({QPointF(100, 100), QPointF(125, 120), QPointF(150, 100)}));
+        ConstrainedSpline *a =
+            plaque(w, "plaque_1", 150, 250, QPolygonF({QPointF(200, 100), QPointF(250, 130), QPointF(300, 100)}));
+        ConstrainedSpline *b =
+            plaque(w, "plaque_2", 200, 300, QPolygonF({QPointF(250, 100), QPointF(300, 140), QPointF(350, 100)}));
+        ConstrainedSpline *c =
+            plaque(w, "plaque_3", 50, 100, QPolygonF({QPointF(100, 100), QPointF(125, 120), QPointF(150, 100)}));
         DataProcessor dp;
         std::unique_ptr<GraphicalElement> cl(dp.computeCenterLine(w.b0, w.b1));
         cl->setName("centerLine");
@@ -300,7 +300,7 @@ private slots:
     {
         Walls w;
         CanvasManager canvas;
-        auto* p = new ConstrainedSpline(w.b0, w.b1, 0, 0);
+        auto *p = new ConstrainedSpline(w.b0, w.b1, 0, 0);
         p->setParent(&w.owner);
         p->setName("plaque_1");
         p->setCanvas(&canvas);
@@ -337,9 +337,9 @@ private slots:
         QFETCH(double, snapX);
         Walls w;
         CanvasManager canvas;
-        ConstrainedSpline* other = plaque(w, "plaque_1", 150, 250,
-                                          QPolygonF({QPointF(200, 100), QPointF(250, 130), QPointF(300, 100)}));
-        ConstrainedSpline* p = nextPlaque(w, canvas, other);
+        ConstrainedSpline *other =
+            plaque(w, "plaque_1", 150, 250, QPolygonF({QPointF(200, 100), QPointF(250, 130), QPointF(300, 100)}));
+        ConstrainedSpline *p = nextPlaque(w, canvas, other);
         hover(p, QPointF(mouseX, 101));
         QCOMPARE(p->snapPoint().x(), snapX);
     }
@@ -359,9 +359,9 @@ private slots:
         QFETCH(bool, closed);
         Walls w;
         CanvasManager canvas;
-        ConstrainedSpline* other = plaque(w, "plaque_1", 200, 250,
-                                          QPolygonF({QPointF(250, 100), QPointF(275, 110), QPointF(300, 100)}));
-        ConstrainedSpline* p = nextPlaque(w, canvas, other);
+        ConstrainedSpline *other =
+            plaque(w, "plaque_1", 200, 250, QPolygonF({QPointF(250, 100), QPointF(275, 110), QPointF(300, 100)}));
+        ConstrainedSpline *p = nextPlaque(w, canvas, other);
         hover(p, QPointF(startX, 101));
         press(p, QPointF(startX, 101), Qt::LeftButton);
         hover(p, QPointF(startX + 10, 180));
@@ -396,9 +396,9 @@ private slots:
     {
         Walls w;
         CanvasManager canvas;
-        ConstrainedSpline* other = plaque(w, "plaque_1", 150, 250,
-                                          QPolygonF({QPointF(200, 100), QPointF(250, 150), QPointF(300, 100)}));
-        ConstrainedSpline* p = nextPlaque(w, canvas, other);
+        ConstrainedSpline *other =
+            plaque(w, "plaque_1", 150, 250, QPolygonF({QPointF(200, 100), QPointF(250, 150), QPointF(300, 100)}));
+        ConstrainedSpline *p = nextPlaque(w, canvas, other);
         p->setState(GraphicalElement::NORMAL);
         p->setStartBorder(w.b0);
         p->addPoint(QPointF(100, 100));

@@ -10,9 +10,10 @@
 #include <QTest>
 
 namespace {
-struct Scene {
+struct Scene
+{
     QQuickWindow window;
-    CanvasManager* canvas;
+    CanvasManager *canvas;
     Scene(int w = 500, int h = 300)
     {
         window.resize(w, h);
@@ -27,31 +28,31 @@ struct Scene {
         hover(p);
         QTest::mouseClick(&window, b, Qt::NoModifier, p);
     }
-    ElementSpline* drawBorder(const QString& name, QList<QPoint> pts)
+    ElementSpline *drawBorder(const QString &name, QList<QPoint> pts)
     {
-        auto* s = qobject_cast<ElementSpline*>(canvas->createSpline());
+        auto *s = qobject_cast<ElementSpline *>(canvas->createSpline());
         s->setName(name);
         const QPoint last = pts.takeLast();
-        for (const QPoint& p : pts)
+        for (const QPoint &p : pts)
             click(p);
         click(last, Qt::RightButton);
         return s;
     }
-    ConstrainedSpline* drawPlaque(const QString& name, ElementSpline* b0, ElementSpline* b1,
-                                  const QList<QPoint>& inner, QPoint start, QPoint end)
+    ConstrainedSpline *drawPlaque(const QString &name, ElementSpline *b0, ElementSpline *b1, const QList<QPoint> &inner,
+                                  QPoint start, QPoint end)
     {
-        auto* p = qobject_cast<ConstrainedSpline*>(canvas->addConstrainedSpline(b0, b1));
+        auto *p = qobject_cast<ConstrainedSpline *>(canvas->addConstrainedSpline(b0, b1));
         p->setCanvas(canvas);
         p->setName(name);
         click(start);
-        for (const QPoint& q : inner)
+        for (const QPoint &q : inner)
             click(q);
         click(end, Qt::RightButton);
         return p;
     }
 };
 
-QByteArray save(const QVariantList& records)
+QByteArray save(const QVariantList &records)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -73,13 +74,13 @@ private slots:
         QPolygonF top, bottom, outline;
         {
             Scene s;
-            ElementSpline* b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
-            ElementSpline* b1 = s.drawBorder("border_1", {{450, 200}, {250, 200}, {50, 200}});
+            ElementSpline *b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
+            ElementSpline *b1 = s.drawBorder("border_1", {{450, 200}, {250, 200}, {50, 200}});
             QCOMPARE(b0->polygon().size(), 3);
             QCOMPARE(b1->state(), GraphicalElement::NORMAL);
             QVERIFY(!s.canvas->selectedElement());
             // drawn from right to left: the ends are put in order
-            ConstrainedSpline* p = s.drawPlaque("plaque_0", b0, b1, {{250, 140}}, {300, 103}, {200, 103});
+            ConstrainedSpline *p = s.drawPlaque("plaque_0", b0, b1, {{250, 140}}, {300, 103}, {200, 103});
             QCOMPARE(p->state(), GraphicalElement::NORMAL);
             QCOMPARE(p->startBorder(), b0);
             QVERIFY(p->t0() < p->t1());
@@ -102,14 +103,14 @@ private slots:
         QCOMPARE(back.size(), 1);
 
         Scene s;
-        auto* b0 = qobject_cast<ElementSpline*>(s.canvas->createSpline());
+        auto *b0 = qobject_cast<ElementSpline *>(s.canvas->createSpline());
         b0->setName("border_0");
         b0->setPolygon(top);
-        auto* b1 = qobject_cast<ElementSpline*>(s.canvas->createSpline());
+        auto *b1 = qobject_cast<ElementSpline *>(s.canvas->createSpline());
         b1->setName("border_1");
         b1->setPolygon(bottom);
         const PlaqueData rec = back[0].value<PlaqueData>();
-        auto* p = qobject_cast<ConstrainedSpline*>(s.canvas->loadConstrainedSpline(b0, b1, rec));
+        auto *p = qobject_cast<ConstrainedSpline *>(s.canvas->loadConstrainedSpline(b0, b1, rec));
         p->setName("plaque_0");
         PlaqueData withStats = rec;
         withStats.stenosi = 42;
@@ -127,9 +128,9 @@ private slots:
     void selectionByPressInsidePlaque()
     {
         Scene s;
-        ElementSpline* b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
-        ElementSpline* b1 = s.drawBorder("border_1", {{450, 200}, {250, 200}, {50, 200}});
-        ConstrainedSpline* p = s.drawPlaque("plaque_0", b0, b1, {{250, 160}}, {200, 103}, {300, 103});
+        ElementSpline *b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
+        ElementSpline *b1 = s.drawBorder("border_1", {{450, 200}, {250, 200}, {50, 200}});
+        ConstrainedSpline *p = s.drawPlaque("plaque_0", b0, b1, {{250, 160}}, {200, 103}, {300, 103});
         s.click(QPoint(250, 115)); // inside the filled area, away from the outline
         QCOMPARE(s.canvas->selectedElement(), p);
         QCOMPARE(p->state(), GraphicalElement::SELECTED);
@@ -140,7 +141,7 @@ private slots:
     void dragBorderPoint()
     {
         Scene s;
-        ElementSpline* b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
+        ElementSpline *b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
         QSignalSpy done(b0, &ElementSpline::editingDone);
         s.hover(QPoint(251, 101)); // the canvas marks the border hovered
         s.hover(QPoint(250, 101)); // and the border picks its middle point
@@ -161,15 +162,15 @@ private slots:
         CanvasManager canvas;
         QSignalSpy count(&canvas, &CanvasManager::numElementsChanged);
         QSignalSpy modified(&canvas, &CanvasManager::modifiedChanged);
-        GraphicalElement* a = canvas.createSpline();
+        GraphicalElement *a = canvas.createSpline();
         a->setName("a");
         QCOMPARE(count.count(), 1);
         QCOMPARE(modified.count(), 1);
         QVERIFY(!canvas.renameElementByName("nothing", "b"));
         QVERIFY(canvas.renameElementByName("a", "b"));
-        QCOMPARE(canvas.getGraphicalElement(0).value<GraphicalElement*>(), a);
-        QVERIFY(!canvas.getGraphicalElement(5).value<GraphicalElement*>());
-        QCOMPARE(canvas.elements().value<std::vector<GraphicalElement*>>().size(), size_t(1));
+        QCOMPARE(canvas.getGraphicalElement(0).value<GraphicalElement *>(), a);
+        QVERIFY(!canvas.getGraphicalElement(5).value<GraphicalElement *>());
+        QCOMPARE(canvas.elements().value<std::vector<GraphicalElement *>>().size(), size_t(1));
 
         // an element that is not listed is left alone
         ElementSpline stranger;
@@ -213,7 +214,7 @@ private slots:
     {
         CanvasManager canvas;
         canvas.setSize(QSizeF(100, 100));
-        auto* results = new ElementSpline(&canvas);
+        auto *results = new ElementSpline(&canvas);
         results->setName("results");
         results->setPolygon(QPolygonF({QPointF(10, 50), QPointF(90, 50)}));
         canvas.addElement(results);
@@ -236,7 +237,7 @@ private slots:
     void keyboardCreation()
     {
         Scene s(1000, 300);
-        auto* b = qobject_cast<ElementSpline*>(s.canvas->createSpline());
+        auto *b = qobject_cast<ElementSpline *>(s.canvas->createSpline());
         s.canvas->enableKeyboardCreation(true);
         QCOMPARE(s.canvas->keyboardCursor(), QPoint(500, 150));
         QTest::keyClick(&s.window, Qt::Key_Space);
@@ -265,7 +266,7 @@ private slots:
     void keyboardCreationEscape()
     {
         Scene s;
-        auto* b = qobject_cast<ElementSpline*>(s.canvas->createSpline());
+        auto *b = qobject_cast<ElementSpline *>(s.canvas->createSpline());
         QSignalSpy abort(s.canvas, &CanvasManager::abortCreation);
         s.canvas->enableKeyboardCreation(true);
         QTest::keyClick(&s.window, Qt::Key_Escape);
@@ -277,12 +278,12 @@ private slots:
     void keyboardDeletionCycles()
     {
         Scene s;
-        ElementSpline* b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
-        ElementSpline* b1 = s.drawBorder("border_1", {{450, 200}, {250, 200}, {50, 200}});
-        QList<ConstrainedSpline*> ps;
+        ElementSpline *b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
+        ElementSpline *b1 = s.drawBorder("border_1", {{450, 200}, {250, 200}, {50, 200}});
+        QList<ConstrainedSpline *> ps;
         for (int i = 0; i < 3; ++i)
-            ps << s.drawPlaque(QStringLiteral("plaque_%1").arg(i), b0, b1, {{100 + 120 * i, 130}},
-                               {80 + 120 * i, 103}, {120 + 120 * i, 103});
+            ps << s.drawPlaque(QStringLiteral("plaque_%1").arg(i), b0, b1, {{100 + 120 * i, 130}}, {80 + 120 * i, 103},
+                               {120 + 120 * i, 103});
         s.canvas->enablePlaqueKeyboardDeletion();
         QCOMPARE(s.canvas->selectedElement(), ps[0]);
         const int expected[] = {2, 1, 0, 2};
@@ -300,8 +301,8 @@ private slots:
     void keyboardSelectionAndPointDrag()
     {
         Scene s;
-        ElementSpline* b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
-        ElementSpline* b1 = s.drawBorder("border_1", {{450, 200}, {250, 200}, {50, 200}});
+        ElementSpline *b0 = s.drawBorder("border_0", {{50, 100}, {250, 100}, {450, 100}});
+        ElementSpline *b1 = s.drawBorder("border_1", {{450, 200}, {250, 200}, {50, 200}});
         QSignalSpy nav(s.canvas, &CanvasManager::tabNavigation);
         s.canvas->forceActiveFocus(); // the focus manager hands the focus over
         s.canvas->onFocusReceived(true);

@@ -10,12 +10,12 @@
 #include <QTest>
 
 namespace {
-void hover(ElementSpline& e, QPointF p)
+void hover(ElementSpline &e, QPointF p)
 {
     QHoverEvent ev(QEvent::HoverMove, p, p, p);
     e.hoverMoveEvent(&ev);
 }
-void mouse(ElementSpline& e, QEvent::Type type, QPointF p, Qt::MouseButton b = Qt::LeftButton)
+void mouse(ElementSpline &e, QEvent::Type type, QPointF p, Qt::MouseButton b = Qt::LeftButton)
 {
     QMouseEvent ev(type, p, p, p, b, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b),
                    Qt::NoModifier);
@@ -60,7 +60,8 @@ private slots:
         e.setState(GraphicalElement::CREATION);
         if (!valid) {
             // an outline refusing every point marks the position invalid on hover
-            struct Refusing : ElementSpline {
+            struct Refusing : ElementSpline
+            {
                 bool isValidPoint(QPointF) override { return false; }
             } r;
             r.setState(GraphicalElement::CREATION);

@@ -12,7 +12,7 @@ using PointList = QList<QPointF>;
 Q_DECLARE_METATYPE(PointList)
 
 namespace {
-bool near(const QPointF& a, const QPointF& b, double eps = 1e-4)
+bool near(const QPointF &a, const QPointF &b, double eps = 1e-4)
 {
     return std::abs(a.x() - b.x()) < eps && std::abs(a.y() - b.y()) < eps;
 }
@@ -160,8 +160,7 @@ private slots:
         QFETCH(QList<int>, starts);
         QList<QPointF> out;
         std::vector<int> segs;
-        GeometryUtils::discretizeSpline(QPolygonF({QPointF(0, 0), QPointF(10, 0), QPointF(10, 10)}),
-                                        closed, out, segs);
+        GeometryUtils::discretizeSpline(QPolygonF({QPointF(0, 0), QPointF(10, 0), QPointF(10, 10)}), closed, out, segs);
         QCOMPARE(out.size(), samples);
         QCOMPARE(QList<int>(segs.begin(), segs.end()), starts);
     }
@@ -248,8 +247,8 @@ private slots:
         QCOMPARE(seg, 1);
         QVERIFY(std::abs(arc - 15.0f) < 0.05f);
         GeometryUtils::getClosestPoint(QVector2D(5, 20), false, true,
-                                       QPolygonF({QPointF(0, 0), QPointF(10, 0), QPointF(10, 10), QPointF(0, 10)}),
-                                       got, seg);
+                                       QPolygonF({QPointF(0, 0), QPointF(10, 0), QPointF(10, 10), QPointF(0, 10)}), got,
+                                       seg);
         QCOMPARE(seg, 2);
         QCOMPARE(got, QPointF(5, 10));
     }
@@ -261,15 +260,14 @@ private slots:
         QCOMPARE(GeometryUtils::closestPointOnSegment(QVector2D(5, 5), QVector2D(1, 1), QVector2D(1, 1)),
                  QVector2D(1, 1));
         double t = 0;
-        QVERIFY(GeometryUtils::lineLineIntersDistance(QPointF(0, 0), QVector2D(1, 0), QPointF(5, -5),
-                                                      QVector2D(0, 1), t));
+        QVERIFY(
+            GeometryUtils::lineLineIntersDistance(QPointF(0, 0), QVector2D(1, 0), QPointF(5, -5), QVector2D(0, 1), t));
         QCOMPARE(t, 5.0);
         QPointF p;
-        QVERIFY(GeometryUtils::lineLineInters(QPointF(0, 0), QVector2D(1, 0), QPointF(5, -5),
-                                              QVector2D(0, 1), p));
+        QVERIFY(GeometryUtils::lineLineInters(QPointF(0, 0), QVector2D(1, 0), QPointF(5, -5), QVector2D(0, 1), p));
         QCOMPARE(p, QPointF(5, 0));
-        QVERIFY(!GeometryUtils::lineLineIntersDistance(QPointF(0, 0), QVector2D(1, 0), QPointF(0, 1),
-                                                       QVector2D(2, 0), t));
+        QVERIFY(
+            !GeometryUtils::lineLineIntersDistance(QPointF(0, 0), QVector2D(1, 0), QPointF(0, 1), QVector2D(2, 0), t));
     }
 
     void lineSegment_data()

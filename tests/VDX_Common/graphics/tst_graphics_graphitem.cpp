@@ -13,7 +13,7 @@
 namespace {
 const double M = VDXGraphValues::nullValue();
 
-QImage render(VDXGraphItem& item)
+QImage render(VDXGraphItem &item)
 {
     QImage image(int(item.width()), int(item.height()), QImage::Format_ARGB32);
     image.fill(Qt::black);
@@ -25,7 +25,7 @@ QImage render(VDXGraphItem& item)
 
 // A pixel drawn in colour c, possibly antialiased over black: the channels
 // that c lacks stay dark, the others are lit.
-bool tinted(const QColor& p, const QColor& c)
+bool tinted(const QColor &p, const QColor &c)
 {
     const int pc[] = {p.red(), p.green(), p.blue()};
     const int cc[] = {c.red(), c.green(), c.blue()};
@@ -36,7 +36,7 @@ bool tinted(const QColor& p, const QColor& c)
 }
 
 // Columns that hold at least one pixel of the curve colour.
-int curveColumns(const QImage& image, const QColor& c, int fromX = 0, int toX = -1)
+int curveColumns(const QImage &image, const QColor &c, int fromX = 0, int toX = -1)
 {
     if (toX < 0)
         toX = image.width() - 1;
@@ -50,7 +50,7 @@ int curveColumns(const QImage& image, const QColor& c, int fromX = 0, int toX = 
     return n;
 }
 
-int rowOf(const QImage& image, int x, const QColor& c)
+int rowOf(const QImage &image, int x, const QColor &c)
 {
     for (int y = 0; y < image.height(); ++y)
         if (tinted(image.pixelColor(x, y), c))
@@ -58,7 +58,7 @@ int rowOf(const QImage& image, int x, const QColor& c)
     return -1;
 }
 
-void fill(VDXGraphValues* v, double fps, int count, double value)
+void fill(VDXGraphValues *v, double fps, int count, double value)
 {
     v->setFps(fps);
     for (int i = 0; i < count; ++i)

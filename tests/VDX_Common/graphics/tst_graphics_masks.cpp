@@ -18,7 +18,7 @@ QPolygonF rect20x10()
     return QPolygonF({QPointF(5, 5), QPointF(25, 5), QPointF(25, 15), QPointF(5, 15)});
 }
 
-QRect filledBounds(const cv::Mat& mask)
+QRect filledBounds(const cv::Mat &mask)
 {
     std::vector<cv::Point> pts;
     cv::findNonZero(mask, pts);
@@ -34,9 +34,12 @@ QImage greyImage(int w, int h, int value)
 }
 
 // Frame as the players hand it over: BGRA bytes.
-cv::Mat blackFrame() { return cv::Mat(20, 20, CV_8UC4, cv::Scalar(0, 0, 0, 255)); }
+cv::Mat blackFrame()
+{
+    return cv::Mat(20, 20, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+}
 
-QColor pixel(const cv::Mat& frame, int x, int y)
+QColor pixel(const cv::Mat &frame, int x, int y)
 {
     const cv::Vec4b v = frame.at<cv::Vec4b>(y, x);
     return QColor(v[2], v[1], v[0], v[3]);

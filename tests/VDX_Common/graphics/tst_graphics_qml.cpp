@@ -19,9 +19,9 @@ private slots:
     {
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("type");
-        for (const char* t : {"GraphItem", "GraphValues", "TimedList", "ImageDataItem", "DepthScale"})
+        for (const char *t : {"GraphItem", "GraphValues", "TimedList", "ImageDataItem", "DepthScale"})
             QTest::newRow(t) << "Velan" << t;
-        for (const char* t : {"AbstractROI", "ROI_Rectangle", "ROI_Ellipse", "ROI_Polygon", "Roi_PolygonEditor",
+        for (const char *t : {"AbstractROI", "ROI_Rectangle", "ROI_Ellipse", "ROI_Polygon", "Roi_PolygonEditor",
                               "DataProcessor", "GraphicalElement", "CanvasManager"})
             QTest::newRow(t) << "ROIs" << t;
     }
@@ -38,9 +38,9 @@ private slots:
 
     void metaTypeNames()
     {
-        for (const char* name : {"RectExt", "PlaqueData", "GraphValues", "GraphValues*", "TimedList", "TimedList*",
-                                 "AbstractROI::ROI_State", "Roi_PolygonEditor::ActionType",
-                                 "GraphicalElement::ElementState"})
+        for (const char *name :
+             {"RectExt", "PlaqueData", "GraphValues", "GraphValues*", "TimedList", "TimedList*",
+              "AbstractROI::ROI_State", "Roi_PolygonEditor::ActionType", "GraphicalElement::ElementState"})
             QVERIFY2(QMetaType::fromName(name).isValid(), name);
     }
 
@@ -70,7 +70,9 @@ private slots:
     {
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQml 2.15\nimport Velan 1.0\nGraphValues { fps: 30; Component.onCompleted: append(2.5) }\n", QUrl());
+        component.setData(
+            "import QtQml 2.15\nimport Velan 1.0\nGraphValues { fps: 30; Component.onCompleted: append(2.5) }\n",
+            QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("fps").toDouble(), 30.0);

@@ -10,7 +10,7 @@ class TestRecords : public QObject
     Q_OBJECT
 
 private:
-    static QByteArray write(const RectExt& r)
+    static QByteArray write(const RectExt &r)
     {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -81,8 +81,7 @@ private slots:
     {
         RectExt r(5, 6, 7, 8, -12.5);
         r.type = 2;
-        r.points = {QVariant(QPointF(0.1, 0.2)), QVariant(QPointF(0.9, 0.3)),
-                    QVariant(QPointF(0.5, 0.8))};
+        r.points = {QVariant(QPointF(0.1, 0.2)), QVariant(QPointF(0.9, 0.3)), QVariant(QPointF(0.5, 0.8))};
         const QByteArray bytes = write(r);
         QVERIFY(bytes.size() > 56);
         RectExt back;

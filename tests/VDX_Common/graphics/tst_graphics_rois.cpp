@@ -16,10 +16,11 @@
 namespace {
 // An ROI filling a 500 x 400 work area of an offscreen window; the pointer
 // sessions go through the window like real input.
-template <typename Roi>
-struct Scene {
+template<typename Roi>
+struct Scene
+{
     QQuickWindow window;
-    Roi* roi;
+    Roi *roi;
     Scene()
     {
         window.resize(500, 400);
@@ -51,7 +52,10 @@ struct Scene {
     }
 };
 
-bool near(double a, double b, double eps = 1e-6) { return std::abs(a - b) < eps; }
+bool near(double a, double b, double eps = 1e-6)
+{
+    return std::abs(a - b) < eps;
+}
 } // namespace
 
 class TestRois : public QObject
@@ -69,7 +73,8 @@ private slots:
         QTest::addColumn<QPointF>("size");
         QTest::newRow("down right") << QPoint(100, 100) << QPoint(250, 200) << QPointF(175, 150) << QPointF(150, 100);
         QTest::newRow("up left") << QPoint(250, 200) << QPoint(100, 100) << QPointF(175, 150) << QPointF(150, 100);
-        QTest::newRow("longer than max") << QPoint(20, 100) << QPoint(420, 150) << QPointF(170, 125) << QPointF(300, 50);
+        QTest::newRow("longer than max") << QPoint(20, 100) << QPoint(420, 150) << QPointF(170, 125)
+                                         << QPointF(300, 50);
     }
     void createByDragging()
     {
@@ -109,10 +114,13 @@ private slots:
         QTest::addColumn<QPoint>("delta");
         QTest::addColumn<QPointF>("centre");
         QTest::addColumn<QPointF>("size");
-        QTest::newRow("bottom-right corner") << QPoint(250, 250) << QPoint(30, 10) << QPointF(215, 205) << QPointF(130, 110);
-        QTest::newRow("top edge keeps fractions") << QPoint(200, 150) << QPoint(0, -15) << QPointF(200, 192.5) << QPointF(100, 115);
+        QTest::newRow("bottom-right corner")
+            << QPoint(250, 250) << QPoint(30, 10) << QPointF(215, 205) << QPointF(130, 110);
+        QTest::newRow("top edge keeps fractions")
+            << QPoint(200, 150) << QPoint(0, -15) << QPointF(200, 192.5) << QPointF(100, 115);
         QTest::newRow("left edge") << QPoint(150, 200) << QPoint(-20, 0) << QPointF(190, 200) << QPointF(120, 100);
-        QTest::newRow("below min height") << QPoint(200, 250) << QPoint(0, -90) << QPointF(200, 170) << QPointF(100, 40);
+        QTest::newRow("below min height")
+            << QPoint(200, 250) << QPoint(0, -90) << QPointF(200, 170) << QPointF(100, 40);
     }
     void resizeByHandles()
     {
@@ -153,9 +161,9 @@ private slots:
         s.move(to);
         s.release(to);
         QCOMPARE(rotate.count(), 1);
-        const double expected = qBound(-45.0, std::atan(80.0 / 40) * 180 / M_PI
-                                                  - std::atan(double(to.x() - 200) / (to.y() - 200)) * 180 / M_PI,
-                                       45.0);
+        const double expected = qBound(
+            -45.0, std::atan(80.0 / 40) * 180 / M_PI - std::atan(double(to.x() - 200) / (to.y() - 200)) * 180 / M_PI,
+            45.0);
         QVERIFY2(near(s.roi->roiRotation(), expected, 1e-9), qPrintable(QString::number(s.roi->roiRotation())));
         QCOMPARE(std::abs(s.roi->roiRotation()) == 45.0, clamped);
     }
@@ -262,7 +270,7 @@ private slots:
         QFETCH(double, perimeter);
         QQuickItem parent;
         parent.setSize(QSizeF(500, 400));
-        std::unique_ptr<AbstractROI> roi(ellipse ? static_cast<AbstractROI*>(new ROI_Ellipse(&parent))
+        std::unique_ptr<AbstractROI> roi(ellipse ? static_cast<AbstractROI *>(new ROI_Ellipse(&parent))
                                                  : new ROI_Rectangle(&parent));
         roi->setSize(QSizeF(500, 400));
         roi->setData(QPointF(200, 200), size, 20);
@@ -366,7 +374,7 @@ private slots:
         QFETCH(double, rotation);
         QFETCH(bool, fits);
         QQuickItem parent;
-        std::unique_ptr<AbstractROI> roi(ellipse ? static_cast<AbstractROI*>(new ROI_Ellipse(&parent))
+        std::unique_ptr<AbstractROI> roi(ellipse ? static_cast<AbstractROI *>(new ROI_Ellipse(&parent))
                                                  : new ROI_Rectangle(&parent));
         roi->setSize(QSizeF(200, 150));
         roi->setData(QPointF(100, 75), QPointF(1, 1), 0);
@@ -410,7 +418,7 @@ private slots:
         QList<QPoint> pts{{10, 10}, {110, 10}, {110, 60}, {10, 60}};
         if (reversed)
             std::reverse(pts.begin(), pts.end());
-        for (const QPoint& p : pts)
+        for (const QPoint &p : pts)
             s.click(p);
         s.click(QPoint(300, 300), Qt::RightButton);
         QCOMPARE(s.roi->state(), AbstractROI::NORMAL);
@@ -427,7 +435,7 @@ private slots:
     {
         Scene<ROI_Polygon> s;
         s.roi->startCreation();
-        for (const QPoint& p : {QPoint(10, 10), QPoint(110, 10), QPoint(110, 60)})
+        for (const QPoint &p : {QPoint(10, 10), QPoint(110, 10), QPoint(110, 60)})
             s.click(p);
         s.click(QPoint(60, 0)); // the edge from (110, 60) would cross the first edge
         QCOMPARE(s.roi->polygon().size(), 3);
@@ -445,7 +453,7 @@ private slots:
     {
         Scene<ROI_Polygon> s;
         s.roi->startCreation();
-        for (const QPoint& p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200), QPoint(100, 200)})
+        for (const QPoint &p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200), QPoint(100, 200)})
             s.click(p);
         s.click(QPoint(300, 300), Qt::RightButton);
         s.roi->startEditing();
@@ -470,7 +478,7 @@ private slots:
     {
         Scene<ROI_Polygon> s;
         s.roi->startCreation();
-        for (const QPoint& p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 150), QPoint(100, 150)})
+        for (const QPoint &p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 150), QPoint(100, 150)})
             s.click(p);
         s.click(QPoint(300, 300), Qt::RightButton);
         s.roi->setRoiRotation(30);
@@ -488,7 +496,7 @@ private slots:
     {
         Scene<ROI_Polygon> s;
         s.roi->startCreation();
-        for (const QPoint& p : {QPoint(100, 100), QPoint(220, 110), QPoint(160, 190)})
+        for (const QPoint &p : {QPoint(100, 100), QPoint(220, 110), QPoint(160, 190)})
             s.click(p);
         s.click(QPoint(300, 300), Qt::RightButton);
         const RectExt r = s.roi->getRectExt();
@@ -504,7 +512,7 @@ private slots:
     {
         Scene<ROI_Polygon> s;
         s.roi->startCreation();
-        for (const QPoint& p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200), QPoint(100, 200)})
+        for (const QPoint &p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200), QPoint(100, 200)})
             s.click(p);
         s.click(QPoint(300, 300), Qt::RightButton);
         QPointer<Roi_PolygonEditor> add = new Roi_PolygonEditor(s.window.contentItem());
@@ -539,7 +547,7 @@ private slots:
         s.roi->setActive();
         s.roi->setData(QPointF(200, 200), QPointF(100, 100), 0);
         s.roi->setPolygon(QPolygonF({QPointF(-0.5, -0.5), QPointF(0.5, 0.5)}));
-        auto* editor = new Roi_PolygonEditor(s.window.contentItem());
+        auto *editor = new Roi_PolygonEditor(s.window.contentItem());
         editor->setSize(QSizeF(500, 400));
         editor->setTargetRoi(s.roi);
         editor->setAction(Roi_PolygonEditor::REMOVE_POINT);
@@ -647,7 +655,7 @@ private slots:
         QPainter p(&image);
         r.paint(&p);
         p.end();
-        QCOMPARE(image.pixelColor(50, 30), r.defaultColor()); // top edge
+        QCOMPARE(image.pixelColor(50, 30), r.defaultColor());  // top edge
         QCOMPARE(image.pixelColor(50, 50), QColor(Qt::black)); // never filled
     }
 };

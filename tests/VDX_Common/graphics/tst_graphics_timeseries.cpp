@@ -10,16 +10,16 @@
 namespace {
 const double M = VDXGraphValues::nullValue();
 
-VDXGraphValues* series(QObject* parent, double fps, const QList<double>& values)
+VDXGraphValues *series(QObject *parent, double fps, const QList<double> &values)
 {
-    auto* s = new VDXGraphValues(parent);
+    auto *s = new VDXGraphValues(parent);
     s->setFps(fps);
     for (double v : values)
         s->append(v);
     return s;
 }
 
-QByteArray streamed(const VDXGraphValues& v)
+QByteArray streamed(const VDXGraphValues &v)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -95,7 +95,7 @@ private slots:
         QFETCH(bool, includeLast);
         QFETCH(double, expected);
         QObject owner;
-        VDXGraphValues* v = series(&owner, 1.0, {1, M, 3});
+        VDXGraphValues *v = series(&owner, 1.0, {1, M, 3});
         double got = 0;
         if (stat == "avg")
             got = v->computeAverage(0, 2, includeLast);
@@ -133,14 +133,14 @@ private slots:
     void maxTimeOfNegatives()
     {
         QObject owner;
-        VDXGraphValues* v = series(&owner, 2.0, {M, -5, -2});
+        VDXGraphValues *v = series(&owner, 2.0, {M, -5, -2});
         QCOMPARE(v->computeMaxTime(0.5, 1), 0.5);
     }
 
     void deleteAndRestore()
     {
         QObject owner;
-        VDXGraphValues* v = series(&owner, 1.0, {1, 2, 3, 4});
+        VDXGraphValues *v = series(&owner, 1.0, {1, 2, 3, 4});
         QVERIFY(!v->deleteInterval(1, 1));
         QVERIFY(v->deleteIntervalOpenRight(0, 2));
         QCOMPARE(v->valueAtPosition(0), M);
@@ -203,7 +203,7 @@ private slots:
         QList<double> values;
         for (int i = 0; i < 100; ++i)
             values.append(i);
-        VDXGraphValues* other = series(&owner, 10.0, values);
+        VDXGraphValues *other = series(&owner, 10.0, values);
         VDXGraphValues v;
         v.copyFromInterval(other, 2, 1);
         QCOMPARE(v.data()->size(), 10);
@@ -215,8 +215,8 @@ private slots:
     void copiesAndComparison()
     {
         QObject owner;
-        VDXGraphValues* a = series(&owner, 30.0, {1, 2});
-        VDXGraphValues* b = a->clone();
+        VDXGraphValues *a = series(&owner, 30.0, {1, 2});
+        VDXGraphValues *b = a->clone();
         QCOMPARE(b->parent(), &owner);
         QVERIFY(!(*a != *b));
         b->setMin(-100);
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(fps.count(), 0);
         QVERIFY(!(*a != *b));
         // Series without samples, as a new document holds them.
-        VDXGraphValues* empty = series(&owner, 30.0, {});
+        VDXGraphValues *empty = series(&owner, 30.0, {});
         QVERIFY(!(*empty != *series(&owner, 30.0, {})));
         QVERIFY(*empty != *a);
     }
@@ -236,7 +236,7 @@ private slots:
     void streamRoundTrip()
     {
         QObject owner;
-        VDXGraphValues* v = series(&owner, 29.97, {1.5, M, -3});
+        VDXGraphValues *v = series(&owner, 29.97, {1.5, M, -3});
         const QByteArray bytes = streamed(*v);
         QCOMPARE(bytes.size(), 4 + 4 + 8 * 3 + 4 + 3 * 8);
         QCOMPARE(bytes.left(8), QByteArray::fromHex("79B10A0D00000001"));
@@ -252,7 +252,7 @@ private slots:
     void streamRefusesOtherVersion()
     {
         QObject owner;
-        VDXGraphValues* v = series(&owner, 10, {1});
+        VDXGraphValues *v = series(&owner, 10, {1});
         QByteArray bytes = streamed(*v);
         bytes[7] = 2;
         VDXGraphValues back;

@@ -9,7 +9,7 @@
 #include <QTest>
 
 namespace {
-QImage render(QQuickPaintedItem& item)
+QImage render(QQuickPaintedItem &item)
 {
     QImage image(int(item.width()), int(item.height()), QImage::Format_ARGB32);
     image.fill(Qt::black);
@@ -18,7 +18,7 @@ QImage render(QQuickPaintedItem& item)
     return image;
 }
 
-QList<int> tickRows(const QImage& image)
+QList<int> tickRows(const QImage &image)
 {
     QList<int> rows;
     for (int y = 0; y < image.height(); ++y)

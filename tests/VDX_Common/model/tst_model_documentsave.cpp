@@ -24,7 +24,9 @@ int count(const QString &sql)
 
 int framesOnDisk(int studyId)
 {
-    return studyId < 0 ? 0 : int(storage::getStudyStorageDir(studyId).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
+    return studyId < 0
+               ? 0
+               : int(storage::getStudyStorageDir(studyId).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
 }
 
 } // namespace

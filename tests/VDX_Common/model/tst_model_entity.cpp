@@ -47,8 +47,11 @@ private slots:
         m_root.reset();
     }
 
-    void init() { auth()->setLoggedOperator(1, QStringLiteral("op"), AuthenticationManager::CanReadArchives
-                                                                     | AuthenticationManager::CanWriteArchives); }
+    void init()
+    {
+        auth()->setLoggedOperator(1, QStringLiteral("op"),
+                                  AuthenticationManager::CanReadArchives | AuthenticationManager::CanWriteArchives);
+    }
 
     void missingValueMarker()
     {
@@ -180,7 +183,8 @@ private slots:
     {
         QSqlQuery q(storage::db());
         for (const char *idv : {"S240101120000000", "S240101120000001", ""}) {
-            q.prepare(QStringLiteral("INSERT INTO samples (id_vdx, creation_date, modification_date) VALUES (:v, 'd', 'd')"));
+            q.prepare(
+                QStringLiteral("INSERT INTO samples (id_vdx, creation_date, modification_date) VALUES (:v, 'd', 'd')"));
             q.bindValue(QStringLiteral(":v"), QString::fromLatin1(idv));
             QVERIFY(q.exec());
         }

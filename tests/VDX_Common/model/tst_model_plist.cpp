@@ -23,28 +23,27 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QVariantHash>("expected");
-        QTest::newRow("typed values")
-            << QByteArray("<plist><dict><key>Name</key><string>Probe A</string><key>Gain</key><real>1.5</real>"
-                          "<key>Depth</key><integer>-40</integer></dict></plist>")
-            << QVariantHash{{"Name", QStringLiteral("Probe A")}, {"Gain", 1.5}, {"Depth", -40}};
+        QTest::newRow("typed values") << QByteArray(
+            "<plist><dict><key>Name</key><string>Probe A</string><key>Gain</key><real>1.5</real>"
+            "<key>Depth</key><integer>-40</integer></dict></plist>")
+                                      << QVariantHash{
+                                             {"Name", QStringLiteral("Probe A")}, {"Gain", 1.5}, {"Depth", -40}};
         QTest::newRow("one value per key")
             << QByteArray("<d><key>k</key><string>s</string><real>2.5</real><integer>3</integer></d>")
             << QVariantHash{{"k", QStringLiteral("s")}, {"", 3}};
         QTest::newRow("value without key")
             << QByteArray("<d><string>lonely</string></d>") << QVariantHash{{"", QStringLiteral("lonely")}};
-        QTest::newRow("comma decimal refused")
-            << QByteArray("<d><key>r</key><real>1,5</real></d>") << QVariantHash{};
+        QTest::newRow("comma decimal refused") << QByteArray("<d><key>r</key><real>1,5</real></d>") << QVariantHash{};
         QTest::newRow("integer beyond 32 bits refused")
             << QByteArray("<d><key>i</key><integer>4294967296</integer></d>") << QVariantHash{};
-        QTest::newRow("indented")
-            << QByteArray("<d>\n  <key>a</key>\n  <integer>1</integer>\n  <key>b</key>\n  <true/>\n</d>\n")
-            << QVariantHash{{"a", 1}};
+        QTest::newRow("indented") << QByteArray(
+            "<d>\n  <key>a</key>\n  <integer>1</integer>\n  <key>b</key>\n  <true/>\n</d>\n")
+                                  << QVariantHash{{"a", 1}};
         QTest::newRow("later value replaces")
             << QByteArray("<d><key>a</key><integer>1</integer><key>a</key><integer>2</integer></d>")
             << QVariantHash{{"a", 2}};
         QTest::newRow("broken XML keeps what was read")
-            << QByteArray("<d><key>a</key><integer>1</integer><key>b</key><str")
-            << QVariantHash{{"a", 1}};
+            << QByteArray("<d><key>a</key><integer>1</integer><key>b</key><str") << QVariantHash{{"a", 1}};
     }
 
     void values()
@@ -63,7 +62,8 @@ private slots:
     void messagesNameTheBadValue()
     {
         vdxtest::MessageCapture capture;
-        parse("<d><key>r</key><real>1,5</real><key>i</key><integer>99999999999</integer><key>u</key><date>x</date></d>");
+        parse(
+            "<d><key>r</key><real>1,5</real><key>i</key><integer>99999999999</integer><key>u</key><date>x</date></d>");
         QVERIFY(capture.contains(QStringLiteral("Invalid real value: 1,5")));
         QVERIFY(capture.contains(QStringLiteral("Invalid integer value: 99999999999")));
         QVERIFY(capture.contains(QStringLiteral("Unknown element date")));
@@ -80,7 +80,8 @@ private slots:
         QCOMPARE(VDXPLIST::readPlist(path).value(QStringLiteral("x")), QVariant(7));
         vdxtest::MessageCapture capture;
         QVERIFY(VDXPLIST::readPlist(dir.filePath(QStringLiteral("none"))).isEmpty());
-        QVERIFY(capture.contains(QStringLiteral("Unable to open ") + dir.filePath(QStringLiteral("none")) + QStringLiteral(": ")));
+        QVERIFY(capture.contains(QStringLiteral("Unable to open ") + dir.filePath(QStringLiteral("none"))
+                                 + QStringLiteral(": ")));
     }
 };
 

@@ -114,9 +114,8 @@ private slots:
             userTypeHeader(out, "PlaqueData");
             out << qint32(123457089) << qint32(1) << 1.0f << 2.0f << quint32(0xFFFFFFFF) << 1.0;
         });
-        const QByteArray bitArray = raw([](QDataStream &out) {
-            out << quint32(QMetaType::QBitArray) << qint8(0) << quint32(0xFFFFFFFF);
-        });
+        const QByteArray bitArray =
+            raw([](QDataStream &out) { out << quint32(QMetaType::QBitArray) << qint8(0) << quint32(0xFFFFFFFF); });
         const QByteArray foreignId = raw([](QDataStream &out) { out << quint32(0xBEEF) << qint8(0) << quint32(0); });
         const QByteArray foreignName = raw([](QDataStream &out) {
             userTypeHeader(out, "QObject*");
@@ -126,35 +125,35 @@ private slots:
         const QByteArray longString = raw([](QDataStream &out) {
             out << quint32(QMetaType::QString) << qint8(0) << quint32(0x7FFFFFFE) << quint32(0);
         });
-        const QByteArray cutDate = raw([](QDataStream &out) {
-            out << quint32(QMetaType::QDateTime) << qint8(0) << quint32(0);
-        });
+        const QByteArray cutDate =
+            raw([](QDataStream &out) { out << quint32(QMetaType::QDateTime) << qint8(0) << quint32(0); });
 
         for (const bool exchange : {false, true}) {
             const char *format = exchange ? "exchange: " : "entity: ";
             auto row = [&](const char *name) -> QTestData & {
                 return QTest::newRow((QByteArray(format) + name).constData()) << exchange;
             };
-            row("polygon of 0xFFFFFFFF points") << QByteArray("outline") << hugePolygon << false
-                                                  << "outline: QPolygonF: 4294967295 points where";
+            row("polygon of 0xFFFFFFFF points")
+                << QByteArray("outline") << hugePolygon << false << "outline: QPolygonF: 4294967295 points where";
             row("plaque outline of 0xFFFFFFFF points") << QByteArray("items") << hugePlaque << false
-                                                         << "items: QVariantList: PlaqueData: 4294967295 points where";
-            row("bit array of length -1") << QByteArray("picture") << bitArray << false
-                                            << "picture: type id 13 is not one an entity holds";
+                                                       << "items: QVariantList: PlaqueData: 4294967295 points where";
+            row("bit array of length -1")
+                << QByteArray("picture") << bitArray << false << "picture: type id 13 is not one an entity holds";
             row("foreign type id") << QByteArray("when") << foreignId << false
-                                     << "when: type id 48879 is not one an entity holds";
+                                   << "when: type id 48879 is not one an entity holds";
             row("foreign type name") << QByteArray("picture") << foreignName << false
-                                       << "picture: type QObject* is not one an entity holds";
+                                     << "picture: type QObject* is not one an entity holds";
             row("value of another type") << QByteArray("count") << otherType << false
-                                           << "count: a value of type QString where int is declared";
-            row("string longer than the stream") << QByteArray("label") << longString << false
-                                                   << "label: QString: 2147483646 string bytes where";
+                                         << "count: a value of type QString where int is declared";
+            row("string longer than the stream")
+                << QByteArray("label") << longString << false << "label: QString: 2147483646 string bytes where";
             row("lists nested too deep") << QByteArray("items") << nested(40) << false
-                                           << QStringLiteral("items: ") + QStringLiteral("QVariantList: ").repeated(32)
-                                                  + QStringLiteral("values nested more than 32 deep");
+                                         << QStringLiteral("items: ") + QStringLiteral("QVariantList: ").repeated(32)
+                                                + QStringLiteral("values nested more than 32 deep");
             row("cut stream") << QByteArray("when") << cutDate << true
-                                << (exchange ? QStringLiteral("- when")
-                                             : QStringLiteral("Truncated stream data for class ShapeEntity at property when"));
+                              << (exchange
+                                      ? QStringLiteral("- when")
+                                      : QStringLiteral("Truncated stream data for class ShapeEntity at property when"));
         }
     }
     void craftedValuesAreRefused()
@@ -179,8 +178,8 @@ private slots:
         }
         QVERIFY(!e.hasValidData());
         QVERIFY(in.status() != QDataStream::Ok);
-        const QString expected = cut ? message
-                                     : QStringLiteral("Refused stream data for class ShapeEntity at property ") + message;
+        const QString expected =
+            cut ? message : QStringLiteral("Refused stream data for class ShapeEntity at property ") + message;
         QVERIFY2(capture.contains(expected), qPrintable(capture.lines().join(QLatin1Char('|'))));
         // Nothing of the refused file was applied, not even the values before the fault.
         QCOMPARE(e.objectName(), QStringLiteral("kept"));

@@ -104,11 +104,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("foreign magic") << header(0xDEADBEEF, 3, QDataStream::Qt_6_0)
                                        << QStringLiteral("Invalid stream data for class SampleEntity");
-        QTest::newRow("newer version") << header(SampleEntity::kMagic, 4, QDataStream::Qt_6_0)
-                                       << QStringLiteral("Error: input data was generated with a more recent version of the software");
+        QTest::newRow("newer version")
+            << header(SampleEntity::kMagic, 4, QDataStream::Qt_6_0)
+            << QStringLiteral("Error: input data was generated with a more recent version of the software");
         QTest::newRow("cut header") << QByteArray::fromHex("a11ce001")
                                     << QStringLiteral("Truncated stream data for class SampleEntity");
-        QTest::newRow("cut properties") << header(SampleEntity::kMagic, 3, QDataStream::Qt_6_0) + QByteArray::fromHex("0000000a00")
+        QTest::newRow("cut properties") << header(SampleEntity::kMagic, 3, QDataStream::Qt_6_0)
+                                               + QByteArray::fromHex("0000000a00")
                                         << QStringLiteral("Truncated stream data for class SampleEntity");
     }
 
@@ -236,9 +238,8 @@ private slots:
         const QStringList lines = capture.lines();
         const qsizetype start = lines.indexOf(QStringLiteral("missing properties in imported object:"));
         QVERIFY(start >= 0);
-        QCOMPARE(lines.mid(start + 1),
-                 QStringList({"- creation_date", "- modification_date", "- name", "- value", "- count",
-                              "- selected", "- owner_id", "- transient"}));
+        QCOMPARE(lines.mid(start + 1), QStringList({"- creation_date", "- modification_date", "- name", "- value",
+                                                    "- count", "- selected", "- owner_id", "- transient"}));
     }
 
     void intSelectedIsAnOrdinaryProperty()

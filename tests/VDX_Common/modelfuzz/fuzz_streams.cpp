@@ -41,7 +41,10 @@ void fill(FuzzEntity &e)
     plaque.border = QStringLiteral("border_0");
     RectExt roi;
     roi.points = {QPointF(1, 2)};
-    e.m_items = {1, QStringLiteral("two"), QVariant::fromValue(plaque), QVariant::fromValue(roi),
+    e.m_items = {1,
+                 QStringLiteral("two"),
+                 QVariant::fromValue(plaque),
+                 QVariant::fromValue(roi),
                  QVariantMap{{"k", QVariantList{QColor(1, 2, 3), QByteArray("b"), QStringList{"s"}}}},
                  QVariantHash{{"h", QRectF(1, 2, 3, 4)}}};
     QImage image(2, 2, QImage::Format_ARGB32);
@@ -143,20 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     in.setVersion(older ? QDataStream::Qt_5_12 : QDataStream::Qt_6_0);
     FuzzEntity e;
     switch (mode) {
-    case EntityStream:
-        in >> e;
-        break;
+    case EntityStream: in >> e; break;
     case Exchange: {
         quint32 magic = 0, version = 0;
         VDXModel::importObject(in, &e, magic, version);
         break;
     }
-    case Strict:
-        e.deserialize(in);
-        break;
+    case Strict: e.deserialize(in); break;
     default: {
         QVariant value;
-        for (int i = 0; i < kMaxOlderValues && vdx::readOlderValue(in, value, FuzzEntity::staticMetaObject, "value"); ++i) {
+        for (int i = 0; i < kMaxOlderValues && vdx::readOlderValue(in, value, FuzzEntity::staticMetaObject, "value");
+             ++i) {
         }
         break;
     }

@@ -56,7 +56,8 @@ void TestPluginBase::videoConversionReportsFailure()
 {
     TestPlugin plugin;
     QSignalSpy done(&plugin, &VDXPluginInterface::videoConversionComplete);
-    QVERIFY(plugin.videoConvert({QStringLiteral("/nonexistent/in.mp4")}, QDir::temp().filePath(QStringLiteral("vdx_out.mp4"))));
+    QVERIFY(plugin.videoConvert({QStringLiteral("/nonexistent/in.mp4")},
+                                QDir::temp().filePath(QStringLiteral("vdx_out.mp4"))));
     QVERIFY(done.wait(10000));
     QCOMPARE(done.first().first().toBool(), false);
 }

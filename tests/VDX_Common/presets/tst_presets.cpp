@@ -46,17 +46,17 @@ public:
 
     // Puts a folder where a preset file goes, so that storing that preset
     // fails while the other presets stay.
-    Q_INVOKABLE bool blockFile(const QString& relativePath) const
+    Q_INVOKABLE bool blockFile(const QString &relativePath) const
     {
         return QDir().mkpath(QDir(dataRoot()).filePath(relativePath));
     }
 
-    Q_INVOKABLE bool removeFile(const QString& relativePath) const
+    Q_INVOKABLE bool removeFile(const QString &relativePath) const
     {
         return QFile::remove(QDir(dataRoot()).filePath(relativePath));
     }
 
-    Q_INVOKABLE QString readFile(const QString& relativePath) const
+    Q_INVOKABLE QString readFile(const QString &relativePath) const
     {
         QFile f(QDir(dataRoot()).filePath(relativePath));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -64,7 +64,7 @@ public:
 
     // A real probe manager driving the simulated Telemed probe (scanning, so
     // that depth changes are taken), or null when it does not open.
-    Q_INVOKABLE QObject* telemedManager()
+    Q_INVOKABLE QObject *telemedManager()
     {
         if (!m_manager) {
             probetest::setSimulator(true);
@@ -83,20 +83,20 @@ public:
     Q_INVOKABLE QString screenshotDir() const { return QString::fromLocal8Bit(qgetenv("VDX_SCREENSHOT_OUT")); }
 
 private:
-    ProbeManager* m_manager = nullptr;
+    ProbeManager *m_manager = nullptr;
 };
 
 class Setup : public QObject
 {
     Q_OBJECT
 public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
+    void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         QString error;
         if (!storage::createDataRoot(&error))
             qFatal("the test data root could not be made: %s", qPrintable(error));
-        auto* presets = new PresetManager(engine);
+        auto *presets = new PresetManager(engine);
         presets->refresh();
         engine->rootContext()->setContextProperty(QStringLiteral("presetManager"), presets);
         engine->rootContext()->setContextProperty(QStringLiteral("presetFixture"), new PresetFixture(engine));

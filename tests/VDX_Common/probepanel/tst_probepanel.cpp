@@ -45,13 +45,13 @@ class WifiDouble : public QObject
     Q_OBJECT
     Q_PROPERTY(QStringList directWifiNetworks READ directWifiNetworks NOTIFY wifiNetworksChanged)
 public:
-    explicit WifiDouble(QObject* parent = nullptr) : QObject(parent) { s_last = this; }
+    explicit WifiDouble(QObject *parent = nullptr) : QObject(parent) { s_last = this; }
     ~WifiDouble() override
     {
         if (s_last == this)
             s_last = nullptr;
     }
-    static WifiDouble* last() { return s_last; }
+    static WifiDouble *last() { return s_last; }
 
     QStringList directWifiNetworks() const { return m_networks; }
 
@@ -66,13 +66,13 @@ public:
         m_calls << QStringLiteral("stopAutoScanningNetworks");
         m_autoScanning = false;
     }
-    Q_INVOKABLE bool checkSavedPassword(const QString& network)
+    Q_INVOKABLE bool checkSavedPassword(const QString &network)
     {
         m_calls << QStringLiteral("checkSavedPassword ") + network;
         m_autoScanning = false;
         return m_storedKeys.contains(network);
     }
-    Q_INVOKABLE bool connectToNetwork(const QString& network, const QString& password = QString())
+    Q_INVOKABLE bool connectToNetwork(const QString &network, const QString &password = QString())
     {
         m_calls << QStringLiteral("connectToNetwork %1 %2").arg(network, password.isEmpty() ? "stored" : "key given");
         if (password.isEmpty())
@@ -81,13 +81,13 @@ public:
     }
 
     // Test side.
-    Q_INVOKABLE void publish(const QStringList& networks)
+    Q_INVOKABLE void publish(const QStringList &networks)
     {
         m_networks = networks;
         emit wifiNetworksChanged();
     }
-    Q_INVOKABLE void storeKey(const QString& network) { m_storedKeys << network; }
-    Q_INVOKABLE void acceptKey(const QString& network, const QString& key)
+    Q_INVOKABLE void storeKey(const QString &network) { m_storedKeys << network; }
+    Q_INVOKABLE void acceptKey(const QString &network, const QString &key)
     {
         m_joinable << network;
         m_keys.insert(network, key);
@@ -100,7 +100,7 @@ signals:
     void wifiNetworksChanged();
 
 private:
-    static WifiDouble* s_last;
+    static WifiDouble *s_last;
     QStringList m_networks;
     QStringList m_storedKeys;
     QStringList m_joinable;
@@ -108,17 +108,17 @@ private:
     QStringList m_calls;
     bool m_autoScanning = false;
 };
-WifiDouble* WifiDouble::s_last = nullptr;
+WifiDouble *WifiDouble::s_last = nullptr;
 bool WifiDouble::s_onProbeNetwork = false;
 
 class ProbeTools : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QObject* plugin READ plugin CONSTANT)
+    Q_PROPERTY(QObject *plugin READ plugin CONSTANT)
 public:
-    explicit ProbeTools(QObject* parent) : QObject(parent) {}
+    explicit ProbeTools(QObject *parent) : QObject(parent) {}
 
-    QObject* plugin() { return &m_plugin; }
+    QObject *plugin() { return &m_plugin; }
 
     // The scanners behind the stand-ins are there (or not), as the
     // installation switch says.
@@ -142,11 +142,11 @@ public:
     Q_INVOKABLE int telemedObjects() const { return telemed::sim::liveObjects(); }
     Q_INVOKABLE bool deliverTelemedFrames(double seconds) { return telemed::sim::deliverFrames(seconds); }
 
-    Q_INVOKABLE QObject* wifi() const { return WifiDouble::last(); }
+    Q_INVOKABLE QObject *wifi() const { return WifiDouble::last(); }
     Q_INVOKABLE void setOnProbeNetwork(bool on) { WifiDouble::s_onProbeNetwork = on; }
 
     Q_INVOKABLE void clearLog() { logcapture::clear(); }
-    Q_INVOKABLE bool logged(const QString& part) const { return logcapture::logged(part); }
+    Q_INVOKABLE bool logged(const QString &part) const { return logcapture::logged(part); }
 
     // The simulated Telemed delivers only what the test asks for.
     Q_INVOKABLE void setTelemedStreaming(bool on)
@@ -158,11 +158,11 @@ public:
     // Frames arrive at the given times of the frame clock, from the
     // scanner's own thread, while the GUI thread waits for it to finish: a
     // screen held busy for as long as the probe delivers.
-    Q_INVOKABLE bool deliverTelemedFramesWhileBusy(const QVariantList& arrivalsMs)
+    Q_INVOKABLE bool deliverTelemedFramesWhileBusy(const QVariantList &arrivalsMs)
     {
         bool ok = true;
         std::thread scanner([&] {
-            for (const QVariant& ms : arrivalsMs) {
+            for (const QVariant &ms : arrivalsMs) {
                 s_frameClockMs = ms.toDouble();
                 ok = telemed::sim::deliverFrames(ms.toDouble() / 1000.0) && ok;
             }
@@ -183,7 +183,7 @@ public:
     Q_INVOKABLE QVariantList frameTimes() const
     {
         QVariantList times;
-        for (const SeenFrame& f : m_plugin.seen())
+        for (const SeenFrame &f : m_plugin.seen())
             times << f.seconds;
         return times;
     }
@@ -192,33 +192,35 @@ public:
     Q_INVOKABLE QVariantMap lastFrame() const
     {
         const SeenFrame f = m_plugin.last();
-        return {{"width", f.width}, {"height", f.height}, {"type", f.type}, {"seconds", f.seconds},
-                {"number", f.number}};
+        return {
+            {"width", f.width}, {"height", f.height}, {"type", f.type}, {"seconds", f.seconds}, {"number", f.number}};
     }
     Q_INVOKABLE int bgra8Type() const { return CV_8UC4; }
     // A plain picture of the given size and colour, in a format that is not ARGB32.
-    Q_INVOKABLE QImage picture(int width, int height, const QString& color) const
+    Q_INVOKABLE QImage picture(int width, int height, const QString &color) const
     {
         QImage img(width, height, QImage::Format_RGB888);
         img.fill(QColor(color));
         return img;
     }
     Q_INVOKABLE QImage emptyPicture() const { return QImage(); }
-    Q_INVOKABLE QVariantMap imageInfo(const QVariant& image) const
+    Q_INVOKABLE QVariantMap imageInfo(const QVariant &image) const
     {
         const QImage img = image.value<QImage>();
-        return {{"width", img.width()}, {"height", img.height()}, {"null", img.isNull()},
+        return {{"width", img.width()},
+                {"height", img.height()},
+                {"null", img.isNull()},
                 {"argb32", img.format() == QImage::Format_ARGB32}};
     }
 
     // The plug-in paints a red box into every frame it is handed, as the
     // analysis plug-ins draw their overlays (an empty box: nothing).
     Q_INVOKABLE void setPaintBox(int x, int y, int w, int h) { m_plugin.paintBox = QRect(x, y, w, h); }
-    Q_INVOKABLE QString tempFile(const QString& name) const { return m_dir.filePath(name); }
+    Q_INVOKABLE QString tempFile(const QString &name) const { return m_dir.filePath(name); }
     // The recording's first frame: its size, and the share of the pixels in
     // the top-left quarter whose grey lies within 8 of red's grey (76): near
     // 1 when the plug-in's box was recorded.
-    Q_INVOKABLE QVariantMap recordedCorner(const QString& path) const
+    Q_INVOKABLE QVariantMap recordedCorner(const QString &path) const
     {
         const mediatest::Probe p = mediatest::probe(path);
         const QByteArray grey = mediatest::firstFrameGrey(path);
@@ -229,7 +231,7 @@ public:
         return {{"frames", p.frames}, {"width", p.width}, {"redShare", all ? double(red) / all : -1.0}};
     }
     // The times of a recording's frames, seconds.
-    Q_INVOKABLE QVariantList recordedTimes(const QString& path) const
+    Q_INVOKABLE QVariantList recordedTimes(const QString &path) const
     {
         QVariantList times;
         for (double t : mediatest::probe(path).times)
@@ -237,7 +239,7 @@ public:
         return times;
     }
     // A pixel of a shown image as "#rrggbb".
-    Q_INVOKABLE QString pixelOf(const QVariant& image, int x, int y) const
+    Q_INVOKABLE QString pixelOf(const QVariant &image, int x, int y) const
     {
         const QImage img = image.value<QImage>();
         return img.valid(x, y) ? QColor(img.pixel(x, y)).name() : QString();
@@ -261,7 +263,7 @@ public:
     Q_INVOKABLE QString dataRoot() const { return QFileInfo(PresetManager::presetsDirPath()).absolutePath(); }
     // Every file under the data root's parent folder, relative to it: a file
     // written outside the presets folder shows here.
-    Q_INVOKABLE QStringList filesUnder(const QString& root) const
+    Q_INVOKABLE QStringList filesUnder(const QString &root) const
     {
         QStringList out;
         const QDir base(root);
@@ -282,7 +284,7 @@ class Setup : public QObject
 {
     Q_OBJECT
 public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
+    void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         static bool once = false;
@@ -294,13 +296,12 @@ public slots:
             vdx::registerAcquisitionTypes();
             qmlRegisterType<WifiDouble>("Velan", 1, 0, "WifiManager");
         }
-        auto* ctx = engine->rootContext();
-        auto* tools = new ProbeTools(engine);
+        auto *ctx = engine->rootContext();
+        auto *tools = new ProbeTools(engine);
         tools->setSimulator(true);
         ctx->setContextProperty(QStringLiteral("probeTools"), tools);
         ctx->setContextProperty(QStringLiteral("presetManager"), new PresetManager(engine));
-        ctx->setContextProperty(QStringLiteral("vdxShotPath"),
-                                QString::fromLocal8Bit(qgetenv("VDX_SCREENSHOT_OUT")));
+        ctx->setContextProperty(QStringLiteral("vdxShotPath"), QString::fromLocal8Bit(qgetenv("VDX_SCREENSHOT_OUT")));
     }
 };
 

@@ -17,13 +17,13 @@ namespace sim = clarius::sim;
 
 namespace {
 
-event::Spectrum* packet(uchar value, int lines = 9, int samples = 128, int bits = 8, bool pw = true)
+event::Spectrum *packet(uchar value, int lines = 9, int samples = 128, int bits = 8, bool pw = true)
 {
     return new event::Spectrum(QByteArray(lines * samples * (bits / 8), char(value)), lines, samples, bits, pw);
 }
 
 // A packet whose sample j of every line is j: row j of the strip holds j.
-event::Spectrum* rampPacket()
+event::Spectrum *rampPacket()
 {
     QByteArray bytes(9 * 128, 0);
     for (int i = 0; i < 9; ++i)
@@ -32,14 +32,13 @@ event::Spectrum* rampPacket()
     return new event::Spectrum(bytes, 9, 128, 8, true);
 }
 
-event::Image* image(int width, int height, int bits, double micronsPerPixel, double originY, int fps)
+event::Image *image(int width, int height, int bits, double micronsPerPixel, double originY, int fps)
 {
     const int size = width * height * (bits / 8);
-    return new event::Image(QByteArray(size, char(0x40)), 0, width, height, bits, size, originY,
-                            micronsPerPixel, fps);
+    return new event::Image(QByteArray(size, char(0x40)), 0, width, height, bits, size, originY, micronsPerPixel, fps);
 }
 
-void send(QObject* to, QEvent* e)
+void send(QObject *to, QEvent *e)
 {
     std::unique_ptr<QEvent> owned(e);
     QCoreApplication::sendEvent(to, owned.get());
@@ -53,7 +52,7 @@ class TestClariusProbe : public QObject
 
     std::unique_ptr<ClariusProbe> m_probe;
 
-    ClariusProbe* connected()
+    ClariusProbe *connected()
     {
         probetest::setSimulator(true);
         m_probe = std::make_unique<ClariusProbe>();
@@ -215,15 +214,16 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("log");
-        QTest::newRow("the scanner") << true << "127.0.0.1" << "5828" << true << "Connection successful";
-        QTest::newRow("other address") << true << "192.168.1.1" << "5828" << false
-                                       << "Could not connect to the specified device";
-        QTest::newRow("other port") << true << "127.0.0.1" << "5829" << false
-                                    << "Could not connect to the specified device";
-        QTest::newRow("scanner off") << false << "127.0.0.1" << "5828" << false
-                                     << "Could not connect to the specified device";
-        QTest::newRow("port not a number") << true << "127.0.0.1" << "58x" << false
-                                           << "Connection attempt failed";
+        QTest::newRow("the scanner") << true << "127.0.0.1"
+                                     << "5828" << true << "Connection successful";
+        QTest::newRow("other address") << true << "192.168.1.1"
+                                       << "5828" << false << "Could not connect to the specified device";
+        QTest::newRow("other port") << true << "127.0.0.1"
+                                    << "5829" << false << "Could not connect to the specified device";
+        QTest::newRow("scanner off") << false << "127.0.0.1"
+                                     << "5828" << false << "Could not connect to the specified device";
+        QTest::newRow("port not a number") << true << "127.0.0.1"
+                                           << "58x" << false << "Connection attempt failed";
     }
 
     void connection()
@@ -283,7 +283,7 @@ private slots:
     void settingsSendUserFunctions()
     {
         QVERIFY(connected());
-        ClariusProbe& p = *m_probe;
+        ClariusProbe &p = *m_probe;
         QVERIFY(!p.setGainValue(1));
         QVERIFY(logcapture::logged("Invalid requested gain for probe"));
         QVERIFY(!p.setDynamicValue(5));
@@ -320,7 +320,7 @@ private slots:
         prof.streaming = false; // images never arrive
         sim::setProfile(prof);
         QVERIFY(connected());
-        ClariusProbe& p = *m_probe;
+        ClariusProbe &p = *m_probe;
         QSignalSpy firewall(&p, &Probe::checkFirewallSettings);
         QVERIFY(p.scan());
         QVERIFY(!p.scan()); // twice: the library is not asked again
@@ -336,7 +336,7 @@ private slots:
     void liveImagesAndTheSpectrumWatchdog()
     {
         QVERIFY(connected());
-        ClariusProbe& p = *m_probe;
+        ClariusProbe &p = *m_probe;
         QSignalSpy fps(&p, &Probe::videoFpsChanged);
         QSignalSpy scanState(&p, &Probe::scanStateChanged);
         QSignalSpy firewall(&p, &Probe::checkFirewallSettings);
@@ -385,7 +385,7 @@ private slots:
     void spectrumWatchdogWaitsWhileFrozen()
     {
         QVERIFY(connected());
-        ClariusProbe& p = *m_probe;
+        ClariusProbe &p = *m_probe;
         send(ClariusCast::current(), packet(5));
         QVERIFY(p.isPWMode());
         QVERIFY(!p.isScanOn());
@@ -396,7 +396,7 @@ private slots:
     void imageWatchdogFreezesTheScanner()
     {
         QVERIFY(connected());
-        ClariusProbe& p = *m_probe;
+        ClariusProbe &p = *m_probe;
         QVERIFY(p.scan());
         QTRY_VERIFY_WITH_TIMEOUT(!p.getCurrentImage().isNull() && p.videoFps() > 0, 3000);
         sim::Profile prof = sim::profile();

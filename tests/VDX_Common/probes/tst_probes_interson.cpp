@@ -27,7 +27,7 @@ sim::Profile quiet()
     return p;
 }
 
-std::unique_ptr<IntersonProbe> ready(const sim::Profile& profile = quiet())
+std::unique_ptr<IntersonProbe> ready(const sim::Profile &profile = quiet())
 {
     sim::setProfile(profile);
     auto probe = std::make_unique<IntersonProbe>();
@@ -39,9 +39,10 @@ std::unique_ptr<IntersonProbe> ready(const sim::Profile& profile = quiet())
 // Counts imageChanged wherever it is sent from.
 struct ImageCount
 {
-    explicit ImageCount(Probe* p)
+    explicit ImageCount(Probe *p)
     {
-        QObject::connect(p, &Probe::imageChanged, p, [this] { ++count; }, Qt::DirectConnection);
+        QObject::connect(
+            p, &Probe::imageChanged, p, [this] { ++count; }, Qt::DirectConnection);
     }
     std::atomic<int> count{0};
 };
@@ -105,12 +106,13 @@ private slots:
         sim::setProfile(quiet());
         IntersonProbe probe;
         QStringList order;
-        for (auto signal : {&Probe::imageChanged, &Probe::videoFpsChanged, &Probe::depthChanged,
-                            &Probe::calibrationChanged}) {
+        for (auto signal :
+             {&Probe::imageChanged, &Probe::videoFpsChanged, &Probe::depthChanged, &Probe::calibrationChanged}) {
             connect(&probe, signal, this, [&order, signal] {
-                order << (signal == &Probe::imageChanged ? "image"
+                order << (signal == &Probe::imageChanged      ? "image"
                           : signal == &Probe::videoFpsChanged ? "fps"
-                          : signal == &Probe::depthChanged ? "depth" : "calibration");
+                          : signal == &Probe::depthChanged    ? "depth"
+                                                              : "calibration");
             });
         }
         QVERIFY(probe.initialize());
@@ -121,8 +123,9 @@ private slots:
         QCOMPARE(probe.getCurrentImage().size(), QSize(512, 512)); // the placeholder
         QCOMPARE(probe.getProbeModel(), QStringLiteral("GP-3.5 MHz"));
         QCOMPARE(probe.videoFps(), 30u);
-        QCOMPARE(probe.getProbeInfos(),
-                 QStringLiteral("Probe name: GP-3.5 MHz\nFrame rate: 30\nSerial number: SIM512-0042\nFPGA Version: 3.1"));
+        QCOMPARE(
+            probe.getProbeInfos(),
+            QStringLiteral("Probe name: GP-3.5 MHz\nFrame rate: 30\nSerial number: SIM512-0042\nFPGA Version: 3.1"));
         QCOMPARE(probe.getFrequencyValue(), 3500000);
         QCOMPARE(probe.getFocusPointIndex(), 1);
         QCOMPARE(probe.getCfmGainValue(), 5);
@@ -134,12 +137,18 @@ private slots:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no scanner") << "absent" << "Could not find the probe.";
-        QTest::newRow("no probe on the bus") << "none" << "Could not find the probe.";
-        QTest::newRow("high voltage") << "hv" << "Could not set the high voltage.";
-        QTest::newRow("enabling high voltage") << "enable" << "Could not enable high voltage.";
-        QTest::newRow("dynamic range") << "dynamic" << "Could not set dynamic gain.";
-        QTest::newRow("start depth") << "depth" << "Invalid requested depth for probe.";
+        QTest::newRow("no scanner") << "absent"
+                                    << "Could not find the probe.";
+        QTest::newRow("no probe on the bus") << "none"
+                                             << "Could not find the probe.";
+        QTest::newRow("high voltage") << "hv"
+                                      << "Could not set the high voltage.";
+        QTest::newRow("enabling high voltage") << "enable"
+                                               << "Could not enable high voltage.";
+        QTest::newRow("dynamic range") << "dynamic"
+                                       << "Could not set dynamic gain.";
+        QTest::newRow("start depth") << "depth"
+                                     << "Invalid requested depth for probe.";
     }
     void initializeRefusals()
     {
@@ -178,7 +187,7 @@ private slots:
         QSignalSpy loaded(&m, &ProbeManager::probeLoaded);
         QSignalSpy images(&m, &ProbeManager::imageChanged);
         m.initialize(QStringLiteral("INTERSON"));
-        QCOMPARE(bool(qobject_cast<IntersonProbe*>(m.currentProbe())), !refused);
+        QCOMPARE(bool(qobject_cast<IntersonProbe *>(m.currentProbe())), !refused);
         QTest::qWait(50);
         QCOMPARE(loaded.count(), refused ? 0 : 1);
         QCOMPARE(images.count(), refused ? 0 : 1);

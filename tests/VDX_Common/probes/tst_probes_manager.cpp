@@ -25,7 +25,7 @@ namespace {
 
 // The simulated Telemed probe scanning, its frames delivered only when the
 // test calls for them.
-bool scanSimulatedTelemed(ProbeManager& m)
+bool scanSimulatedTelemed(ProbeManager &m)
 {
     probetest::setSimulator(true);
     telemed::sim::Profile profile;
@@ -39,7 +39,7 @@ bool scanSimulatedTelemed(ProbeManager& m)
 }
 
 // A sysfs-like folder of USB devices, each with its maker text.
-void addDevice(const QString& root, const QString& name, const QByteArray& maker)
+void addDevice(const QString &root, const QString &name, const QByteArray &maker)
 {
     QDir().mkpath(root + QLatin1Char('/') + name);
     QFile f(root + QLatin1Char('/') + name + QStringLiteral("/manufacturer"));
@@ -72,17 +72,14 @@ private slots:
         const QStringList clarius{"CLARIUS"};
         QTest::newRow("nothing") << QString() << clarius;
         QTest::newRow("no maker line") << "Instance ID: USB\\1\nDevice Description: Hub\n" << clarius;
-        QTest::newRow("telemed any case and blanks")
-            << "Manufacturer Name:   tElEmEd Ltd  \n" << QStringList{"CLARIUS", "TELEMED"};
-        QTest::newRow("both makers in one text")
-            << "Manufacturer Name: Telemed for Interson\n" << QStringList{"CLARIUS", "INTERSON"};
-        QTest::newRow("leading blanks")
-            << "  Manufacturer Name: Telemed\n" << clarius;
-        QTest::newRow("label in another case")
-            << "manufacturer name: Telemed\n" << clarius;
-        QTest::newRow("two devices of one maker")
-            << "Manufacturer Name: Telemed\r\nManufacturer Name: Telemed\r\n"
-            << QStringList{"CLARIUS", "TELEMED", "TELEMED"};
+        QTest::newRow("telemed any case and blanks") << "Manufacturer Name:   tElEmEd Ltd  \n"
+                                                     << QStringList{"CLARIUS", "TELEMED"};
+        QTest::newRow("both makers in one text") << "Manufacturer Name: Telemed for Interson\n"
+                                                 << QStringList{"CLARIUS", "INTERSON"};
+        QTest::newRow("leading blanks") << "  Manufacturer Name: Telemed\n" << clarius;
+        QTest::newRow("label in another case") << "manufacturer name: Telemed\n" << clarius;
+        QTest::newRow("two devices of one maker") << "Manufacturer Name: Telemed\r\nManufacturer Name: Telemed\r\n"
+                                                  << QStringList{"CLARIUS", "TELEMED", "TELEMED"};
         QTest::newRow("one of each")
             << "Manufacturer Name: Interson Corp\nManufacturer Name: Logitech\nManufacturer Name: Telemed\n"
             << QStringList{"CLARIUS", "INTERSON", "TELEMED"};
@@ -100,8 +97,8 @@ private slots:
         QTest::addColumn<bool>("simulator");
         QTest::addColumn<QStringList>("probes");
         QTest::newRow("real devices") << false << QStringList{"CLARIUS", "INTERSON", "TELEMED"};
-        QTest::newRow("with the simulator") << true
-                                            << QStringList{"CLARIUS", "INTERSON", "TELEMED", "TELEMED", "INTERSON"};
+        QTest::newRow("with the simulator")
+            << true << QStringList{"CLARIUS", "INTERSON", "TELEMED", "TELEMED", "INTERSON"};
     }
 
     void discoveryReadsTheUsbTree()
@@ -179,7 +176,7 @@ private slots:
         QSignalSpy loaded(&m, &ProbeManager::probeLoaded);
         QSignalSpy status(&m, &ProbeManager::connectionStatusChanged);
         m.initialize();
-        QVERIFY(qobject_cast<TelemedProbe*>(m.currentProbe()));
+        QVERIFY(qobject_cast<TelemedProbe *>(m.currentProbe()));
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(status.count(), 0);
         QCOMPARE(m.getProbeName(), QStringLiteral("TELEMED"));
@@ -215,12 +212,15 @@ private slots:
         ProbeManager m;
         m.initialize(QStringLiteral("TELEMED"));
         QVERIFY(m.currentProbe());
-        QThread* seen = nullptr;
+        QThread *seen = nullptr;
         int images = 0;
-        connect(&m, &ProbeManager::imageChanged, this, [&] {
-            seen = QThread::currentThread();
-            ++images;
-        }, Qt::DirectConnection);
+        connect(
+            &m, &ProbeManager::imageChanged, this,
+            [&] {
+                seen = QThread::currentThread();
+                ++images;
+            },
+            Qt::DirectConnection);
         QSignalSpy scanState(&m, &ProbeManager::scanStateChanged);
         m.scan();
         QVERIFY(m.isScanOn());
@@ -248,7 +248,7 @@ private slots:
         const QVariantList taken = m.takeNewFrames();
         QCOMPARE(taken.size(), 5);
         double before = -1;
-        for (const QVariant& v : taken) {
+        for (const QVariant &v : taken) {
             const QVariantMap f = v.toMap();
             QVERIFY(!f.value("image").value<QImage>().isNull());
             QVERIFY(f.value("arrivalMs").toDouble() >= before);
@@ -324,7 +324,7 @@ private slots:
         QSignalSpy loaded(&m, &ProbeManager::probeLoaded);
         QSignalSpy status(&m, &ProbeManager::connectionStatusChanged);
         m.initialize();
-        QVERIFY(qobject_cast<ClariusProbe*>(m.currentProbe()));
+        QVERIFY(qobject_cast<ClariusProbe *>(m.currentProbe()));
         QCOMPARE(m.getProbeName(), QStringLiteral("CLARIUS"));
         // The panel announces the probe once the wireless connection works.
         QCOMPARE(loaded.count(), 0);

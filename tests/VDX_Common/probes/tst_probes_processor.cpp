@@ -35,7 +35,7 @@ QImage grey(int w, int h, int level)
 
 // The duration the file player's media kit reads from a file, ms; -1 when it
 // cannot open it.
-qint64 playerDurationMs(const QString& path)
+qint64 playerDurationMs(const QString &path)
 {
     mdk::Player player;
     player.setMedia(path.toUtf8().constData());
@@ -59,7 +59,7 @@ class TestProbesProcessor : public QObject
     std::unique_ptr<ProbeProcessor> m_p;
     FramePlugin m_plugin;
 
-    ProbeProcessor* make(double fps)
+    ProbeProcessor *make(double fps)
     {
         m_now = 0.0;
         m_p = std::make_unique<ProbeProcessor>();
@@ -72,7 +72,7 @@ class TestProbesProcessor : public QObject
     }
 
     // Connects the recorder and starts recording into `name`; its path.
-    QString startRecording(const QString& name)
+    QString startRecording(const QString &name)
     {
         const QString path = m_dir.filePath(name);
         QFile::remove(path);
@@ -83,7 +83,7 @@ class TestProbesProcessor : public QObject
     }
 
     // Presents one frame `ms` after the previous on the processor's clock.
-    double present(double ms, const QImage& img = grey(32, 32, 128))
+    double present(double ms, const QImage &img = grey(32, 32, 128))
     {
         m_now += ms;
         m_p->present(img);
@@ -110,7 +110,8 @@ private slots:
         QTest::newRow("150 ms late") << QList<double>{40, 40, 150} << "2 FRAMES MISSING (deltaTime = 110 ms)" << 0.2;
         // Early frames keep the next places: going back would give the last
         // frame the place of the second, and the recording would lose it.
-        QTest::newRow("three at once") << QList<double>{40, 40, 0, 0} << "2 FRAMES DROPPED (deltaTime = -80 ms)" << 0.16;
+        QTest::newRow("three at once") << QList<double>{40, 40, 0, 0} << "2 FRAMES DROPPED (deltaTime = -80 ms)"
+                                       << 0.16;
     }
 
     void intervalStatistics()
@@ -145,19 +146,19 @@ private slots:
     {
         QTest::addColumn<QList<double>>("arrivals"); // ms on the frame clock
         QTest::addColumn<QList<int>>("lostBefore");
-        QTest::addColumn<QList<int>>("places");     // 40 ms places of the frames
+        QTest::addColumn<QList<int>>("places"); // 40 ms places of the frames
         QTest::addColumn<int>("lost");
 
-        QTest::newRow("waited for the screen") << QList<double>{40, 80, 120, 160, 200, 240}
-                                               << QList<int>(6, 0) << QList<int>{1, 2, 3, 4, 5, 6} << 0;
-        QTest::newRow("late ticks of the probe") << QList<double>{40, 100, 150, 160, 200}
-                                                 << QList<int>(5, 0) << QList<int>{1, 2, 3, 4, 5} << 0;
-        QTest::newRow("the probe paused") << QList<double>{40, 80, 120, 320, 360}
-                                          << QList<int>(5, 0) << QList<int>{1, 2, 3, 8, 9} << 0;
-        QTest::newRow("let go while waiting") << QList<double>{40, 80, 200, 240}
-                                              << QList<int>{0, 0, 2, 0} << QList<int>{1, 2, 5, 6} << 2;
-        QTest::newRow("bunched by the probe") << QList<double>{40, 80, 80, 80, 80, 240}
-                                              << QList<int>(6, 0) << QList<int>{1, 2, 3, 4, 5, 6} << 0;
+        QTest::newRow("waited for the screen")
+            << QList<double>{40, 80, 120, 160, 200, 240} << QList<int>(6, 0) << QList<int>{1, 2, 3, 4, 5, 6} << 0;
+        QTest::newRow("late ticks of the probe")
+            << QList<double>{40, 100, 150, 160, 200} << QList<int>(5, 0) << QList<int>{1, 2, 3, 4, 5} << 0;
+        QTest::newRow("the probe paused")
+            << QList<double>{40, 80, 120, 320, 360} << QList<int>(5, 0) << QList<int>{1, 2, 3, 8, 9} << 0;
+        QTest::newRow("let go while waiting")
+            << QList<double>{40, 80, 200, 240} << QList<int>{0, 0, 2, 0} << QList<int>{1, 2, 5, 6} << 2;
+        QTest::newRow("bunched by the probe")
+            << QList<double>{40, 80, 80, 80, 80, 240} << QList<int>(6, 0) << QList<int>{1, 2, 3, 4, 5, 6} << 0;
     }
 
     void framesTimedOnArrival()
@@ -173,7 +174,7 @@ private slots:
             m_p->presentFrame(grey(64, 48, 40 + i * 20), arrivals.at(i), lostBefore.at(i));
         m_p->stopRecording();
         QList<int> analysed;
-        for (const SeenFrame& f : m_plugin.seen())
+        for (const SeenFrame &f : m_plugin.seen())
             analysed << int(std::lround(f.seconds * 25));
         QCOMPARE(analysed, places);
         QCOMPARE(m_p->lostFrames(), lost);
@@ -287,7 +288,7 @@ private slots:
         QCOMPARE(m_p->frameRate(), 30.0);
         QVERIFY(!m_p->isRunning());
         m_p->setPlugin(nullptr); // ignored
-        QCOMPARE(m_p->plugin(), static_cast<QObject*>(&m_plugin));
+        QCOMPARE(m_p->plugin(), static_cast<QObject *>(&m_plugin));
     }
 
     // The plug-in draws into the frame after it was encoded: the display gets
@@ -335,7 +336,7 @@ private slots:
             const QImage::Format f = QImage::Format(format);
             QImage img(41, 30, f == QImage::Format_RGB32 ? f : QImage::Format_ARGB32);
             for (int y = 0; y < img.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
                 for (int x = 0; x < img.width(); ++x)
                     line[x] = qRgba((x * 7 + n * 13) & 255, (y * 9 + n) & 255, (x + y) * 3 & 255, (x * 31 + y) & 255);
             }
@@ -363,7 +364,8 @@ private slots:
                 expected.removeFirst();
             }
             for (int i = 0; i < held.size(); ++i)
-                QVERIFY2(held.at(i) == expected.at(i), qPrintable(QStringLiteral("frame %1 changed").arg(n - held.size() + 1 + i)));
+                QVERIFY2(held.at(i) == expected.at(i),
+                         qPrintable(QStringLiteral("frame %1 changed").arg(n - held.size() + 1 + i)));
         }
         m_plugin.paintBox = QRect();
     }
@@ -543,7 +545,7 @@ private slots:
         component.setData("import Velan 1.0\nProbeProcessor { kbitRate: 1200; frameRate: 25 }", QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
-        auto* p = qobject_cast<ProbeProcessor*>(object.get());
+        auto *p = qobject_cast<ProbeProcessor *>(object.get());
         QVERIFY(p);
         QCOMPARE(p->kbitRate(), 1200u);
         m_plugin.clear();

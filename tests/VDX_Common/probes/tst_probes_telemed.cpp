@@ -33,12 +33,12 @@ public:
     bool freeze() override { return true; }
     bool isScanOn() override { return false; }
     void connectProbe(QString, QString) override {}
-    void toPixel(double, double, double&, double&) override {}
-    void toMM(double, double, double&, double&) override {}
-    bool getPowerRange(int&, int&, int&) override { return false; }
-    bool getGainRange(int&, int&, int&) override { return false; }
-    bool getDepthRange(int&, int&, int&) override { return false; }
-    bool getAngleRange(int&, int&, int&) override { return false; }
+    void toPixel(double, double, double &, double &) override {}
+    void toMM(double, double, double &, double &) override {}
+    bool getPowerRange(int &, int &, int &) override { return false; }
+    bool getGainRange(int &, int &, int &) override { return false; }
+    bool getDepthRange(int &, int &, int &) override { return false; }
+    bool getAngleRange(int &, int &, int &) override { return false; }
     QList<int> getDepthValues() override { return {}; }
     QList<int> getPowerValues() override { return {}; }
     QList<int> getGainValues() override { return {}; }
@@ -74,11 +74,10 @@ public:
 
 struct Spies
 {
-    explicit Spies(Probe* p)
+    explicit Spies(Probe *p)
         : image(p, &Probe::imageChanged), fps(p, &Probe::videoFpsChanged), depth(p, &Probe::depthChanged),
           calibration(p, &Probe::calibrationChanged), mode(p, &Probe::modeChanged)
-    {
-    }
+    {}
     int total() const { return image.count() + fps.count() + depth.count() + calibration.count() + mode.count(); }
     QSignalSpy image, fps, depth, calibration, mode;
 };
@@ -111,15 +110,21 @@ bool deliverB(int w, int h)
     return sim::deliverRaw(1, w, h, 8, b.data(), int(b.size()));
 }
 
-void triggerFrameRateStep(TelemedProbe& probe)
+void triggerFrameRateStep(TelemedProbe &probe)
 {
-    for (QTimer* t : probe.findChildren<QTimer*>())
+    for (QTimer *t : probe.findChildren<QTimer *>())
         if (t->interval() == 1000)
             QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
 }
 
-bool isGreen(QRgb c) { return qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 80; }
-bool isRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
+bool isGreen(QRgb c)
+{
+    return qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 80;
+}
+bool isRed(QRgb c)
+{
+    return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
+}
 
 } // namespace
 
@@ -130,7 +135,7 @@ class TestProbesTelemed : public QObject
     std::unique_ptr<TelemedProbe> m_probe;
 
     // An initialised driver on a scanner that delivers only when asked.
-    TelemedProbe* ready(bool streaming = false)
+    TelemedProbe *ready(bool streaming = false)
     {
         sim::Profile p;
         p.streaming = streaming;
@@ -265,7 +270,7 @@ private slots:
 
     void frameRateIsTheMeanSinceTheRestart()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         qint64 now = 0;
         probe->setElapsedClock([&now] { return now; });
@@ -295,7 +300,7 @@ private slots:
 
     void scannerFramesArriveAsCopies()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         QSignalSpy image(probe, &Probe::imageChanged);
         QVERIFY(sim::deliverFrames(0.1));
@@ -323,7 +328,7 @@ private slots:
     void bModeShearsByHalfTheSteeringAngle()
     {
         QFETCH(int, angle);
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         QVERIFY(sim::setControlValue(ids::SteeringAngle, 1, angle));
         const auto src = patternB(512, 512, 512);
@@ -333,8 +338,8 @@ private slots:
         QCOMPARE(out.size(), QSize(512, 512));
         const double s = std::tan(angle * M_PI / 180.0 * 0.5);
         // Row 0 stays; pixel (j, i) lands at column round(j - i s); the rest is black.
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.constScanLine(0)), 512),
-                 QByteArray(reinterpret_cast<const char*>(src.data()), 512));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.constScanLine(0)), 512),
+                 QByteArray(reinterpret_cast<const char *>(src.data()), 512));
         for (int i : {100, 333, 511}) {
             std::vector<int> expected(512, 0);
             for (int j = 0; j < 512; ++j) {
@@ -351,7 +356,7 @@ private slots:
 
     void pwModeComposesBOverTheSpectrum()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         QSignalSpy image(probe, &Probe::imageChanged);
         QSignalSpy depth(probe, &Probe::depthChanged);
@@ -412,7 +417,7 @@ private slots:
 
     void framesOfAnotherSizeAreKeptButNotAnnounced()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         QSignalSpy image(probe, &Probe::imageChanged);
         QVERIFY(deliverB(1024, 1024));
@@ -471,7 +476,7 @@ private slots:
 
     void imageResolutionRestartsTheScanner()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         QVERIFY(probe->scan());
         QSignalSpy depth(probe, &Probe::depthChanged);
@@ -495,7 +500,7 @@ private slots:
 
     void uniformControlPattern()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         int min = -9, max = -9, step = -9;
         QVERIFY(probe->getDepthRange(min, max, step)); // 20, 30, ... 120
@@ -546,18 +551,20 @@ private slots:
 
     void missingControlsAnswerNeutrally()
     {
-        for (const IID* iid : {&ids::Depth, &ids::Power, &ids::Gain, &ids::Prf, &ids::SweepSpeed, &ids::LineDensity,
+        for (const IID *iid : {&ids::Depth, &ids::Power, &ids::Gain, &ids::Prf, &ids::SweepSpeed, &ids::LineDensity,
                                &ids::Invert, &ids::Focus, &ids::Tgc, &ids::Gate, &ids::ImageGeometry})
-            sim::setControlMissing(*iid, *iid == ids::Prf || *iid == ids::SweepSpeed || *iid == ids::Invert
-                                           || *iid == ids::Gate ? 4 : 1, true);
-        TelemedProbe* probe = ready();
+            sim::setControlMissing(
+                *iid, *iid == ids::Prf || *iid == ids::SweepSpeed || *iid == ids::Invert || *iid == ids::Gate ? 4 : 1,
+                true);
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         int min = -9, max = -9, step = -9;
         QVERIFY(!probe->getDepthRange(min, max, step));
         QCOMPARE(probe->getDepthValue(), -1);
         QCOMPARE(probe->getPowerValue(), 0);
         QVERIFY(probe->getDepthValues().isEmpty());
-        QVERIFY(!probe->setDepthValue(30) && !probe->setPowerValue(10) && !probe->setLinesDensity(QStringLiteral("High")));
+        QVERIFY(!probe->setDepthValue(30) && !probe->setPowerValue(10)
+                && !probe->setLinesDensity(QStringLiteral("High")));
         QCOMPARE(probe->getPwPrf(), -1.0);
         QCOMPARE(probe->getSweepSpeed(), -1);
         QVERIFY(!probe->getInvertState() && !probe->setInvertState(true));
@@ -632,12 +639,12 @@ private slots:
 
     void namedSettingsRefuseUnknownTexts()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         QCOMPARE(probe->getLinesDensity(), QStringLiteral("Medium"));
         QVERIFY(!probe->setLinesDensity(QStringLiteral("Medium")));
         const int writes = sim::controlWrites(ids::LineDensity, 1);
-        for (const char* bad : {"Bogus", "high", ""})
+        for (const char *bad : {"Bogus", "high", ""})
             QVERIFY(!probe->setLinesDensity(QString::fromLatin1(bad)));
         QCOMPARE(sim::controlWrites(ids::LineDensity, 1), writes); // nothing sent, not even -1
         qint64 now = 0;
@@ -656,7 +663,7 @@ private slots:
         QVERIFY(probe->setSpeckleReduction(QStringLiteral("Pure View 3")));
         QCOMPARE(sim::controlValue(ids::SpeckleReduction, 1), 103);
         const int speckleWrites = sim::controlWrites(ids::SpeckleReduction, 1);
-        for (const char* bad : {"Pure View 17", "pure view 3", "Pure View", "Pure View 03x"})
+        for (const char *bad : {"Pure View 17", "pure view 3", "Pure View", "Pure View 03x"})
             QVERIFY(!probe->setSpeckleReduction(QString::fromLatin1(bad)));
         QCOMPARE(sim::controlWrites(ids::SpeckleReduction, 1), speckleWrites);
         QCOMPARE(TelemedProbe::speckleReductionCode(QStringLiteral("Pure View 17")), -1);
@@ -664,7 +671,7 @@ private slots:
 
     void focusSpansAndZones()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         QCOMPARE(probe->getNumFocusPoints(), 6);
         QCOMPARE(probe->getMaxActiveFocusPoints(), 5);
@@ -699,7 +706,7 @@ private slots:
 
     void tgcPoints()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         QCOMPARE(probe->getNumTgcPoints(), 5);
         QCOMPARE(probe->getTgcValue(2), 50);
@@ -714,7 +721,7 @@ private slots:
 
     void dopplerLineAndGate()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         int x = -1, y = -1, size = -1;
         probe->getLineSelectorPosition(x, y, size);
@@ -729,11 +736,11 @@ private slots:
         QVERIFY(!probe->changePwLinePosition(1));
         QVERIFY(sim::setControlValue(ids::LineSelector, 4, 67));
 
-        QVERIFY(probe->changeSamleVolumePosition(5)); // 19 .. 23
-        QVERIFY(!probe->changeSamleVolumePosition(20)); // beyond 39 mm
+        QVERIFY(probe->changeSamleVolumePosition(5));    // 19 .. 23
+        QVERIFY(!probe->changeSamleVolumePosition(20));  // beyond 39 mm
         QVERIFY(!probe->changeSamleVolumePosition(-19)); // above 1 mm
-        QVERIFY(probe->changeSampleVolumeSize(-3)); // 19 .. 20
-        QVERIFY(!probe->changeSampleVolumeSize(-1)); // would close the gate
+        QVERIFY(probe->changeSampleVolumeSize(-3));      // 19 .. 20
+        QVERIFY(!probe->changeSampleVolumeSize(-1));     // would close the gate
         probe->getLineSelectorPosition(x, y, size);
         QCOMPARE(QList<int>({x, y, size}), QList<int>({67, 19, 1}));
 
@@ -761,7 +768,7 @@ private slots:
     {
         QFETCH(int, resolution);
         QFETCH(double, pxPerMm);
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         if (resolution != 0) {
             QVERIFY(probe->setImageResolution(resolution));
@@ -785,7 +792,7 @@ private slots:
     // spectrum with its gap; the composed picture is kept for a look.
     void simulatedCarotidPulses()
     {
-        TelemedProbe* probe = ready();
+        TelemedProbe *probe = ready();
         QVERIFY(probe);
         QVERIFY(probe->scan());
         // The dark run of rows around the artery's axis (16 mm = row 205) at
@@ -824,7 +831,7 @@ private slots:
 
     void destroyedWhileStreaming()
     {
-        TelemedProbe* probe = ready(true);
+        TelemedProbe *probe = ready(true);
         QVERIFY(probe);
         probe->setBPWDMode();
         // Queued to this thread, as the probe manager receives them.

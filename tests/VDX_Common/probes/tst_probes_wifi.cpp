@@ -21,12 +21,12 @@
 
 namespace {
 
-QString sha(const QString& key)
+QString sha(const QString &key)
 {
     return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QJsonObject network(const QString& ssid, const QString& key = QString())
+QJsonObject network(const QString &ssid, const QString &key = QString())
 {
     QJsonObject n{{"ssid", ssid}};
     if (!key.isEmpty())
@@ -46,7 +46,7 @@ class TestProbesWifi : public QObject
     QString m_state;
     QString m_calls;
 
-    void writeState(const QJsonObject& state)
+    void writeState(const QJsonObject &state)
     {
         QFile f(m_state);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -67,9 +67,10 @@ class TestProbesWifi : public QObject
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    static QJsonObject world(const QString& connected, const QJsonArray& networks, const QJsonObject& profiles = {})
+    static QJsonObject world(const QString &connected, const QJsonArray &networks, const QJsonObject &profiles = {})
     {
-        return QJsonObject{{"adapter", "Wi-Fi"}, {"connected", connected}, {"networks", networks}, {"profiles", profiles}};
+        return QJsonObject{
+            {"adapter", "Wi-Fi"}, {"connected", connected}, {"networks", networks}, {"profiles", profiles}};
     }
 
     // No profile file and no private folder of ours left in the temporary folder.
@@ -128,11 +129,10 @@ private slots:
         QTest::addColumn<QString>("adapter");
         QTest::newRow("trailing blanks") << "SSID 3 : DIRECT-ab-HD3  \n" << QStringList{"DIRECT-ab-HD3"} << QString();
         QTest::newRow("empty name") << "SSID 4 : \nSSID 5 : Office\r\n" << QStringList{"Office"} << QString();
-        QTest::newRow("adapter with a number")
-            << "Admin State    State          Type             Interface Name\n"
-               "Enabled        Disconnected   Dedicated        Ethernet\n"
-               "Enabled        Connected      Dedicated        Wi-Fi 2\n"
-            << QStringList() << "Wi-Fi";
+        QTest::newRow("adapter with a number") << "Admin State    State          Type             Interface Name\n"
+                                                  "Enabled        Disconnected   Dedicated        Ethernet\n"
+                                                  "Enabled        Connected      Dedicated        Wi-Fi 2\n"
+                                               << QStringList() << "Wi-Fi";
         QTest::newRow("too few columns") << "Connected Dedicated Wi-Fi\n" << QStringList() << QString();
     }
     void listingsParsed()
@@ -146,15 +146,16 @@ private slots:
 
     void profileDocumentShape()
     {
-        QCOMPARE(ClariusWifiManager::profileDocument(QStringLiteral("DIRECT-a-HD3"), QStringLiteral("k&<>\"'")),
-                 QByteArrayLiteral(
-                     "<?xml version=\"1.0\"?><WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">"
-                     "<name>DIRECT-a-HD3</name><SSIDConfig><SSID><name>DIRECT-a-HD3</name></SSID></SSIDConfig>"
-                     "<connectionType>ESS</connectionType><connectionMode>manual</connectionMode><MSM><security>"
-                     "<authEncryption><authentication>WPA2PSK</authentication><encryption>AES</encryption>"
-                     "<useOneX>false</useOneX></authEncryption><sharedKey><keyType>passPhrase</keyType>"
-                     "<protected>false</protected><keyMaterial>k&amp;&lt;&gt;&quot;&apos;</keyMaterial></sharedKey>"
-                     "</security></MSM></WLANProfile>"));
+        QCOMPARE(
+            ClariusWifiManager::profileDocument(QStringLiteral("DIRECT-a-HD3"), QStringLiteral("k&<>\"'")),
+            QByteArrayLiteral(
+                "<?xml version=\"1.0\"?><WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">"
+                "<name>DIRECT-a-HD3</name><SSIDConfig><SSID><name>DIRECT-a-HD3</name></SSID></SSIDConfig>"
+                "<connectionType>ESS</connectionType><connectionMode>manual</connectionMode><MSM><security>"
+                "<authEncryption><authentication>WPA2PSK</authentication><encryption>AES</encryption>"
+                "<useOneX>false</useOneX></authEncryption><sharedKey><keyType>passPhrase</keyType>"
+                "<protected>false</protected><keyMaterial>k&amp;&lt;&gt;&quot;&apos;</keyMaterial></sharedKey>"
+                "</security></MSM></WLANProfile>"));
     }
 
     // A cycle drops the current connection, then lists the probe networks
@@ -173,8 +174,8 @@ private slots:
         const QStringList expected{"DIRECT-a-HD3-1", "DIRECT-a-HD3-1", "DIRECT-b-HD3"};
         QCOMPARE(wifi.directWifiNetworks(), expected);
         QCOMPARE(state().value("connected").toString(), QString());
-        QCOMPARE(calls(), (QStringList{"interface | show | interface", "wlan | disconnect | Wi-Fi",
-                                       "wlan | show | networks"}));
+        QCOMPARE(calls(),
+                 (QStringList{"interface | show | interface", "wlan | disconnect | Wi-Fi", "wlan | show | networks"}));
         QElapsedTimer gap;
         gap.start();
         QVERIFY(published.wait(60000));
@@ -222,8 +223,10 @@ private slots:
         QTest::addColumn<QString>("connected");
         QTest::addColumn<bool>("probe");
         QTest::addColumn<QString>("name");
-        QTest::newRow("probe network") << "Wi-Fi" << "DIRECT-a-HD3-1" << true << "Wi-Fi";
-        QTest::newRow("other network") << "Wi-Fi" << "Office" << false << "Wi-Fi";
+        QTest::newRow("probe network") << "Wi-Fi"
+                                       << "DIRECT-a-HD3-1" << true << "Wi-Fi";
+        QTest::newRow("other network") << "Wi-Fi"
+                                       << "Office" << false << "Wi-Fi";
         QTest::newRow("none") << "Wi-Fi" << QString() << false << QString();
         QTest::newRow("no adapter") << QString() << QString() << false << QString();
     }
@@ -287,8 +290,9 @@ private slots:
         QVERIFY2(logcapture::logged(message), qPrintable(logcapture::all()));
         QCOMPARE(state().value("connected").toString(), joined ? QStringLiteral("DIRECT-a-HD3") : QString());
         if (!addFails)
-            QCOMPARE(state().value("profiles").toObject().value("DIRECT-a-HD3").toObject().value("keySha256").toString(),
-                     sha(typed));
+            QCOMPARE(
+                state().value("profiles").toObject().value("DIRECT-a-HD3").toObject().value("keySha256").toString(),
+                sha(typed));
         QVERIFY(calls().contains("profile file 0600 folder 0700"));
         QCOMPARE(leftovers(), QStringList());
         QVERIFY(!logcapture::all().contains(typed));
@@ -363,15 +367,15 @@ private slots:
                   QUrl());
         std::unique_ptr<QObject> root(c.create());
         QVERIFY2(root, qPrintable(c.errorString()));
-        auto* container = qobject_cast<ProbeContainer*>(root.get());
+        auto *container = qobject_cast<ProbeContainer *>(root.get());
         QVERIFY(container);
-        QVERIFY(qobject_cast<ClariusWifiManager*>(root->property("wifi").value<QObject*>()));
+        QVERIFY(qobject_cast<ClariusWifiManager *>(root->property("wifi").value<QObject *>()));
         Globals::g_hwnd = 0;
         container->findWinID();
-        QWindow* hidden = nullptr;
-        for (QObject* o : root->children())
+        QWindow *hidden = nullptr;
+        for (QObject *o : root->children())
             if (o->objectName() == QLatin1String("hiddenWindow"))
-                hidden = qobject_cast<QWindow*>(o);
+                hidden = qobject_cast<QWindow *>(o);
         QVERIFY(hidden);
         QCOMPARE(Globals::g_hwnd.load(), static_cast<quintptr>(hidden->winId()));
         QVERIFY(!hidden->isVisible());

@@ -28,8 +28,10 @@ private:
 
     static QVariantMap single(const QString &table, const QString &column, const QString &type, const QVariant &value)
     {
-        return {{QStringLiteral("data_type"), QStringLiteral("single_value")}, {QStringLiteral("table"), table},
-                {QStringLiteral("table_column"), column}, {QStringLiteral("comparison_type"), type},
+        return {{QStringLiteral("data_type"), QStringLiteral("single_value")},
+                {QStringLiteral("table"), table},
+                {QStringLiteral("table_column"), column},
+                {QStringLiteral("comparison_type"), type},
                 {QStringLiteral("value"), value}};
     }
     static QVariantMap age(int min, int max)
@@ -70,9 +72,10 @@ private slots:
             {QStringLiteral("Plain"), today.addYears(-50)},
         };
         for (int i = 0; i < people.size(); ++i) {
-            const int p = A::addPatient(QStringLiteral("P%1").arg(i), QStringLiteral("First"), people[i].first,
-                                        people[i].second);
-            const int s = A::addStudy(QStringLiteral("S%1").arg(i), p, m_op, inst, QStringLiteral("2024-03-0%1").arg(i + 1));
+            const int p =
+                A::addPatient(QStringLiteral("P%1").arg(i), QStringLiteral("First"), people[i].first, people[i].second);
+            const int s =
+                A::addStudy(QStringLiteral("S%1").arg(i), p, m_op, inst, QStringLiteral("2024-03-0%1").arg(i + 1));
             m_studies << s;
             A::addDocument(QStringLiteral("D%1a").arg(i), s, m_op);
             A::addDocument(QStringLiteral("D%1b").arg(i), s, m_op, QStringLiteral("Plaque"));
@@ -94,7 +97,9 @@ private slots:
         QTest::newRow("age 30-40") << QVariantList{age(30, 40)} << true
                                    << " WHERE 1 AND (patients.birthdate BETWEEN date('now', :pattern0, :pattern1) AND "
                                       "date('now', :pattern2))%1 COLLATE NOCASE"
-                                   << Values{{":pattern0", "-41 years"}, {":pattern1", "+1 day"}, {":pattern2", "-30 years"}};
+                                   << Values{{":pattern0", "-41 years"},
+                                             {":pattern1", "+1 day"},
+                                             {":pattern2", "-30 years"}};
         QTest::newRow("age min 0") << QVariantList{age(0, -2)} << true
                                    << " WHERE 1 AND patients.birthdate <= date('now', :pattern0)%1 COLLATE NOCASE"
                                    << Values{{":pattern0", "0 years"}};
@@ -109,7 +114,8 @@ private slots:
         QTest::newRow("min above max") << QVariantList{age(50, 40)} << true << " WHERE 1%1" << Values{};
         QTest::newRow("no bounds") << QVariantList{age(-1, -1)} << true << " WHERE 1%1" << Values{};
         QTest::newRow("equal group") << QVariantList{single("tags", "id", "equal", 3), single("tags", "id", "equal", 5)}
-                                     << true << " WHERE 1 AND (tags.id = :pattern0 OR tags.id = :pattern1)%1 COLLATE NOCASE"
+                                     << true
+                                     << " WHERE 1 AND (tags.id = :pattern0 OR tags.id = :pattern1)%1 COLLATE NOCASE"
                                      << Values{{":pattern0", "3"}, {":pattern1", "5"}};
         QTest::newRow("two columns two groups")
             << QVariantList{single("tags", "name", "equal", "a"), single("tags", "id", "greater", 5)} << true
@@ -137,22 +143,26 @@ private slots:
             << " WHERE 1 AND (tags.id = :pattern1)%1 COLLATE NOCASE" << Values{{":pattern1", "2"}};
         QTest::newRow("column outside the schema")
             << QVariantList{single("tags", "id = 1 OR 1", "equal", 1),
-                            QVariantMap{{"data_type", "operators"}, {"table_column", "id); DROP TABLE tags;--"}, {"value", 1}},
+                            QVariantMap{
+                                {"data_type", "operators"}, {"table_column", "id); DROP TABLE tags;--"}, {"value", 1}},
                             QVariantMap{{"data_type", "date_range_absolute"}, {"table_role", "tags.x OR 1"}}}
             << true << " WHERE 1%1" << Values{};
-        QTest::newRow("operators") << QVariantList{QVariantMap{{"data_type", "operators"}, {"table_column", "id"}, {"value", 4}}}
-                                   << true << " WHERE 1 AND (creators.id = :pattern0 OR modifiers.id = :pattern0)%1 COLLATE NOCASE"
-                                   << Values{{":pattern0", "4"}};
+        QTest::newRow("operators")
+            << QVariantList{QVariantMap{{"data_type", "operators"}, {"table_column", "id"}, {"value", 4}}} << true
+            << " WHERE 1 AND (creators.id = :pattern0 OR modifiers.id = :pattern0)%1 COLLATE NOCASE"
+            << Values{{":pattern0", "4"}};
         QTest::newRow("absolute dates")
-            << QVariantList{QVariantMap{{"data_type", "date_range_absolute"}, {"table_role", "studies.creation_date"},
-                                        {"dateFrom", "2024-03-02"}, {"dateTo", "2024-03-04' OR '1'='1"}}}
+            << QVariantList{QVariantMap{{"data_type", "date_range_absolute"},
+                                        {"table_role", "studies.creation_date"},
+                                        {"dateFrom", "2024-03-02"},
+                                        {"dateTo", "2024-03-04' OR '1'='1"}}}
             << true << " WHERE 1 AND (studies.creation_date BETWEEN :pattern0 AND :pattern1)%1 COLLATE NOCASE"
             << Values{{":pattern0", "2024-03-02"}, {":pattern1", "2024-03-04' OR '1'='1"}};
         QTest::newRow("last import keeps integers only")
             << QVariantList{QVariantMap{{"data_type", "last_import"}, {"value", "12, 1) OR (1, 15"}}} << false
             << " WHERE 1 AND (studies.id IN (12, 15))%1" << Values{};
-        QTest::newRow("no map, unknown type") << QVariantList{QVariant(5), QVariantMap{{"data_type", "sql"}}} << true
-                                              << " WHERE 1%1" << Values{};
+        QTest::newRow("no map, unknown type")
+            << QVariantList{QVariant(5), QVariantMap{{"data_type", "sql"}}} << true << " WHERE 1%1" << Values{};
     }
 
     void conditionsToStatement()
@@ -175,11 +185,16 @@ private slots:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("order");
-        QTest::newRow("role") << "name" << " ORDER BY name COLLATE NOCASE DESC";
-        QTest::newRow("prefixed role") << "tags.name" << " ORDER BY tags.name COLLATE NOCASE DESC";
-        QTest::newRow("not a role") << "colour" << "";
-        QTest::newRow("hostile") << "name; DROP TABLE tags" << "";
-        QTest::newRow("hostile prefix") << "x y.name" << "";
+        QTest::newRow("role") << "name"
+                              << " ORDER BY name COLLATE NOCASE DESC";
+        QTest::newRow("prefixed role") << "tags.name"
+                                       << " ORDER BY tags.name COLLATE NOCASE DESC";
+        QTest::newRow("not a role") << "colour"
+                                    << "";
+        QTest::newRow("hostile") << "name; DROP TABLE tags"
+                                 << "";
+        QTest::newRow("hostile prefix") << "x y.name"
+                                        << "";
     }
 
     void sorting()
@@ -203,18 +218,22 @@ private slots:
         QTest::newRow("all") << QVariantList{} << true << QStringList{"S0", "S1", "S2", "S3", "S4"};
         QTest::newRow("aged 30 to 40") << QVariantList{age(30, 40)} << true << QStringList{"S0", "S2"};
         QTest::newRow("aged 30") << QVariantList{age(30, 30)} << true << QStringList{"S0"};
-        QTest::newRow("at most 40 and at least 30") << QVariantList{age(-2, 40), age(30, -2)} << true << QStringList{"S0", "S2"};
-        QTest::newRow("or alone grouped") << QVariantList{single("patients", "last_name", "equal", "Plain")} << false
-                                          << QStringList{"S4"};
-        QTest::newRow("or likes") << QVariantList{single("studies", "id_vdx", "like", "S1"), single("studies", "id_vdx", "like", "S3")}
+        QTest::newRow("at most 40 and at least 30")
+            << QVariantList{age(-2, 40), age(30, -2)} << true << QStringList{"S0", "S2"};
+        QTest::newRow("or alone grouped")
+            << QVariantList{single("patients", "last_name", "equal", "Plain")} << false << QStringList{"S4"};
+        QTest::newRow("or likes") << QVariantList{single("studies", "id_vdx", "like", "S1"),
+                                                  single("studies", "id_vdx", "like", "S3")}
                                   << false << QStringList{"S1", "S3"};
-        QTest::newRow("dates bound") << QVariantList{QVariantMap{{"data_type", "date_range_absolute"}, {"table_role", "studies.creation_date"},
-                                                                 {"dateFrom", "2024-03-02"}, {"dateTo", "2024-03-03"}}}
+        QTest::newRow("dates bound") << QVariantList{QVariantMap{{"data_type", "date_range_absolute"},
+                                                                 {"table_role", "studies.creation_date"},
+                                                                 {"dateFrom", "2024-03-02"},
+                                                                 {"dateTo", "2024-03-03"}}}
                                      << true << QStringList{"S1", "S2"};
-        QTest::newRow("last import") << QVariantList{QVariantMap{{"data_type", "last_import"}, {"value", "2, 4"}}} << true
-                                     << QStringList{"S1", "S3"};
-        QTest::newRow("last import empty") << QVariantList{QVariantMap{{"data_type", "last_import"}, {"value", ""}}} << true
-                                           << QStringList{};
+        QTest::newRow("last import") << QVariantList{QVariantMap{{"data_type", "last_import"}, {"value", "2, 4"}}}
+                                     << true << QStringList{"S1", "S3"};
+        QTest::newRow("last import empty")
+            << QVariantList{QVariantMap{{"data_type", "last_import"}, {"value", ""}}} << true << QStringList{};
     }
 
     void seededRuns()
@@ -361,9 +380,10 @@ private slots:
         {
             storage::TransactionGuard tx;
             for (int i = 0; i < 2000; ++i)
-                QVERIFY(vdxtest::Archive::exec(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, "
-                                                              "modification_date) VALUES (?, ?, '2024-01-01', '2024-01-01')"),
-                                               {QStringLiteral("T%1").arg(i), QStringLiteral("bulk %1").arg(i)}));
+                QVERIFY(vdxtest::Archive::exec(
+                    QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, "
+                                   "modification_date) VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+                    {QStringLiteral("T%1").arg(i), QStringLiteral("bulk %1").arg(i)}));
             QVERIFY(tx.commit());
         }
         TagsQueryFilter tags;
@@ -382,13 +402,14 @@ private slots:
         // While the list waits for its view, another thread's connection
         // can still commit (its busy wait would fail otherwise).
         const bool written = QtConcurrent::run([] {
-            storage::TransactionGuard tx;
-            QSqlQuery q(storage::db());
-            return tx.isActive()
-                && q.exec(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, modification_date) VALUES "
-                                         "('T', 'unrelated', '2024-01-01', '2024-01-01')"))
-                && tx.commit();
-        }).result();
+                                 storage::TransactionGuard tx;
+                                 QSqlQuery q(storage::db());
+                                 return tx.isActive()
+                                        && q.exec(QStringLiteral(
+                                            "INSERT INTO tags (id_vdx, name, creation_date, modification_date) VALUES "
+                                            "('T', 'unrelated', '2024-01-01', '2024-01-01')"))
+                                        && tx.commit();
+                             }).result();
         QVERIFY(written);
 
         const int shown = tags.rowCount();
@@ -464,7 +485,8 @@ private slots:
         QCOMPARE(documents.getSingleDocument(QStringLiteral("D0b")).value("study_id").toString(),
                  QString::number(m_studies.at(0)));
         PatientQueryFilter patients;
-        QCOMPARE(patients.getSinglePatient(QStringLiteral("P4")).value("last_name").toString(), QStringLiteral("Plain"));
+        QCOMPARE(patients.getSinglePatient(QStringLiteral("P4")).value("last_name").toString(),
+                 QStringLiteral("Plain"));
         QCOMPARE(patients.getSinglePatient(QStringLiteral("nope")).size(), 1);
     }
 
@@ -510,7 +532,8 @@ private slots:
         QTest::newRow("documents, all") << true << QVariantList{};
         QTest::newRow("documents, search") << true << QVariantList{search(QStringLiteral("Bulk"))};
         QTest::newRow("documents, tag") << true << QVariantList{single("tags", "id", "equal", -3)};
-        QTest::newRow("documents, study column") << true << QVariantList{single("studies", "study_type", "equal", "CAR")};
+        QTest::newRow("documents, study column")
+            << true << QVariantList{single("studies", "study_type", "equal", "CAR")};
         QTest::newRow("documents, patient") << true << QVariantList{single("patients", "last_name", "like", "Bulk")};
         QTest::newRow("studies, all") << false << QVariantList{};
         QTest::newRow("studies, search") << false << QVariantList{search(QStringLiteral("Bulk"))};

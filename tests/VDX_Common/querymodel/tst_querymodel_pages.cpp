@@ -58,7 +58,10 @@ struct Rules : List
 
 QVariantMap single(const QString &table, const QString &column, const QString &type, const QVariant &value)
 {
-    return {{"data_type", "single_value"}, {"table", table}, {"table_column", column}, {"comparison_type", type},
+    return {{"data_type", "single_value"},
+            {"table", table},
+            {"table_column", column},
+            {"comparison_type", type},
             {"value", value}};
 }
 QVariantMap search(const QString &text)
@@ -132,14 +135,17 @@ Rows ruleRows(Rules<List> &list, const QString &base, Rules<Source> *source, con
               const QString &innerFormat)
 {
     const bool customTags = vdx::configSettingValue(QStringLiteral("USE_CUSTOM_TAGS")).toBool();
-    QString text = list.modifyQueryString(QString(base).replace(QLatin1String("%1"),
-                                                                customTags ? QString() : QStringLiteral(" AND tags.id < 0 ")));
+    QString text = list.modifyQueryString(
+        QString(base).replace(QLatin1String("%1"), customTags ? QString() : QStringLiteral(" AND tags.id < 0 ")));
     QHash<QString, QString> values = list.boundValues();
     QString inner;
     if (source) {
-        QString statement = source->modifyQueryString(QString(sourceBase).replace(
-                                                          QLatin1String("%1"), customTags ? QString() : QStringLiteral(" AND tags.id < 0 ")))
-                                .replace(QLatin1String("%1"), QString());
+        QString statement =
+            source
+                ->modifyQueryString(
+                    QString(sourceBase)
+                        .replace(QLatin1String("%1"), customTags ? QString() : QStringLiteral(" AND tags.id < 0 ")))
+                .replace(QLatin1String("%1"), QString());
         static const QRegularExpression own(QStringLiteral(":pattern(\\d+)\\b"));
         statement.replace(own, QStringLiteral(":inner\\1"));
         const QHash<QString, QString> sourceValues = source->boundValues();
@@ -239,11 +245,13 @@ private:
         for (const char *name : {"Zeta protocol", "alpha protocol", "Mid protocol"})
             QVERIFY(A::insert(QStringLiteral("INSERT INTO protocols (id_vdx, name, creation_date, modification_date) "
                                              "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
-                              {QStringLiteral("R") + QLatin1String(name).left(3), QLatin1String(name)}) > 0);
+                              {QStringLiteral("R") + QLatin1String(name).left(3), QLatin1String(name)})
+                    > 0);
         for (const char *name : {"custom b", "custom a", "custom c"})
             QVERIFY(A::insert(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, modification_date) "
                                              "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
-                              {QStringLiteral("T") + QLatin1String(name).right(1), QLatin1String(name)}) > 0);
+                              {QStringLiteral("T") + QLatin1String(name).right(1), QLatin1String(name)})
+                    > 0);
         QSqlQuery p(storage::db());
         p.prepare(QStringLiteral("INSERT INTO patients (id_vdx, first_name, last_name, sex, birthdate, creation_date, "
                                  "modification_date) VALUES (?, ?, ?, ?, ?, '2024-01-01', '2024-01-01')"));
@@ -270,7 +278,8 @@ private:
         sp.prepare(QStringLiteral("INSERT INTO studies_protocols (study_id, protocol_id) VALUES (?, ?)"));
         // A third of the documents has no tag, so that a list sorted by its
         // tags goes through more than a page of rows without one.
-        static const int tagOrders[][3] = {{-5, -1, 2}, {3, -2, 0}, {0, 0, 0}, {-1, 0, 0}, {1, -6, -3}, {77, -4, 0}, {0, 0, 0}, {0, 0, 0}, {-3, 0, 0}};
+        static const int tagOrders[][3] = {{-5, -1, 2}, {3, -2, 0}, {0, 0, 0}, {-1, 0, 0}, {1, -6, -3},
+                                           {77, -4, 0}, {0, 0, 0},  {0, 0, 0}, {-3, 0, 0}};
         static const char *const types[] = {"IMT", "Plaque", "imt", "StiffnessAndIMT"};
         const QDateTime start(QDate(2019, 5, 1), QTime(9, 0), Qt::UTC);
         for (int i = 1; i <= 1200; ++i) {
@@ -361,7 +370,9 @@ private:
             while (page < pages.size() && pages.at(page) <= start)
                 ++page;
             QVERIFY2(have == want, qPrintable(QStringLiteral("rows %1 to %2 (page %3):\n got      %4\n expected %5")
-                                                  .arg(start).arg(end - 1).arg(page)
+                                                  .arg(start)
+                                                  .arg(end - 1)
+                                                  .arg(page)
                                                   .arg(have.join(QStringLiteral("\n          ")),
                                                        want.join(QStringLiteral("\n          ")))));
             start = end;
@@ -392,24 +403,39 @@ private slots:
         QTest::newRow("studies, newest first") << false << Setup{{}, true, "study_creation_date", D, true} << 0;
         QTest::newRow("studies, oldest first") << false << Setup{{}, true, "study_creation_date", A, true} << 0;
         QTest::newRow("studies, patient, any case") << false << Setup{{}, true, "patient_fullname", A, false} << 0;
-        QTest::newRow("studies, patient, any case, down") << false << Setup{{}, true, "patient_fullname", D, false} << 0;
+        QTest::newRow("studies, patient, any case, down")
+            << false << Setup{{}, true, "patient_fullname", D, false} << 0;
         QTest::newRow("studies, documents count, nulls last") << false << Setup{{}, true, "numdocs", D, true} << 0;
         QTest::newRow("studies, documents count, nulls first") << false << Setup{{}, true, "numdocs", A, true} << 0;
         QTest::newRow("studies, creator with nulls") << false << Setup{{}, true, "creator_fullname", A, true} << 0;
-        QTest::newRow("studies, creator with nulls, down") << false << Setup{{}, true, "creator_fullname", D, false} << 0;
+        QTest::newRow("studies, creator with nulls, down")
+            << false << Setup{{}, true, "creator_fullname", D, false} << 0;
         QTest::newRow("studies, protocols") << false << Setup{{}, true, "all_protocols", D, true} << 0;
         QTest::newRow("studies, protocol names") << false << Setup{{}, true, "protocol_name", A, true} << 0;
         QTest::newRow("studies, protocol condition")
             << false << Setup{{single("protocols", "id", "equal", 1)}, true, "protocol_id", D, true} << 0;
         QTest::newRow("studies, protocol like")
-            << false << Setup{{single("protocols", "name", "like", "protocol")}, true, "study_modification_date", A, true} << 0;
+            << false
+            << Setup{{single("protocols", "name", "like", "protocol")}, true, "study_modification_date", A, true} << 0;
         QTest::newRow("studies, or of patient and protocol")
-            << false << Setup{{single("patients", "last_name", "like", "ross"), single("protocols", "name", "like", "zeta")},
-                              false, "study_creation_date", D, true} << 0;
+            << false
+            << Setup{{single("patients", "last_name", "like", "ross"), single("protocols", "name", "like", "zeta")},
+                     false,
+                     "study_creation_date",
+                     D,
+                     true}
+            << 0;
         QTest::newRow("studies, or of protocols and names, by protocol ids")
-            << false << Setup{{single("protocols", "name", "like", "protocol"), single("patients", "first_name", "like", "name")},
-                              false, "protocol_id", A, true} << 0;
-        QTest::newRow("studies, search") << false << Setup{{search("quint")}, true, "study_creation_date", D, true} << 0;
+            << false
+            << Setup{{single("protocols", "name", "like", "protocol"),
+                      single("patients", "first_name", "like", "name")},
+                     false,
+                     "protocol_id",
+                     A,
+                     true}
+            << 0;
+        QTest::newRow("studies, search") << false << Setup{{search("quint")}, true, "study_creation_date", D, true}
+                                         << 0;
         QTest::newRow("studies, search inside names, any case")
             << false << Setup{{search("uIN")}, true, "study_creation_date", A, true} << 0;
         QTest::newRow("studies, search also held by middle names")
@@ -418,28 +444,46 @@ private slots:
             << false << Setup{{search(QString::fromUtf8("\u00fcl"))}, true, "study_creation_date", D, true} << 0;
         QTest::newRow("studies, search with a percent sign")
             << false << Setup{{search("0%")}, true, "study_creation_date", D, true} << 0;
-        QTest::newRow("studies, search with an underscore")
-            << false << Setup{{search("n_a")}, true, "", A, true} << 0;
+        QTest::newRow("studies, search with an underscore") << false << Setup{{search("n_a")}, true, "", A, true} << 0;
         QTest::newRow("studies, search of study ids")
             << false << Setup{{search("s0011")}, true, "study_creation_date", A, true} << 0;
         QTest::newRow("studies, search of a creator")
             << false << Setup{{search("quint, s")}, true, "study_creation_date", D, true} << 0;
         QTest::newRow("studies, two searches")
             << false << Setup{{search("m\u00fc"), search("S0002")}, true, "study_id_vdx", D, true} << 0;
-        QTest::newRow("studies, empty search") << false << Setup{{search("")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, empty search")
+            << false << Setup{{search("")}, true, "study_creation_date", D, true} << 0;
         QTest::newRow("studies, search beside or-ed conditions")
-            << false << Setup{{search("quint"), single("patients", "sex", "equal", "F"), single("studies", "study_type", "like", "tes")},
-                              false, "study_creation_date", A, true} << 0;
+            << false
+            << Setup{{search("quint"), single("patients", "sex", "equal", "F"),
+                      single("studies", "study_type", "like", "tes")},
+                     false,
+                     "study_creation_date",
+                     A,
+                     true}
+            << 0;
         QTest::newRow("studies, search and sex")
             << false << Setup{{search("name1"), female}, true, "institute_name", A, false} << 0;
         QTest::newRow("studies, operators and age")
-            << false << Setup{{QVariantMap{{"data_type", "operators"}, {"table_column", "username"}, {"value", "second"}},
-                               QVariantMap{{"data_type", "date_range_relative"}, {"table_role", "patients.birthdate"},
-                                           {"min", 20}, {"max", 70}}},
-                              true, "modifier_fullname", D, true} << 0;
+            << false
+            << Setup{{QVariantMap{{"data_type", "operators"}, {"table_column", "username"}, {"value", "second"}},
+                      QVariantMap{{"data_type", "date_range_relative"},
+                                  {"table_role", "patients.birthdate"},
+                                  {"min", 20},
+                                  {"max", 70}}},
+                     true,
+                     "modifier_fullname",
+                     D,
+                     true}
+            << 0;
         QTest::newRow("studies, last import")
-            << false << Setup{{QVariantMap{{"data_type", "last_import"}, {"value", "3, 5, 700, 1000, 1100"}}}, true,
-                              "study_id_vdx", D, true} << 0;
+            << false
+            << Setup{{QVariantMap{{"data_type", "last_import"}, {"value", "3, 5, 700, 1000, 1100"}}},
+                     true,
+                     "study_id_vdx",
+                     D,
+                     true}
+            << 0;
         QTest::newRow("studies, prefixed sort") << false << Setup{{}, true, "patients.sex", D, true} << 0;
         QTest::newRow("studies, by tagged documents") << false << Setup{{}, true, "study_creation_date", D, true} << 1;
         QTest::newRow("studies, by a few documents") << false << Setup{{}, true, "study_creation_date", A, true} << 2;
@@ -457,17 +501,37 @@ private slots:
         QTest::newRow("documents, two tags")
             << true << Setup{{tag, single("tags", "id", "equal", 2)}, true, "doc_creation_date", D, true} << 0;
         QTest::newRow("documents, tag like and type")
-            << true << Setup{{single("tags", "name", "like", "left"), single("documents", "document_type", "equal", "imt")},
-                             true, "doc_modification_date", D, true} << 0;
+            << true
+            << Setup{{single("tags", "name", "like", "left"), single("documents", "document_type", "equal", "imt")},
+                     true,
+                     "doc_modification_date",
+                     D,
+                     true}
+            << 0;
         QTest::newRow("documents, or of tag and type")
-            << true << Setup{{single("tags", "name", "like", "custom"), single("documents", "document_type", "like", "plaq")},
-                             false, "doc_creation_date", A, true} << 0;
+            << true
+            << Setup{{single("tags", "name", "like", "custom"), single("documents", "document_type", "like", "plaq")},
+                     false,
+                     "doc_creation_date",
+                     A,
+                     true}
+            << 0;
         QTest::newRow("documents, or of tags and types, by tag names")
-            << true << Setup{{single("tags", "name", "like", "e"), single("documents", "document_type", "like", "i")},
-                             false, "tag_name", D, true} << 0;
+            << true
+            << Setup{{single("tags", "name", "like", "e"), single("documents", "document_type", "like", "i")},
+                     false,
+                     "tag_name",
+                     D,
+                     true}
+            << 0;
         QTest::newRow("documents, or of tags and types, by tag ids")
-            << true << Setup{{single("tags", "name", "like", "r"), single("documents", "document_type", "like", "m")},
-                             false, "tag_id", A, true} << 0;
+            << true
+            << Setup{{single("tags", "name", "like", "r"), single("documents", "document_type", "like", "m")},
+                     false,
+                     "tag_id",
+                     A,
+                     true}
+            << 0;
         QTest::newRow("documents, search")
             << true << Setup{{search("quint")}, true, "doc_patient_fullname", D, false} << 0;
         QTest::newRow("documents, search inside names, any case")
@@ -490,13 +554,25 @@ private slots:
         QTest::newRow("documents, search by the carotid studies")
             << true << Setup{{search("name1")}, true, "doc_creation_date", D, true} << 1;
         QTest::newRow("documents, study columns")
-            << true << Setup{{single("studies", "study_type", "equal", "CAR"), single("patients", "last_name", "like", "oss")},
-                             true, "doc_creator_fullname", A, true} << 0;
-        QTest::newRow("documents, dates")
-            << true << Setup{{QVariantMap{{"data_type", "date_range_absolute"}, {"table_role", "documents.creation_date"},
-                                          {"dateFrom", "2019-05-03"}, {"dateTo", "2019-05-06"}}},
-                             true, "doc_patient_id_vdx", A, true} << 0;
-        QTest::newRow("documents, by the carotid studies") << true << Setup{{}, true, "doc_creation_date", D, true} << 1;
+            << true
+            << Setup{{single("studies", "study_type", "equal", "CAR"), single("patients", "last_name", "like", "oss")},
+                     true,
+                     "doc_creator_fullname",
+                     A,
+                     true}
+            << 0;
+        QTest::newRow("documents, dates") << true
+                                          << Setup{{QVariantMap{{"data_type", "date_range_absolute"},
+                                                                {"table_role", "documents.creation_date"},
+                                                                {"dateFrom", "2019-05-03"},
+                                                                {"dateTo", "2019-05-06"}}},
+                                                   true,
+                                                   "doc_patient_id_vdx",
+                                                   A,
+                                                   true}
+                                          << 0;
+        QTest::newRow("documents, by the carotid studies")
+            << true << Setup{{}, true, "doc_creation_date", D, true} << 1;
         QTest::newRow("documents, by a few studies") << true << Setup{{}, true, "doc_creation_date", A, true} << 2;
     }
 
@@ -531,10 +607,12 @@ private slots:
         QList<int> pages;
         const Rows got = listRows(list, &pages);
         const Rows expected = documents
-            ? ruleRows(docRules, QString::fromLatin1(kRuleDocumentBase), crossFrom ? &studySource : nullptr,
-                       QString::fromLatin1(kRuleStudyBase), QStringLiteral(" AND sd_studyID IN (SELECT study_id FROM ( %1 ) rs)"))
-            : ruleRows(studyRules, QString::fromLatin1(kRuleStudyBase), crossFrom ? &docSource : nullptr,
-                       QString::fromLatin1(kRuleDocumentBase), QStringLiteral(" AND studies.id IN (SELECT sd_studyID FROM ( %1 ) rs)"));
+                                  ? ruleRows(docRules, QString::fromLatin1(kRuleDocumentBase),
+                                             crossFrom ? &studySource : nullptr, QString::fromLatin1(kRuleStudyBase),
+                                             QStringLiteral(" AND sd_studyID IN (SELECT study_id FROM ( %1 ) rs)"))
+                                  : ruleRows(studyRules, QString::fromLatin1(kRuleStudyBase),
+                                             crossFrom ? &docSource : nullptr, QString::fromLatin1(kRuleDocumentBase),
+                                             QStringLiteral(" AND studies.id IN (SELECT sd_studyID FROM ( %1 ) rs)"));
         QVERIFY(!expected.isEmpty());
         int sortColumn = -1;
         const QString role = setup.sort.section(QLatin1Char('.'), -1);
@@ -556,7 +634,8 @@ private slots:
     void writesGoOnWhileAListIsHalfScrolled()
     {
         using vdxtest::Archive;
-        const int patient = Archive::addPatient(QStringLiteral("PW"), QStringLiteral("Wanda"), QStringLiteral("Writer"));
+        const int patient =
+            Archive::addPatient(QStringLiteral("PW"), QStringLiteral("Wanda"), QStringLiteral("Writer"));
         StudyEntity *gone = m_world->newStudy();
         gone->setPatientId(patient);
         gone->setInstituteId(1);
@@ -636,10 +715,11 @@ private slots:
     // total shows until the new one comes.
     void totalComesAfterTheFirstPage()
     {
-        const int total = vdxtest::Archive::scalar(
-                              QStringLiteral("SELECT count(*) FROM documents JOIN operators AS c ON (c.id = "
-                                             "documents.creator_id) JOIN operators AS m ON (m.id = documents.last_modifier_id)"))
-                              .toInt();
+        const int total =
+            vdxtest::Archive::scalar(
+                QStringLiteral("SELECT count(*) FROM documents JOIN operators AS c ON (c.id = "
+                               "documents.creator_id) JOIN operators AS m ON (m.id = documents.last_modifier_id)"))
+                .toInt();
         DocumentQueryFilter list;
         list.disconnectRebuildQuery();
         QSignalSpy counted(&list, &VDXQueryModel::countChanged);
@@ -658,7 +738,8 @@ private slots:
         QCOMPARE(list.count(), total);
 
         QVERIFY(vdxtest::Archive::exec(QStringLiteral("DELETE FROM documents WHERE id = (SELECT max(id) FROM documents "
-                                                      "WHERE creator_id = ?)"), {m_world->op}));
+                                                      "WHERE creator_id = ?)"),
+                                       {m_world->op}));
         list.refresh();
         QVERIFY(!list.countExact());
         QCOMPARE(list.count(), total);

@@ -76,13 +76,20 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("existing");
-        QTest::newRow("patient known") << "patient" << "PX1" << true;
-        QTest::newRow("patient new") << "patient" << "PX2" << false;
-        QTest::newRow("institute known") << "institute" << "Known Clinic" << true;
-        QTest::newRow("institute other spelling") << "institute" << "known clinic" << false;
-        QTest::newRow("protocol new") << "protocol" << "Carotid IMT" << false;
-        QTest::newRow("tag known system") << "tag" << "Anterior Left" << true;
-        QTest::newRow("tag new") << "tag" << "mine" << false;
+        QTest::newRow("patient known") << "patient"
+                                       << "PX1" << true;
+        QTest::newRow("patient new") << "patient"
+                                     << "PX2" << false;
+        QTest::newRow("institute known") << "institute"
+                                         << "Known Clinic" << true;
+        QTest::newRow("institute other spelling") << "institute"
+                                                  << "known clinic" << false;
+        QTest::newRow("protocol new") << "protocol"
+                                      << "Carotid IMT" << false;
+        QTest::newRow("tag known system") << "tag"
+                                          << "Anterior Left" << true;
+        QTest::newRow("tag new") << "tag"
+                                 << "mine" << false;
     }
 
     void importFindsOrCreates()
@@ -128,7 +135,8 @@ private slots:
             QVERIFY(model->id() != -1);
         QCOMPARE(A::scalar("SELECT COUNT(*) FROM " + table).toInt(), before + (existing ? 0 : 1));
         if (kind == "patient" && existing)
-            QCOMPARE(A::scalar("SELECT last_name FROM patients WHERE id_vdx = 'PX1'").toString(), QStringLiteral("Known"));
+            QCOMPARE(A::scalar("SELECT last_name FROM patients WHERE id_vdx = 'PX1'").toString(),
+                     QStringLiteral("Known"));
         if (kind == "patient" && !existing)
             QCOMPARE(model->property("id_vdx").toString(), QStringLiteral("PX2"));
     }
@@ -216,7 +224,8 @@ private slots:
             << QVariant(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC))
             << QVariant(QDateTime(QDate(2020, 1, 2), QTime(0, 0), Qt::UTC)) << QVariant(QStringLiteral("OLD-ID"));
         for (int i = 0; i < 16; ++i)
-            out << (i == 4 ? QVariant(QDateTime(QDate(1970, 2, 3), QTime(0, 0))) : QVariant(QStringLiteral("v%1").arg(i)));
+            out << (i == 4 ? QVariant(QDateTime(QDate(1970, 2, 3), QTime(0, 0)))
+                           : QVariant(QStringLiteral("v%1").arg(i)));
         buffer.close();
         buffer.open(QIODevice::ReadOnly);
         QDataStream in(&buffer);

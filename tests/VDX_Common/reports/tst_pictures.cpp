@@ -81,7 +81,8 @@ void TestPictures::initTestCase()
     QVERIFY(Archive::exec(QStringLiteral("UPDATE institutes SET picture = ? WHERE id = ?"),
                           {QByteArray("not an image"), m_broken}));
     QVERIFY(Archive::exec(QStringLiteral("UPDATE operators SET picture = ? WHERE id = ?"), {png(square), m_square}));
-    for (const char *name : {"default_operator.png", "default_institute.png", "default_protocol.png", "default_tag.png"})
+    for (const char *name :
+         {"default_operator.png", "default_institute.png", "default_protocol.png", "default_tag.png"})
         QVERIFY2(!defaultPicture(QLatin1String(name)).isNull(), name);
 }
 
@@ -148,8 +149,8 @@ void TestPictures::requests()
 
 void TestPictures::fitsWithTransparentBorders()
 {
-    const QImage image =
-        PictureProvider::pictureProvider()->requestImage(QStringLiteral("institutes/%1").arg(m_wide), nullptr, QSize(100, 100));
+    const QImage image = PictureProvider::pictureProvider()->requestImage(QStringLiteral("institutes/%1").arg(m_wide),
+                                                                          nullptr, QSize(100, 100));
     QCOMPARE(image.size(), QSize(100, 100));
     QCOMPARE(image.format(), QImage::Format_ARGB32);
     for (int y = 0; y < 100; ++y) {
@@ -169,10 +170,10 @@ void TestPictures::fromAnotherThread()
                              return PictureProvider::pictureProvider()->requestImage(id, nullptr, QSize(100, 100));
                          }).result();
     QCOMPARE(there, here);
-    const QImage fallback = QtConcurrent::run([]() {
-                                return PictureProvider::pictureProvider()->requestImage(QStringLiteral("tags/-1"), nullptr,
-                                                                                       QSize(32, 0));
-                            }).result();
+    const QImage fallback =
+        QtConcurrent::run([]() {
+            return PictureProvider::pictureProvider()->requestImage(QStringLiteral("tags/-1"), nullptr, QSize(32, 0));
+        }).result();
     QCOMPARE(fallback.size(), QSize(32, 32));
 }
 

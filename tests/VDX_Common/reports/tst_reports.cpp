@@ -16,20 +16,19 @@
 namespace {
 
 // The template of the tests (a plain literal: moc does not read raw strings).
-const char *kTemplate =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
-    "<head><meta charset=\"utf-8\"/><link rel=\"stylesheet\" href=\"report.css\"/></head>\n"
-    "<body>\n"
-    "<h1>Vascular report</h1>\n"
-    "<p>Patient: <value keyForValue=\"name\" prefix=\"Mr \" suffix=\"!\" frmt=\"%s\"/></p>\n"
-    "<p>IMT: <value keyForValue=\"imt\" suffix=\" mm\"/></p>\n"
-    "<p>Left<value keyForValue=\"empty\" prefix=\" \"/>right</p>\n"
-    "<p><value keyForValue=\"unknown\">UNKNOWN KEEPS</value></p>\n"
-    "<img src=\"img/dot.png\" width=\"120\" height=\"120\"/>\n"
-    "<img src=\"institute_logo.png\" width=\"60\" height=\"60\"/>\n"
-    "</body>\n"
-    "</html>\n";
+const char *kTemplate = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+                        "<head><meta charset=\"utf-8\"/><link rel=\"stylesheet\" href=\"report.css\"/></head>\n"
+                        "<body>\n"
+                        "<h1>Vascular report</h1>\n"
+                        "<p>Patient: <value keyForValue=\"name\" prefix=\"Mr \" suffix=\"!\" frmt=\"%s\"/></p>\n"
+                        "<p>IMT: <value keyForValue=\"imt\" suffix=\" mm\"/></p>\n"
+                        "<p>Left<value keyForValue=\"empty\" prefix=\" \"/>right</p>\n"
+                        "<p><value keyForValue=\"unknown\">UNKNOWN KEEPS</value></p>\n"
+                        "<img src=\"img/dot.png\" width=\"120\" height=\"120\"/>\n"
+                        "<img src=\"institute_logo.png\" width=\"60\" height=\"60\"/>\n"
+                        "</body>\n"
+                        "</html>\n";
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -165,17 +164,28 @@ void TestReports::makePathsAbsolute_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("expected");
     const QString b = QStringLiteral("file:///tmp/r/");
-    QTest::newRow("relative src") << "<img src=\"img/a.png\">" << "<img src=\"" + b + "img/a.png\">";
-    QTest::newRow("single quotes") << "<img src='img/a.png'>" << "<img src=\"" + b + "img/a.png\">";
-    QTest::newRow("blanks around =") << "<img src = \"a.png\">" << "<img src=\"" + b + "a.png\">";
-    QTest::newRow("data-src") << "<i data-src=\"x.png\">" << "<i data-src=\"" + b + "x.png\">";
-    QTest::newRow("href") << "<link href=\"report.css\"/>" << "<link href=\"" + b + "report.css\"/>";
-    QTest::newRow("anchor") << "<a href=\"#top\">" << "<a href=\"" + b + "#top\">";
-    QTest::newRow("http") << "<img src=\"http://x/a.png\">" << "<img src=\"http://x/a.png\">";
-    QTest::newRow("https") << "<a href='https://x'>" << "<a href='https://x'>";
-    QTest::newRow("file") << "<img src=\"file:///a.png\">" << "<img src=\"file:///a.png\">";
-    QTest::newRow("absolute") << "<img src=\"/a.png\">" << "<img src=\"/a.png\">";
-    QTest::newRow("empty value") << "<img src=\"\">" << "<img src=\"\">";
+    QTest::newRow("relative src") << "<img src=\"img/a.png\">"
+                                  << "<img src=\"" + b + "img/a.png\">";
+    QTest::newRow("single quotes") << "<img src='img/a.png'>"
+                                   << "<img src=\"" + b + "img/a.png\">";
+    QTest::newRow("blanks around =") << "<img src = \"a.png\">"
+                                     << "<img src=\"" + b + "a.png\">";
+    QTest::newRow("data-src") << "<i data-src=\"x.png\">"
+                              << "<i data-src=\"" + b + "x.png\">";
+    QTest::newRow("href") << "<link href=\"report.css\"/>"
+                          << "<link href=\"" + b + "report.css\"/>";
+    QTest::newRow("anchor") << "<a href=\"#top\">"
+                            << "<a href=\"" + b + "#top\">";
+    QTest::newRow("http") << "<img src=\"http://x/a.png\">"
+                          << "<img src=\"http://x/a.png\">";
+    QTest::newRow("https") << "<a href='https://x'>"
+                           << "<a href='https://x'>";
+    QTest::newRow("file") << "<img src=\"file:///a.png\">"
+                          << "<img src=\"file:///a.png\">";
+    QTest::newRow("absolute") << "<img src=\"/a.png\">"
+                              << "<img src=\"/a.png\">";
+    QTest::newRow("empty value") << "<img src=\"\">"
+                                 << "<img src=\"\">";
     QTest::newRow("both") << "<a href=\"p.html\"><img src=\"q.png\"></a>"
                           << "<a href=\"" + b + "p.html\"><img src=\"" + b + "q.png\"></a>";
 }
@@ -191,13 +201,18 @@ void TestReports::fillTemplate_data()
 {
     QTest::addColumn<QString>("element");
     QTest::addColumn<QString>("page");
-    QTest::newRow("prefix, value, suffix") << "<value keyForValue=\"k\" prefix=\"[\" suffix=\"]\"/>" << "<p>[v]</p>";
-    QTest::newRow("blank prefix, empty value") << "<value keyForValue=\"e\" prefix=\" \"/>" << "<p> </p>";
-    QTest::newRow("number pattern ignored") << "<value keyForValue=\"n\" frmt=\"%.2f\"/>" << "<p>0.5</p>";
+    QTest::newRow("prefix, value, suffix") << "<value keyForValue=\"k\" prefix=\"[\" suffix=\"]\"/>"
+                                           << "<p>[v]</p>";
+    QTest::newRow("blank prefix, empty value") << "<value keyForValue=\"e\" prefix=\" \"/>"
+                                               << "<p> </p>";
+    QTest::newRow("number pattern ignored") << "<value keyForValue=\"n\" frmt=\"%.2f\"/>"
+                                            << "<p>0.5</p>";
     QTest::newRow("unknown key stays") << "<value keyForValue=\"nope\">x</value>"
                                        << "<p><value keyForValue=\"nope\">x</value></p>";
-    QTest::newRow("no key stays") << "<value prefix=\"a\"/>" << "<p><value prefix=\"a\"/></p>";
-    QTest::newRow("other case stays") << "<Value keyForValue=\"k\"/>" << "<p><Value keyForValue=\"k\"/></p>";
+    QTest::newRow("no key stays") << "<value prefix=\"a\"/>"
+                                  << "<p><value prefix=\"a\"/></p>";
+    QTest::newRow("other case stays") << "<Value keyForValue=\"k\"/>"
+                                      << "<p><Value keyForValue=\"k\"/></p>";
 }
 
 void TestReports::fillTemplate()
@@ -206,9 +221,8 @@ void TestReports::fillTemplate()
     QFETCH(QString, page);
     QDomDocument doc;
     QVERIFY(doc.setContent(QStringLiteral("<p>") + element + QStringLiteral("</p>")));
-    const QMap<QString, QVariant> values{{QStringLiteral("k"), QStringLiteral("v")},
-                                         {QStringLiteral("e"), QString()},
-                                         {QStringLiteral("n"), 0.5}};
+    const QMap<QString, QVariant> values{
+        {QStringLiteral("k"), QStringLiteral("v")}, {QStringLiteral("e"), QString()}, {QStringLiteral("n"), 0.5}};
     QVERIFY(ReportGenerator::fillTemplate(doc, values));
     QCOMPARE(doc.toString(-1).trimmed(), page);
 }
@@ -261,7 +275,8 @@ void TestReports::choosePrinter_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("chosen");
     QTest::newRow("only a laser printer") << QStringList{"HP LaserJet 400"} << "";
-    QTest::newRow("pdf printer wins") << QStringList{"HP LaserJet 400", "Microsoft Print to PDF"} << "Microsoft Print to PDF";
+    QTest::newRow("pdf printer wins") << QStringList{"HP LaserJet 400", "Microsoft Print to PDF"}
+                                      << "Microsoft Print to PDF";
     QTest::newRow("first of equals") << QStringList{"PDF A", "PDF B"} << "PDF A";
     QTest::newRow("below 150") << QStringList{"Some Printer"} << "";
     QTest::newRow("none") << QStringList{} << "";
@@ -311,8 +326,8 @@ void TestReports::reportThroughWkhtmltopdf()
     // green logo all reached the converter from the report folder.
     const QString prefix = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("report-page"));
     runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
-                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                          QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
+                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
     const QImage page(prefix + QStringLiteral(".png"));
     QVERIFY(!page.isNull());
     int red = 0, green = 0, blue = 0;
@@ -323,7 +338,8 @@ void TestReports::reportThroughWkhtmltopdf()
             green += c.green() > 120 && c.red() < 60 && c.blue() < 60;
             blue += c.blue() > 150 && c.red() < 60 && c.green() < 60;
         }
-    QVERIFY2(red > 1000 && green > 200 && blue > 20, qPrintable(QStringLiteral("%1 %2 %3").arg(red).arg(green).arg(blue)));
+    QVERIFY2(red > 1000 && green > 200 && blue > 20,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(red).arg(green).arg(blue)));
 }
 
 void TestReports::twoReportsAtOnce()
@@ -362,7 +378,8 @@ void TestReports::referenceOutsideFolderFails()
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("r.pdf"));
     vdxtest::MessageCapture log;
-    const Outcome o = waitFor(startReport(kit, pdf, fields(QStringLiteral("X")), kit.dir.filePath(QStringLiteral("outside.xhtml"))));
+    const Outcome o =
+        waitFor(startReport(kit, pdf, fields(QStringLiteral("X")), kit.dir.filePath(QStringLiteral("outside.xhtml"))));
     QVERIFY(o.completed);
     QVERIFY(!o.result);
     QVERIFY(log.contains(QStringLiteral("wkhtmltopdf failed:")));
@@ -375,25 +392,35 @@ void TestReports::failures_data()
     QTest::addColumn<QByteArray>("converter");
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("converter missing") << QByteArray() << "" << "wkhtmltopdf failed";
+    QTest::newRow("converter missing") << QByteArray() << ""
+                                       << "wkhtmltopdf failed";
     QTest::newRow("exits 1") << QByteArray("#!/bin/sh\ncat >/dev/null\necho 'boom on stderr' >&2\nexit 1\n") << ""
                              << "boom on stderr";
-    QTest::newRow("crashes") << QByteArray("#!/bin/sh\ncat >/dev/null\nkill -SEGV $$\n") << "" << "wkhtmltopdf failed:";
-    QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 60\n") << "" << "no result within";
-    QTest::newRow("old pdf not removable") << QByteArray("#!/bin/sh\nexit 0\n") << "busy" << "Unable to replace";
+    QTest::newRow("crashes") << QByteArray("#!/bin/sh\ncat >/dev/null\nkill -SEGV $$\n") << ""
+                             << "wkhtmltopdf failed:";
+    QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 60\n") << ""
+                           << "no result within";
+    QTest::newRow("old pdf not removable") << QByteArray("#!/bin/sh\nexit 0\n") << "busy"
+                                           << "Unable to replace";
     QTest::newRow("template missing") << QByteArray("#!/bin/sh\nexit 0\n") << "template"
                                       << "Failed to open the report template";
-    QTest::newRow("exits 0 without pdf") << QByteArray("#!/bin/sh\ncat >/dev/null\nexit 0\n") << "" << "";
+    QTest::newRow("exits 0 without pdf") << QByteArray("#!/bin/sh\ncat >/dev/null\nexit 0\n") << ""
+                                         << "";
     // A full disk: the converter reports success over what it could write.
     // The PDF is the last argument.
     const QByteArray out = "#!/bin/sh\ncat >/dev/null\nfor a; do out=$a; done\n";
-    QTest::newRow("exits 0 with an empty pdf") << out + ": > \"$out\"\nexit 0\n" << "" << "the PDF is empty";
-    QTest::newRow("exits 0 with a cut-off pdf")
-        << out + "printf '%%PDF-1.4\\n1 0 obj\\n<<' > \"$out\"\nexit 0\n" << "" << "the PDF is cut off";
+    QTest::newRow("exits 0 with an empty pdf") << out + ": > \"$out\"\nexit 0\n"
+                                               << ""
+                                               << "the PDF is empty";
+    QTest::newRow("exits 0 with a cut-off pdf") << out + "printf '%%PDF-1.4\\n1 0 obj\\n<<' > \"$out\"\nexit 0\n"
+                                                << ""
+                                                << "the PDF is cut off";
     QTest::newRow("exits 0 with a file size limit")
         << out + "(ulimit -f 1; { printf '%%PDF-1.4\\n'; head -c 8000 /dev/zero; printf '%%%%EOF\\n'; } > \"$out\")\nexit 0\n"
-        << "" << "the PDF is cut off";
-    QTest::newRow("exits 0 with something else") << out + "echo hello > \"$out\"\nexit 0\n" << ""
+        << ""
+        << "the PDF is cut off";
+    QTest::newRow("exits 0 with something else") << out + "echo hello > \"$out\"\nexit 0\n"
+                                                 << ""
                                                  << "the file is not a PDF";
 }
 
@@ -414,8 +441,9 @@ void TestReports::failures()
     vdxtest::MessageCapture log;
     QElapsedTimer timer;
     timer.start();
-    ReportRun *run = startReport(kit, pdf, fields(QStringLiteral("X")),
-                                 situation == QLatin1String("template") ? out.filePath(QStringLiteral("none.xhtml")) : QString());
+    ReportRun *run =
+        startReport(kit, pdf, fields(QStringLiteral("X")),
+                    situation == QLatin1String("template") ? out.filePath(QStringLiteral("none.xhtml")) : QString());
     const Outcome o = waitFor(run, 20000);
     QVERIFY(o.completed);
     QVERIFY(!o.result);

@@ -40,12 +40,14 @@ private slots:
     void configFileOverridesKeyByKey()
     {
         vdxtest::FreshDataRoot root;
-        writeConfig("{\"ENABLE_PROBES\": true, \"EXTRA_NUMBER\": 5, \"DOPPLER_PEAKS\": true, \"GRAB_MAGEWELL_FPS\": 30}");
+        writeConfig(
+            "{\"ENABLE_PROBES\": true, \"EXTRA_NUMBER\": 5, \"DOPPLER_PEAKS\": true, \"GRAB_MAGEWELL_FPS\": 30}");
         vdxtest::MessageCapture capture;
         SettingsManager::init(nullptr, nullptr);
         QCOMPARE(settingsManager()->getConfigSettingValue(QStringLiteral("ENABLE_PROBES")), QVariant(true));
         QCOMPARE(settingsManager()->getConfigSettingValue(QStringLiteral("EXTRA_NUMBER")).toInt(), 5);
-        QCOMPARE(capture.count(QStringLiteral("Updating config setting: \"ENABLE_PROBES\" -> QVariant(bool, true)")), 1);
+        QCOMPARE(capture.count(QStringLiteral("Updating config setting: \"ENABLE_PROBES\" -> QVariant(bool, true)")),
+                 1);
         QCOMPARE(capture.count(QStringLiteral("Adding new config setting: \"EXTRA_NUMBER\" -> ")), 1);
         QCOMPARE(capture.count(QStringLiteral("Updating config setting:")), 1);
         QCOMPARE(capture.count(QStringLiteral("Adding new config setting:")), 1);

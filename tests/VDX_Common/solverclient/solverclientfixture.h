@@ -72,8 +72,9 @@ inline QJsonObject diameterRequest(double seconds = 30.0)
         d.append(w.diameter[i]);
         t.append(w.timesMs[i]);
     }
-    return QJsonObject{{"sbp", 125}, {"dbp", 78}, {"age", 50}, {"sex", 2}, {"height", 168}, {"weight", 64},
-                       {"calibration", 2}, {"bpLocation", 1}, {"diameterWave", d}, {"tDiameterWave", t}};
+    return QJsonObject{{"sbp", 125},        {"dbp", 78},         {"age", 50},        {"sex", 2},
+                       {"height", 168},     {"weight", 64},      {"calibration", 2}, {"bpLocation", 1},
+                       {"diameterWave", d}, {"tDiameterWave", t}};
 }
 
 } // namespace solverclienttest

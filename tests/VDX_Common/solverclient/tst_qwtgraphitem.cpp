@@ -88,14 +88,14 @@ private slots:
         QTest::newRow("empty curves") << Curves{{"a", {}}, {"b", {}}} << QPointF(0, 0) << "";
         QTest::newRow("distance exactly 2") << Curves{{"a", {{0.0, 2.0}}}} << QPointF(0, 0) << "";
         QTest::newRow("just inside") << Curves{{"a", {{0.0, 1.999}}}} << QPointF(0, 0) << "a: (0.000, 1.999)";
-        QTest::newRow("tie, earlier curve") << Curves{{"a", {{1.0, 0.0}}}, {"b", {{-1.0, 0.0}}}} << QPointF(0, 0)
-                                            << "a: (1.000, 0.000)";
-        QTest::newRow("tie, lower index") << Curves{{"a", {{0.0, 1.0}, {0.0, -1.0}}}} << QPointF(0, 0)
-                                          << "a: (0.000, 1.000)";
-        QTest::newRow("nearer later curve") << Curves{{"a", {{1.0, 0.0}}}, {"b", {{0.5, 0.0}}}} << QPointF(0, 0)
-                                            << "b: (0.500, 0.000)";
-        QTest::newRow("missing sample skipped") << Curves{{"a", {{NAN, 0.0}, {0.0, 0.5}}}} << QPointF(0, 0)
-                                                << "a: (0.000, 0.500)";
+        QTest::newRow("tie, earlier curve")
+            << Curves{{"a", {{1.0, 0.0}}}, {"b", {{-1.0, 0.0}}}} << QPointF(0, 0) << "a: (1.000, 0.000)";
+        QTest::newRow("tie, lower index")
+            << Curves{{"a", {{0.0, 1.0}, {0.0, -1.0}}}} << QPointF(0, 0) << "a: (0.000, 1.000)";
+        QTest::newRow("nearer later curve")
+            << Curves{{"a", {{1.0, 0.0}}}, {"b", {{0.5, 0.0}}}} << QPointF(0, 0) << "b: (0.500, 0.000)";
+        QTest::newRow("missing sample skipped")
+            << Curves{{"a", {{NAN, 0.0}, {0.0, 0.5}}}} << QPointF(0, 0) << "a: (0.000, 0.500)";
     }
 
     void hoverText()

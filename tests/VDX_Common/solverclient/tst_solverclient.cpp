@@ -51,15 +51,20 @@ private slots:
     void startsConnectsAndReadsDeviceInfo()
     {
         // Every device text set, so each of the seven changes once.
-        ClientFixture f(QStringLiteral("export XDG_CONFIG_HOME=\"$(dirname \"$0\")/../config\"\nexec \"$HALVEX\" \"$PORT\""));
+        ClientFixture f(
+            QStringLiteral("export XDG_CONFIG_HOME=\"$(dirname \"$0\")/../config\"\nexec \"$HALVEX\" \"$PORT\""));
         QVERIFY(QDir().mkpath(f.dir.filePath("config/Vendrix")));
         QFile ini(f.dir.filePath("config/Vendrix/Halvex.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[deviceInfo]\nUse-by_date=2031-12-31\neIFU=https://eifu.example/halvex\n");
         ini.close();
-        const char *signalNames[] = {SIGNAL(dateOfManufactureChanged()), SIGNAL(manufacturerChanged()),
-                                     SIGNAL(notesChanged()), SIGNAL(revisionChanged()), SIGNAL(serialNumberChanged()),
-                                     SIGNAL(useByDateChanged()), SIGNAL(eIFUChanged())};
+        const char *signalNames[] = {SIGNAL(dateOfManufactureChanged()),
+                                     SIGNAL(manufacturerChanged()),
+                                     SIGNAL(notesChanged()),
+                                     SIGNAL(revisionChanged()),
+                                     SIGNAL(serialNumberChanged()),
+                                     SIGNAL(useByDateChanged()),
+                                     SIGNAL(eIFUChanged())};
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (const char *s : signalNames)
             spies.push_back(std::make_unique<QSignalSpy>(f.client.get(), s));
@@ -127,9 +132,10 @@ private slots:
     {
         ClientFixture f;
         QVERIFY(!f.client->calculateDiameterResults(diameterRequest().toVariantMap()).isValid());
-        QVERIFY(!f.client->calculateAndSaveDiameterResults(diameterRequest().toVariantMap(),
-                                                           QUrl::fromLocalFile(f.dir.path()))
-                     .isValid());
+        QVERIFY(
+            !f.client
+                 ->calculateAndSaveDiameterResults(diameterRequest().toVariantMap(), QUrl::fromLocalFile(f.dir.path()))
+                 .isValid());
         QVERIFY(QDir(f.dir.path()).entryList({QStringLiteral("*.json")}).isEmpty());
     }
 
@@ -139,8 +145,8 @@ private slots:
         startRunning(f);
         QSignalSpy saved(f.client.get(), &HalvexClient::filesSaved);
         QJsonObject request = diameterRequest(20.0);
-        const QVariant reply = f.client->calculateAndSaveDiameterResults(request.toVariantMap(),
-                                                                         QUrl::fromLocalFile(f.dir.path()));
+        const QVariant reply =
+            f.client->calculateAndSaveDiameterResults(request.toVariantMap(), QUrl::fromLocalFile(f.dir.path()));
         QVERIFY(reply.isValid());
         QCOMPARE(saved.count(), 1);
         const QStringList in = QDir(f.dir.path()).entryList({QStringLiteral("_*_in.json")});
@@ -151,15 +157,17 @@ private slots:
         QCOMPARE(in.first().left(16), out.first().left(16));
         QFile inFile(f.dir.filePath(in.first()));
         QVERIFY(inFile.open(QIODevice::ReadOnly));
-        QCOMPARE(QJsonDocument::fromJson(inFile.readAll()).object(), QJsonObject::fromVariantMap(request.toVariantMap()));
+        QCOMPARE(QJsonDocument::fromJson(inFile.readAll()).object(),
+                 QJsonObject::fromVariantMap(request.toVariantMap()));
         QFile outFile(f.dir.filePath(out.first()));
         QVERIFY(outFile.open(QIODevice::ReadOnly));
         QCOMPARE(QJsonDocument::fromJson(outFile.readAll()), f.client->lastReply());
 
         // A folder that cannot be written: nothing is sent, the last reply stays.
         const QJsonDocument before = f.client->lastReply();
-        QVERIFY(!f.client->calculateAndSaveDiameterResults(request.toVariantMap(),
-                                                           QUrl::fromLocalFile(f.dir.filePath("missing/folder")))
+        QVERIFY(!f.client
+                     ->calculateAndSaveDiameterResults(request.toVariantMap(),
+                                                       QUrl::fromLocalFile(f.dir.filePath("missing/folder")))
                      .isValid());
         QCOMPARE(f.client->lastReply(), before);
         QCOMPARE(saved.count(), 1);
@@ -167,8 +175,9 @@ private slots:
         // A refused request leaves only its request file.
         request.remove(QStringLiteral("age"));
         QDir().mkpath(f.dir.filePath("refused"));
-        QVERIFY(!f.client->calculateAndSaveDiameterResults(request.toVariantMap(),
-                                                           QUrl::fromLocalFile(f.dir.filePath("refused")))
+        QVERIFY(!f.client
+                     ->calculateAndSaveDiameterResults(request.toVariantMap(),
+                                                       QUrl::fromLocalFile(f.dir.filePath("refused")))
                      .isValid());
         QCOMPARE(QDir(f.dir.filePath("refused")).entryList(QDir::Files).size(), 1);
         QCOMPARE(saved.count(), 1);

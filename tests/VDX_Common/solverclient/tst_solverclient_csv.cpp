@@ -19,12 +19,27 @@ QJsonArray ramp(int n, double start, double step)
 
 QJsonObject fullReply(double hr)
 {
-    return QJsonObject{{"hr", hr},          {"sv", 71.26},      {"ca", 1.1},          {"rp", 1.2345},
-                       {"aix", 0.123},      {"cDBP", 80.04},    {"cSBP", 112.34},     {"iBP", 101.006},
-                       {"tCSBP", 0.2},      {"tIBP", 0.1},      {"cCurve", ramp(150, 80.0, 0.5)},
-                       {"errorCode", 0},    {"quality", 2},     {"refMag", 0.5},
-                       {"cForwardWave", ramp(150, 40.0, 0.25)}, {"tmaxpf", 0.1}, {"tmaxpb", 0.2},
-                       {"tbeginpb", 0.05},  {"pf_amp", 20.126}, {"pb_amp", 10.5},  {"pwv", 7.6543}};
+    return QJsonObject{{"hr", hr},
+                       {"sv", 71.26},
+                       {"ca", 1.1},
+                       {"rp", 1.2345},
+                       {"aix", 0.123},
+                       {"cDBP", 80.04},
+                       {"cSBP", 112.34},
+                       {"iBP", 101.006},
+                       {"tCSBP", 0.2},
+                       {"tIBP", 0.1},
+                       {"cCurve", ramp(150, 80.0, 0.5)},
+                       {"errorCode", 0},
+                       {"quality", 2},
+                       {"refMag", 0.5},
+                       {"cForwardWave", ramp(150, 40.0, 0.25)},
+                       {"tmaxpf", 0.1},
+                       {"tmaxpb", 0.2},
+                       {"tbeginpb", 0.05},
+                       {"pf_amp", 20.126},
+                       {"pb_amp", 10.5},
+                       {"pwv", 7.6543}};
 }
 
 QStringList lines(const QString &text)
@@ -78,12 +93,16 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("dataRow");
         QTest::addColumn<QString>("firstCurveRow");
-        QTest::newRow("C") << QStringLiteral("C")
-                           << QStringLiteral("\"7\";\"Ann; \"\"Jo\"\"\";112.3;80.0;71.3;75;7.654;12.300;;50.000;20.13;10.50;101.01;1.23;")
-                           << QStringLiteral("10;80.50;40.25;40.25;");
-        QTest::newRow("de_DE") << QStringLiteral("de_DE")
-                               << QStringLiteral("\"7\";\"Ann; \"\"Jo\"\"\";112,3;80,0;71,3;75;7,654;12,300;;50,000;20,13;10,50;101,01;1,23;")
-                               << QStringLiteral("10;80,50;40,25;40,25;");
+        QTest::newRow("C")
+            << QStringLiteral("C")
+            << QStringLiteral(
+                   "\"7\";\"Ann; \"\"Jo\"\"\";112.3;80.0;71.3;75;7.654;12.300;;50.000;20.13;10.50;101.01;1.23;")
+            << QStringLiteral("10;80.50;40.25;40.25;");
+        QTest::newRow("de_DE")
+            << QStringLiteral("de_DE")
+            << QStringLiteral(
+                   "\"7\";\"Ann; \"\"Jo\"\"\";112,3;80,0;71,3;75;7,654;12,300;;50,000;20,13;10,50;101,01;1,23;")
+            << QStringLiteral("10;80,50;40,25;40,25;");
     }
     void wholeFile()
     {
@@ -103,8 +122,10 @@ private slots:
         QCOMPARE(l.at(1), dataRow);
         for (int i = 2; i < 5; ++i)
             QCOMPARE(l.at(i), kBlank);
-        QCOMPARE(l.at(5), QStringLiteral("Time [ms];Central Mean Wave [mmHg];Central Forward Wave [mmHg];Central Backward Wave [mmHg];")
-                              + kBlank);
+        QCOMPARE(l.at(5),
+                 QStringLiteral(
+                     "Time [ms];Central Mean Wave [mmHg];Central Forward Wave [mmHg];Central Backward Wave [mmHg];")
+                     + kBlank);
         QCOMPARE(l.at(7), firstCurveRow + kBlank);
         QVERIFY(l.at(85).startsWith(QStringLiteral("790;")));
         QCOMPARE(l.at(86), kBlank);

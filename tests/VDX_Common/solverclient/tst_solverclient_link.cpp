@@ -137,7 +137,8 @@ struct StubThread
     ~StubThread()
     {
         QThread *home = QThread::currentThread();
-        QMetaObject::invokeMethod(&stub, [this, home] { stub.moveToThread(home); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &stub, [this, home] { stub.moveToThread(home); }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
     }
@@ -246,7 +247,8 @@ private slots:
         QVERIFY(client->calculateDiameterResults(kRequest).isValid());
         QMutexLocker lock(&s.stub.mutex);
         QCOMPARE(s.stub.received.size(), 3);
-        QCOMPARE(s.stub.received.at(0).left(5), QByteArray("\x01", 1) + be32(quint32(s.stub.received.at(0).size() - 5)));
+        QCOMPARE(s.stub.received.at(0).left(5),
+                 QByteArray("\x01", 1) + be32(quint32(s.stub.received.at(0).size() - 5)));
         QCOMPARE(QJsonDocument::fromJson(s.stub.received.at(0).mid(5)).object(), (QJsonObject{{"format", "json"}}));
         QCOMPARE(s.stub.received.at(1), QByteArray("\x03\x00\x00\x00\x00", 5));
         const QByteArray body = s.stub.received.at(2).mid(5);

@@ -37,7 +37,7 @@ const QHash<QString, storage::ArchiveStartStep> &steps()
         {QStringLiteral("DamagedKept"), S::DamagedKept},       {QStringLiteral("JournalMoved"), S::JournalMoved},
         {QStringLiteral("RestoreCopied"), S::RestoreCopied},   {QStringLiteral("RestoreChecked"), S::RestoreChecked},
         {QStringLiteral("RestoreInPlace"), S::RestoreInPlace}, {QStringLiteral("KeyWritten"), S::KeyWritten},
-        {QStringLiteral("ArchiveBuilt"), S::ArchiveBuilt},       {QStringLiteral("UpgradeApplied"), S::UpgradeApplied},
+        {QStringLiteral("ArchiveBuilt"), S::ArchiveBuilt},     {QStringLiteral("UpgradeApplied"), S::UpgradeApplied},
     };
     return table;
 }

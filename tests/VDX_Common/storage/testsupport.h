@@ -39,9 +39,21 @@ private:
 class MessageCapture
 {
 public:
-    MessageCapture() { s_current = this; m_previous = qInstallMessageHandler(handler); }
-    ~MessageCapture() { qInstallMessageHandler(m_previous); s_current = nullptr; }
-    QStringList lines() const { QMutexLocker l(&m_mutex); return m_lines; }
+    MessageCapture()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(handler);
+    }
+    ~MessageCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList lines() const
+    {
+        QMutexLocker l(&m_mutex);
+        return m_lines;
+    }
     int count(const QString &prefix) const
     {
         int n = 0;

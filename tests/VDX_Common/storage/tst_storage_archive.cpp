@@ -22,10 +22,7 @@ class TestStorageArchive : public QObject
     Q_OBJECT
 
 private:
-    static QString childPath()
-    {
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_storage_child");
-    }
+    static QString childPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_storage_child"); }
 
     // A keyed archive of the suite's own schema, marked as `version`, with or
     // without dicom_server, and a marker row telling files apart.
@@ -46,9 +43,9 @@ private:
             if (ok && c.open()) {
                 QSqlQuery q(c);
                 ok = q.exec(storage::keyStatement(phrase))
-                    && q.exec(QStringLiteral("CREATE TABLE marker (text VARCHAR)"))
-                    && q.exec(QStringLiteral("INSERT INTO marker VALUES ('%1')").arg(marker))
-                    && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+                     && q.exec(QStringLiteral("CREATE TABLE marker (text VARCHAR)"))
+                     && q.exec(QStringLiteral("INSERT INTO marker VALUES ('%1')").arg(marker))
+                     && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
                 if (ok && !withDicom)
                     ok = q.exec(QStringLiteral("DROP TABLE dicom_server"));
             }
@@ -124,8 +121,7 @@ private:
         f.write(QByteArray(4096, 'x'));
     }
 
-    static int runChild(const QString &scenario, QString *log = nullptr,
-                        QProcess::ExitStatus *status = nullptr)
+    static int runChild(const QString &scenario, QString *log = nullptr, QProcess::ExitStatus *status = nullptr)
     {
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -162,8 +158,9 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QStringLiteral("501"));
         QCOMPARE(storage::db().tables().size(), 20);
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tags WHERE id < 0")), QStringLiteral("6"));
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(name, '|') FROM (SELECT name FROM tags ORDER BY id DESC)")),
-                 QStringLiteral("Anterior Left|Anterior Right|Posterior Left|Posterior Right|Lateral Left|Lateral Right"));
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT group_concat(name, '|') FROM (SELECT name FROM tags ORDER BY id DESC)")),
+            QStringLiteral("Anterior Left|Anterior Right|Posterior Left|Posterior Right|Lateral Left|Lateral Right"));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM systemtags_doctypes")), QStringLiteral("18"));
         // The lists' indexes come with the new archive; they change no row.
         QCOMPARE(scalar(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE "
@@ -195,7 +192,8 @@ private slots:
         QVERIFY(storage::initDatabase());
         storage::closeDatabase();
         const QString keyFile = storage::passphraseFilePath();
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
         QString phrase = storage::resolvePassphrase(false);
@@ -216,9 +214,9 @@ private slots:
         storage::closeDatabase();
         QVERIFY(!QFile::exists(storage::passphraseFilePath()));
         const QString file = storage::getDatabaseFilePath();
-        const QString probe = QStringLiteral(
-            "PRAGMA user_version;\n"
-            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';\n");
+        const QString probe =
+            QStringLiteral("PRAGMA user_version;\n"
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';\n");
         const QString withKey = vdxtest::runSqlcipher(file, vdxtest::quotedKey(phrase) + probe);
         QCOMPARE(withKey.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList({"501", "20"}));
         const QString withoutKey = vdxtest::runSqlcipher(file, probe);
@@ -240,7 +238,11 @@ private slots:
         QVERIFY(storage::initDatabase());
         storage::closeDatabase();
         QVERIFY(QFile::remove(storage::passphraseFilePath()));
-        const QByteArray before = [&] { QFile f(storage::getDatabaseFilePath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(storage::getDatabaseFilePath());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         QString log;
         QProcess::ExitStatus status;
         QCOMPARE(runChild(QStringLiteral("init"), &log, &status), 1);
@@ -296,7 +298,8 @@ private slots:
                 {
                     storage::TransactionGuard tx;
                     QSqlQuery q(storage::db());
-                    q.exec(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES ('lost%1', 'x', 'y')").arg(j));
+                    q.exec(
+                        QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES ('lost%1', 'x', 'y')").arg(j));
                 }
                 return storage::db().connectionName();
             });
@@ -338,8 +341,8 @@ private slots:
         QVERIFY(storage::createDataDirs());
         QVERIFY(storage::initDatabase());
         const auto insert = [](const QString &name) {
-            return QSqlQuery(storage::db()).exec(
-                QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES ('%1', '%1', '1')").arg(name));
+            return QSqlQuery(storage::db())
+                .exec(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES ('%1', '%1', '1')").arg(name));
         };
         {
             storage::TransactionGuard outer;
@@ -364,7 +367,8 @@ private slots:
             storage::TransactionGuard next;
             QVERIFY(next.isActive());
             QVERIFY(insert(QStringLiteral("next")));
-            QCOMPARE(countOnAnotherThread(), QString::number(stored.isEmpty() ? 0 : stored.count(QLatin1Char(',')) + 1));
+            QCOMPARE(countOnAnotherThread(),
+                     QString::number(stored.isEmpty() ? 0 : stored.count(QLatin1Char(',')) + 1));
             QVERIFY(next.commit());
         }
         QVERIFY(namesStored().endsWith(QStringLiteral("next")));
@@ -421,8 +425,9 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("Error details: DB Update - ")));
         QVERIFY(log.contains(QStringLiteral("F-> Updating DB Failed")));
         // Rolled back: the archive is still the untouched version 500.
-        QCOMPARE(vdxtest::runSqlcipher(storage::getDatabaseFilePath(),
-                                       vdxtest::quotedKey(QStringLiteral("k")) + QStringLiteral("PRAGMA user_version;\n")).trimmed(),
+        QCOMPARE(vdxtest::runSqlcipher(storage::getDatabaseFilePath(), vdxtest::quotedKey(QStringLiteral("k"))
+                                                                           + QStringLiteral("PRAGMA user_version;\n"))
+                     .trimmed(),
                  QStringLiteral("500"));
     }
 
@@ -433,7 +438,10 @@ private slots:
         QVERIFY(storage::createDataDirs());
         QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("k"), 502, true, QStringLiteral("m")));
         int asked = 0;
-        storage::setVersionWarningHandler([&asked](int v) { asked = v; return true; });
+        storage::setVersionWarningHandler([&asked](int v) {
+            asked = v;
+            return true;
+        });
         QVERIFY(storage::initDatabase());
         QCOMPARE(asked, 502);
         QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QStringLiteral("502"));
@@ -465,8 +473,8 @@ private slots:
         qputenv("VDX_ARCHIVE_PASSPHRASE", "k");
         QVERIFY(storage::createDataDirs());
         const QDir backup = storage::getBackupDir();
-        QVERIFY(makeArchive(backup.filePath(QStringLiteral("20240101120000_vdx5.db")), QStringLiteral("k"), 501,
-                            true, QStringLiteral("older")));
+        QVERIFY(makeArchive(backup.filePath(QStringLiteral("20240101120000_vdx5.db")), QStringLiteral("k"), 501, true,
+                            QStringLiteral("older")));
         writeGarbage(backup.filePath(QStringLiteral("20240102120000_vdx5.db")));
         writeGarbage(storage::getDatabaseFilePath());
         vdxtest::MessageCapture capture;

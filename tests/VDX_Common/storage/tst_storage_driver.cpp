@@ -175,7 +175,7 @@ private slots:
             QCOMPARE(q.value(0).toInt(), 0);
             QVERIFY(q.seek(rows - 1));
             QCOMPARE(q.value(0).toInt(), rows - 1);
-            QCOMPARE(q.size(), rows);  // known once the end was met
+            QCOMPARE(q.size(), rows); // known once the end was met
         }
     }
 

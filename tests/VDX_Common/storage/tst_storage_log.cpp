@@ -27,8 +27,8 @@ private slots:
     void dataRootEndsWithMajorDigit()
     {
         vdxtest::FreshDataRoot root;
-        const QString expected = QStandardPaths::standardLocations(QStandardPaths::AppLocalDataLocation).first()
-            + QStringLiteral("5");
+        const QString expected =
+            QStandardPaths::standardLocations(QStandardPaths::AppLocalDataLocation).first() + QStringLiteral("5");
         QCOMPARE(storage::getDataDirPath(), expected);
         QVERIFY(storage::getDataDirPath().startsWith(root.home()));
         QCOMPARE(storage::getCustomizationsDirPath(), QStringLiteral("customizations"));
@@ -155,18 +155,23 @@ private slots:
         QVERIFY(lines.size() >= 8);
         const QString stamp = QStringLiteral("\\d{4}-\\d{2}-\\d{2}  \\d{2}:\\d{2}:\\d{2}\\.\\d{3}");
         QVERIFY(QRegularExpression(QStringLiteral("^Software starter at: ") + stamp + QLatin1Char('$'))
-                    .match(lines.at(0)).hasMatch());
+                    .match(lines.at(0))
+                    .hasMatch());
         const QString thisFile = QStringLiteral(__FILE__);
         auto expectLine = [&](int index, const QString &letter, const QString &text, const QString &where) {
-            const QRegularExpression re(QLatin1Char('^') + stamp + QLatin1Char(' ') + letter
-                                        + QStringLiteral("-> ") + QRegularExpression::escape(text)
-                                        + QStringLiteral(" \\(") + where + QStringLiteral("\\)$"));
+            const QRegularExpression re(QLatin1Char('^') + stamp + QLatin1Char(' ') + letter + QStringLiteral("-> ")
+                                        + QRegularExpression::escape(text) + QStringLiteral(" \\(") + where
+                                        + QStringLiteral("\\)$"));
             QVERIFY2(re.match(lines.at(index)).hasMatch(), qPrintable(lines.at(index)));
         };
-        expectLine(1, QStringLiteral("D"), QStringLiteral("debug 42"), QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
-        expectLine(2, QStringLiteral("W"), QStringLiteral("plain warning"), QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
-        expectLine(3, QStringLiteral("I"), QStringLiteral("an info"), QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
-        expectLine(4, QStringLiteral("C"), QStringLiteral("a critical"), QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
+        expectLine(1, QStringLiteral("D"), QStringLiteral("debug 42"),
+                   QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
+        expectLine(2, QStringLiteral("W"), QStringLiteral("plain warning"),
+                   QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
+        expectLine(3, QStringLiteral("I"), QStringLiteral("an info"),
+                   QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
+        expectLine(4, QStringLiteral("C"), QStringLiteral("a critical"),
+                   QRegularExpression::escape(thisFile) + QStringLiteral(":\\d+"));
         expectLine(5, QStringLiteral("D"), QStringLiteral("no context"), QStringLiteral(":0"));
         expectLine(6, QStringLiteral("W"), QStringLiteral("forward"), QStringLiteral("dir/sub/file\\.cpp:12"));
         expectLine(7, QStringLiteral("I"), QStringLiteral("backward"), QStringLiteral("thing\\.cpp:34"));

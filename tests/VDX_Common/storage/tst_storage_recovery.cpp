@@ -30,9 +30,19 @@ class TestStorageRecovery : public QObject
 
 public:
     enum Fault {
-        WrongPassphrase, DamagedWithBackup, GarbageWithBackup, GarbageWithJournal, DamagedNoBackup,
-        GarbageNoBackup, MissingWithBackups, EmptyArchiveWithBackups, MissingWithJournal,
-        MissingWrongPassphrase, EmptyKeyBesideArchive, MissingKeyBesideArchive, BackupFolderBlocked,
+        WrongPassphrase,
+        DamagedWithBackup,
+        GarbageWithBackup,
+        GarbageWithJournal,
+        DamagedNoBackup,
+        GarbageNoBackup,
+        MissingWithBackups,
+        EmptyArchiveWithBackups,
+        MissingWithJournal,
+        MissingWrongPassphrase,
+        EmptyKeyBesideArchive,
+        MissingKeyBesideArchive,
+        BackupFolderBlocked,
     };
     Q_ENUM(Fault)
 
@@ -62,7 +72,8 @@ private:
         }
         QString newestBackup() const
         {
-            const QStringList names = backups().entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::Reversed);
+            const QStringList names =
+                backups().entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::Reversed);
             return names.isEmpty() ? QString() : backups().filePath(names.first());
         }
     };
@@ -166,7 +177,8 @@ private:
             for (const QString &name : indexes)
                 if (!q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)))
                     return false;
-            return q.exec(QStringLiteral("DROP TABLE dicom_server")) && q.exec(QStringLiteral("PRAGMA user_version = 500"));
+            return q.exec(QStringLiteral("DROP TABLE dicom_server"))
+                   && q.exec(QStringLiteral("PRAGMA user_version = 500"));
         });
     }
 
@@ -178,8 +190,9 @@ private:
             if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
                 return false;
             const QString version = q.value(0).toString();
-            if (!q.exec(QStringLiteral("SELECT count(*), (SELECT count(*) FROM sqlite_master WHERE name = 'dicom_server') "
-                                       "FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+            if (!q.exec(
+                    QStringLiteral("SELECT count(*), (SELECT count(*) FROM sqlite_master WHERE name = 'dicom_server') "
+                                   "FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
                 || !q.next())
                 return false;
             out = QStringLiteral("%1, %2 indexes, %3dicom_server")
@@ -214,7 +227,7 @@ private:
             if (relative.startsWith(QLatin1String("log/")))
                 continue;
             files << relative + QLatin1Char(' ')
-                    + QString::fromLatin1(QCryptographicHash::hash(bytes(path), QCryptographicHash::Sha1).toHex());
+                         + QString::fromLatin1(QCryptographicHash::hash(bytes(path), QCryptographicHash::Sha1).toHex());
         }
         files.sort();
         return files;
@@ -244,7 +257,7 @@ private:
         return QDir(in.root()).entryList({QStringLiteral("vdx5.db.*"), QStringLiteral("archive.key.*"),
                                           QStringLiteral(".vdx5.*"), QStringLiteral("vdx5.lock*")},
                                          QDir::Files | QDir::Hidden)
-            + in.backups().entryList({QStringLiteral("*.partial")});
+               + in.backups().entryList({QStringLiteral("*.partial")});
     }
 
     // What a reader of a failed start needs: how it ended, what it printed,
@@ -252,20 +265,24 @@ private:
     static QString story(const Install &in, const Run &r)
     {
         const QString ended = r.timedOut ? QStringLiteral("still running after 60 s, killed by the test")
-            : r.killed                   ? QStringLiteral("ended by signal %1").arg(r.signal)
+                              : r.killed ? QStringLiteral("ended by signal %1").arg(r.signal)
                                          : QStringLiteral("exit code %1").arg(r.code);
         const QDir logs(in.root() + QStringLiteral("/log"));
         const QStringList names = logs.entryList({QStringLiteral("*log.txt")}, QDir::Files, QDir::Name);
         const QString newest = names.isEmpty() ? QString() : names.last();
-        const QStringList lines = newest.isEmpty() ? QStringList()
-                                                   : QString::fromLocal8Bit(bytes(logs.filePath(newest))).split(QLatin1Char('\n'));
+        const QStringList lines = newest.isEmpty()
+                                      ? QStringList()
+                                      : QString::fromLocal8Bit(bytes(logs.filePath(newest))).split(QLatin1Char('\n'));
         const QStringList tail = lines.mid(std::max<qsizetype>(0, lines.size() - 40));
         QStringList files;
-        for (const QFileInfo &f : QDir(in.root()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
-            files << (f.isDir() ? f.fileName() + QLatin1Char('/') : QStringLiteral("%1 (%2 bytes)").arg(f.fileName()).arg(f.size()));
-        return QStringLiteral("next start: %1\n--- its output:\n%2\n--- end of its log %3:\n%4\n--- in the data root: %5")
-            .arg(ended, r.out, newest.isEmpty() ? QStringLiteral("(none)") : logs.filePath(newest), tail.join(QLatin1Char('\n')),
-                 files.join(QLatin1Char(' ')));
+        for (const QFileInfo &f :
+             QDir(in.root()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+            files << (f.isDir() ? f.fileName() + QLatin1Char('/')
+                                : QStringLiteral("%1 (%2 bytes)").arg(f.fileName()).arg(f.size()));
+        return QStringLiteral(
+                   "next start: %1\n--- its output:\n%2\n--- end of its log %3:\n%4\n--- in the data root: %5")
+            .arg(ended, r.out, newest.isEmpty() ? QStringLiteral("(none)") : logs.filePath(newest),
+                 tail.join(QLatin1Char('\n')), files.join(QLatin1Char(' ')));
     }
 
     // An installation whose archive holds m1 and m2, its one backup only m1,
@@ -292,10 +309,9 @@ private:
     {
         if (::geteuid() != 0)
             return false;
-        return QProcess::execute(QStringLiteral("unshare"),
-                                 {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                                  QStringLiteral("true")})
-            == 0;
+        return QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                                             QStringLiteral("private"), QStringLiteral("true")})
+               == 0;
     }
 
     // Runs `script` (sh) in a mount namespace of its own, so nothing it
@@ -310,8 +326,9 @@ private:
             e.insert(item.section(QLatin1Char('='), 0, 0), item.section(QLatin1Char('='), 1));
         e.insert(QStringLiteral("CHILD"), childPath());
         p.setProcessEnvironment(e);
-        p.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                            QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+        p.start(QStringLiteral("unshare"),
+                {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                 QStringLiteral("sh"), QStringLiteral("-c"), script});
         p.waitForFinished(60000);
         return QString::fromLocal8Bit(p.readAll());
     }
@@ -341,24 +358,29 @@ private slots:
     void faultTable_data()
     {
         QTest::addColumn<Fault>("fault");
-        QTest::addColumn<bool>("stops");          // the start after the fault stops and moves nothing
-        QTest::addColumn<QString>("message");     // part of what it says
-        QTest::addColumn<bool>("fromBackup");     // the archive in place afterwards is the backup's
-        QTest::addColumn<bool>("stopsAgain");     // nothing can be opened: every later start stops too
+        QTest::addColumn<bool>("stops");      // the start after the fault stops and moves nothing
+        QTest::addColumn<QString>("message"); // part of what it says
+        QTest::addColumn<bool>("fromBackup"); // the archive in place afterwards is the backup's
+        QTest::addColumn<bool>("stopsAgain"); // nothing can be opened: every later start stops too
 
         QTest::newRow("wrong pass phrase") << WrongPassphrase << true << "VDX_ARCHIVE_PASSPHRASE" << false << false;
         QTest::newRow("damaged, with backup") << DamagedWithBackup << false << "was damaged" << true << false;
         QTest::newRow("garbage, with backup") << GarbageWithBackup << false << "was damaged" << true << false;
-        QTest::newRow("garbage and journal, with backup") << GarbageWithJournal << false << "was damaged" << true << false;
-        QTest::newRow("damaged, no backup") << DamagedNoBackup << true << "is damaged and there is no backup" << false << true;
+        QTest::newRow("garbage and journal, with backup")
+            << GarbageWithJournal << false << "was damaged" << true << false;
+        QTest::newRow("damaged, no backup")
+            << DamagedNoBackup << true << "is damaged and there is no backup" << false << true;
         QTest::newRow("garbage, no backup") << GarbageNoBackup << true << "there is no backup" << false << true;
         QTest::newRow("missing, with backups") << MissingWithBackups << false << "was missing" << true << false;
         QTest::newRow("empty file, with backups") << EmptyArchiveWithBackups << false << "was missing" << true << false;
         QTest::newRow("missing with journal") << MissingWithJournal << false << "was missing" << true << false;
-        QTest::newRow("missing, wrong pass phrase") << MissingWrongPassphrase << true << "No new archive was made" << true << false;
+        QTest::newRow("missing, wrong pass phrase")
+            << MissingWrongPassphrase << true << "No new archive was made" << true << false;
         QTest::newRow("empty key file") << EmptyKeyBesideArchive << true << "archive.key is empty" << false << false;
-        QTest::newRow("missing key file") << MissingKeyBesideArchive << true << "archive.key is missing" << false << false;
-        QTest::newRow("backup folder blocked") << BackupFolderBlocked << false << "Archive backup failed" << false << false;
+        QTest::newRow("missing key file")
+            << MissingKeyBesideArchive << true << "archive.key is missing" << false << false;
+        QTest::newRow("backup folder blocked")
+            << BackupFolderBlocked << false << "Archive backup failed" << false << false;
     }
 
     void faultTable()
@@ -374,7 +396,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString phrase = in.phrase();
-        const QStringList expected = fromBackup ? markersIn(in.newestBackup(), phrase) : markersIn(in.archive(), phrase);
+        const QStringList expected =
+            fromBackup ? markersIn(in.newestBackup(), phrase) : markersIn(in.archive(), phrase);
         const QByteArray keyBytes = bytes(in.key());
         const QByteArray junk(8192, char(0x11));
         QStringList env;
@@ -385,38 +408,22 @@ private slots:
             if (fault == MissingWrongPassphrase)
                 QVERIFY(QFile::remove(in.archive()));
             break;
-        case DamagedNoBackup:
-            QVERIFY(QFile::remove(in.newestBackup()));
-            Q_FALLTHROUGH();
-        case DamagedWithBackup:
-            damagePages(in.archive());
-            break;
-        case GarbageNoBackup:
-            QVERIFY(QFile::remove(in.newestBackup()));
-            Q_FALLTHROUGH();
-        case GarbageWithBackup:
-            garble(in.archive());
-            break;
+        case DamagedNoBackup: QVERIFY(QFile::remove(in.newestBackup())); Q_FALLTHROUGH();
+        case DamagedWithBackup: damagePages(in.archive()); break;
+        case GarbageNoBackup: QVERIFY(QFile::remove(in.newestBackup())); Q_FALLTHROUGH();
+        case GarbageWithBackup: garble(in.archive()); break;
         case GarbageWithJournal:
             garble(in.archive());
             write(in.archive() + QStringLiteral("-journal"), junk);
             break;
-        case MissingWithBackups:
-            QVERIFY(QFile::remove(in.archive()));
-            break;
-        case EmptyArchiveWithBackups:
-            write(in.archive(), QByteArray());
-            break;
+        case MissingWithBackups: QVERIFY(QFile::remove(in.archive())); break;
+        case EmptyArchiveWithBackups: write(in.archive(), QByteArray()); break;
         case MissingWithJournal:
             QVERIFY(QFile::remove(in.archive()));
             write(in.archive() + QStringLiteral("-journal"), junk);
             break;
-        case EmptyKeyBesideArchive:
-            write(in.key(), QByteArray());
-            break;
-        case MissingKeyBesideArchive:
-            QVERIFY(QFile::remove(in.key()));
-            break;
+        case EmptyKeyBesideArchive: write(in.key(), QByteArray()); break;
+        case MissingKeyBesideArchive: QVERIFY(QFile::remove(in.key())); break;
         case BackupFolderBlocked:
             QVERIFY(in.backups().removeRecursively());
             write(in.root() + QStringLiteral("/backup"), "not a folder");
@@ -508,8 +515,8 @@ private slots:
 
     void killsDuringRecovery_data()
     {
-        QTest::addColumn<QString>("setup");  // "damaged", "missing" or "new"
-        QTest::addColumn<QString>("step");   // a start-up step, or "random" for a kill from outside
+        QTest::addColumn<QString>("setup"); // "damaged", "missing" or "new"
+        QTest::addColumn<QString>("step");  // a start-up step, or "random" for a kill from outside
         for (const char *step : {"DamagedKept", "JournalMoved", "RestoreCopied", "RestoreChecked", "RestoreInPlace"})
             QTest::addRow("damaged, at %s", step) << "damaged" << step;
         for (const char *step : {"RestoreCopied", "RestoreChecked", "RestoreInPlace"})
@@ -517,14 +524,17 @@ private slots:
         for (const char *step : {"KeyWritten", "ArchiveBuilt"})
             QTest::addRow("new, at %s", step) << "new" << step;
         // An archive of the version before, upgraded in one transaction.
-        QTest::addRow("never upgraded, at UpgradeApplied") << "old" << "UpgradeApplied";
+        QTest::addRow("never upgraded, at UpgradeApplied") << "old"
+                                                           << "UpgradeApplied";
         // Killed between making its lock file and writing its owner into it.
         for (const char *setup : {"damaged", "new"})
             QTest::addRow("%s, at LockMade", setup) << setup << "LockMade";
         for (int i = 1; i <= 8; ++i)
-            QTest::addRow("damaged, random %d", i) << "damaged" << "random";
+            QTest::addRow("damaged, random %d", i) << "damaged"
+                                                   << "random";
         for (int i = 1; i <= 4; ++i)
-            QTest::addRow("missing, random %d", i) << "missing" << "random";
+            QTest::addRow("missing, random %d", i) << "missing"
+                                                   << "random";
     }
 
     void killsDuringRecovery()
@@ -589,9 +599,10 @@ private slots:
         const Run next = run(in, {QStringLiteral("start"), QStringLiteral("n")});
         QVERIFY2(next.code == 0, qPrintable(delay + story(in, next)));
         expected << QStringLiteral("n");
-        QVERIFY2(markersOf(next) == expected, qPrintable(delay + QStringLiteral("markers ") + markersOf(next).join(QLatin1Char(','))
-                                                         + QStringLiteral(", expected ") + expected.join(QLatin1Char(','))
-                                                         + QLatin1Char('\n') + story(in, next)));
+        QVERIFY2(markersOf(next) == expected,
+                 qPrintable(delay + QStringLiteral("markers ") + markersOf(next).join(QLatin1Char(','))
+                            + QStringLiteral(", expected ") + expected.join(QLatin1Char(',')) + QLatin1Char('\n')
+                            + story(in, next)));
         QVERIFY2(leftovers(in).isEmpty(), qPrintable(delay + leftovers(in).join(QLatin1Char(' '))));
         QVERIFY(!QFile::exists(in.archive() + QStringLiteral("-journal")));
         if (!damaged.isEmpty())
@@ -615,7 +626,8 @@ private slots:
         QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
         const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
         QCOMPARE(::futimens(fd, old), 0);
-        struct stat held {};
+        struct stat held
+        {};
         QCOMPARE(::fstat(fd, &held), 0);
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -624,7 +636,8 @@ private slots:
         QVERIFY(p.waitForStarted());
         // Long enough for a start that takes such a file over to have done so.
         QThread::msleep(4000);
-        struct stat now {};
+        struct stat now
+        {};
         const bool same = ::stat(lock.constData(), &now) == 0 && now.st_ino == held.st_ino && now.st_size == 0;
         const bool waiting = p.state() == QProcess::Running;
         ::unlink(lock.constData());
@@ -643,7 +656,8 @@ private slots:
         ::umask(previous);
         QCOMPARE(r.code, 0);
         const auto mode = [](const QString &path) {
-            struct stat st {};
+            struct stat st
+            {};
             return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
         };
         QCOMPARE(mode(in.root()), 0700);
@@ -675,9 +689,10 @@ private slots:
         } else {
             if (!canUseMountNamespace())
                 QSKIP("a read-only data root needs a mount namespace when the tests run as root");
-            out = inMountNamespace(QStringLiteral("mount --bind \"$ROOT\" \"$ROOT\" && mount -o remount,bind,ro \"$ROOT\" "
-                                                  "&& XDG_DATA_HOME=\"$HOME_DIR\" \"$CHILD\" start; echo exit=$?"),
-                                   {QStringLiteral("ROOT=") + in.root(), QStringLiteral("HOME_DIR=") + in.home.path()});
+            out = inMountNamespace(
+                QStringLiteral("mount --bind \"$ROOT\" \"$ROOT\" && mount -o remount,bind,ro \"$ROOT\" "
+                               "&& XDG_DATA_HOME=\"$HOME_DIR\" \"$CHILD\" start; echo exit=$?"),
+                {QStringLiteral("ROOT=") + in.root(), QStringLiteral("HOME_DIR=") + in.home.path()});
             QVERIFY2(exitLine(out) == 1, qPrintable(out));
         }
         QVERIFY2(out.contains(QLatin1String("cannot be written")), qPrintable(out));
@@ -689,7 +704,7 @@ private slots:
 
     void fullDisk_data()
     {
-        QTest::addColumn<bool>("damaged");  // the start must restore; else only the shut-down backup needs room
+        QTest::addColumn<bool>("damaged"); // the start must restore; else only the shut-down backup needs room
         QTest::newRow("restore") << true;
         QTest::newRow("shut-down backup") << false;
     }
@@ -710,15 +725,14 @@ private slots:
         QTemporaryDir out;
         // The tmpfs gets a copy of the installation and is filled up but for
         // a few pages; afterwards its content is copied out to look at.
-        const QString script = QStringLiteral(
-            "mount -t tmpfs -o size=4m tmpfs \"$DISK\" || exit 9\n"
-            "cp -a \"$HOME_DIR/.\" \"$DISK/\"\n"
-            "dd if=/dev/zero of=\"$DISK/fill\" bs=4k 2>/dev/null\n"
-            "truncate -s -48K \"$DISK/fill\"\n"
-            "XDG_DATA_HOME=\"$DISK\" \"$CHILD\" start\n"
-            "echo exit=$?\n"
-            "rm -f \"$DISK/fill\"\n"
-            "cp -a \"$DISK/.\" \"$OUT/\"\n");
+        const QString script = QStringLiteral("mount -t tmpfs -o size=4m tmpfs \"$DISK\" || exit 9\n"
+                                              "cp -a \"$HOME_DIR/.\" \"$DISK/\"\n"
+                                              "dd if=/dev/zero of=\"$DISK/fill\" bs=4k 2>/dev/null\n"
+                                              "truncate -s -48K \"$DISK/fill\"\n"
+                                              "XDG_DATA_HOME=\"$DISK\" \"$CHILD\" start\n"
+                                              "echo exit=$?\n"
+                                              "rm -f \"$DISK/fill\"\n"
+                                              "cp -a \"$DISK/.\" \"$OUT/\"\n");
         const QString printed = inMountNamespace(script, {QStringLiteral("DISK=") + disk.path(),
                                                           QStringLiteral("HOME_DIR=") + in.home.path(),
                                                           QStringLiteral("OUT=") + out.path()});

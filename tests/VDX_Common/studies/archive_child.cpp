@@ -65,8 +65,9 @@ int saveLoop(int studyId, const QString &dieAt, const QString &dieKind)
 {
     if (!dieAt.isEmpty()) {
         const storage::DocumentWriteStep step = dieAt == QLatin1String("Sealed") ? storage::DocumentWriteStep::Sealed
-            : dieAt == QLatin1String("Publishing")                             ? storage::DocumentWriteStep::Publishing
-                                                                               : storage::DocumentWriteStep::Published;
+                                                : dieAt == QLatin1String("Publishing")
+                                                    ? storage::DocumentWriteStep::Publishing
+                                                    : storage::DocumentWriteStep::Published;
         const Kind kind = dieKind == QLatin1String("first") ? Kind::First : Kind::Resave;
         storage::setDocumentWriteObserver([step, kind](storage::DocumentWriteStep now) {
             if (now == step && g_current == kind)
@@ -104,7 +105,7 @@ int reset(int operatorId, const QString &code)
     if (!user.loadInternal(operatorId))
         return 5;
     say(user.resetPassword(code, QStringLiteral("After1!restart")) ? QStringLiteral("accepted")
-                                                                    : QStringLiteral("refused"));
+                                                                   : QStringLiteral("refused"));
     return 0;
 }
 
@@ -161,9 +162,9 @@ int create(int studyId, int operatorId, const QString &source, const QString &di
     if (dieAt.startsWith(QLatin1Char('-'))) {
         dieBeyond(dieAt.mid(1).toLongLong());
     } else if (!dieAt.isEmpty()) {
-        const CreationStep step = dieAt == QLatin1String("MediumWritten") ? CreationStep::MediumWritten
-            : dieAt == QLatin1String("MediumInPlace")                     ? CreationStep::MediumInPlace
-                                                                          : CreationStep::RowCommitted;
+        const CreationStep step = dieAt == QLatin1String("MediumWritten")   ? CreationStep::MediumWritten
+                                  : dieAt == QLatin1String("MediumInPlace") ? CreationStep::MediumInPlace
+                                                                            : CreationStep::RowCommitted;
         vdx::creation::setCreationObserver([step](CreationStep now) {
             if (now == step)
                 std::raise(SIGKILL);

@@ -36,8 +36,10 @@ void TestDocuments::saveWritesRowPreviewLinksAndFile()
     QCOMPARE(a->studyId(), s->id());
     QCOMPARE(a->lastModifierId(), w.op);
     QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_files")), 1);
-    QCOMPARE(Archive::scalar(QStringLiteral("SELECT preview FROM documents_previews")).toString(), QStringLiteral("alpha 2"));
-    QCOMPARE(a->documentFilePath(), storage::getStorageDir().filePath(QStringLiteral("%1/%2").arg(s->id()).arg(a->id())));
+    QCOMPARE(Archive::scalar(QStringLiteral("SELECT preview FROM documents_previews")).toString(),
+             QStringLiteral("alpha 2"));
+    QCOMPARE(a->documentFilePath(),
+             storage::getStorageDir().filePath(QStringLiteral("%1/%2").arg(s->id()).arg(a->id())));
     QVERIFY(QFile::exists(a->documentFilePath()));
     {
         // Saving again meets the preview row and the file link already there:
@@ -48,7 +50,8 @@ void TestDocuments::saveWritesRowPreviewLinksAndFile()
         QCOMPARE(log.count(QStringLiteral("Error executing query")), 0);
         QVERIFY2(!log.contains(QStringLiteral("UNIQUE")), qPrintable(log.lines().join('\n')));
     }
-    QCOMPARE(Archive::scalar(QStringLiteral("SELECT preview FROM documents_previews")).toString(), QStringLiteral("alpha 3"));
+    QCOMPARE(Archive::scalar(QStringLiteral("SELECT preview FROM documents_previews")).toString(),
+             QStringLiteral("alpha 3"));
     QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_files")), 1);
     Archive::logAs(AuthenticationManager::CanReadArchives, w.op);
     QVERIFY(!a->save());
@@ -175,9 +178,10 @@ void TestDocuments::tags()
     QVERIFY(a->save());
     TagsQueryFilter filter;
     for (const QString &name : {QStringLiteral("left"), QStringLiteral("right")}) {
-        const int t = Archive::insert(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, modification_date) "
-                                                     "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
-                                      {QStringLiteral("X") + name, name});
+        const int t =
+            Archive::insert(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, modification_date) "
+                                           "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+                            {QStringLiteral("X") + name, name});
         QVERIFY(filter.associateTagToDocument(QString::number(t), QString::number(a->id())));
     }
     QCOMPARE(a->getTags(), QStringLiteral("left right"));

@@ -77,7 +77,7 @@ private:
             qWarning() << "left in the saving folder:" << left;
             return {};
         }
-        values.insert(0, 0);  // marks a passed check, also with no document yet
+        values.insert(0, 0); // marks a passed check, also with no document yet
         return values;
     }
 
@@ -96,8 +96,8 @@ private slots:
         int rounds = 0;
         for (; rounds < 20; ++rounds) {
             QProcess child;
-            QVERIFY(startChild(child, {QStringLiteral("save-loop"), QString::number(m_study),
-                                       QString::number(m_world->op)}));
+            QVERIFY(startChild(child,
+                               {QStringLiteral("save-loop"), QString::number(m_study), QString::number(m_world->op)}));
             QTest::qWait(QRandomGenerator::global()->bounded(5, 80));
             child.kill();
             QVERIFY(child.waitForFinished(10000));
@@ -112,12 +112,18 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("newContentKept");
-        QTest::newRow("first save, before the commit") << "Sealed" << "first" << false;
-        QTest::newRow("first save, after the commit") << "Publishing" << "first" << true;
-        QTest::newRow("first save, after the rename") << "Published" << "first" << true;
-        QTest::newRow("re-save, before the commit") << "Sealed" << "resave" << false;
-        QTest::newRow("re-save, after the commit") << "Publishing" << "resave" << true;
-        QTest::newRow("re-save, after the rename") << "Published" << "resave" << true;
+        QTest::newRow("first save, before the commit") << "Sealed"
+                                                       << "first" << false;
+        QTest::newRow("first save, after the commit") << "Publishing"
+                                                      << "first" << true;
+        QTest::newRow("first save, after the rename") << "Published"
+                                                      << "first" << true;
+        QTest::newRow("re-save, before the commit") << "Sealed"
+                                                    << "resave" << false;
+        QTest::newRow("re-save, after the commit") << "Publishing"
+                                                   << "resave" << true;
+        QTest::newRow("re-save, after the rename") << "Published"
+                                                   << "resave" << true;
     }
 
     void killedAtEachStep()
@@ -126,8 +132,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, newContentKept);
         QProcess child;
-        QVERIFY(startChild(child, {QStringLiteral("die"), step, kind, QString::number(m_study),
-                                   QString::number(m_world->op)}));
+        QVERIFY(startChild(
+            child, {QStringLiteral("die"), step, kind, QString::number(m_study), QString::number(m_world->op)}));
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         const QStringList save = lastSave(child);

@@ -115,7 +115,7 @@ private:
                 q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('_')
                 + q.value(2).toString() + QLatin1Char('.') + q.value(3).toString());
             const bool whole = q.value(1).toString() == QLatin1String("source") ? digest(path) == sourceDigest
-                                                                               : vdx::holdsAPicture(path);
+                                                                                : vdx::holdsAPicture(path);
             if (!whole) {
                 qWarning() << "a media row names a file that is not whole:" << path;
                 return false;
@@ -188,7 +188,8 @@ private slots:
         // loses what is still queued in memory; the moment under test is the
         // one where the file holds what the encoder has caught up with.
         if (playable)
-            QVERIFY(mediatest::eventually([&path, frames] { return mediatest::probe(path).frames >= frames - kRecordingLoss; }));
+            QVERIFY(mediatest::eventually(
+                [&path, frames] { return mediatest::probe(path).frames >= frames - kRecordingLoss; }));
         child.kill();
         QVERIFY(child.waitForFinished(10000));
 

@@ -158,7 +158,8 @@ void TestStudies::removedDocumentGoesWithNextSave()
     QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents WHERE id = %1").arg(aId)), 1);
     QVERIFY(s->save());
     QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents WHERE id = %1").arg(aId)), 0);
-    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_files WHERE document_id = %1").arg(aId)), 0);
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents_files WHERE document_id = %1").arg(aId)),
+             0);
     QVERIFY(!QFile::exists(aFile));
     QVERIFY(QFile::exists(b->documentFilePath()));
     QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM documents")), 1);
@@ -218,17 +219,20 @@ void TestStudies::studiesLogLine()
 {
     StudyWorld w;
     QLocale::setDefault(QLocale::c());
-    const int patient = Archive::addPatient(QStringLiteral("P1"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(2000, 3, 1));
+    const int patient =
+        Archive::addPatient(QStringLiteral("P1"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(2000, 3, 1));
     const int institute = Archive::addInstitute(QStringLiteral("Clinic"));
     StudyEntity *s = w.newStudy();
     s->setPatientId(patient);
     s->setInstituteId(institute);
     QVERIFY(s->save());
     for (const QString &name : {QStringLiteral("Neck"), QStringLiteral("Arm")}) {
-        const int p = Archive::insert(QStringLiteral("INSERT INTO protocols (id_vdx, name, creation_date, modification_date) "
-                                                     "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
-                                      {QStringLiteral("X") + name, name});
-        QVERIFY(Archive::exec(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (?, ?)"), {p, s->id()}));
+        const int p =
+            Archive::insert(QStringLiteral("INSERT INTO protocols (id_vdx, name, creation_date, modification_date) "
+                                           "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+                            {QStringLiteral("X") + name, name});
+        QVERIFY(Archive::exec(QStringLiteral("INSERT INTO studies_protocols (protocol_id, study_id) VALUES (?, ?)"),
+                              {p, s->id()}));
     }
     const QStringList header = StudyEntity::exportLogGetHeader().chopped(1).split(QLatin1Char(','));
     QCOMPARE(header.size(), 13);
@@ -252,9 +256,15 @@ void TestStudies::fileNameSplit_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("ext");
-    QTest::newRow("two dots") << "exam.final.avi" << "exam.final" << "avi";
-    QTest::newRow("no dot") << "README" << "README" << "README";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("two dots") << "exam.final.avi"
+                              << "exam.final"
+                              << "avi";
+    QTest::newRow("no dot") << "README"
+                            << "README"
+                            << "README";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestStudies::fileNameSplit()
@@ -289,11 +299,9 @@ void TestStudies::readOnlyOperatorChangesNothing_data()
     QTest::newRow("duplicate a document")
         << WriteEntry([](StoredStudy &s) { return s.study->duplicateDoc(&s.w.plugin, s.doc->id()); })
         << "StudyEntity::duplicateDoc refused";
-    QTest::newRow("import a study")
-        << WriteEntry([](StoredStudy &s) {
-               return s.w.plugin.importStudy(QUrl::fromLocalFile(s.study->getStorageDir().path()), false);
-           })
-        << "Study import refused";
+    QTest::newRow("import a study") << WriteEntry([](StoredStudy &s) {
+        return s.w.plugin.importStudy(QUrl::fromLocalFile(s.study->getStorageDir().path()), false);
+    }) << "Study import refused";
     QTest::newRow("save a study") << WriteEntry([](StoredStudy &s) { return s.study->save(); }) << QString();
     QTest::newRow("remove a study") << WriteEntry([](StoredStudy &s) { return s.study->remove(); }) << QString();
     QTest::newRow("save a media file") << WriteEntry([](StoredStudy &s) { return s.file->save(); }) << QString();

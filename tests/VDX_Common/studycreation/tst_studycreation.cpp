@@ -26,7 +26,7 @@ public:
 
 // A grey clip of 160 x 16 pixels whose ten 16-pixel blocks spell, black for
 // 0 and white for 1, the number clip * 256 + frame (as mediatest reads back).
-dicomtest::Spec numberedClip(int clip, int frames, const QString& frameTime)
+dicomtest::Spec numberedClip(int clip, int frames, const QString &frameTime)
 {
     dicomtest::Spec spec;
     spec.width = 160;
@@ -40,7 +40,7 @@ dicomtest::Spec numberedClip(int clip, int frames, const QString& frameTime)
     return spec;
 }
 
-QByteArray digest(const QString& path)
+QByteArray digest(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -84,10 +84,10 @@ private slots:
     void errorTexts();
 
 private:
-    QString media(const QString& name) const { return m_media.filePath(name); }
-    QStringList urls(const QStringList& names) const;
-    Outcome create(StudyEntity* study, const QStringList& names, bool newStudy = true, bool image = false,
-                   bool transcode = false, const QRect& crop = QRect());
+    QString media(const QString &name) const { return m_media.filePath(name); }
+    QStringList urls(const QStringList &names) const;
+    Outcome create(StudyEntity *study, const QStringList &names, bool newStudy = true, bool image = false,
+                   bool transcode = false, const QRect &crop = QRect());
     int fileRows(int studyId) const;
     static QStringList storedFiles(int studyId);
 
@@ -158,21 +158,22 @@ void TestStudyCreation::cleanupTestCase()
     m_world.reset();
 }
 
-QStringList TestStudyCreation::urls(const QStringList& names) const
+QStringList TestStudyCreation::urls(const QStringList &names) const
 {
     QStringList out;
-    for (const QString& name : names)
+    for (const QString &name : names)
         out << QUrl::fromLocalFile(media(name)).toString();
     return out;
 }
 
-Outcome TestStudyCreation::create(StudyEntity* study, const QStringList& names, bool newStudy, bool image,
-                                  bool transcode, const QRect& crop)
+Outcome TestStudyCreation::create(StudyEntity *study, const QStringList &names, bool newStudy, bool image,
+                                  bool transcode, const QRect &crop)
 {
     Outcome out;
     QSignalSpy done(m_plugin.get(), &VDXPluginInterface::studyCreateComplete);
-    auto progress = connect(m_plugin.get(), &VDXPluginInterface::studyProgress, m_plugin.get(),
-                            [&out](int p, int) { out.progress << p; }, Qt::DirectConnection);
+    auto progress = connect(
+        m_plugin.get(), &VDXPluginInterface::studyProgress, m_plugin.get(), [&out](int p, int) { out.progress << p; },
+        Qt::DirectConnection);
     out.started = m_plugin->createStudy(study, urls(names), newStudy, image, transcode, crop);
     if (out.started && (done.count() > 0 || done.wait(120000)))
         out.result = done.first().first().toBool();
@@ -208,59 +209,84 @@ void TestStudyCreation::kinds_data()
     const QRect none;
     // Videos.
     QTest::newRow("copy one video") << QStringList{"a25.mp4"} << false << false << none << true << 0 << "mp4"
-                                    << QSize(160, 120) << 25 << "25/1" << "a25.mp4";
+                                    << QSize(160, 120) << 25 << "25/1"
+                                    << "a25.mp4";
     QTest::newRow("transcode one video") << QStringList{"a25.mp4"} << false << true << none << true << 0 << "mp4"
-                                         << QSize(160, 120) << 25 << "25/1" << "";
+                                         << QSize(160, 120) << 25 << "25/1"
+                                         << "";
     QTest::newRow("three videos joined into one entry")
         << QStringList{"a25.mp4", "b25.mp4", "a25.mp4"} << false << false << none << true << 0 << "mp4"
-        << QSize(160, 120) << 65 << "25/1" << "";
+        << QSize(160, 120) << 65 << "25/1"
+        << "";
     QTest::newRow("cropped video") << QStringList{"a25.mp4"} << false << true << QRect(10, 20, 100, 60) << true << 0
-                                   << "mp4" << QSize(100, 60) << 25 << "25/1" << "";
-    QTest::newRow("unreadable video") << QStringList{"bad.mp4"} << false << true << none << true << 44 << ""
-                                      << QSize() << 0 << "" << "";
+                                   << "mp4" << QSize(100, 60) << 25 << "25/1"
+                                   << "";
+    QTest::newRow("unreadable video") << QStringList{"bad.mp4"} << false << true << none << true << 44 << "" << QSize()
+                                      << 0 << ""
+                                      << "";
     QTest::newRow("videos of two sizes") << QStringList{"a25.mp4", "big.mp4"} << false << false << none << true << 47
-                                         << "" << QSize() << 0 << "" << "";
+                                         << "" << QSize() << 0 << ""
+                                         << "";
     // Images.
-    QTest::newRow("wide image scaled down") << QStringList{"wide.png"} << true << false << none << true << 0 << "png"
-                                            << QSize(1600, 800) << -1 << "" << "";
+    QTest::newRow("wide image scaled down")
+        << QStringList{"wide.png"} << true << false << none << true << 0 << "png" << QSize(1600, 800) << -1 << ""
+        << "";
     QTest::newRow("1600 x 1600 copied") << QStringList{"square.jpg"} << true << false << none << true << 0 << "jpg"
-                                        << QSize(1600, 1600) << -1 << "" << "square.jpg";
-    QTest::newRow("one-pixel crop ignored") << QStringList{"square.jpg"} << true << false << QRect(0, 0, 1, 500)
-                                            << true << 0 << "jpg" << QSize(1600, 1600) << -1 << "" << "square.jpg";
-    QTest::newRow("cropped image") << QStringList{"wide.png"} << true << false << QRect(100, 100, 300, 200) << true
-                                   << 0 << "png" << QSize(300, 200) << -1 << "" << "";
+                                        << QSize(1600, 1600) << -1 << ""
+                                        << "square.jpg";
+    QTest::newRow("one-pixel crop ignored") << QStringList{"square.jpg"} << true << false << QRect(0, 0, 1, 500) << true
+                                            << 0 << "jpg" << QSize(1600, 1600) << -1 << ""
+                                            << "square.jpg";
+    QTest::newRow("cropped image") << QStringList{"wide.png"} << true << false << QRect(100, 100, 300, 200) << true << 0
+                                   << "png" << QSize(300, 200) << -1 << ""
+                                   << "";
     QTest::newRow("crop outside the image") << QStringList{"wide.png"} << true << false << QRect(1900, 0, 300, 200)
-                                            << true << 40 << "" << QSize() << 0 << "" << "";
+                                            << true << 40 << "" << QSize() << 0 << ""
+                                            << "";
     QTest::newRow("two images") << QStringList{"wide.png", "square.jpg"} << true << false << none << true << 46 << ""
-                                << QSize() << 0 << "" << "";
+                                << QSize() << 0 << ""
+                                << "";
     // DICOM.
     QTest::newRow("DICOM clip") << QStringList{"clip25.dcm"} << false << false << none << true << 0 << "mp4"
-                                << QSize(64, 48) << 20 << "25/1" << "";
+                                << QSize(64, 48) << 20 << "25/1"
+                                << "";
     QTest::newRow("DICOM clips at 25 and 30 fps") << QStringList{"clip25.dcm", "clip30.dcm"} << false << false << none
-                                                  << true << 0 << "mp4" << QSize(64, 48) << 24 + 30 << "30/1" << "";
+                                                  << true << 0 << "mp4" << QSize(64, 48) << 24 + 30 << "30/1"
+                                                  << "";
     QTest::newRow("DICOM clips at 60 and 25 fps") << QStringList{"clip60.dcm", "clip25.dcm"} << false << false << none
-                                                  << true << 0 << "mp4" << QSize(64, 48) << 6 + 24 << "30/1" << "";
+                                                  << true << 0 << "mp4" << QSize(64, 48) << 6 + 24 << "30/1"
+                                                  << "";
     QTest::newRow("DICOM without extension in a dotted folder")
         << QStringList{"export.v1/IM0001"} << false << false << none << true << 0 << "mp4" << QSize(64, 48) << 20
-        << "25/1" << "";
+        << "25/1"
+        << "";
     QTest::newRow("DICOM picture") << QStringList{"picture.dcm"} << false << false << none << true << 0 << "png"
-                                   << QSize(64, 48) << -1 << "" << "";
+                                   << QSize(64, 48) << -1 << ""
+                                   << "";
     QTest::newRow("DICOM picture cropped") << QStringList{"picture.dcm"} << false << false << QRect(4, 4, 20, 10)
-                                           << true << 0 << "png" << QSize(20, 10) << -1 << "" << "";
-    QTest::newRow("DICOM picture, plug-in without pictures") << QStringList{"picture.dcm"} << false << false << none
-                                                             << false << 42 << "" << QSize() << 0 << "" << "";
-    QTest::newRow("DICOM picture among clips") << QStringList{"clip25.dcm", "picture.dcm"} << false << false << none
-                                               << true << 46 << "" << QSize() << 0 << "" << "";
-    QTest::newRow("DICOM clips of two sizes") << QStringList{"clip25.dcm", "other.dcm"} << false << false << none
-                                              << true << 47 << "" << QSize() << 0 << "" << "";
-    QTest::newRow("DICOM clip too small to encode") << QStringList{"dot.dcm"} << false << false << none << true << 43
-                                                    << "" << QSize() << 0 << "" << "";
+                                           << true << 0 << "png" << QSize(20, 10) << -1 << ""
+                                           << "";
+    QTest::newRow("DICOM picture, plug-in without pictures")
+        << QStringList{"picture.dcm"} << false << false << none << false << 42 << "" << QSize() << 0 << ""
+        << "";
+    QTest::newRow("DICOM picture among clips")
+        << QStringList{"clip25.dcm", "picture.dcm"} << false << false << none << true << 46 << "" << QSize() << 0 << ""
+        << "";
+    QTest::newRow("DICOM clips of two sizes")
+        << QStringList{"clip25.dcm", "other.dcm"} << false << false << none << true << 47 << "" << QSize() << 0 << ""
+        << "";
+    QTest::newRow("DICOM clip too small to encode")
+        << QStringList{"dot.dcm"} << false << false << none << true << 43 << "" << QSize() << 0 << ""
+        << "";
     QTest::newRow("invalid DICOM") << QStringList{"bad.dcm"} << false << false << none << true << 41 << "" << QSize()
-                                   << 0 << "" << "";
-    QTest::newRow("video before a DICOM file") << QStringList{"a25.mp4", "clip25.dcm"} << false << false << none
-                                               << true << 41 << "" << QSize() << 0 << "" << "";
-    QTest::newRow("good clip, then an invalid one") << QStringList{"clip25.dcm", "bad.dcm"} << false << false << none
-                                                    << true << 41 << "" << QSize() << 0 << "" << "";
+                                   << 0 << ""
+                                   << "";
+    QTest::newRow("video before a DICOM file")
+        << QStringList{"a25.mp4", "clip25.dcm"} << false << false << none << true << 41 << "" << QSize() << 0 << ""
+        << "";
+    QTest::newRow("good clip, then an invalid one")
+        << QStringList{"clip25.dcm", "bad.dcm"} << false << false << none << true << 41 << "" << QSize() << 0 << ""
+        << "";
 }
 
 void TestStudyCreation::kinds()
@@ -295,15 +321,15 @@ void TestStudyCreation::kinds()
         return;
     }
     QCOMPARE(study->fileList().size(), 1);
-    StudyFile* file = study->fileList().first();
+    StudyFile *file = study->fileList().first();
     QCOMPARE(m_plugin->currentStudyFile(), file);
     QCOMPARE(file->ext(), ext);
     QCOMPARE(file->namePrefix(), QFileInfo(sources.first()).completeBaseName());
     QCOMPARE(fileRows(study->id()), 1);
-    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM files WHERE study_id = %1 AND ext = '%2'")
-                                   .arg(study->id())
-                                   .arg(ext)),
-             1);
+    QCOMPARE(
+        StudyWorld::count(
+            QStringLiteral("SELECT COUNT(*) FROM files WHERE study_id = %1 AND ext = '%2'").arg(study->id()).arg(ext)),
+        1);
     const QString stored = study->filePath(file->computePath());
     QCOMPARE(storedFiles(study->id()), QStringList{QFileInfo(stored).fileName()});
     if (!identicalTo.isEmpty())
@@ -328,8 +354,8 @@ void TestStudyCreation::refusals_data()
     QTest::addColumn<int>("error");
     QTest::newRow("no study") << "null" << QStringList{"a25.mp4"} << false << 20;
     QTest::newRow("missing file") << "" << QStringList{"missing.mp4"} << false << 21;
-    QTest::newRow("missing file after good ones") << "" << QStringList{"a25.mp4", "clip25.dcm", "missing.dcm"}
-                                                  << false << 21;
+    QTest::newRow("missing file after good ones")
+        << "" << QStringList{"a25.mp4", "clip25.dcm", "missing.dcm"} << false << 21;
     QTest::newRow("folder as a source") << "" << QStringList{"export.v1"} << false << 21;
     QTest::newRow("no archive write permission") << "read-only" << QStringList{"a25.mp4"} << false << 0;
 }
@@ -459,8 +485,9 @@ void TestStudyCreation::abort()
     QFETCH(bool, transcode);
     std::unique_ptr<StudyEntity> study(m_world->newStudy());
     // The operator presses abort as soon as the first progress arrives.
-    auto abortOnProgress = connect(m_plugin.get(), &VDXPluginInterface::studyProgress, m_plugin.get(),
-                                   [this](int, int) { m_plugin->processAborted(); }, Qt::DirectConnection);
+    auto abortOnProgress = connect(
+        m_plugin.get(), &VDXPluginInterface::studyProgress, m_plugin.get(),
+        [this](int, int) { m_plugin->processAborted(); }, Qt::DirectConnection);
     const int studiesBefore = StudyWorld::count("SELECT COUNT(*) FROM studies");
     const Outcome out = create(study.get(), sources, true, false, transcode);
     disconnect(abortOnProgress);
@@ -480,14 +507,14 @@ void TestStudyCreation::failureKeepsEarlierStudy()
     Outcome out = create(study.get(), {"clip25.dcm"});
     QVERIFY(out.result);
     const int id = study->id();
-    StudyFile* first = study->fileList().first();
+    StudyFile *first = study->fileList().first();
     const QString firstPath = study->filePath(first->computePath());
 
     out = create(study.get(), {"clip25.dcm", "bad.dcm"}, false);
     QVERIFY(out.started);
     QCOMPARE(out.error, 41);
     QCOMPARE(study->id(), id);
-    QCOMPARE(study->fileList(), QList<StudyFile*>{first});
+    QCOMPARE(study->fileList(), QList<StudyFile *>{first});
     QCOMPARE(fileRows(id), 1);
     QCOMPARE(storedFiles(id), QStringList{QFileInfo(firstPath).fileName()});
     QVERIFY(study->remove());

@@ -35,7 +35,9 @@ private slots:
 
 static QVariantMap preset(const QString &modality, const QString &name, int gain)
 {
-    return {{QStringLiteral("modalityType"), modality}, {QStringLiteral("preset_name"), name}, {QStringLiteral("gain"), gain}};
+    return {{QStringLiteral("modalityType"), modality},
+            {QStringLiteral("preset_name"), name},
+            {QStringLiteral("gain"), gain}};
 }
 
 void TestTools::presetsPerOwnerAndModality()
@@ -64,12 +66,23 @@ void TestTools::hostilePresetNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("owner");
     QTest::addColumn<QString>("modality");
-    QTest::newRow("parent in name") << "../../evil" << "CAR" << "m";
-    QTest::newRow("separator in name") << "a/b" << "CAR" << "m";
-    QTest::newRow("backslash") << "a\\b" << "CAR" << "m";
-    QTest::newRow("control") << QString("a\nb") << "CAR" << "m";
-    QTest::newRow("owner parent") << "p" << ".." << "m";
-    QTest::newRow("modality separator") << "p" << "CAR" << "/../../x";
+    QTest::newRow("parent in name") << "../../evil"
+                                    << "CAR"
+                                    << "m";
+    QTest::newRow("separator in name") << "a/b"
+                                       << "CAR"
+                                       << "m";
+    QTest::newRow("backslash") << "a\\b"
+                               << "CAR"
+                               << "m";
+    QTest::newRow("control") << QString("a\nb") << "CAR"
+                             << "m";
+    QTest::newRow("owner parent") << "p"
+                                  << ".."
+                                  << "m";
+    QTest::newRow("modality separator") << "p"
+                                        << "CAR"
+                                        << "/../../x";
 }
 
 void TestTools::hostilePresetNames()
@@ -119,11 +132,13 @@ void TestTools::handOffFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QVariantMap>("expected");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("command") << QByteArray("Command,Patient\n Open , 1234 \n") << QVariantMap{{"Command", "Open"}, {"Patient", "1234"}} << true;
+    QTest::newRow("command") << QByteArray("Command,Patient\n Open , 1234 \n")
+                             << QVariantMap{{"Command", "Open"}, {"Patient", "1234"}} << true;
     QTest::newRow("no command") << QByteArray("A\nx\n") << QVariantMap{{"Command", "ERROR"}, {"A", "x"}} << true;
     QTest::newRow("empty") << QByteArray() << QVariantMap{{"Command", "ERROR"}, {"", ""}} << true;
     QTest::newRow("mismatch") << QByteArray("a,b,c\n1,2\n")
-                              << QVariantMap{{"Command", "ERROR"}, {"ErrorString", "input file error, values do not match headers"}}
+                              << QVariantMap{{"Command", "ERROR"},
+                                             {"ErrorString", "input file error, values do not match headers"}}
                               << false;
 }
 

@@ -9,7 +9,7 @@ namespace mediatest {
 
 namespace {
 
-bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+bool run(const QString &program, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
     p.start(program, args);
@@ -25,37 +25,41 @@ bool run(const QString& program, const QStringList& args, QByteArray* out = null
 
 } // namespace
 
-bool makeVideo(const QString& path, int width, int height, const QString& rate, int frames,
-               const QStringList& extra)
+bool makeVideo(const QString &path, int width, int height, const QString &rate, int frames, const QStringList &extra)
 {
     const bool odd = (width % 2) || (height % 2);
-    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
+    QStringList args{"-v",
+                     "error",
+                     "-y",
+                     "-f",
+                     "lavfi",
+                     "-i",
                      QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(width).arg(height).arg(rate),
-                     "-frames:v", QString::number(frames)};
+                     "-frames:v",
+                     QString::number(frames)};
     if (!path.endsWith(".png"))
-        args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-pix_fmt"
-             << (odd ? "yuv444p" : "yuv420p");
+        args << "-c:v"
+             << "libx264"
+             << "-preset"
+             << "ultrafast"
+             << "-pix_fmt" << (odd ? "yuv444p" : "yuv420p");
     args << extra << path;
     return run("ffmpeg", args);
 }
 
-bool makeSquareVideo(const QString& path, int width, int height, int x, int y, int side,
-                     int frames)
+bool makeSquareVideo(const QString &path, int width, int height, int x, int y, int side, int frames)
 {
     return run("ffmpeg",
                {"-v", "error", "-y", "-f", "lavfi", "-i",
                 QStringLiteral("color=black:size=%1x%2:rate=25").arg(width).arg(height), "-vf",
-                QStringLiteral("drawbox=x=%1:y=%2:w=%3:h=%3:color=white:t=fill").arg(x).arg(y).arg(side),
-                "-frames:v", QString::number(frames), "-c:v", "libx264", "-qp", "0", "-pix_fmt",
-                "yuv444p", path});
+                QStringLiteral("drawbox=x=%1:y=%2:w=%3:h=%3:color=white:t=fill").arg(x).arg(y).arg(side), "-frames:v",
+                QString::number(frames), "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv444p", path});
 }
 
-QByteArray firstFrameGrey(const QString& path)
+QByteArray firstFrameGrey(const QString &path)
 {
     QByteArray out;
-    if (!run("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
-                        "gray", "-"},
-             &out))
+    if (!run("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"}, &out))
         return {};
     return out;
 }
@@ -66,19 +70,19 @@ constexpr int kBlock = 16;
 constexpr int kNumberWidth = kNumberBlocks * kBlock;
 } // namespace
 
-bool makeNumberedVideo(const QString& path, const QString& rate, int frames, int clip)
+bool makeNumberedVideo(const QString &path, const QString &rate, int frames, int clip)
 {
-    const QString lum =
-        QStringLiteral("255*mod(floor((%1+N)/pow(2\\,floor(X/%2)))\\,2)").arg(clip * 256).arg(kBlock);
-    return run("ffmpeg",
-               {"-v", "error", "-y", "-f", "lavfi", "-i",
-                QStringLiteral("color=black:size=%1x%2:rate=%3,format=gray,geq=lum='%4'")
-                    .arg(kNumberWidth).arg(kBlock).arg(rate, lum),
-                "-frames:v", QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast",
-                "-qp", "0", "-pix_fmt", "yuv420p", path});
+    const QString lum = QStringLiteral("255*mod(floor((%1+N)/pow(2\\,floor(X/%2)))\\,2)").arg(clip * 256).arg(kBlock);
+    return run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                          QStringLiteral("color=black:size=%1x%2:rate=%3,format=gray,geq=lum='%4'")
+                              .arg(kNumberWidth)
+                              .arg(kBlock)
+                              .arg(rate, lum),
+                          "-frames:v", QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
+                          "-pix_fmt", "yuv420p", path});
 }
 
-QList<int> readFrameNumbers(const QString& path)
+QList<int> readFrameNumbers(const QString &path)
 {
     QByteArray grey;
     if (!run("ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", "-"}, &grey))
@@ -89,7 +93,8 @@ QList<int> readFrameNumbers(const QString& path)
         int number = 0;
         for (int bit = 0; bit < kNumberBlocks && number >= 0; ++bit) {
             // The block's centre, clear of the coder's ringing at its edges.
-            const int v = static_cast<unsigned char>(grey[at + (kBlock / 2) * kNumberWidth + bit * kBlock + kBlock / 2]);
+            const int v =
+                static_cast<unsigned char>(grey[at + (kBlock / 2) * kNumberWidth + bit * kBlock + kBlock / 2]);
             if (v > 192)
                 number |= 1 << bit;
             else if (v >= 64)
@@ -100,18 +105,19 @@ QList<int> readFrameNumbers(const QString& path)
     return numbers;
 }
 
-bool remux(const QString& in, const QString& out)
+bool remux(const QString &in, const QString &out)
 {
     return run("ffmpeg", {"-v", "error", "-y", "-i", in, "-c", "copy", out});
 }
 
-Probe probe(const QString& path)
+Probe probe(const QString &path)
 {
     Probe result;
     QByteArray out;
-    if (!run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                         "stream=width,height,avg_frame_rate,duration:format=duration:frame=pts_time,key_frame", "-of",
-                         "json", path},
+    if (!run("ffprobe",
+             {"-v", "error", "-select_streams", "v:0", "-show_entries",
+              "stream=width,height,avg_frame_rate,duration:format=duration:frame=pts_time,key_frame", "-of", "json",
+              path},
              &out))
         return result;
     const QJsonObject root = QJsonDocument::fromJson(out).object();
@@ -124,7 +130,7 @@ Probe probe(const QString& path)
     result.avgFrameRate = s.value("avg_frame_rate").toString();
     result.streamDuration = s.value("duration").toString().toDouble();
     result.formatDuration = root.value("format").toObject().value("duration").toString().toDouble();
-    for (const QJsonValue& f : root.value("frames").toArray()) {
+    for (const QJsonValue &f : root.value("frames").toArray()) {
         const QJsonObject o = f.toObject();
         result.times.append(o.value("pts_time").toString().toDouble());
         result.keyFrames.append(o.value("key_frame").toInt() == 1);

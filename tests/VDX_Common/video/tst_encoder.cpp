@@ -17,8 +17,7 @@ cv::Mat syntheticFrame(int width, int height, int index)
 {
     cv::Mat frame(height, width, CV_8UC4, cv::Scalar(40, 80, 120, 255));
     const int x = (index * 7) % std::max(1, width - 20);
-    cv::rectangle(frame, cv::Rect(x, height / 4, 20, height / 2), cv::Scalar(250, 250, 250, 255),
-                  cv::FILLED);
+    cv::rectangle(frame, cv::Rect(x, height / 4, 20, height / 2), cv::Scalar(250, 250, 250, 255), cv::FILLED);
     return frame;
 }
 
@@ -29,7 +28,7 @@ class TestEncoder : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private slots:
     void ninetyFramesGiveTheRightFile_data()
@@ -202,12 +201,12 @@ private slots:
         const QString whole = path(QStringLiteral("whole.mp4"));
         QVERIFY(mediatest::remux(live, whole));
         const QStringList recorded{whole, live};
-        for (const QString& file : recorded) {
+        for (const QString &file : recorded) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll().contains("moof"), file == live);
         }
-        const auto sameFrames = [](const QString& a, const QString& b) {
+        const auto sameFrames = [](const QString &a, const QString &b) {
             const mediatest::Probe x = mediatest::probe(a);
             const mediatest::Probe y = mediatest::probe(b);
             QVERIFY(x.ok && y.ok);
@@ -228,7 +227,7 @@ private slots:
 
         QStringList joined;
         QStringList clipped;
-        for (const QString& in : recorded) {
+        for (const QString &in : recorded) {
             const QString join = in + QStringLiteral(".joined.mp4");
             Encoder encoder;
             bool cancel = false;
@@ -238,10 +237,10 @@ private slots:
             const QString clip = in + QStringLiteral(".clip.mp4");
             VideoUtilities utilities;
             utilities.clipVideo(in, clip, 2.0, 1.5);
-            const QList<QProcess*> processes = utilities.findChildren<QProcess*>();
+            const QList<QProcess *> processes = utilities.findChildren<QProcess *>();
             QVERIFY(mediatest::eventually([&processes] {
                 return std::all_of(processes.begin(), processes.end(),
-                                   [](QProcess* p) { return p->state() == QProcess::NotRunning; });
+                                   [](QProcess *p) { return p->state() == QProcess::NotRunning; });
             }));
             clipped << clip;
         }

@@ -31,13 +31,14 @@ private:
     QTemporaryDir m_dir;
     QList<double> m_stamps;
 
-    void watch(MdkEncoder& recorder)
+    void watch(MdkEncoder &recorder)
     {
         m_stamps.clear();
-        connect(&recorder, &MdkEncoder::processFrame, this,
-                [this](const cv::Mat&, double t) { m_stamps.append(t); }, Qt::DirectConnection);
+        connect(
+            &recorder, &MdkEncoder::processFrame, this, [this](const cv::Mat &, double t) { m_stamps.append(t); },
+            Qt::DirectConnection);
     }
-    static void feed(MdkEncoder& recorder, double time, double fps = 30.0)
+    static void feed(MdkEncoder &recorder, double time, double fps = 30.0)
     {
         cv::Mat m = frame(static_cast<int>(time));
         recorder.receiveFrame(m, fps, time);
@@ -205,7 +206,7 @@ private slots:
         const cv::Mat one = frame(0);
         const std::size_t bytes = one.total() * one.elemSize();
         RecordingQueue queue(
-            [&](const cv::Mat& m, double t) {
+            [&](const cv::Mat &m, double t) {
                 std::unique_lock<std::mutex> lock(gateMutex);
                 gateOpen.wait(lock, [&]() { return open; });
                 QCOMPARE(m.at<cv::Vec4b>(0, static_cast<int>(t) % 160)[0], uchar(255));
@@ -217,7 +218,7 @@ private slots:
             cv::Mat m = frame(i);
             if (queue.push(m, i))
                 accepted.append(i);
-            m.setTo(cv::Scalar(0, 0, 0, 0));  // the source reuses its buffer
+            m.setTo(cv::Scalar(0, 0, 0, 0)); // the source reuses its buffer
         }
         QCOMPARE(accepted, QList<double>({0, 1, 2}));
         QCOMPARE(queue.dropped(), 10 - int(accepted.size()));
@@ -246,7 +247,7 @@ private slots:
         std::vector<cv::Mat> encoded;
         const cv::Mat one = frame(0);
         RecordingQueue queue(
-            [&](const cv::Mat& m, double) {
+            [&](const cv::Mat &m, double) {
                 std::unique_lock<std::mutex> lock(gateMutex);
                 gateOpen.wait(lock, [&]() { return open; });
                 encoded.push_back(m.clone());
@@ -277,7 +278,7 @@ private slots:
             sent.push_back(source.clone());
             QVERIFY(queue.push(source, i));
             if (i % 2 == 1)
-                queue.drain();  // within the budget of three frames
+                queue.drain(); // within the budget of three frames
         }
         queue.drain();
         QCOMPARE(encoded.size(), sent.size());
@@ -297,7 +298,7 @@ private slots:
                           QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
-        auto* recorder = root->property("r").value<MdkEncoder*>();
+        auto *recorder = root->property("r").value<MdkEncoder *>();
         QVERIFY(recorder);
         QCOMPARE(recorder->frameRate(), 30.0);
         QVERIFY(QMetaType::fromName("cv::Mat").isValid());

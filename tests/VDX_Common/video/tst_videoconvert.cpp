@@ -9,10 +9,9 @@ class TestVideoConvert : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    QString video(const QString& name, int w, int h, const QString& rate, int frames,
-                  const QStringList& extra = {})
+    QString video(const QString &name, int w, int h, const QString &rate, int frames, const QStringList &extra = {})
     {
         const QString p = path(name);
         if (!QFile::exists(p) && !mediatest::makeVideo(p, w, h, rate, frames, extra))
@@ -141,12 +140,13 @@ private slots:
         const QString out = path("join_out" + rate + ".mp4");
         Encoder encoder;
         QList<int> progress;
-        connect(&encoder, &Encoder::encoderProgress, this,
-                [&](int p, int e) { progress.append(p); QVERIFY(e >= 0); });
+        connect(&encoder, &Encoder::encoderProgress, this, [&](int p, int e) {
+            progress.append(p);
+            QVERIFY(e >= 0);
+        });
         bool cancel = false;
         // Given as file URLs, as the screens hand them over.
-        QVERIFY(encoder.convertVideo({QUrl::fromLocalFile(a).toString(),
-                                      QUrl::fromLocalFile(b).toString()},
+        QVERIFY(encoder.convertVideo({QUrl::fromLocalFile(a).toString(), QUrl::fromLocalFile(b).toString()},
                                      QUrl::fromLocalFile(out).toString(), &cancel));
         const mediatest::Probe p = mediatest::probe(out);
         QCOMPARE(p.width, 320);
@@ -183,7 +183,8 @@ private slots:
         QStringList inputs;
         for (int c = 0; c < rates.size(); ++c) {
             const QString p = path(QStringLiteral("numbered%1_%2.mp4").arg(c + 1).arg(rates[c]));
-            QVERIFY(QFile::exists(p) || mediatest::makeNumberedVideo(p, QString::number(rates[c]), 2 * rates[c], c + 1));
+            QVERIFY(QFile::exists(p)
+                    || mediatest::makeNumberedVideo(p, QString::number(rates[c]), 2 * rates[c], c + 1));
             QCOMPARE(mediatest::readFrameNumbers(p).size(), 2 * rates[c]);
             inputs << p;
         }

@@ -10,7 +10,7 @@ namespace {
 
 QStringList g_log;
 
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtDebugMsg)
         g_log.append(message);
@@ -29,8 +29,8 @@ private slots:
     void initTestCase()
     {
         m_video = m_dir.filePath("keys.mp4");
-        QVERIFY(mediatest::makeVideo(m_video, 160, 120, "25", 50,
-                                     {"-g", "25", "-keyint_min", "25", "-sc_threshold", "0"}));
+        QVERIFY(
+            mediatest::makeVideo(m_video, 160, 120, "25", 50, {"-g", "25", "-keyint_min", "25", "-sc_threshold", "0"}));
     }
 
     void fileUrlsBecomeLocalPaths()
@@ -50,10 +50,8 @@ private slots:
     void argumentLists()
     {
         QCOMPARE(VideoUtilities::clipArguments("C:/v/in.mp4", "C:/v/out.mp4", 12.5, 3),
-                 (QStringList{"-i", "C:/v/in.mp4", "-c", "copy", "-ss", "12.5", "-t", "3",
-                              "C:/v/out.mp4"}));
-        QCOMPARE(VideoUtilities::keyFrameArguments("a.mp4", 1234567).last(),
-                 QStringLiteral("1.23457e+06%+#1"));
+                 (QStringList{"-i", "C:/v/in.mp4", "-c", "copy", "-ss", "12.5", "-t", "3", "C:/v/out.mp4"}));
+        QCOMPARE(VideoUtilities::keyFrameArguments("a.mp4", 1234567).last(), QStringLiteral("1.23457e+06%+#1"));
         QCOMPARE(VideoUtilities::keyFrameArguments("a.mp4", 1.5).at(8), QStringLiteral(" 0"));
     }
 
@@ -90,8 +88,7 @@ private slots:
         QFETCH(double, keyTime);
         VideoUtilities utilities;
         QList<qreal> times;
-        QVERIFY(utilities.getPreviousKeyFrameTimestamp(QUrl::fromLocalFile(m_video).toString(),
-                                                       position, times));
+        QVERIFY(utilities.getPreviousKeyFrameTimestamp(QUrl::fromLocalFile(m_video).toString(), position, times));
         QCOMPARE(times.size(), 1);
         QVERIFY(qAbs(times.first() - keyTime) < 1e-3);
     }
@@ -100,12 +97,12 @@ private slots:
     {
         VideoUtilities utilities;
         utilities.processFramesInfo(QUrl::fromLocalFile(m_video).toString());
-        QProcess* frames = utilities.findChildren<QProcess*>().first();
+        QProcess *frames = utilities.findChildren<QProcess *>().first();
         const auto ended = [frames] { return frames->state() == QProcess::NotRunning; };
         QVERIFY(mediatest::eventually(ended));
         QCOMPARE(utilities.timestamps().size(), 50);
         QCOMPARE(utilities.pictureNumbers().size(), 50);
-        const QList<bool>& keys = utilities.keyFrames();
+        const QList<bool> &keys = utilities.keyFrames();
         QCOMPARE(keys.count(true), 2);
         QVERIFY(keys[0] && keys[25]);
         QVERIFY(qAbs(utilities.timestamps()[25] - 1.0) < 1e-3);
@@ -125,8 +122,7 @@ private slots:
         g_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(collect);
         VideoUtilities utilities;
-        utilities.clipVideo(QUrl::fromLocalFile(m_video).toString(),
-                            QUrl::fromLocalFile(out).toString(), 1.0, 1.0);
+        utilities.clipVideo(QUrl::fromLocalFile(m_video).toString(), QUrl::fromLocalFile(out).toString(), 1.0, 1.0);
         QVERIFY(mediatest::eventually([] { return g_log.contains("Video clipped successfully!"); }));
         qInstallMessageHandler(previous);
         const mediatest::Probe p = mediatest::probe(out);
@@ -167,7 +163,7 @@ private slots:
 
         VideoUtilities utilities;
         utilities.processFramesInfo(name);
-        QProcess* frames = utilities.findChildren<QProcess*>().first();
+        QProcess *frames = utilities.findChildren<QProcess *>().first();
         QVERIFY(mediatest::eventually([frames] { return frames->state() == QProcess::NotRunning; }));
         QCOMPARE(utilities.timestamps().size(), 10);
 

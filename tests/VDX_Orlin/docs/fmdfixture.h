@@ -40,8 +40,8 @@ struct Protocol
 {
     double b = 60, i = 60, v = 300;
     double base = 4.00, plateau = 4.10, peak = 4.28, late = 4.40, recovery = 4.05;
-    double peakAt = 60;  // s after the start of vasodilation
-    double lateAt = 200; // a higher peak the FMD document must not see after 120 s
+    double peakAt = 60;     // s after the start of vasodilation
+    double lateAt = 200;    // a higher peak the FMD document must not see after 120 s
     int validBaseline = -1; // valid baseline samples, -1: all of them
 
     double start() const { return b + i; }
@@ -65,7 +65,8 @@ struct Protocol
         return s;
     }
 
-    template<class Doc> void apply(Doc &doc) const
+    template<class Doc>
+    void apply(Doc &doc) const
     {
         VDXGraphValues mean = meanSeries();
         doc.setMeanDiameter(mean);

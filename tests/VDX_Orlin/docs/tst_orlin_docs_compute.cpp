@@ -63,7 +63,8 @@ QString flags(const VDXFMDDocumentGTN &d)
         .arg(int(d.videoDurationFault()));
 }
 
-template<class Doc> void computeAll(Doc &d)
+template<class Doc>
+void computeAll(Doc &d)
 {
     d.computeAlerts();
     d.computeImplicitValues();
@@ -90,8 +91,8 @@ void TestOrlinCompute::fmdPhases_data()
     tenSeconds.b = 10;
     tenSeconds.i = 0;
     tenSeconds.v = 0;
-    QTest::newRow("E = 10 s goes through the normal rules") << tenSeconds << "101110" << 4.00 << kMissing << kMissing
-                                                             << kMissing;
+    QTest::newRow("E = 10 s goes through the normal rules")
+        << tenSeconds << "101110" << 4.00 << kMissing << kMissing << kMissing;
     Protocol alert = p;
     alert.validBaseline = 450;
     QTest::newRow("450 valid baseline samples: alert") << alert << "100000" << 4.00 << 4.28 << 180.0 << 4.05;

@@ -75,10 +75,11 @@ void TestOrlinExports::newDocumentResults_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("results");
     QTest::addColumn<QString>("preview");
-    QTest::newRow("FMD") << "FMD"
-                         << "-.--,-.--,-.--,0.00,0.00,0.00,0.00,-.--,-.--,-.---,-.---,-.---,---,-.-,-.-,-.-,-.-,-.-,-.-,"
-                            "-.-,-.-,-.-\n"
-                         << "<b>FMD: </b>-.-- <br><b>FMDr: </b>-.-- <br><b>Baseline Diameter [mm]: </b>-.--- <br>";
+    QTest::newRow("FMD")
+        << "FMD"
+        << "-.--,-.--,-.--,0.00,0.00,0.00,0.00,-.--,-.--,-.---,-.---,-.---,---,-.-,-.-,-.-,-.-,-.-,-.-,"
+           "-.-,-.-,-.-\n"
+        << "<b>FMD: </b>-.-- <br><b>FMDr: </b>-.-- <br><b>Baseline Diameter [mm]: </b>-.--- <br>";
     QTest::newRow("Vasodilation") << "Vasodilation"
                                   << "-.--,-.--,-.--,0.00,0.00,0.00,-.--,-.--,-.--,---,-.--,-.--,-.--,-.-,-.-,-.-,-.-\n"
                                   << "<b>Vasodilation: </b>-.--- <br><b>Baseline Diameter [mm]: </b>-.--- <br>";
@@ -182,10 +183,11 @@ void TestOrlinExports::seriesLayout()
     QCOMPARE(header.count("Maximum Velocity"), peaks ? 2 : 0);
     QCOMPARE(out.size(), 5 + 263 + 1);
     const int block = peaks ? 10 : 7;
-    const QString first = peaks ? "00:00,4.000000,,,2.50000,-0.50000,2.00000,,,,,0,4.000000,4.000000,,,2.50000,-0.50000,"
-                                  "2.00000,,,"
-                                : "00:00,4.000000,,,2.50000,-0.50000,2.00000,,0,4.000000,4.000000,,,2.50000,-0.50000,"
-                                  "2.00000,";
+    const QString first = peaks
+                              ? "00:00,4.000000,,,2.50000,-0.50000,2.00000,,,,,0,4.000000,4.000000,,,2.50000,-0.50000,"
+                                "2.00000,,,"
+                              : "00:00,4.000000,,,2.50000,-0.50000,2.00000,,0,4.000000,4.000000,,,2.50000,-0.50000,"
+                                "2.00000,";
     QCOMPARE(out.at(5), first);
     QVERIFY(out.at(5 + 10).startsWith("00:10,4.000000,"));
     QCOMPARE(out.at(5 + 11).left(block + 1 + 4), QString(block + 1, ',') + "440,");
@@ -244,8 +246,8 @@ void TestOrlinExports::envelope()
 void TestOrlinExports::handOffFiles()
 {
     StudyWorld w;
-    const int patient = Archive::addPatient(QStringLiteral("P7"), QStringLiteral("Ann"), QStringLiteral("Lee"),
-                                            QDate(1970, 5, 4));
+    const int patient =
+        Archive::addPatient(QStringLiteral("P7"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(1970, 5, 4));
     StudyEntity *study = w.newStudy();
     study->setPatientId(patient);
     auto *fmd = new VDXFMDDocumentFMD();

@@ -42,7 +42,8 @@ namespace {
 
 // A measured FMD examination: 60 s baseline at 4.00 mm, 60 s ischemia,
 // 300 s vasodilation peaking at 4.28 mm; shear and velocity with Doppler.
-template<class Doc> void measured(Doc &d, bool doppler)
+template<class Doc>
+void measured(Doc &d, bool doppler)
 {
     fmdtest::Protocol p;
     p.lateAt = 1000; // one peak, which both documents find
@@ -168,7 +169,8 @@ void TestOrlinReport::sheetDots()
     QFETCH(bool, dot);
     setSwitches(m_config, {{"TOVENNA_FMD_REPORT", true}});
     VDXFMDDocumentFMD d;
-    QCOMPARE(d.getReportTemplateLocation(), QStringLiteral(":/VDX_Orlin_report/report_tovenna/fmdNoDopplerReport.html"));
+    QCOMPARE(d.getReportTemplateLocation(),
+             QStringLiteral(":/VDX_Orlin_report/report_tovenna/fmdNoDopplerReport.html"));
     QCOMPARE(d.getReportImgLocation(), QStringLiteral(":/VDX_Orlin_report/report_tovenna/img"));
     measured(d, false);
     d.setFmd(fmd);
@@ -225,7 +227,8 @@ void TestOrlinReport::pdfs()
     study->setPatientId(patient);
     // An institute whose address is a city alone.
     const int institute = Archive::addInstitute(QStringLiteral("Vascular Lab"));
-    QVERIFY(Archive::exec(QStringLiteral("UPDATE institutes SET address_city = 'Bergstadt' WHERE id = ?"), {institute}));
+    QVERIFY(
+        Archive::exec(QStringLiteral("UPDATE institutes SET address_city = 'Bergstadt' WHERE id = ?"), {institute}));
     study->setInstituteId(institute);
     StudyDocument *doc = nullptr;
     if (name == QLatin1String("vasodilation")) {

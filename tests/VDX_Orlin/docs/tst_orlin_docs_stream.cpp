@@ -189,14 +189,27 @@ void TestOrlinStream::olderExchangeStreams_data()
     QTest::addColumn<QStringList>("notWritten");
     QTest::addColumn<QStringList>("atStart"); // properties that keep their start values
 
-    const QStringList v1Common = {"id_vdx", "creator_id", "last_modifier_id", "picture", "notes", "calibrationLines",
-                                  "dopplerX_CalibrationLines", "dopplerY_CalibrationLines", "calibrationValue",
-                                  "calibrationValueDopplerX", "calibrationValueDopplerY", "velocityMax", "velocityMin",
-                                  "velocityEd", "pwVelBuffer", "pwVelStartTime", "pwVelEndTime",
+    const QStringList v1Common = {"id_vdx",
+                                  "creator_id",
+                                  "last_modifier_id",
+                                  "picture",
+                                  "notes",
+                                  "calibrationLines",
+                                  "dopplerX_CalibrationLines",
+                                  "dopplerY_CalibrationLines",
+                                  "calibrationValue",
+                                  "calibrationValueDopplerX",
+                                  "calibrationValueDopplerY",
+                                  "velocityMax",
+                                  "velocityMin",
+                                  "velocityEd",
+                                  "pwVelBuffer",
+                                  "pwVelStartTime",
+                                  "pwVelEndTime",
                                   "edPeakPointsDoppler"};
     const QStringList peaks = {"posPeakPointsDoppler", "negPeakPointsDoppler", "updateLines"};
-    const QStringList v2Common = {"selected", "velocityMax", "velocityMin", "velocityEd", "pwVelBuffer",
-                                  "pwVelStartTime", "pwVelEndTime", "edPeakPointsDoppler"};
+    const QStringList v2Common = {"selected",    "velocityMax",    "velocityMin",  "velocityEd",
+                                  "pwVelBuffer", "pwVelStartTime", "pwVelEndTime", "edPeakPointsDoppler"};
     const QStringList chart = {"minMeanDiameterChartValue", "maxMeanDiameterChartValue"};
     QTest::newRow("FMD 1: no peak lists, calibration missing") << "FMD" << 1 << v1Common + peaks << v1Common + peaks;
     QTest::newRow("FMD 2: chart bounds stay 0") << "FMD" << 2 << v2Common + chart + peaks << v2Common + chart + peaks;
@@ -278,14 +291,16 @@ void TestOrlinStream::cutFilesRefused()
     QVERIFY(!back.load(doc->id()));
 
     // A cut old exchange stream: false, never a crash.
-    const QByteArray old = olderExchange(*doc, 2, {"selected", "minMeanDiameterChartValue", "maxMeanDiameterChartValue",
-                                                   "posPeakPointsDoppler", "negPeakPointsDoppler", "updateLines",
-                                                   "velocityMax", "velocityMin", "velocityEd", "pwVelBuffer",
-                                                   "pwVelStartTime", "pwVelEndTime", "edPeakPointsDoppler"});
+    const QByteArray old =
+        olderExchange(*doc, 2,
+                      {"selected", "minMeanDiameterChartValue", "maxMeanDiameterChartValue", "posPeakPointsDoppler",
+                       "negPeakPointsDoppler", "updateLines", "velocityMax", "velocityMin", "velocityEd", "pwVelBuffer",
+                       "pwVelStartTime", "pwVelEndTime", "edPeakPointsDoppler"});
     QVERIFY(importBytes(old, *std::make_unique<VDXFMDDocumentFMD>()));
     for (qsizetype cut : {qsizetype(8), old.size() / 3, old.size() - 1}) {
         VDXFMDDocumentFMD into;
-        QVERIFY2(!importBytes(old.left(cut), into), qPrintable(QString::number(cut) + " of " + QString::number(old.size())));
+        QVERIFY2(!importBytes(old.left(cut), into),
+                 qPrintable(QString::number(cut) + " of " + QString::number(old.size())));
     }
     delete study;
 }

@@ -52,8 +52,8 @@ void BrachialPhantom::render(double diameterMm, cv::Mat &out) const
             const double lumen = cover(yc - half, yc + half);
             const double walls = cover(yc - half - wall, yc - half) + cover(yc + half, yc + half + wall);
             const double tissue = 1.0 - lumen - walls;
-            const double grey = lumen * lumenGrey + walls * wallGrey
-                + tissue * m_tissue[size_t(y) * size_t(width) + size_t(x)];
+            const double grey =
+                lumen * lumenGrey + walls * wallGrey + tissue * m_tissue[size_t(y) * size_t(width) + size_t(x)];
             const auto g = static_cast<unsigned char>(std::clamp(int(std::lround(grey)), 0, 255));
             row[x * 4 + 0] = g;
             row[x * 4 + 1] = g;

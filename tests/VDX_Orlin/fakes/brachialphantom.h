@@ -15,13 +15,13 @@ struct BrachialPhantom
     int width = 640;
     int height = 480;
     double pxPerMm = 10;
-    double centreY = 240;  // lumen centre at the middle column, pixels
-    double tiltDeg = 0;     // slope of the vessel
-    double wallMm = 0.8;    // thickness of each bright wall
+    double centreY = 240; // lumen centre at the middle column, pixels
+    double tiltDeg = 0;   // slope of the vessel
+    double wallMm = 0.8;  // thickness of each bright wall
     int lumenGrey = 12;
     int wallGrey = 210;
     int tissueGrey = 70;
-    int speckle = 25;       // +- range of the tissue speckle
+    int speckle = 25; // +- range of the tissue speckle
     unsigned seed = 7;
 
     // One frame with the given lumen diameter (mm).

@@ -102,8 +102,8 @@ void TestOrlinAccuracy::protocol()
     QCOMPARE(int(measured.data()->size()), frames);
     const double got = computeFmd(measured, p) * 100;
     const double want = computeFmd(truth, p) * 100;
-    qInfo("FMD %.3f %% (phantom %.3f %%), instant diameter error median %.4f mm, 95th percentile %.4f mm", got,
-          want, percentile(errors, 0.5), percentile(errors, 0.95));
+    qInfo("FMD %.3f %% (phantom %.3f %%), instant diameter error median %.4f mm, 95th percentile %.4f mm", got, want,
+          percentile(errors, 0.5), percentile(errors, 0.95));
     QVERIFY2(std::abs(got - want) <= 0.3, qPrintable(QString("%1 vs %2").arg(got).arg(want)));
 }
 

@@ -51,13 +51,13 @@ struct Collector
     std::map<int, double> byFrame;
     void attach(VDXOrlin &orlin)
     {
-        QObject::connect(&orlin, &VDXOrlin::diameterReady, &orlin,
-                         [this](const QVariantMap &m) {
-                             const std::lock_guard<std::mutex> hold(lock);
-                             byFrame[int(std::lround(m.value("timestamp").toDouble() * kFps))] =
-                                 m.value("currDiameter").toDouble();
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &orlin, &VDXOrlin::diameterReady, &orlin,
+            [this](const QVariantMap &m) {
+                const std::lock_guard<std::mutex> hold(lock);
+                byFrame[int(std::lround(m.value("timestamp").toDouble() * kFps))] = m.value("currDiameter").toDouble();
+            },
+            Qt::DirectConnection);
     }
     size_t count()
     {
@@ -84,10 +84,28 @@ void TestOrlinClip::initTestCase()
     // The frames as raw BGRA into the encoder, as a scanner's recording would
     // be stored: 4:2:0, a usual quality.
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "640x480", "-r",
-                  QString::number(kFps), "-i", "-", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18",
-                  "-pix_fmt", "yuv420p", m_dir.filePath("clip.mp4")});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v",
+                                            "error",
+                                            "-y",
+                                            "-f",
+                                            "rawvideo",
+                                            "-pix_fmt",
+                                            "bgra",
+                                            "-s",
+                                            "640x480",
+                                            "-r",
+                                            QString::number(kFps),
+                                            "-i",
+                                            "-",
+                                            "-c:v",
+                                            "libx264",
+                                            "-preset",
+                                            "ultrafast",
+                                            "-crf",
+                                            "18",
+                                            "-pix_fmt",
+                                            "yuv420p",
+                                            m_dir.filePath("clip.mp4")});
     QVERIFY(ffmpeg.waitForStarted());
     BrachialPhantom phantom;
     phantom.pxPerMm = kPxPerMm;

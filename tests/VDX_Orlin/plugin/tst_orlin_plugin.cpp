@@ -106,7 +106,8 @@ void TestOrlinPlugin::identity()
     QCOMPARE(orlin.getPluginDocumentTypes(ext).size(), types);
     QCOMPARE(orlin.getPluginCode(), QStringLiteral("Orlin_5"));
     QCOMPARE(orlin.getPluginReviewQMLFile("fmd"), QString());
-    QCOMPARE(orlin.getPluginReviewQMLFile("Vasodilation"), QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Review_Vasodilation.qml"));
+    QCOMPARE(orlin.getPluginReviewQMLFile("Vasodilation"),
+             QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Review_Vasodilation.qml"));
     QCOMPARE(orlin.documentTypeFMD(), QStringLiteral("FMD"));
     QCOMPARE(orlin.documentTypeGTN(), QStringLiteral("Vasodilation"));
 }
@@ -116,19 +117,19 @@ void TestOrlinPlugin::limits_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("value");
     const QList<QPair<const char *, QVariant>> table = {
-        {"diameterCalibrationMin", 3.0},    {"diameterCalibrationMax", 100.0}, {"diameterRoiMinWidth", 40},
-        {"diameterRoiMinHeight", 30},       {"diameterRoiMaxWidth", 400},      {"diameterRoiMaxHeight", 400},
-        {"dopplerCalibrationXMin", 30.0},   {"dopplerCalibrationXMax", 500.0}, {"dopplerCalibrationYMin", 0.1},
-        {"dopplerCalibrationYMax", 5.0},    {"dopplerRoiMinWidth", 40},        {"dopplerRoiMinHeight", 30},
-        {"dopplerRoiMaxWidth", 1100},       {"dopplerRoiMaxHeight", 500},      {"systolicPressureMinValue", 70},
-        {"systolicPressureMaxValue", 200},  {"diastolicPressureMinValue", 50}, {"diastolicPressureMaxValue", 120},
-        {"baselineTimeMinFMD", 5},          {"baselineTimeAlertFMD", 20},      {"baselineTimeMaxFMD", 180},
-        {"baselineTimeDefaultFMD", 60},     {"ischemiaTimeMinFMD", 0},         {"ischemiaTimeAlertFMD", 0},
-        {"ischemiaTimeMaxFMD", 420},        {"ischemiaTimeDefaultFMD", 300},   {"vasodilationTimeMinFMD", 5},
-        {"vasodilationTimeAlertFMD", 120},  {"vasodilationTimeMaxFMD", 1200},  {"vasodilationTimeDefaultFMD", 240},
-        {"baselineTimeMinGTN", 5},          {"baselineTimeAlertGTN", 20},      {"baselineTimeMaxGTN", 300},
-        {"baselineTimeDefaultGTN", 60},     {"vasodilationTimeMinGTN", 5},     {"vasodilationTimeAlertGTN", 1},
-        {"vasodilationTimeMaxGTN", 1500},   {"vasodilationTimeDefaultGTN", 240}};
+        {"diameterCalibrationMin", 3.0},   {"diameterCalibrationMax", 100.0},  {"diameterRoiMinWidth", 40},
+        {"diameterRoiMinHeight", 30},      {"diameterRoiMaxWidth", 400},       {"diameterRoiMaxHeight", 400},
+        {"dopplerCalibrationXMin", 30.0},  {"dopplerCalibrationXMax", 500.0},  {"dopplerCalibrationYMin", 0.1},
+        {"dopplerCalibrationYMax", 5.0},   {"dopplerRoiMinWidth", 40},         {"dopplerRoiMinHeight", 30},
+        {"dopplerRoiMaxWidth", 1100},      {"dopplerRoiMaxHeight", 500},       {"systolicPressureMinValue", 70},
+        {"systolicPressureMaxValue", 200}, {"diastolicPressureMinValue", 50},  {"diastolicPressureMaxValue", 120},
+        {"baselineTimeMinFMD", 5},         {"baselineTimeAlertFMD", 20},       {"baselineTimeMaxFMD", 180},
+        {"baselineTimeDefaultFMD", 60},    {"ischemiaTimeMinFMD", 0},          {"ischemiaTimeAlertFMD", 0},
+        {"ischemiaTimeMaxFMD", 420},       {"ischemiaTimeDefaultFMD", 300},    {"vasodilationTimeMinFMD", 5},
+        {"vasodilationTimeAlertFMD", 120}, {"vasodilationTimeMaxFMD", 1200},   {"vasodilationTimeDefaultFMD", 240},
+        {"baselineTimeMinGTN", 5},         {"baselineTimeAlertGTN", 20},       {"baselineTimeMaxGTN", 300},
+        {"baselineTimeDefaultGTN", 60},    {"vasodilationTimeMinGTN", 5},      {"vasodilationTimeAlertGTN", 1},
+        {"vasodilationTimeMaxGTN", 1500},  {"vasodilationTimeDefaultGTN", 240}};
     for (const auto &[name, value] : table)
         QTest::newRow(name) << QString::fromLatin1(name) << value;
 }
@@ -309,8 +310,9 @@ void TestOrlinPlugin::framesFromAnyThread()
     BrachialPhantom phantom;
     // A receiver on the frame thread may use the controls: results are
     // announced after the frame's lock is released.
-    connect(&orlin, &VDXOrlin::diameterReady, &orlin, [&orlin](const QVariantMap &) { orlin.diameterGetMeanBufferLength(); },
-            Qt::DirectConnection);
+    connect(
+        &orlin, &VDXOrlin::diameterReady, &orlin,
+        [&orlin](const QVariantMap &) { orlin.diameterGetMeanBufferLength(); }, Qt::DirectConnection);
     auto dopplerItem = roiItem(320, 400, 400, 120);
     QThread worker;
     QObject feeder;

@@ -103,8 +103,14 @@ public:
     double dopplerZeroLine() const { return m_zeroLine; }
 
     Q_INVOKABLE QString getPluginUUID() const { return QStringLiteral("{6a0f3c52-5b8e-4d55-9d0e-0f6d1a2b3c4d}"); }
-    Q_INVOKABLE QString getPluginAnalysisQMLFile() const { return QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Analysis.qml"); }
-    Q_INVOKABLE QString getPluginSettingsQMLFile() const { return QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Settings.qml"); }
+    Q_INVOKABLE QString getPluginAnalysisQMLFile() const
+    {
+        return QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Analysis.qml");
+    }
+    Q_INVOKABLE QString getPluginSettingsQMLFile() const
+    {
+        return QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Settings.qml");
+    }
     Q_INVOKABLE QString documentTypeFMD() const { return QStringLiteral("FMD"); }
     Q_INVOKABLE QString documentTypeGTN() const { return QStringLiteral("Vasodilation"); }
     Q_INVOKABLE bool pluginSupportsImages() const { return false; }
@@ -157,18 +163,42 @@ public:
         emit countersChanged();
     }
     Q_INVOKABLE void diameterReinit() {}
-    Q_INVOKABLE void diameterSetRoi(QObject *roi) { m_diameterRoi = roi; emit countersChanged(); }
-    Q_INVOKABLE void diameterAutoSetROI(QObject *roi) { m_diameterRoi = roi; emit countersChanged(); }
-    Q_INVOKABLE void diameterSetCalibration(double v) { m_calibration = v; emit countersChanged(); }
+    Q_INVOKABLE void diameterSetRoi(QObject *roi)
+    {
+        m_diameterRoi = roi;
+        emit countersChanged();
+    }
+    Q_INVOKABLE void diameterAutoSetROI(QObject *roi)
+    {
+        m_diameterRoi = roi;
+        emit countersChanged();
+    }
+    Q_INVOKABLE void diameterSetCalibration(double v)
+    {
+        m_calibration = v;
+        emit countersChanged();
+    }
     Q_INVOKABLE void diameterSetMeanBuffer(const QVariantList &) {}
     Q_INVOKABLE double currentMeanDiameter(VDXGraphValues *series, double time)
     {
         return VDXAlgoDiameterBar::currentMeanDiameter(series, time);
     }
     Q_INVOKABLE void dopplerReinit() {}
-    Q_INVOKABLE void dopplerPwVelocityBufferRestart() { ++m_pwRestarts; emit countersChanged(); }
-    Q_INVOKABLE void dopplerSetRoi(QObject *roi) { m_dopplerRoi = roi; emit countersChanged(); }
-    Q_INVOKABLE void dopplerSetCalibration(QPointF xy) { m_dopplerCalibration = xy; emit countersChanged(); }
+    Q_INVOKABLE void dopplerPwVelocityBufferRestart()
+    {
+        ++m_pwRestarts;
+        emit countersChanged();
+    }
+    Q_INVOKABLE void dopplerSetRoi(QObject *roi)
+    {
+        m_dopplerRoi = roi;
+        emit countersChanged();
+    }
+    Q_INVOKABLE void dopplerSetCalibration(QPointF xy)
+    {
+        m_dopplerCalibration = xy;
+        emit countersChanged();
+    }
     Q_INVOKABLE void dopplerSetZeroLine(double row)
     {
         m_zeroLine = row;

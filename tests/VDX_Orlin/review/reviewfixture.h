@@ -59,7 +59,8 @@ inline double num(const QVariantMap &m, const char *key, double fallback)
 }
 
 // A series at `fps` of `seconds` + 1 frame, `value(t)` per frame.
-template<class F> VDXGraphValues series(double fps, double seconds, F value)
+template<class F>
+VDXGraphValues series(double fps, double seconds, F value)
 {
     VDXGraphValues s;
     s.setFps(fps);
@@ -238,7 +239,8 @@ public:
         // The study's document object as the host has it: read back.
         study->removeDocument(doc);
         doc->deleteLater();
-        StudyDocument *stored = m_fmd->createPluginStudyDocument(gtn ? QStringLiteral("Vasodilation") : QStringLiteral("FMD"));
+        StudyDocument *stored =
+            m_fmd->createPluginStudyDocument(gtn ? QStringLiteral("Vasodilation") : QStringLiteral("FMD"));
         study->addDocument(stored);
         stored->load(id);
         // Its file link, as the study attaches it when it reads its documents.
@@ -267,8 +269,9 @@ public:
 private:
     StudyEntity *newStudy()
     {
-        const int patient = vdxtest::Archive::addPatient(QStringLiteral("P-%1").arg(++m_studies), QStringLiteral("Flora"),
-                                                         QStringLiteral("Mendel"), QDate(1980, 5, 17));
+        const int patient =
+            vdxtest::Archive::addPatient(QStringLiteral("P-%1").arg(++m_studies), QStringLiteral("Flora"),
+                                         QStringLiteral("Mendel"), QDate(1980, 5, 17));
         auto *study = new StudyEntity(this);
         study->setPluginUUID(m_fmd->getPluginUUID().toString(QUuid::WithBraces));
         study->setStudyType(QStringLiteral("Orlin"));
@@ -280,7 +283,8 @@ private:
 
     // Stored ROIs and calibration lines for the first 10 s, with no sample
     // from 4 s to 5 s (the analysis was paused there).
-    template<class D> static void overlays(D &d, double fps)
+    template<class D>
+    static void overlays(D &d, double fps)
     {
         TimedList rois, dRois, cal, calX, calY;
         for (const TimedList *l : {&rois, &dRois, &cal, &calX, &calY})
@@ -291,9 +295,18 @@ private:
                 continue;
             rois.insert(QVariant::fromValue(RectExt(320, 200, 120, 80, 0)), k);
             dRois.insert(QVariant::fromValue(RectExt(320, 400, 300, 100, 0)), k);
-            cal.insert(QVariantMap{{"p0", QPointF(600, 100)}, {"p1", QPointF(600, 200)}, {"logicalLength", 10}, {"value", 10.0}}, k);
-            calX.insert(QVariantMap{{"p0", QPointF(100, 460)}, {"p1", QPointF(200, 460)}, {"logicalLength", 1}, {"value", 100.0}}, k);
-            calY.insert(QVariantMap{{"p0", QPointF(620, 350)}, {"p1", QPointF(620, 375)}, {"logicalLength", 10}, {"value", 2.5}}, k);
+            cal.insert(
+                QVariantMap{
+                    {"p0", QPointF(600, 100)}, {"p1", QPointF(600, 200)}, {"logicalLength", 10}, {"value", 10.0}},
+                k);
+            calX.insert(
+                QVariantMap{
+                    {"p0", QPointF(100, 460)}, {"p1", QPointF(200, 460)}, {"logicalLength", 1}, {"value", 100.0}},
+                k);
+            calY.insert(
+                QVariantMap{
+                    {"p0", QPointF(620, 350)}, {"p1", QPointF(620, 375)}, {"logicalLength", 10}, {"value", 2.5}},
+                k);
         }
         d.setRoisDiameter(rois);
         d.setRoisDoppler(dRois);
@@ -352,7 +365,8 @@ public slots:
         // The stand-in player replaces the real one, unless the suite plays real video.
         if (!realPlayer())
             qmlRegisterType<ReviewFakePlayer>("Velan", 1, 0, "MdkPlayer");
-        const int op = vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
+        const int op =
+            vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
         vdxtest::Archive::logAs(15, op);
 
         m_fmd = new VDXOrlin;

@@ -46,8 +46,9 @@ public:
         orlintest::BrachialPhantom phantom;
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "640x480", "-r", "25",
-                      "-i", "-", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p", path});
+                     {"-v",        "error", "-y", "-f",       "rawvideo", "-pix_fmt", "bgra",    "-s",
+                      "640x480",   "-r",    "25", "-i",       "-",        "-c:v",     "libx264", "-preset",
+                      "ultrafast", "-crf",  "18", "-pix_fmt", "yuv420p",  path});
         if (!ffmpeg.waitForStarted())
             return QString();
         cv::Mat f;
@@ -92,7 +93,9 @@ public:
         if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
             return {};
         const QJsonArray streams = QJsonDocument::fromJson(ffprobe.readAllStandardOutput())
-                                       .object().value(QStringLiteral("streams")).toArray();
+                                       .object()
+                                       .value(QStringLiteral("streams"))
+                                       .toArray();
         return streams.isEmpty() ? QVariantMap() : streams.first().toObject().toVariantMap();
     }
     Q_INVOKABLE QString shotsDir() const { return vdxtest::walkShotsDir(); }

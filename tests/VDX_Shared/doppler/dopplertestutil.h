@@ -22,10 +22,8 @@ struct Canvas
     cv::Mat mat;
 
     Canvas(int width, int height)
-        : storage(height, width + 13, CV_8UC4, cv::Scalar(0, 0, 0, 255)),
-          mat(storage(cv::Rect(0, 0, width, height)))
-    {
-    }
+        : storage(height, width + 13, CV_8UC4, cv::Scalar(0, 0, 0, 255)), mat(storage(cv::Rect(0, 0, width, height)))
+    {}
 
     void set(int x, int y, int grey)
     {
@@ -36,8 +34,7 @@ struct Canvas
 
     ImageBGRA image() const
     {
-        return ImageBGRA(reinterpret_cast<int *>(mat.data), cv::Size(mat.cols, mat.rows),
-                         int(mat.step[0]));
+        return ImageBGRA(reinterpret_cast<int *>(mat.data), cv::Size(mat.cols, mat.rows), int(mat.step[0]));
     }
 };
 

@@ -80,8 +80,7 @@ struct FrozenStrip
             for (int dr = -1; dr <= 1; ++dr) {
                 const int nc = c + dc;
                 const int nr = row + dr;
-                if (nc >= 0 && nc < kWidth && nr >= 0 && nr < kHeight
-                    && taken[std::size_t(nc)][std::size_t(nr)])
+                if (nc >= 0 && nc < kWidth && nr >= 0 && nr < kHeight && taken[std::size_t(nc)][std::size_t(nr)])
                     return true;
             }
         return false;
@@ -171,7 +170,7 @@ void TestDopplerPhantom::velocities_data()
     QTest::addColumn<float>("zeroLine");
     QTest::addColumn<double>("noise");
     QTest::addColumn<double>("speckle");
-    QTest::addColumn<double>("psvBound");   // relative error bounds reached
+    QTest::addColumn<double>("psvBound"); // relative error bounds reached
     QTest::addColumn<double>("negBound");
     QTest::addColumn<double>("edvBound");
 
@@ -223,8 +222,7 @@ void TestDopplerPhantom::velocities()
         QVERIFY(d.meanVelPos() > 0);
         QVERIFY(d.meanVelNeg() < 0);
     }
-    qInfo("relative error: peak %.4f  negative %.4f  end-diastolic %.4f", worstPsv, worstNeg,
-          worstEdv);
+    qInfo("relative error: peak %.4f  negative %.4f  end-diastolic %.4f", worstPsv, worstNeg, worstEdv);
     QVERIFY2(worstPsv <= psvBound, qPrintable(QString::number(worstPsv)));
     QVERIFY2(worstNeg <= negBound, qPrintable(QString::number(worstNeg)));
     QVERIFY2(worstEdv <= edvBound, qPrintable(QString::number(worstEdv)));
@@ -326,8 +324,7 @@ void TestDopplerPhantom::scrollingDisplay()
         bottom = std::min(bottom, v);
     }
     QVERIFY2(std::fabs(top - spec.psv) / spec.psv <= 0.03, qPrintable(QString::number(top)));
-    QVERIFY2(std::fabs(bottom - spec.negative) / -spec.negative <= 0.1,
-             qPrintable(QString::number(bottom)));
+    QVERIFY2(std::fabs(bottom - spec.negative) / -spec.negative <= 0.1, qPrintable(QString::number(bottom)));
     doppler_test::setSwitches({{"DOPPLER_PEAKS", true}});
 }
 

@@ -31,8 +31,7 @@ struct ProfileStrip
     Canvas canvas;
 
     ProfileStrip(const QList<int> &profile, int height = 100, float zero = 70)
-        : roi{5, 4, int(profile.size()), height}, zeroLine(zero),
-          canvas(int(profile.size()) + 10, height + 8)
+        : roi{5, 4, int(profile.size()), height}, zeroLine(zero), canvas(int(profile.size()) + 10, height + 8)
     {
         for (int c = 0; c < profile.size(); ++c)
             fill(c, profile[c]);
@@ -85,10 +84,7 @@ class TestDopplerTracker : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        doppler_test::setSwitches({{"DOPPLER_PEAKS", true}});
-    }
+    void initTestCase() { doppler_test::setSwitches({{"DOPPLER_PEAKS", true}}); }
 
     void columnDecision_data();
     void columnDecision();
@@ -422,8 +418,8 @@ void TestDopplerTracker::resultsMapAfterReset()
         QCOMPARE(map.value(key).typeId(), QMetaType::Float);
         QCOMPARE(map.value(key).toFloat(), kMissing);
     }
-    for (const char *key : {"pwdContour", "pwdBuffer", "pwdExtraBuffer", "peakPos", "peakNeg",
-                            "peakED", "zeroLine", "updateLine"}) {
+    for (const char *key :
+         {"pwdContour", "pwdBuffer", "pwdExtraBuffer", "peakPos", "peakNeg", "peakED", "zeroLine", "updateLine"}) {
         QCOMPARE(map.value(key).typeId(), QMetaType::QVariantList);
         QVERIFY2(map.value(key).toList().isEmpty(), key);
     }
@@ -442,18 +438,15 @@ void TestDopplerTracker::estimate_data()
 
     // A background of 20 needs 21 levels to hold a fifth of the square.
     QTest::newRow("one row") << ROI_int{10, 20, 100, 60} << QList<int>{50} << 20 << 30.f << 70;
-    QTest::newRow("two rows: between them")
-        << ROI_int{10, 20, 100, 60} << QList<int>{50, 51} << 20 << 30.5f << 70;
+    QTest::newRow("two rows: between them") << ROI_int{10, 20, 100, 60} << QList<int>{50, 51} << 20 << 30.5f << 70;
     QTest::newRow("bright background: threshold capped")
         << ROI_int{10, 20, 100, 60} << QList<int>{50} << 90 << 30.f << 100;
     // The lowest row that can win is height - 2; the row below it has no
     // neighbour two rows down, so there is no half-pixel refinement.
-    QTest::newRow("two rows at the bottom edge")
-        << ROI_int{10, 20, 100, 60} << QList<int>{78, 79} << 0 << 58.f << 50;
+    QTest::newRow("two rows at the bottom edge") << ROI_int{10, 20, 100, 60} << QList<int>{78, 79} << 0 << 58.f << 50;
     // Higher than wide: the grey square is cut at the region's right edge.
     QTest::newRow("tall region") << ROI_int{10, 5, 40, 100} << QList<int>{60} << 0 << 55.f << 50;
-    QTest::newRow("left of the frame") << ROI_int{-1, 20, 100, 60} << QList<int>{50} << 0 << -1.f
-                                       << 0;
+    QTest::newRow("left of the frame") << ROI_int{-1, 20, 100, 60} << QList<int>{50} << 0 << -1.f << 0;
 }
 
 void TestDopplerTracker::estimate()
@@ -551,8 +544,7 @@ void TestDopplerTracker::sweepAndHalfScreens()
         QCOMPARE(asList(d.pwdBuffer()), asList(expected));
 
         // Left half delivered last: the sweep in progress runs from the middle.
-        const bool fromMiddle = (!secondPass && u >= 310) || (secondPass && u < 110)
-                                || (secondPass && u >= 310);
+        const bool fromMiddle = (!secondPass && u >= 310) || (secondPass && u < 110) || (secondPass && u >= 310);
         if (fromMiddle)
             extra = u > 200 ? slice(profile, 200, u) : slice(profile, 200, 400) + slice(profile, 0, u);
         else if (secondPass)

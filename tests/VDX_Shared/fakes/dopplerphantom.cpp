@@ -7,9 +7,9 @@ namespace phantom {
 
 namespace {
 
-constexpr double kUpstroke = 0.10;  // end of the systolic rise, s after the foot
-constexpr double kLobe = 0.25;      // bottom of the negative lobe
-constexpr double kRecovered = 0.35; // early-diastolic forward flow reached
+constexpr double kUpstroke = 0.10;         // end of the systolic rise, s after the foot
+constexpr double kLobe = 0.25;             // bottom of the negative lobe
+constexpr double kRecovered = 0.35;        // early-diastolic forward flow reached
 constexpr double kEarlyDiastolicGain = 12; // cm/s above the end-diastolic value
 
 std::uint8_t clampGrey(double v)

@@ -16,8 +16,7 @@ struct Picture
     cv::Mat mat;
 
     Picture(int width, int height, const std::function<int(int, int)> &grey)
-        : storage(height, width + 24, CV_8UC4, cv::Scalar(0, 0, 0, 255)),
-          mat(storage(cv::Rect(8, 0, width, height)))
+        : storage(height, width + 24, CV_8UC4, cv::Scalar(0, 0, 0, 255)), mat(storage(cv::Rect(8, 0, width, height)))
     {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {

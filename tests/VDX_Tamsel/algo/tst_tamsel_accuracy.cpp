@@ -62,22 +62,20 @@ void TestTamselAccuracy::phantomTable_data()
     QTest::addColumn<double>("diameter");
     QTest::addColumn<double>("fps");
     // Bounds reached by the method on these clips (see the closing note).
-    QTest::addColumn<double>("diameterBound"); // median relative error
+    QTest::addColumn<double>("diameterBound");   // median relative error
     QTest::addColumn<double>("distensionBound"); // relative error
-    QTest::addColumn<double>("imtBiasBound");  // mm
-    QTest::addColumn<double>("imtSdBound");    // mm
+    QTest::addColumn<double>("imtBiasBound");    // mm
+    QTest::addColumn<double>("imtSdBound");      // mm
 
     // Goals: median diameter error 0.2 %, distension 2 %, IMT bias 0.01 mm
     // with SD 0.02 mm. Where the method falls short on a clip its reached
     // figure, with a quarter added, is the bound: edges found on whole rows
     // (level walls, low calibration), the filter's gain at 25 and 30 fps
     // swelling the pulse by 5 %, speckle peaks inside a thick intima-media.
-    auto row = [](const char *name, double cal, double tilt, double speckle, double imt,
-                  double d, double fps, double dBound, double distBound, double biasBound,
-                  double sdBound) {
-        QTest::newRow(name) << cal << tilt << speckle << imt << d << fps
-                            << std::max(dBound, 0.002) << std::max(distBound, 0.02)
-                            << std::max(biasBound, 0.01) << std::max(sdBound, 0.02);
+    auto row = [](const char *name, double cal, double tilt, double speckle, double imt, double d, double fps,
+                  double dBound, double distBound, double biasBound, double sdBound) {
+        QTest::newRow(name) << cal << tilt << speckle << imt << d << fps << std::max(dBound, 0.002)
+                            << std::max(distBound, 0.02) << std::max(biasBound, 0.01) << std::max(sdBound, 0.02);
     };
     row("10 px/mm, level, clean, 0.7/6", 10, 0, 0, 0.7, 6, 25, 0.0062, 0.19, 0, 0);
     row("10 px/mm, 7 deg, speckle .15, 0.5/5", 10, 7, 0.15, 0.5, 5, 25, 0.0043, 0.093, 0, 0);
@@ -156,8 +154,8 @@ void TestTamselAccuracy::phantomTable()
         distensionError = std::max(distensionError, e);
     qInfo("frames %d measured %d imt %d pairs %d | diameter median %.4f%% | distension worst %.2f%% "
           "| imt bias %.4f sd %.4f mm | filter alone %.2f%%",
-          int(frames.size()), measured, int(imts.size()), int(distensionErrors.size()),
-          100 * diameterError, 100 * distensionError, imtStats.mean, imtStats.sd, 100 * filterLoss);
+          int(frames.size()), measured, int(imts.size()), int(distensionErrors.size()), 100 * diameterError,
+          100 * distensionError, imtStats.mean, imtStats.sd, 100 * filterLoss);
     QVERIFY(measured >= frames.size() * 9 / 10);
     QVERIFY(imts.size() >= frames.size() / 2);
     QCOMPARE(distensionErrors.size(), 2);

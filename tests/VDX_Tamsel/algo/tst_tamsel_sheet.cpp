@@ -57,8 +57,7 @@ private:
     QStringList m_offTheBorder;
 };
 
-Tile TestTamselSheet::carotidTile(phantom::CarotidClip clip, double time, bool still,
-                                  const QString &label)
+Tile TestTamselSheet::carotidTile(phantom::CarotidClip clip, double time, bool still, const QString &label)
 {
     phantom::RoiItem item;
     VDXAlgoImt tracker;
@@ -93,17 +92,14 @@ Tile TestTamselSheet::carotidTile(phantom::CarotidClip clip, double time, bool s
 
     m_drawing.drawOverlay(frame, DrawingManager::DiameterPointsLI, tracker.contourLI());
     m_drawing.drawOverlay(frame, DrawingManager::DiameterPointsMA, ma);
-    m_drawing.drawOverlay(frame, DrawingManager::CenterPoints,
-                          {tracker.fwCentral(), tracker.nwCentral()});
+    m_drawing.drawOverlay(frame, DrawingManager::CenterPoints, {tracker.fwCentral(), tracker.nwCentral()});
     const ROI_int &r = tracker.roi();
     const int mx = 60 + int(std::fabs(std::sin(tracker.rotation() * M_PI / 180)) * r.height / 2);
     const int my = 50 + int(std::fabs(std::sin(tracker.rotation() * M_PI / 180)) * r.width / 2);
-    const cv::Rect area = cv::Rect(r.x - mx, r.y - my, r.width + 2 * mx, r.height + 2 * my)
-                          & cv::Rect(0, 0, frame.cols, frame.rows);
+    const cv::Rect area =
+        cv::Rect(r.x - mx, r.y - my, r.width + 2 * mx, r.height + 2 * my) & cv::Rect(0, 0, frame.cols, frame.rows);
     Tile tile{crop(frame, area), label};
-    const auto mm = [](float v) {
-        return v == FLT_MAX ? QStringLiteral("-.--") : QString::number(double(v), 'f', 3);
-    };
+    const auto mm = [](float v) { return v == FLT_MAX ? QStringLiteral("-.--") : QString::number(double(v), 'f', 3); };
     tile.label += QStringLiteral("\nD %1 mm (true %2)  IMT %3 mm (true %4)")
                       .arg(mm(still ? tracker.diameter() : tracker.unfilteredDiameter()))
                       .arg(phantom::diameterAt(clip, t), 0, 'f', 3)
@@ -188,9 +184,8 @@ void TestTamselSheet::sheet()
         doppler_test::setSwitches({{"DOPPLER_PEAKS", true}});
         phantom::DopplerStrip s;
         tiles << dopplerTile(s, 1, "Doppler 100 px/s, 1 px per cm/s, still strip");
-        doppler_test::setSwitches({{"DOPPLER_PEAKS", true},
-                                   {"DOPPLER_UPDATE_POSITION", true},
-                                   {"COMPUTE_DOPPLER_ENVELOPE", true}});
+        doppler_test::setSwitches(
+            {{"DOPPLER_PEAKS", true}, {"DOPPLER_UPDATE_POSITION", true}, {"COMPUTE_DOPPLER_ENVELOPE", true}});
         s.pixelsPerSecond = 100;
         s.pixelsPerCmS = 1.2;
         s.zeroLine = 109.5f;
@@ -215,8 +210,7 @@ void TestTamselSheet::sheet()
         const int y = (i / columns) * (kTileHeight + labelHeight);
         p.drawImage(QPoint(x, y + labelHeight), tiles[i].image);
         p.setPen(QColor(255, 230, 120));
-        p.drawText(QRect(x + 6, y + 2, kTileWidth - 12, labelHeight - 2), Qt::AlignLeft | Qt::AlignTop,
-                   tiles[i].label);
+        p.drawText(QRect(x + 6, y + 2, kTileWidth - 12, labelHeight - 2), Qt::AlignLeft | Qt::AlignTop, tiles[i].label);
     }
     p.end();
     const QString path = QDir::home().filePath(QStringLiteral("phantom_sheet.png"));

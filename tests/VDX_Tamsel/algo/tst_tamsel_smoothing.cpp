@@ -26,10 +26,7 @@ struct Feeder
     phantom::RoiItem item;
     VDXAlgoImt imt;
 
-    explicit Feeder(double fps)
-    {
-        phantom::setUpTracker(imt, 10, fps, item.place(QPointF(320, 240), 200, 160, 0));
-    }
+    explicit Feeder(double fps) { phantom::setUpTracker(imt, 10, fps, item.place(QPointF(320, 240), 200, 160, 0)); }
     // Measures a frame of diameter d (mm, a multiple of 0.1 from 5.5 to 6.5).
     void frame(double d, double t)
     {
@@ -209,17 +206,14 @@ void TestTamselSmoothing::gapBridging_data()
 
     // 25 fps, 7 taps: up to N - 2 = 5 missed frames are bridged.
     QTest::newRow("two missed at 0.16 s")
-        << QList<double>{0.0, 0.04, 0.16}
-        << QList<float>{6.0f, 6.0f, 6.0f, 6.1f, 6.15f, 6.15f, 6.2f};
+        << QList<double>{0.0, 0.04, 0.16} << QList<float>{6.0f, 6.0f, 6.0f, 6.1f, 6.15f, 6.15f, 6.2f};
     QTest::newRow("five missed: bridged")
-        << QList<double>{0.0, 0.04, 0.28}
-        << QList<float>{6.1f, 6.12f, 6.12f, 6.12f, 6.12f, 6.12f, 6.2f};
+        << QList<double>{0.0, 0.04, 0.28} << QList<float>{6.1f, 6.12f, 6.12f, 6.12f, 6.12f, 6.12f, 6.2f};
     QTest::newRow("six missed: history restarts")
         << QList<double>{0.0, 0.04, 0.32} << QList<float>{6.2f, 6.2f, 6.2f, 6.2f};
     QTest::newRow("same time again: restarts")
         << QList<double>{0.0, 0.04, 0.04} << QList<float>{6.2f, 6.2f, 6.2f, 6.2f};
-    QTest::newRow("earlier time: restarts")
-        << QList<double>{0.0, 0.04, 0.0} << QList<float>{6.2f, 6.2f, 6.2f, 6.2f};
+    QTest::newRow("earlier time: restarts") << QList<double>{0.0, 0.04, 0.0} << QList<float>{6.2f, 6.2f, 6.2f, 6.2f};
 }
 
 void TestTamselSmoothing::gapBridging()
@@ -332,8 +326,8 @@ void TestTamselSmoothing::onePairOnAPulse()
     low.reset(30);
     for (int i = 0; i <= 13; ++i) {
         low.addSample(i == 0 ? 5.0f : 5.5f + 0.05f * float(i), i / 30.0);
-        QVERIFY2(!low.available(), qPrintable(QStringLiteral("a foot at %1 s after sample %2")
-                                                  .arg(low.timeLocalMin()).arg(i)));
+        QVERIFY2(!low.available(),
+                 qPrintable(QStringLiteral("a foot at %1 s after sample %2").arg(low.timeLocalMin()).arg(i)));
     }
 }
 
@@ -401,8 +395,7 @@ void TestTamselSmoothing::postProcessGaps_data()
     QList<double> trailing = base;
     trailing[28] = trailing[29] = n;
     QTest::newRow("missing at the end are filled") << trailing << QList<int>{};
-    QTest::newRow("nothing present") << QList<double>(12, n)
-                                     << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QTest::newRow("nothing present") << QList<double>(12, n) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     QTest::newRow("empty") << QList<double>{} << QList<int>{};
 }
 
@@ -458,8 +451,8 @@ void TestTamselSmoothing::postProcessPulses()
             return 5.5 + 0.05 * std::abs(i - 39);
         const double phase = std::fmod(i / 30.0 - 0.3, 1.0);
         const double p = phase < 0 ? phase + 1 : phase;
-        return 6.0 + 0.5 * (p < 0.2 ? 0.5 * (1 - std::cos(M_PI * p / 0.2))
-                                    : 0.5 * (1 + std::cos(M_PI * (p - 0.2) / 0.8)));
+        return 6.0
+               + 0.5 * (p < 0.2 ? 0.5 * (1 - std::cos(M_PI * p / 0.2)) : 0.5 * (1 + std::cos(M_PI * (p - 0.2) / 0.8)));
     };
     for (int i = 0; i < 110; ++i)
         in.append(value(i));
@@ -506,8 +499,8 @@ void TestTamselSmoothing::postProcessCycles_data()
     QTest::newRow("the first frames lost") << 117 << run(0, 12) << all;
     // Stop came on the last cycle's upstroke and its last frames were lost:
     // the level tail after frame 96 is no systole.
-    QTest::newRow("stopped on an upstroke, last frames lost") << 107 << run(97, 106)
-                                                              << QList<int>{20, 28, 44, 52, 68, 76};
+    QTest::newRow("stopped on an upstroke, last frames lost")
+        << 107 << run(97, 106) << QList<int>{20, 28, 44, 52, 68, 76};
     QTest::newRow("frames lost over a systole") << 117 << run(48, 56) << QList<int>{20, 28, 68, 76, 92, 100};
     QTest::newRow("frames lost over a foot") << 117 << run(64, 72) << QList<int>{20, 28, 44, 52, 92, 100};
 }

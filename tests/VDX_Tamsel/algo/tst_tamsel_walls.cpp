@@ -29,8 +29,7 @@ struct Tracker
     phantom::RoiItem item;
     VDXAlgoImt imt;
 
-    explicit Tracker(double width = 200, double height = 160, double rotation = 0,
-                     QPointF centre = kCentre)
+    explicit Tracker(double width = 200, double height = 160, double rotation = 0, QPointF centre = kCentre)
     {
         phantom::setUpTracker(imt, 10, 25, item.place(centre, width, height, rotation));
     }
@@ -249,15 +248,13 @@ void TestTamselWalls::searchOutcomes_data()
         << int(SingleEdges) << 200.0 << 160.0 << 0.0 << int(WallPoor) << int(WallPoor);
     QTest::newRow("9 columns with both borders")
         << int(NineFull) << 200.0 << 160.0 << 0.0 << int(WallPoor) << int(WallPoor);
-    QTest::newRow("9 MA points in all") << int(NineOnly) << 200.0 << 160.0 << 0.0 << int(WallLost)
-                                        << int(WallPoor);
-    QTest::newRow("LI and MA 6 deg apart")
-        << int(Angled) << 120.0 << 160.0 << 0.0 << int(WallPoor) << int(WallPoor);
+    QTest::newRow("9 MA points in all") << int(NineOnly) << 200.0 << 160.0 << 0.0 << int(WallLost) << int(WallPoor);
+    QTest::newRow("LI and MA 6 deg apart") << int(Angled) << 120.0 << 160.0 << 0.0 << int(WallPoor) << int(WallPoor);
     QTest::newRow("0.1 mm thick") << int(Thin) << 200.0 << 160.0 << 0.0 << int(WallPoor) << int(WallPoor);
-    QTest::newRow("15 px high ROI") << int(Vessel) << 200.0 << 15.0 << 0.0
-                                    << int(WallInvalidGeometry) << int(WallInvalidGeometry);
-    QTest::newRow("rotation 61") << int(Vessel) << 200.0 << 160.0 << 61.0
-                                 << int(WallInvalidGeometry) << int(WallInvalidGeometry);
+    QTest::newRow("15 px high ROI") << int(Vessel) << 200.0 << 15.0 << 0.0 << int(WallInvalidGeometry)
+                                    << int(WallInvalidGeometry);
+    QTest::newRow("rotation 61") << int(Vessel) << 200.0 << 160.0 << 61.0 << int(WallInvalidGeometry)
+                                 << int(WallInvalidGeometry);
     QTest::newRow("rotation 60") << int(Vessel) << 120.0 << 160.0 << 60.0 << -1 << -1;
 }
 
@@ -314,8 +311,7 @@ void TestTamselWalls::searchOutcomes()
     if (r == WallPoor) {
         // Only the far MA points and the near ones are drawn, no far LI.
         QCOMPARE(t.imt.contourMA().size(), qsizetype(far.pointsMA.size() + near.pointsMA.size()));
-        QCOMPARE(t.imt.contourLI().size(),
-                 n == WallFound ? qsizetype(near.pointsLI.size()) : qsizetype(0));
+        QCOMPARE(t.imt.contourLI().size(), n == WallFound ? qsizetype(near.pointsLI.size()) : qsizetype(0));
         QVERIFY(std::fabs(t.imt.angle()) < 0.5);
         QVERIFY(std::fabs(t.imt.unfilteredDiameter() - 6.0f) <= 0.05f);
     }
@@ -465,8 +461,7 @@ void TestTamselWalls::badInput()
     QFETCH(bool, processed);
     const Picture frame(640, 480, [](int, int y) { return levelVessel(y); });
     const ImageBGRA image = emptyFrame ? ImageBGRA() : frame.image();
-    Tracker t(width, height, QTest::currentDataTag() == QByteArray("rotated past the frame") ? 40 : 0,
-              centre);
+    Tracker t(width, height, QTest::currentDataTag() == QByteArray("rotated past the frame") ? 40 : 0, centre);
     t.imt.setCalibration(calibration);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(t.imt.processFrame(image, i * 0.04), processed);

@@ -77,7 +77,8 @@ inline QVariant sampleValue(const QMetaProperty &p, int seed)
     }
     if (type == "QVariantList") {
         if (qstrcmp(p.name(), "plaques") == 0)
-            return QVariantList{QVariant::fromValue(plaque(d, 2, 3, 4, 5, 6)), QVariant::fromValue(plaque(1, d, 0, 0, 0, 0))};
+            return QVariantList{QVariant::fromValue(plaque(d, 2, 3, 4, 5, 6)),
+                                QVariant::fromValue(plaque(1, d, 0, 0, 0, 0))};
         return QVariantList{QVariantList{d, d + 1.0, d + 2.0, true}, QVariant(QPointF(d, 2))};
     }
     if (type == "QVariant")

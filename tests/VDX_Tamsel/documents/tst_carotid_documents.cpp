@@ -97,10 +97,12 @@ void TestCarotidDocuments::results_data()
     QTest::newRow("Ps equal Pd") << 7.0 << 6.5 << 0.6 << 80 << 80 << QList<double>{0.5, M, 5.3014376, M, M, M, M};
     QTest::newRow("Ps below Pd") << 7.0 << 6.5 << 0.6 << 70 << 80 << QList<double>{0.5, M, 5.3014376, M, M, M, M};
     QTest::newRow("no pressures") << 7.0 << 6.5 << 0.6 << 0 << 0 << QList<double>{0.5, M, 5.3014376, M, M, M, M};
-    QTest::newRow("diastolic not entered") << 7.0 << 6.5 << 0.6 << 120 << 0
-                                           << QList<double>{0.5, M, 5.3014376, M, M, M, M};
-    QTest::newRow("no systolic diameter") << M << 6.5 << 0.6 << 120 << 80 << QList<double>{M, 5.33289472, M, M, M, M, M};
-    QTest::newRow("no diastolic diameter") << 7.0 << M << 0.6 << 120 << 80 << QList<double>{M, 5.33289472, M, M, M, M, M};
+    QTest::newRow("diastolic not entered")
+        << 7.0 << 6.5 << 0.6 << 120 << 0 << QList<double>{0.5, M, 5.3014376, M, M, M, M};
+    QTest::newRow("no systolic diameter")
+        << M << 6.5 << 0.6 << 120 << 80 << QList<double>{M, 5.33289472, M, M, M, M, M};
+    QTest::newRow("no diastolic diameter")
+        << 7.0 << M << 0.6 << 120 << 80 << QList<double>{M, 5.33289472, M, M, M, M, M};
     QTest::newRow("no IMT") << 7.0 << 6.5 << M << 120 << 80
                             << QList<double>{0.5, 5.33289472, 5.3014376, 0.994102, 29.9581, 5.61162, M};
     // A vessel that narrows in systole has no pulse-wave velocity.
@@ -131,8 +133,9 @@ void TestCarotidDocuments::results()
                             d.distensibility(), d.stiffness(),         d.youngsModulus()};
     const QList<double> tolerance{1e-12, 1e-12, 1e-6, 1e-5, 1e-3, 1e-4, 0.01};
     for (int i = 0; i < got.size(); ++i)
-        QVERIFY2(near(got[i], expected[i], tolerance[i]),
-                 qPrintable(QStringLiteral("result %1: %2 instead of %3").arg(i).arg(got[i], 0, 'g', 10).arg(expected[i])));
+        QVERIFY2(
+            near(got[i], expected[i], tolerance[i]),
+            qPrintable(QStringLiteral("result %1: %2 instead of %3").arg(i).arg(got[i], 0, 'g', 10).arg(expected[i])));
 }
 
 void TestCarotidDocuments::implicitValues_data()
@@ -163,7 +166,8 @@ void TestCarotidDocuments::implicitValues_data()
         << QVariantList{pulse(1.0, 1.5, 2.0)} << QVariantList{QVariantList{1.0, 1.4}} << 6.145 << 6.15 << 6.10 << 0.5
         << 0.5;
     QTest::newRow("exclusion over the whole interval")
-        << QVariantList{pulse(1.0, 1.5, 2.0)} << QVariantList{QVariantList{0.0, 3.0}} << 6.145 << 6.15 << 6.10 << M << M;
+        << QVariantList{pulse(1.0, 1.5, 2.0)} << QVariantList{QVariantList{0.0, 3.0}} << 6.145 << 6.15 << 6.10 << M
+        << M;
 }
 
 void TestCarotidDocuments::implicitValues()
@@ -370,13 +374,33 @@ void TestCarotidDocuments::olderStiffnessStreams()
     source.setNotes(QStringLiteral("kept"));
 
     // Version 2: Qt 5.12 format, no Doppler properties.
-    const QSet<QByteArray> absent2{"selected", "velocityPositive", "velocityNegative", "velocityMax", "velocityMin",
-                                   "velocityEd", "pwVelBuffer", "pwVelStartTime", "pwVelEndTime", "unfilteredDiameter",
-                                   "meanPosVel", "meanNegVel", "maxVel", "minVel", "edVel", "dopplerEnabled",
-                                   "roisDoppler", "dopplerX_CalibrationLines", "dopplerY_CalibrationLines",
-                                   "calibrationValueDopplerX", "calibrationValueDopplerY", "pointsDoppler",
-                                   "posPeakPointsDoppler", "negPeakPointsDoppler", "edPeakPointsDoppler",
-                                   "updateLines", "zeroLines"};
+    const QSet<QByteArray> absent2{"selected",
+                                   "velocityPositive",
+                                   "velocityNegative",
+                                   "velocityMax",
+                                   "velocityMin",
+                                   "velocityEd",
+                                   "pwVelBuffer",
+                                   "pwVelStartTime",
+                                   "pwVelEndTime",
+                                   "unfilteredDiameter",
+                                   "meanPosVel",
+                                   "meanNegVel",
+                                   "maxVel",
+                                   "minVel",
+                                   "edVel",
+                                   "dopplerEnabled",
+                                   "roisDoppler",
+                                   "dopplerX_CalibrationLines",
+                                   "dopplerY_CalibrationLines",
+                                   "calibrationValueDopplerX",
+                                   "calibrationValueDopplerY",
+                                   "pointsDoppler",
+                                   "posPeakPointsDoppler",
+                                   "negPeakPointsDoppler",
+                                   "edPeakPointsDoppler",
+                                   "updateLines",
+                                   "zeroLines"};
     QByteArray bytes = vdxtest::olderExchangeStream(source, Doc::kClassMagic, 2, absent2, QDataStream::Qt_5_12);
     {
         QDataStream in(bytes);
@@ -397,14 +421,44 @@ void TestCarotidDocuments::olderStiffnessStreams()
         QCOMPARE(d.calibrationValue(), source.calibrationValue());
     }
     // Version 1: the stream format as the caller set it, fewer properties.
-    const QSet<QByteArray> absent1{"id_vdx", "creator_id", "last_modifier_id", "picture", "notes", "pointsDiameterMA",
-                                   "calibrationLines", "calibrationValue", "centerPoints", "maxImt", "minImt", "stdImt",
-                                   "velocityPositive", "velocityNegative", "velocityMax", "velocityMin", "velocityEd",
-                                   "pwVelBuffer", "pwVelStartTime", "pwVelEndTime", "unfilteredDiameter", "meanPosVel",
-                                   "meanNegVel", "maxVel", "minVel", "edVel", "dopplerEnabled", "roisDoppler",
-                                   "dopplerX_CalibrationLines", "dopplerY_CalibrationLines", "calibrationValueDopplerX",
-                                   "calibrationValueDopplerY", "pointsDoppler", "posPeakPointsDoppler",
-                                   "negPeakPointsDoppler", "edPeakPointsDoppler", "updateLines", "zeroLines"};
+    const QSet<QByteArray> absent1{"id_vdx",
+                                   "creator_id",
+                                   "last_modifier_id",
+                                   "picture",
+                                   "notes",
+                                   "pointsDiameterMA",
+                                   "calibrationLines",
+                                   "calibrationValue",
+                                   "centerPoints",
+                                   "maxImt",
+                                   "minImt",
+                                   "stdImt",
+                                   "velocityPositive",
+                                   "velocityNegative",
+                                   "velocityMax",
+                                   "velocityMin",
+                                   "velocityEd",
+                                   "pwVelBuffer",
+                                   "pwVelStartTime",
+                                   "pwVelEndTime",
+                                   "unfilteredDiameter",
+                                   "meanPosVel",
+                                   "meanNegVel",
+                                   "maxVel",
+                                   "minVel",
+                                   "edVel",
+                                   "dopplerEnabled",
+                                   "roisDoppler",
+                                   "dopplerX_CalibrationLines",
+                                   "dopplerY_CalibrationLines",
+                                   "calibrationValueDopplerX",
+                                   "calibrationValueDopplerY",
+                                   "pointsDoppler",
+                                   "posPeakPointsDoppler",
+                                   "negPeakPointsDoppler",
+                                   "edPeakPointsDoppler",
+                                   "updateLines",
+                                   "zeroLines"};
     QCOMPARE(absent1.size(), 38);
     bytes = vdxtest::olderExchangeStream(source, Doc::kClassMagic, 1, absent1, QDataStream::Qt_6_0);
     {
@@ -429,7 +483,9 @@ void TestCarotidDocuments::olderStiffnessStreams()
     in.setVersion(QDataStream::Qt_6_0);
     Doc d;
     quint32 magic = 0, version = 0;
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^(Truncated|Refused) stream data for class VDXCarotidDocumentStiffnessAndIMT at property "));
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(
+                        "^(Truncated|Refused) stream data for class VDXCarotidDocumentStiffnessAndIMT at property "));
     QVERIFY(!VDXModel::importObject(in, &d, magic, version));
     QCOMPARE(d.importVersion(in, 3), false);
 }
@@ -438,14 +494,33 @@ void TestCarotidDocuments::olderImtAndPlaqueStreams()
 {
     VDXCarotidDocumentIMT imtSource;
     vdxtest::fillAll(imtSource);
-    const QSet<QByteArray> absentImt{
-        "selected", "meanPosVel", "meanNegVel", "maxVel", "minVel", "edVel", "pwVelBuffer", "pwVelStartTime",
-        "pwVelEndTime", "dopplerEnabled", "roiDoppler", "dopplerX_CalibrationLineP0", "dopplerX_CalibrationLineP1",
-        "dopplerX_CalibrationLogicalLength", "dopplerX_CalibrationValue", "dopplerY_CalibrationLineP0",
-        "dopplerY_CalibrationLineP1", "dopplerY_CalibrationLogicalLength", "dopplerY_CalibrationValue", "pointsDoppler",
-        "posPeakPointsDoppler", "negPeakPointsDoppler", "edPeakPointsDoppler", "zeroline", "updateline"};
-    const QByteArray imtBytes = vdxtest::olderExchangeStream(imtSource, VDXCarotidDocumentIMT::kClassMagic, 1,
-                                                             absentImt, QDataStream::Qt_5_12);
+    const QSet<QByteArray> absentImt{"selected",
+                                     "meanPosVel",
+                                     "meanNegVel",
+                                     "maxVel",
+                                     "minVel",
+                                     "edVel",
+                                     "pwVelBuffer",
+                                     "pwVelStartTime",
+                                     "pwVelEndTime",
+                                     "dopplerEnabled",
+                                     "roiDoppler",
+                                     "dopplerX_CalibrationLineP0",
+                                     "dopplerX_CalibrationLineP1",
+                                     "dopplerX_CalibrationLogicalLength",
+                                     "dopplerX_CalibrationValue",
+                                     "dopplerY_CalibrationLineP0",
+                                     "dopplerY_CalibrationLineP1",
+                                     "dopplerY_CalibrationLogicalLength",
+                                     "dopplerY_CalibrationValue",
+                                     "pointsDoppler",
+                                     "posPeakPointsDoppler",
+                                     "negPeakPointsDoppler",
+                                     "edPeakPointsDoppler",
+                                     "zeroline",
+                                     "updateline"};
+    const QByteArray imtBytes =
+        vdxtest::olderExchangeStream(imtSource, VDXCarotidDocumentIMT::kClassMagic, 1, absentImt, QDataStream::Qt_5_12);
     QDataStream in(imtBytes);
     in.setVersion(QDataStream::Qt_6_0);
     VDXCarotidDocumentIMT imt;
@@ -524,7 +599,9 @@ void TestCarotidDocuments::badDocumentFiles()
         return d.load(doc->id());
     };
     QVERIFY(loadWith(good));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^(Truncated|Refused) stream data for class VDXCarotidDocumentStiffnessAndIMT at property "));
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(
+                        "^(Truncated|Refused) stream data for class VDXCarotidDocumentStiffnessAndIMT at property "));
     QVERIFY(!loadWith(good.left(good.size() / 3)));
     // A plaque document's file where a stiffness document is expected.
     VDXCarotidDocumentPlaque plaque;

@@ -68,8 +68,8 @@ void fillSmallClip(Doc &d)
     d.setPwVelBuffer(vdxtest::series({1.5, 2.25, 3.125}, 100));
     d.setPwVelStartTime(65.25);
     d.setPwVelEndTime(3725.5);
-    d.setPulses({QVariantList{0.0, 0.1, 0.2, true}, QVariantList{0.2, 0.3, 0.4, false},
-                 QVariantList{0.3, 0.4, 0.5, true}});
+    d.setPulses(
+        {QVariantList{0.0, 0.1, 0.2, true}, QVariantList{0.2, 0.3, 0.4, false}, QVariantList{0.3, 0.4, 0.5, true}});
     d.setImtEditing(QVariantList{QVariantList{0.0, 0.1}});
     d.setMaxDuration(0.3);
     d.setEndTime(0.4);
@@ -146,7 +146,8 @@ void TestCarotidExports::initTestCase()
 {
     vdx::registerCarotidDocumentTypes();
     m_world = std::make_unique<StudyWorld>();
-    m_patient = Archive::addPatient(QStringLiteral("P7"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(1970, 5, 4));
+    m_patient =
+        Archive::addPatient(QStringLiteral("P7"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(1970, 5, 4));
     Archive::exec(QStringLiteral("UPDATE patients SET sex = 'F', middle_name = 'Q' WHERE id = ?"), {m_patient});
     m_study = m_world->newStudy();
     m_study->setPatientId(m_patient);
@@ -205,18 +206,22 @@ void TestCarotidExports::plaqueSections_data()
     QTest::addColumn<int>("plaques");
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("results");
-    const QString fixed = QStringLiteral("Calibration Value [px/mm],Minimum Diameter [mm],Maximum Diameter [mm],"
-                                         "Linear Stenosis [%],Area Stenosis [%],Number of Plaques,Black value,White value,");
+    const QString fixed =
+        QStringLiteral("Calibration Value [px/mm],Minimum Diameter [mm],Maximum Diameter [mm],"
+                       "Linear Stenosis [%],Area Stenosis [%],Number of Plaques,Black value,White value,");
     const QString two = QStringLiteral(
         "Area Plaque [mm2] - #1,Perimeter Plaque [mm] - #1,Mean Plaque [] - #1,Std Dev Plaque [] - #1,"
         "Skewness Plaque [] - #1,Kurtosis Plaque [] - #1,Area Plaque [mm2] - #2,Perimeter Plaque [mm] - #2,"
         "Mean Plaque [] - #2,Std Dev Plaque [] - #2,Skewness Plaque [] - #2,Kurtosis Plaque [] - #2,");
-    QTest::newRow("en none") << "en_US" << 0 << fixed + "\n" << "-.--,-.--,-.--,-.-,-.-,0,---,---,\n";
-    QTest::newRow("en two") << "en_US" << 2 << fixed + two + "\n"
-                            << "10.00,4.25,6.50,34.6,57.3,2,12,240,12.3,14.1,12.3,0.0,-0.25,3.00,-.-,2.0,0.0,0.0,0.00,0.00,\n";
-    QTest::newRow("de two") << "de_DE" << 2 << german(fixed + two + "\n")
-                            << german("10.00,4.25,6.50,34.6,57.3,2,12,240,12.3,14.1,12.3,0.0,-0.25,3.00,-.-,2.0,0.0,0.0,0.00,0.00,\n")
-                                   .replace(QStringLiteral("-,-"), QStringLiteral("-.-"));
+    QTest::newRow("en none") << "en_US" << 0 << fixed + "\n"
+                             << "-.--,-.--,-.--,-.-,-.-,0,---,---,\n";
+    QTest::newRow("en two")
+        << "en_US" << 2 << fixed + two + "\n"
+        << "10.00,4.25,6.50,34.6,57.3,2,12,240,12.3,14.1,12.3,0.0,-0.25,3.00,-.-,2.0,0.0,0.0,0.00,0.00,\n";
+    QTest::newRow("de two")
+        << "de_DE" << 2 << german(fixed + two + "\n")
+        << german("10.00,4.25,6.50,34.6,57.3,2,12,240,12.3,14.1,12.3,0.0,-0.25,3.00,-.-,2.0,0.0,0.0,0.00,0.00,\n")
+               .replace(QStringLiteral("-,-"), QStringLiteral("-.-"));
 }
 
 void TestCarotidExports::plaqueSections()
@@ -253,11 +258,12 @@ void TestCarotidExports::stiffnessSections_data()
         "Systolic Diameter [mm],Diastolic Diameter [mm],Systolic Pressure [mmHg],Diastolic Pressure [mmHg],"
         "Distension [mm],Distensibility [10-3*kPa-1],Compliance [10-6*m2*kPa-1],Stiffness [m/s],Young's Modulus [kPa],"
         "Mean Velocity [cm/sec]");
-    const QString peaks = QStringLiteral(
-        ",Maximum Velocity [cm/sec],Minimum Velocity [cm/sec],Minimum Positive Velocity [cm/sec]");
-    const QString values = QStringLiteral(
-        "12.35,0.713,0.500,0.900,0.100,6.25,7.00,6.50,120,80,0.500,29.96,0.994,5.612,398.9,29.50");
-    const QString empty = QStringLiteral("-.--,-.---,-.---,-.---,-.---,-.--,-.--,-.--,---,---,-.---,-.--,-.---,-.---,-.-,-.-");
+    const QString peaks =
+        QStringLiteral(",Maximum Velocity [cm/sec],Minimum Velocity [cm/sec],Minimum Positive Velocity [cm/sec]");
+    const QString values =
+        QStringLiteral("12.35,0.713,0.500,0.900,0.100,6.25,7.00,6.50,120,80,0.500,29.96,0.994,5.612,398.9,29.50");
+    const QString empty =
+        QStringLiteral("-.--,-.---,-.---,-.---,-.---,-.--,-.--,-.--,---,---,-.---,-.--,-.---,-.---,-.-,-.-");
     QTest::newRow("en peaks off") << "en_US" << false << true << base + "\n" << values + "\n";
     QTest::newRow("en peaks on") << "en_US" << true << true << base + peaks + "\n" << values + ",80.25,-20.00,15.00\n";
     QTest::newRow("en new peaks on") << "en_US" << true << false << base + peaks + "\n" << empty + ",-.-,-.-,-.-\n";
@@ -291,24 +297,29 @@ void TestCarotidExports::stiffnessData_data()
         "\n\n\nStart Analysis Time [ms],End Analysis Time [ms]\n100,400\n"
         "\n\n\nDiastolic Diameter [mm],Systolic Diameter [mm],Diastolic Diameter Time [ms],Systolic Diameter Time [ms],"
         "Interval of analysis\n6.000000,6.100000,0,100,0\n6.300000,6.400000,300,400,1\n");
-    const QString off = times + QStringLiteral(
-        "\n\n\nTime [ms],Diameter [mm],Mean IMT [mm],Mean Velocity [cm/sec],Interval of analysis\n"
-        "0,6.000000,,30.00000,0\n100,6.100000,,30.00000,1\n200,,0.700000,,1\n300,,0.800000,30.00000,1\n"
-        "400,6.400000,0.900000,30.00000,1\n");
-    const QString on = times + QStringLiteral(
-        "\n\n\nTime [ms],Diameter [mm],Unfiltered Diameter [mm],Mean IMT [mm],Mean Velocity [cm/sec],"
-        "Maximum Velocity [cm/sec],Minimum Velocity [cm/sec],Minimum Positive Velocity [cm/sec],Interval of analysis\n"
-        "0,6.000000,6.050000,,30.00000,80.00000,-20.00000,15.00000,0\n"
-        "100,6.100000,6.150000,,30.00000,80.00000,-20.00000,15.00000,1\n"
-        "200,,,0.700000,,80.00000,-20.00000,15.00000,1\n"
-        "300,,6.350000,0.800000,30.00000,80.00000,-20.00000,,1\n"
-        "400,6.400000,6.450000,0.900000,30.00000,80.00000,-20.00000,15.00000,1\n"
-        "\n\nDoppler Velocity,Time [ms],Time [mm:ss]\n1.50000,65250,01:05.250\n2.25000\n3.12500,3725500,01:02:05.500\n");
+    const QString off =
+        times
+        + QStringLiteral(
+            "\n\n\nTime [ms],Diameter [mm],Mean IMT [mm],Mean Velocity [cm/sec],Interval of analysis\n"
+            "0,6.000000,,30.00000,0\n100,6.100000,,30.00000,1\n200,,0.700000,,1\n300,,0.800000,30.00000,1\n"
+            "400,6.400000,0.900000,30.00000,1\n");
+    const QString on =
+        times
+        + QStringLiteral(
+            "\n\n\nTime [ms],Diameter [mm],Unfiltered Diameter [mm],Mean IMT [mm],Mean Velocity [cm/sec],"
+            "Maximum Velocity [cm/sec],Minimum Velocity [cm/sec],Minimum Positive Velocity [cm/sec],Interval of analysis\n"
+            "0,6.000000,6.050000,,30.00000,80.00000,-20.00000,15.00000,0\n"
+            "100,6.100000,6.150000,,30.00000,80.00000,-20.00000,15.00000,1\n"
+            "200,,,0.700000,,80.00000,-20.00000,15.00000,1\n"
+            "300,,6.350000,0.800000,30.00000,80.00000,-20.00000,,1\n"
+            "400,6.400000,6.450000,0.900000,30.00000,80.00000,-20.00000,15.00000,1\n"
+            "\n\nDoppler Velocity,Time [ms],Time [mm:ss]\n1.50000,65250,01:05.250\n2.25000\n3.12500,3725500,01:02:05.500\n");
     QTest::newRow("en off") << "en_US" << false << off;
     QTest::newRow("en on") << "en_US" << true << on;
     // The clock texts keep their points; only numbers follow the locale.
     QTest::newRow("de on") << "de_DE" << true
-                           << german(on).replace(QStringLiteral("01:05,250"), QStringLiteral("01:05.250"))
+                           << german(on)
+                                  .replace(QStringLiteral("01:05,250"), QStringLiteral("01:05.250"))
                                   .replace(QStringLiteral("01:02:05,500"), QStringLiteral("01:02:05.500"));
 }
 
@@ -341,28 +352,31 @@ void TestCarotidExports::handOff_data()
     QTest::newRow("IMT") << VDXCarotidDocumentIMT::kDocumentType
                          << "CalibrationValue, MeanIMT, MinimumIMT, MaximumIMT, StdDevIMT, MeanDiameter\n"
                          << ", 0.712, , 0.900, 0.050, 6.10\n";
-    QTest::newRow("plaque") << VDXCarotidDocumentPlaque::kDocumentType
-                            << "CalibrationValue, MinimumDiameter, MaximumDiameter, Linear Stenosis, Area Stenosis, "
-                               "NumberOfPlaques, AreaPlaque, PerimeterPlaque, MeanPlaque, StdDevPlaque, Skewness Plaque, "
-                               "KurtosisPlaque, AreaPlaque, PerimeterPlaque, MeanPlaque, StdDevPlaque, Skewness Plaque, "
-                               "KurtosisPlaque\n"
-                            << "10.00, 4.25, 6.50, 34.6, , 2, 12.3, 14.1, 12.3456, , -0.25, 3.00, , 2.0, , , , \n";
+    QTest::newRow("plaque")
+        << VDXCarotidDocumentPlaque::kDocumentType
+        << "CalibrationValue, MinimumDiameter, MaximumDiameter, Linear Stenosis, Area Stenosis, "
+           "NumberOfPlaques, AreaPlaque, PerimeterPlaque, MeanPlaque, StdDevPlaque, Skewness Plaque, "
+           "KurtosisPlaque, AreaPlaque, PerimeterPlaque, MeanPlaque, StdDevPlaque, Skewness Plaque, "
+           "KurtosisPlaque\n"
+        << "10.00, 4.25, 6.50, 34.6, , 2, 12.3, 14.1, 12.3456, , -0.25, 3.00, , 2.0, , , , \n";
     QTest::newRow("plaque without plaques") << "Plaque-empty"
                                             << "CalibrationValue, MinimumDiameter, MaximumDiameter, Linear Stenosis, "
                                                "Area Stenosis, NumberOfPlaques, \n"
                                             << ", , , , , , \n";
-    QTest::newRow("stiffness") << Doc::kDocumentType
-                               << "CalibrationValue, MeanIMT, MinimumIMT, MaximumIMT, StdDevIMT, MeanDiameter, "
-                                  "SystolicDiameter, DiastolicDiameter, SystolicPressure, DiastolicPressure, Distension, "
-                                  "Distensibility, Compliance, Stiffness, YoungModulus\n"
-                               << "12.35, 0.713, 0.500, 0.900, 0.100, 6.25, 7.00, 6.50, 120, 80, 0.50, 29.96, 0.994, "
-                                  "5.612, 398.9\n";
-    QTest::newRow("stiffness without pressures") << "StiffnessAndIMT-nopressure"
-                                                 << "CalibrationValue, MeanIMT, MinimumIMT, MaximumIMT, StdDevIMT, "
-                                                    "MeanDiameter, SystolicDiameter, DiastolicDiameter, SystolicPressure, "
-                                                    "DiastolicPressure, Distension, Distensibility, Compliance, Stiffness, "
-                                                    "YoungModulus\n"
-                                                 << "12.35, 0.713, 0.500, 0.900, 0.100, 6.25, 7.00, 6.50, , , 0.50, , , , \n";
+    QTest::newRow("stiffness")
+        << Doc::kDocumentType
+        << "CalibrationValue, MeanIMT, MinimumIMT, MaximumIMT, StdDevIMT, MeanDiameter, "
+           "SystolicDiameter, DiastolicDiameter, SystolicPressure, DiastolicPressure, Distension, "
+           "Distensibility, Compliance, Stiffness, YoungModulus\n"
+        << "12.35, 0.713, 0.500, 0.900, 0.100, 6.25, 7.00, 6.50, 120, 80, 0.50, 29.96, 0.994, "
+           "5.612, 398.9\n";
+    QTest::newRow("stiffness without pressures")
+        << "StiffnessAndIMT-nopressure"
+        << "CalibrationValue, MeanIMT, MinimumIMT, MaximumIMT, StdDevIMT, "
+           "MeanDiameter, SystolicDiameter, DiastolicDiameter, SystolicPressure, "
+           "DiastolicPressure, Distension, Distensibility, Compliance, Stiffness, "
+           "YoungModulus\n"
+        << "12.35, 0.713, 0.500, 0.900, 0.100, 6.25, 7.00, 6.50, , , 0.50, , , , \n";
 }
 
 void TestCarotidExports::handOff()
@@ -431,9 +445,10 @@ void TestCarotidExports::handOffFrame()
     QVERIFY(second->exportToUI());
     const QString text = readAll(vdx::handOffFilePath());
     const QString expected =
-        QStringLiteral("DocumentID, DocumentType, DocumentDate, DocumentTime, PatientID, PatientFirstName, "
-                       "PatientMiddleName, PatientLastName, PatientBirthDate, PatientSex, StudyID, StudyType, StudyDate, "
-                       "StudyTime, CalibrationValue, MeanIMT, MinimumIMT, MaximumIMT, StdDevIMT, MeanDiameter\n")
+        QStringLiteral(
+            "DocumentID, DocumentType, DocumentDate, DocumentTime, PatientID, PatientFirstName, "
+            "PatientMiddleName, PatientLastName, PatientBirthDate, PatientSex, StudyID, StudyType, StudyDate, "
+            "StudyTime, CalibrationValue, MeanIMT, MinimumIMT, MaximumIMT, StdDevIMT, MeanDiameter\n")
         + commonValues(second, m_study) + ", , , , , \n";
     QVERIFY(commonValues(second, m_study).contains(", \"Ann, \"\"Nan\"\" Lee\", Q, Lee, 1970/05/04, F, "));
     QCOMPARE(text, expected);
@@ -508,7 +523,8 @@ void TestCarotidExports::valueMapsAndPreviews()
     QCOMPARE(values.value("plaquesNumber").metaType(), QMetaType::fromType<qint64>());
     plaque.setStenosi(34.6153);
     plaque.setPlaques({QVariant::fromValue(vdxtest::plaque(12.34, 14.1, 1, 1, 1, 1)),
-                       QVariant::fromValue(vdxtest::plaque(M, 2.0, 1, 1, 1, 1)), QVariant::fromValue(vdxtest::plaque(1, 1, 1, 1, 1, 1)),
+                       QVariant::fromValue(vdxtest::plaque(M, 2.0, 1, 1, 1, 1)),
+                       QVariant::fromValue(vdxtest::plaque(1, 1, 1, 1, 1, 1)),
                        QVariant::fromValue(vdxtest::plaque(4, 4, 4, 4, 4, 4.567))});
     values.clear();
     plaque.getDocValues(values);
@@ -522,11 +538,13 @@ void TestCarotidExports::valueMapsAndPreviews()
     QCOMPARE(plaque.exportGetHeaderDocument(',').count(QStringLiteral(" - #")), 24);
 
     Doc stiff;
-    QCOMPARE(stiff.getPreview(), QStringLiteral("<b>IMT [mm]: </b>-.--- <br><b>Mean Diameter [mm]: </b>-.-- <br>"
-                                                "<b>Distension [mm]: </b>-.--- <br><b>Stiffness [m\u00b7s -1]: </b>-.---"));
+    QCOMPARE(stiff.getPreview(),
+             QStringLiteral("<b>IMT [mm]: </b>-.--- <br><b>Mean Diameter [mm]: </b>-.-- <br>"
+                            "<b>Distension [mm]: </b>-.--- <br><b>Stiffness [m\u00b7s -1]: </b>-.---"));
     fillStiffnessResults(stiff);
-    QCOMPARE(stiff.getPreview(), QStringLiteral("<b>IMT [mm]: </b>0.713<br><b>Mean Diameter [mm]: </b>6.25<br>"
-                                                "<b>Distension [mm]: </b>0.500<br><b>Stiffness [m\u00b7s -1]: </b>5.612"));
+    QCOMPARE(stiff.getPreview(),
+             QStringLiteral("<b>IMT [mm]: </b>0.713<br><b>Mean Diameter [mm]: </b>6.25<br>"
+                            "<b>Distension [mm]: </b>0.500<br><b>Stiffness [m\u00b7s -1]: </b>5.612"));
     values.clear();
     stiff.getDocValues(values);
     QCOMPARE(values.value("CSV_VALUES").toString(), QStringLiteral(";0.713;0.900;0.500;29.96;"));

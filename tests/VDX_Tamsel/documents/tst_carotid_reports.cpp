@@ -67,8 +67,8 @@ void TestCarotidReports::initTestCase()
 {
     vdx::registerCarotidDocumentTypes();
     m_world = std::make_unique<StudyWorld>();
-    const int patient = Archive::addPatient(QStringLiteral("P7"), QStringLiteral("Ann"), QStringLiteral("Lee"),
-                                            QDate(1970, 5, 4));
+    const int patient =
+        Archive::addPatient(QStringLiteral("P7"), QStringLiteral("Ann"), QStringLiteral("Lee"), QDate(1970, 5, 4));
     m_study = m_world->newStudy();
     m_study->setPatientId(patient);
     QVERIFY(m_study->save());
@@ -162,8 +162,7 @@ void TestCarotidReports::stiffnessReport()
     const QStringList images = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     int wide = 0;
-    for (const QString &line : images)
-    {
+    for (const QString &line : images) {
         const QStringList cells = line.simplified().split(QLatin1Char(' '));
         if (cells.value(2) == QLatin1String("image") && cells.value(3) == QLatin1String("1800"))
             ++wide;

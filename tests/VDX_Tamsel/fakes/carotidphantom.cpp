@@ -58,8 +58,7 @@ cv::Mat renderCarotid(const CarotidClip &c, double t)
     const double half = diameterAt(c, t) / 2 * k;
     const double adv = c.adventitia * k;
     // Layer boundaries along u, top to bottom, and the grey level below each.
-    const std::array<double, 6> edges{-half - adv, -half, -half + c.imtNear * k,
-                                      half - c.imtFar * k, half, half + adv};
+    const std::array<double, 6> edges{-half - adv, -half, -half + c.imtNear * k, half - c.imtFar * k, half, half + adv};
     const std::array<double, 7> levels{c.tissueGrey, c.adventitiaGrey, c.intimaGrey, c.lumenGrey,
                                        c.intimaGrey, c.adventitiaGrey, c.tissueGrey};
     // Mean grey of the profile over [u - 0.5, u + 0.5]: the pixel's footprint

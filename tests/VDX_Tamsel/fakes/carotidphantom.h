@@ -28,9 +28,9 @@ struct CarotidClip
     QPointF axis{320.3, 240.6};
     double diastolic = 6.0; // mm, MA to MA
     double systolic = 6.5;
-    double heartRate = 60;  // beats per minute
+    double heartRate = 60;      // beats per minute
     double firstDiastole = 0.2; // s
-    double imtFar = 0.7;    // mm
+    double imtFar = 0.7;        // mm
     double imtNear = 0.7;
     double adventitia = 0.9; // mm
     double speckle = 0.0;    // relative SD of the multiplicative speckle

@@ -81,14 +81,8 @@ inline QList<FrameResult> trackClip(VDXAlgoImt &imt, const CarotidClip &clip, do
         const double t = i / clip.fps;
         const cv::Mat frame = renderCarotid(clip, t);
         imt.processFrame(viewOf(frame), t);
-        out << FrameResult{t,
-                           diameterAt(clip, t),
-                           imt.diameter(),
-                           imt.unfilteredDiameter(),
-                           imt.imt(),
-                           imt.distensibilityAvailable(),
-                           imt.localMin(),
-                           imt.localMax()};
+        out << FrameResult{t,         diameterAt(clip, t),           imt.diameter(), imt.unfilteredDiameter(),
+                           imt.imt(), imt.distensibilityAvailable(), imt.localMin(), imt.localMax()};
     }
     return out;
 }

@@ -14,10 +14,26 @@ namespace phantom {
 inline bool writeClip(const QString &path, const CarotidClip &c, int frames)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-                  QStringLiteral("%1x%2").arg(c.width).arg(c.height), "-r", QString::number(c.fps), "-i", "-",
-                  "-c:v", "libx264", "-crf", "12", "-pix_fmt", "yuv420p", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v",
+                                            "error",
+                                            "-y",
+                                            "-f",
+                                            "rawvideo",
+                                            "-pix_fmt",
+                                            "bgra",
+                                            "-s",
+                                            QStringLiteral("%1x%2").arg(c.width).arg(c.height),
+                                            "-r",
+                                            QString::number(c.fps),
+                                            "-i",
+                                            "-",
+                                            "-c:v",
+                                            "libx264",
+                                            "-crf",
+                                            "12",
+                                            "-pix_fmt",
+                                            "yuv420p",
+                                            path});
     if (!ffmpeg.waitForStarted())
         return false;
     for (int i = 0; i < frames; ++i) {

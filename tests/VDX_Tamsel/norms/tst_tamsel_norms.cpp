@@ -49,8 +49,7 @@ void TestTamselNorms::ladders_data()
     QTest::newRow("distensibility, woman of 50")
         << false << 50 << "F" << Ladder{30.769f, 26.707f, 23.063f, 19.061f, 15.059f, 11.415f, 7.353f} << 1e-3;
     QTest::newRow("distensibility, no sex at 50")
-        << false << 50 << "X"
-        << Ladder{30.2862f, 26.3526f, 22.8239f, 18.9481f, 15.0723f, 11.5437f, 7.61f} << 2e-3;
+        << false << 50 << "X" << Ladder{30.2862f, 26.3526f, 22.8239f, 18.9481f, 15.0723f, 11.5437f, 7.61f} << 2e-3;
 }
 
 void TestTamselNorms::ladders()

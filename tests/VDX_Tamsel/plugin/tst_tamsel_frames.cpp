@@ -310,7 +310,8 @@ void TestTamselFrames::dopplerZeroLineEstimate()
     const QVariantList zeroLine = results.doppler[1].value(QStringLiteral("zeroLine")).toList();
     QCOMPARE(zeroLine.size(), 2);
     const QPointF z = (zeroLine.at(0).toPointF() + zeroLine.at(1).toPointF()) / 2 + QPointF(0.3, 0);
-    QVERIFY2(yellowness(pixel(shown, z)) > yellowness(pixel(f, z)) + 60, text(pixel(shown, z)) + " " + text(pixel(f, z)));
+    QVERIFY2(yellowness(pixel(shown, z)) > yellowness(pixel(f, z)) + 60,
+             text(pixel(shown, z)) + " " + text(pixel(f, z)));
     car.onFrameReceived(shown, 1.08, true);
     QCOMPARE(zero.count(), 1); // estimated once
 }
@@ -498,7 +499,7 @@ void TestTamselFrames::wallMarks()
 
 void TestTamselFrames::reviewMarks_data()
 {
-    QTest::addColumn<QString>("source"); // "working": the plug-in's own review document, else a study document
+    QTest::addColumn<QString>("source");  // "working": the plug-in's own review document, else a study document
     QTest::addColumn<double>("storedAt"); // seconds since the document's start
     QTest::addColumn<bool>("doppler");
     QTest::addColumn<bool>("painted");
@@ -599,15 +600,21 @@ void TestTamselFrames::directReceiverCallsControls()
     Clip c;
     setUp(car, c);
     std::atomic<int> calls{0};
-    connect(&car, &VDXTamsel::diameterReady, &car, [&](const QVariantMap &) {
-        car.restartDiameter();
-        car.imtSetAlgoThreshold(55 + calls % 2);
-        ++calls;
-    }, Qt::DirectConnection);
-    connect(&car, &VDXTamsel::dopplerReady, &car, [&](const QVariantMap &) {
-        car.dopplerReinit();
-        car.setEnableDoppler(calls % 2);
-    }, Qt::DirectConnection);
+    connect(
+        &car, &VDXTamsel::diameterReady, &car,
+        [&](const QVariantMap &) {
+            car.restartDiameter();
+            car.imtSetAlgoThreshold(55 + calls % 2);
+            ++calls;
+        },
+        Qt::DirectConnection);
+    connect(
+        &car, &VDXTamsel::dopplerReady, &car,
+        [&](const QVariantMap &) {
+            car.dopplerReinit();
+            car.setEnableDoppler(calls % 2);
+        },
+        Qt::DirectConnection);
     onWorker([&]() {
         for (int i = 0; i < 5; ++i) {
             cv::Mat f = c.frame(i);

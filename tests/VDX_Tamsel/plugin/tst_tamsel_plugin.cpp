@@ -102,13 +102,19 @@ void TestTamselPlugin::reviewFiles_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("file");
-    QTest::newRow("Plaque") << "Plaque" << "qrc:/VDX_Tamsel/qml/CAR_Review_Plaque.qml";
-    QTest::newRow("IMT") << "IMT" << "qrc:/VDX_Tamsel/qml/CAR_Review_IMT.qml";
-    QTest::newRow("StiffnessAndIMT") << "StiffnessAndIMT" << "qrc:/VDX_Tamsel/qml/CAR_Review_StiffnessAndIMT.qml";
+    QTest::newRow("Plaque") << "Plaque"
+                            << "qrc:/VDX_Tamsel/qml/CAR_Review_Plaque.qml";
+    QTest::newRow("IMT") << "IMT"
+                         << "qrc:/VDX_Tamsel/qml/CAR_Review_IMT.qml";
+    QTest::newRow("StiffnessAndIMT") << "StiffnessAndIMT"
+                                     << "qrc:/VDX_Tamsel/qml/CAR_Review_StiffnessAndIMT.qml";
     // A type read from an imported study never makes a path of its own.
-    QTest::newRow("path in the type") << "../../etc/x" << "";
-    QTest::newRow("lower case") << "imt" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("path in the type") << "../../etc/x"
+                                      << "";
+    QTest::newRow("lower case") << "imt"
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestTamselPlugin::reviewFiles()
@@ -146,8 +152,7 @@ void TestTamselPlugin::factories()
 
 void TestTamselPlugin::factoryRefusals()
 {
-    QTest::ignoreMessage(QtDebugMsg,
-                         "VDXTamsel::createPluginStudyDocument()\nERROR: unrecognized document type: imt");
+    QTest::ignoreMessage(QtDebugMsg, "VDXTamsel::createPluginStudyDocument()\nERROR: unrecognized document type: imt");
     QVERIFY(!m_plugin->createPluginStudyDocument(QStringLiteral("imt")));
     QVERIFY(!m_plugin->createPluginStudyDocument(quint32(0x12345678)));
 }
@@ -185,7 +190,8 @@ void TestTamselPlugin::settingsPartialFile()
     QFile f(m_file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QDataStream out(&f);
-    out << QVariantMap{{QStringLiteral("bmodeRoiWidth"), 15}, {QStringLiteral("version"), QStringLiteral("4.1")},
+    out << QVariantMap{{QStringLiteral("bmodeRoiWidth"), 15},
+                       {QStringLiteral("version"), QStringLiteral("4.1")},
                        {QStringLiteral("old"), 1}};
     f.close();
     const QVariantMap settings = m_plugin->getPluginSettings();
@@ -249,7 +255,8 @@ void TestTamselPlugin::registerProperties()
     QCOMPARE(review->getDocumentType(), QStringLiteral("StiffnessAndIMT"));
 
     // The documents as the screens declare them.
-    for (const char *type : {"VDXCarotidDocumentStiffnessAndIMT", "VDXCarotidDocumentIMT", "VDXCarotidDocumentPlaque"}) {
+    for (const char *type :
+         {"VDXCarotidDocumentStiffnessAndIMT", "VDXCarotidDocumentIMT", "VDXCarotidDocumentPlaque"}) {
         QQmlComponent component(&engine);
         component.setData(QByteArray("import Velan 1.0\n") + type + " {}", QUrl());
         std::unique_ptr<QObject> doc(component.create());

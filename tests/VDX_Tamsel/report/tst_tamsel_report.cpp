@@ -27,13 +27,16 @@ const float kMissing = float(VDXModel::nullValue());
 
 Document imt(const QString &tag, float mean, float max)
 {
-    return Document{QStringLiteral("IMT"), tag,
-                    {{"CSV_VALUES", QStringLiteral(";%1;%2;").arg(mean).arg(max)}, {"meanIMT", mean}}, QImage()};
+    return Document{QStringLiteral("IMT"),
+                    tag,
+                    {{"CSV_VALUES", QStringLiteral(";%1;%2;").arg(mean).arg(max)}, {"meanIMT", mean}},
+                    QImage()};
 }
 
 Document stiffness(const QString &tag, float imtValue, float distensibility)
 {
-    return Document{QStringLiteral("StiffnessAndIMT"), tag,
+    return Document{QStringLiteral("StiffnessAndIMT"),
+                    tag,
                     {{"CSV_VALUES", QStringLiteral(";%1;0.7;0.41;%2;").arg(imtValue).arg(distensibility)},
                      {"imt", imtValue},
                      {"distensibility", distensibility}},
@@ -42,7 +45,8 @@ Document stiffness(const QString &tag, float imtValue, float distensibility)
 
 Document plaque(const QString &tag, float stenosis)
 {
-    return Document{QStringLiteral("Plaque"), tag,
+    return Document{QStringLiteral("Plaque"),
+                    tag,
                     {{"CSV_VALUES", QStringLiteral(";%1;1;4.2;9.9;").arg(stenosis)}, {"linearStenosis", stenosis}},
                     QImage()};
 }
@@ -101,36 +105,51 @@ void TestTamselReport::fields_data()
     QTest::addColumn<QVariantMap>("expected");
 
     QTest::newRow("no documents") << QList<Document>() << "M" << 50
-                                  << QVariantMap{{"cImt", "0.000"}, {"arterial_age", "< 15"},
-                                                 {"distensibility", "0.00"}, {"left_max_linear_stenosis", "0.0"},
-                                                 {"right_max_linear_stenosis", "0.0"}, {"imt_docs", 0u},
-                                                 {"stiffness_docs", 0u}, {"plaque_docs", 0u}, {"imt_values", ""},
-                                                 {"stiffness_values", ""}, {"plaque_values", ""},
-                                                 {"percentile_imt_value", "2.0"}, {"percentile_dist_value", "2.0"}};
+                                  << QVariantMap{{"cImt", "0.000"},
+                                                 {"arterial_age", "< 15"},
+                                                 {"distensibility", "0.00"},
+                                                 {"left_max_linear_stenosis", "0.0"},
+                                                 {"right_max_linear_stenosis", "0.0"},
+                                                 {"imt_docs", 0u},
+                                                 {"stiffness_docs", 0u},
+                                                 {"plaque_docs", 0u},
+                                                 {"imt_values", ""},
+                                                 {"stiffness_values", ""},
+                                                 {"plaque_values", ""},
+                                                 {"percentile_imt_value", "2.0"},
+                                                 {"percentile_dist_value", "2.0"}};
     // Mean cIMT 0.70 for a man of 50: 86.5th percentile, arterial age 72;
     // distensibility 20: 57.8th.
     QTest::newRow("IMT and stiffness, man of 50")
         << QList<Document>{imt("CCA left", 0.65f, 0.8f), stiffness("CCA right", 0.75f, 20.f)} << "M" << 50
-        << QVariantMap{{"cImt", "0.700"}, {"arterial_age", "72"}, {"distensibility", "20.00"},
-                       {"imt_docs", 1u}, {"stiffness_docs", 1u},
-                       {"imt_values", "CCA left;0.65;0.8;"}, {"stiffness_values", "CCA right;0.75;0.7;0.41;20;"},
-                       {"percentile_imt_value", "86.5"}, {"percentile_dist_value", "57.8"}};
+        << QVariantMap{{"cImt", "0.700"},
+                       {"arterial_age", "72"},
+                       {"distensibility", "20.00"},
+                       {"imt_docs", 1u},
+                       {"stiffness_docs", 1u},
+                       {"imt_values", "CCA left;0.65;0.8;"},
+                       {"stiffness_values", "CCA right;0.75;0.7;0.41;20;"},
+                       {"percentile_imt_value", "86.5"},
+                       {"percentile_dist_value", "57.8"}};
     QTest::newRow("IMT without mean: listed, not averaged")
         << QList<Document>{imt("a", kMissing, 0.8f), imt("b", 0.70f, 0.8f)} << "F" << 50
         << QVariantMap{{"cImt", "0.700"}, {"arterial_age", "76"}, {"imt_docs", 2u}, {"percentile_imt_value", "90.8"}};
     QTest::newRow("stiffness without distensibility")
         << QList<Document>{stiffness("x", 0.6f, kMissing)} << "M" << 50
         << QVariantMap{{"distensibility", "0.00"}, {"percentile_dist_value", "2.0"}, {"stiffness_docs", 1u}};
-    QTest::newRow("no birth date")
-        << QList<Document>{imt("a", 0.70f, 0.8f)} << "" << 0
-        << QVariantMap{{"cImt", "0.700"}, {"arterial_age", "74"}, {"percentile_imt_value", "0.0"},
-                       {"percentile_dist_value", "0.0"}};
-    QTest::newRow("plaques by side")
-        << QList<Document>{plaque("Left bulb", 30.f), plaque("LEFT ICA", 45.5f), plaque("right", 12.f),
-                           plaque("both left and right", 20.f), plaque("neither", 90.f), plaque("left", kMissing)}
-        << "M" << 50
-        << QVariantMap{{"left_max_linear_stenosis", "45.5"}, {"right_max_linear_stenosis", "20.0"},
-                       {"plaque_docs", 6u}, {"imt_docs", 0u}};
+    QTest::newRow("no birth date") << QList<Document>{imt("a", 0.70f, 0.8f)} << "" << 0
+                                   << QVariantMap{{"cImt", "0.700"},
+                                                  {"arterial_age", "74"},
+                                                  {"percentile_imt_value", "0.0"},
+                                                  {"percentile_dist_value", "0.0"}};
+    QTest::newRow("plaques by side") << QList<Document>{plaque("Left bulb", 30.f), plaque("LEFT ICA", 45.5f),
+                                                        plaque("right", 12.f),     plaque("both left and right", 20.f),
+                                                        plaque("neither", 90.f),   plaque("left", kMissing)}
+                                     << "M" << 50
+                                     << QVariantMap{{"left_max_linear_stenosis", "45.5"},
+                                                    {"right_max_linear_stenosis", "20.0"},
+                                                    {"plaque_docs", 6u},
+                                                    {"imt_docs", 0u}};
 }
 
 void TestTamselReport::fields()
@@ -160,9 +179,9 @@ void TestTamselReport::documentValues()
     VDXCarotidDocumentPlaque plaqueDoc;
     plaqueDoc.setStenosi(45.5);
     QList<Document> docs;
-    const QList<QPair<StudyDocument *, QString>> tagged = {
-        {&imtDoc, QStringLiteral("CCA left")}, {&stiffnessDoc, QStringLiteral("CCA right")},
-        {&plaqueDoc, QStringLiteral("Left bulb")}};
+    const QList<QPair<StudyDocument *, QString>> tagged = {{&imtDoc, QStringLiteral("CCA left")},
+                                                           {&stiffnessDoc, QStringLiteral("CCA right")},
+                                                           {&plaqueDoc, QStringLiteral("Left bulb")}};
     for (const auto &[doc, tag] : tagged) {
         Document d{doc->getDocumentType(), tag, {}, QImage()};
         QMap<QString, QVariant> values;
@@ -345,8 +364,8 @@ void TestTamselReport::pdf()
         const bool user = d.tag == QLatin1String("mine only");
         const int tagId = user ? 50 + id : --tag;
         QVERIFY(addTag(tagId, d.tag));
-        QVERIFY(vdxtest::Archive::exec(
-            QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (?, ?)"), {tagId, id}));
+        QVERIFY(vdxtest::Archive::exec(QStringLiteral("INSERT INTO documents_tags (tag_id, document_id) VALUES (?, ?)"),
+                                       {tagId, id}));
     }
 
     VDXTamsel car;
@@ -363,14 +382,15 @@ void TestTamselReport::pdf()
     QVERIFY(text.waitForFinished(60000));
     const QString raw = QString::fromUtf8(text.readAllStandardOutput());
     const QString t = raw.simplified();
-    for (const char *want : {"Carotid Intima Media Thickness Analysis", "0.700", "Rossi Anna", "P-0042",
-                             "between the 75th and the 90th percentile", "Arterial Age", "76", "Carotid Distensibility Analysis", "20.00",
-                             "Left Max Linear Stenosis", "35.0", "cIMT Details", "Distensibility and cIMT Details",
-                             "Plaque Details", "CCA left", "CCA right", "Left bulb", "Follow-up in one year.",
-                             "Address Bergstadt Telephone"})
-        QVERIFY2(t.contains(QString::fromLatin1(want)), qPrintable(QString::fromLatin1(want) + QStringLiteral(" in ") + t));
-    for (const char *hidden : {"Right Max Linear Stenosis", "mine only", "percentile is not computed", "/ -",
-                               "- Bergstadt", "Bergstadt /"})
+    for (const char *want :
+         {"Carotid Intima Media Thickness Analysis", "0.700", "Rossi Anna", "P-0042",
+          "between the 75th and the 90th percentile", "Arterial Age", "76", "Carotid Distensibility Analysis", "20.00",
+          "Left Max Linear Stenosis", "35.0", "cIMT Details", "Distensibility and cIMT Details", "Plaque Details",
+          "CCA left", "CCA right", "Left bulb", "Follow-up in one year.", "Address Bergstadt Telephone"})
+        QVERIFY2(t.contains(QString::fromLatin1(want)),
+                 qPrintable(QString::fromLatin1(want) + QStringLiteral(" in ") + t));
+    for (const char *hidden :
+         {"Right Max Linear Stenosis", "mine only", "percentile is not computed", "/ -", "- Bergstadt", "Bergstadt /"})
         QVERIFY2(!t.contains(QString::fromLatin1(hidden)), hidden);
     // Each details heading stands on the page of its first card, never
     // alone at the foot of the page before.
@@ -389,9 +409,9 @@ void TestTamselReport::pdf()
                 return i;
         return qsizetype(-1);
     };
-    for (const auto &[heading, firstCard] : {std::pair{"cIMT Details", "CCA left"},
-                                             std::pair{"Distensibility and cIMT Details", "CCA right"},
-                                             std::pair{"Plaque Details", "Left bulb"}}) {
+    for (const auto &[heading, firstCard] :
+         {std::pair{"cIMT Details", "CCA left"}, std::pair{"Distensibility and cIMT Details", "CCA right"},
+          std::pair{"Plaque Details", "Left bulb"}}) {
         const qsizetype page = pageOf(QString::fromLatin1(heading));
         QVERIFY2(page >= 0, heading);
         QCOMPARE(pageWith(QString::fromLatin1(firstCard)), page);

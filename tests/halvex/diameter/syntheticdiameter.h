@@ -25,8 +25,8 @@ inline Wave syntheticDiameter(double heartRate, double seconds, double sampleHz 
     for (int i = 0; i < n; ++i) {
         const double t = i / sampleHz;
         const double tb = std::fmod(t, period);
-        const double shape = gauss(tb, 0.12 * s, 0.05 * s) + 0.45 * gauss(tb, 0.25 * s, 0.07 * s)
-                             + 0.15 * gauss(tb, 0.42 * s, 0.06 * s);
+        const double shape =
+            gauss(tb, 0.12 * s, 0.05 * s) + 0.45 * gauss(tb, 0.25 * s, 0.07 * s) + 0.15 * gauss(tb, 0.42 * s, 0.06 * s);
         w.diameter.push_back(meanMm + swingMm * shape);
         w.timesMs.push_back(t * 1000.0);
     }

@@ -20,15 +20,14 @@ namespace {
 
 struct Args
 {
-    double sbp = 120, dbp = 80, map = -1, age = 50, sex = 1, height = 170, weight = 70, calibration = 2,
-           bpLocation = 1;
+    double sbp = 120, dbp = 80, map = -1, age = 50, sex = 1, height = 170, weight = 70, calibration = 2, bpLocation = 1;
 };
 
 SolverResult analyse(const Wave &w, const Args &a, int n = -1)
 {
     SolverResult r;
-    diameterAnalysis(w.diameter.data(), w.timesMs.data(), n < 0 ? int(w.diameter.size()) : n, nullptr, nullptr, 0,
-                     0, a.sbp, a.dbp, a.map, a.age, a.sex, a.height, a.weight, a.calibration, a.bpLocation, &r);
+    diameterAnalysis(w.diameter.data(), w.timesMs.data(), n < 0 ? int(w.diameter.size()) : n, nullptr, nullptr, 0, 0,
+                     a.sbp, a.dbp, a.map, a.age, a.sex, a.height, a.weight, a.calibration, a.bpLocation, &r);
     return r;
 }
 
@@ -247,10 +246,17 @@ private slots:
     {
         QTest::addColumn<Args>("args");
         QTest::addColumn<int>("state");
-        auto with = [](auto f) { Args a; f(a); return a; };
+        auto with = [](auto f) {
+            Args a;
+            f(a);
+            return a;
+        };
         QTest::newRow("no dbp") << with([](Args &a) { a.dbp = -1; }) << 1;
         QTest::newRow("calibration 1 without map") << with([](Args &a) { a.calibration = 1; }) << 1;
-        QTest::newRow("calibration 1 with map") << with([](Args &a) { a.calibration = 1; a.map = 95; }) << 2;
+        QTest::newRow("calibration 1 with map") << with([](Args &a) {
+            a.calibration = 1;
+            a.map = 95;
+        }) << 2;
         QTest::newRow("calibration 2 without sbp") << with([](Args &a) { a.sbp = -1; }) << 1;
         QTest::newRow("location 1") << Args{} << 4;
         QTest::newRow("location 2") << with([](Args &a) { a.bpLocation = 2; }) << 1;
@@ -270,26 +276,52 @@ private slots:
         QTest::addColumn<Args>("args");
         QTest::addColumn<int>("samples");
         QTest::addColumn<int>("errorCode");
-        auto with = [](auto f) { Args a; f(a); return a; };
+        auto with = [](auto f) {
+            Args a;
+            f(a);
+            return a;
+        };
         QTest::newRow("53 samples") << Args{} << 53 << 3;
         QTest::newRow("54 samples") << Args{} << 54 << 0;
-        QTest::newRow("sbp 45 dbp 44") << with([](Args &a) { a.sbp = 45; a.dbp = 44; }) << 100 << 0;
-        QTest::newRow("sbp 44.9") << with([](Args &a) { a.sbp = 44.9; a.dbp = 40; }) << 100 << 4;
+        QTest::newRow("sbp 45 dbp 44") << with([](Args &a) {
+            a.sbp = 45;
+            a.dbp = 44;
+        }) << 100 << 0;
+        QTest::newRow("sbp 44.9") << with([](Args &a) {
+            a.sbp = 44.9;
+            a.dbp = 40;
+        }) << 100 << 4;
         QTest::newRow("sbp not above dbp") << with([](Args &a) { a.sbp = 80; }) << 100 << 4;
         QTest::newRow("sbp 301") << with([](Args &a) { a.sbp = 301; }) << 100 << 4;
         QTest::newRow("dbp 0") << with([](Args &a) { a.dbp = 0; }) << 100 << 4;
         QTest::newRow("dbp -1") << with([](Args &a) { a.dbp = -1; }) << 100 << 0;
-        QTest::newRow("height and weight not given") << with([](Args &a) { a.height = -1; a.weight = -1; }) << 100 << 0;
+        QTest::newRow("height and weight not given") << with([](Args &a) {
+            a.height = -1;
+            a.weight = -1;
+        }) << 100 << 0;
         QTest::newRow("height 44") << with([](Args &a) { a.height = 44; }) << 100 << 4;
         QTest::newRow("weight 10.5") << with([](Args &a) { a.weight = 10.5; }) << 100 << 4;
         QTest::newRow("age 0.5") << with([](Args &a) { a.age = 0.5; }) << 100 << 4;
         QTest::newRow("sex 3") << with([](Args &a) { a.sex = 3; }) << 100 << 4;
         QTest::newRow("calibration 3") << with([](Args &a) { a.calibration = 3; }) << 100 << 4;
         QTest::newRow("bpLocation 0") << with([](Args &a) { a.bpLocation = 0; }) << 100 << 4;
-        QTest::newRow("calibration 1 without sbp") << with([](Args &a) { a.calibration = 1; a.sbp = -1; }) << 100 << 4;
-        QTest::newRow("calibration 1, map = dbp") << with([](Args &a) { a.calibration = 1; a.map = 80; }) << 100 << 4;
-        QTest::newRow("calibration 1, map = sbp") << with([](Args &a) { a.calibration = 1; a.map = 120; }) << 100 << 4;
-        QTest::newRow("calibration 1, map 34") << with([](Args &a) { a.calibration = 1; a.dbp = 30; a.map = 34; }) << 100 << 4;
+        QTest::newRow("calibration 1 without sbp") << with([](Args &a) {
+            a.calibration = 1;
+            a.sbp = -1;
+        }) << 100 << 4;
+        QTest::newRow("calibration 1, map = dbp") << with([](Args &a) {
+            a.calibration = 1;
+            a.map = 80;
+        }) << 100 << 4;
+        QTest::newRow("calibration 1, map = sbp") << with([](Args &a) {
+            a.calibration = 1;
+            a.map = 120;
+        }) << 100 << 4;
+        QTest::newRow("calibration 1, map 34") << with([](Args &a) {
+            a.calibration = 1;
+            a.dbp = 30;
+            a.map = 34;
+        }) << 100 << 4;
         QTest::newRow("calibration 2 ignores map") << with([](Args &a) { a.map = 500; }) << 100 << 0;
     }
     void argumentChecks()
@@ -328,12 +360,12 @@ private slots:
         for (double &t : w.timesMs)
             t += offsetMs;
         const Args a;
-        QCOMPARE(checkArguments(w.timesMs.data(), int(w.timesMs.size()), a.sbp, a.dbp, a.map, a.age, a.sex,
-                                a.height, a.weight, a.calibration, a.bpLocation),
+        QCOMPARE(checkArguments(w.timesMs.data(), int(w.timesMs.size()), a.sbp, a.dbp, a.map, a.age, a.sex, a.height,
+                                a.weight, a.calibration, a.bpLocation),
                  errorCode);
         w.timesMs[3] = std::numeric_limits<double>::infinity();
-        QCOMPARE(checkArguments(w.timesMs.data(), int(w.timesMs.size()), a.sbp, a.dbp, a.map, a.age, a.sex,
-                                a.height, a.weight, a.calibration, a.bpLocation),
+        QCOMPARE(checkArguments(w.timesMs.data(), int(w.timesMs.size()), a.sbp, a.dbp, a.map, a.age, a.sex, a.height,
+                                a.weight, a.calibration, a.bpLocation),
                  4);
     }
 
@@ -343,10 +375,17 @@ private slots:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<Args>("args");
         QTest::addColumn<bool>("defaultPressures");
-        auto with = [](auto f) { Args a; f(a); return a; };
+        auto with = [](auto f) {
+            Args a;
+            f(a);
+            return a;
+        };
         QTest::newRow("state 4, 30 s") << 60.0 << 30.0 << Args{} << false;
         QTest::newRow("state 1 by location, 20 s") << 72.0 << 20.0 << with([](Args &a) { a.bpLocation = 2; }) << true;
-        QTest::newRow("state 2, 15 s") << 60.0 << 15.0 << with([](Args &a) { a.calibration = 1; a.map = 93; }) << false;
+        QTest::newRow("state 2, 15 s") << 60.0 << 15.0 << with([](Args &a) {
+            a.calibration = 1;
+            a.map = 93;
+        }) << false;
         QTest::newRow("state 3, 10 s") << 50.0 << 10.0 << with([](Args &a) { a.bpLocation = 4; }) << false;
         QTest::newRow("90 beats in 60 s") << 90.0 << 60.0 << Args{} << false;
         QTest::newRow("calibration 1 without map") << 60.0 << 12.0 << with([](Args &a) { a.calibration = 1; }) << true;

@@ -50,13 +50,17 @@ private slots:
         QTest::newRow("valley") << Values{3, 1, 2} << 0.0 << -1.0 << Values{} << Values{};
         QTest::newRow("NaN after") << Values{1, 3, NaN, 1} << 0.0 << -1.0 << Values{} << Values{};
         QTest::newRow("NaN before") << Values{1, NaN, 3, 1} << 0.0 << -1.0 << Values{} << Values{};
-        QTest::newRow("three peaks") << Values{0, 5, 1, 3, 2, 4, 0} << 0.0 << -1.0 << Values{2, 4, 6} << Values{5, 1, 3};
+        QTest::newRow("three peaks") << Values{0, 5, 1, 3, 2, 4, 0} << 0.0 << -1.0 << Values{2, 4, 6}
+                                     << Values{5, 1, 3};
         QTest::newRow("prominence 2") << Values{0, 5, 1, 3, 2, 4, 0} << 2.0 << -1.0 << Values{2, 6} << Values{5, 3};
-        QTest::newRow("prominence equal passes") << Values{0, 5, 1, 3, 2, 4, 0} << 3.0 << -1.0 << Values{2, 6} << Values{5, 3};
-        QTest::newRow("highest wins") << spikes(120, {10, 50, 100}, {1.0, 1.2, 1.1}) << 0.0 << D << Values{50} << Values{1.2};
+        QTest::newRow("prominence equal passes")
+            << Values{0, 5, 1, 3, 2, 4, 0} << 3.0 << -1.0 << Values{2, 6} << Values{5, 3};
+        QTest::newRow("highest wins") << spikes(120, {10, 50, 100}, {1.0, 1.2, 1.1}) << 0.0 << D << Values{50}
+                                      << Values{1.2};
         QTest::newRow("removed peak removes nothing")
             << spikes(130, {10, 60, 110}, {1.2, 1.1, 1.0}) << 0.0 << D << Values{10, 110} << Values{1.2, 1.0};
-        QTest::newRow("equal heights: the earlier") << spikes(80, {10, 50}, {1, 1}) << 0.0 << D << Values{10} << Values{1};
+        QTest::newRow("equal heights: the earlier")
+            << spikes(80, {10, 50}, {1, 1}) << 0.0 << D << Values{10} << Values{1};
         QTest::newRow("infinite sample") << Values{0, 2, 0, inf, 0} << 0.0 << D << Values{4} << Values{inf};
         QTest::newRow("two samples") << Values{1, 2} << 0.0 << -1.0 << Values{} << Values{};
         QTest::newRow("none") << Values{} << 0.0 << D << Values{} << Values{};
@@ -170,11 +174,14 @@ private slots:
         detectBeats(x, B);
         DoubleArray reference;
         detectBeats(resampled(60, 10), reference);
-        QVERIFY2(B.size(0) == reference.size(0), qPrintable(QString("%1 vs %2 rows").arg(B.size(0)).arg(reference.size(0))));
+        QVERIFY2(B.size(0) == reference.size(0),
+                 qPrintable(QString("%1 vs %2 rows").arg(B.size(0)).arg(reference.size(0))));
         int empty = 0;
         for (int r = 0; r < B.size(0); ++r)
             empty += std::isnan(B.at(r, 0)) ? 1 : 0;
-        QVERIFY2(empty == 2, qPrintable(QString("%1 of %2 rows empty, %3 reference").arg(empty).arg(B.size(0)).arg(reference.size(0))));
+        QVERIFY2(
+            empty == 2,
+            qPrintable(QString("%1 of %2 rows empty, %3 reference").arg(empty).arg(B.size(0)).arg(reference.size(0))));
     }
 
     void fastBeats_data()
@@ -214,7 +221,8 @@ private slots:
                     peak = c;
                 }
             QVERIFY2(std::fabs(len - 1 - period) <= 6, qPrintable(QString("row %1: %2 samples").arg(r).arg(len)));
-            QVERIFY2(peak >= 4 && peak < len / 2, qPrintable(QString("row %1: peak at %2 of %3").arg(r).arg(peak).arg(len)));
+            QVERIFY2(peak >= 4 && peak < len / 2,
+                     qPrintable(QString("row %1: peak at %2 of %3").arg(r).arg(peak).arg(len)));
         }
         QVERIFY(kept >= 0.8 * 20 * heartRate / 60.0 - 2);
     }

@@ -20,8 +20,9 @@ QJsonObject request(const diametertest::Wave &w, double age = 50)
         d.append(w.diameter[i]);
         t.append(w.timesMs[i]);
     }
-    return QJsonObject{{"sbp", 125}, {"dbp", 78}, {"age", age}, {"sex", 2}, {"height", 168}, {"weight", 64},
-                       {"calibration", 2}, {"bpLocation", 1}, {"diameterWave", d}, {"tDiameterWave", t}};
+    return QJsonObject{{"sbp", 125},        {"dbp", 78},         {"age", age},       {"sex", 2},
+                       {"height", 168},     {"weight", 64},      {"calibration", 2}, {"bpLocation", 1},
+                       {"diameterWave", d}, {"tDiameterWave", t}};
 }
 
 } // namespace
@@ -54,13 +55,15 @@ private slots:
         QFETCH(double, heartRate);
         QFETCH(double, seconds);
         qint8 status = 99;
-        const QJsonObject o = link.requestRecord(3, request(diametertest::syntheticDiameter(heartRate, seconds)), &status);
+        const QJsonObject o =
+            link.requestRecord(3, request(diametertest::syntheticDiameter(heartRate, seconds)), &status);
         QCOMPARE(o.size(), 22);
         QCOMPARE(o.value("errorCode").toDouble(), 0.0);
         QCOMPARE(status, qint8(0));
         const double q = o.value("quality").toDouble();
         QVERIFY(q >= 1 && q <= 3);
-        QVERIFY2(std::fabs(o.value("hr").toDouble() - heartRate) <= 1.0, qPrintable(QString::number(o.value("hr").toDouble())));
+        QVERIFY2(std::fabs(o.value("hr").toDouble() - heartRate) <= 1.0,
+                 qPrintable(QString::number(o.value("hr").toDouble())));
         for (const char *k : {"cCurve", "cForwardWave", "cCurveEnh"}) {
             const QJsonArray a = o.value(QLatin1String(k)).toArray();
             QCOMPARE(a.size(), 150);

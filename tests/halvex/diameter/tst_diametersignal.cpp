@@ -51,7 +51,9 @@ private slots:
     {
         DoubleArray a;
         a.resize1(3);
-        a[0] = 1; a[1] = 2; a[2] = 3;
+        a[0] = 1;
+        a[1] = 2;
+        a[2] = 3;
         a.resize1(40);
         QCOMPARE(a[0], 1.0);
         QCOMPARE(a[2], 3.0);
@@ -214,10 +216,12 @@ private slots:
         QTest::addColumn<int>("model");
         QTest::addColumn<bool>("calibrated");
         QTest::addColumn<Values>("expected");
-        QTest::newRow("model 3 default") << Values{1, 3, 2} << 3 << false << Values{80, 120, 80 * std::exp(0.375 * std::log(1.5))};
+        QTest::newRow("model 3 default") << Values{1, 3, 2} << 3 << false
+                                         << Values{80, 120, 80 * std::exp(0.375 * std::log(1.5))};
         QTest::newRow("model 3 calibrated 140/70") << Values{1, 3} << 3 << true << Values{70, 140};
         QTest::newRow("model 3 constant") << Values{2, 2, 2} << 3 << false << Values{NaN, NaN, NaN};
-        QTest::newRow("model 6 half-step shift") << Values{80, 100, 120, NaN} << 6 << false << Values{80, 100, 120, NaN};
+        QTest::newRow("model 6 half-step shift")
+            << Values{80, 100, 120, NaN} << 6 << false << Values{80, 100, 120, NaN};
         QTest::newRow("model 6 one sample") << Values{90, NaN} << 6 << false << Values{80, NaN};
         QTest::newRow("no number copied") << Values{NaN, NaN} << 3 << false << Values{NaN, NaN};
         QTest::newRow("unknown model") << Values{1, 2} << 5 << false << Values{NaN, NaN};

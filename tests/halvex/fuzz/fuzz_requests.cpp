@@ -74,7 +74,7 @@ QList<Seed> seeds()
         times.append(i * 10.0);
     const QByteArray diameter = R"({"sbp":120,"dbp":80,"map":95,"age":50,"sex":1,"height":175,"weight":70,)"
                                 R"("calibration":1,"bpLocation":1,"diameterWave":)"
-        + numbers(pulse(300, 100.0, 3.0, 0.3)) + R"(,"tDiameterWave":)" + numbers(times) + "}";
+                                + numbers(pulse(300, 100.0, 3.0, 0.3)) + R"(,"tDiameterWave":)" + numbers(times) + "}";
     const QByteArray pressure = R"({"sbp":120,"dbp":80,"map":95,"hr":70,"age":50,"sex":1,"height":175,"weight":70,)"
                                 R"("calibration":1,"huckDetection":0,"signal":)";
     QList<double> scrambled;
@@ -120,7 +120,8 @@ void writeSeeds()
                 // version image, which this build does not embed.
                 if (status != halvex::ServerError::NoError && status != halvex::ServerError::AlgorithmError
                     && status != halvex::ServerError::GeneralError) {
-                    std::fprintf(stderr, "seed %d is refused (status %d) instead of reaching its handler\n", int(i), int(status));
+                    std::fprintf(stderr, "seed %d is refused (status %d) instead of reaching its handler\n", int(i),
+                                 int(status));
                     std::abort();
                 }
             }

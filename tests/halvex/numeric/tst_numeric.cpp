@@ -55,7 +55,8 @@ private slots:
         QFETCH(double, y);
         QFETCH(double, x);
         QFETCH(double, expected);
-        QVERIFY2(same(halvex::atan2Safe(y, x), expected), qPrintable(QString::number(halvex::atan2Safe(y, x), 'g', 17)));
+        QVERIFY2(same(halvex::atan2Safe(y, x), expected),
+                 qPrintable(QString::number(halvex::atan2Safe(y, x), 'g', 17)));
     }
 
     void hypotSafe_data()
@@ -284,7 +285,8 @@ private slots:
         QTest::addColumn<int>("expectedIndex");
         QTest::newRow("never changes sign") << QList<double>{1, 2, 5, 2, 1, 3, 9, 3, 1, 1} << 10 << 0.0 << 1;
         QTest::newRow("peak after change") << QList<double>{-1, 1, 2, 5, 2, 1, 1, 1} << 8 << 5.0 << 4;
-        QTest::newRow("peak before change ignored") << QList<double>{1, 2, 9, 2, 1, -1, 1, 4, 1, 0, 0} << 11 << 4.0 << 8;
+        QTest::newRow("peak before change ignored")
+            << QList<double>{1, 2, 9, 2, 1, -1, 1, 4, 1, 0, 0} << 11 << 4.0 << 8;
         QTest::newRow("nan counts as change") << QList<double>{1, NaN, 1, 1, 1, 0, 0} << 7 << 1.0 << 5;
         QTest::newRow("too short") << QList<double>{-1, 1, 5, 1} << 4 << 0.0 << 1;
     }

@@ -30,8 +30,8 @@ struct Args
 SolverResult run(const Args &a, const double *signal)
 {
     SolverResult r;
-    pressureAnalysis(a.sbp, a.dbp, signal, 1000, a.hr, a.age, a.sex, a.height, a.weight, a.calibration, a.huck,
-                     a.map, &r, false, nullptr);
+    pressureAnalysis(a.sbp, a.dbp, signal, 1000, a.hr, a.age, a.sex, a.height, a.weight, a.calibration, a.huck, a.map,
+                     &r, false, nullptr);
     return r;
 }
 
@@ -108,20 +108,40 @@ private slots:
         QFETCH(int, code);
         Args a;
         const double *sig = signal;
-        if (field == "sbp") a.sbp = value;
-        else if (field == "sbp45") { a.sbp = value; a.dbp = 40; }
-        else if (field == "dbp") a.dbp = value;
-        else if (field == "dbp255") { a.dbp = value; a.sbp = 280; }
-        else if (field == "hr") a.hr = value;
-        else if (field == "huck") a.huck = int(value);
-        else if (field == "sex") a.sex = int(value);
-        else if (field == "height") a.height = value;
-        else if (field == "weight") a.weight = value;
-        else if (field == "age") a.age = value;
-        else if (field == "mapCal") { a.map = value; a.calibration = 1; }
-        else if (field == "map") { a.map = value; a.calibration = 2; }
-        else if (field == "nullSignal") sig = nullptr;
-        else if (field == "nullSignalAge") { sig = nullptr; a.age = 0; }
+        if (field == "sbp")
+            a.sbp = value;
+        else if (field == "sbp45") {
+            a.sbp = value;
+            a.dbp = 40;
+        } else if (field == "dbp")
+            a.dbp = value;
+        else if (field == "dbp255") {
+            a.dbp = value;
+            a.sbp = 280;
+        } else if (field == "hr")
+            a.hr = value;
+        else if (field == "huck")
+            a.huck = int(value);
+        else if (field == "sex")
+            a.sex = int(value);
+        else if (field == "height")
+            a.height = value;
+        else if (field == "weight")
+            a.weight = value;
+        else if (field == "age")
+            a.age = value;
+        else if (field == "mapCal") {
+            a.map = value;
+            a.calibration = 1;
+        } else if (field == "map") {
+            a.map = value;
+            a.calibration = 2;
+        } else if (field == "nullSignal")
+            sig = nullptr;
+        else if (field == "nullSignalAge") {
+            sig = nullptr;
+            a.age = 0;
+        }
         const SolverResult r = run(a, sig);
         if (code == -2) {
             QVERIFY(r[ResultIndex::ErrorCode] != 3 && r[ResultIndex::ErrorCode] != 4);

@@ -39,9 +39,9 @@ QJsonArray samples(double rate)
 
 QJsonObject request(const QJsonArray &signal)
 {
-    return QJsonObject{{"sbp", 120}, {"dbp", 80}, {"map", 95}, {"hr", 70}, {"age", 50}, {"sex", 1},
-                       {"height", 175}, {"weight", 75}, {"calibration", 0}, {"huckDetection", 0},
-                       {"signal", signal}};
+    return QJsonObject{{"sbp", 120},       {"dbp", 80},          {"map", 95},       {"hr", 70},
+                       {"age", 50},        {"sex", 1},           {"height", 175},   {"weight", 75},
+                       {"calibration", 0}, {"huckDetection", 0}, {"signal", signal}};
 }
 
 QJsonArray scrambled(const QJsonArray &plain, const QByteArray &key)
@@ -67,7 +67,10 @@ QJsonArray scrambled(const QJsonArray &plain, const QByteArray &key)
     return out;
 }
 
-QByteArray text(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray text(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
 QByteArray signalKey()
 {

@@ -66,11 +66,10 @@ private slots:
                              << QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
         QTest::newRow("empty") << QByteArray()
                                << QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-        QTest::newRow("two blocks")
-            << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
-            << QByteArray("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-        QTest::newRow("64 bytes (salt and key)") << QByteArray(64, 'a')
-                                                 << QByteArray("ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb");
+        QTest::newRow("two blocks") << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
+                                    << QByteArray("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+        QTest::newRow("64 bytes (salt and key)")
+            << QByteArray(64, 'a') << QByteArray("ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb");
     }
     void sha256()
     {
@@ -110,10 +109,20 @@ private slots:
         scrambled[2032] = 987654.0; // not interpreted
         // 256 reads as byte 0 and 3.9 as byte 3: scrambled bytes written that way
         // unscramble the same.
-        const int j256 = [&] { for (int j = 0; j < 2000; ++j) if (scrambled[j] == 0) return j; return -1; }();
+        const int j256 = [&] {
+            for (int j = 0; j < 2000; ++j)
+                if (scrambled[j] == 0)
+                    return j;
+            return -1;
+        }();
         if (j256 >= 0)
             scrambled[j256] = 256.0;
-        const int j3 = [&] { for (int j = 0; j < 2000; ++j) if (scrambled[j] == 3) return j; return -1; }();
+        const int j3 = [&] {
+            for (int j = 0; j < 2000; ++j)
+                if (scrambled[j] == 3)
+                    return j;
+            return -1;
+        }();
         if (j3 >= 0)
             scrambled[j3] = 3.9;
         double out[1000];

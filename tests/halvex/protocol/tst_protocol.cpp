@@ -119,7 +119,9 @@ private slots:
     void replies()
     {
         QCOMPARE(buildReply(0, ServerError::BadRequest), QByteArray("\x00\xfb", 2));
-        QCOMPARE(buildReply(1, 0, "ab"), QByteArray("\x01\x00\x00\x00\x00\x02" "ab", 8));
+        QCOMPARE(buildReply(1, 0, "ab"), QByteArray("\x01\x00\x00\x00\x00\x02"
+                                                    "ab",
+                                                    8));
         QCOMPARE(buildReply(1, 0, QByteArray()), QByteArray("\x01\x00\xff\xff\xff\xff", 6));
         QCOMPARE(buildReply(3, ServerError::AlgorithmError, "{}"), QByteArray("\x03\xff\x00\x00\x00\x02{}", 8));
     }

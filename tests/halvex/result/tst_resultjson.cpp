@@ -19,9 +19,10 @@ private slots:
         r.clear();
         r[ResultIndex::ErrorCode] = ErrorCode::InputParameters;
         const QJsonObject o = QJsonDocument::fromJson(resultToJson(r)).object();
-        const QStringList keys{"hr", "sv", "ca", "rp", "aix", "cDBP", "cSBP", "iBP", "tCSBP", "tIBP",
-                               "cCurve", "errorCode", "quality", "refMag", "cForwardWave", "tmaxpf",
-                               "tmaxpb", "tbeginpb", "pf_amp", "pb_amp", "pwv", "cCurveEnh"};
+        const QStringList keys{"hr",      "sv",     "ca",           "rp",       "aix",    "cDBP",
+                               "cSBP",    "iBP",    "tCSBP",        "tIBP",     "cCurve", "errorCode",
+                               "quality", "refMag", "cForwardWave", "tmaxpf",   "tmaxpb", "tbeginpb",
+                               "pf_amp",  "pb_amp", "pwv",          "cCurveEnh"};
         QCOMPARE(o.size(), 22);
         for (const QString &k : keys) {
             QVERIFY2(o.contains(k), qPrintable(k));

@@ -30,15 +30,31 @@ QJsonArray numbers(int n, double start = 1.0, double step = 1.0)
 
 QJsonObject diameterRequest()
 {
-    return QJsonObject{{"sbp", 120}, {"dbp", 80}, {"map", 95}, {"age", 50}, {"sex", 1}, {"height", 175},
-                       {"weight", 70}, {"calibration", 1}, {"bpLocation", 1},
-                       {"diameterWave", numbers(100, 3.0, 0.01)}, {"tDiameterWave", numbers(100, 0.0, 10.0)}};
+    return QJsonObject{{"sbp", 120},
+                       {"dbp", 80},
+                       {"map", 95},
+                       {"age", 50},
+                       {"sex", 1},
+                       {"height", 175},
+                       {"weight", 70},
+                       {"calibration", 1},
+                       {"bpLocation", 1},
+                       {"diameterWave", numbers(100, 3.0, 0.01)},
+                       {"tDiameterWave", numbers(100, 0.0, 10.0)}};
 }
 
 QJsonObject pressureRequest(int signalSize)
 {
-    return QJsonObject{{"sbp", 120}, {"dbp", 80}, {"map", 95}, {"hr", 70}, {"age", 50}, {"sex", 1},
-                       {"height", 175}, {"weight", 70}, {"calibration", 1}, {"huckDetection", 0},
+    return QJsonObject{{"sbp", 120},
+                       {"dbp", 80},
+                       {"map", 95},
+                       {"hr", 70},
+                       {"age", 50},
+                       {"sex", 1},
+                       {"height", 175},
+                       {"weight", 70},
+                       {"calibration", 1},
+                       {"huckDetection", 0},
                        {"signal", numbers(signalSize, 100.0, 0.0)}};
 }
 
@@ -115,7 +131,8 @@ private slots:
             QVERIFY(c.request(1, R"({"format":"json"})", &r));
             QCOMPARE(r.status, qint8(0));
         } else {
-            QVERIFY(solver.waitForLine(QStringLiteral("client sent streaming version %1, expected version is 2.").arg(version), from));
+            QVERIFY(solver.waitForLine(
+                QStringLiteral("client sent streaming version %1, expected version is 2.").arg(version), from));
             QVERIFY(c.waitForClosed());
         }
     }
@@ -215,8 +232,7 @@ private slots:
         QVERIFY(!program.readAll().contains(phrase));
         const QString ini = QFileInfo(program).absoluteDir().filePath("halvex.ini");
         QCOMPARE(QSettings(ini, QSettings::IniFormat).value("tls/keyPassPhrase").toByteArray(), phrase);
-        QCOMPARE(QFile::permissions(ini) & ~(QFile::ReadUser | QFile::WriteUser),
-                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFile::permissions(ini) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void infoJson()
@@ -226,8 +242,17 @@ private slots:
         QCOMPARE(r.type, qint8(1));
         QCOMPARE(r.status, qint8(0));
         const QJsonObject o = QJsonDocument::fromJson(r.payload).object();
-        const QStringList keys{"Date_of_manufacture", "Manufacturer", "Notes", "Notified_Body", "Notified_Body_ID",
-                               "Revision", "Serial_number", "UDI-DI", "UDI-PI", "Use-by_date", "eIFU"};
+        const QStringList keys{"Date_of_manufacture",
+                               "Manufacturer",
+                               "Notes",
+                               "Notified_Body",
+                               "Notified_Body_ID",
+                               "Revision",
+                               "Serial_number",
+                               "UDI-DI",
+                               "UDI-PI",
+                               "Use-by_date",
+                               "eIFU"};
         QCOMPARE(o.keys(), keys);
         for (const QString &k : keys)
             QVERIFY(o.value(k).isString());
@@ -241,7 +266,8 @@ private slots:
         s.setValue("deviceInfo/eIFU", "https://example.invalid/ifu");
         s.sync();
         QVERIFY(link.request(1, R"({"format":"json"})", &r));
-        QCOMPARE(QJsonDocument::fromJson(r.payload).object().value("eIFU").toString(), QStringLiteral("https://example.invalid/ifu"));
+        QCOMPARE(QJsonDocument::fromJson(r.payload).object().value("eIFU").toString(),
+                 QStringLiteral("https://example.invalid/ifu"));
     }
 
     void infoImage()
@@ -310,8 +336,10 @@ private slots:
         QTest::newRow("info not json") << qint8(1) << QByteArray("format=json") << "received an ill formed json.";
         QTest::newRow("info array root") << qint8(1) << QByteArray("[1,2]") << "received an ill formed json.";
         QTest::newRow("info empty object") << qint8(1) << QByteArray("{}") << ill + "format is missing.";
-        QTest::newRow("info missing format") << qint8(1) << QByteArray(R"({"formats":"json"})") << ill + "format is missing.";
-        QTest::newRow("info format number") << qint8(1) << QByteArray(R"({"format":1})") << ill + "format has the wrong data type.";
+        QTest::newRow("info missing format")
+            << qint8(1) << QByteArray(R"({"formats":"json"})") << ill + "format is missing.";
+        QTest::newRow("info format number")
+            << qint8(1) << QByteArray(R"({"format":1})") << ill + "format has the wrong data type.";
         const QJsonObject d = diameterRequest();
         QTest::newRow("diameter empty body") << qint8(3) << QByteArray("") << "received an ill formed json.";
         QTest::newRow("diameter no wave") << qint8(3) << edited(d, [](QJsonObject &o) { o.remove("diameterWave"); })
@@ -322,22 +350,26 @@ private slots:
                                          << ill + "age is missing.";
         QTest::newRow("diameter sbp null") << qint8(3) << edited(d, [](QJsonObject &o) { o["sbp"] = QJsonValue(); })
                                            << ill + "sbp has the wrong data type.";
-        QTest::newRow("diameter sex text") << qint8(3) << edited(d, [](QJsonObject &o) { o["sex"] = "1"; })
-                                           << ill + "sex has the wrong data type.";
-        QTest::newRow("diameter wave empty") << qint8(3) << edited(d, [](QJsonObject &o) { o["diameterWave"] = QJsonArray(); })
-                                             << ill + "The array diameterWave has the wrong size.";
+        QTest::newRow("diameter sex text")
+            << qint8(3) << edited(d, [](QJsonObject &o) { o["sex"] = "1"; }) << ill + "sex has the wrong data type.";
+        QTest::newRow("diameter wave empty")
+            << qint8(3) << edited(d, [](QJsonObject &o) { o["diameterWave"] = QJsonArray(); })
+            << ill + "The array diameterWave has the wrong size.";
         QTest::newRow("diameter times shorter")
             << qint8(3) << edited(d, [](QJsonObject &o) { o["tDiameterWave"] = numbers(99); })
             << ill + "The array tDiameterWave does not have the same size as diameterWave.";
-        QTest::newRow("diameter wave not array")
-            << qint8(3) << edited(d, [](QJsonObject &o) { o["diameterWave"] = 5; })
-            << ill + "diameterWave has the wrong data type.";
-        QTest::newRow("diameter element text")
-            << qint8(3) << edited(d, [](QJsonObject &o) { QJsonArray a = numbers(100); a[2] = "x"; o["diameterWave"] = a; })
-            << ill + "The element 2 in the array diameterWave has the wrong data type.";
-        QTest::newRow("diameter time element array")
-            << qint8(3) << edited(d, [](QJsonObject &o) { QJsonArray a = numbers(100); a[99] = QJsonArray(); o["tDiameterWave"] = a; })
-            << ill + "The element 99 in the array tDiameterWave has the wrong data type.";
+        QTest::newRow("diameter wave not array") << qint8(3) << edited(d, [](QJsonObject &o) { o["diameterWave"] = 5; })
+                                                 << ill + "diameterWave has the wrong data type.";
+        QTest::newRow("diameter element text") << qint8(3) << edited(d, [](QJsonObject &o) {
+            QJsonArray a = numbers(100);
+            a[2] = "x";
+            o["diameterWave"] = a;
+        }) << ill + "The element 2 in the array diameterWave has the wrong data type.";
+        QTest::newRow("diameter time element array") << qint8(3) << edited(d, [](QJsonObject &o) {
+            QJsonArray a = numbers(100);
+            a[99] = QJsonArray();
+            o["tDiameterWave"] = a;
+        }) << ill + "The element 99 in the array tDiameterWave has the wrong data type.";
         const QJsonObject p = pressureRequest(1000);
         QTest::newRow("pressure 999") << qint8(2) << edited(p, [](QJsonObject &o) { o["signal"] = numbers(999); })
                                       << ill + "The array signal has the wrong size.";
@@ -345,9 +377,11 @@ private slots:
                                        << ill + "The array signal has the wrong size.";
         QTest::newRow("pressure sbp null") << qint8(2) << edited(p, [](QJsonObject &o) { o["sbp"] = QJsonValue(); })
                                            << ill + "sbp has the wrong data type.";
-        QTest::newRow("pressure null sample")
-            << qint8(2) << edited(p, [](QJsonObject &o) { QJsonArray a = numbers(1000); a[5] = QJsonValue(); o["signal"] = a; })
-            << ill + "The element 5 in the array signal has the wrong data type.";
+        QTest::newRow("pressure null sample") << qint8(2) << edited(p, [](QJsonObject &o) {
+            QJsonArray a = numbers(1000);
+            a[5] = QJsonValue();
+            o["signal"] = a;
+        }) << ill + "The element 5 in the array signal has the wrong data type.";
         QTest::newRow("pressure no huck") << qint8(2) << edited(p, [](QJsonObject &o) { o.remove("huckDetection"); })
                                           << ill + "huckDetection is missing.";
         QTest::newRow("scrambled with 1000") << qint8(5) << text(p) << ill + "The array signal has the wrong size.";
@@ -515,8 +549,10 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("wrong pass phrase") << "tls/keyPassPhrase" << "not-the-phrase";
-        QTest::newRow("missing key file") << "tls/keyFile" << "no-such.key";
+        QTest::newRow("wrong pass phrase") << "tls/keyPassPhrase"
+                                           << "not-the-phrase";
+        QTest::newRow("missing key file") << "tls/keyFile"
+                                          << "no-such.key";
     }
     void keyMaterialComesFromTheSettings()
     {
@@ -553,8 +589,10 @@ private slots:
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 1);
         QCOMPARE(second.standardError(),
-                 QStringLiteral("Cricital Error: Halvex cannot listen on local host port %1. The port might already be in use.")
-                     .arg(solver.port()).toLocal8Bit());
+                 QStringLiteral(
+                     "Cricital Error: Halvex cannot listen on local host port %1. The port might already be in use.")
+                     .arg(solver.port())
+                     .toLocal8Bit());
     }
 
     void quitEndsTheProgramWhileOthersAreOpen()

@@ -126,15 +126,21 @@ bool HalvexLink::connectTls(quint16 port, Identity identity, int ms)
     }
     m_socket.setSslConfiguration(config);
     if (identity != Identity::None) {
-        struct Files { const char *crt; const char *key; };
-        const Files f = identity == Identity::Client ? Files{"halvexclient", "halvexclient"}
-            : identity == Identity::Foreign          ? Files{"foreign", "foreign"}
-            : identity == Identity::ForgedIssued     ? Files{"forged_issued", "forged_issued"}
-                                                     : Files{"forged_self", "halvexclient"};
+        struct Files
+        {
+            const char *crt;
+            const char *key;
+        };
+        const Files f = identity == Identity::Client         ? Files{"halvexclient", "halvexclient"}
+                        : identity == Identity::Foreign      ? Files{"foreign", "foreign"}
+                        : identity == Identity::ForgedIssued ? Files{"forged_issued", "forged_issued"}
+                                                             : Files{"forged_self", "halvexclient"};
         const QString dir = certDir + QLatin1Char('/');
-        m_socket.setLocalCertificate(QSslCertificate(readFile(dir + QLatin1String(f.crt) + QStringLiteral(".crt")), QSsl::Pem));
+        m_socket.setLocalCertificate(
+            QSslCertificate(readFile(dir + QLatin1String(f.crt) + QStringLiteral(".crt")), QSsl::Pem));
         m_socket.setPrivateKey(QSslKey(readFile(dir + QLatin1String(f.key) + QStringLiteral(".key")), QSsl::Rsa,
-                                       QSsl::Pem, QSsl::PrivateKey, QByteArrayLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE)));
+                                       QSsl::Pem, QSsl::PrivateKey,
+                                       QByteArrayLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE)));
     }
     m_socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
@@ -301,7 +307,8 @@ IdleCrowd::IdleCrowd(quint16 port, int size)
 
 IdleCrowd::~IdleCrowd()
 {
-    QMetaObject::invokeMethod(m_peers.get(), [this] { m_peers->stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_peers.get(), [this] { m_peers->stop(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }

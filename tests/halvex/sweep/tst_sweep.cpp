@@ -41,10 +41,10 @@ private slots:
                     QJsonArray signal;
                     for (double v : realwave::pressureSignal(rate, level, noisy))
                         signal.append(v);
-                    const QJsonObject body{{"sbp", L.sbp}, {"dbp", L.dbp}, {"map", (L.sbp + 2 * L.dbp) / 3},
-                                           {"hr", rate}, {"age", L.age}, {"sex", 1}, {"height", 175},
-                                           {"weight", 75}, {"calibration", 2}, {"huckDetection", 0},
-                                           {"signal", signal}};
+                    const QJsonObject body{{"sbp", L.sbp},       {"dbp", L.dbp},    {"map", (L.sbp + 2 * L.dbp) / 3},
+                                           {"hr", rate},         {"age", L.age},    {"sex", 1},
+                                           {"height", 175},      {"weight", 75},    {"calibration", 2},
+                                           {"huckDetection", 0}, {"signal", signal}};
                     qint8 status = 99;
                     const QJsonObject o = link.requestRecord(2, body, &status);
                     QCOMPARE(o.size(), 22);
@@ -52,17 +52,24 @@ private slots:
                     const double code = o.value("errorCode").toDouble(), hr = o.value("hr").toDouble();
                     const double aix = o.value("aix").toDouble(), cSBP = o.value("cSBP").toDouble();
                     QCOMPARE(status, qint8(code == 0 ? 0 : -1));
-                    const bool ok = code == 0 && std::fabs(hr - rate) <= realwave::rateTolerance(rate)
-                                    && aix >= -0.2 && aix <= 0.6 && cSBP < L.sbp;
+                    const bool ok = code == 0 && std::fabs(hr - rate) <= realwave::rateTolerance(rate) && aix >= -0.2
+                                    && aix <= 0.6 && cSBP < L.sbp;
                     if (ok)
                         ++good;
                     else
                         failures << QStringLiteral("%1/min %2/%3%4: code %5 hr %6 aix %7 cSBP %8")
-                                        .arg(rate).arg(L.sbp).arg(L.dbp).arg(noisy ? " noisy" : "")
-                                        .arg(code).arg(hr).arg(aix, 0, 'f', 3).arg(cSBP, 0, 'f', 1);
+                                        .arg(rate)
+                                        .arg(L.sbp)
+                                        .arg(L.dbp)
+                                        .arg(noisy ? " noisy" : "")
+                                        .arg(code)
+                                        .arg(hr)
+                                        .arg(aix, 0, 'f', 3)
+                                        .arg(cSBP, 0, 'f', 1);
                     // A success is never implausible, whatever the share.
-                    if (code == 0 && !(std::fabs(hr - rate) <= realwave::rateTolerance(rate) + 1.0 && cSBP < L.sbp
-                                       && cSBP > L.dbp))
+                    if (code == 0
+                        && !(std::fabs(hr - rate) <= realwave::rateTolerance(rate) + 1.0 && cSBP < L.sbp
+                             && cSBP > L.dbp))
                         implausible << failures.last();
                 }
         qInfo("pressure: %d of %d complete records (%.1f %%)", good, total, 100.0 * good / total);
@@ -87,9 +94,10 @@ private slots:
                             d.append(w.diameter[i]);
                             t.append(w.timesMs[i]);
                         }
-                        const QJsonObject body{{"sbp", L.sbp}, {"dbp", L.dbp}, {"age", L.age}, {"sex", 2},
-                                               {"height", 168}, {"weight", 64}, {"calibration", 2},
-                                               {"bpLocation", 1}, {"diameterWave", d}, {"tDiameterWave", t}};
+                        const QJsonObject body{{"sbp", L.sbp},      {"dbp", L.dbp},    {"age", L.age},
+                                               {"sex", 2},          {"height", 168},   {"weight", 64},
+                                               {"calibration", 2},  {"bpLocation", 1}, {"diameterWave", d},
+                                               {"tDiameterWave", t}};
                         qint8 status = 99;
                         const QJsonObject o = link.requestRecord(3, body, &status);
                         QCOMPARE(o.size(), 22);
@@ -102,8 +110,14 @@ private slots:
                             ++good;
                         else
                             failures << QStringLiteral("%1/min %2/%3%4 %5 fps: code %6 hr %7 aix %8")
-                                            .arg(rate).arg(L.sbp).arg(L.dbp).arg(noisy ? " noisy" : "").arg(fps)
-                                            .arg(code).arg(hr).arg(o.value("aix").toDouble(), 0, 'f', 3);
+                                            .arg(rate)
+                                            .arg(L.sbp)
+                                            .arg(L.dbp)
+                                            .arg(noisy ? " noisy" : "")
+                                            .arg(fps)
+                                            .arg(code)
+                                            .arg(hr)
+                                            .arg(o.value("aix").toDouble(), 0, 'f', 3);
                         if (code == 0 && !ok)
                             implausible << failures.last();
                     }

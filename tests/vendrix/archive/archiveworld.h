@@ -159,14 +159,15 @@ public:
                 if (!doc->save())
                     qWarning() << "document not stored";
                 documents.append(doc->id());
-                vdxtest::Archive::exec(QStringLiteral("UPDATE documents SET creation_date = ?, modification_date = ? WHERE id = ?"),
-                                       {QStringLiteral("2026-01-%1T10:00:00.000Z").arg(d, 2, 10, QLatin1Char('0')),
-                                        QStringLiteral("2026-02-%1T10:00:00.000Z").arg(7 - d, 2, 10, QLatin1Char('0')),
-                                        doc->id()});
+                vdxtest::Archive::exec(
+                    QStringLiteral("UPDATE documents SET creation_date = ?, modification_date = ? WHERE id = ?"),
+                    {QStringLiteral("2026-01-%1T10:00:00.000Z").arg(d, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("2026-02-%1T10:00:00.000Z").arg(7 - d, 2, 10, QLatin1Char('0')), doc->id()});
             }
-            vdxtest::Archive::exec(QStringLiteral("UPDATE studies SET creation_date = ?, modification_date = ? WHERE id = ?"),
-                                   {QStringLiteral("2025-0%1-01T09:00:00.000Z").arg(n),
-                                    QStringLiteral("2025-0%1-01T09:00:00.000Z").arg(9 - n), study.id()});
+            vdxtest::Archive::exec(
+                QStringLiteral("UPDATE studies SET creation_date = ?, modification_date = ? WHERE id = ?"),
+                {QStringLiteral("2025-0%1-01T09:00:00.000Z").arg(n),
+                 QStringLiteral("2025-0%1-01T09:00:00.000Z").arg(9 - n), study.id()});
         }
         ids[QStringLiteral("studies")] = studies;
         ids[QStringLiteral("documents")] = documents;
@@ -236,9 +237,12 @@ inline Fixture *setUp(QQmlEngine *engine, QObject *owner, std::unique_ptr<vdxtes
 
     auto *fixture = new Fixture(plugin);
     fixture->setParent(owner);
-    fixture->m_admin = vdxtest::Archive::addOperator(QStringLiteral("admin"), QStringLiteral("Ada"), QStringLiteral("Admin"), 15);
-    fixture->m_user = vdxtest::Archive::addOperator(QStringLiteral("user1"), QStringLiteral("Ugo"), QStringLiteral("User"), 14);
-    fixture->m_reader = vdxtest::Archive::addOperator(QStringLiteral("reader"), QStringLiteral("Rita"), QStringLiteral("Reader"), 4);
+    fixture->m_admin =
+        vdxtest::Archive::addOperator(QStringLiteral("admin"), QStringLiteral("Ada"), QStringLiteral("Admin"), 15);
+    fixture->m_user =
+        vdxtest::Archive::addOperator(QStringLiteral("user1"), QStringLiteral("Ugo"), QStringLiteral("User"), 14);
+    fixture->m_reader =
+        vdxtest::Archive::addOperator(QStringLiteral("reader"), QStringLiteral("Rita"), QStringLiteral("Reader"), 4);
     vdxtest::Archive::logAs(15, fixture->m_admin);
     context->setContextProperty(QStringLiteral("testPlugin"), plugin);
     auto *plugins = new PluginList(plugin);

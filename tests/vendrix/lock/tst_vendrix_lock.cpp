@@ -94,20 +94,30 @@ private slots:
 
     void startDecision_data()
     {
-        QTest::addColumn<QString>("content");     // "none", "alive", "dead", or the raw text
+        QTest::addColumn<QString>("content"); // "none", "alive", "dead", or the raw text
         QTest::addColumn<QString>("user");
         QTest::addColumn<bool>("blocked");
 
-        QTest::newRow("no file") << "none" << "" << false;
-        QTest::newRow("same user, alive") << "alive" << "alice" << false;
-        QTest::newRow("same user, dead") << "dead" << "alice" << false;
-        QTest::newRow("other user, alive") << "alive" << "bob" << true;
-        QTest::newRow("other user, dead") << "dead" << "bob" << false;
-        QTest::newRow("letter case is another user") << "alive" << "Alice" << true;
-        QTest::newRow("pid 0") << "{\"user\": \"bob\", \"pid\": 0}" << "" << false;
-        QTest::newRow("pid as text") << "{\"user\": \"bob\", \"pid\": \"42\"}" << "" << false;
-        QTest::newRow("garbage") << "\x01\x02 not json" << "" << false;
-        QTest::newRow("empty file") << "" << "" << false;
+        QTest::newRow("no file") << "none"
+                                 << "" << false;
+        QTest::newRow("same user, alive") << "alive"
+                                          << "alice" << false;
+        QTest::newRow("same user, dead") << "dead"
+                                         << "alice" << false;
+        QTest::newRow("other user, alive") << "alive"
+                                           << "bob" << true;
+        QTest::newRow("other user, dead") << "dead"
+                                          << "bob" << false;
+        QTest::newRow("letter case is another user") << "alive"
+                                                     << "Alice" << true;
+        QTest::newRow("pid 0") << "{\"user\": \"bob\", \"pid\": 0}"
+                               << "" << false;
+        QTest::newRow("pid as text") << "{\"user\": \"bob\", \"pid\": \"42\"}"
+                                     << "" << false;
+        QTest::newRow("garbage") << "\x01\x02 not json"
+                                 << "" << false;
+        QTest::newRow("empty file") << ""
+                                    << "" << false;
     }
 
     void startDecision()
@@ -155,7 +165,8 @@ private slots:
     {
         QVERIFY(writeLockFile());
         const QFileDevice::Permissions rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                            | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+                                            | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther;
         QCOMPARE(QFile(lockFile()).permissions() & (rw | QFileDevice::ExeOwner | QFileDevice::ExeOther), rw);
         QVERIFY(QFileInfo(m_lockFolder).permissions() & QFileDevice::WriteOther);
         // A lock that is taken over is rewritten in place: the file stays the one another user may own.
@@ -189,7 +200,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(lockFile()));
         QVERIFY(QFileInfo(m_lockFolder).isDir());
         QFile::remove(other.fileName());
-        removeLockFile();  // a missing file is no error; the empty folder goes
+        removeLockFile(); // a missing file is no error; the empty folder goes
         QVERIFY(!QFileInfo::exists(m_lockFolder));
     }
 

@@ -64,7 +64,10 @@ orlintest::FmdProtocol fmdProtocol(double baseline, double ischemia, double vaso
 
 } // namespace
 
-void RoadFixture::markStart() { processClock().start(); }
+void RoadFixture::markStart()
+{
+    processClock().start();
+}
 
 RoadFixture::RoadFixture(QQmlContext *context, QString workDir)
     : QObject(context), m_context(context), m_work(std::move(workDir))
@@ -77,7 +80,7 @@ QString RoadFixture::carotidClip(const QString &name, double seconds)
     const QString path = m_work + QLatin1Char('/') + name;
     const phantom::CarotidClip c = carotid();
     return phantom::writeClip(path, c, int(std::lround(seconds * c.fps))) ? QUrl::fromLocalFile(path).toString()
-                                                                           : QString();
+                                                                          : QString();
 }
 
 QVariantMap RoadFixture::carotidTruth(double seconds) const
@@ -87,9 +90,14 @@ QVariantMap RoadFixture::carotidTruth(double seconds) const
     double sum = 0;
     for (int i = 0; i < frames; ++i)
         sum += phantom::diameterAt(c, i / c.fps);
-    return {{"diastolic", c.diastolic}, {"systolic", c.systolic}, {"meanDiameter", frames > 0 ? sum / frames : 0.0},
-            {"distension", c.systolic - c.diastolic}, {"imt", c.imtFar}, {"heartRate", c.heartRate},
-            {"pxPerMm", c.pixelsPerMm}, {"frames", frames}};
+    return {{"diastolic", c.diastolic},
+            {"systolic", c.systolic},
+            {"meanDiameter", frames > 0 ? sum / frames : 0.0},
+            {"distension", c.systolic - c.diastolic},
+            {"imt", c.imtFar},
+            {"heartRate", c.heartRate},
+            {"pxPerMm", c.pixelsPerMm},
+            {"frames", frames}};
 }
 
 QString RoadFixture::brachialDicom(const QString &name, double baseline, double ischemia, double vasodilation,
@@ -141,7 +149,10 @@ QVariantMap RoadFixture::fmdTruth(double baseline, double ischemia, double vasod
     return {{"baselineDiameter", p.baseMm}, {"peakDiameter", peak}, {"fmd", (peak - p.baseMm) / p.baseMm * 100}};
 }
 
-QVariant RoadFixture::scalar(const QString &sql) const { return vdxtest::Archive::scalar(sql); }
+QVariant RoadFixture::scalar(const QString &sql) const
+{
+    return vdxtest::Archive::scalar(sql);
+}
 
 QObject *RoadFixture::findObject(QObject *root, const QString &name) const
 {
@@ -150,7 +161,8 @@ QObject *RoadFixture::findObject(QObject *root, const QString &name) const
 
 bool RoadFixture::useLocalSolver()
 {
-    auto *client = qobject_cast<HalvexClient *>(m_context->contextProperty(QStringLiteral("halvex")).value<QObject *>());
+    auto *client =
+        qobject_cast<HalvexClient *>(m_context->contextProperty(QStringLiteral("halvex")).value<QObject *>());
     if (!client)
         return false;
     if (m_solverPort == 0)
@@ -163,7 +175,8 @@ bool RoadFixture::useLocalSolver()
     QFile f(program);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    f.write(QStringLiteral("#!/bin/sh\nexec '%1' %2\n").arg(QStringLiteral(VDX_HALVEX_PROGRAM)).arg(m_solverPort).toUtf8());
+    f.write(
+        QStringLiteral("#!/bin/sh\nexec '%1' %2\n").arg(QStringLiteral(VDX_HALVEX_PROGRAM)).arg(m_solverPort).toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     client->server()->setProgram(program);
@@ -174,7 +187,10 @@ bool RoadFixture::useLocalSolver()
     return true;
 }
 
-bool RoadFixture::fileExists(const QString &path) const { return QFile::exists(path); }
+bool RoadFixture::fileExists(const QString &path) const
+{
+    return QFile::exists(path);
+}
 
 QStringList RoadFixture::files(const QString &dir) const
 {
@@ -226,11 +242,11 @@ QString RoadFixture::pdfText(const QString &path) const
 QVariantMap RoadFixture::videoFacts(const QString &path) const
 {
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                                        QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                                        QStringLiteral("-show_entries"),
-                                        QStringLiteral("stream=codec_name,width,height,nb_read_frames"),
-                                        QStringLiteral("-of"), QStringLiteral("json"), path});
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+             QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=codec_name,width,height,nb_read_frames"), QStringLiteral("-of"),
+             QStringLiteral("json"), path});
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     const QJsonArray streams =
@@ -239,7 +255,8 @@ QVariantMap RoadFixture::videoFacts(const QString &path) const
         return {};
     const QJsonObject s = streams.first().toObject();
     return {{"frames", s.value(QStringLiteral("nb_read_frames")).toString().toInt()},
-            {"width", s.value(QStringLiteral("width")).toInt()}, {"height", s.value(QStringLiteral("height")).toInt()},
+            {"width", s.value(QStringLiteral("width")).toInt()},
+            {"height", s.value(QStringLiteral("height")).toInt()},
             {"codec", s.value(QStringLiteral("codec_name")).toString()}};
 }
 
@@ -249,8 +266,8 @@ int RoadFixture::pdfPages(const QString &path, const QString &stem) const
     if (out.isEmpty())
         return 0;
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-png"), path,
-                                         QDir(out).filePath(stem)});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-png"), path, QDir(out).filePath(stem)});
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return 0;
     return int(QDir(out).entryList({stem + QStringLiteral("-*.png")}, QDir::Files).size());
@@ -300,7 +317,10 @@ double RoadFixture::imageSpread(QObject *window, QObject *item) const
     return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
-double RoadFixture::elapsedMs() const { return double(processClock().nsecsElapsed()) / 1e6; }
+double RoadFixture::elapsedMs() const
+{
+    return double(processClock().nsecsElapsed()) / 1e6;
+}
 
 void RoadFixture::timing(const QString &what, double ms) const
 {
@@ -363,16 +383,25 @@ QVariantMap RoadFixture::runChild(const QString &suite, const QString &home, con
     if (!ended)
         child.kill();
     const QString output = QString::fromUtf8(child.readAll());
-    return {{"killed", ended && child.exitStatus() == QProcess::CrashExit}, {"exitCode", child.exitCode()},
-            {"ended", ended}, {"output", output.right(4000)}};
+    return {{"killed", ended && child.exitStatus() == QProcess::CrashExit},
+            {"exitCode", child.exitCode()},
+            {"ended", ended},
+            {"output", output.right(4000)}};
 }
 
-QString RoadFixture::dataRoot() const { return storage::getDataDirPath(); }
+QString RoadFixture::dataRoot() const
+{
+    return storage::getDataDirPath();
+}
 
-QString RoadFixture::studyStorageDir(int studyId) const { return storage::getStudyStorageDir(studyId).path(); }
+QString RoadFixture::studyStorageDir(int studyId) const
+{
+    return storage::getStudyStorageDir(studyId).path();
+}
 
 QString RoadFixture::integrityCheck() const
 {
     QSqlQuery q(storage::db());
-    return q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString() : QStringLiteral("<failed>");
+    return q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString()
+                                                                        : QStringLiteral("<failed>");
 }

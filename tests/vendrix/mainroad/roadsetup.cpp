@@ -59,7 +59,10 @@ void RoadSetup::qmlEngineAvailable(QQmlEngine *engine)
         extra(engine);
 }
 
-void RoadSetup::cleanupTestCase() { m_init.uninitAllModules(); }
+void RoadSetup::cleanupTestCase()
+{
+    m_init.uninitAllModules();
+}
 
 int runRoads(int argc, char **argv, const char *name, const char *sourceDir,
              const std::function<void(QQmlEngine *)> &publish)

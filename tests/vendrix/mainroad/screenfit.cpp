@@ -71,7 +71,11 @@ QString describe(const QQuickItem *item)
 
 QString rectText(const QRectF &r)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x(), 0, 'f', 0).arg(r.y(), 0, 'f', 0).arg(r.width(), 0, 'f', 0).arg(r.height(), 0, 'f', 0);
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x(), 0, 'f', 0)
+        .arg(r.y(), 0, 'f', 0)
+        .arg(r.width(), 0, 'f', 0)
+        .arg(r.height(), 0, 'f', 0);
 }
 
 // An item that paints: a plain Item, a MouseArea or a layout paints
@@ -83,8 +87,8 @@ bool drawsSomething(const QQuickItem *item)
     if (item->inherits("QQuickRectangle")) {
         const QColor fill = item->property("color").value<QColor>();
         const QObject *border = item->property("border").value<QObject *>();
-        const bool framed = border && border->property("width").toReal() > 0
-                            && border->property("color").value<QColor>().alpha() > 0;
+        const bool framed =
+            border && border->property("width").toReal() > 0 && border->property("color").value<QColor>().alpha() > 0;
         const bool gradient = item->property("gradient").isValid() && !item->property("gradient").isNull()
                               && item->property("gradient").value<QObject *>() != nullptr;
         return fill.alpha() > 0 || framed || gradient;

@@ -100,8 +100,8 @@ private slots:
     void loadsRegistersAndLists()
     {
         // A row from an older build keeps its version text.
-        QVERIFY(vdxtest::Archive::exec(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES (?, 'Orlin_5', '4.9')"),
-                                       {kOrlin}));
+        QVERIFY(vdxtest::Archive::exec(
+            QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES (?, 'Orlin_5', '4.9')"), {kOrlin}));
         vdxtest::MessageCapture log;
         QQmlContext *context = m_engine->rootContext();
         PluginManager manager(context, m_dir.path());
@@ -112,7 +112,8 @@ private slots:
         for (const QString &line : lines) {
             if (line.startsWith(QLatin1String("QPluginLoader failed for ")))
                 outcome << line.section(QLatin1Char(':'), 0, 0);
-            else if (line.startsWith(QLatin1String("Plugin interface does not match")) || line.startsWith(QLatin1String("loaded plugin")))
+            else if (line.startsWith(QLatin1String("Plugin interface does not match"))
+                     || line.startsWith(QLatin1String("loaded plugin")))
                 outcome << line;
         }
         QCOMPARE(outcome, QStringList({QStringLiteral("QPluginLoader failed for VDX_NotAPlugin.so"),
@@ -131,9 +132,12 @@ private slots:
 
         // One row per uuid; neither the twin nor the newer build changed a row.
         QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT count(*) FROM plugins")).toInt(), 2);
-        QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT name || ' ' || version FROM plugins WHERE uuid = '%1'").arg(kTamsel)).toString(),
+        QCOMPARE(vdxtest::Archive::scalar(
+                     QStringLiteral("SELECT name || ' ' || version FROM plugins WHERE uuid = '%1'").arg(kTamsel))
+                     .toString(),
                  QStringLiteral("Tamsel_5 5.0"));
-        QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT version FROM plugins WHERE uuid = '%1'").arg(kOrlin)).toString(),
+        QCOMPARE(vdxtest::Archive::scalar(QStringLiteral("SELECT version FROM plugins WHERE uuid = '%1'").arg(kOrlin))
+                     .toString(),
                  QStringLiteral("4.9"));
 
         // Each plug-in published itself.
@@ -144,7 +148,8 @@ private slots:
 
         // Friendly names of the plug-in types and of the document types.
         QCOMPARE(stringsManager()->getFriendlyName(QStringLiteral("Tamsel")), QStringLiteral("Tamsel"));
-        QCOMPARE(stringsManager()->getFriendlyName(QStringLiteral("StiffnessAndIMT")), QStringLiteral("Stiffness and IMT"));
+        QCOMPARE(stringsManager()->getFriendlyName(QStringLiteral("StiffnessAndIMT")),
+                 QStringLiteral("Stiffness and IMT"));
         QCOMPARE(stringsManager()->getFriendlyName(QStringLiteral("Vasodilation")), QStringLiteral("Vasodilation"));
         QCOMPARE(stringsManager()->getFriendlyName(QStringLiteral("TwinDoc")), QStringLiteral("Twin document"));
 
@@ -192,7 +197,7 @@ private slots:
         QCOMPARE(manager.requestImage(QStringLiteral("1"), nullptr, QSize(64, 64)).size(), QSize(64, 64));
         QVERIFY(manager.requestImage(QStringLiteral("7"), nullptr, QSize()).isNull());
         QVERIFY(manager.requestImage(QStringLiteral("-1"), nullptr, QSize()).isNull());
-        QVERIFY(manager.requestImage(QStringLiteral("2"), nullptr, QSize()).isNull());  // the twin has none
+        QVERIFY(manager.requestImage(QStringLiteral("2"), nullptr, QSize()).isNull()); // the twin has none
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(kOrlin));
         QCOMPARE(manager.requestImage(encoded, nullptr, QSize()), manager.pluginList().at(0)->getPluginDashboardIcon());
         QVERIFY(manager.requestImage(QStringLiteral("%7Bnope%7D"), nullptr, QSize()).isNull());
@@ -202,7 +207,7 @@ private slots:
     {
         QTest::addColumn<QSize>("requested");
         QTest::addColumn<QSize>("result");
-        QTest::addColumn<QRect>("drawn");   // where the icon's pixels lie; empty: no check
+        QTest::addColumn<QRect>("drawn"); // where the icon's pixels lie; empty: no check
 
         QTest::newRow("square of a wide icon") << QSize(64, 64) << QSize(64, 64) << QRect(0, 16, 64, 32);
         QTest::newRow("exact aspect") << QSize(64, 32) << QSize(64, 32) << QRect(0, 0, 64, 32);
@@ -234,12 +239,15 @@ private slots:
     {
         PluginManager manager(nullptr, m_dir.path());
         const quint32 magic = StudyEntity().getClassMagic();
-        const auto owner = [&](const QUrl &url) { return nameOf(manager.pluginForStudyImport(url).value<VDXPluginInterface *>()); };
+        const auto owner = [&](const QUrl &url) {
+            return nameOf(manager.pluginForStudyImport(url).value<VDXPluginInterface *>());
+        };
 
         QCOMPARE(owner(studyFolder(QStringLiteral("current"), magic, 3, kOrlin)), QStringLiteral("Orlin"));
         QCOMPARE(owner(studyFolder(QStringLiteral("version1"), magic, 1, kTamsel)), QStringLiteral("Tamsel"));
         QCOMPARE(owner(studyFolder(QStringLiteral("foreign"), magic + 1, 3, kOrlin)), QStringLiteral("<null>"));
-        QCOMPARE(owner(studyFolder(QStringLiteral("unknown"), magic, 3, QStringLiteral("{00000000-0000-0000-0000-000000000009}"))),
+        QCOMPARE(owner(studyFolder(QStringLiteral("unknown"), magic, 3,
+                                   QStringLiteral("{00000000-0000-0000-0000-000000000009}"))),
                  QStringLiteral("<null>"));
         QCOMPARE(owner(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("missing")))), QStringLiteral("<null>"));
         // A file cut after the header names nobody.
@@ -296,17 +304,23 @@ private slots:
         const QList<QString> still{"IMT", "Plaque"};
         const QList<QString> fmd{"FMD", "Vasodilation"};
         const QList<QString> none;
-        const struct { const char *ext; QList<QString> car; QList<QString> orlin; } table[] = {
-            {"png", still, none}, {"PnG", still, none}, {"jpeg", still, none}, {"tiff", still, none},
-            {"mp4", stiffness, fmd}, {"Mov", stiffness, fmd}, {"dcm", stiffness, fmd}, {"", stiffness, fmd},
-            {"gif", none, none}, {"mp4 ", none, none}};
+        const struct
+        {
+            const char *ext;
+            QList<QString> car;
+            QList<QString> orlin;
+        } table[] = {{"png", still, none},    {"PnG", still, none},    {"jpeg", still, none},   {"tiff", still, none},
+                     {"mp4", stiffness, fmd}, {"Mov", stiffness, fmd}, {"dcm", stiffness, fmd}, {"", stiffness, fmd},
+                     {"gif", none, none},     {"mp4 ", none, none}};
         for (const auto &row : table) {
             QCOMPARE(tamsel->getPluginDocumentTypes(QLatin1String(row.ext)), row.car);
             QCOMPARE(orlin->getPluginDocumentTypes(QLatin1String(row.ext)), row.orlin);
         }
 
-        QVERIFY(tamsel->getPluginReviewQMLFile(QStringLiteral("Plaque")).endsWith(QLatin1String("/qml/CAR_Review_Plaque.qml")));
-        QCOMPARE(orlin->getPluginReviewQMLFile(QStringLiteral("FMD")), QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Review_FMD.qml"));
+        QVERIFY(tamsel->getPluginReviewQMLFile(QStringLiteral("Plaque"))
+                    .endsWith(QLatin1String("/qml/CAR_Review_Plaque.qml")));
+        QCOMPARE(orlin->getPluginReviewQMLFile(QStringLiteral("FMD")),
+                 QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Review_FMD.qml"));
         QCOMPARE(orlin->getPluginReviewQMLFile(QStringLiteral("Vasodilation")),
                  QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Review_Vasodilation.qml"));
         QCOMPARE(orlin->getPluginReviewQMLFile(QStringLiteral("fmd")), QString());

@@ -32,7 +32,8 @@ public slots:
         QDir().mkpath(storage::getDataDirPath());
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("htmlManual"), QUrl::fromLocalFile(QStringLiteral("/nonexistent/manual/en/index.html")));
+        context->setContextProperty(QStringLiteral("htmlManual"),
+                                    QUrl::fromLocalFile(QStringLiteral("/nonexistent/manual/en/index.html")));
         StringsManager::init(engine, context);
         SettingsManager::init(engine, context);
         ProfilingManager::init(engine, context);
@@ -41,7 +42,8 @@ public slots:
         auto *plugins = new PluginManager(context, QStringLiteral(VDX_BIN_DIR));
         engine->addImageProvider(QStringLiteral("plugins"), plugins);
         context->setContextProperty(QStringLiteral("shellTest"), new ShellTest(engine));
-        context->setContextProperty(QStringLiteral("screensDir"), QUrl::fromLocalFile(QStringLiteral(VDX_SCREENS_DIR "/")));
+        context->setContextProperty(QStringLiteral("screensDir"),
+                                    QUrl::fromLocalFile(QStringLiteral(VDX_SCREENS_DIR "/")));
     }
 };
 

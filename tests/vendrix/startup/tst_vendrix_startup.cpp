@@ -46,7 +46,8 @@ private:
         QByteArray seen;
         QElapsedTimer clock;
         clock.start();
-        while (!seen.contains("Screen loaded: Login.qml") && p.state() == QProcess::Running && clock.elapsed() < 60000) {
+        while (!seen.contains("Screen loaded: Login.qml") && p.state() == QProcess::Running
+               && clock.elapsed() < 60000) {
             p.waitForReadyRead(200);
             seen += p.readAll();
         }
@@ -106,16 +107,21 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromLocal8Bit(log.readAll());
         QVERIFY(text.startsWith(QStringLiteral("Software starter at: ")));
-        QVERIFY(!text.contains(QStringLiteral("Initializing application data...")));  // before the log existed
+        QVERIFY(!text.contains(QStringLiteral("Initializing application data..."))); // before the log existed
         QVERIFY(output.contains(QStringLiteral("Initializing application data...")));
 
         // The start-up and shut-down lines, in this order.
-        const QStringList expected = {
-            QStringLiteral("VENDRIX VERSION "), QStringLiteral("Running on"), QStringLiteral("UDI:"),
-            QStringLiteral("VDXCommon::init()"), QStringLiteral("plugins dir: " VDX_BIN_DIR),
-            QStringLiteral("loaded plugin: VDX_Orlin.so"), QStringLiteral("loaded plugin: VDX_Tamsel.so"),
-            QStringLiteral("Screen loaded: Login.qml"), QStringLiteral("Quit requested by a signal"),
-            QStringLiteral("VDXCommon::uninit()"), QStringLiteral("Closing log file")};
+        const QStringList expected = {QStringLiteral("VENDRIX VERSION "),
+                                      QStringLiteral("Running on"),
+                                      QStringLiteral("UDI:"),
+                                      QStringLiteral("VDXCommon::init()"),
+                                      QStringLiteral("plugins dir: " VDX_BIN_DIR),
+                                      QStringLiteral("loaded plugin: VDX_Orlin.so"),
+                                      QStringLiteral("loaded plugin: VDX_Tamsel.so"),
+                                      QStringLiteral("Screen loaded: Login.qml"),
+                                      QStringLiteral("Quit requested by a signal"),
+                                      QStringLiteral("VDXCommon::uninit()"),
+                                      QStringLiteral("Closing log file")};
         const QStringList lines = messages(text);
         int at = 0;
         for (const QString &want : expected) {
@@ -134,7 +140,8 @@ private slots:
         const QString probe = QStringLiteral("PRAGMA user_version;\nSELECT count(*) FROM sqlite_master "
                                              "WHERE type = 'table' AND name NOT LIKE 'sqlite_%';\n"
                                              "SELECT name FROM plugins ORDER BY name;\n");
-        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\n").arg(k) + probe).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\n").arg(k) + probe)
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  QStringList({"501", "20", "Orlin_5", "Tamsel_5"}));
         QVERIFY(sqlcipher(probe).contains(QStringLiteral("file is encrypted or is not a database")));
         QCOMPARE(QDir(dataRoot() + QStringLiteral("/backup")).entryList({QStringLiteral("*_vdx5.db")}).size(), 1);
@@ -142,9 +149,10 @@ private slots:
 
     void secondStartKeepsTheArchive()
     {
-        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\nINSERT INTO plugins VALUES ('u', 'n', 'v');\n").arg(key())),
-                 QString());
-        QTest::qWait(1100);  // a new second, so the second run gets its own log and backup
+        QCOMPARE(
+            sqlcipher(QStringLiteral("PRAGMA key = '%1';\nINSERT INTO plugins VALUES ('u', 'n', 'v');\n").arg(key())),
+            QString());
+        QTest::qWait(1100); // a new second, so the second run gets its own log and backup
         QString output;
         QCOMPARE(runVendrix(&output), 0);
         QVERIFY(output.contains(QStringLiteral("Database file is consistent")));
@@ -170,8 +178,9 @@ private slots:
         QVERIFY(root.mkpath(QStringLiteral("storage/41")) && root.mkpath(QStringLiteral("pending")));
         const QString recording = root.filePath(QStringLiteral("storage/41/data_240101120000000.mp4"));
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=30",
-                                                "-frames:v", "10", "-c:v", "libx264", "-pix_fmt", "yuv420p", recording});
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=30", "-frames:v", "10",
+                      "-c:v", "libx264", "-pix_fmt", "yuv420p", recording});
         QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
         QTemporaryDir users;
         const QString staging = users.filePath(QStringLiteral("study.partial-ab12"));
@@ -183,7 +192,7 @@ private slots:
         const auto leaveNote = [&](const QString &name, const QString &kind, const QString &path) {
             QFile note(root.filePath(QStringLiteral("pending/") + name));
             return note.open(QIODevice::WriteOnly)
-                && note.write(QStringLiteral("{\"kind\":\"%1\",\"path\":\"%2\"}").arg(kind, path).toUtf8()) > 0;
+                   && note.write(QStringLiteral("{\"kind\":\"%1\",\"path\":\"%2\"}").arg(kind, path).toUtf8()) > 0;
         };
         QVERIFY(leaveNote(QStringLiteral("00000000000001-1-0.note"), QStringLiteral("recording"), recording));
         QVERIFY(leaveNote(QStringLiteral("00000000000001-1-1.note"), QStringLiteral("remove"), staging));

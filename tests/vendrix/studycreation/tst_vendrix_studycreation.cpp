@@ -37,8 +37,8 @@ class Fixture : public QObject
 public:
     explicit Fixture(QString mediaDir) : m_media(std::move(mediaDir)) { QDir().mkpath(m_media); }
 
-    Q_INVOKABLE int addPatient(const QString &idVdx, const QString &first, const QString &last,
-                               const QString &sex, const QString &birth)
+    Q_INVOKABLE int addPatient(const QString &idVdx, const QString &first, const QString &last, const QString &sex,
+                               const QString &birth)
     {
         Patient p;
         p.setProperty("id_vdx", idVdx);
@@ -69,7 +69,8 @@ public:
     {
         const QString path = m_media + QLatin1Char('/') + name;
         return QFile::exists(path) || mediatest::makeVideo(path, 64, 48, QStringLiteral("25"), frames)
-                   ? QUrl::fromLocalFile(path).toString() : QString();
+                   ? QUrl::fromLocalFile(path).toString()
+                   : QString();
     }
     Q_INVOKABLE QString picture(const QString &name)
     {
@@ -212,7 +213,8 @@ public slots:
         SettingsManager::init(this, context);
         AuthenticationManager::init(this, context);
         VDXCommon::init(context);
-        const int op = vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
+        const int op =
+            vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
         vdxtest::Archive::logAs(15, op);
 
         m_plugin = new ScriptedPlugin;
@@ -231,10 +233,13 @@ public slots:
         auto *fixture = new Fixture(m_root->home() + QStringLiteral("/media"));
         fixture->op = op;
         context->setContextProperty(QStringLiteral("fixture"), fixture);
-        context->setContextProperty(QStringLiteral("htmlManual"), QUrl::fromLocalFile(QStringLiteral("/nonexistent/manual/index.html")));
-        context->setContextProperty(QStringLiteral("screensDir"), QUrl::fromLocalFile(QStringLiteral(VDX_SCREENS_DIR)).toString());
+        context->setContextProperty(QStringLiteral("htmlManual"),
+                                    QUrl::fromLocalFile(QStringLiteral("/nonexistent/manual/index.html")));
+        context->setContextProperty(QStringLiteral("screensDir"),
+                                    QUrl::fromLocalFile(QStringLiteral(VDX_SCREENS_DIR)).toString());
 
-        if (auto *grabbers = qobject_cast<GrabberManager *>(context->contextProperty(QStringLiteral("GrabberManager")).value<QObject *>())) {
+        if (auto *grabbers = qobject_cast<GrabberManager *>(
+                context->contextProperty(QStringLiteral("GrabberManager")).value<QObject *>())) {
             grabbers->setDeviceLister([] {
                 QList<vdx::CaptureDeviceRecord> records;
                 for (const char *name : {"Capture One", "Capture Two"}) {

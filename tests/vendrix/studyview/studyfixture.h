@@ -69,9 +69,10 @@ public:
     }
     Q_INVOKABLE int addTag(const QString &name)
     {
-        return vdxtest::Archive::insert(QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, modification_date) "
-                                                       "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
-                                        {QStringLiteral("T") + name, name});
+        return vdxtest::Archive::insert(
+            QStringLiteral("INSERT INTO tags (id_vdx, name, creation_date, modification_date) "
+                           "VALUES (?, ?, '2024-01-01', '2024-01-01')"),
+            {QStringLiteral("T") + name, name});
     }
     Q_INVOKABLE bool tagDocument(int docId, int tagId)
     {
@@ -203,7 +204,8 @@ public:
         // The documents table names document and study types through it.
         StringsManager::init(owner, context);
         VDXCommon::init(context);
-        const int op = vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
+        const int op =
+            vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
         vdxtest::Archive::logAs(15, op);
 
         m_plugin = new StudyPlugin;

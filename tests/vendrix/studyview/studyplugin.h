@@ -68,7 +68,8 @@ public:
         ++m_exportCalls;
         emit changed();
         if (m_failExport) {
-            QMetaObject::invokeMethod(this, [this] { emit studyExportComplete(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { emit studyExportComplete(false); }, Qt::QueuedConnection);
             return false;
         }
         return VDXPluginInterface::exportStudy(destDir, study);
