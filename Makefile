@@ -67,10 +67,11 @@ bench: build
 # behaviour stops the test that meets it. SANITIZE_TESTS names every suite that
 # feeds a reader, decoder, driver or service input it must refuse: damaged,
 # cut, crafted or hostile files, packets, replies, names and settings.
-# AddressSanitizer's reports go to files, one a process: a helper or server a
-# test starts (halvex, the archive and exchange children) may die of one while
-# the test reads only that it stopped, and the report would be lost with its
-# output. (GCC's UndefinedBehaviorSanitizer writes to standard error only.)
+# AddressSanitizer's reports go to files, one a process, each named after its
+# program: a helper or server a test starts (halvex, the archive and exchange
+# children) may die of one while the test reads only that it stopped, and the
+# report would be lost with its output. (GCC's UndefinedBehaviorSanitizer
+# writes to standard error only.)
 # Sanitized code runs several times slower, so Qt Test's limit for one test
 # function grows as the tests' own limits do.
 ASAN_DIR ?= build-asan
@@ -81,7 +82,7 @@ sanitize-check: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	@rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS)
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=1200000 \
-		ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0:log_path=$(SANITIZE_REPORTS)/asan \
+		ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0:log_exe_name=1:log_path=$(SANITIZE_REPORTS)/asan \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 1200 -R '$(SANITIZE_TESTS)'; \
 	status=$$?; \
