@@ -812,6 +812,7 @@ ProbeContainer {
                             visible: wifiManager.networksAvailable === true
                             delegate: CustomListElement {
                                 objectName: "networkRow"
+                                required property var modelData
                                 text: modelData
                                 defaultButton: 1
                                 height: 40
