@@ -23,7 +23,9 @@ class VDX_COMMON_EXPORT ProbeManager : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(unsigned int videoFps READ videoFps NOTIFY videoFpsChanged)
+    // QML has no unsigned type, and its tools cannot place one: the screens see
+    // the rate as the int it always fits in.
+    Q_PROPERTY(int videoFps READ videoFps NOTIFY videoFpsChanged)
     Q_PROPERTY(bool isScanOn READ isScanOn NOTIFY scanStateChanged)
 
 public:

@@ -42,7 +42,8 @@ class VDX_COMMON_EXPORT ProbeProcessor : public QQuickItem
     Q_PROPERTY(double frameTime READ frameTime NOTIFY frameTimeChanged)
     Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
     Q_PROPERTY(double frameRate READ frameRate WRITE setFrameRate NOTIFY frameRateChanged)
-    Q_PROPERTY(uint kbitRate READ kbitRate WRITE setKbitRate NOTIFY kbitRateChanged)
+    // An int to QML, which has no unsigned type (a few thousand kbit/s at most).
+    Q_PROPERTY(int kbitRate READ kbitRate WRITE setKbitRate NOTIFY kbitRateChanged)
     Q_PROPERTY(QUrl output READ output WRITE setOutput)
     Q_PROPERTY(bool recording READ recording WRITE setRecording NOTIFY recordingChanged)
     Q_PROPERTY(int lostFrames READ lostFrames NOTIFY lostFramesChanged)

@@ -226,6 +226,7 @@ Popup {
                 model: popup.list
                 Caption {
                     objectName: "listLine"
+                    required property var modelData
                     width: 250
                     height: 15
                     text: String(modelData).toUpperCase()
@@ -287,7 +288,7 @@ Popup {
                 spacing: 10
                 Repeater {
                     model: [10, 15, 20, 30]
-                    TestButton { label: "" + modelData; onClicked: popup.timerInterval = modelData }
+                    TestButton { required property var modelData; label: "" + modelData; onClicked: popup.timerInterval = modelData }
                 }
                 TestButton { label: "BORDER"; onClicked: popup.border = !popup.border }
             }

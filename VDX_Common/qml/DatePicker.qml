@@ -385,6 +385,7 @@ Rectangle {
         delegate: Item {
             id: dayPage
             objectName: "dayPage"
+            required property int index
             readonly property int pageIndex: index
             readonly property int year: Math.floor(index / 12)
             readonly property int month: index % 12
@@ -452,6 +453,7 @@ Rectangle {
                     Rectangle {
                         id: dayCell
                         objectName: "dayCell"
+                        required property int index
                         readonly property int cellIndex: index
                         readonly property int day: index - 7
                         readonly property int date: day - dayPage.firstDay + 1
@@ -591,6 +593,7 @@ Rectangle {
         delegate: Item {
             id: monthPage
             objectName: "monthPage"
+            required property int index
             readonly property int pageIndex: index
             readonly property int year: index
             readonly property var delegateFocusGroups: [header2.previousControl, header2.nextControl,
@@ -628,6 +631,7 @@ Rectangle {
                     model: 12
                     GridCell {
                         objectName: "monthCell"
+                        required property int index
                         owner: picker
                         cells: monthCells
                         cellIndex: index
@@ -669,6 +673,7 @@ Rectangle {
         delegate: Item {
             id: yearPage
             objectName: "yearPage"
+            required property int index
             readonly property int currentIndex: index
             readonly property var delegateFocusGroups: [header3.previousControl, header3.nextControl,
                                                         header3.titleControl, header3.todayControl]
@@ -700,6 +705,7 @@ Rectangle {
                     model: 12
                     GridCell {
                         objectName: "yearCell"
+                        required property int index
                         readonly property int cellYear: 12 * yearPage.currentIndex + index
                         owner: picker
                         cells: yearCells

@@ -22,31 +22,6 @@ Rectangle {
         return user ? user.first_name + " " + user.last_name : ""
     }
 
-    // The texts of a card's rows take the colour of the card they stand in.
-    component CardText: TextNormal {
-        readonly property var hostCard: {
-            var p = parent
-            while (p && p.infoTextColor === undefined)
-                p = p.parent
-            return p
-        }
-        color: hostCard ? hostCard.infoTextColor : "#333"
-    }
-    component Label: CardText {
-        font.bold: true
-    }
-    component Value: CardText {}
-    component Name: CardText {
-        width: Math.min(350, implicitWidth)
-        elide: Text.ElideMiddle
-        maximumLineCount: 1
-    }
-    component Separator: Rectangle {
-        width: parent ? parent.width : 0
-        height: 1
-        color: "white"
-    }
-
     width: 700
     height: column.implicitHeight + 2 * messageMargin
     radius: 4
@@ -94,6 +69,6 @@ Rectangle {
                 color: "white"
             }
         }
-        Separator {}
+        InfoCardSeparator {}
     }
 }

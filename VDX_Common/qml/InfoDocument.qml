@@ -20,7 +20,7 @@ InfoCard {
     Row {
         objectName: "row_doc"
         spacing: 5
-        InfoCard.Label { text: qsTr("Document ID:") }
+        InfoCardLabel { text: qsTr("Document ID:") }
         TextEditCopy {
             objectName: "documentId"
             color: container.infoTextColor
@@ -30,13 +30,13 @@ InfoCard {
     Row {
         objectName: "row_doc2"
         spacing: 5
-        InfoCard.Label { text: qsTr("Created on:") }
-        InfoCard.Value {
+        InfoCardLabel { text: qsTr("Created on:") }
+        InfoCardValue {
             objectName: "createdOn"
             text: container.dateTimeText(container.document ? container.document.creation_date : undefined)
         }
-        InfoCard.Label { text: qsTr(" by:") }
-        InfoCard.Name {
+        InfoCardLabel { text: qsTr(" by:") }
+        InfoCardName {
             objectName: "creatorName"
             text: container.fullName(container.document ? container.document.creator : null)
         }
@@ -44,13 +44,13 @@ InfoCard {
     Row {
         objectName: "row_doc3"
         spacing: 5
-        InfoCard.Label { text: qsTr("Last modified on :") }
-        InfoCard.Value {
+        InfoCardLabel { text: qsTr("Last modified on :") }
+        InfoCardValue {
             objectName: "modifiedOn"
             text: container.dateTimeText(container.document ? container.document.modification_date : undefined)
         }
-        InfoCard.Label { text: qsTr(" by:") }
-        InfoCard.Name {
+        InfoCardLabel { text: qsTr(" by:") }
+        InfoCardName {
             objectName: "modifierName"
             text: container.fullName(container.document ? container.document.lastModifier : null)
         }

@@ -70,6 +70,7 @@ Popup {
             model: popup.infoModel
             Item {
                 objectName: "infoSection"
+                required property var modelData
                 readonly property var entry: modelData
                 width: popup.width - 2 * popup.messageMargin
                 height: contentText.implicitHeight + 20

@@ -23,7 +23,7 @@ InfoCard {
 
     Row {
         spacing: 5
-        InfoCard.Label { text: qsTr("Study ID:") }
+        InfoCardLabel { text: qsTr("Study ID:") }
         TextEditCopy {
             objectName: "studyId"
             color: card.infoTextColor
@@ -32,21 +32,21 @@ InfoCard {
     }
     Row {
         spacing: 5
-        InfoCard.Label { text: qsTr("Created on:") }
-        InfoCard.Value {
+        InfoCardLabel { text: qsTr("Created on:") }
+        InfoCardValue {
             objectName: "createdOn"
             text: card.dateTimeText(card.study ? card.study.creation_date : undefined)
         }
-        InfoCard.Label { text: qsTr(" by:") }
-        InfoCard.Name {
+        InfoCardLabel { text: qsTr(" by:") }
+        InfoCardName {
             objectName: "creatorName"
             text: card.fullName(card.study ? card.study.creator : null)
         }
     }
-    InfoCard.Separator {}
+    InfoCardSeparator {}
     Row {
         spacing: 5
-        InfoCard.Label { text: qsTr("Patient ID:") }
+        InfoCardLabel { text: qsTr("Patient ID:") }
         TextEditCopy {
             objectName: "patientId"
             color: card.infoTextColor
@@ -55,30 +55,30 @@ InfoCard {
     }
     Row {
         spacing: 5
-        InfoCard.Label { text: qsTr("Patient name:") }
-        InfoCard.Name { objectName: "patientName"; text: card.patientName() }
+        InfoCardLabel { text: qsTr("Patient name:") }
+        InfoCardName { objectName: "patientName"; text: card.patientName() }
     }
     Row {
         spacing: 5
-        InfoCard.Label { text: qsTr("Patient birthdate:") }
-        InfoCard.Value {
+        InfoCardLabel { text: qsTr("Patient birthdate:") }
+        InfoCardValue {
             objectName: "birthDate"
             text: card.birthValid ? DateUtils.toShortDate(card.patient.birthdate) : "---"
         }
     }
     Row {
         spacing: 5
-        InfoCard.Label { text: qsTr("Patient age at study time:") }
-        InfoCard.Value {
+        InfoCardLabel { text: qsTr("Patient age at study time:") }
+        InfoCardValue {
             objectName: "age"
             text: card.birthValid ? card.study.patientAgeAtStudyTime() + " " + qsTr("years") : "---"
         }
     }
-    InfoCard.Separator {}
+    InfoCardSeparator {}
     Row {
         spacing: 5
-        InfoCard.Label { text: qsTr("Institute: ") }
-        InfoCard.Value {
+        InfoCardLabel { text: qsTr("Institute: ") }
+        InfoCardValue {
             objectName: "institute"
             text: card.study && card.study.institute ? card.study.institute.name : "---"
         }

@@ -252,6 +252,8 @@ Rectangle {
                     width: 260
                     height: vdxGS.topBarButtonDim + 10
                     focus: ListView.isCurrentItem
+                    required property var modelData
+                    required property int index
                     readonly property var entry: modelData
                     color: (keyboardActive && activeFocus) || (!keyboardActive && rowArea.containsMouse) ? "#555" : "#333"
                     border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus ? 3 : 0
@@ -282,7 +284,7 @@ Rectangle {
                             height: 8
                             radius: 4
                             anchors.verticalCenter: parent.verticalCenter
-                            color: index === modeIndicator.modelIndex ? "red" : "transparent"
+                            color: modeRow.index === modeIndicator.modelIndex ? "red" : "transparent"
                         }
                         Item {
                             width: modeIndicator.elementHeight

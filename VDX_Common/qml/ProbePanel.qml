@@ -616,7 +616,7 @@ ProbeContainer {
                         onClicked: presetInterface.open()
                     }
 
-                    AddressBox {
+                    ProbeAddressBox {
                         id: ipBox
                         objectName: "ipBox"
                         visible: probeContainer.isClarius
@@ -629,7 +629,7 @@ ProbeContainer {
                     }
 
                     // Digits only while typing; the whole number is checked on Connect.
-                    AddressBox {
+                    ProbeAddressBox {
                         id: portBox
                         objectName: "portBox"
                         visible: probeContainer.isClarius
@@ -812,6 +812,7 @@ ProbeContainer {
                             visible: wifiManager.networksAvailable === true
                             delegate: CustomListElement {
                                 objectName: "networkRow"
+                                required property var modelData
                                 text: modelData
                                 defaultButton: 1
                                 height: 40
@@ -824,6 +825,7 @@ ProbeContainer {
                                 onB1Clicked: networkPopup.choose(modelData)
                             }
                             ScrollBar.vertical: ScrollBar {
+                                id: networkScrollBar
                                 width: 8
                                 active: true
                                 position: 0.5
@@ -842,7 +844,7 @@ ProbeContainer {
                                     implicitWidth: 8
                                     implicitHeight: 100
                                     radius: width / 2
-                                    color: parent.pressed ? "#555" : parent.hovered ? "#777" : "#999"
+                                    color: networkScrollBar.pressed ? "#555" : networkScrollBar.hovered ? "#777" : "#999"
                                 }
                             }
                         }
@@ -972,64 +974,4 @@ ProbeContainer {
 
     readonly property alias clariusIpAddress: ipBox.input
     readonly property alias clariusPort: portBox.input
-
-    // A labelled box with one line of text input, for the scanner's address and port.
-    component AddressBox: Rectangle {
-        id: box
-        property alias label: boxLabel.text
-        property alias input: textInput
-        Layout.fillWidth: true
-        Layout.preferredHeight: 70
-        color: "#11EEEEEE"
-        Text {
-            id: boxLabel
-            anchors.top: parent.top
-            anchors.horizontalCenter: parent.horizontalCenter
-            font.pixelSize: 14
-            color: "#EEE"
-        }
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 10
-            height: 30
-            color: "#EEE"
-            readonly property bool outlined: enableKeyboardNavigation && !enableAccessibility && keyboardActive
-                                             && textInput.activeFocus
-            border.width: outlined ? 2 : 1
-            border.color: outlined ? vdxGS.focusOutlineColor : "lightgray"
-            TextInput {
-                id: textInput
-                anchors.fill: parent
-                horizontalAlignment: TextInput.AlignHCenter
-                verticalAlignment: TextInput.AlignVCenter
-                font.pixelSize: 14
-                color: "#353637"
-                Keys.onTabPressed: (event) => {
-                    if (!(enableKeyboardNavigation || enableAccessibility))
-                        return
-                    focusManager.focusNextGroup()
-                    keyboardActive = true
-                    event.accepted = true
-                }
-                Keys.onBacktabPressed: (event) => {
-                    if (!(enableKeyboardNavigation || enableAccessibility))
-                        return
-                    focusManager.focusPreviousGroup()
-                    keyboardActive = true
-                    event.accepted = true
-                }
-            }
-            MouseArea {
-                anchors.fill: parent
-                onPressed: (mouse) => {
-                    if (keyboardActive)
-                        keyboardActive = false
-                    textInput.forceActiveFocus()
-                    mouse.accepted = false
-                }
-            }
-        }
-    }
 }

@@ -161,6 +161,8 @@ Rectangle {
                     ScrollBar.horizontal: ThinScrollBar {}
                     delegate: Flag {
                         objectName: "protocolFlag"
+                        required property var modelData
+                        required property int index
                         text: modelData.name
                         style: vdxGS.protocolFlagStyle
                         enabled: manager.editable
@@ -206,6 +208,8 @@ Rectangle {
                     ScrollBar.vertical: ThinScrollBar { id: remainingBar }
                     delegate: CustomListElement {
                         objectName: "protocolRow"
+                        required property var modelData
+                        required property int index
                         height: 40
                         myWidth: remainingList.width - (remainingBar.visible ? 20 : 0)
                         text: modelData.name

@@ -349,6 +349,7 @@ Popup {
                                     spacing: 10
                                     model: row.tags
                                     delegate: Rectangle {
+                                        id: tagChip
                                         objectName: "tagChip"
                                         required property var modelData
                                         height: 18
@@ -360,7 +361,7 @@ Popup {
                                             anchors.verticalCenter: parent.verticalCenter
                                             color: "white"
                                             font.pixelSize: vdxGS.table_TextPixelSize - 2
-                                            text: modelData.name
+                                            text: tagChip.modelData.name
                                         }
                                     }
                                 }

@@ -18,6 +18,8 @@ Rectangle {
         Repeater {
             model: Math.max(0, root.pageNumber)
             Row {
+                id: pageDot
+                required property int index
                 spacing: 0
                 Rectangle {
                     width: 10
@@ -25,7 +27,7 @@ Rectangle {
                     radius: 5
                     border.width: 2
                     border.color: "darkgray"
-                    color: index === root.currentPage ? "darkgray" : "transparent"
+                    color: pageDot.index === root.currentPage ? "darkgray" : "transparent"
                 }
                 Item { width: 10; height: 10 }
             }

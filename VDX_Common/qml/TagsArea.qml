@@ -389,6 +389,8 @@ Popup {
                         ScrollBar.horizontal: DarkScrollBar {}
                         delegate: Flag {
                             objectName: "tagFlag"
+                            required property var model
+                            required property int index
                             text: model.name
                             style: model.tagId < 0 ? vdxGS.tagSystemFlagStyle : vdxGS.tagCustomFlagStyle
                             enabled: popup.editable
@@ -513,6 +515,8 @@ Popup {
                                 ScrollBar.vertical: DarkScrollBar { id: customBar }
                                 delegate: CustomListElement {
                                     objectName: "customRow"
+                                    required property var model
+                                    required property int index
                                     height: 40
                                     myWidth: customList.width - (customBar.visible ? 20 : 0)
                                     text: model.name

@@ -49,6 +49,7 @@ Rectangle {
             snapMode: ListView.SnapToItem
             delegate: Flag {
                 objectName: "tagFlag"
+                required property var modelData
                 text: modelData.name
                 style: modelData.id < 0 ? vdxGS.tagSystemFlagStyle : vdxGS.tagCustomFlagStyle
                 anchors.left: osd.verticalMode ? parent.left : undefined

@@ -104,29 +104,6 @@ ColumnLayout {
         }
     }
 
-    component SliderGroup: Rectangle {
-        property alias title: sliderTitle
-        property alias slider: groupSlider
-        Layout.fillWidth: true
-        Layout.preferredHeight: 70
-        color: "#11EEEEEE"
-        Text {
-            id: sliderTitle
-            anchors.top: parent.top
-            anchors.topMargin: 5
-            anchors.horizontalCenter: parent.horizontalCenter
-            font.pixelSize: 18
-            color: "#EEE"
-        }
-        KeyboardSlider {
-            id: groupSlider
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 40
-        }
-    }
-
     Group {
         Layout.preferredHeight: 120
         Title { text: qsTr("Image Enhancement") }
@@ -180,7 +157,7 @@ ColumnLayout {
         }
     }
 
-    SliderGroup {
+    TelemedSliderGroup {
         id: rejectionGroup
         title.text: qsTr("Rejection")
         slider.objectName: "rejectionSlider"
@@ -190,7 +167,7 @@ ColumnLayout {
         }
     }
 
-    SliderGroup {
+    TelemedSliderGroup {
         id: volumeGroup
         slider.objectName: "volumeSlider"
         slider.opacity: page.volumeSlider.enabled ? 1 : 0.5
@@ -200,7 +177,7 @@ ColumnLayout {
         }
     }
 
-    SliderGroup {
+    TelemedSliderGroup {
         id: wallFilterGroup
         slider.objectName: "wallFilterSlider"
         slider.enabled: page.initialized && page.isPWMode

@@ -63,132 +63,64 @@ ColumnLayout {
         invertBox.checked = probeManager.getInvertState()
     }
 
-    component StepGroup: Rectangle {
-        id: stepGroup
-        property alias title: stepTitle.text
-        property alias down: downButton
-        property alias up: upButton
-        signal step(int delta)
-        Layout.fillWidth: true
-        Layout.preferredHeight: 60
-        color: "#11EEEEEE"
-        Text {
-            id: stepTitle
-            anchors.top: parent.top
-            anchors.topMargin: 5
-            anchors.horizontalCenter: parent.horizontalCenter
-            font.pixelSize: 18
-            color: "#EEE"
-        }
-        KeyboardButton {
-            id: downButton
-            anchors.left: parent.left
-            anchors.leftMargin: 20
-            anchors.bottom: parent.bottom
-            width: 60
-            height: 30
-            text: "-"
-            font.bold: true
-            font.pixelSize: 20
-            enabled: page.active
-            onClicked: stepGroup.step(-1)
-        }
-        KeyboardButton {
-            id: upButton
-            anchors.right: parent.right
-            anchors.rightMargin: 20
-            anchors.bottom: parent.bottom
-            width: 60
-            height: 30
-            text: "+"
-            font.bold: true
-            font.pixelSize: 20
-            enabled: page.active
-            onClicked: stepGroup.step(1)
-        }
-    }
-
-    component SliderGroup: Rectangle {
-        id: sliderGroup
-        property alias readout: readoutText
-        property alias slider: groupSlider
-        signal moved(real value)
-        Layout.fillWidth: true
-        Layout.preferredHeight: 50
-        color: "#11EEEEEE"
-        Text {
-            id: readoutText
-            anchors.top: parent.top
-            anchors.topMargin: 2
-            anchors.horizontalCenter: parent.horizontalCenter
-            font.pixelSize: 16
-            color: "#EEE"
-        }
-        KeyboardSlider {
-            id: groupSlider
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 30
-            handle.implicitWidth: 25
-            handle.implicitHeight: 25
-            enabled: page.active
-            opacity: enabled ? 1 : 0.5
-            onMoved: sliderGroup.moved(value)
-        }
-    }
-
-    StepGroup {
+    TelemedStepGroup {
         id: lineGroup
         objectName: "lineGroup"
+        active: page.active
         title: qsTr("PW Line Position")
         down.objectName: "lineDownButton"
         up.objectName: "lineUpButton"
         onStep: (delta) => probeManager.changePwLinePosition(delta)
     }
-    StepGroup {
+    TelemedStepGroup {
         id: volumePositionGroup
         objectName: "volumePositionGroup"
+        active: page.active
         title: qsTr("Sample Volume Position")
         down.objectName: "volumePositionDownButton"
         up.objectName: "volumePositionUpButton"
         onStep: (delta) => probeManager.changeSamleVolumePosition(delta)
     }
-    StepGroup {
+    TelemedStepGroup {
         id: volumeSizeGroup
         objectName: "volumeSizeGroup"
+        active: page.active
         title: qsTr("Sample Volume Size")
         down.objectName: "volumeSizeDownButton"
         up.objectName: "volumeSizeUpButton"
         onStep: (delta) => probeManager.changeSampleVolumeSize(delta)
     }
 
-    SliderGroup {
+    TelemedReadoutSlider {
         id: pwGainGroup
+        active: page.active
         slider.objectName: "pwGainSlider"
         onMoved: (value) => {
             probeManager.setPwGain(Math.trunc(value))
             readout.text = page.gainText()
         }
     }
-    SliderGroup {
+    TelemedReadoutSlider {
         id: prfGroup
+        active: page.active
         slider.objectName: "prfSlider"
         onMoved: (value) => {
             probeManager.setPwPrf(value)
             readout.text = page.prfText()
         }
     }
-    SliderGroup {
+    TelemedReadoutSlider {
         id: pwDynamicGroup
+        active: page.active
         slider.objectName: "pwDynamicSlider"
         onMoved: (value) => {
             probeManager.setPwDynamicValue(Math.trunc(value))
             readout.text = page.dynamicText()
         }
     }
-    SliderGroup {
+    TelemedReadoutSlider {
         id: baselineGroup
+        active: page.active
         slider.objectName: "pwBaselineSlider"
         onMoved: (value) => {
             probeManager.setBaseline(Math.trunc(value))
@@ -227,8 +159,9 @@ ColumnLayout {
         }
     }
 
-    SliderGroup {
+    TelemedReadoutSlider {
         id: correctionGroup
+        active: page.active
         slider.objectName: "correctionSlider"
         onMoved: (value) => {
             probeManager.setCorrectionAngle(Math.trunc(value))

@@ -77,6 +77,7 @@ Rectangle {
     Repeater {
         model: root.markers.length
         Rectangle {
+            required property int index
             objectName: "marker" + index
             x: targetPlayer && targetPlayer.durationSeconds > 0
                ? root.markerTime(index) * root.width / targetPlayer.durationSeconds : 0

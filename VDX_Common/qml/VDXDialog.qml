@@ -113,7 +113,7 @@ Popup {
     }
     // The name before a labelled button; a click on it is a click on the button.
     component ButtonName: Text {
-        required property Item button
+        required property ButtonSet02 button
         objectName: button.objectName + "Label"
         visible: dialog.labelledButtons && button.visible
         height: 25

@@ -131,6 +131,8 @@ Item {
                         ["", "#ffffff"], ["10", "#19000000"], ["20", "#33000000"], ["50", "#80000000"],
                         ["", "#000000"], ["", "#20273c"]]
                 delegate: Rectangle {
+                    id: swatch
+                    required property var modelData
                     width: 20
                     height: 20
                     radius: 4
@@ -140,21 +142,21 @@ Item {
                         anchors.centerIn: parent
                         font.pixelSize: 9
                         color: "white"
-                        text: modelData[0]
+                        text: swatch.modelData[0]
                     }
                     Rectangle {
                         objectName: "swatchLine"
                         width: parent.width
                         height: 1
                         y: parent.height + 2
-                        color: root.colorVar !== "" && Qt.colorEqual(vdxGS[root.colorVar], modelData[1])
+                        color: root.colorVar !== "" && Qt.colorEqual(vdxGS[root.colorVar], swatch.modelData[1])
                                ? "white" : "transparent"
                     }
                     MouseArea {
                         id: swatchArea
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: root.setColor(modelData[1])
+                        onClicked: root.setColor(swatch.modelData[1])
                     }
                 }
             }

@@ -873,6 +873,7 @@ FMD_AnalysisSetup {
                                     [qsTr("Maximum"), maxVelocityDisplay], [qsTr("Minimum"), minVelocityDisplay],
                                     [qsTr("Minimum Positive"), edVelocityDisplay]]
                             TextButton {
+                                required property var modelData
                                 width: 240
                                 height: 18
                                 split: true

@@ -381,6 +381,8 @@ Rectangle {
                     { label: qsTr("Min Pos"), series: fmdReview.velocityEdData }
                 ]
                 TextButton1 {
+                    required property var modelData
+                    required property int index
                     objectName: "instant" + index
                     width: parent.width
                     height: 16

@@ -21,7 +21,7 @@ Rectangle {
     property int sortRoleIndex: 0
     property bool scrollAfterMoves: true
     property Component filterContent: null
-    readonly property Item tableEntities: tableLoader.item
+    readonly property RecordTable tableEntities: tableLoader.item
     readonly property Item table: tableLoader.item
     property alias mm: mm
     property alias searchField: searchField

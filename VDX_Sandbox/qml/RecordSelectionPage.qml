@@ -23,8 +23,8 @@ Item {
                                               : (recordTable ? [recordTable.table, addButton] : [addButton]))
     // The patients or institutes table; the record editor reaches it by
     // this name to re-query it.
-    readonly property Item recordTable: tableLoader.item
-    readonly property Item tableEntities: tableLoader.item
+    readonly property RecordTable recordTable: tableLoader.item
+    readonly property RecordTable tableEntities: tableLoader.item
     readonly property Item pManager: pManagerLoader.item
     readonly property alias mm: mm
 

@@ -583,6 +583,7 @@ Popup {
                 boundsBehavior: Flickable.StopAtBounds
                 model: dicomManager.model
                 ScrollBar.vertical: ScrollBar {
+                    id: studiesScrollBar
                     policy: studiesView.contentHeight > studiesView.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                     width: vdxGS.scrollBarSize
                     padding: 0
@@ -591,12 +592,14 @@ Popup {
                     contentItem: Rectangle {
                         implicitWidth: vdxGS.scrollBarSize
                         radius: vdxGS.scrollBarSize / 2
-                        color: parent.hovered ? "#888888" : vdxGS.scrollBarColor
+                        color: studiesScrollBar.hovered ? "#888888" : vdxGS.scrollBarColor
                     }
                 }
 
                 delegate: MouseArea {
                     id: row
+                    required property int index
+                    required property var model
                     objectName: "instanceRow" + index
                     width: studiesView.width
                     height: 140
@@ -667,13 +670,13 @@ Popup {
                                     textFormat: Text.StyledText
                                     elide: Text.ElideRight
                                     font.pixelSize: 14
-                                    text: selectDicomFilePopup.patientText(model.patientName, model.patientId)
+                                    text: selectDicomFilePopup.patientText(row.model.patientName, row.model.patientId)
                                 }
                                 Text {
                                     id: dateLabel
                                     textFormat: Text.PlainText
                                     font.pixelSize: 13
-                                    text: selectDicomFilePopup.dateTimeText(model.studyDate, model.studyTime)
+                                    text: selectDicomFilePopup.dateTimeText(row.model.studyDate, row.model.studyTime)
                                 }
                             }
                             Column {
@@ -682,6 +685,7 @@ Popup {
                                 Repeater {
                                     model: row.detailLines
                                     Text {
+                                        required property var modelData
                                         width: parent.width
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
@@ -1080,6 +1084,8 @@ Popup {
                         model: dateRangePopup.rangeNames
                         delegate: Rectangle {
                             id: rangeRow
+                            required property int index
+                            required property var modelData
                             objectName: "range" + index
                             width: 100
                             height: 30
@@ -1103,14 +1109,14 @@ Popup {
                                 x: 10
                                 anchors.verticalCenter: parent.verticalCenter
                                 font.pixelSize: 13
-                                text: modelData
+                                text: rangeRow.modelData
                             }
                             MouseArea {
                                 id: rangeMouse
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 onClicked: {
-                                    ranges.loadDateRange(index)
+                                    ranges.loadDateRange(rangeRow.index)
                                     keyboardActive = false
                                 }
                             }
@@ -1131,18 +1137,20 @@ Popup {
                             model: [{ "caption": "START DATE", "picker": datePickerFrom },
                                     { "caption": "END DATE", "picker": datePickerTo }]
                             delegate: Column {
+                                id: dateColumn
+                                required property var modelData
                                 width: modelData.picker.width
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    text: qsTr(modelData.caption)
+                                    text: qsTr(dateColumn.modelData.caption)
                                     font.pixelSize: 10
                                     color: "#aaa"
                                 }
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     font.pixelSize: 20
-                                    text: dateRangePopup.valid(modelData.picker.selectedDate)
-                                          ? modelData.picker.selectedDate.toLocaleDateString(Qt.locale()) : ""
+                                    text: dateRangePopup.valid(dateColumn.modelData.picker.selectedDate)
+                                          ? dateColumn.modelData.picker.selectedDate.toLocaleDateString(Qt.locale()) : ""
                                 }
                             }
                         }

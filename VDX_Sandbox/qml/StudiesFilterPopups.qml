@@ -321,10 +321,12 @@ Item {
                             model: [{ caption: qsTr("START DATE"), picker: datePickerFrom },
                                     { caption: qsTr("END DATE"), picker: datePickerTo }]
                             Column {
+                                id: dateColumn
+                                required property var modelData
                                 width: datePickerFrom.width
-                                Text { text: modelData.caption; font.pixelSize: 10; color: "#aaa" }
+                                Text { text: dateColumn.modelData.caption; font.pixelSize: 10; color: "#aaa" }
                                 Text {
-                                    text: modelData.picker.selectedDate ? modelData.picker.selectedDate.toLocaleDateString(Qt.locale()) : ""
+                                    text: dateColumn.modelData.picker.selectedDate ? dateColumn.modelData.picker.selectedDate.toLocaleDateString(Qt.locale()) : ""
                                     font.pixelSize: 20
                                 }
                             }

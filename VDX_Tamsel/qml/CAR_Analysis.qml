@@ -867,7 +867,7 @@ CAR_AnalysisDocuments {
                     ["recReady", recReady], ["objectCreationMode", objectCreationMode],
                     ["objectEditMode", objectEditMode], ["objectModifyMode", objectModifyMode],
                     ["isGrabberSource", isGrabberSource]]
-            Text { text: modelData[0]; color: modelData[1] ? "green" : "red"; font.pixelSize: 12 }
+            Text { required property var modelData; text: modelData[0]; color: modelData[1] ? "green" : "red"; font.pixelSize: 12 }
         }
         Repeater {
             model: [qsTr("ROI State: ") + (diameterRoi ? diameterRoi.state : ""),
@@ -877,7 +877,7 @@ CAR_AnalysisDocuments {
                                                      : isImtAnalysis() ? "imtAnalysis" : "plaqueAnalysis"),
                     qsTr("Player source: ") + player.source, qsTr("Player outputFile: ") + player.outputFile,
                     qsTr("Player grabberDevice: ") + player.grabberDevice]
-            Text { text: modelData; color: "white"; font.pixelSize: 12 }
+            Text { required property var modelData; text: modelData; color: "white"; font.pixelSize: 12 }
         }
     }
 

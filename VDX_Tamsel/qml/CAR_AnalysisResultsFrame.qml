@@ -39,6 +39,7 @@ Rectangle {
                 Repeater {
                     model: section.rows
                     Text {
+                        required property var modelData
                         objectName: "result_" + modelData[0]
                         text: modelData[0] + ": " + modelData[1]
                         color: "white"; font.pixelSize: 13

@@ -194,6 +194,7 @@ CAR_ReviewScreen {
                     onItemAdded: collect()
                     onItemRemoved: collect()
                     Item {
+                        required property int index
                         objectName: "plaqueFocus_" + index
                         width: 1; height: 1
                         activeFocusOnTab: false

@@ -1,0 +1,4 @@
+import QtQuick
+
+// A value in an information card's row.
+InfoCardText {}
