@@ -285,11 +285,22 @@ function(vdx_share_test_pch dir)
             continue()
         endif()
         get_target_property(_libs ${_t} LINK_LIBRARIES)
-        if(NOT "Qt6::Test" IN_LIST _libs AND NOT "Qt6::QuickTest" IN_LIST _libs)
+        get_target_property(_out ${_t} RUNTIME_OUTPUT_DIRECTORY)
+        set(_bench FALSE)
+        if(_out STREQUAL "${CMAKE_BINARY_DIR}/bench/bin")
+            set(_bench TRUE)
+        endif()
+        if(NOT _bench AND NOT "Qt6::Test" IN_LIST _libs AND NOT "Qt6::QuickTest" IN_LIST _libs)
             continue()
         endif()
         _vdx_links_common(${_t} _common)
         if(_common)
+            # A benchmark's source parses as much of Qt as a test's; linked
+            # with Qt Test, it is compiled with the very definitions the
+            # shared header was made with, and can load it.
+            if(_bench AND NOT "Qt6::Test" IN_LIST _libs)
+                target_link_libraries(${_t} PRIVATE Qt6::Test)
+            endif()
             _vdx_resources_apart(${_t})
             _vdx_use_test_pch(${_t} library)
         endif()
@@ -708,6 +719,12 @@ function(vdx_add_plugin name)
     target_include_directories(${name}Objects PUBLIC "${_src}")
     target_link_libraries(${name}Objects PUBLIC VDX_Common VDX_Shared ${_algo} ${_documents})
     vdx_target_defaults(${name}Objects)
+
+    # Most of a plug-in source's compile is parsing the Qt headers every file
+    # shares; the shared library's header saves it, as it does there.
+    foreach(_t ${_algo} ${_documents} ${name}Objects)
+        vdx_precompile_headers(${_t})
+    endforeach()
 
     add_library(${name} MODULE ${P_MODULE_RESOURCES})
     set_target_properties(${name} PROPERTIES PREFIX "" AUTORCC ON)
