@@ -552,8 +552,10 @@ function(vdx_add_qml_suites)
     if(NOT Q_SCREEN)
         set(Q_SCREEN "1280x1024x24")
     endif()
+    # A hang guard, as the Qt Test programs' 300 s: on a busy machine the
+    # archive's suite ran past 180 s while still passing case after case.
     if(NOT Q_TIMEOUT)
-        set(Q_TIMEOUT 180)
+        set(Q_TIMEOUT 300)
     endif()
     find_program(VDX_XVFB_RUN xvfb-run)
     file(GLOB _suites RELATIVE "${Q_DIR}" CONFIGURE_DEPENDS "${Q_DIR}/tst_*.qml")
