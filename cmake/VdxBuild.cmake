@@ -723,10 +723,16 @@ function(vdx_add_plugin name)
     vdx_target_defaults(${name}Objects)
 
     # Most of a plug-in source's compile is parsing the Qt headers every file
-    # shares; the shared library's header saves it, as it does there.
-    foreach(_t ${_algo} ${_documents} ${name}Objects)
-        vdx_precompile_headers(${_t})
-    endforeach()
+    # shares. The header VDX_Shared precompiles serves both plug-ins, whose
+    # libraries are compiled with its very definitions (they link what it
+    # links); one the compiler refused would stop the build (-Winvalid-pch is
+    # an error here) rather than cost its time unnoticed.
+    if(NOT VDX_NO_PCH)
+        foreach(_t ${_algo} ${_documents} ${name}Objects)
+            target_precompile_headers(${_t} REUSE_FROM VDX_Shared)
+            target_compile_options(${_t} PRIVATE -Winvalid-pch)
+        endforeach()
+    endif()
 
     add_library(${name} MODULE ${P_MODULE_RESOURCES})
     set_target_properties(${name} PROPERTIES PREFIX "" AUTORCC ON)
