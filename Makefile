@@ -5,6 +5,13 @@ BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
+# A fresh clone in another folder finds what an earlier tree compiled in the
+# compiler cache: paths inside the tree are hashed relative to it, and the
+# build folder's own path is left out of the hash (a debugger may then show a
+# source path of the tree that first compiled the object).
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+
 # Debian 12 packages the suite builds, runs and tests with.
 DEB_PACKAGES := \
 	build-essential cmake ninja-build ccache pkg-config git openssl clang clang-format libclang-rt-14-dev lld \

@@ -285,11 +285,22 @@ function(vdx_share_test_pch dir)
             continue()
         endif()
         get_target_property(_libs ${_t} LINK_LIBRARIES)
-        if(NOT "Qt6::Test" IN_LIST _libs AND NOT "Qt6::QuickTest" IN_LIST _libs)
+        get_target_property(_out ${_t} RUNTIME_OUTPUT_DIRECTORY)
+        set(_bench FALSE)
+        if(_out STREQUAL "${CMAKE_BINARY_DIR}/bench/bin")
+            set(_bench TRUE)
+        endif()
+        if(NOT _bench AND NOT "Qt6::Test" IN_LIST _libs AND NOT "Qt6::QuickTest" IN_LIST _libs)
             continue()
         endif()
         _vdx_links_common(${_t} _common)
         if(_common)
+            # A benchmark's source parses as much of Qt as a test's; linked
+            # with Qt Test, it is compiled with the very definitions the
+            # shared header was made with, and can load it.
+            if(_bench AND NOT "Qt6::Test" IN_LIST _libs)
+                target_link_libraries(${_t} PRIVATE Qt6::Test)
+            endif()
             _vdx_resources_apart(${_t})
             _vdx_use_test_pch(${_t} library)
         endif()
@@ -541,8 +552,10 @@ function(vdx_add_qml_suites)
     if(NOT Q_SCREEN)
         set(Q_SCREEN "1280x1024x24")
     endif()
+    # A hang guard, as the Qt Test programs' 300 s: on a busy machine the
+    # archive's suite ran past 180 s while still passing case after case.
     if(NOT Q_TIMEOUT)
-        set(Q_TIMEOUT 180)
+        set(Q_TIMEOUT 300)
     endif()
     find_program(VDX_XVFB_RUN xvfb-run)
     file(GLOB _suites RELATIVE "${Q_DIR}" CONFIGURE_DEPENDS "${Q_DIR}/tst_*.qml")
@@ -708,6 +721,18 @@ function(vdx_add_plugin name)
     target_include_directories(${name}Objects PUBLIC "${_src}")
     target_link_libraries(${name}Objects PUBLIC VDX_Common VDX_Shared ${_algo} ${_documents})
     vdx_target_defaults(${name}Objects)
+
+    # Most of a plug-in source's compile is parsing the Qt headers every file
+    # shares. The header VDX_Shared precompiles serves both plug-ins, whose
+    # libraries are compiled with its very definitions (they link what it
+    # links); one the compiler refused would stop the build (-Winvalid-pch is
+    # an error here) rather than cost its time unnoticed.
+    if(NOT VDX_NO_PCH)
+        foreach(_t ${_algo} ${_documents} ${name}Objects)
+            target_precompile_headers(${_t} REUSE_FROM VDX_Shared)
+            target_compile_options(${_t} PRIVATE -Winvalid-pch)
+        endforeach()
+    endif()
 
     add_library(${name} MODULE ${P_MODULE_RESOURCES})
     set_target_properties(${name} PROPERTIES PREFIX "" AUTORCC ON)

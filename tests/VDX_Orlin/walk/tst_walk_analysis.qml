@@ -149,7 +149,9 @@ Item {
             fuzzyCompare(stored.calibrationValue, 10, 0.001)
             verify(!stored.dopplerEnabled)
             verify(stored.instantDiameter.datasize() > 250)
-            verify(stored.baselineDiameter > 3.8 && stored.baselineDiameter < 4.2, "baseline " + stored.baselineDiameter)
+            verify(stored.baselineDiameter > 3.8 && stored.baselineDiameter < 4.2,
+                   "baseline " + stored.baselineDiameter + " from " + stored.meanDiameter.countValidData(0, 5, true)
+                   + " valid mean diameters of " + stored.meanDiameter.datasize() + " at " + stored.meanDiameter.fps + " fps")
             verify(stored.maximumDiameter > stored.baselineDiameter, "maximum " + stored.maximumDiameter)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents_files WHERE document_id = " + doc.id)), 1)
 
@@ -360,7 +362,12 @@ Item {
             verify(!findNamed(screen, "openSourceButton").visible)
             shot(screen, "fmd_reanalysis")
 
-            mouseClick(findNamed(screen, "startAnalysisButton"))
+            // Start arms once the restored ROI and calibration have reached
+            // the analysis, which a busy machine takes its time for; a click
+            // before that is rightly ignored.
+            const start = findNamed(screen, "startAnalysisButton")
+            tryVerify(function() { return !start.disarmed }, 10000, "Start not armed for the re-analysis")
+            mouseClick(start)
             tryVerify(function() { return screen.dataCollecting }, 5000)
             tryVerify(function() { return !screen.dataCollecting }, 60000)
             mouseClick(findNamed(screen, "saveDocumentButton"))
