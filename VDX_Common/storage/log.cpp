@@ -6,9 +6,9 @@
 #include <QDateTime>
 #include <QDir>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -19,7 +19,10 @@ namespace storage {
 
 namespace {
 
-std::atomic<FILE *> g_logStream{nullptr};
+// A job's thread may still log while the program closes the log: the stream
+// is written and closed under one lock, so no line goes to a closed stream.
+std::mutex g_logLock;
+FILE *g_logStream = nullptr;
 QString g_logPath;
 
 const char kTimeFormat[] = "yyyy-MM-dd  hh:mm:ss.zzz";
@@ -63,12 +66,14 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     const QByteArray text = message.toLocal8Bit();
     const QByteArray fileText = file.toLocal8Bit();
     const char letter = levelLetter(type);
-    FILE *stream = g_logStream.load();
-    if (stream) {
-        std::fprintf(stream, "%s %c-> %s (%s:%u)\n", time.constData(), letter, text.constData(), fileText.constData(),
-                     unsigned(context.line < 0 ? 0 : context.line));
-        // Flushed per line: a crash must not swallow the lines that explain it.
-        std::fflush(stream);
+    {
+        const std::lock_guard<std::mutex> lock(g_logLock);
+        if (FILE *stream = g_logStream) {
+            std::fprintf(stream, "%s %c-> %s (%s:%u)\n", time.constData(), letter, text.constData(),
+                         fileText.constData(), unsigned(context.line < 0 ? 0 : context.line));
+            // Flushed per line: a crash must not swallow the lines that explain it.
+            std::fflush(stream);
+        }
     }
     std::fprintf(stderr, "%s %c-> %s\n", time.constData(), letter, text.constData());
     if (type == QtFatalMsg) {
@@ -98,8 +103,11 @@ bool initLog()
     std::fprintf(stream, "Software starter at: %s\n",
                  now.toString(QLatin1String(kTimeFormat)).toLocal8Bit().constData());
     std::fflush(stream);
-    g_logPath = path;
-    g_logStream.store(stream);
+    {
+        const std::lock_guard<std::mutex> lock(g_logLock);
+        g_logPath = path;
+        g_logStream = stream;
+    }
     qInstallMessageHandler(messageHandler);
     pruneLogs(200);
     return true;
@@ -107,22 +115,28 @@ bool initLog()
 
 void closeLog()
 {
-    FILE *stream = g_logStream.load();
-    if (!stream)
-        return;
-    qDebug("Closing log file");
-    g_logStream.store(nullptr);
-    if (std::fclose(stream) != 0) {
-        // The stream is unusable either way after fclose; keep nothing dangling.
-        g_logPath.clear();
-        return;
+    {
+        const std::lock_guard<std::mutex> lock(g_logLock);
+        if (!g_logStream)
+            return;
     }
-    g_logPath.clear();
+    qDebug("Closing log file");
+    FILE *stream = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_logLock);
+        stream = g_logStream;
+        g_logStream = nullptr;
+        g_logPath.clear();
+    }
+    // The stream is unusable either way after fclose.
+    if (!stream || std::fclose(stream) != 0)
+        return;
     qDebug("Log file closed");
 }
 
 QString currentLogFilePath()
 {
+    const std::lock_guard<std::mutex> lock(g_logLock);
     return g_logPath;
 }
 

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 class TestStorageLog : public QObject
 {
     Q_OBJECT
@@ -217,6 +220,40 @@ private slots:
         for (int i = 0; i < deleted; ++i)
             QVERIFY(!left.contains(old.at(i)));
         QVERIFY(other.exists());
+    }
+
+    // A job's thread that still logs while the program closes and opens its
+    // log (a creation still transcoding at shut-down): every line lands
+    // whole in an open file, or only on stderr, and nothing writes into a
+    // stream that was closed.
+    void aThreadLogsWhileTheLogClosesAndOpens()
+    {
+        vdxtest::FreshDataRoot root;
+        std::atomic<bool> done{false};
+        std::thread job([&] {
+            const QMessageLogContext context("job.cpp", 7, "run", "default");
+            for (int i = 0; i < 20000; ++i)
+                storage::messageHandler(QtDebugMsg, context, QStringLiteral("job line"));
+            done.store(true);
+        });
+        QStringList paths;
+        bool opened = true;
+        while (opened && !done.load()) {
+            opened = storage::initLog();
+            paths << storage::currentLogFilePath();
+            storage::closeLog();
+        }
+        job.join();
+        qInstallMessageHandler(nullptr);
+        QVERIFY(opened);
+        QVERIFY(!paths.isEmpty());
+        const QRegularExpression whole(
+            QStringLiteral("^(Software starter at: .*|\\S+  \\S+ D-> (job line \\(job\\.cpp:7\\)|"
+                           "Closing log file \\(.*\\)))$"));
+        paths.removeDuplicates();
+        for (const QString &path : std::as_const(paths))
+            for (const QString &line : readLines(path))
+                QVERIFY2(whole.match(line).hasMatch(), qPrintable(path + QStringLiteral(": ") + line));
     }
 
     void sameSecondEmptiesTheEarlierFile()

@@ -12,9 +12,12 @@ TestCase {
         var home = roadHelper.freshDir("../kill-" + point)
         var env = { "VDX_ROAD_KILL_AT": point }
         var save = roadHelper.runChild(localPath("road_kill_save.qml"), home, env)
-        if (!save.killed)
+        if (!save.killed || save.signal !== 9)
             console.log(save.output)
         verify(save.killed, "the save was not killed")
+        // Only the watcher's SIGKILL is the kill under test: a child that
+        // crashed on its own has left its data root at some other point.
+        compare(save.signal, 9, "the save's child ended by signal " + save.signal + ", not by the watcher's kill")
         env["VDX_ROAD_RESTART"] = "1"
         var check = roadHelper.runChild(localPath("road_kill_check.qml"), home, env)
         if (check.exitCode !== 0)

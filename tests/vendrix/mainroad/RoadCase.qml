@@ -277,7 +277,10 @@ ShellCase {
         var before = Number(roadHelper.scalar("SELECT COUNT(*) FROM studies"))
         var started = elapsed()
         mouseClick(named(popup.contentItem, "goButton"))
-        tryVerify(function() { return screenName() === screenObject }, 60000, "analysis screen not shown: " + screenName())
+        // The clip is transcoded first, at the pace the machine allows: on two
+        // busy cores a 12 s clip takes well over a minute. CTest's timeout
+        // guards a creation that never ends.
+        tryVerify(function() { return screenName() === screenObject }, 280000, "analysis screen not shown: " + screenName())
         var took = elapsed() - started
         compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM studies")), before + 1)
         return took

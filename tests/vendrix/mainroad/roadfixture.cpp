@@ -383,7 +383,9 @@ QVariantMap RoadFixture::runChild(const QString &suite, const QString &home, con
     if (!ended)
         child.kill();
     const QString output = QString::fromUtf8(child.readAll());
-    return {{"killed", ended && child.exitStatus() == QProcess::CrashExit},
+    const bool crashed = ended && child.exitStatus() == QProcess::CrashExit;
+    return {{"killed", crashed},
+            {"signal", crashed ? child.exitCode() : 0},
             {"exitCode", child.exitCode()},
             {"ended", ended},
             {"output", output.right(4000)}};

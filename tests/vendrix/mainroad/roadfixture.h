@@ -82,7 +82,8 @@ public:
     // entry of `dir` (recursively) whose name ends with `suffix` ends this
     // process at once with SIGKILL, as a power cut would. runChild: this
     // runner on `suite` with HOME `home`, its environment otherwise this
-    // one's plus `env`; {"killed", "exitCode", "output"}.
+    // one's plus `env`; {"killed", "signal", "exitCode", "output"}, where
+    // "signal" is the one that ended a child that did not exit (0 otherwise).
     Q_INVOKABLE bool killWhenAppears(const QString &dir, const QString &suffix) const;
     Q_INVOKABLE QVariantMap runChild(const QString &suite, const QString &home, const QVariantMap &env) const;
     Q_INVOKABLE QString env(const QString &name) const { return qEnvironmentVariable(name.toLatin1().constData()); }

@@ -20,6 +20,38 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+#include <array>
+#include <csignal>
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace {
+
+// The walks' rare crashes come on loaded CI machines only, in a child
+// process whose core is gone with its data root: the crashing thread writes
+// its stack to stderr, which the runner's log (and a kill check's output of
+// its child) keeps, and the signal then ends the process as before.
+void printCrashStack(int signal)
+{
+    static const char head[] = "\n*** road runner: fatal signal, the crashing thread's stack:\n";
+    (void)::write(STDERR_FILENO, head, sizeof head - 1);
+    std::array<void *, 64> frames;
+    backtrace_symbols_fd(frames.data(), backtrace(frames.data(), int(frames.size())), STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void printStacksOfCrashes()
+{
+    // The first call loads the unwinder, which a signal handler must not do.
+    std::array<void *, 1> warm;
+    backtrace(warm.data(), int(warm.size()));
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal, printCrashStack);
+}
+
+} // namespace
+
 RoadSetup::RoadSetup() : m_init(nullptr) {}
 
 void RoadSetup::qmlEngineAvailable(QQmlEngine *engine)
@@ -67,6 +99,7 @@ void RoadSetup::cleanupTestCase()
 int runRoads(int argc, char **argv, const char *name, const char *sourceDir,
              const std::function<void(QQmlEngine *)> &publish)
 {
+    printStacksOfCrashes();
     MemoryRelease::tuneAllocator();
     RoadFixture::markStart();
     QApplication app(argc, argv);
