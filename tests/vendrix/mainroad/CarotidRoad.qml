@@ -178,18 +178,6 @@ RoadCase {
         }
     }
 
-    // The player's position never runs past the length it shows.
-    function positionWithinTotal(player) {
-        var seconds = function(text) {
-            var parts = String(text).split(":")
-            return Number(parts[0]) * 60 + Number(parts[1])
-        }
-        var position = seconds(named(player, "positionText").text)
-        var total = seconds(named(player, "totalTimeText").text)
-        verify(position <= total + 1e-9, "position " + named(player, "positionText").text + " past the total "
-               + named(player, "totalTimeText").text)
-    }
-
     // The plaque kind's results under the picture, every row in the window.
     function plaqueResults(s) {
         var selector = named(s, "modeSelectorCenter")
@@ -222,6 +210,9 @@ RoadCase {
         compare(named(r, "meanDiameterText").text, doc.meanDiameter.toFixed(2))
         compare(named(r, "distensionRow").value, doc.distension.toFixed(3))
         verify(!r.modifiedDocument)
+        // The clip's first picture with the ROI and the wall tracking over it.
+        tryVerify(function() { return r.player.videoResolution.width > 0 && r.guiDiameterRoi.visible }, 20000,
+                  "no picture or no ROI on the clip: " + r.player.videoResolution)
         shot("review_open")
         // The clip shares the column with the data: big enough to check the
         // ROI and the wall tracking while cutting cycles.
