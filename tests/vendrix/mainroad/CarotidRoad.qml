@@ -294,8 +294,8 @@ RoadCase {
         shot("review_reduced")
     }
 
-    // The review's export choice and its deletion question, each opened
-    // and left without acting.
+    // The review's export choice, opened and left; the results exported to
+    // a file; the deletion question, asked and declined.
     function reviewDialogs(r) {
         mouseClick(r.exportButton)
         var choice = object(r, "exportDocPopup")
@@ -303,6 +303,18 @@ RoadCase {
         shot("review_export_choice")
         choice.close()
         tryVerify(function() { return !choice.visible }, 5000)
+        // The results as the choice's default writes them, past the file
+        // dialog: the completion message stands over the review.
+        var exporter = choice.parent
+        exporter.exportFunction = r.currentDocument.exportResultsCsv
+        var path = roadHelper.workDir() + "/carotid_results.csv"
+        verify(exporter.exportToFile("file://" + path, "csv"), "the results were not exported")
+        verify(roadHelper.fileExists(path), "no file at " + path)
+        var completed = exporter.fileExportCompleted
+        tryVerify(function() { return completed.opened }, 5000, "no completion message")
+        shot("review_export_done")
+        completed.close()
+        tryVerify(function() { return !completed.visible }, 5000)
         mouseClick(r.deleteButton)
         var question = object(win, "confirmDocumentDeletionFromReview")
         tryVerify(function() { return question.opened }, 5000, "no deletion question")
