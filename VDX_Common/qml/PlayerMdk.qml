@@ -524,7 +524,12 @@ BaseMediaPlayer {
                 objectName: "positionText"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: mediaPlayer.showOfflineTextTime
-                text: mediaPlayer.timeText(Math.max(mediaPlayer.realPosition - mediaPlayer.startAt, 0))
+                // The kit reports the last picture at its own time, which may
+                // lie a fraction of a millisecond past the range's end floored
+                // to whole milliseconds: the position shown stops at the total.
+                text: mediaPlayer.timeText(Math.min(Math.max(mediaPlayer.realPosition - mediaPlayer.startAt, 0),
+                                                    mediaPlayer.actualDuration > 0 ? mediaPlayer.actualDuration
+                                                                                   : Infinity))
                 font.pixelSize: 12
                 color: "white"
             }

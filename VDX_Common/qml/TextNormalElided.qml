@@ -1,11 +1,12 @@
 import QtQuick
 
 // A one-line text of fixed box size that elides and then offers its whole text as a tooltip.
-Rectangle {
+// The box itself draws nothing: a transparent rectangle here came back as a
+// black one once its panel had been hidden and shown again.
+Item {
     id: root
     width: 50
     height: 22
-    color: "transparent"
 
     property string text: ""
     property bool tooltipEnabled: true

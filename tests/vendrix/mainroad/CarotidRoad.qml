@@ -178,18 +178,6 @@ RoadCase {
         }
     }
 
-    // The player's position never runs past the length it shows.
-    function positionWithinTotal(player) {
-        var seconds = function(text) {
-            var parts = String(text).split(":")
-            return Number(parts[0]) * 60 + Number(parts[1])
-        }
-        var position = seconds(named(player, "positionText").text)
-        var total = seconds(named(player, "totalTimeText").text)
-        verify(position <= total + 1e-9, "position " + named(player, "positionText").text + " past the total "
-               + named(player, "totalTimeText").text)
-    }
-
     // The plaque kind's results under the picture, every row in the window.
     function plaqueResults(s) {
         var selector = named(s, "modeSelectorCenter")
@@ -222,6 +210,9 @@ RoadCase {
         compare(named(r, "meanDiameterText").text, doc.meanDiameter.toFixed(2))
         compare(named(r, "distensionRow").value, doc.distension.toFixed(3))
         verify(!r.modifiedDocument)
+        // The clip's first picture with the ROI and the wall tracking over it.
+        tryVerify(function() { return r.player.videoResolution.width > 0 && r.guiDiameterRoi.visible }, 20000,
+                  "no picture or no ROI on the clip: " + r.player.videoResolution)
         shot("review_open")
         // The clip shares the column with the data: big enough to check the
         // ROI and the wall tracking while cutting cycles.
@@ -303,8 +294,8 @@ RoadCase {
         shot("review_reduced")
     }
 
-    // The review's export choice and its deletion question, each opened
-    // and left without acting.
+    // The review's export choice, opened and left; the results exported to
+    // a file; the deletion question, asked and declined.
     function reviewDialogs(r) {
         mouseClick(r.exportButton)
         var choice = object(r, "exportDocPopup")
@@ -312,6 +303,18 @@ RoadCase {
         shot("review_export_choice")
         choice.close()
         tryVerify(function() { return !choice.visible }, 5000)
+        // The results as the choice's default writes them, past the file
+        // dialog: the completion message stands over the review.
+        var exporter = choice.parent
+        exporter.exportFunction = r.currentDocument.exportResultsCsv
+        var path = roadHelper.workDir() + "/carotid_results.csv"
+        verify(exporter.exportToFile("file://" + path, "csv"), "the results were not exported")
+        verify(roadHelper.fileExists(path), "no file at " + path)
+        var completed = exporter.fileExportCompleted
+        tryVerify(function() { return completed.opened }, 5000, "no completion message")
+        shot("review_export_done")
+        completed.close()
+        tryVerify(function() { return !completed.visible }, 5000)
         mouseClick(r.deleteButton)
         var question = object(win, "confirmDocumentDeletionFromReview")
         tryVerify(function() { return question.opened }, 5000, "no deletion question")

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The FMD examination from a machine that never ran the suite to the PDF
 // report: the first login creates the administrator, who logs in, stores an
@@ -11,6 +12,7 @@ import QtTest
 // stretch of the baseline is excluded, the values recomputed and saved, and
 // the document's report is written from the review.
 RoadCase {
+    id: fmdRoad
     name: "FmdRoad"
     walk: "fmd"
 
@@ -191,6 +193,24 @@ RoadCase {
         tryVerify(function() { return button.visible }, 3000)
         mouseClick(button)
         tryCompare(r, "state", "default", 3000)
+        panelShownAgain(named(r, "dataPanel"))
+    }
+
+    // The data panel shown again after the enlarged clip: beside each label's
+    // text its box shows the panel's own colour, not a black patch. The
+    // picture is the whole window's, where the popup's content lies.
+    function panelShownAgain(panel) {
+        Settle.picture(fmdRoad, win.contentItem)
+        var scene = win.contentItem.parent
+        var picture = grabImage(scene)
+        var rows = ["baselineDisplay", "maximumDisplay"]
+        for (var i = 0; i < rows.length; ++i) {
+            var label = findChild(named(panel, rows[i]), "label")
+            var at = label.mapToItem(scene, 2, label.height / 2)
+            var seen = picture.pixel(Math.round(at.x), Math.round(at.y))
+            verify(Qt.colorEqual(seen, panel.color), rows[i] + ": the label's box shows " + seen + " on a panel of "
+                   + panel.color)
+        }
     }
 
     // The deletion question, asked and declined.

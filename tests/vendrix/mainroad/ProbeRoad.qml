@@ -245,6 +245,7 @@ RoadCase {
                   "the recording's review did not reach its end: at " + s.player.realPosition
                   + " s, stop " + s.player.mediaController.stopFrameTime + " s, duration "
                   + s.player.mediaController.duration + " ms, " + s.player.playerState)
+        positionWithinTotal(s.player)
         // The recording under review shows the ROI it was analysed with.
         tryVerify(function() { return s.diameterRoi !== null && s.diameterRoi.visible && s.diameterRoi.roiWidth > 0 },
                   10000, "the ROI is gone after Stop")

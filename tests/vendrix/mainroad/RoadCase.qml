@@ -330,6 +330,18 @@ ShellCase {
         return s
     }
 
+    // The player's position never runs past the length it shows.
+    function positionWithinTotal(player) {
+        var seconds = function(text) {
+            var parts = String(text).split(":")
+            return Number(parts[0]) * 60 + Number(parts[1])
+        }
+        var position = seconds(named(player, "positionText").text)
+        var total = seconds(named(player, "totalTimeText").text)
+        verify(position <= total + 1e-9, "position " + named(player, "positionText").text + " past the total "
+               + named(player, "totalTimeText").text)
+    }
+
     function validCycles(doc) { return doc.pulses.filter(function(c) { return c[3] }).length }
 
     // In the carotid review `r`, the first whole valid cycle inside the
