@@ -297,6 +297,7 @@ Item {
         for (const l of recordedLists)
             l.clear()
         pulses = []
+        reviewedStretch = null
         dataVoid = true
         hasValidData = false
     }
@@ -330,7 +331,16 @@ Item {
         line.setFromPoints(record["p0"], record["p1"])
     }
 
+    // The stretch the review last read: its end frame and its length. Read
+    // again unchanged, as a late notice of the player's position at the same
+    // frame does, it leaves a saved document saved; a move or another length
+    // is a new stretch, not yet saved.
+    property var reviewedStretch: null
+
     function readDataFromTheBuffers(seconds) {
+        const stretch = [instantDiameterData.frameFromTime(seconds), studyDuration]
+        const moved = !reviewedStretch || reviewedStretch[0] !== stretch[0] || reviewedStretch[1] !== stretch[1]
+        reviewedStretch = stretch
         instantDiameterGraphData.copyFrom(instantDiameterData)
         instantDiameterGraphData.resizeWithDuration(seconds)
         imtGraphData.copyFrom(imtData)
@@ -363,7 +373,8 @@ Item {
         const from = Math.max(seconds - studyDuration, 0)
         hasValidData = instantDiameterData.countValidData(from, seconds, true) > 1
                        || imtData.countValidData(from, seconds, true) > 1
-        dataSaved = false
+        if (moved)
+            dataSaved = false
     }
 
     Connections {

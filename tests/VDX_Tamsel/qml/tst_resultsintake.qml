@@ -218,6 +218,40 @@ TestHost {
             verify(!screen.dataSaved)
         }
 
+        // A saved document stays saved while the review reads the same
+        // stretch again (a late notice of the player's position at the frame
+        // it stands on); a move to another frame or another length is a new
+        // stretch, and a new acquisition starts afresh.
+        function test_reviewSavedUntilTheStretchMoves_data() {
+            return [
+                { tag: "the same frame again", to: 1.0, duration: 10, saved: true },
+                { tag: "within the same frame", to: 1.01, duration: 10, saved: true },
+                { tag: "the next frame", to: 1.04, duration: 10, saved: false },
+                { tag: "an earlier frame", to: 0.4, duration: 10, saved: false },
+                { tag: "another length", to: 1.0, duration: 1, saved: false },
+            ]
+        }
+
+        function test_reviewSavedUntilTheStretchMoves(data) {
+            screen.dataCollecting = true
+            const times = [], ds = [], imts = []
+            for (let i = 0; i <= 50; ++i) { times.push(i / 25); ds.push(6 + i / 100); imts.push(0.6) }
+            feed(times, ds, imts)
+            screen.dataCollecting = false
+            screen.processingMode = "REVIEW_MODE"
+            screen.readDataFromTheBuffers(1.0)
+            verify(!screen.dataSaved, "a stretch read for the first time is not saved")
+            screen.dataSaved = true
+            screen.studyDuration = data.duration
+            screen.readDataFromTheBuffers(data.to)
+            compare(screen.dataSaved, data.saved)
+            screen.clearRecordedData()
+            screen.dataSaved = true
+            screen.studyDuration = 10
+            screen.readDataFromTheBuffers(1.0)
+            verify(!screen.dataSaved, "the first stretch after new data is not saved")
+        }
+
         function test_reviewValidityOverLastStudyDuration() {
             screen.dataCollecting = true
             feed([0, 0.04, 2.0], [6.1, 6.2, 0], [0, 0, 0])
