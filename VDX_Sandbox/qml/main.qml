@@ -242,7 +242,7 @@ ApplicationWindow {
                 }
                 // What the replaced screen held goes back to the system.
                 if (typeof memoryRelease !== "undefined")
-                    memoryRelease.releaseSoon()
+                    memoryRelease.releaseSoon(atRest)
             }
         }
     }
