@@ -88,10 +88,15 @@ bool VDXPluginInterface::releaseClosedWork()
     }
     setCurrentStudyFile(nullptr);
     setCurrentStudy(nullptr);
+    releaseLastFrame();
+    return true;
+}
+
+void VDXPluginInterface::releaseLastFrame()
+{
     QMutexLocker lock(&m_frameLock);
     lastFrame = VideoFrameBGRA();
     lastFrameMat.release();
-    return true;
 }
 
 void VDXPluginInterface::storeLastFrame(const cv::Mat &img, double timestamp, bool bValid)

@@ -187,6 +187,9 @@ protected:
     // it, under frameLock(); for the plug-ins' onFrameReceived.
     void storeLastFrame(const cv::Mat &img, double timestamp, bool bValid);
     QMutex &frameLock() const { return m_frameLock; }
+    // Frees the last frame, under frameLock(). A plug-in whose processing
+    // reads it under a lock of its own takes that lock first, around this.
+    virtual void releaseLastFrame();
 
     QFutureWatcher<bool> m_boolWatcher;
     QFutureWatcher<int> m_intWatcher;
