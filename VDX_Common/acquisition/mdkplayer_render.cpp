@@ -18,7 +18,10 @@ class VideoRendererInternal : public QQuickFramebufferObject::Renderer
 {
 public:
     explicit VideoRendererInternal(MdkPlayer *item) : m_gate(item->m_renderGate), m_item(item) {}
-    ~VideoRendererInternal() override = default;
+    // Qt deletes the renderer on the render thread with the context current,
+    // after the item and its player: the one moment the frame's texture can
+    // go with them, instead of staying until another player draws.
+    ~VideoRendererInternal() override { mdk::Player::foreignGLContextDestroyed(); }
 
     // The GUI thread waits while this runs: the one moment the item may be
     // read from here.

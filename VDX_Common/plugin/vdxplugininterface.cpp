@@ -75,6 +75,30 @@ void VDXPluginInterface::setLastFrameInvalid()
     lastFrame.setValid(false);
 }
 
+bool VDXPluginInterface::releaseClosedWork()
+{
+    if (!m_pendingJobs.isEmpty())
+        return false;
+    if (StudyEntity *study = m_currentStudy) {
+        // A document save runs on the pool with a watcher of the study's.
+        const auto watchers = study->findChildren<QFutureWatcherBase *>(Qt::FindDirectChildrenOnly);
+        for (const QFutureWatcherBase *watcher : watchers)
+            if (!watcher->isFinished())
+                return false;
+    }
+    setCurrentStudyFile(nullptr);
+    setCurrentStudy(nullptr);
+    releaseLastFrame();
+    return true;
+}
+
+void VDXPluginInterface::releaseLastFrame()
+{
+    QMutexLocker lock(&m_frameLock);
+    lastFrame = VideoFrameBGRA();
+    lastFrameMat.release();
+}
+
 void VDXPluginInterface::storeLastFrame(const cv::Mat &img, double timestamp, bool bValid)
 {
     QMutexLocker lock(&m_frameLock);

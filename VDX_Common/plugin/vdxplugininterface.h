@@ -89,6 +89,12 @@ public:
     Q_INVOKABLE virtual bool setPluginSettings(const QVariantMap &settings);
     Q_INVOKABLE virtual void resetPluginSettings();
     Q_INVOKABLE virtual void setLastFrameInvalid();
+    // Lets go of what the last screen left with the plug-in once nothing
+    // shows it: the current study (its documents, their series and
+    // pictures) and file, and the last frame received. A job of the plug-in
+    // or a document save of the study still under way keeps them, since it
+    // writes into them; false then.
+    Q_INVOKABLE bool releaseClosedWork();
     virtual void registerProperties(QQmlContext *context);
     Q_INVOKABLE virtual StudyDocument *createPluginStudyDocument(const QString &type) const = 0;
     Q_INVOKABLE virtual StudyDocument *createPluginStudyDocument(quint32 classMagic) const = 0;
@@ -181,6 +187,9 @@ protected:
     // it, under frameLock(); for the plug-ins' onFrameReceived.
     void storeLastFrame(const cv::Mat &img, double timestamp, bool bValid);
     QMutex &frameLock() const { return m_frameLock; }
+    // Frees the last frame, under frameLock(). A plug-in whose processing
+    // reads it under a lock of its own takes that lock first, around this.
+    virtual void releaseLastFrame();
 
     QFutureWatcher<bool> m_boolWatcher;
     QFutureWatcher<int> m_intWatcher;

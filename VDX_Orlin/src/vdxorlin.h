@@ -210,6 +210,10 @@ protected:
     void drawDopplerReviewDocument(const cv::Mat &target, double timestamp);
     DrawingManager::Type wallPointsType() const;
 
+protected:
+    // Under the mutex the tracking reads the last frame with.
+    void releaseLastFrame() override;
+
 private:
     StudyDocument *reviewDocument() const;
     void announce(const Announcements &out);

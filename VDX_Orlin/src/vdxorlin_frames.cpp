@@ -55,6 +55,12 @@ QVariantList pointsAt(const TimedList &list, double timestamp)
 
 } // namespace
 
+void VDXOrlin::releaseLastFrame()
+{
+    QMutexLocker lock(&m_mutex);
+    VDXPluginInterface::releaseLastFrame();
+}
+
 void VDXOrlin::onFrameReceived(const cv::Mat &img, double timestamp, bool bValid)
 {
     Announcements out;

@@ -232,9 +232,17 @@ ApplicationWindow {
             }
             onLoaded: {
                 console.log("Screen loaded:", source)
+                // On the dashboard nothing shows a study any more: what the
+                // plug-ins kept of the last one goes as well.
+                const atRest = item !== null && item.objectName === "dashboardMain"
+                if (atRest) {
+                    const plugins = pluginManager.plugins
+                    for (let i = 0; i < plugins.length; ++i)
+                        plugins[i].releaseClosedWork()
+                }
                 // What the replaced screen held goes back to the system.
                 if (typeof memoryRelease !== "undefined")
-                    memoryRelease.releaseSoon()
+                    memoryRelease.releaseSoon(atRest)
             }
         }
     }

@@ -13,10 +13,11 @@ MemoryRelease::MemoryRelease(QQmlEngine *engine) : QObject(engine), m_engine(eng
     engine->rootContext()->setContextProperty(QStringLiteral("memoryRelease"), this);
 }
 
-void MemoryRelease::releaseSoon()
+void MemoryRelease::releaseSoon(bool atRest)
 {
     // Screens change in bursts (the dashboard is loaded anew on the way
     // home): one release serves them all.
+    m_atRest = m_atRest || atRest;
     if (m_pending)
         return;
     m_pending = true;
@@ -31,7 +32,12 @@ void MemoryRelease::releaseSoon()
                 this,
                 [this]() {
                     m_pending = false;
+                    // Only components no object of theirs uses any more go.
+                    if (m_atRest)
+                        m_engine->trimComponentCache();
+                    m_atRest = false;
                     handBack();
+                    emit released();
                 },
                 Qt::QueuedConnection);
         },

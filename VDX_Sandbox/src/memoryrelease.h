@@ -20,8 +20,11 @@ public:
 
     // Once the events queued so far have run (the closed screen's deletion
     // among them): collects the engine's garbage, then, once that is
-    // deleted too, hands the allocator's free pages back.
-    Q_INVOKABLE void releaseSoon();
+    // deleted too, hands the allocator's free pages back. At rest (the
+    // dashboard, where no per-use screen is left) the compiled screens that
+    // nothing shows any more go as well, before the pages are handed back;
+    // the next opening compiles its screen again.
+    Q_INVOKABLE void releaseSoon(bool atRest = false);
     // The allocator's free pages back to the system, at once.
     static void handBack();
     // The allocator's way with large blocks and threads, for a program that
@@ -29,7 +32,12 @@ public:
     // the user gave in the environment (GLIBC_TUNABLES) stays the user's.
     static void tuneAllocator();
 
+signals:
+    // A release asked for is done: what it could give back is back.
+    void released();
+
 private:
     QQmlEngine *m_engine;
     bool m_pending = false;
+    bool m_atRest = false;
 };

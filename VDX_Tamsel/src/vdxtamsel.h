@@ -193,6 +193,11 @@ signals:
     void settingsChanged();
     void isReviewModeChanged();
 
+
+protected:
+    // Under the frame mutex the tracking reads the last frame with.
+    void releaseLastFrame() override;
+
 private:
     // Signals a locked section decided on, emitted after it unlocks.
     using Emits = QList<std::function<void()>>;

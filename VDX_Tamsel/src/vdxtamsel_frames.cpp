@@ -47,6 +47,12 @@ void VDXTamsel::onFrameReceived(const cv::Mat &img, double timestamp, bool bVali
     dopplerProcess();
 }
 
+void VDXTamsel::releaseLastFrame()
+{
+    QMutexLocker lock(&m_frameMutex);
+    VDXPluginInterface::releaseLastFrame();
+}
+
 QImage VDXTamsel::receivedFrame() const
 {
     QMutexLocker lock(&frameLock());

@@ -207,6 +207,12 @@ public:
     // frame from being drawn.
     void onFrame(std::function<int(VideoFrame& frame, int track)> callback);
 
+    // With an OpenGL context current: frees the OpenGL objects (the frame's
+    // texture) that players already destroyed left bound to that context;
+    // otherwise they stay until another player draws in it, or the context
+    // goes.
+    static void foreignGLContextDestroyed();
+
     struct Impl;
 
 private:

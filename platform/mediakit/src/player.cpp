@@ -131,6 +131,11 @@ double Player::renderVideo(void* vo)
     return d->m_renderer.render(vo);
 }
 
+void Player::foreignGLContextDestroyed()
+{
+    releaseBuriedObjects();
+}
+
 void Player::onStateChanged(std::function<void(State)> callback)
 {
     std::lock_guard<std::mutex> lock(d->m_callbackLock);

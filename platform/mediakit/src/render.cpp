@@ -201,6 +201,12 @@ void upload(QOpenGLContext* context, GLObjects& gl, const VideoFrame& frame)
 
 } // namespace
 
+void releaseBuriedObjects()
+{
+    if (QOpenGLContext* context = QOpenGLContext::currentContext())
+        emptyGraves(context);
+}
+
 FrameRenderer::~FrameRenderer()
 {
     for (auto& [vo, output] : m_outputs)

@@ -28,6 +28,9 @@ struct GLObjects
     uint64_t uploaded = 0;
 };
 
+// The objects of destroyed players left for the current context, freed.
+void releaseBuriedObjects();
+
 class FrameRenderer
 {
 public:

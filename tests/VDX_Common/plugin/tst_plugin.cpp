@@ -3,6 +3,8 @@
 #include "model/studyentity.h"
 #include "model/studyfile.h"
 
+#include <QPromise>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -21,6 +23,8 @@ private slots:
     void reviewDocAndFileSignals();
     void workerWithoutPlugin();
     void lastFrame();
+    void closedWorkReleased_data();
+    void closedWorkReleased();
 };
 
 void TestPluginBase::jobsRunOneAfterTheOther()
@@ -186,6 +190,68 @@ void TestPluginBase::lastFrame()
     QCOMPARE(reinterpret_cast<uchar *>(last.image.data)[0], uchar(9));
     plugin.setLastFrameInvalid();
     QVERIFY(!plugin.lastFrameCopy().isValid());
+}
+
+// On the dashboard the plug-in lets go of the last screen's study, file and
+// frame, so that they do not stay for the rest of the day; never while a job
+// of its own or a document save of the study still writes into them.
+void TestPluginBase::closedWorkReleased_data()
+{
+    QTest::addColumn<QString>("busy");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("nothing under way") << QString() << true;
+    QTest::newRow("a save of the study finished") << QStringLiteral("finished save") << true;
+    QTest::newRow("a save of the study under way") << QStringLiteral("save") << false;
+    QTest::newRow("a job of the plug-in under way") << QStringLiteral("job") << false;
+}
+
+void TestPluginBase::closedWorkReleased()
+{
+    QFETCH(QString, busy);
+    QFETCH(bool, released);
+    TestPlugin plugin;
+    QPointer<StudyEntity> study = new StudyEntity;
+    plugin.setCurrentStudy(study);
+    plugin.setCurrentStudyFile(study->createStudyFile(QStringLiteral("clip.mp4")));
+    plugin.onFrameReceived(cv::Mat(480, 640, CV_8UC4, cv::Scalar::all(7)), 1.0, true);
+
+    // A document save watched by the study, as storeDocumentAsync makes it.
+    QPromise<bool> save;
+    QFutureWatcher<bool> *watcher = nullptr;
+    if (busy.endsWith(QLatin1String("save"))) {
+        watcher = new QFutureWatcher<bool>(study);
+        watcher->setFuture(save.future());
+        save.start();
+    }
+    if (busy == QLatin1String("finished save")) {
+        save.finish();
+        QTRY_VERIFY(watcher->isFinished());
+    }
+    QSemaphore jobGoes;
+    bool jobDone = false;
+    if (busy == QLatin1String("job"))
+        plugin.runBoolJob([&jobGoes]() { return jobGoes.tryAcquire(1, 10000); }, [&jobDone](bool) { jobDone = true; });
+
+    QCOMPARE(plugin.releaseClosedWork(), released);
+    QCOMPARE(plugin.currentStudy() == nullptr, released);
+    QCOMPARE(plugin.currentStudyFile() == nullptr, released);
+    QCOMPARE(plugin.lastFrameCopy().isValid(), !released);
+    if (released) {
+        // The study is the QML side's again, to collect.
+        QCOMPARE(study->parent(), nullptr);
+        delete study;
+        return;
+    }
+    QCOMPARE(study->parent(), &plugin);
+    // Once the work is over, the next release takes it all.
+    save.finish();
+    jobGoes.release();
+    QTRY_VERIFY(busy != QLatin1String("job") || jobDone);
+    QTRY_VERIFY(!watcher || watcher->isFinished());
+    QVERIFY(plugin.releaseClosedWork());
+    QCOMPARE(plugin.currentStudy(), nullptr);
+    QVERIFY(!plugin.lastFrameCopy().isValid());
+    delete study;
 }
 
 QTEST_GUILESS_MAIN(TestPluginBase)

@@ -4,12 +4,16 @@
 #include <QJSValue>
 #include <QProcess>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -70,6 +74,8 @@ class TestMemoryRelease : public QObject
     Q_OBJECT
 private slots:
     void collectsWhatOnlyScriptsHeld();
+    void unusedScreensGoAtRest_data();
+    void unusedScreensGoAtRest();
     void handsFreePagesBack();
     void framesGoBackWhenFreed_data();
     void framesGoBackWhenFreed();
@@ -86,6 +92,47 @@ void TestMemoryRelease::collectsWhatOnlyScriptsHeld()
     QVERIFY(scriptOnly);
     release->releaseSoon();
     QTRY_VERIFY(scriptOnly.isNull());
+}
+
+// A screen file's compiled component stays in the engine's cache after the
+// screen is gone; at rest it goes, so that the next opening reads the file
+// again (here: its changed text), while a screen change on the way keeps it.
+void TestMemoryRelease::unusedScreensGoAtRest_data()
+{
+    QTest::addColumn<bool>("atRest");
+    QTest::addColumn<int>("valueAfter");
+    QTest::newRow("screen change on the way") << false << 1;
+    QTest::newRow("at rest") << true << 2;
+}
+
+void TestMemoryRelease::unusedScreensGoAtRest()
+{
+    QFETCH(bool, atRest);
+    QFETCH(int, valueAfter);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Screen.qml"));
+    const auto writeScreen = [&path](int value) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        return file.write(QStringLiteral("import QtQml\nQtObject { property int value: %1 }\n").arg(value).toUtf8())
+               > 0;
+    };
+    const auto valueOfScreen = [&path](QQmlEngine &engine) {
+        QQmlComponent component(&engine, QUrl::fromLocalFile(path));
+        std::unique_ptr<QObject> screen(component.create());
+        return screen ? screen->property("value").toInt() : -1;
+    };
+    QQmlEngine engine;
+    auto *release = new MemoryRelease(&engine);
+    QVERIFY(writeScreen(1));
+    QCOMPARE(valueOfScreen(engine), 1);
+    QVERIFY(writeScreen(2));
+    QSignalSpy released(release, &MemoryRelease::released);
+    release->releaseSoon(atRest);
+    QVERIFY(released.wait());
+    QCOMPARE(valueOfScreen(engine), valueAfter);
 }
 
 void TestMemoryRelease::handsFreePagesBack()
