@@ -202,6 +202,22 @@ RoadCase {
         mouseClick(named(s, "buttonN"))
     }
 
+    // The clip's vasodilation is too short for a recovery diameter: the
+    // warning beside it, opened from its button, tells that the FMDr is
+    // not computed.
+    function recoveryWarning(r) {
+        var button = named(r, "recoveryFaultButton")
+        verify(button.visible, "no recovery warning after a vasodilation of " + phases[2] + " s")
+        mouseClick(button)
+        var message = object(r, "recoveryNotEnoughDataMessage")
+        tryVerify(function() { return message.opened }, 5000, "no recovery message")
+        var text = named(message.contentItem, "contentText").text
+        verify(/ sec is required to compute a recovery diameter value\. The FMDr value will not be computed\.$/.test(text), text)
+        shot("review_recovery_warning")
+        message.close()
+        tryVerify(function() { return !message.visible }, 5000)
+    }
+
     // The review enlarged and back: the clip takes the free width.
     function enlarged(r) {
         var video = named(r, "videoSection")
@@ -262,6 +278,7 @@ RoadCase {
         var graph = r.meanDiameterGraph
         verify(graph.visible && graph.width > 100, "no mean-diameter graph")
         shot("review_open")
+        recoveryWarning(r)
         enlarged(r)
         deleteQuestion(r)
 
