@@ -35,6 +35,10 @@ ProbeContainer {
     property real mediaContainerAreaWidth: mediaPlayer.mediaContainerArea.width
     property real calibrationValue: 0
     property real depthValue: 0
+    // Room a host keeps at the top of the read-outs column for a strip of its
+    // own laid over the panel's top (the carotid set-up panel): the column
+    // starts below it, so that neither covers the other.
+    property real rightColumnTopMargin: 0
     property var currentControlPageFocusGroups: pagesContainer.currentPage
                                                 ? pagesContainer.currentPage.focusGroups : []
     property var focusGroups: currentControlPageFocusGroups.concat([buttonPreviousPage, buttonNextPage],
@@ -546,6 +550,7 @@ ProbeContainer {
                 objectName: "rightColumn"
                 Layout.preferredWidth: 200
                 Layout.fillHeight: true
+                Layout.topMargin: probeContainer.rightColumnTopMargin
                 color: "#55DDDDDD"
                 border.width: 1
                 border.color: "#888888"

@@ -352,8 +352,9 @@ Rectangle {
         id: recoveryNotEnoughDataMessage
         objectName: "recoveryNotEnoughDataMessage"
         message: qsTr("WARNING: Recovery doesn't have enough data")
+        // Two sentences of their own translation: the blank between them is ours.
         content: qsTr("A recovery measurement of at least %1 sec is required to compute a recovery diameter value.").arg(intervalHolder.vasodilationTimeAlert)
-                 + qsTr("The FMDr value will not be computed.")
+                 + " " + qsTr("The FMDr value will not be computed.")
     }
     WarningMessagePopup {
         id: recoveryFewDataMessage

@@ -680,6 +680,15 @@ CAR_AnalysisDocuments {
         }
     }
 
+    // The set-up panel reaches over the top of the probe's read-outs column,
+    // where its sections find room in the default window: the column starts
+    // below it.
+    Binding {
+        target: probePanelLoader.item
+        property: "rightColumnTopMargin"
+        value: setupPanelFrame.height + 10
+    }
+
     CAR_AnalysisResultsFrame {
         id: resultsFrame
         objectName: "resultsFrame"
@@ -700,8 +709,9 @@ CAR_AnalysisDocuments {
         // Over the top of the picture. For a live probe the picture lies in
         // the probe panel between its controls column and its read-outs
         // column: the panel starts at the picture, so that the probe's mode
-        // and image controls stay free, and reaches over the read-outs to
-        // the right edge, where its sections find room in the default window.
+        // and image controls stay free, and reaches over the top of the
+        // read-outs column to the right edge, where its sections find room
+        // in the default window; the column starts below it.
         readonly property Item picture: carotidAnalysis.mediaPanel ? carotidAnalysis.mediaPanel : mediaPanel1
         x: mediaPanel1.x + (picture === mediaPanel1 ? 0 : picture.x)
         width: mediaPanel1.x + mediaPanel1.width - x

@@ -128,9 +128,15 @@ RoadCase {
     function setupPopups(s) {
         var pages = named(s, "setupStack")
         tryVerify(function() { return !pages.busy }, 5000, "the set-up panel's page does not settle")
-        mouseClick(named(s, "systolicFieldView"))
+        var systolic = named(s, "systolicFieldView")
+        mouseClick(systolic)
         var pressure = object(s, "pressurePopup")
         tryVerify(function() { return pressure.opened }, 5000, "no blood-pressure editor")
+        // The pointer rests on the value it clicked: its tooltip shows over
+        // the editor that opened beneath it.
+        var tip = null
+        tryVerify(function() { tip = shownTooltip(systolic); return tip !== null }, 5000, "no tooltip on the systolic value")
+        compare(tip.text, systolic.tooltipText)
         shot("analysis_pressure_editor")
         mouseClick(named(pressure.contentItem, "cancelValueEdit"))
         tryVerify(function() { return !pressure.visible }, 5000)
@@ -162,6 +168,16 @@ RoadCase {
         shot("quit_question")
         quit.close()
         tryVerify(function() { return !quit.visible }, 5000)
+    }
+
+    // The tooltip `control` shows now, or null.
+    function shownTooltip(control) {
+        for (var i = 0; i < control.children.length; ++i) {
+            var tip = control.children[i].item
+            if (tip && tip.text !== undefined && tip.opened)
+                return tip
+        }
+        return null
     }
 
     // After the acquisition the diameter graph's cycle bands start and end

@@ -20,6 +20,10 @@ RoadCase {
     // peaks halfway through the release. The baseline keeps its 5 valid
     // seconds after the excluded one.
     readonly property var phases: [8, 2, 15]
+    // The clip's pixels across (cm): square unless told, and then the set-up
+    // panel tells that the vertical calibration is the one used.
+    property real pixelDeltaX: 0.01
+    readonly property bool squarePixels: pixelDeltaX === 0.01
 
     function test_fmdRoad() {
         openProgram()
@@ -29,7 +33,7 @@ RoadCase {
 
         var truth = roadHelper.fmdTruth(phases[0], phases[1], phases[2])
         var clip = roadHelper.brachialDicom("brachial.dcm", phases[0], phases[1], phases[2],
-                                            "BR-2026", "Walker^Flora", "19700203", "F")
+                                            "BR-2026", "Walker^Flora", "19700203", "F", pixelDeltaX)
         verify(clip !== "", "DICOM clip not written")
         var popup = openCreation(FMD)
         chooseRecord(popup, "instituteRow", "instituteView", institute)
@@ -163,6 +167,8 @@ RoadCase {
     function calibrationLengths(s) {
         mouseClick(named(s, "buttonN"))
         var pages = named(s, "rootStack")
+        if (!squarePixels)
+            calibrationWarning(s, pages)
         tryVerify(function() { return !pages.busy && findChild(pages, "bmodeCalibrationBlock") !== null }, 5000,
                   "no B-mode page")
         var lengths = named(named(pages, "bmodeCalibrationBlock"), "calibrationLengthSelectorBox")
@@ -178,6 +184,38 @@ RoadCase {
         shot("analysis_calibration_lengths")
         lengths.popup.close()
         tryVerify(function() { return !lengths.popup.visible }, 5000)
+    }
+
+    // A clip whose pixels are not square: the page after the timeline says
+    // so, whole on its bar, and Next goes on to the B-mode page.
+    function calibrationWarning(s, pages) {
+        tryVerify(function() { return !pages.busy && findChild(pages, "calibrationPanel") !== null }, 5000,
+                  "no calibration warning for pixels of " + pixelDeltaX + " by 0.01 cm")
+        var text = named(findChild(pages, "calibrationPanel"), "calibrationWarningText")
+        compare(text.text, "The horizontal and vertical B-mode calibrations of the DICOM file differ."
+                           + " The vertical calibration is being used.")
+        var bar = text.parent.parent
+        var top = text.mapToItem(bar, 0, 0).y
+        verify(top >= 0 && top + text.contentHeight <= bar.height, "the warning leaves its bar: "
+               + top + " + " + text.contentHeight + " of " + bar.height)
+        shot("analysis_calibration_warning")
+        mouseClick(named(s, "buttonN"))
+    }
+
+    // The clip's vasodilation is too short for a recovery diameter: the
+    // warning beside it, opened from its button, tells that the FMDr is
+    // not computed.
+    function recoveryWarning(r) {
+        var button = named(r, "recoveryFaultButton")
+        verify(button.visible, "no recovery warning after a vasodilation of " + phases[2] + " s")
+        mouseClick(button)
+        var message = object(r, "recoveryNotEnoughDataMessage")
+        tryVerify(function() { return message.opened }, 5000, "no recovery message")
+        var text = named(message.contentItem, "contentText").text
+        verify(/ sec is required to compute a recovery diameter value\. The FMDr value will not be computed\.$/.test(text), text)
+        shot("review_recovery_warning")
+        message.close()
+        tryVerify(function() { return !message.visible }, 5000)
     }
 
     // The review enlarged and back: the clip takes the free width.
@@ -240,6 +278,7 @@ RoadCase {
         var graph = r.meanDiameterGraph
         verify(graph.visible && graph.width > 100, "no mean-diameter graph")
         shot("review_open")
+        recoveryWarning(r)
         enlarged(r)
         deleteQuestion(r)
 

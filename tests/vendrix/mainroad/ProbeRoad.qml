@@ -135,6 +135,24 @@ RoadCase {
         }
     }
 
+    // The set-up panel lies over the top of the probe panel: none of its
+    // sections may lie over the probe's read-outs column, nor it over them.
+    function setupBesideReadouts(s, panel) {
+        var page = named(s, "setupStack")
+        tryVerify(function() { return !page.busy && findChild(page, "stiffnessPage") !== null }, 5000,
+                  "the stiffness page does not settle")
+        var column = named(panel, "rightColumn")
+        var c = column.mapToItem(null, 0, 0, column.width, column.height)
+        var sections = ["calibrationSettingsArea", "bModeRoiSettingsArea", "bloodPressureSettingsArea", "infoButtonStiffness"]
+        for (var i = 0; i < sections.length; ++i) {
+            var it = named(page, sections[i])
+            var r = it.mapToItem(null, 0, 0, it.width, it.height)
+            var apart = r.x + r.width <= c.x || c.x + c.width <= r.x || r.y + r.height <= c.y || c.y + c.height <= r.y
+            verify(apart, sections[i] + " at " + r.x + "," + r.y + " " + r.width + "x" + r.height
+                   + " lies over the probe's read-outs at " + c.x + "," + c.y + " " + c.width + "x" + c.height)
+        }
+    }
+
     // The source page's probe list, found by the simulated scanners; the
     // probe's row chosen by a click.
     function chooseProbe(popup, probeName) {
@@ -208,6 +226,7 @@ RoadCase {
         s.diastolicPressure = 80
         var start = named(s, "startButton")
         tryVerify(function() { return start.armed }, 5000, "Start not armed")
+        setupBesideReadouts(s, panel)
         shot("probe_setup")
 
         var started = elapsed()

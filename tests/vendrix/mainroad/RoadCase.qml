@@ -57,18 +57,22 @@ ShellCase {
             lookAt(stem, outside)
     }
 
-    // What lies outside the window or its popup once the screen has come to
-    // rest: pages that slide in and panels that grow pass through the
-    // window's edges on their way, so the check waits, up to a few seconds
-    // on a loaded machine, for a picture that fits.
+    // What lies outside the window or its popup, and the tooltips that
+    // another popup covers, once the screen has come to rest: pages that
+    // slide in and panels that grow pass through the window's edges on their
+    // way, so the check waits, up to a few seconds on a loaded machine, for a
+    // picture that fits.
     function settledFit() {
-        var found = screenFit.outside(win, viewports)
+        var found = misfitsNow()
         var until = elapsed() + 3000
         while (found.length > 0 && elapsed() < until) {
             wait(50)
-            found = screenFit.outside(win, viewports)
+            found = misfitsNow()
         }
         return found
+    }
+    function misfitsNow() {
+        return screenFit.outside(win, viewports).concat(screenFit.coveredTips(win))
     }
 
     // What the operator would see go wrong at this step, kept for the

@@ -102,7 +102,7 @@ QVariantMap RoadFixture::carotidTruth(double seconds) const
 
 QString RoadFixture::brachialDicom(const QString &name, double baseline, double ischemia, double vasodilation,
                                    const QString &patientId, const QString &patientName, const QString &birth,
-                                   const QString &sex)
+                                   const QString &sex, double deltaX)
 {
     const QString path = m_work + QLatin1Char('/') + name;
     const orlintest::FmdProtocol protocol = fmdProtocol(baseline, ischemia, vasodilation);
@@ -120,8 +120,9 @@ QString RoadFixture::brachialDicom(const QString &name, double baseline, double 
     spec.sex = sex.toLatin1();
     spec.writePatient = !patientId.isEmpty();
     spec.manufacturer = QStringLiteral("Road Phantoms");
-    // 0.01 cm per pixel: 10 pixels per mm, the phantom's own scale.
-    dicomtest::Region region = dicomtest::bmode(0.01, 0.01);
+    // 0.01 cm per pixel down the picture: 10 pixels per mm, the phantom's
+    // own scale, and the one the diameters are measured along.
+    dicomtest::Region region = dicomtest::bmode(deltaX, 0.01);
     region.x0 = 0;
     region.y0 = 0;
     region.x1 = phantom.width - 1;

@@ -31,11 +31,12 @@ public:
     // A multi-frame DICOM clip (JPEG, 640 x 480, 25 fps) of a brachial artery
     // through an FMD examination of these phase lengths (s): 4.00 mm at rest,
     // +7 % at the middle of the vasodilation. Its ultrasound region holds the
-    // B-mode calibration, 0.1 mm per pixel. The patient attributes are written
-    // as given. Its file URL, or empty.
+    // B-mode calibration, 0.1 mm per pixel down the picture and `deltaX` cm
+    // per pixel across it (the same unless told). The patient attributes are
+    // written as given. Its file URL, or empty.
     Q_INVOKABLE QString brachialDicom(const QString &name, double baseline, double ischemia, double vasodilation,
                                       const QString &patientId, const QString &patientName, const QString &birth,
-                                      const QString &sex);
+                                      const QString &sex, double deltaX = 0.01);
     // The FMD truth of that examination: baseline diameter, peak diameter, FMD %.
     Q_INVOKABLE QVariantMap fmdTruth(double baseline, double ischemia, double vasodilation) const;
 

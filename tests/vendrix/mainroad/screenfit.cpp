@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 QMutex g_mutex;
@@ -103,6 +105,22 @@ bool inside(const QRectF &inner, const QRectF &outer)
            && inner.right() <= outer.right() + slack && inner.bottom() <= outer.bottom() + slack;
 }
 
+QQuickWindow *windowOf(QObject *window)
+{
+    auto *w = qobject_cast<QQuickWindow *>(window);
+    if (!w) {
+        if (auto *item = qobject_cast<QQuickItem *>(window))
+            w = item->window();
+    }
+    return w;
+}
+
+// What a popup's frame covers on the screen, its drop shadow and the like left out.
+QRectF sceneBox(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
 struct Walk
 {
     QRectF window;
@@ -147,11 +165,7 @@ struct Walk
 
 QStringList ScreenFit::outside(QObject *window, const QStringList &viewports) const
 {
-    auto *w = qobject_cast<QQuickWindow *>(window);
-    if (!w) {
-        if (auto *item = qobject_cast<QQuickItem *>(window))
-            w = item->window();
-    }
+    QQuickWindow *w = windowOf(window);
     if (!w)
         return {QStringLiteral("no window")};
     Walk walk;
@@ -159,6 +173,58 @@ QStringList ScreenFit::outside(QObject *window, const QStringList &viewports) co
     walk.viewports = viewports;
     walk.visit(w->contentItem(), QRectF(), QString(), 1.0, false);
     return walk.found;
+}
+
+QStringList ScreenFit::coveredTips(QObject *window) const
+{
+    QQuickWindow *w = windowOf(window);
+    if (!w)
+        return {QStringLiteral("no window")};
+    // A popup is drawn by an item of the window's overlay. Which popup an
+    // item draws tells its content: the items a tooltip's type made have the
+    // tooltip as their context's object.
+    QQuickItem *overlay = nullptr;
+    for (QQuickItem *child : w->contentItem()->childItems()) {
+        if (child->inherits("QQuickOverlay"))
+            overlay = child;
+    }
+    if (!overlay)
+        return {};
+    QList<QPair<QQuickItem *, QString>> tips;
+    for (QQuickItem *item : overlay->childItems()) {
+        for (QQuickItem *part : item->childItems()) {
+            const QQmlContext *context = qmlContext(part);
+            const QObject *owner = context ? context->contextObject() : nullptr;
+            if (owner && owner->inherits("QQuickToolTip")) {
+                tips.append({item, owner->property("text").toString()});
+                break;
+            }
+        }
+    }
+    QStringList found;
+    // The overlay draws its children by z, in their order where z is equal.
+    QList<QQuickItem *> order = overlay->childItems();
+    std::stable_sort(order.begin(), order.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (const auto &[tip, text] : std::as_const(tips)) {
+        if (!tip->isVisible() || tip->opacity() < 0.01)
+            continue;
+        const QRectF box = sceneBox(tip);
+        for (qsizetype i = order.indexOf(tip) + 1; i > 0 && i < order.size(); ++i) {
+            QQuickItem *above = order.at(i);
+            const QList<QQuickItem *> inner = above->childItems();
+            // A popup's own item draws nothing; its background does.
+            const bool paints = drawsSomething(above) || std::any_of(inner.begin(), inner.end(), [](QQuickItem *c) {
+                                    return c->isVisible() && drawsSomething(c);
+                                });
+            if (!above->isVisible() || above->opacity() < 0.01 || !paints || !box.intersects(sceneBox(above)))
+                continue;
+            found.append(QStringLiteral("tooltip \"%1\" at %2 lies under %3 at %4")
+                             .arg(text.left(40), rectText(box), describe(inner.isEmpty() ? above : inner.constLast()),
+                                  rectText(sceneBox(above))));
+        }
+    }
+    return found;
 }
 
 QStringList ScreenFit::qmlMessages() const

@@ -26,6 +26,11 @@ public:
     // when everything fits.
     Q_INVOKABLE QStringList outside(QObject *window, const QStringList &viewports = {}) const;
 
+    // Every shown tooltip that another popup, or the dimming of a modal one,
+    // is drawn over: the pointer asked for the tip, so it must read whole
+    // whatever popup lies where it shows. One line each; empty when none.
+    Q_INVOKABLE QStringList coveredTips(QObject *window) const;
+
     // The QML warnings and errors logged since the last clear.
     Q_INVOKABLE QStringList qmlMessages() const;
     Q_INVOKABLE void clearQmlMessages();

@@ -9,4 +9,6 @@ FmdRoad {
     windowWidth: 1366
     windowHeight: 768
     fitChecks: true
+    // Pixels wider than they are high: the calibration warning shows too.
+    pixelDeltaX: 0.012
 }
