@@ -350,6 +350,27 @@ void TestTamselSmoothing::pairsOnTheirCycle_data()
     for (int i = 31; i <= 47; ++i)
         afterFoot << i;
     QTest::newRow("frames lost after a foot") << cycles << afterFoot << QList<int>{20, 25, 68, 73};
+
+    // Five cycles, the later feet not lower than the earlier ones.
+    const QList<QPointF> five{{0, 7.7},   {20, 7.30}, {25, 7.80}, {44, 7.34},  {49, 7.95},  {68, 7.31},
+                              {73, 7.91}, {92, 7.33}, {97, 7.93}, {116, 7.32}, {121, 7.90}, {130, 7.85}};
+    const QList<int> all{20, 25, 44, 49, 68, 73, 92, 97, 116, 121};
+    QTest::newRow("five cycles") << five << QList<int>{} << all;
+    // Frames 74 to 85 lost: counted back from foot 92, half a window of
+    // samples reaches the lower foot 68, which lies more than half a
+    // window's time before it.
+    QList<int> beforeFoot;
+    for (int i = 74; i <= 85; ++i)
+        beforeFoot << i;
+    QTest::newRow("frames lost before a foot") << five << beforeFoot << all;
+    // One frame lost beside a foot leaves it the foot.
+    QTest::newRow("one frame lost beside a foot") << five << QList<int>{69} << all;
+    // Frames 60 to 69 lost over foot 68: the first sample after them, on the
+    // upstroke, is only the lowest one seen, no foot.
+    QList<int> overFoot;
+    for (int i = 60; i <= 69; ++i)
+        overFoot << i;
+    QTest::newRow("frames lost over a foot") << five << overFoot << QList<int>{20, 25, 44, 49, 92, 97, 116, 121};
 }
 
 void TestTamselSmoothing::pairsOnTheirCycle()
