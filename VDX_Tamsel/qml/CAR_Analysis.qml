@@ -147,6 +147,7 @@ CAR_AnalysisDocuments {
     }
 
     function startAnalysis() {
+        handOverPendingSetup()
         clearRecordedData()
         lastFramePending = false
         lastResultTime = -1
