@@ -228,6 +228,8 @@ CAR_AnalysisResults {
             applyCalibrationRecord(dopplerXCalibrationLine, dopplerXCalibValueTemp)
             applyCalibrationRecord(dopplerYCalibrationLine, dopplerYCalibValueTemp)
         }
+        // Restored for an acquisition that starts now.
+        handOverPendingSetup()
     }
 
     function diameterRoiText() {
