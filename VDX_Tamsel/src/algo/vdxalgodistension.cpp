@@ -28,6 +28,8 @@ void VDXAlgoDistension::reset(double fps)
     else
         m_window = 0; // also for NaN
     m_halfSpan = m_window > 0 ? double(m_window / 2) / fps : 0.0;
+    // An even window has one sample fewer before its middle than after it.
+    m_olderSpan = m_window > 0 ? double(m_window - 1 - m_window / 2) / fps : 0.0;
     m_slack = m_window > 0 ? 0.5 / fps : 0.0;
 }
 
@@ -56,8 +58,8 @@ void VDXAlgoDistension::addSample(float diameter, double time)
         }
     }
     // Only the older half of the next candidate's window is kept.
-    const double keepFrom = m_nextCandidate < m_samples.size() ? m_samples[m_nextCandidate].time - m_halfSpan - m_slack
-                                                               : time - m_halfSpan - m_slack;
+    const double keepFrom = m_nextCandidate < m_samples.size() ? m_samples[m_nextCandidate].time - m_olderSpan - m_slack
+                                                               : time - m_olderSpan - m_slack;
     while (m_samples.size() > 1 && m_nextCandidate > 1 && m_samples[1].time < keepFrom) {
         m_samples.pop_front();
         --m_nextCandidate;
@@ -75,7 +77,7 @@ bool VDXAlgoDistension::takePair(std::size_t candidate)
     // The smallest of the window; of equal values the newest one.
     for (std::size_t i = 0; i < m_samples.size(); ++i) {
         const Sample &s = m_samples[i];
-        if (std::fabs(s.time - c.time) > m_halfSpan + m_slack || i == candidate)
+        if (i == candidate || s.time < c.time - m_olderSpan - m_slack || s.time > c.time + m_halfSpan + m_slack)
             continue;
         if (i < candidate ? s.diameter < c.diameter : s.diameter <= c.diameter)
             return false;

@@ -43,8 +43,9 @@ private:
     std::size_t m_nextCandidate = 0; // first sample not yet judged as a diastole
     bool m_first = true;             // the next sample is the first since the reset
     std::uint32_t m_window = 0;
-    double m_halfSpan = 0; // seconds of the window's newer half at its frame rate
-    double m_slack = 0;    // half a frame interval: the timestamps' jitter
+    double m_halfSpan = 0;  // seconds of the window's newer half at its frame rate
+    double m_olderSpan = 0; // seconds of the window's older half
+    double m_slack = 0;     // half a frame interval: the timestamps' jitter
     bool m_available = false;
     double m_timeLocalMin = 0;
     double m_localMin = 0;

@@ -128,6 +128,8 @@ private slots:
     void distensionWindow_data();
     void distensionWindow();
     void onePairOnAPulse();
+    void olderHalfAtASteadyRate_data();
+    void olderHalfAtASteadyRate();
     void pairsOnTheirCycle_data();
     void pairsOnTheirCycle();
     void postProcessGaps_data();
@@ -329,6 +331,44 @@ void TestTamselSmoothing::onePairOnAPulse()
         QVERIFY2(!low.available(),
                  qPrintable(QStringLiteral("a foot at %1 s after sample %2").arg(low.timeLocalMin()).arg(i)));
     }
+}
+
+void TestTamselSmoothing::olderHalfAtASteadyRate_data()
+{
+    QTest::addColumn<double>("fps");
+    QTest::addColumn<int>("lowerBefore");
+    QTest::addColumn<bool>("foot");
+    // 25 fps: window 22, the foot in its middle (index 11) with 10 older
+    // samples; 30 fps: window 27, 13 older samples. A lower value just past
+    // the older half does not unmake the foot; one inside it does.
+    QTest::newRow("25 fps, lower 11 frames before") << 25.0 << 11 << true;
+    QTest::newRow("25 fps, lower 10 frames before") << 25.0 << 10 << false;
+    QTest::newRow("30 fps, lower 14 frames before") << 30.0 << 14 << true;
+    QTest::newRow("30 fps, lower 13 frames before") << 30.0 << 13 << false;
+}
+
+void TestTamselSmoothing::olderHalfAtASteadyRate()
+{
+    QFETCH(double, fps);
+    QFETCH(int, lowerBefore);
+    QFETCH(bool, foot);
+    const int footFrame = 40;
+    auto value = [&](int i) {
+        if (i == footFrame - lowerBefore)
+            return 5.0f;
+        if (i <= footFrame)
+            return 7.0f - 0.02f * float(i);
+        return 6.2f + 0.05f * float(i - footFrame);
+    };
+    VDXAlgoDistension d;
+    d.reset(fps);
+    bool reported = false;
+    for (int i = 0; i < 80; ++i) {
+        d.addSample(value(i), i / fps);
+        if (d.available() && d.timeLocalMin() == footFrame / fps)
+            reported = true;
+    }
+    QCOMPARE(reported, foot);
 }
 
 // A trace of 30 fps drawn through knots (frame, mm), fed frame by frame
