@@ -211,6 +211,9 @@ BaseMediaPlayer {
         encoder.stopRecording()
         encoder.initializeEncoder()
     }
+    // The time of the last frame recorded, read from the recorder now: the
+    // position binding follows it only once the recorder's notice arrives.
+    function recordedTime() { return encoder.encoderFrameTime / 1000 }
 
     function storeImage(image, w, h, bNearROI, rx, ry, rw, rh) {
         return vplayer.storeImageMdk(image, w, h, bNearROI, rx, ry, rw, rh)

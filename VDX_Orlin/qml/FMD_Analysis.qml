@@ -212,6 +212,7 @@ FMD_AnalysisSetup {
     function startAnalysis() {
         lastFramePending = false
         lastResultTime = -1
+        handOverPendingRoi()
         if (isProbeSource)
             probeStartAnalysis()
         else if (isGrabberSource)

@@ -253,6 +253,17 @@ FMD_AnalysisResults {
         updateDiameterROIText()
     }
 
+    // An acquisition is measured from its first frame in the ROI on screen:
+    // a move whose hand-over still waits (a busy machine runs the timer
+    // late) is handed over before the first frame goes.
+    function handOverPendingRoi() {
+        if (!roiChangeTimer.running)
+            return
+        roiChangeTimer.stop()
+        if (diameterRoi)
+            diameterRoiTimerFired()
+    }
+
     function diameterCalibrationForPlugin() {
         const line = diameterCalibrationLine
         return line && line.valid && line.value > 0 ? line.value : 0

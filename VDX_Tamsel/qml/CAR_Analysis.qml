@@ -147,9 +147,12 @@ CAR_AnalysisDocuments {
     }
 
     function startAnalysis() {
+        handOverPendingSetup()
         clearRecordedData()
         lastFramePending = false
         lastResultTime = -1
+        pendingRecordingEnd = -1
+        recordingDrainGuard.stop()
         dataCollecting = true
         if (isGrabberSource)
             grabberStartAnalysis()
@@ -259,11 +262,38 @@ CAR_AnalysisDocuments {
             focusManager.focusGroupItem(topBar.startButton)
     }
 
+    // Every frame recorded up to the stop is measured: results still on their
+    // way are recorded before the review opens over the recording, or its
+    // last stretch would show no data.
     function grabberStopAnalysis() {
         dataCollecting = false
         player.stopRecordingPlayer()
         CAR.currentStudy.save()
-        liveReviewSwitch()
+        const end = player.recordedTime()
+        if (lastResultTime >= end - 0.5 / Math.max(1, player.videoFps)) {
+            liveReviewSwitch()
+            return
+        }
+        pendingRecordingEnd = end
+        recordingDrainGuard.restart()
+    }
+    onRecordingResultsIn: {
+        recordingDrainGuard.stop()
+        Qt.callLater(carotidAnalysis.liveReviewSwitch)
+    }
+    // The plug-in always answers a frame; should the answers of the last
+    // frames stop all the same, the review opens after a pause without any.
+    Timer {
+        id: recordingDrainGuard
+        interval: 3000
+        onTriggered: {
+            if (carotidAnalysis.pendingRecordingEnd < 0)
+                return
+            console.warn("The results of the recording's last frames up to", carotidAnalysis.pendingRecordingEnd,
+                         "s did not come; they end at", carotidAnalysis.lastResultTime, "s")
+            carotidAnalysis.pendingRecordingEnd = -1
+            carotidAnalysis.liveReviewSwitch()
+        }
     }
 
     function probeStopAnalysis() {
@@ -555,6 +585,10 @@ CAR_AnalysisDocuments {
     Connections {
         target: CAR
         ignoreUnknownSignals: true
+        function onDiameterReady(results) {
+            if (carotidAnalysis.pendingRecordingEnd >= 0)
+                recordingDrainGuard.restart()
+        }
         function onDopplerReady(results) {
             carotidAnalysis.lastResultTime = Number(results["timestamp"])
             if (carotidAnalysis.lastFramePending && carotidAnalysis.atClipEnd(carotidAnalysis.lastResultTime))

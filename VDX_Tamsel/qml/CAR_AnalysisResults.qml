@@ -181,6 +181,16 @@ Item {
                  "point1": Qt.point(r["nwCentral"].x, r["nwCentral"].y) }
     }
 
+    // A stopped live recording whose last results are still on their way (a
+    // busy machine runs the screen behind the grabber): the time of its last
+    // frame until that frame's results are in, else -1. Results up to it are
+    // still recorded.
+    property real pendingRecordingEnd: -1
+    signal recordingResultsIn()
+    function recordsResult(t) {
+        return dataCollecting || (pendingRecordingEnd >= 0 && t <= pendingRecordingEnd + 0.5 / Math.max(1, seriesFps))
+    }
+
     function handleDiameterReady(r) {
         const t = r["timestamp"]
         if (isImtAnalysis()) {
@@ -200,7 +210,7 @@ Item {
             return
         instantDiameter = r["diameter"]
         imt = r["imt"]
-        if (!dataCollecting)
+        if (!recordsResult(t))
             return
         const diameter = positiveOrNull(r["diameter"])
         instantDiameterData.insert(diameter, t)
@@ -250,7 +260,7 @@ Item {
         if (!isStiffnessAnalysis() || !isAnalysisMode())
             return
         setVelocities(r)
-        if (!dataCollecting)
+        if (!recordsResult(t))
             return
         velocityPosData.insert(r["meanVelPos"], t)
         velocityNegData.insert(r["meanVelNeg"], t)
@@ -277,6 +287,11 @@ Item {
             dopplerY_CalibrationLinesBuffer.insert(calibrationRecord(dopplerYCalibrationLine), t)
         zeroLinesBuffer.insert(listOrNull(r["zeroLine"]), t)
         updateLinesBuffer.insert(listOrNull(r["updateLine"]), t)
+        // The Doppler result is a frame's last: the recording's last frame is in.
+        if (!dataCollecting && t >= pendingRecordingEnd - 0.5 / Math.max(1, seriesFps)) {
+            pendingRecordingEnd = -1
+            recordingResultsIn()
+        }
     }
 
     function clearPwVelocityBuffer() {

@@ -228,6 +228,8 @@ CAR_AnalysisResults {
             applyCalibrationRecord(dopplerXCalibrationLine, dopplerXCalibValueTemp)
             applyCalibrationRecord(dopplerYCalibrationLine, dopplerYCalibValueTemp)
         }
+        // Restored for an acquisition that starts now.
+        handOverPendingSetup()
     }
 
     function diameterRoiText() {
@@ -286,6 +288,18 @@ CAR_AnalysisResults {
         }
     }
     property alias calibrationChangeTimer: calibrationChangeTimerItem
+
+    // An acquisition is measured from its first frame in the ROI and scale
+    // on screen: a change whose hand-over still waits (a busy machine runs
+    // the timers late) is handed over before the first frame goes.
+    function handOverPendingSetup() {
+        for (const timer of [calibrationChangeTimerItem, roiChangeTimerItem]) {
+            if (timer.running) {
+                timer.stop()
+                timer.triggered()
+            }
+        }
+    }
 
     function refreshPausedFrame() {}
 

@@ -1,7 +1,15 @@
 #include "vdxalgodistension.h"
 
-#include <cfloat>
 #include <cmath>
+
+namespace {
+
+// Frames lost beside a diastole that still leave it one: a single frame,
+// which the smoothing bridges. Where more are lost the foot may lie among
+// them, and the sample beside them is only the lowest one seen.
+constexpr double kNeighbourIntervals = 2.5;
+
+} // namespace
 
 VDXAlgoDistension::VDXAlgoDistension(QObject *parent) : QObject(parent) {}
 
@@ -10,8 +18,9 @@ VDXAlgoDistension::~VDXAlgoDistension() = default;
 void VDXAlgoDistension::reset(double fps)
 {
     m_available = false;
-    m_diameters.clear();
-    m_times.clear();
+    m_samples.clear();
+    m_nextCandidate = 0;
+    m_first = true;
     if (fps >= 400)
         m_window = 360;
     else if (fps > 0)
@@ -19,59 +28,79 @@ void VDXAlgoDistension::reset(double fps)
     else
         m_window = 0; // also for NaN
     m_halfSpan = m_window > 0 ? double(m_window / 2) / fps : 0.0;
+    // An even window has one sample fewer before its middle than after it.
+    m_olderSpan = m_window > 0 ? double(m_window - 1 - m_window / 2) / fps : 0.0;
+    m_slack = m_window > 0 ? 0.5 / fps : 0.0;
 }
 
 void VDXAlgoDistension::addSample(float diameter, double time)
 {
     m_available = false;
-    if (m_diameters.empty()) {
-        // The first sample fills the window; its times of 0 never form a
-        // pair, so real samples must refill it first.
-        m_diameters.assign(m_window, diameter);
-        m_times.assign(m_window, 0.0);
+    if (m_window == 0 || !std::isfinite(time))
         return;
+    // A sample not later than the last one has no place in the window.
+    if (!m_samples.empty() && !(time > m_samples.back().time))
+        return;
+    m_samples.push_back({diameter, time});
+    if (m_first) {
+        // The first sample has nothing before it: it is no foot.
+        m_first = false;
+        m_nextCandidate = 1;
     }
-    for (std::size_t i = m_diameters.size() - 1; i > 0; --i) {
-        m_diameters[i] = m_diameters[i - 1];
-        m_times[i] = m_times[i - 1];
-    }
-    m_diameters[0] = diameter;
-    m_times[0] = time;
-
-    float minimum = FLT_MAX;
-    std::size_t minIndex = m_diameters.size();
-    for (std::size_t i = 0; i < m_diameters.size(); ++i) {
-        if (m_diameters[i] < minimum) {
-            minimum = m_diameters[i];
-            minIndex = i;
+    // Each sample is judged once, when the newer half of its window has come
+    // in; after lost frames several may be due, and the first pair found is
+    // reported now, the others with the next samples.
+    while (m_nextCandidate < m_samples.size() && m_samples[m_nextCandidate].time + m_halfSpan - m_slack <= time) {
+        const std::size_t candidate = m_nextCandidate++;
+        if (takePair(candidate)) {
+            m_available = true;
+            break;
         }
     }
-    const std::size_t middle = m_window / 2;
-    if (minIndex != middle)
-        return;
+    // Only the older half of the next candidate's window is kept.
+    const double keepFrom = m_nextCandidate < m_samples.size() ? m_samples[m_nextCandidate].time - m_olderSpan - m_slack
+                                                               : time - m_olderSpan - m_slack;
+    while (m_samples.size() > 1 && m_nextCandidate > 1 && m_samples[1].time < keepFrom) {
+        m_samples.pop_front();
+        --m_nextCandidate;
+    }
+}
+
+bool VDXAlgoDistension::takePair(std::size_t candidate)
+{
+    const Sample c = m_samples[candidate];
+    const double gapLimit = kNeighbourIntervals * 2.0 * m_slack;
+    if (candidate == 0 || c.time - m_samples[candidate - 1].time > gapLimit)
+        return false;
+    if (candidate + 1 >= m_samples.size() || m_samples[candidate + 1].time - c.time > gapLimit)
+        return false;
+    // The smallest of the window; of equal values the newest one.
+    for (std::size_t i = 0; i < m_samples.size(); ++i) {
+        const Sample &s = m_samples[i];
+        if (i == candidate || s.time < c.time - m_olderSpan - m_slack || s.time > c.time + m_halfSpan + m_slack)
+            continue;
+        if (i < candidate ? s.diameter < c.diameter : s.diameter <= c.diameter)
+            return false;
+    }
     // The systole is looked for within half a window's time after the foot:
-    // where frames were lost, the newer half's samples reach further and
-    // could offer the next cycle's systole.
-    const double minTime = m_times[minIndex];
+    // where frames were lost, later samples reach further and could offer
+    // the next cycle's systole. Of equal values the newest one.
     float maximum = 0;
     double maxTime = 0;
-    for (std::size_t i = 0; i < middle; ++i) {
-        if (m_times[i] > minTime + m_halfSpan + 1e-9)
-            continue;
-        if (m_diameters[i] > maximum) {
-            maximum = m_diameters[i];
-            maxTime = m_times[i];
+    for (std::size_t i = candidate + 1; i < m_samples.size(); ++i) {
+        const Sample &s = m_samples[i];
+        if (s.time > c.time + m_halfSpan + 1e-9)
+            break;
+        if (s.diameter >= maximum && s.diameter > 0) {
+            maximum = s.diameter;
+            maxTime = s.time;
         }
     }
-    // A minimum still among the first sample's copies (time 0) is no foot:
-    // with a first sample at a low, the copies' first one reaches the middle
-    // once half a window of real samples has come in, and the pair would put
-    // a foot at 0 s, where no frame lies.
-    if (!(maxTime > 0) || !(minTime > 0) || !(minTime < maxTime))
-        return;
-    m_timeLocalMin = minTime;
-    m_localMin = minimum;
+    if (!(maxTime > c.time))
+        return false;
+    m_timeLocalMin = c.time;
+    m_localMin = c.diameter;
     m_timeLocalMax = maxTime;
     m_localMax = maximum;
-    m_available = true;
+    return true;
 }

@@ -3,12 +3,14 @@
 #include <QObject>
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 // Window over the last 0.9 s of smoothed diameters that reports a diastole
-// (the window's smallest value, once it sits in the window's middle) and the
-// systole that follows it (the largest value of the newer half within half a
-// window's time of the diastole).
+// (the smallest value of the 0.9 s around it, once the newer half of that
+// span has come in) and the systole that follows it (the largest value
+// within half a window's time after the diastole). The window goes by the
+// samples' times, not by their count: where frames were lost, a count of
+// samples spans more time than the window and its middle is not its middle.
 class VDXAlgoDistension : public QObject
 {
     Q_OBJECT
@@ -25,13 +27,25 @@ public:
     double localMin() const { return m_localMin; }
     double timeLocalMax() const { return m_timeLocalMax; }
     double localMax() const { return m_localMax; }
+    // Frames the window holds at its frame rate when none is lost.
     std::uint32_t window() const { return m_window; }
 
 private:
-    std::vector<float> m_diameters; // index 0 is the newest
-    std::vector<double> m_times;
+    struct Sample
+    {
+        float diameter;
+        double time;
+    };
+
+    bool takePair(std::size_t candidate);
+
+    std::deque<Sample> m_samples;    // oldest first
+    std::size_t m_nextCandidate = 0; // first sample not yet judged as a diastole
+    bool m_first = true;             // the next sample is the first since the reset
     std::uint32_t m_window = 0;
-    double m_halfSpan = 0; // seconds of the window's newer half at its frame rate
+    double m_halfSpan = 0;  // seconds of the window's newer half at its frame rate
+    double m_olderSpan = 0; // seconds of the window's older half
+    double m_slack = 0;     // half a frame interval: the timestamps' jitter
     bool m_available = false;
     double m_timeLocalMin = 0;
     double m_localMin = 0;

@@ -99,14 +99,17 @@ Item {
             screen.diameterCalibrationLine.setFromPoints(Qt.point(600, 140), Qt.point(600, 340))
             fuzzyCompare(screen.diameterCalibrationLine.value, 10, 0.001)
             compare(FMD.currentStudyFile.calLineStartPoint, "(600, 140)")
+            Settle.picture(this, screen)
+            shot(screen, "fmd_setup_bmode")
+            // The ROI placed and Start pressed at once, before the screen's
+            // own hand-over of the moved ROI (as on a busy machine, where it
+            // comes late): the clip is measured in it from its first frame.
             const roi = screen.diameterRoi
             roi.setData(Qt.point(320, 240), Qt.point(240, 80), 0)
             roi.visible = true
             roi.testValidity()
             verify(roi.valid)
-            tryVerify(function() { return !start.disarmed }, 5000, "Start not armed after calibration and ROI")
-            Settle.picture(this, screen)
-            shot(screen, "fmd_setup_bmode")
+            verify(!start.disarmed, "Start not armed after calibration and ROI")
 
             mouseClick(start)
             tryVerify(function() { return screen.dataCollecting }, 5000)
@@ -115,6 +118,9 @@ Item {
             tryVerify(function() { return !screen.dataCollecting }, 60000, "the end of the clip did not end the analysis")
             const baseline = screen.instantDiameterData.computeAverage(0, 4)
             verify(baseline > 3.8 && baseline < 4.2, "baseline diameter " + baseline)
+            // Every frame of the baseline (0 to 5 s at 25 fps) has its diameter and mean.
+            compare(screen.instantDiameterData.countValidData(0, 5, true), 126)
+            compare(screen.meanDiameterData.countValidData(0, 5, true), 126)
             verify(!screen.dataSaved && !screen.dataVoid)
             shot(screen, "fmd_done")
 

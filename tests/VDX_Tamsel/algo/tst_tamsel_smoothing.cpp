@@ -128,6 +128,8 @@ private slots:
     void distensionWindow_data();
     void distensionWindow();
     void onePairOnAPulse();
+    void olderHalfAtASteadyRate_data();
+    void olderHalfAtASteadyRate();
     void pairsOnTheirCycle_data();
     void pairsOnTheirCycle();
     void postProcessGaps_data();
@@ -331,6 +333,44 @@ void TestTamselSmoothing::onePairOnAPulse()
     }
 }
 
+void TestTamselSmoothing::olderHalfAtASteadyRate_data()
+{
+    QTest::addColumn<double>("fps");
+    QTest::addColumn<int>("lowerBefore");
+    QTest::addColumn<bool>("foot");
+    // 25 fps: window 22, the foot in its middle (index 11) with 10 older
+    // samples; 30 fps: window 27, 13 older samples. A lower value just past
+    // the older half does not unmake the foot; one inside it does.
+    QTest::newRow("25 fps, lower 11 frames before") << 25.0 << 11 << true;
+    QTest::newRow("25 fps, lower 10 frames before") << 25.0 << 10 << false;
+    QTest::newRow("30 fps, lower 14 frames before") << 30.0 << 14 << true;
+    QTest::newRow("30 fps, lower 13 frames before") << 30.0 << 13 << false;
+}
+
+void TestTamselSmoothing::olderHalfAtASteadyRate()
+{
+    QFETCH(double, fps);
+    QFETCH(int, lowerBefore);
+    QFETCH(bool, foot);
+    const int footFrame = 40;
+    auto value = [&](int i) {
+        if (i == footFrame - lowerBefore)
+            return 5.0f;
+        if (i <= footFrame)
+            return 7.0f - 0.02f * float(i);
+        return 6.2f + 0.05f * float(i - footFrame);
+    };
+    VDXAlgoDistension d;
+    d.reset(fps);
+    bool reported = false;
+    for (int i = 0; i < 80; ++i) {
+        d.addSample(value(i), i / fps);
+        if (d.available() && d.timeLocalMin() == footFrame / fps)
+            reported = true;
+    }
+    QCOMPARE(reported, foot);
+}
+
 // A trace of 30 fps drawn through knots (frame, mm), fed frame by frame
 // without its lost frames; each pair must be the foot and the systole of one
 // cycle, by frame.
@@ -350,6 +390,27 @@ void TestTamselSmoothing::pairsOnTheirCycle_data()
     for (int i = 31; i <= 47; ++i)
         afterFoot << i;
     QTest::newRow("frames lost after a foot") << cycles << afterFoot << QList<int>{20, 25, 68, 73};
+
+    // Five cycles, the later feet not lower than the earlier ones.
+    const QList<QPointF> five{{0, 7.7},   {20, 7.30}, {25, 7.80}, {44, 7.34},  {49, 7.95},  {68, 7.31},
+                              {73, 7.91}, {92, 7.33}, {97, 7.93}, {116, 7.32}, {121, 7.90}, {130, 7.85}};
+    const QList<int> all{20, 25, 44, 49, 68, 73, 92, 97, 116, 121};
+    QTest::newRow("five cycles") << five << QList<int>{} << all;
+    // Frames 74 to 85 lost: counted back from foot 92, half a window of
+    // samples reaches the lower foot 68, which lies more than half a
+    // window's time before it.
+    QList<int> beforeFoot;
+    for (int i = 74; i <= 85; ++i)
+        beforeFoot << i;
+    QTest::newRow("frames lost before a foot") << five << beforeFoot << all;
+    // One frame lost beside a foot leaves it the foot.
+    QTest::newRow("one frame lost beside a foot") << five << QList<int>{69} << all;
+    // Frames 60 to 69 lost over foot 68: the first sample after them, on the
+    // upstroke, is only the lowest one seen, no foot.
+    QList<int> overFoot;
+    for (int i = 60; i <= 69; ++i)
+        overFoot << i;
+    QTest::newRow("frames lost over a foot") << five << overFoot << QList<int>{20, 25, 44, 49, 92, 97, 116, 121};
 }
 
 void TestTamselSmoothing::pairsOnTheirCycle()

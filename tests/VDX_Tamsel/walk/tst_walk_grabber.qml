@@ -89,13 +89,24 @@ Item {
             tryVerify(function() { return screen.instantDiameterData.actual_length() > 2.2 }, 30000,
                       "live diameter " + screen.instantDiameterData.actual_length())
             shot(screen, "grabber_running")
-            mouseClick(findNamed(screen, "stopButton"))
+            // A screen that runs behind the grabber, as on a busy machine:
+            // Stop comes while the results of the last second and a half of
+            // frames, recorded and measured meanwhile, still wait for it.
+            const busyUntil = Date.now() + 1500
+            while (Date.now() < busyUntil) {}
+            findNamed(screen, "stopButton").clicked()
             verify(!screen.dataCollecting)
+            const recorded = screen.player.recordedTime()
+            verify(recorded > 2.2, "recorded " + recorded)
             tryVerify(function() { return screen.isReviewMode() && screen.recordedVideoLoaded }, 10000)
             compare(String(screen.player.source), String(CAR.currentStudyFile.fileUrl()))
             tryVerify(function() { return screen.player.isVideoSource && screen.player.durationSeconds > 1.5 }, 20000,
                       "the recording was not opened: " + screen.player.durationSeconds)
             compare(recordings(study, "data_0"), 1)
+            // Every frame recorded up to the stop was measured and kept.
+            verify(Math.abs(screen.instantDiameterData.actual_length() - recorded) < 1.5 / screen.player.videoFps,
+                   "results up to " + screen.instantDiameterData.actual_length() + " s of a recording of "
+                   + recorded + " s")
             // The review opens at the recording's end, over what was just analysed.
             tryVerify(function() { return screen.player.realPosition > 1.5 }, 10000,
                       "the review is not at the recording's end: " + screen.player.realPosition)

@@ -110,13 +110,11 @@ RoadCase {
                     "(samples", first, "to", last, "of", series.datasize(), "at", fps, "fps)")
         var p = s.pulses
         verify(p.length >= 6, "cycles marked " + p.length / 2)
-        // Frames the machine failed to deliver leave gaps the cycle marks
-        // cannot be judged over; those marks are only checked on a whole trace.
-        if (missing > 0) {
-            console.log("live trace with", missing, "frames lost: cycle marks not checked")
-            return
-        }
+        // Frames the machine failed to deliver leave gaps a mark cannot be
+        // judged over: a mark with frames lost in its neighbourhood is not
+        // checked, every other one is.
         var around = 0.25
+        var unjudged = 0
         for (i = 0; i < p.length; ++i) {
             var v = series.valueAt(p[i])
             verify(series.isValid(v), "mark " + i + " at " + p[i] + " s has no value under it")
@@ -124,6 +122,11 @@ RoadCase {
             // cycle's own extreme may lie outside the recording.
             if (p[i] - around < first / fps || p[i] + around > last / fps)
                 continue
+            var slots = series.frameFromTime(p[i] + around) - series.frameFromTime(p[i] - around) + 1
+            if (series.countValidData(p[i] - around, p[i] + around, true) < slots) {
+                ++unjudged
+                continue
+            }
             var low = series.computeMin(p[i] - around, p[i] + around)
             var high = series.computeMax(p[i] - around, p[i] + around)
             if (i % 2 === 0)
@@ -133,6 +136,8 @@ RoadCase {
                 verify(high - v <= 0.25 * (high - low), "peak " + (i - 1) / 2 + " at " + p[i] + " s is not at a high: "
                        + v + " in " + low + " .. " + high)
         }
+        if (missing > 0)
+            console.log("live trace with", missing, "frames lost:", unjudged, "of", p.length, "marks beside them not checked")
     }
 
     // The set-up panel lies over the top of the probe panel: none of its
