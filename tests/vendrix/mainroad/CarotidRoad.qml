@@ -51,8 +51,7 @@ RoadCase {
 
         var doc = analyse(truth)
         var docId = doc.id
-        mouseClick(named(screen(), "homeButton"))
-        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, "analysis screen not left: " + screenName())
+        homeFromAnalysis(screen())
 
         var opened = openStoredStudy(study.id)
         var view = opened.view

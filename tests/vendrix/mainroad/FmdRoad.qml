@@ -49,8 +49,7 @@ RoadCase {
                                   + study.id), "BR-2026")
 
         var docId = analyse(truth)
-        mouseClick(named(screen(), "homeButton"))
-        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, "analysis screen not left: " + screenName())
+        homeFromAnalysis(screen())
 
         var opened = openStoredStudy(study.id)
         var view = opened.view

@@ -61,8 +61,7 @@ RoadCase {
         compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM documents_files WHERE document_id = " + doc.id)), 1)
         verify(roadHelper.fileExists(roadHelper.studyStorageDir(study.id) + "/" + doc.id), "no document file")
 
-        mouseClick(named(s, "homeButton"))
-        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, "analysis screen not left: " + screenName())
+        homeFromAnalysis(s)
 
         var opened = openStoredStudy(study.id)
         tryVerify(function() { return documentCount(opened.view) === 1 }, 5000, "documents listed: " + documentCount(opened.view))

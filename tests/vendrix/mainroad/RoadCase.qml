@@ -334,6 +334,30 @@ ShellCase {
         return s
     }
 
+    // Home from an analysis screen whose work is saved: the dashboard loads.
+    // Should it not, the failure says what held the screen (data it takes
+    // for unsaved, a question asked, a popup the click fell on) and the
+    // picture shows it.
+    function homeFromAnalysis(s) {
+        mouseClick(named(s, "homeButton"))
+        var left = function() { return screenName() === "dashboardMain" }
+        var until = elapsed() + 10000
+        while (!left() && elapsed() < until)
+            wait(50)
+        if (left())
+            return
+        shot("home_not_reached")
+        var popups = []
+        var overlay = win.overlay
+        for (var i = 0; overlay && i < overlay.children.length; ++i) {
+            var c = overlay.children[i]
+            if (c.visible)
+                popups.push(String(c) + (c.objectName ? " " + c.objectName : ""))
+        }
+        fail("analysis screen not left: " + screenName() + "; saved " + s.dataSaved + ", unsaved data "
+             + (s.hasUnsavedData ? s.hasUnsavedData() : "?") + ", shown over it: [" + popups.join(", ") + "]")
+    }
+
     // The player's position never runs past the length it shows.
     function positionWithinTotal(player) {
         var seconds = function(text) {
