@@ -657,15 +657,15 @@ ProbeContainer {
             objectName: "presetInterface"
             anchors.centerIn: parent
             presets: presets
-            accentColor: vdxGS.colorOn
+            accentColor: GlobalStyle.colorOn
         }
 
         VDXDialog {
             id: clariusConnectionWarning
             objectName: "clariusConnectionWarning"
             title: qsTr("Clarius Connection Warning")
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes
             text: qsTr("Connection can not be established with the ultrasound device.") + "<br><br>"
                   + qsTr("Please check the following:") + "<br><br>"
                   + qsTr("- Verify that the IP address and port settings are correct;") + "<br>"
@@ -676,16 +676,16 @@ ProbeContainer {
         VDXDialog {
             id: clariusConnectionLost
             objectName: "clariusConnectionLost"
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes
             text: qsTr("Connection with the ultrasound device was lost.") + "<br>" + qsTr("Please try to reconnect.")
         }
 
         VDXDialog {
             id: firewallWarning
             objectName: "firewallWarning"
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes
             text: qsTr("Please make sure that the firewall on this device is turned off and probe scanning is active on the mobile app.")
         }
 
@@ -693,8 +693,8 @@ ProbeContainer {
             id: addressWarning
             objectName: "addressWarning"
             title: qsTr("Clarius Connection Warning")
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes
         }
 
         // Joining a wireless scanner's own network: the scanners in range,
@@ -712,8 +712,8 @@ ProbeContainer {
             property var focusGroups: [networkList, cancelButton]
             property alias errorText: errorMessage.text
 
-            T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
-            background: Rectangle { color: vdxGS.scContentColor }
+            T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
+            background: Rectangle { color: GlobalStyle.scContentColor }
 
             onVisibleChanged: {
                 if (!(enableKeyboardNavigation || enableAccessibility))
@@ -749,8 +749,8 @@ ProbeContainer {
 
                 Rectangle {
                     width: parent.width
-                    height: vdxGS.scTopHeight
-                    color: vdxGS.scTopColor
+                    height: GlobalStyle.scTopHeight
+                    color: GlobalStyle.scTopColor
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.left: parent.left
@@ -783,7 +783,7 @@ ProbeContainer {
                         anchors.bottom: parent.bottom
                         width: parent.width
                         height: 1
-                        color: vdxGS.scLineColor
+                        color: GlobalStyle.scLineColor
                     }
                 }
 
@@ -866,7 +866,7 @@ ProbeContainer {
 
                 Item {
                     width: parent.width
-                    height: networkPopup.height - vdxGS.scTopHeight - 280
+                    height: networkPopup.height - GlobalStyle.scTopHeight - 280
                     clip: true
                     Text {
                         id: errorMessage
@@ -942,10 +942,10 @@ ProbeContainer {
             id: presetOverwriteDialog
             objectName: "presetOverwriteDialog"
             property var newPresetName
-            icon: vdxGS.iconQuestion
+            icon: GlobalStyle.iconQuestion
             title: qsTr("Overwrite confirmation")
             text: qsTr("Preset already exists! Overwrite?")
-            standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+            standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
             onYes: presetInterface.storePreset(newPresetName)
         }
 
@@ -953,10 +953,10 @@ ProbeContainer {
             id: confirmPresetDeletion
             objectName: "confirmPresetDeletion"
             property var presetName
-            icon: vdxGS.iconQuestion
+            icon: GlobalStyle.iconQuestion
             title: qsTr("Preset deletion confirmation")
             text: presetInterface.deletionQuestion(presetName === undefined ? "" : presetName)
-            standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+            standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
             onYes: presets.deletePresetByName(presetName)
         }
 
@@ -965,8 +965,8 @@ ProbeContainer {
             objectName: "defaultPresetNotPresent"
             property string availableModel: ""
             property bool askAgain: true
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
             text: presets.defaultMissingText(availableModel)
             onYes: presets.acceptDifferentDefault()
         }

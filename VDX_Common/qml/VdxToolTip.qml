@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The one tooltip look of the controls: the style's colours, radius, border and times.
 ToolTip {
     id: tip
-    delay: vdxGS.tooltipDelay
-    timeout: vdxGS.tooltipTimeout
+    delay: GlobalStyle.tooltipDelay
+    timeout: GlobalStyle.tooltipTimeout
     background: Rectangle {
-        color: vdxGS.tooltipBackgroundColor
-        radius: vdxGS.tooltipRadius
-        border.width: vdxGS.tooltipBorderWidth
-        border.color: vdxGS.tooltipBorderColor
+        color: GlobalStyle.tooltipBackgroundColor
+        radius: GlobalStyle.tooltipRadius
+        border.width: GlobalStyle.tooltipBorderWidth
+        border.color: GlobalStyle.tooltipBorderColor
     }
     contentItem: Text {
         text: tip.text

@@ -41,8 +41,8 @@ FMD_AnalysisSetup {
     property string saveError: ""
     property var pendingDocument: null
 
-    readonly property color colorOn: vdxGS.menuItemColorOn
-    readonly property color colorOff: vdxGS.menuItemColorOff
+    readonly property color colorOn: GlobalStyle.menuItemColorOn
+    readonly property color colorOff: GlobalStyle.menuItemColorOff
     // A probe is shown by the library's probe panel in the media panel's
     // place; its own media panel then holds the measuring objects.
     property url probeSourceUrl: Qt.resolvedUrl("FMD_Analysis_ProbeSource.qml")
@@ -907,16 +907,16 @@ FMD_AnalysisSetup {
             readonly property Item picture: fmdAnalysis.mediaPanel ? fmdAnalysis.mediaPanel : mediaPanel1
             x: mediaPanel1.x + (picture === mediaPanel1 ? 0 : picture.x)
             width: mediaPanel1.x + mediaPanel1.width - x
-            height: vdxGS.spcHeight + 10
+            height: GlobalStyle.spcHeight + 10
             y: fmdAnalysis.viewSetupPanel ? mediaPanel1.y : -height
             z: 4
-            color: vdxGS.spColor
+            color: GlobalStyle.spColor
             border.width: 1
-            border.color: vdxGS.spBorderColor
+            border.color: GlobalStyle.spBorderColor
             opacity: opacityRule ? 1 : 0
             enabled: opacity !== 0
             Behavior on opacity { NumberAnimation { duration: setupPanelFrame.opacityRule ? 180 : 300 } }
-            Behavior on y { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? vdxGS.spDownTime : vdxGS.spUpTime } }
+            Behavior on y { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? GlobalStyle.spDownTime : GlobalStyle.spUpTime } }
 
             Item {
                 id: setupHover
@@ -924,20 +924,20 @@ FMD_AnalysisSetup {
                 anchors.topMargin: 5
                 anchors.bottomMargin: 5
                 scale: fmdAnalysis.viewSetupPanel ? 1 : 0.9
-                Behavior on scale { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? vdxGS.spZoomInTime : vdxGS.spZoomOutTime } }
+                Behavior on scale { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? GlobalStyle.spZoomInTime : GlobalStyle.spZoomOutTime } }
 
                 Item {
                     id: prevCell
-                    width: 50 + 2 * vdxGS.spcContentMargin
+                    width: 50 + 2 * GlobalStyle.spcContentMargin
                     height: parent.height
                     Rectangle {
-                        x: vdxGS.spcContentMargin
+                        x: GlobalStyle.spcContentMargin
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: vdxGS.spcContentMargin
+                        anchors.bottomMargin: GlobalStyle.spcContentMargin
                         width: 50
                         height: 50
                         visible: setupPanel.idxItem !== 0
-                        color: buttonP.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+                        color: buttonP.hovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
                         ButtonSet02 {
                             id: buttonP
                             objectName: "buttonP"
@@ -965,16 +965,16 @@ FMD_AnalysisSetup {
                 Item {
                     id: nextCell
                     anchors.right: parent.right
-                    width: 50 + 2 * vdxGS.spcContentMargin
+                    width: 50 + 2 * GlobalStyle.spcContentMargin
                     height: parent.height
                     Rectangle {
-                        x: vdxGS.spcContentMargin
+                        x: GlobalStyle.spcContentMargin
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: vdxGS.spcContentMargin
+                        anchors.bottomMargin: GlobalStyle.spcContentMargin
                         width: 50
                         height: 50
                         visible: setupPanel.idxItem !== (fmdAnalysis.bloodPressureBlockVisible ? 4 : 3)
-                        color: buttonN.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+                        color: buttonN.hovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
                         ButtonSet02 {
                             id: buttonN
                             objectName: "buttonN"
@@ -1004,9 +1004,9 @@ FMD_AnalysisSetup {
         objectName: "cancelAnalysisDialog"
         parent: Overlay.overlay
         title: qsTr("Reset", "title in the reset dialog")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("Are you sure you want to discard the recorded data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: fmdAnalysis.discardRecording()
     }
     VDXDialog {
@@ -1014,9 +1014,9 @@ FMD_AnalysisSetup {
         objectName: "saveOfflineDialog"
         parent: Overlay.overlay
         title: qsTr("Saving document?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("Saving data will stop the analysis. Are you sure you want to continue?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: fmdAnalysis.saveTimer.start()
     }
     VDXDialog {
@@ -1024,9 +1024,9 @@ FMD_AnalysisSetup {
         objectName: "exitHomeDialog"
         parent: Overlay.overlay
         title: qsTr("Discard data?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There are unsaved data. Are you sure you want to discard unsaved data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: { fmdAnalysis.removeUnsavedRecording(); fmdAnalysis.goToHome() }
     }
     VDXDialog {
@@ -1034,9 +1034,9 @@ FMD_AnalysisSetup {
         objectName: "exitArchiveDialog"
         parent: Overlay.overlay
         title: qsTr("Discard data?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There are unsaved data. Are you sure you want to discard unsaved data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: { fmdAnalysis.removeUnsavedRecording(); fmdAnalysis.goToArchive() }
     }
     VDXDialog {
@@ -1044,9 +1044,9 @@ FMD_AnalysisSetup {
         objectName: "openSourceDialog"
         parent: Overlay.overlay
         title: qsTr("Open a new video?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There are unsaved data. Are you sure you want to discard unsaved data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: { fmdAnalysis.removeUnsavedRecording(); fmdAnalysis.openSource() }
     }
 
@@ -1111,9 +1111,9 @@ FMD_AnalysisSetup {
         property string newPresetName: ""
         parent: Overlay.overlay
         title: qsTr("Overwrite confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: fmdAnalysis.presetInterface.storePreset(newPresetName)
     }
     VDXDialog {
@@ -1122,9 +1122,9 @@ FMD_AnalysisSetup {
         property string presetName: ""
         parent: Overlay.overlay
         title: qsTr("Preset deletion confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: fmdAnalysis.presetInterface.deletionQuestion(presetName)
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: fmdAnalysis.presets.deletePreset(presetName)
     }
 }

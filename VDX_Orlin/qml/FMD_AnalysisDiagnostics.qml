@@ -51,8 +51,8 @@ Item {
             id: testAreaButton
             objectName: "testAreaButton"
             visible: diagnostics.testAreasEnabled
-            width: vdxGS.topBarButtonDim
-            height: vdxGS.topBarButtonDim
+            width: GlobalStyle.topBarButtonDim
+            height: GlobalStyle.topBarButtonDim
             imageSource: "qrc:/VDX_Common/images/next.png"
             tooltipText: "TEST AREA"
             onClicked: diagnostics.testAreaShown = !diagnostics.testAreaShown

@@ -25,7 +25,7 @@ Item {
     property int dopplerCalibrationXIndex: 3
     property int dopplerCalibrationYIndex: 0
     property int elementMargin: 5
-    property color bgElement: vdxGS.menuItemColorBackground
+    property color bgElement: GlobalStyle.menuItemColorBackground
     property color textElementColorOn: "#cccccc"
     property color textElementColorOff: "gray"
     readonly property alias stack: rootStack
@@ -245,12 +245,12 @@ Item {
             id: button
             objectName: "infoButton"
             anchors.centerIn: parent
-            width: vdxGS.topBarButtonDim
-            height: vdxGS.topBarButtonDim
+            width: GlobalStyle.topBarButtonDim
+            height: GlobalStyle.topBarButtonDim
             imageSource: "qrc:/VDX_Common/images/info.png"
             backgroundOn: true
-            backgroundColor: vdxGS.spcContentColor
-            backgroundColorHovered: vdxGS.spcContentColorHovered
+            backgroundColor: GlobalStyle.spcContentColor
+            backgroundColorHovered: GlobalStyle.spcContentColorHovered
             tooltipEnabled: false
             onClicked: panel.openInfo(parent.model)
         }
@@ -290,11 +290,11 @@ Item {
             Row {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: vdxGS.spcSpacing
+                spacing: GlobalStyle.spcSpacing
                 Item { width: 65; height: 65 }
                 Item {
                     width: 580
-                    height: vdxGS.spcHeight
+                    height: GlobalStyle.spcHeight
                     FMD_Analysis_SetupPanel_Timeline {
                         id: timeline
                         objectName: "timelineBlock"
@@ -351,12 +351,12 @@ Item {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 580
-                height: vdxGS.spcHeight
-                color: vdxGS.menuItemColorBackground
+                height: GlobalStyle.spcHeight
+                color: GlobalStyle.menuItemColorBackground
                 Row {
                     anchors.fill: parent
                     anchors.leftMargin: panel.elementMargin
-                    spacing: vdxGS.spcSpacing
+                    spacing: GlobalStyle.spcSpacing
                     ButtonSet02 {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 24
@@ -392,7 +392,7 @@ Item {
             Row {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: vdxGS.spcSpacing
+                spacing: GlobalStyle.spcSpacing
                 Item { width: 65; height: 65 }
                 FMD_Analysis_SetupPanel_BModeCalibration {
                     id: bCalibration
@@ -435,7 +435,7 @@ Item {
             Row {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: vdxGS.spcSpacing
+                spacing: GlobalStyle.spcSpacing
                 FMD_SetupBlock {
                     id: dopplerSwitchBlock
                     objectName: "dopplerSwitchBlock"
@@ -513,7 +513,7 @@ Item {
             Row {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: vdxGS.spcSpacing
+                spacing: GlobalStyle.spcSpacing
                 FMD_Analysis_SetupPanel_BloodPressure {
                     id: bpBlock
                     objectName: "bloodPressureBlock"

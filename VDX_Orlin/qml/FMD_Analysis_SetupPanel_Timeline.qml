@@ -60,8 +60,8 @@ FMD_SetupBlock {
         hoveredSensitive: false
         tooltipEnabled: false
         borderWidth: intervalHolder.totalValid ? 1 : 3
-        borderOn: intervalHolder.totalValid ? vdxGS.colorOff : "red"
-        borderOff: intervalHolder.totalValid ? vdxGS.colorOff : "red"
+        borderOn: intervalHolder.totalValid ? GlobalStyle.colorOff : "red"
+        borderOff: intervalHolder.totalValid ? GlobalStyle.colorOff : "red"
     }
 
     Row {
@@ -165,7 +165,7 @@ FMD_SetupBlock {
         cancelName: "cancelEditingValue"
         // In the row, after the vasodilation field, where the panel keeps their place.
         buttonsX: 6 + (isFmdAnalysisMode() ? 375 : 250)
-        buttonsY: vdxGS.spcHeaderHeight + vdxGS.spcContentMargin
+        buttonsY: GlobalStyle.spcHeaderHeight + GlobalStyle.spcContentMargin
         saveName: "saveEditingValue"
         saveAllowed: timelineValid
         focusGroups: [baselineLabel2.alertButton, baselineEditField, ischemiaEditField,
@@ -177,8 +177,8 @@ FMD_SetupBlock {
         onSaveRequested: close()
         // The panel's rows, in the same places as on the panel.
         Row {
-            y: vdxGS.spcHeaderHeight + vdxGS.spcContentMargin - 28
-            x: vdxGS.spcContentMargin - 6
+            y: GlobalStyle.spcHeaderHeight + GlobalStyle.spcContentMargin - 28
+            x: GlobalStyle.spcContentMargin - 6
             spacing: 5
             Column {
                 width: 120

@@ -102,7 +102,7 @@ AnalysisTopBar {
         disarmed: objectModifyMode || dataVoid
         onClicked: cancelAnalysisDialog.open()
     }
-    Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+    Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
     AnalysisBarButton {
         id: stopAnalysisButton
         objectName: "stopAnalysisButton"

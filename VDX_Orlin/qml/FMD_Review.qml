@@ -106,8 +106,8 @@ Item {
     readonly property color windowBackgroundColor: "#0d0d0d"
     readonly property int fixedWidth: 450
     readonly property color lineColor: "#333333"
-    readonly property color colorOn: vdxGS.menuItemColorOn
-    readonly property color colorOff: vdxGS.menuItemColorOff
+    readonly property color colorOn: GlobalStyle.menuItemColorOn
+    readonly property color colorOff: GlobalStyle.menuItemColorOff
     readonly property color g_borderColor: colorOff
     readonly property color g_editColor: "red"
     readonly property int g_borderWidth: 2
@@ -496,7 +496,7 @@ Item {
         FMD_Review_TopBar {
             id: topBar
             anchors { left: parent.left; right: parent.right; top: parent.top }
-            height: vdxGS.topBarHeight
+            height: GlobalStyle.topBarHeight
         }
 
         RowLayout {
@@ -625,10 +625,10 @@ Item {
     VDXDialog {
         id: unsavedChangesDialog
         objectName: "unsavedChangesDialog"
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         title: qsTr("Attention")
         text: qsTr("Do you want to save the changes made to the document?")
-        standardButtons: vdxGS.buttonDiscard | vdxGS.buttonNo | vdxGS.buttonSave
+        standardButtons: GlobalStyle.buttonDiscard | GlobalStyle.buttonNo | GlobalStyle.buttonSave
         onDiscard: {
             console.debug("unsavedChangesDialog >>> exit DISCARD changes")
             fmdReview.leaveReview()
@@ -645,7 +645,7 @@ Item {
         objectName: "invalidDataDialog"
         title: "Invalid Data"
         text: qsTr("This document does not contain valid data. It may be corrupted or it may be created with a more recent version of the software")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         onYes: fmdReview.leaveReview()
     }
 
@@ -653,7 +653,7 @@ Item {
         id: saveFailedMessage
         objectName: "saveFailedMessage"
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: fmdReview.pressureBlocksSave
               ? qsTr("The blood pressures being edited are not valid: confirm or cancel them before saving.")
               : !fmdReview.mayWrite

@@ -16,7 +16,7 @@ Rectangle {
     color: "transparent"
     readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus
     border.width: outlineShown ? 2 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : (inEditing ? vdxGS.colorOn : "transparent")
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : (inEditing ? GlobalStyle.colorOn : "transparent")
 
     property int systolicBeforeEdit: 0
     property int diastolicBeforeEdit: 0

@@ -49,8 +49,8 @@ Rectangle {
                 Layout.preferredWidth: 205
                 Layout.preferredHeight: 60
                 split: false
-                borderOff: vdxGS.colorOff
-                borderOn: vdxGS.colorOff
+                borderOff: GlobalStyle.colorOff
+                borderOn: GlobalStyle.colorOff
                 tooltipEnabled: false
                 label: ""
                 textButton: ""

@@ -28,7 +28,7 @@ Item {
         if (exportDocPopup._pdf) {
             pdfDialog.filename = stem()
             pdfDialog.nameFilters = ["(*.pdf)"]
-            FileChoice.open(pdfDialog, fileExportCompleted, vdxGS.iconCritical)
+            FileChoice.open(pdfDialog, fileExportCompleted, GlobalStyle.iconCritical)
             return
         }
         var data = exportDocPopup._data
@@ -39,7 +39,7 @@ Item {
             fmdReview.exportFunction = data ? doc.exportDataCsv : doc.exportResultsCsv
         dialog.filename = stem() + (data ? "_data" : "_results")
         dialog.nameFilters = [exportDocPopup._tsv ? "(*.tsv)" : "(*.csv)"]
-        FileChoice.open(dialog, fileExportCompleted, vdxGS.iconCritical)
+        FileChoice.open(dialog, fileExportCompleted, GlobalStyle.iconCritical)
     }
 
     // Writes the chosen table (`suffix` added when the chosen name lacks it).
@@ -48,7 +48,7 @@ Item {
         if (url === "" || !fmdReview.exportFunction) {
             exportProgressDialog.close()
             console.debug("No file selected or no export function defined")
-            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.icon = GlobalStyle.iconCritical
             fileExportCompleted.text = qsTr("An error occurred during export!")
             fileExportCompleted.open()
             return false
@@ -57,11 +57,11 @@ Item {
         var ok = fmdReview.exportFunction(url)
         exportProgressDialog.close()
         if (ok) {
-            fileExportCompleted.icon = vdxGS.iconInformation
+            fileExportCompleted.icon = GlobalStyle.iconInformation
             fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(url)
         } else {
             console.debug("Error exporting to file:", fileUrl)
-            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.icon = GlobalStyle.iconCritical
             fileExportCompleted.text = qsTr("An error occurred during export!")
         }
         fileExportCompleted.open()
@@ -84,11 +84,11 @@ Item {
         exportProgressDialog.close()
         if (result) {
             console.debug("Document exported to PDF:", pdfFile)
-            fileExportCompleted.icon = vdxGS.iconInformation
+            fileExportCompleted.icon = GlobalStyle.iconInformation
             fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(pdfFile)
         } else {
             console.debug("Error exporting to PDF:", pdfFile)
-            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.icon = GlobalStyle.iconCritical
             fileExportCompleted.text = qsTr("An error occurred during export!")
         }
         fileExportCompleted.open()

@@ -11,7 +11,7 @@ MouseArea {
 
     readonly property var focusItems: [editActionButton, undoButton, redoButton, restoreButton, recomputeButton,
                                        cursorButton, timelineButton]
-    readonly property int dim: vdxGS.topBarButtonDim
+    readonly property int dim: GlobalStyle.topBarButtonDim
     readonly property var graph: fmdReview.meanDiameterGraph
 
     // Turns one tool on or off; the other two go off. The focus follows the

@@ -14,7 +14,7 @@ Rectangle {
     border.color: {
         if (keyboardActive && ((diameterTooltip.activeFocus && fmdReview.eyeAction)
                                || (meanDiameterGraph.activeFocus && fmdReview.editAction) || activeFocus))
-            return vdxGS.focusOutlineColor
+            return GlobalStyle.focusOutlineColor
         if (fmdReview.editAction && !keyboardActive)
             return fmdReview.g_editColor
         return fmdReview.g_borderColor

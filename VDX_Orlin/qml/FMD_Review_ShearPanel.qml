@@ -14,7 +14,7 @@ Rectangle {
     border.width: fmdReview.g_borderWidth
     border.color: keyboardActive && (activeFocus || (fmdReview.eyeAction && (shearRateTooltip.activeFocus
                                                                               || flowVelocityTooltip.activeFocus)))
-                  ? vdxGS.focusOutlineColor : fmdReview.g_borderColor
+                  ? GlobalStyle.focusOutlineColor : fmdReview.g_borderColor
 
     readonly property bool hovered: shearRatePanelArea.containsMouse && !keyboardActive
     property bool focused: false

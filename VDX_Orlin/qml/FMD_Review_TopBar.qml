@@ -12,7 +12,7 @@ Rectangle {
 
     readonly property var focusItems: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
                                        exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton]
-    readonly property int buttonDim: vdxGS.topBarButtonDim
+    readonly property int buttonDim: GlobalStyle.topBarButtonDim
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -21,8 +21,8 @@ Rectangle {
     }
 
     Row {
-        anchors { left: parent.left; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
-        spacing: vdxGS.topBarSpacing
+        anchors { left: parent.left; top: parent.top; topMargin: GlobalStyle.topBarButtonTopMargin }
+        spacing: GlobalStyle.topBarSpacing
 
         ButtonSet02 {
             id: previousButton
@@ -56,7 +56,7 @@ Rectangle {
             color: "#2fa0f7"
             text: (reviewPopup.currentDocumentIdx + 1) + " / " + reviewPopup.totalDocuments
         }
-        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
             id: tagButton
             objectName: "tagButton"
@@ -77,12 +77,12 @@ Rectangle {
 
     Row {
         anchors.centerIn: parent
-        spacing: vdxGS.topBarSpacing
+        spacing: GlobalStyle.topBarSpacing
 
         AppIcon {
             id: appIcon
             objectName: "appIcon"
-            width: vdxGS.appIconSize; height: vdxGS.appIconSize
+            width: GlobalStyle.appIconSize; height: GlobalStyle.appIconSize
             anchors.verticalCenter: parent.verticalCenter
             plugin: FMD
             onClicked: appInfo.open()
@@ -91,11 +91,11 @@ Rectangle {
             objectName: "reviewTitle"
             anchors.verticalCenter: parent.verticalCenter
             text: fmdReview.title
-            font.pixelSize: vdxGS.textTitle1Size
-            font.bold: vdxGS.textTitle1Bold
-            color: vdxGS.textTitle1Color
+            font.pixelSize: GlobalStyle.textTitle1Size
+            font.bold: GlobalStyle.textTitle1Bold
+            color: GlobalStyle.textTitle1Color
         }
-        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
             id: infoButton
             objectName: "infoButton"
@@ -108,8 +108,8 @@ Rectangle {
     }
 
     Row {
-        anchors { right: parent.right; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
-        spacing: vdxGS.topBarSpacing
+        anchors { right: parent.right; top: parent.top; topMargin: GlobalStyle.topBarButtonTopMargin }
+        spacing: GlobalStyle.topBarSpacing
 
         ButtonSet02 {
             id: exportButton
@@ -119,7 +119,7 @@ Rectangle {
             tooltipText: qsTr("Export ..")
             onClicked: fmdReview.exportDocPopup.open()
         }
-        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
             id: deleteButton
             objectName: "deleteButton"
@@ -162,7 +162,7 @@ Rectangle {
                 confirmDocumentReAnalize.open()
             }
         }
-        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
             id: closeButton
             objectName: "closeButton"

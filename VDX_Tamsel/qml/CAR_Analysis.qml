@@ -34,8 +34,8 @@ CAR_AnalysisDocuments {
     property bool probeCalibrationResetDue: false
 
     property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property var presets: CAR_AnalysisPresets {
         // The preset popup tells a refusal itself; elsewhere the screen does.
         onSaveRefused: function(name) {
@@ -707,9 +707,9 @@ CAR_AnalysisDocuments {
         width: mediaPanel1.x + mediaPanel1.width - x
         // The carotid pages are taller than the library's set-up strip: the
         // frame holds the whole 150-px page, so no section is cut.
-        height: Math.max(vdxGS.spcHeight, setupArea.height) + 10
-        color: vdxGS.spColor
-        border.color: vdxGS.spBorderColor
+        height: Math.max(GlobalStyle.spcHeight, setupArea.height) + 10
+        color: GlobalStyle.spColor
+        border.color: GlobalStyle.spBorderColor
         border.width: 1
         opacity: opacityRule ? 1 : 0
         enabled: opacity !== 0
@@ -736,12 +736,12 @@ CAR_AnalysisDocuments {
                 to: "shown"
                 enabled: setupPanelFrame.animated
                 SequentialAnimation {
-                    PropertyAction { target: setupPanelFrame; property: "scale"; value: vdxGS.spInitialZoom }
+                    PropertyAction { target: setupPanelFrame; property: "scale"; value: GlobalStyle.spInitialZoom }
                     PropertyAction { target: setupShadow; property: "opacity"; value: 1 }
-                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: vdxGS.spDownTime }
+                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: GlobalStyle.spDownTime }
                     ParallelAnimation {
-                        NumberAnimation { target: setupShadow; property: "opacity"; duration: vdxGS.spZoomInTime }
-                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: vdxGS.spZoomInTime }
+                        NumberAnimation { target: setupShadow; property: "opacity"; duration: GlobalStyle.spZoomInTime }
+                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: GlobalStyle.spZoomInTime }
                     }
                 }
             },
@@ -750,10 +750,10 @@ CAR_AnalysisDocuments {
                 enabled: setupPanelFrame.animated
                 SequentialAnimation {
                     ParallelAnimation {
-                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: vdxGS.spZoomOutTime }
-                        NumberAnimation { target: setupShadow; property: "opacity"; duration: vdxGS.spZoomOutTime }
+                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: GlobalStyle.spZoomOutTime }
+                        NumberAnimation { target: setupShadow; property: "opacity"; duration: GlobalStyle.spZoomOutTime }
                     }
-                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: vdxGS.spUpTime }
+                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: GlobalStyle.spUpTime }
                 }
             }
         ]
@@ -772,7 +772,7 @@ CAR_AnalysisDocuments {
             width: 50
             height: 50
             anchors.verticalCenter: parent.verticalCenter
-            color: navButton.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+            color: navButton.hovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
             ButtonSet02 {
                 id: navButton
                 anchors.fill: parent
@@ -812,7 +812,7 @@ CAR_AnalysisDocuments {
             objectName: "setupShadow"
             anchors.fill: parent
             z: 1
-            color: vdxGS.spShadowColor
+            color: GlobalStyle.spShadowColor
             opacity: 0
         }
     }
@@ -916,9 +916,9 @@ CAR_AnalysisDocuments {
         objectName: "exitHomeDialog"
         parent: Overlay.overlay
         title: qsTr("Exit Tamsel?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There is unsaved data.") + "\n" + qsTr("Are you sure you want to discard unsaved data and exit Tamsel?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: carotidAnalysis.goToHome()
     }
     VDXDialog {
@@ -926,9 +926,9 @@ CAR_AnalysisDocuments {
         objectName: "exitArchiveDialog"
         parent: Overlay.overlay
         title: qsTr("Exit Tamsel?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There is unsaved data.") + "\n" + qsTr("Are you sure you want to discard unsaved data and exit Tamsel?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: carotidAnalysis.goToArchive()
     }
     VDXDialog {
@@ -936,9 +936,9 @@ CAR_AnalysisDocuments {
         objectName: "openSourceDialog"
         parent: Overlay.overlay
         title: isStiffnessAnalysis() ? qsTr("Open a new video?") : qsTr("Open a new video/image?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There is unsaved data. Are you sure you want to discard unsaved data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: carotidAnalysis.openSource()
     }
     VDXDialog {
@@ -947,9 +947,9 @@ CAR_AnalysisDocuments {
         property string newPresetName: ""
         parent: Overlay.overlay
         title: qsTr("Overwrite confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         // The popup's own store tells a refusal and keeps its list right.
         onYes: carotidAnalysis.presetInterface ? carotidAnalysis.presetInterface.storePreset(newPresetName) : carotidAnalysis.presets.savePresetByName(newPresetName)
     }
@@ -959,10 +959,10 @@ CAR_AnalysisDocuments {
         property string presetName: ""
         parent: Overlay.overlay
         title: qsTr("Preset deletion confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: carotidAnalysis.presetInterface ? carotidAnalysis.presetInterface.deletionQuestion(presetName)
                               : qsTr("Are you sure you want to delete the preset") + " \"" + presetName + "\"?"
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: {
             if (!carotidAnalysis.presets.deletePreset(presetName) && carotidAnalysis.presetInterface)
                 carotidAnalysis.presetInterface.showMessage(qsTr("The preset \"%1\" could not be deleted.").arg(presetName))

@@ -85,7 +85,7 @@ AnalysisTopBar {
         onClicked: carotidAnalysis.saveDocument()
         onDisarmedClicked: cannotSaveMessage.open()
     }
-    Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+    Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
     AnalysisBarButton {
         id: cancelAnalysisButton
         objectName: "cancelAnalysisButton"
