@@ -495,6 +495,7 @@ Item {
 
         FMD_Review_TopBar {
             id: topBar
+            fmdReview: fmdReview
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: GlobalStyle.topBarHeight
         }
@@ -514,16 +515,19 @@ Item {
 
                 FMD_Review_MeanDiameterPanel {
                     id: meanDiameterPanel
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }
                 FMD_Review_GraphBar {
                     id: graphBar
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
                 }
                 FMD_Review_ShearPanel {
                     id: shearRatePanel
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }
@@ -540,6 +544,7 @@ Item {
 
                 FMD_Review_VideoSection {
                     id: videoSection
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }
@@ -561,6 +566,7 @@ Item {
                 // panel stays inside the review.
                 FMD_Review_DataPanel {
                     id: dataPanel
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.fillHeight: visible
                     Layout.preferredHeight: visible ? implicitHeight : 0
@@ -663,6 +669,7 @@ Item {
 
     FMD_Review_Export {
         id: exportHandler
+        fmdReview: fmdReview
     }
     property alias exportDocPopup: exportHandler.popup
 }

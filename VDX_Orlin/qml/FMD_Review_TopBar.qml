@@ -8,6 +8,9 @@ import VDXCommon
 Rectangle {
     id: bar
     objectName: "topBar"
+    // The review screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdReview
     color: "black"
 
     readonly property var focusItems: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
@@ -17,7 +20,7 @@ Rectangle {
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 1
-        color: fmdReview.lineColor
+        color: bar.fmdReview.lineColor
     }
 
     Row {
@@ -32,7 +35,7 @@ Rectangle {
             enabled: reviewPopup.currentDocumentIdx > 0
             tooltipText: qsTr("Previous document")
             onClicked: {
-                fmdReview.giveBackStoredDocument()
+                bar.fmdReview.giveBackStoredDocument()
                 reviewPopup.previousPressed()
             }
         }
@@ -44,7 +47,7 @@ Rectangle {
             enabled: reviewPopup.currentDocumentIdx < reviewPopup.totalDocuments - 1
             tooltipText: qsTr("Next document")
             onClicked: {
-                fmdReview.giveBackStoredDocument()
+                bar.fmdReview.giveBackStoredDocument()
                 reviewPopup.nextPressed()
             }
         }
@@ -90,7 +93,7 @@ Rectangle {
         Text {
             objectName: "reviewTitle"
             anchors.verticalCenter: parent.verticalCenter
-            text: fmdReview.title
+            text: bar.fmdReview.title
             font.pixelSize: GlobalStyle.textTitle1Size
             font.bold: GlobalStyle.textTitle1Bold
             color: GlobalStyle.textTitle1Color
@@ -117,7 +120,7 @@ Rectangle {
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/export-document.png"
             tooltipText: qsTr("Export ..")
-            onClicked: fmdReview.exportDocPopup.open()
+            onClicked: bar.fmdReview.exportDocPopup.open()
         }
         Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
@@ -125,11 +128,11 @@ Rectangle {
             objectName: "deleteButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/trash.png"
-            enabled: fmdReview.mayWrite
+            enabled: bar.fmdReview.mayWrite
             tooltipText: qsTr("Delete the document")
             onClicked: {
-                confirmDocumentDeletionFromReview.document = fmdReview.currentDocument
-                confirmDocumentDeletionFromReview.study = fmdReview.currentStudy
+                confirmDocumentDeletionFromReview.document = bar.fmdReview.currentDocument
+                confirmDocumentDeletionFromReview.study = bar.fmdReview.currentStudy
                 confirmDocumentDeletionFromReview.open()
             }
         }
@@ -138,27 +141,27 @@ Rectangle {
             objectName: "saveButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/save.png"
-            enabled: fmdReview.modifiedDocument && fmdReview.mayWrite
-            viewBadge: fmdReview.modifiedDocument
+            enabled: bar.fmdReview.modifiedDocument && bar.fmdReview.mayWrite
+            viewBadge: bar.fmdReview.modifiedDocument
             badgeValue: "*"
             badgeColor: "red"
             badgeTextSize: 16
             tooltipText: qsTr("Save the document")
-            onClicked: fmdReview.storeDocument()
+            onClicked: bar.fmdReview.storeDocument()
         }
         ButtonSet02 {
             id: reAnalyzeButton
             objectName: "reAnalyzeButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/reanalysis.png"
-            enabled: reviewPopup.bFromArchive && fmdReview.mayWrite
+            enabled: reviewPopup.bFromArchive && bar.fmdReview.mayWrite
             tooltipText: qsTr("Re-analyze the document")
             onClicked: {
                 confirmDocumentReAnalize.plugin = FMD
-                confirmDocumentReAnalize.document = fmdReview.currentDocument
-                confirmDocumentReAnalize.study = fmdReview.currentStudy
+                confirmDocumentReAnalize.document = bar.fmdReview.currentDocument
+                confirmDocumentReAnalize.study = bar.fmdReview.currentStudy
                 confirmDocumentReAnalize.videoFile = true
-                confirmDocumentReAnalize.time = fmdReview.player.realPosition
+                confirmDocumentReAnalize.time = bar.fmdReview.player.realPosition
                 confirmDocumentReAnalize.open()
             }
         }
@@ -169,7 +172,7 @@ Rectangle {
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/close.png"
             tooltipText: qsTr("Close")
-            onClicked: fmdReview.closeRequested()
+            onClicked: bar.fmdReview.closeRequested()
         }
     }
 }
