@@ -72,7 +72,10 @@ FMD_AnalysisSetup {
     property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
     property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager { videoLengthRescale: true }
     // A refused save is told by the preset popup that started it.
-    property FMD_AnalysisPresets presets: FMD_AnalysisPresets { presetView: presetInterfaceItem.presetView }
+    property FMD_AnalysisPresets presets: FMD_AnalysisPresets {
+        fmdAnalysis: fmdAnalysis
+        presetView: presetInterfaceItem.presetView
+    }
     property alias presetInterface: presetInterfaceItem
     property alias alertSound: alertSoundItem
     property alias cannotSaveMessage: cannotSavePopup
@@ -710,6 +713,7 @@ FMD_AnalysisSetup {
 
         FMD_Analysis_TopBar {
             id: topBarItem
+            fmdAnalysis: fmdAnalysis
             anchors { left: parent.left; right: parent.right; top: parent.top }
             z: 5
         }
@@ -837,6 +841,7 @@ FMD_AnalysisSetup {
                 }
                 FMD_Analysis_MeanDiameterPanel {
                     id: meanDiameterPanel
+                    fmdAnalysis: fmdAnalysis
                     objectName: "meanDiameterPanel"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -849,6 +854,7 @@ FMD_AnalysisSetup {
                 }
                 FMD_Analysis_ShearVelocityPanel {
                     id: shearVelocity
+                    fmdAnalysis: fmdAnalysis
                     objectName: "shearVelocityPanel"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -958,6 +964,7 @@ FMD_AnalysisSetup {
                     clip: true
                     FMD_Analysis_SetupPanel {
                         id: setupPanel
+                        fmdAnalysis: fmdAnalysis
                         objectName: "studioSetupPanel"
                         anchors.fill: parent
                     }
@@ -995,6 +1002,7 @@ FMD_AnalysisSetup {
 
     FMD_AnalysisDiagnostics {
         id: diagnosticsLayer
+        fmdAnalysis: fmdAnalysis
         anchors.fill: parent
         z: 6
     }

@@ -7,9 +7,12 @@ import VDXCommon
 // ("ENABLE_PROFILING"). Fills the screen; takes no input outside its items.
 Item {
     id: diagnostics
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
 
-    readonly property bool testAreasEnabled: fmdAnalysis.configFlag("ENABLE_TEST_AREAS")
-    readonly property bool profilingEnabled: fmdAnalysis.configFlag("ENABLE_PROFILING")
+    readonly property bool testAreasEnabled: diagnostics.fmdAnalysis.configFlag("ENABLE_TEST_AREAS")
+    readonly property bool profilingEnabled: diagnostics.fmdAnalysis.configFlag("ENABLE_PROFILING")
     property bool testAreaShown: false
     property alias testAreaButton: testAreaButton
     // Refreshed at every diameter result (the screen calls refresh()).

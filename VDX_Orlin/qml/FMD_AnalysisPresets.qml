@@ -6,6 +6,9 @@ import QtQuick
 // list. The presets belong to the owner "FMD" and the modality "fmd".
 QtObject {
     id: presets
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
 
     property string owner: "FMD"
     property string modality: presetModality
@@ -25,9 +28,9 @@ QtObject {
             "preset_name": presetName,
             "modalityType": modality,
             "analysisMode": analysisModes.get(currentAnalysisMode).name,
-            "baseline": intervalHolder.values[0],
-            "ischemia": undefinedUnless(fmd, intervalHolder.values[1]),
-            "vasodilation": intervalHolder.values[2]
+            "baseline": presets.fmdAnalysis.intervalHolder.values[0],
+            "ischemia": undefinedUnless(fmd, presets.fmdAnalysis.intervalHolder.values[1]),
+            "vasodilation": presets.fmdAnalysis.intervalHolder.values[2]
         }
         const b = diameterCalibrationLine
         const calibrated = b.value !== 0
@@ -133,9 +136,9 @@ QtObject {
         if (!present(map, "baseline") || !present(map, "vasodilation") || (fmd && !present(map, "ischemia")))
             return
         const v = [Number(map["baseline"]), fmd ? Number(map["ischemia"]) : 0, Number(map["vasodilation"])]
-        intervalHolder.values = v
+        presets.fmdAnalysis.intervalHolder.values = v
         if (isVideoFileSource)
-            intervalHolder.rescaleIntervals(v.slice())
+            presets.fmdAnalysis.intervalHolder.rescaleIntervals(v.slice())
     }
 
     function dopplerComplete(map) {

@@ -8,6 +8,9 @@ import "FMD_AnalysisLogic.js" as Logic
 // phase ends and sees where the video or the recording stands.
 FMD_GraphPanelFrame {
     id: panel
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
     valueOnGraph: diameterDisplay
     caption: qsTr("Mean diameter [mm]")
     graphColor: "#222222"
@@ -48,7 +51,7 @@ FMD_GraphPanelFrame {
         min: 1
         max: 2
         interval: player ? player.durationSeconds : 0
-        intervals: intervalHolder.values
+        intervals: panel.fmdAnalysis.intervalHolder.values
         intervalEvenColor: "#FF252525"
         intervalOddColor: "#FF202020"
         timeLabelsSize: 12
@@ -79,6 +82,7 @@ FMD_GraphPanelFrame {
         }
 
         FMD_PhaseGuides {
+            fmdAnalysis: panel.fmdAnalysis
             vasodilationGripEnable: panel.vasodilationGripEnable
             areaOn: panel.hovered
         }

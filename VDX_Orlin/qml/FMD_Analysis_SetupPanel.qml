@@ -10,6 +10,9 @@ import VDXCommon
 // Doppler switch belong to the screen, which the pages reach by name.
 Item {
     id: panel
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
 
     property var activeSelector: null
     property bool bmodeCalibrationChanged: false
@@ -122,7 +125,7 @@ Item {
     // The lines arrive with the media panel, which may complete after this
     // panel; each gets its length as soon as it is there.
     Connections {
-        target: fmdAnalysis
+        target: panel.fmdAnalysis
         function onDiameterCalibrationLineChanged() { panel.applyLengths() }
         function onDopplerXCalibrationLineChanged() { panel.applyLengths() }
         function onDopplerYCalibrationLineChanged() { panel.applyLengths() }
@@ -179,14 +182,14 @@ Item {
     }
 
     function startBModeRoi() {
-        startRoi(diameterRoi, mediaPanel.aROI_rectangleVP, function(r) { fmdAnalysis.diameterRoi = r })
+        startRoi(diameterRoi, mediaPanel.aROI_rectangleVP, function(r) { panel.fmdAnalysis.diameterRoi = r })
     }
     function startDopplerRoi() {
-        startRoi(dopplerRoi, mediaPanel.aROI_rectangleVP_doppler, function(r) { fmdAnalysis.dopplerRoi = r })
+        startRoi(dopplerRoi, mediaPanel.aROI_rectangleVP_doppler, function(r) { panel.fmdAnalysis.dopplerRoi = r })
     }
 
     function shortVideoMessage() {
-        const h = intervalHolder
+        const h = panel.fmdAnalysis.intervalHolder
         if (isFmdAnalysisMode())
             return (qsTr("This video is less than %1 sec long.") + " "
                     + qsTr("You will be able to analyze the video but only instantaneous values will be generated.") + " "
@@ -197,12 +200,12 @@ Item {
     }
 
     function timelineInfo() {
-        const h = intervalHolder
+        const h = panel.fmdAnalysis.intervalHolder
         if (!h.valid)
             return [{ section: qsTr("TIMELINE"), content: shortVideoMessage() }]
         const alertNote = qsTr("You can enable an acoustic alert that advises you of the passage from one interval to another.")
         if (isFmdAnalysisMode()) {
-            const note = fmdAnalysis.isVideoFileSource
+            const note = panel.fmdAnalysis.isVideoFileSource
                     ? qsTr("Note: the sum of the three values cannot be greater than the duration of the video clip.") : alertNote
             return [{ section: qsTr("TIMELINE"), content: (qsTr("Set baseline, ischemia and vasodilation time, then press the 'Next' button.")
                       + "<br><br>" + qsTr("Baseline") + " [%1..%2 sec]<br>" + qsTr("Ischemia") + " [%3..%4 sec]<br>"
@@ -210,7 +213,7 @@ Item {
                       .arg(h.baselineTimeMin).arg(h.baselineTimeMax).arg(h.ischemiaTimeMin).arg(h.ischemiaTimeMax)
                       .arg(h.vasodilationTimeMin).arg(h.vasodilationTimeMax) }]
         }
-        const note2 = fmdAnalysis.isVideoFileSource
+        const note2 = panel.fmdAnalysis.isVideoFileSource
                 ? qsTr("Note: the sum of the two values cannot be greater than the duration of the video clip.") : alertNote
         return [{ section: qsTr("TIMELINE"), content: (qsTr("Set baseline and vasodilation time, then press the NEXT button.")
                   + "<br><br>" + qsTr("Baseline") + " [%1..%2 sec]<br>" + qsTr("Vasodilation") + " [%3..%4 sec]<br><br>" + note2)
@@ -297,6 +300,7 @@ Item {
                     height: GlobalStyle.spcHeight
                     FMD_Analysis_SetupPanel_Timeline {
                         id: timeline
+                        fmdAnalysis: panel.fmdAnalysis
                         objectName: "timelineBlock"
                         anchors.fill: parent
                         enabled: true
@@ -306,7 +310,7 @@ Item {
                         id: shortVideoCover
                         objectName: "shortVideoCover"
                         anchors.fill: parent
-                        visible: !intervalHolder.valid
+                        visible: !panel.fmdAnalysis.intervalHolder.valid
                         enabled: visible
                         z: visible ? 10 : -1
                         color: panel.bgElement
@@ -397,7 +401,7 @@ Item {
                 FMD_Analysis_SetupPanel_BModeCalibration {
                     id: bCalibration
                     objectName: "bmodeCalibrationBlock"
-                    enabled: !fmdAnalysis.dataCollecting && !fmdAnalysis.isProbeSource
+                    enabled: !panel.fmdAnalysis.dataCollecting && !panel.fmdAnalysis.isProbeSource
                     externalHovered: bInfo.hovered
                     lengthModel: panel.diameterCalibrationLengths
                     lengthIndex: panel.diameterCalibrationIndex
@@ -454,7 +458,7 @@ Item {
                             anchors.centerIn: parent
                             trigger: dopplerEnabled
                             tooltipText: dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
-                            onClicked: fmdAnalysis.dopplerEnabled = !fmdAnalysis.dopplerEnabled
+                            onClicked: panel.fmdAnalysis.dopplerEnabled = !panel.fmdAnalysis.dopplerEnabled
                         }
                     }
                 }
@@ -516,6 +520,7 @@ Item {
                 spacing: GlobalStyle.spcSpacing
                 FMD_Analysis_SetupPanel_BloodPressure {
                     id: bpBlock
+                    fmdAnalysis: panel.fmdAnalysis
                     objectName: "bloodPressureBlock"
                     externalHovered: bpInfo.hovered
                 }

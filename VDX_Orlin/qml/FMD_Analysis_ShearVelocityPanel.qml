@@ -8,6 +8,9 @@ import VDXCommon
 // scales itself to its series.
 FMD_GraphPanelFrame {
     id: doublePanel
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
     caption: ""
     graphColor: "#222222"
     valueOnGraph: ""
@@ -90,7 +93,7 @@ FMD_GraphPanelFrame {
         visualize: GraphItem.FixedVisualize
         scaling: GraphItem.ComputedScaling
         interval: player ? player.durationSeconds : 0
-        intervals: intervalHolder.values
+        intervals: doublePanel.fmdAnalysis.intervalHolder.values
         intervalEvenColor: "#FF252525"
         intervalOddColor: "#FF202020"
         timeLabelsSize: 12
@@ -105,6 +108,7 @@ FMD_GraphPanelFrame {
         color: doublePanel.linecolor_shear
         FMD_PhaseGuides {
             id: shearGuides
+            fmdAnalysis: doublePanel.fmdAnalysis
             guidesActive: doublePanel.shearRateGuideEnable
             vasodilationGripEnable: doublePanel.vasodilationGripEnable
             areaOn: doublePanel.guideOnSR
@@ -120,6 +124,7 @@ FMD_GraphPanelFrame {
         color: doublePanel.linecolor_velocity
         FMD_PhaseGuides {
             id: velocityGuides
+            fmdAnalysis: doublePanel.fmdAnalysis
             guidesActive: doublePanel.velocityFlowGuideEnable
             vasodilationGripEnable: doublePanel.vasodilationGripEnable
             areaOn: doublePanel.guideOnVF

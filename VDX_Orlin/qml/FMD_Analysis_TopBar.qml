@@ -6,11 +6,14 @@ import VDXCommon
 // pause and start.
 AnalysisTopBar {
     id: topBar
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
 
     readonly property int studyDocuments: FMD.currentStudy && FMD.currentStudy.documents
                                           ? FMD.currentStudy.documents.length : 0
-    readonly property real recordedPosition: fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
-                                             ? fmdAnalysis.probePosition : (player ? player.realPosition : 0)
+    readonly property real recordedPosition: topBar.fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
+                                             ? topBar.fmdAnalysis.probePosition : (player ? player.realPosition : 0)
 
     property alias startButton: startAnalysisButton
     property alias stopButton: stopAnalysisButton
@@ -19,14 +22,14 @@ AnalysisTopBar {
     property alias reviewDocumentsButton: reviewDocumentsButton
 
     plugin: FMD
-    objectModifyMode: fmdAnalysis.objectModifyMode
-    objectCreationMode: fmdAnalysis.objectCreationMode
-    dataCollecting: fmdAnalysis.dataCollecting
+    objectModifyMode: topBar.fmdAnalysis.objectModifyMode
+    objectCreationMode: topBar.fmdAnalysis.objectCreationMode
+    dataCollecting: topBar.fmdAnalysis.dataCollecting
     reAnalyzeMode: reAnalizeMode
     setupPanelShown: viewSetupPanel
     savedTags: nTagSaved
-    analysisModes: fmdAnalysis.analysisModes
-    currentAnalysisMode: fmdAnalysis.currentAnalysisMode
+    analysisModes: topBar.fmdAnalysis.analysisModes
+    currentAnalysisMode: topBar.fmdAnalysis.currentAnalysisMode
     lineColor: colorOff
     creationTitle: bMode_LineCreation ? qsTr("Trace the calibration line")
         : bMode_RoiCreation ? qsTr("Trace the B-Mode ROI")
@@ -42,7 +45,7 @@ AnalysisTopBar {
     onTagsClicked: tagsManager.open()
     onPresetsClicked: openPresets()
     onCancelOperationClicked: cancelCurrentOperation()
-    onAnalysisModeChosen: (index) => fmdAnalysis.currentAnalysisMode = index
+    onAnalysisModeChosen: (index) => topBar.fmdAnalysis.currentAnalysisMode = index
 
     Rectangle {
         id: recordingDot
@@ -118,7 +121,7 @@ AnalysisTopBar {
         visible: !dataCollecting
         imageSource: "qrc:/VDX_Common/images/go.png"
         tooltipText: isOnlineSource ? qsTr("Start recording") : qsTr("Start the analysis")
-        disarmed: objectModifyMode || !recReady || topBar.recordedPosition >= intervalHolder.total
+        disarmed: objectModifyMode || !recReady || topBar.recordedPosition >= topBar.fmdAnalysis.intervalHolder.total
                   || (isProbeSource && !(typeof probePanel !== "undefined" && probePanel && probePanel.isScan))
         onClicked: startAnalysis()
         onDisarmedClicked: if (!recReady && !objectModifyMode) cannotSaveMessage.open()
