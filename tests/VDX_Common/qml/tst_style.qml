@@ -17,15 +17,16 @@ TestHost {
 
         // Sets a style property, kept to be put back after the case.
         function set(name, value) {
-            saved.push({ name: name, value: GlobalStyle[name] })
+            // A colour reads as a live reference to the property: keep its text.
+            var old = GlobalStyle[name]
+            saved = saved.concat([{ name: name, value: typeof old === "object" ? String(old) : old }])
             GlobalStyle[name] = value
         }
 
         function cleanup() {
-            while (saved.length > 0) {
-                var entry = saved.pop()
-                GlobalStyle[entry.name] = entry.value
-            }
+            for (var i = saved.length - 1; i >= 0; --i)
+                GlobalStyle[saved[i].name] = saved[i].value
+            saved = []
             // The case that assigns it replaces its binding; the others rely on it.
             GlobalStyle.table_TextPixelSizeSelected = Qt.binding(() => GlobalStyle.table_TextPixelSize)
         }
@@ -70,11 +71,9 @@ TestHost {
 
         function test_iconButtonFollowsHostStyle() {
             var button = createTemporaryObject(buttonComponent, host)
-            var saved = GlobalStyle.colorOn
-            GlobalStyle.colorOn = "#00ff00"
+            set("colorOn", "#00ff00")
             verify(Qt.colorEqual(button.colorOn, "#00ff00"))
             verify(Qt.colorEqual(button.backLight, "#00ff00"))
-            GlobalStyle.colorOn = saved
         }
 
         function test_primaryFollowers() {
