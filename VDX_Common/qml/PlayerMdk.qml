@@ -571,7 +571,7 @@ BaseMediaPlayer {
                 borderOn: mediaPlayer.borderOnButton
                 imageSource: "qrc:/VDX_Common/images/settingsvideo.png"
                 tooltipText: qsTr("Settings")
-                onClicked: settingPanelVisible = !settingPanelVisible
+                onClicked: mediaPlayer.settingPanelVisible = !mediaPlayer.settingPanelVisible
             }
         }
     }
@@ -654,7 +654,7 @@ BaseMediaPlayer {
             borderOn: mediaPlayer.borderOnButton
             imageSource: "qrc:/VDX_Common/images/settingsvideo.png"
             tooltipText: qsTr("Settings")
-            onClicked: settingPanelVisible = !settingPanelVisible
+            onClicked: mediaPlayer.settingPanelVisible = !mediaPlayer.settingPanelVisible
         }
     }
 

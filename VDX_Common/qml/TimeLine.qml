@@ -80,7 +80,7 @@ Rectangle {
         Rectangle {
             required property int index
             objectName: "marker" + index
-            x: targetPlayer && targetPlayer.durationSeconds > 0
+            x: root.targetPlayer && root.targetPlayer.durationSeconds > 0
                ? root.markerTime(index) * root.width / targetPlayer.durationSeconds : 0
             width: 1
             height: root.height

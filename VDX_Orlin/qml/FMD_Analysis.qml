@@ -671,12 +671,12 @@ FMD_AnalysisSetup {
     Connections {
         target: typeof mainItem !== "undefined" ? mainItem : null
         ignoreUnknownSignals: true
-        function onClosing() { if (player.isPlaying) player.pausePlayer() }
+        function onClosing() { if (fmdAnalysis.player.isPlaying) fmdAnalysis.player.pausePlayer() }
     }
     Connections {
         target: typeof quitAction !== "undefined" ? quitAction : null
         ignoreUnknownSignals: true
-        function onTriggered() { if (player.isPlaying) player.pausePlayer() }
+        function onTriggered() { if (fmdAnalysis.player.isPlaying) fmdAnalysis.player.pausePlayer() }
     }
 
     Component.onCompleted: {
@@ -729,7 +729,7 @@ FMD_AnalysisSetup {
             property var aROI_rectangleVP_doppler: null
             anchors { left: parent.left; right: parent.right; top: topBarItem.bottom; bottom: bottomGraphsStrip.top
                       topMargin: fmdAnalysis.mediaPanelTopMargin; bottomMargin: fmdAnalysis.mediaPanelBottomMargin }
-            visible: !isProbeSource
+            visible: !fmdAnalysis.isProbeSource
 
             PlayerMdk {
                 id: playerMDK
@@ -738,23 +738,23 @@ FMD_AnalysisSetup {
                 zoomable: true
                 plugin: FMD
                 cropArea: fmdAnalysis.cropArea
-                source: isVideoFileSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
-                grabberDevice: isGrabberSource && fmdAnalysis.grabberDevice ? fmdAnalysis.grabberDevice : null
-                outputFile: isGrabberSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
+                source: fmdAnalysis.isVideoFileSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
+                grabberDevice: fmdAnalysis.isGrabberSource && fmdAnalysis.grabberDevice ? fmdAnalysis.grabberDevice : null
+                outputFile: fmdAnalysis.isGrabberSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
                 // A live recording lasts the planned total; a video file's
                 // length comes from the media once it is open (the manager
                 // fits the phases into it), so it is not tied to the total.
-                durationSeconds: isOnlineSource ? intervalHolder.total : 0
+                durationSeconds: fmdAnalysis.isOnlineSource ? fmdAnalysis.intervalHolder.total : 0
                 // One measuring layer per screen: a probe's lies in its panel.
-                videoAreaLoader.source: isProbeSource ? "" : "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
+                videoAreaLoader.source: fmdAnalysis.isProbeSource ? "" : "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
                 onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
                 // A seek asked for before the video was open is lost: the
                 // re-analysis seeks again once the player has its video.
                 onPlayerInitialized: if (fmdAnalysis.reAnalizeMode) playerMDK.seekToPlayer(fmdAnalysis.reAnalizeTime)
                 onEndOfVideoReached: {
-                    if (isVideoFileSource) {
+                    if (fmdAnalysis.isVideoFileSource) {
                         playerMDK.pausePlayer()
-                        if (dataCollecting)
+                        if (fmdAnalysis.dataCollecting)
                             fmdAnalysis.awaitLastFrame()
                         else
                             viewSetupPanel = true
@@ -767,27 +767,27 @@ FMD_AnalysisSetup {
             id: probeSourceLoader
             objectName: "probeSourceLoader"
             anchors.fill: mediaPanel1
-            active: isProbeSource
-            source: isProbeSource ? fmdAnalysis.probeSourceUrl : ""
+            active: fmdAnalysis.isProbeSource
+            source: fmdAnalysis.isProbeSource ? fmdAnalysis.probeSourceUrl : ""
             onLoaded: item.areaLoader.source = "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
         }
         // The probe records into the study file of the screen, for as long
         // as the phases last, and hands its frames to the plug-in; the hidden
         // player carries its frame rate for everything that reads the player.
-        Binding { target: probePanel; property: "plugin"; value: FMD; when: probePanel !== null }
+        Binding { target: fmdAnalysis.probePanel; property: "plugin"; value: FMD; when: fmdAnalysis.probePanel !== null }
         Binding {
-            target: probePanel
+            target: fmdAnalysis.probePanel
             property: "outputFile"
             value: FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
-            when: probePanel !== null
+            when: fmdAnalysis.probePanel !== null
         }
         Binding {
-            target: probePanel ? probePanel.mediaController : null
+            target: fmdAnalysis.probePanel ? fmdAnalysis.probePanel.mediaController : null
             property: "durationSeconds"
             value: fmdAnalysis.intervalHolder.total
-            when: probePanel !== null
+            when: fmdAnalysis.probePanel !== null
         }
-        Binding { target: playerMDK; property: "videoFps"; value: probePanel ? probePanel.videoFps : 0; when: probePanel !== null }
+        Binding { target: playerMDK; property: "videoFps"; value: fmdAnalysis.probePanel ? fmdAnalysis.probePanel.videoFps : 0; when: fmdAnalysis.probePanel !== null }
 
         Item {
             id: tagsLayer
@@ -850,7 +850,7 @@ FMD_AnalysisSetup {
                     blockCorner: fmdAnalysis.g_blockCorner
                     linecolor: fmdAnalysis.fmdGS.meanDiameterLineColor
                     enabled: fmdAnalysis.timelineValid
-                    vasodilationGripEnable: isVideoFileSource
+                    vasodilationGripEnable: fmdAnalysis.isVideoFileSource
                 }
                 FMD_Analysis_ShearVelocityPanel {
                     id: shearVelocity
@@ -863,21 +863,21 @@ FMD_AnalysisSetup {
                     blockCorner: fmdAnalysis.g_blockCorner
                     linecolor_shear: fmdAnalysis.fmdGS.shearLineColor
                     linecolor_velocity: fmdAnalysis.fmdGS.velocityLineColor
-                    enabled: dopplerEnabled
-                    vasodilationGripEnable: isVideoFileSource
+                    enabled: fmdAnalysis.dopplerEnabled
+                    vasodilationGripEnable: fmdAnalysis.isVideoFileSource
                 }
                 Rectangle {
                     Layout.preferredWidth: 250
                     Layout.fillHeight: true
                     visible: fmdAnalysis.configFlag("SHOW_DOPPLER_INST_RESULTS")
-                    enabled: dopplerEnabled
+                    enabled: fmdAnalysis.dopplerEnabled
                     color: "black"
                     Column {
                         anchors.centerIn: parent
                         Repeater {
-                            model: [[qsTr("Mean Positive"), velPosDisplay], [qsTr("Mean Negative"), velNegDisplay],
-                                    [qsTr("Maximum"), maxVelocityDisplay], [qsTr("Minimum"), minVelocityDisplay],
-                                    [qsTr("Minimum Positive"), edVelocityDisplay]]
+                            model: [[qsTr("Mean Positive"), fmdAnalysis.velPosDisplay], [qsTr("Mean Negative"), fmdAnalysis.velNegDisplay],
+                                    [qsTr("Maximum"), fmdAnalysis.maxVelocityDisplay], [qsTr("Minimum"), fmdAnalysis.minVelocityDisplay],
+                                    [qsTr("Minimum Positive"), fmdAnalysis.edVelocityDisplay]]
                             TextButton {
                                 required property var modelData
                                 width: 240
@@ -902,8 +902,8 @@ FMD_AnalysisSetup {
         Rectangle {
             id: setupPanelFrame
             objectName: "setupPanelFrame"
-            readonly property bool opacityRule: fmdAnalysis.viewSetupPanel && !objectModifyMode && !tagsManager.visible
-                                                && !presetInterface.visible
+            readonly property bool opacityRule: fmdAnalysis.viewSetupPanel && !fmdAnalysis.objectModifyMode && !tagsManager.visible
+                                                && !fmdAnalysis.presetInterface.visible
                                                 && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
             // Over the top of the picture. A live probe's picture lies in its
             // panel between the controls column and the read-outs column:

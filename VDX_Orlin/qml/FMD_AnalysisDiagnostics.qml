@@ -23,7 +23,7 @@ Item {
     property string dopplerTime: ""
 
     function refresh() {
-        vizSize = instantDiameterVizData.datasize()
+        vizSize = diagnostics.fmdAnalysis.instantDiameterVizData.datasize()
         instantSize = instantDiameterData.datasize()
         meanSize = meanDiameterData.datasize()
     }
@@ -66,33 +66,33 @@ Item {
             spacing: 6
             topPadding: 20
             Column {
-                Flag { name: "dataCollecting"; on: dataCollecting }
-                Flag { name: "dataVoid"; on: dataVoid }
-                Flag { name: "dataSaved"; on: dataSaved }
+                Flag { name: "dataCollecting"; on: diagnostics.fmdAnalysis.dataCollecting }
+                Flag { name: "dataVoid"; on: diagnostics.fmdAnalysis.dataVoid }
+                Flag { name: "dataSaved"; on: diagnostics.fmdAnalysis.dataSaved }
             }
-            Flag { name: "reAnalizeMode"; on: reAnalizeMode }
+            Flag { name: "reAnalizeMode"; on: diagnostics.fmdAnalysis.reAnalizeMode }
             Column {
-                Flag { name: "timelineValid"; on: timelineValid }
-                Flag { name: "bmodeValid"; on: bmodeValid }
-                Flag { name: "dopplerValid"; on: dopplerValid }
-                Flag { name: "recReady"; on: recReady }
-            }
-            Column {
-                Flag { name: "objectCreationMode"; on: objectCreationMode }
-                Flag { name: "objectEditMode"; on: objectEditMode }
-                Flag { name: "objectModifyMode"; on: objectModifyMode }
-            }
-            Flag { name: "isGrabberSource"; on: isGrabberSource }
-            Line { text: "ROI State: " + (diameterRoi ? diameterRoi.state : "") }
-            Column {
-                Line { color: "yellow"; text: "sourceOrigin: " + sourceOrigin }
-                Line { color: "yellow"; text: "processingMode: " + processingMode }
+                Flag { name: "timelineValid"; on: diagnostics.fmdAnalysis.timelineValid }
+                Flag { name: "bmodeValid"; on: diagnostics.fmdAnalysis.bmodeValid }
+                Flag { name: "dopplerValid"; on: diagnostics.fmdAnalysis.dopplerValid }
+                Flag { name: "recReady"; on: diagnostics.fmdAnalysis.recReady }
             }
             Column {
-                Line { text: "currentAnalysisMode: " + (isFmdAnalysisMode() ? "FMDAnalysis" : "VasodilationAnalysis") }
-                Line { text: "Player source: " + player.source }
-                Line { text: "Player outputFile: " + player.outputFile }
-                Line { text: "Player grabberDevice: " + player.grabberDevice }
+                Flag { name: "objectCreationMode"; on: diagnostics.fmdAnalysis.objectCreationMode }
+                Flag { name: "objectEditMode"; on: diagnostics.fmdAnalysis.objectEditMode }
+                Flag { name: "objectModifyMode"; on: diagnostics.fmdAnalysis.objectModifyMode }
+            }
+            Flag { name: "isGrabberSource"; on: diagnostics.fmdAnalysis.isGrabberSource }
+            Line { text: "ROI State: " + (diagnostics.fmdAnalysis.diameterRoi ? diagnostics.fmdAnalysis.diameterRoi.state : "") }
+            Column {
+                Line { color: "yellow"; text: "sourceOrigin: " + diagnostics.fmdAnalysis.sourceOrigin }
+                Line { color: "yellow"; text: "processingMode: " + diagnostics.fmdAnalysis.processingMode }
+            }
+            Column {
+                Line { text: "currentAnalysisMode: " + (diagnostics.fmdAnalysis.isFmdAnalysisMode() ? "FMDAnalysis" : "VasodilationAnalysis") }
+                Line { text: "Player source: " + diagnostics.fmdAnalysis.player.source }
+                Line { text: "Player outputFile: " + diagnostics.fmdAnalysis.player.outputFile }
+                Line { text: "Player grabberDevice: " + diagnostics.fmdAnalysis.player.grabberDevice }
                 Line { text: "instantDiameterVizData size: " + diagnostics.vizSize }
                 Line { text: "instantDiameterData size: " + diagnostics.instantSize }
                 Line { text: "meanDiameterData size: " + diagnostics.meanSize }

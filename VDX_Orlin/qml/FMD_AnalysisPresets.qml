@@ -11,7 +11,7 @@ QtObject {
     required property var fmdAnalysis
 
     property string owner: "FMD"
-    property string modality: presetModality
+    property string modality: presets.fmdAnalysis.presetModality
     // The preset view of the popup, refreshed by updatePresetsList().
     property var presetView: null
 
@@ -23,11 +23,11 @@ QtObject {
     }
 
     function buildPreset(presetName) {
-        const fmd = isFmdAnalysisMode()
+        const fmd = presets.fmdAnalysis.isFmdAnalysisMode()
         const map = {
             "preset_name": presetName,
             "modalityType": modality,
-            "analysisMode": analysisModes.get(currentAnalysisMode).name,
+            "analysisMode": presets.fmdAnalysis.analysisModes.get(currentAnalysisMode).name,
             "baseline": presets.fmdAnalysis.intervalHolder.values[0],
             "ischemia": undefinedUnless(fmd, presets.fmdAnalysis.intervalHolder.values[1]),
             "vasodilation": presets.fmdAnalysis.intervalHolder.values[2]
@@ -77,7 +77,7 @@ QtObject {
     }
 
     function loadPresetbyName(presetName) {
-        diameterCalibrationLine.reset()
+        presets.fmdAnalysis.diameterCalibrationLine.reset()
         diameterRoi.reset()
         dopplerXCalibrationLine.reset()
         dopplerYCalibrationLine.reset()
@@ -132,7 +132,7 @@ QtObject {
     // Durations only as a whole: an FMD preset without an ischemia keeps the
     // screen's durations.
     function applyDurations(map) {
-        const fmd = isFmdAnalysisMode()
+        const fmd = presets.fmdAnalysis.isFmdAnalysisMode()
         if (!present(map, "baseline") || !present(map, "vasodilation") || (fmd && !present(map, "ischemia")))
             return
         const v = [Number(map["baseline"]), fmd ? Number(map["ischemia"]) : 0, Number(map["vasodilation"])]

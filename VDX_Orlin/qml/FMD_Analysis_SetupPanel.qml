@@ -110,7 +110,7 @@ Item {
     }
 
     function applyLengths() {
-        if (diameterCalibrationLine)
+        if (panel.fmdAnalysis.diameterCalibrationLine)
             diameterCalibrationLine.logicalLength = selectedLength(diameterCalibrationLengths, "length", diameterCalibrationIndex)
         if (dopplerXCalibrationLine)
             dopplerXCalibrationLine.logicalLength = selectedLength(dopplerCalibrationXValues, "value", dopplerCalibrationXIndex)
@@ -182,10 +182,10 @@ Item {
     }
 
     function startBModeRoi() {
-        startRoi(diameterRoi, mediaPanel.aROI_rectangleVP, function(r) { panel.fmdAnalysis.diameterRoi = r })
+        startRoi(panel.fmdAnalysis.diameterRoi, mediaPanel.aROI_rectangleVP, function(r) { panel.fmdAnalysis.diameterRoi = r })
     }
     function startDopplerRoi() {
-        startRoi(dopplerRoi, mediaPanel.aROI_rectangleVP_doppler, function(r) { panel.fmdAnalysis.dopplerRoi = r })
+        startRoi(panel.fmdAnalysis.dopplerRoi, mediaPanel.aROI_rectangleVP_doppler, function(r) { panel.fmdAnalysis.dopplerRoi = r })
     }
 
     function shortVideoMessage() {
@@ -451,13 +451,13 @@ Item {
                         anchors.fill: parent
                         color: "transparent"
                         border.width: 1
-                        border.color: dopplerSwitchBlock.mouseHovered ? colorOn : colorOff
+                        border.color: dopplerSwitchBlock.mouseHovered ? panel.fmdAnalysis.colorOn : colorOff
                         SwitchAd {
                             id: dopplerSwitch
                             objectName: "dopplerSwitch"
                             anchors.centerIn: parent
-                            trigger: dopplerEnabled
-                            tooltipText: dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
+                            trigger: panel.fmdAnalysis.dopplerEnabled
+                            tooltipText: panel.fmdAnalysis.dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
                             onClicked: panel.fmdAnalysis.dopplerEnabled = !panel.fmdAnalysis.dopplerEnabled
                         }
                     }
@@ -465,7 +465,7 @@ Item {
                 FMD_Analysis_SetupPanel_DopplerCalibrationX {
                     id: xBlock
                     objectName: "dopplerXBlock"
-                    enabled: dopplerEnabled && !dataCollecting
+                    enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
                     externalHovered: dInfo.hovered
                     lengthModel: panel.dopplerCalibrationXValues
                     lengthIndex: panel.dopplerCalibrationXIndex
@@ -475,7 +475,7 @@ Item {
                 FMD_Analysis_SetupPanel_DopplerCalibrationY {
                     id: yBlock
                     objectName: "dopplerYBlock"
-                    enabled: dopplerEnabled && !dataCollecting
+                    enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
                     externalHovered: dInfo.hovered
                     lengthModel: panel.dopplerCalibrationYValues
                     lengthIndex: panel.dopplerCalibrationYIndex
@@ -485,7 +485,7 @@ Item {
                 FMD_Analysis_SetupPanel_DopplerRoi {
                     id: dRoi
                     objectName: "dopplerRoiBlock"
-                    enabled: dopplerEnabled
+                    enabled: panel.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
                     onDrawingEnabled: panel.startDopplerRoi()
                 }

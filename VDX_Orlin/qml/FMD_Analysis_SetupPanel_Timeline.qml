@@ -77,7 +77,7 @@ FMD_SetupBlock {
                 alertName: "baselineAlertButton"
                 alertVisible: block.fmdAnalysis.intervalHolder.baselineLengthAlert
                 text: qsTr("Baseline")
-                message: baselineTooShortMessage
+                message: block.fmdAnalysis.baselineTooShortMessage
             }
             TextButton {
                 id: baselineValue
@@ -93,7 +93,7 @@ FMD_SetupBlock {
         Column {
             width: 120
             height: 50
-            visible: isFmdAnalysisMode()
+            visible: block.fmdAnalysis.isFmdAnalysisMode()
             PhaseLabel { alertVisible: false; text: qsTr("Ischemia") }
             TextButton {
                 id: ischemiaValue
@@ -114,7 +114,7 @@ FMD_SetupBlock {
                 alertName: "vasodilationAlertButton"
                 alertVisible: block.fmdAnalysis.intervalHolder.vasodilationLengthAlert
                 text: qsTr("Vasodilation")
-                message: vasodilationTooShortMessage
+                message: block.fmdAnalysis.vasodilationTooShortMessage
             }
             TextButton {
                 id: vasodilationValue
@@ -167,10 +167,10 @@ FMD_SetupBlock {
         title: ""
         cancelName: "cancelEditingValue"
         // In the row, after the vasodilation field, where the panel keeps their place.
-        buttonsX: 6 + (isFmdAnalysisMode() ? 375 : 250)
+        buttonsX: 6 + (block.fmdAnalysis.isFmdAnalysisMode() ? 375 : 250)
         buttonsY: GlobalStyle.spcHeaderHeight + GlobalStyle.spcContentMargin
         saveName: "saveEditingValue"
-        saveAllowed: timelineValid
+        saveAllowed: block.fmdAnalysis.timelineValid
         focusGroups: [baselineLabel2.alertButton, baselineEditField, ischemiaEditField,
                       vasodilationLabel2.alertButton, vasodilationEditField, cancelButton, saveButton]
         onCancelRequested: {
@@ -190,7 +190,7 @@ FMD_SetupBlock {
                     alertName: "baselineAlertButton2"
                     alertVisible: block.fmdAnalysis.intervalHolder.baselineLengthAlert
                     text: qsTr("Baseline")
-                    message: baselineTooShortMessage
+                    message: block.fmdAnalysis.baselineTooShortMessage
                 }
                 ValueTextFieldPro {
                     id: baselineEditField
@@ -203,7 +203,7 @@ FMD_SetupBlock {
             }
             Column {
                 width: 120
-                visible: isFmdAnalysisMode()
+                visible: block.fmdAnalysis.isFmdAnalysisMode()
                 PhaseLabel { alertVisible: false; text: qsTr("Ischemia") }
                 ValueTextFieldPro {
                     id: ischemiaEditField
@@ -221,7 +221,7 @@ FMD_SetupBlock {
                     alertName: "vasodilationAlertButton2"
                     alertVisible: block.fmdAnalysis.intervalHolder.vasodilationLengthAlert
                     text: qsTr("Vasodilation")
-                    message: vasodilationTooShortMessage
+                    message: block.fmdAnalysis.vasodilationTooShortMessage
                 }
                 ValueTextFieldPro {
                     id: vasodilationEditField

@@ -26,8 +26,8 @@ Item {
     property bool snapToCursor: true
     readonly property bool anyPressed: baselineGuide.pressed || ischemiaGuide.pressed || vasodilationGuide.pressed
     readonly property real position: guides.fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
-                                     ? guides.fmdAnalysis.probePosition : (player ? player.realPosition : 0)
-    readonly property real cursorX: player && player.durationSeconds > 0 ? width * position / player.durationSeconds : 0
+                                     ? guides.fmdAnalysis.probePosition : (guides.fmdAnalysis.player ? guides.fmdAnalysis.player.realPosition : 0)
+    readonly property real cursorX: guides.fmdAnalysis.player && guides.fmdAnalysis.player.durationSeconds > 0 ? width * position / guides.fmdAnalysis.player.durationSeconds : 0
 
     Rectangle {
         id: positionCursor
@@ -41,8 +41,8 @@ Item {
 
     Item {
         objectName: "pointerTimeLine"
-        visible: guides.pointerLineVisible && (player ? player.tlHovered : false)
-        x: player ? guides.width * player.xPointer : 0
+        visible: guides.pointerLineVisible && (guides.fmdAnalysis.player ? guides.fmdAnalysis.player.tlHovered : false)
+        x: guides.fmdAnalysis.player ? guides.width * guides.fmdAnalysis.player.xPointer : 0
         height: parent.height
         Rectangle { width: 1; height: parent.height; color: "white" }
         Rectangle { x: -2; y: -4; width: 5; height: 4; color: "white" }
@@ -67,7 +67,7 @@ Item {
         holder: guides.fmdAnalysis.intervalHolder
         index: 1
         label: qsTr("END ISCHEMIA")
-        visible: isFmdAnalysisMode()
+        visible: guides.fmdAnalysis.isFmdAnalysisMode()
         enabled: guides.fmdAnalysis.intervalHolder.valid && guides.guidesActive
         areaOn: guides.areaOn
         snapX: guides.snapToCursor ? guides.cursorX : 0

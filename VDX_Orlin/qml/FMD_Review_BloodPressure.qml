@@ -28,8 +28,8 @@ Rectangle {
     // The pair being edited; the document's own while not editing.
     property int editSystolic: 0
     property int editDiastolic: 0
-    readonly property int documentSystolic: currentDocument ? currentDocument.systolicPressure : 0
-    readonly property int documentDiastolic: currentDocument ? currentDocument.diastolicPressure : 0
+    readonly property int documentSystolic: panel.fmdReview.currentDocument ? panel.fmdReview.currentDocument.systolicPressure : 0
+    readonly property int documentDiastolic: panel.fmdReview.currentDocument ? panel.fmdReview.currentDocument.diastolicPressure : 0
     readonly property int systolic: inEditing ? editSystolic : documentSystolic
     readonly property int diastolic: inEditing ? editDiastolic : documentDiastolic
 
@@ -66,8 +66,8 @@ Rectangle {
     function saveEditing() {
         if (!bpValid)
             return
-        currentDocument.systolicPressure = editSystolic
-        currentDocument.diastolicPressure = editDiastolic
+        panel.fmdReview.currentDocument.systolicPressure = editSystolic
+        panel.fmdReview.currentDocument.diastolicPressure = editDiastolic
         panel.fmdReview.documentTouched = true
         inEditing = false
         modified_pressure = true

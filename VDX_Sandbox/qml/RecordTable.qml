@@ -105,8 +105,8 @@ Item {
                 id: arrow
                 x: 5
                 anchors.verticalCenter: parent.verticalCenter
-                visible: headerCell.col === horizontalHeader.sortColumn
-                ascending: horizontalHeader.sortOrder === Qt.AscendingOrder
+                visible: headerCell.col === root.horizontalHeader.sortColumn
+                ascending: root.horizontalHeader.sortOrder === Qt.AscendingOrder
                 color: root.headerTextColor
             }
             Text {
@@ -116,7 +116,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
                 text: {
-                    var t = horizontalHeader.columnTitles[headerCell.col] || ""
+                    var t = root.horizontalHeader.columnTitles[headerCell.col] || ""
                     return root.headerUpperCase ? t.toUpperCase() : t
                 }
                 color: root.headerTextColor
@@ -129,7 +129,7 @@ Item {
                 anchors.leftMargin: 5
                 anchors.rightMargin: 5
                 onClicked: {
-                    if (headerCell.col === horizontalHeader.sortColumn)
+                    if (headerCell.col === root.horizontalHeader.sortColumn)
                         horizontalHeader.sortOrder = horizontalHeader.sortOrder === Qt.DescendingOrder ? Qt.AscendingOrder
                                                                                                       : Qt.DescendingOrder
                     else

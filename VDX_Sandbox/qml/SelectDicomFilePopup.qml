@@ -1095,7 +1095,7 @@ Popup {
                             color: rangeMouse.containsMouse || showsFocus ? "#88b0c4de" : "transparent"
                             border.width: showsFocus ? 2 : 1
                             border.color: showsFocus ? "#327fdf" : "#aaa"
-                            Component.onCompleted: dateRangePopup.rangeItems = dateRangePopup.rangeItems.concat([rangeRow])
+                            Component.onCompleted: selectDicomFilePopup.dateRangePopup.rangeItems = selectDicomFilePopup.dateRangePopup.rangeItems.concat([rangeRow])
                             Keys.onPressed: function (event) {
                                 if (dateRangePopup.keyNavigation(event) || !selectDicomFilePopup.keysOn())
                                     return
@@ -1149,7 +1149,7 @@ Popup {
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     font.pixelSize: 20
-                                    text: dateRangePopup.valid(dateColumn.modelData.picker.selectedDate)
+                                    text: selectDicomFilePopup.dateRangePopup.valid(dateColumn.modelData.picker.selectedDate)
                                           ? dateColumn.modelData.picker.selectedDate.toLocaleDateString(Qt.locale()) : ""
                                 }
                             }

@@ -291,7 +291,7 @@ Item {
             height: 80
             readonly property bool outline: activeFocus && keyboardActive && enableKeyboardNavigation && !enableAccessibility
             readonly property bool lit: keyboardActive ? activeFocus : tileArea.containsMouse
-            color: lit ? hColor : "transparent"
+            color: lit ? sourceSelector.hColor : "transparent"
             border.width: outline ? 3 : 1
             border.color: outline ? GlobalStyle.focusOutlineColor : (tileArea.containsMouse && !keyboardActive ? bColor : "darkgray")
             Text {
@@ -364,7 +364,7 @@ Item {
         Rectangle {
             width: parent.width
             height: section.height - 19
-            color: listBackground
+            color: sourceSelector.listBackground
             BusyIndicator {
                 id: sectionBusy
                 anchors.centerIn: parent
@@ -374,7 +374,7 @@ Item {
             ListView {
                 id: sectionList
                 anchors.fill: parent
-                anchors.margins: listMargin
+                anchors.margins: sourceSelector.listMargin
                 clip: true
                 spacing: 5
                 boundsBehavior: Flickable.StopAtBounds

@@ -450,7 +450,7 @@ Rectangle {
         FilterChip {
             showIcon: container.showIcon
             iconSource: filterObjects.attributes[attribute] ? filterObjects.attributes[attribute][0] : ""
-            removeAllHovered: searchCancelButton.hovered
+            removeAllHovered: container.searchCancelButton.hovered
         }
     }
     Component {

@@ -495,7 +495,7 @@ Popup {
             infoText: qsTr("Select a patient in the table and go back.") + "<br>"
                       + qsTr("If you want to create a new patient, click the Add New Patient button.")
             function select(id) {
-                study.patient_id = id
+                studyCreationPopup.study.patient_id = id
                 stack.pop()
             }
         }
@@ -511,7 +511,7 @@ Popup {
             infoText: qsTr("Select an institute in the table and go back.") + "<br>"
                       + qsTr("If you want to create a new institute, click the Add New Institute button.")
             function select(id) {
-                study.institute_id = id
+                studyCreationPopup.study.institute_id = id
                 stack.pop()
             }
         }

@@ -563,7 +563,7 @@ CAR_AnalysisDocuments {
     }
 
     Timer { id: porbeCalibrationChangeTimer; interval: 50; onTriggered: carotidAnalysis.applyProbeCalibration() }
-    Timer { id: startPlayerTimer; interval: 50; onTriggered: player.restartPlayer() }
+    Timer { id: startPlayerTimer; interval: 50; onTriggered: carotidAnalysis.player.restartPlayer() }
     Timer { id: playTimer; interval: 400; onTriggered: if (isStiffnessAnalysis()) player.playPlayer() }
     // A loaded machine can take seconds to open the video, and the player's
     // own move to the file's start may land after our seek without a seek
@@ -576,7 +576,7 @@ CAR_AnalysisDocuments {
         property int ticks: 0
         onTriggered: {
             // Once the acquisition runs, the position is the operator's.
-            if (++ticks >= 20 || player.isPlaying || dataCollecting) {
+            if (++ticks >= 20 || carotidAnalysis.player.isPlaying || dataCollecting) {
                 stop()
                 reAnalizeSeekPending = false
             } else if (Math.abs(player.realPosition - reAnalizeTime) > 0.5 / Math.max(1, player.videoFps)) {
@@ -589,6 +589,7 @@ CAR_AnalysisDocuments {
 
     CAR_Analysis_TopBar {
         id: topBar
+        carotidAnalysis: carotidAnalysis
         anchors { left: parent.left; right: parent.right; top: parent.top }
         z: 2
     }
@@ -607,9 +608,9 @@ CAR_AnalysisDocuments {
             zoomable: true
             plugin: CAR
             cropArea: carotidAnalysis.cropArea
-            initToEnd: isOnlineSource
-            grabberDevice: isGrabberSource && carotidAnalysis.grabberDevice ? carotidAnalysis.grabberDevice : null
-            source: isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
+            initToEnd: carotidAnalysis.isOnlineSource
+            grabberDevice: carotidAnalysis.isGrabberSource && carotidAnalysis.grabberDevice ? carotidAnalysis.grabberDevice : null
+            source: carotidAnalysis.isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
             outputFile: CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
             // The overlays register in the screen's media panel: they load
             // only once it is this player's again.
@@ -620,7 +621,7 @@ CAR_AnalysisDocuments {
             onSteppedBackward: function(s) { carotidAnalysis.playerSteppedBackward(s) }
             onSteppedForward: function(s) { carotidAnalysis.playerSteppedForward(s) }
             onPositionChanged: function(t) { carotidAnalysis.playerPositionChanged(t) }
-            onEndOfVideoReached: if (isVideoFileSource && isAnalysisMode() && dataCollecting) carotidAnalysis.awaitLastFrame()
+            onEndOfVideoReached: if (carotidAnalysis.isVideoFileSource && isAnalysisMode() && dataCollecting) carotidAnalysis.awaitLastFrame()
             onVideoRestarted: if (isAnalysisMode()) clearRecordedData()
             onRecordingFileClosed: {
                 carotidAnalysis.recordingClosed = true
@@ -632,8 +633,8 @@ CAR_AnalysisDocuments {
             onPlayerPaused: if (!isStiffnessAnalysis() && isVideoFileSource && singleImagePlaquesControls)
                                 singleImagePlaquesControls.performComputation()
             onPlayerInitialized: {
-                if (reAnalizeMode) {
-                    if (!reAnalizeInitDone)
+                if (carotidAnalysis.reAnalizeMode) {
+                    if (!carotidAnalysis.reAnalizeInitDone)
                         initReAnalize()
                 } else if (sourceType === "Stored video file")
                     setFromDB()
@@ -649,7 +650,7 @@ CAR_AnalysisDocuments {
         id: probePanelLoader
         objectName: "probePanelLoader"
         anchors.fill: mediaPanel1
-        active: isProbeSource
+        active: carotidAnalysis.isProbeSource
         visible: isProbePlayerActive()
         sourceComponent: Component {
             ProbePanel {
@@ -694,7 +695,7 @@ CAR_AnalysisDocuments {
     Rectangle {
         id: setupPanelFrame
         objectName: "setupPanelFrame"
-        readonly property bool opacityRule: carotidAnalysis.viewSetupPanel && !carotidAnalysis.objectModifyMode && !carotidAnalysis.popupShown && !dataCollecting
+        readonly property bool opacityRule: carotidAnalysis.viewSetupPanel && !carotidAnalysis.objectModifyMode && !carotidAnalysis.popupShown && !carotidAnalysis.dataCollecting
         // The screen opens with the panel in place; only later changes move it.
         property bool animated: false
         // Over the top of the picture. For a live probe the picture lies in
@@ -862,15 +863,15 @@ CAR_AnalysisDocuments {
         anchors { left: testAreaButton.right; top: testAreaButton.top; leftMargin: 6 }
         z: 5
         Repeater {
-            model: [["dataCollecting", dataCollecting], ["dataVoid", dataVoid], ["dataSaved", dataSaved],
-                    ["hasValidData", hasValidData], ["bmodeValid", bmodeValid], ["dopplerValid", dopplerValid],
-                    ["recReady", recReady], ["objectCreationMode", objectCreationMode],
-                    ["objectEditMode", objectEditMode], ["objectModifyMode", objectModifyMode],
-                    ["isGrabberSource", isGrabberSource]]
+            model: [["dataCollecting", carotidAnalysis.dataCollecting], ["dataVoid", carotidAnalysis.dataVoid], ["dataSaved", carotidAnalysis.dataSaved],
+                    ["hasValidData", carotidAnalysis.hasValidData], ["bmodeValid", carotidAnalysis.bmodeValid], ["dopplerValid", carotidAnalysis.dopplerValid],
+                    ["recReady", carotidAnalysis.recReady], ["objectCreationMode", carotidAnalysis.objectCreationMode],
+                    ["objectEditMode", carotidAnalysis.objectEditMode], ["objectModifyMode", carotidAnalysis.objectModifyMode],
+                    ["isGrabberSource", carotidAnalysis.isGrabberSource]]
             Text { required property var modelData; text: modelData[0]; color: modelData[1] ? "green" : "red"; font.pixelSize: 12 }
         }
         Repeater {
-            model: [qsTr("ROI State: ") + (diameterRoi ? diameterRoi.state : ""),
+            model: [qsTr("ROI State: ") + (carotidAnalysis.diameterRoi ? carotidAnalysis.diameterRoi.state : ""),
                     qsTr("Doppler ROI State: ") + (dopplerRoi ? dopplerRoi.state : ""),
                     qsTr("sourceOrigin: ") + sourceOrigin, qsTr("processingMode: ") + processingMode,
                     qsTr("currentAnalysisMode: ") + (isStiffnessAnalysis() ? "stiffnessAnalysis"
