@@ -1,9 +1,10 @@
 import QtQuick
+import VDXCommon
 
 // A button of an analysis screen's top bar: the bar's square size, and
 // `armed` for whoever reads whether it would act on a click.
 ButtonSet02 {
     readonly property bool armed: !disarmed
-    width: vdxGS.topBarButtonDim
-    height: vdxGS.topBarButtonDim
+    width: GlobalStyle.topBarButtonDim
+    height: GlobalStyle.topBarButtonDim
 }

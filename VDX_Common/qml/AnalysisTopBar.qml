@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The top bar of a plug-in's analysis screen: plug-in icon, leaving (home,
 // archive, new source), set-up panel, tags, presets and settings on the left;
@@ -8,7 +9,7 @@ import QtQuick
 // data means. A disarmed button is shown greyed out and ignores clicks.
 Rectangle {
     id: topBar
-    height: vdxGS.topBarHeight
+    height: GlobalStyle.topBarHeight
     color: "black"
 
     // The screen's state the bar shows.
@@ -22,7 +23,7 @@ Rectangle {
     property string creationTitle: ""
     property var analysisModes: []
     property int currentAnalysisMode: 0
-    property color lineColor: vdxGS.menuItemColorOff
+    property color lineColor: GlobalStyle.menuItemColorOff
     property string presetsButtonName: "presetsButton"
 
     signal appIconClicked()
@@ -37,7 +38,7 @@ Rectangle {
 
     default property alias rightItems: rightRow.data
 
-    readonly property int dim: vdxGS.topBarButtonDim
+    readonly property int dim: GlobalStyle.topBarButtonDim
     readonly property bool leaveDisarmed: objectModifyMode || dataCollecting
     property alias modeSelector: modeSelectorCenter
     readonly property var leftGroups: [appIconLeft, homeButton, archiveButton, openSourceButton, setupPanelButton,
@@ -51,17 +52,17 @@ Rectangle {
         },
 
         Row {
-            anchors { left: parent.left; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
-            spacing: vdxGS.topBarSpacing
+            anchors { left: parent.left; top: parent.top; topMargin: GlobalStyle.topBarButtonTopMargin }
+            spacing: GlobalStyle.topBarSpacing
             AppIcon {
                 id: appIconLeft
                 objectName: "appIconLeft"
-                width: vdxGS.appIconSize
-                height: vdxGS.appIconSize
+                width: GlobalStyle.appIconSize
+                height: GlobalStyle.appIconSize
                 plugin: topBar.plugin
                 onClicked: topBar.appIconClicked()
             }
-            Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+            Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
             AnalysisBarButton {
                 id: homeButton
                 objectName: "homeButton"
@@ -87,7 +88,7 @@ Rectangle {
                 disarmed: topBar.leaveDisarmed
                 onClicked: topBar.newSourceClicked()
             }
-            Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+            Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
             AnalysisBarButton {
                 id: setupPanelButton
                 objectName: "setupPanelButton"
@@ -155,10 +156,10 @@ Rectangle {
                 model: topBar.analysisModes
                 modelIndex: topBar.currentAnalysisMode
                 locked: topBar.reAnalyzeMode
-                height: vdxGS.topBarButtonDim
+                height: GlobalStyle.topBarButtonDim
                 showLabel: true
-                labelSize: vdxGS.textTitle1Size - 2
-                labelColor: vdxGS.textTitle1Color
+                labelSize: GlobalStyle.textTitle1Size - 2
+                labelColor: GlobalStyle.textTitle1Color
                 labelPostText: " - " + qsTr("Analysis")
                 onTargetIndexChanged: if (targetIndex >= 0 && targetIndex !== topBar.currentAnalysisMode)
                                           topBar.analysisModeChosen(targetIndex)
@@ -167,8 +168,8 @@ Rectangle {
 
         Row {
             id: rightRow
-            anchors { right: parent.right; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
-            spacing: vdxGS.topBarSpacing
+            anchors { right: parent.right; top: parent.top; topMargin: GlobalStyle.topBarButtonTopMargin }
+            spacing: GlobalStyle.topBarSpacing
         }
     ]
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The tile showing an analysis plug-in's icon, with an optional busy dot.
 Rectangle {
@@ -11,7 +12,7 @@ Rectangle {
     readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
                                          && keyboardActive && activeFocus
     border.width: outlineShown ? 3 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : "transparent"
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
 
     property var plugin
     property bool hovered: mouseArea.containsMouse

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A small dark translucent pill with a centred caption, sized to its text.
 Rectangle {
@@ -19,7 +20,7 @@ Rectangle {
 
     color: mouseOver ? "#50000000" : "#30000000"
     border.width: outlineShown ? 3 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : "transparent"
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
 
     Keys.onTabPressed: (event) => {
         if (enableKeyboardNavigation || enableAccessibility) {

@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import VDXCommon
 
 // The icon button: a monochrome icon tinted by state through an opacity mask.
 Rectangle {
@@ -9,8 +10,8 @@ Rectangle {
     radius: 0
 
     property string imageSource: "qrc:/VDX_Common/images/settings-64.png"
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property color colorHovered: "white"
     property color colorDisarmed: colorOff
     property color colorNormal: valid ? colorOn : "red"
@@ -21,7 +22,7 @@ Rectangle {
     property bool borderOn: true
     property color borderEnabledColor: borderOn ? (standardHovered ? colorOn : colorOff) : "transparent"
     property color borderDisabledColor: borderOn ? colorOff : "transparent"
-    property color focusBorderColor: vdxGS.focusOutlineColor
+    property color focusBorderColor: GlobalStyle.focusOutlineColor
     property bool backgroundOn: false
     property color backgroundColor: "transparent"
     property color backgroundColorHovered: "transparent"

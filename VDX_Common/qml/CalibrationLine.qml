@@ -298,7 +298,7 @@ Rectangle {
             if (line.pressedKeys[Qt.Key_Left]) dx -= 0.002 * W
             if (dx === 0 && dy === 0)
                 return
-            var nx1 = line.x1 + dx, ny1 = line.y1 + dy, nx2 = x2 + dx, ny2 = y2 + dy
+            var nx1 = line.x1 + dx, ny1 = line.y1 + dy, nx2 = line.x2 + dx, ny2 = line.y2 + dy
             if (nx1 < 0 || nx1 > W || nx2 < 0 || nx2 > W || ny1 < 0 || ny1 > H || ny2 < 0 || ny2 > H)
                 return
             line.setPoints(nx1, ny1, nx2, ny2)

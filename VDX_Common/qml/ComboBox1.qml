@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // A light (or dark) combo box with a gradient arrow box.
 ComboBox {
@@ -107,7 +108,7 @@ ComboBox {
         radius: 4
         color: root.cbColor
         border.width: root.outlineShown ? 3 : 1
-        border.color: root.outlineShown ? vdxGS.focusOutlineColor : root.cbBorderColor
+        border.color: root.outlineShown ? GlobalStyle.focusOutlineColor : root.cbBorderColor
     }
 
     contentItem: Text {

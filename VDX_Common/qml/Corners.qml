@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // Four corner marks outlining a panel: brackets on the edge, or cut marks outside it.
 Rectangle {
@@ -10,8 +11,8 @@ Rectangle {
     property int dim: 20
     property bool colorTrigger: false
     property bool editingTrigger: false
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property color lineColor: colorTrigger ? colorOn : colorOff
     property color editingLineColor: colorOn
     property bool cutMode: false

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import VDXCommon
 
 // A page of the opener's stack view in which the user chooses the crop of a
 // video or image source; the choice goes back to the opener in frame pixels
@@ -70,14 +71,14 @@ Item {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
+            Layout.preferredHeight: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: vdxGS.scLineColor
-                visible: vdxGS.scTopLine
+                color: GlobalStyle.scLineColor
+                visible: GlobalStyle.scTopLine
             }
             RowLayout {
                 anchors.fill: parent
@@ -106,7 +107,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: vdxGS.scContentColor
+            color: GlobalStyle.scContentColor
 
             MediaPanel {
                 id: mediaPanel
@@ -140,14 +141,14 @@ Item {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: vdxGS.scBottomHeight
-            color: vdxGS.scBottomColor
+            Layout.preferredHeight: GlobalStyle.scBottomHeight
+            color: GlobalStyle.scBottomColor
             Rectangle {
                 anchors.top: parent.top
                 width: parent.width
                 height: 1
-                color: vdxGS.scLineColor
-                visible: vdxGS.scBottomLine
+                color: GlobalStyle.scLineColor
+                visible: GlobalStyle.scBottomLine
             }
             RowLayout {
                 anchors.fill: parent

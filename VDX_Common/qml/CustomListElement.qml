@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The row delegate of the pick lists: one line of text in a frame, up to four
 // corner buttons shown on hover or focus, and a default button for the row body.
@@ -63,7 +64,7 @@ Rectangle {
     property string b3Tooltip: qsTr("View")
     property string b4Tooltip: qsTr("...")
     property color offColor: "#555"
-    property color b1Color: vdxGS.colorOn
+    property color b1Color: GlobalStyle.colorOn
     property color b2Color: "red"
     property color b3Color: "green"
     property color b4Color: "fuchsia"
@@ -124,7 +125,7 @@ Rectangle {
     width: myWidth
     height: viewAsTag ? tagHeight : 40
     color: darkBackground ? "transparent" : "#eee"
-    border.color: activeFocus ? vdxGS.focusOutlineColor : elementBorderColor
+    border.color: activeFocus ? GlobalStyle.focusOutlineColor : elementBorderColor
     border.width: activeFocus ? 2 : 1
 
     Keys.onTabPressed: (event) => {
@@ -243,7 +244,7 @@ Rectangle {
             height: control.tagHeight
             color: control.lit ? control.tagHoveredColor : control.tagColor
             border.width: control.activeFocus ? 2 : 1
-            border.color: control.activeFocus ? vdxGS.focusOutlineColor
+            border.color: control.activeFocus ? GlobalStyle.focusOutlineColor
                                               : (control.tagBorder ? (control.hovered ? control.tagHoveredColor
                                                                                       : control.tagBorderColor)
                                                                    : "transparent")
@@ -255,7 +256,7 @@ Rectangle {
                 sourceComponent: TextNormalElided {
                     objectName: "controlTextAsTag"
                     elide: Text.ElideRight
-                    textPixelSize: vdxGS.table_TextPixelSize - 2
+                    textPixelSize: GlobalStyle.table_TextPixelSize - 2
                     text: control.text
                     textColor: control.lit ? control.tagTextHoveredColor : control.tagTextColor
                 }
@@ -288,7 +289,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: "empty"
             elide: Text.ElideRight
-            textPixelSize: vdxGS.table_TextPixelSize
+            textPixelSize: GlobalStyle.table_TextPixelSize
             textColor: !control.enabled ? "#888" : (control.darkBackground ? "white" : "black")
         }
 
@@ -310,13 +311,13 @@ Rectangle {
         id: dummyText
         visible: false
         text: control.text
-        font.pixelSize: vdxGS.table_TextPixelSize
+        font.pixelSize: GlobalStyle.table_TextPixelSize
     }
     Text {
         id: dummyTagText
         visible: false
         text: control.text
-        font.pixelSize: vdxGS.table_TextPixelSize - 2
+        font.pixelSize: GlobalStyle.table_TextPixelSize - 2
     }
 
     component CornerButton: ButtonSet02 {

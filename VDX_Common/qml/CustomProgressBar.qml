@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import VDXCommon
 
 // The progress of a save as a ring: two arcs turn while waiting ("SAVING"),
 // then a green ring fills for success ("SAVED") or an orange-red one for
@@ -19,7 +20,7 @@ Popup {
     property var list: []
     property bool border: false
     property bool test: false
-    property color backColor: vdxGS.bgDimColorDark
+    property color backColor: GlobalStyle.bgDimColorDark
 
     property int drawStyle: 1
     readonly property real ringValue: tValue / 100

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A horizontal two-handle slider selecting lower..upper inside from..to. The
 // handle positions are the state; the values are derived from them.
@@ -191,7 +192,7 @@ Item {
             width: rangeHandle.width + rangeSlider.handleSize
             color: rangeSlider.rangeHandleColor
             border.width: 3
-            border.color: rangeHandle.activeFocus ? vdxGS.focusOutlineColor : "transparent"
+            border.color: rangeHandle.activeFocus ? GlobalStyle.focusOutlineColor : "transparent"
         }
         MouseArea {
             id: rangeMA
@@ -225,7 +226,7 @@ Item {
         color: rangeSlider.lowerHandleColor
         x: 0
         border.width: lowerHandleMA.activeFocus ? 3 : 1
-        border.color: lowerHandleMA.activeFocus ? vdxGS.focusOutlineColor : "darkgray"
+        border.color: lowerHandleMA.activeFocus ? GlobalStyle.focusOutlineColor : "darkgray"
         MouseArea {
             id: lowerHandleMA
             objectName: "lowerHandleMA"
@@ -251,7 +252,7 @@ Item {
         color: rangeSlider.upperHandleColor
         x: rangeSlider.width - rangeSlider.handleSize
         border.width: upperHandleMA.activeFocus ? 3 : 1
-        border.color: upperHandleMA.activeFocus ? vdxGS.focusOutlineColor : "darkgrey"
+        border.color: upperHandleMA.activeFocus ? GlobalStyle.focusOutlineColor : "darkgrey"
         MouseArea {
             id: upperHandleMA
             objectName: "upperHandleMA"

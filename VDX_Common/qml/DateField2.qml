@@ -98,8 +98,8 @@ Rectangle {
         enabled: owner.dateEnabled
         color: owner.backgroundColor
         colorAnimationTime: owner.timeColor
-        font.family: vdxGS.textNormalFontFamily
-        font.pixelSize: vdxGS.textNormalSize
+        font.family: GlobalStyle.textNormalFontFamily
+        font.pixelSize: GlobalStyle.textNormalSize
     }
 
     Row {

@@ -36,7 +36,7 @@ Rectangle {
     property color wrongColor: darkMode ? "#aa3300" : "#88FF0000"
     property color lightBackground: "white"
     property color lightText: "black"
-    property color lightBorder: vdxGS.tfBorderColorEnabled
+    property color lightBorder: GlobalStyle.tfBorderColorEnabled
     property color darkBackground: "#2d2d2d"
     property color darkText: "#f0f0f0"
     property color darkBorder: "#666"
@@ -208,7 +208,7 @@ Rectangle {
             height: block.myHeight
             radius: 4
             color: block.fillColor
-            border.color: block.enabled ? vdxGS.tfBorderColorEnabled : vdxGS.tfBorderColorDisabled
+            border.color: block.enabled ? GlobalStyle.tfBorderColorEnabled : GlobalStyle.tfBorderColorDisabled
 
             Row {
                 anchors.fill: parent
@@ -241,8 +241,8 @@ Rectangle {
                     enabled: block.dateEnabled
                     valid: block.spinDateValid
                     colorAnimationTime: block.timeColor
-                    font.family: vdxGS.textNormalFontFamily
-                    font.pixelSize: vdxGS.textNormalSize
+                    font.family: GlobalStyle.textNormalFontFamily
+                    font.pixelSize: GlobalStyle.textNormalSize
                     onValueChanged: block.updateDay(value)
                 }
                 DateSpinBox {
@@ -258,8 +258,8 @@ Rectangle {
                     enabled: block.dateEnabled
                     valid: block.spinDateValid
                     colorAnimationTime: block.timeColor
-                    font.family: vdxGS.textNormalFontFamily
-                    font.pixelSize: vdxGS.textNormalSize
+                    font.family: GlobalStyle.textNormalFontFamily
+                    font.pixelSize: GlobalStyle.textNormalSize
                     onValueChanged: block.updateMonth(value)
                 }
                 DateSpinBox {
@@ -275,8 +275,8 @@ Rectangle {
                     enabled: block.dateEnabled
                     valid: block.spinDateValid
                     colorAnimationTime: block.timeColor
-                    font.family: vdxGS.textNormalFontFamily
-                    font.pixelSize: vdxGS.textNormalSize
+                    font.family: GlobalStyle.textNormalFontFamily
+                    font.pixelSize: GlobalStyle.textNormalSize
                     onValueChanged: block.updateYear(value)
                 }
             }
@@ -316,7 +316,7 @@ Rectangle {
         padding: 10
         x: block.centered ? Math.round((parent.width - width) / 2) : 0
         y: block.centered ? Math.round((parent.height - height) / 2) : block.height + 5
-        T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+        T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
         background: Rectangle { color: block.effectiveBackground }
 
         readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
@@ -344,11 +344,11 @@ Rectangle {
                     color: block.effectiveText
                 }
                 Rectangle {
-                    visible: vdxGS.scTopLine
+                    visible: GlobalStyle.scTopLine
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: vdxGS.scLineColor
+                    color: GlobalStyle.scLineColor
                 }
             }
             DatePicker {

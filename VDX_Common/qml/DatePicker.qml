@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import VDXCommon
 
 // The calendar: one day picked from a month page, a year's months or a block
 // of twelve years, by mouse or entirely by keyboard inside the focus-group
@@ -43,7 +44,7 @@ Rectangle {
 
     color: darkMode ? "#252525" : "white"
     border.width: showsFocus(picker) ? 3 : 1
-    border.color: showsFocus(picker) ? vdxGS.focusOutlineColor : "#aaa"
+    border.color: showsFocus(picker) ? GlobalStyle.focusOutlineColor : "#aaa"
     activeFocusOnTab: false
 
     function showsFocus(item) {
@@ -142,7 +143,7 @@ Rectangle {
         readonly property bool drawn: owner.showsFocus(control)
         color: (hoverArea.containsMouse || drawn) ? "#22000000" : "transparent"
         border.width: drawn ? 2 : 1
-        border.color: drawn ? vdxGS.focusOutlineColor : "transparent"
+        border.color: drawn ? GlobalStyle.focusOutlineColor : "transparent"
         Keys.onPressed: (event) => {
             if (!owner.keysAllowed)
                 return
@@ -320,7 +321,7 @@ Rectangle {
             anchors.margins: 5
             color: (cellArea.containsMouse || cell.drawn) ? "#88b0c4de" : "transparent"
             border.width: cell.drawn ? 2 : 0
-            border.color: vdxGS.focusOutlineColor
+            border.color: GlobalStyle.focusOutlineColor
         }
         Text {
             id: cellText
@@ -511,7 +512,7 @@ Rectangle {
                             color: dayCell.showsNumber && (dayArea.containsMouse || dayCell.drawn) ? "#88b0c4de"
                                                                                                     : "transparent"
                             border.width: dayCell.drawn ? 2 : 0
-                            border.color: vdxGS.focusOutlineColor
+                            border.color: GlobalStyle.focusOutlineColor
                         }
                         Rectangle {
                             objectName: "selectionCircle"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The day, month or year box of the date input block: typed digits take
 // effect at once (limited to the box's range), the arrows step by one.
@@ -199,7 +200,7 @@ SpinBox {
         radius: 4
         color: "transparent"
         border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && spin.activeFocus ? 2 : 1
-        border.color: border.width === 2 ? vdxGS.focusOutlineColor : spin.frameColor
+        border.color: border.width === 2 ? GlobalStyle.focusOutlineColor : spin.frameColor
         Behavior on color { ColorAnimation { duration: spin.colorAnimationTime } }
 
         Text {

@@ -74,7 +74,7 @@ Item {
                 return
             selectTableRow(table, rows - 1)
             if (table.contentY !== undefined)
-                table.contentY = (rows - 1) * vdxGS.table_RowHeight
+                table.contentY = (rows - 1) * GlobalStyle.table_RowHeight
             return
         }
         if (!table.header)
@@ -110,7 +110,7 @@ Item {
         objectName: "errorGeneric"
         parent: typeof overlayVDXDialog !== "undefined" && overlayVDXDialog ? overlayVDXDialog : docUtils
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: ""
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Velan 1.0
+import VDXCommon
 
 // A graph whose series the user can cut: an interval chosen with the pointer
 // or the keyboard becomes missing samples. Every cut is kept in a history with
@@ -159,8 +160,8 @@ GraphItem {
         TextNormal {
             anchors.centerIn: parent
             text: qsTr("SAVED")
-            font.pixelSize: vdxGS.savedSize
-            color: vdxGS.savedColor
+            font.pixelSize: GlobalStyle.savedSize
+            color: GlobalStyle.savedColor
         }
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import VDXCommon
 
 // What to export (results, results and data, aggregated results) and in which
 // format (CSV, TSV, PDF with results only). It exports nothing itself: it
@@ -20,7 +21,7 @@ Popup {
     property int targetWidth: 900
     property int targetHeight: computeTargetHeight()
     property int myContentHeight: options.implicitHeight
-    property color backColor: vdxGS.bgDimColorDark
+    property color backColor: GlobalStyle.bgDimColorDark
     property var focusGroups: [cancelButtonS, exportResults, exportData, exportAggregated,
                                radioCsvButton, radioTsvButton, radioPdfButton, exportRect]
 
@@ -44,8 +45,8 @@ Popup {
     }
 
     function computeTargetHeight() {
-        return vdxGS.scTopHeight + vdxGS.scBottomHeight + vdxGS.scTopMargin + options.implicitHeight
-               + vdxGS.scBottomMargin + 100
+        return GlobalStyle.scTopHeight + GlobalStyle.scBottomHeight + GlobalStyle.scTopMargin + options.implicitHeight
+               + GlobalStyle.scBottomMargin + 100
     }
 
     function setOption(index) {
@@ -90,7 +91,7 @@ Popup {
     y: parent ? Math.round((parent.height - height) / 2) : 0
 
     T.Overlay.modal: Rectangle { color: p.backColor }
-    background: Rectangle { color: vdxGS.scContentColor }
+    background: Rectangle { color: GlobalStyle.scContentColor }
 
     enter: Transition {
         SequentialAnimation {
@@ -178,7 +179,7 @@ Popup {
             color: tile.selected ? tile.owner.buttonSelectedColor
                                  : (tile.containsMouse ? tile.owner.buttonHoverColor : tile.owner.buttonColor)
             border.width: tile.owner.showsFocus(tile) ? 3 : 1
-            border.color: tile.owner.showsFocus(tile) ? vdxGS.focusOutlineColor
+            border.color: tile.owner.showsFocus(tile) ? GlobalStyle.focusOutlineColor
                                                       : (tile.containsMouse ? colorOn : "transparent")
             Text {
                 x: 30
@@ -202,7 +203,7 @@ Popup {
             radius: 5
             color: row.containsMouse ? row.owner.buttonHoverColor : row.owner.buttonOptionColor
             border.width: row.owner.showsFocus(row) ? 3 : 0
-            border.color: vdxGS.focusOutlineColor
+            border.color: GlobalStyle.focusOutlineColor
             Rectangle {
                 objectName: "radioMark"
                 x: 30
@@ -241,47 +242,47 @@ Popup {
             Rectangle {
                 id: popupTop
                 width: parent.width
-                height: vdxGS.scTopHeight
-                color: vdxGS.scTopColor
+                height: GlobalStyle.scTopHeight
+                color: GlobalStyle.scTopColor
                 MultiLabel {
                     index: 4
                     text: qsTr("Export Documents")
                     anchors.left: parent.left
-                    anchors.leftMargin: vdxGS.scLeftMargin
+                    anchors.leftMargin: GlobalStyle.scLeftMargin
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 ButtonSet02_archive {
                     id: cancelButtonS
                     objectName: "cancelButtonS"
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
-                    radius: vdxGS.archiveTopButtonRadius
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
+                    radius: GlobalStyle.archiveTopButtonRadius
                     anchors.right: parent.right
-                    anchors.rightMargin: vdxGS.scRightMargin
+                    anchors.rightMargin: GlobalStyle.scRightMargin
                     anchors.verticalCenter: parent.verticalCenter
                     imageSource: "qrc:/VDX_Common/images/cancel.png"
                     tooltipText: qsTr("Close")
                     onClicked: p.close()
                 }
                 Rectangle {
-                    visible: vdxGS.scTopLine
+                    visible: GlobalStyle.scTopLine
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: vdxGS.scLineColor
+                    color: GlobalStyle.scLineColor
                 }
             }
 
             Item {
                 width: parent.width
-                height: vdxGS.scTopMargin + options.implicitHeight + vdxGS.scBottomMargin
+                height: GlobalStyle.scTopMargin + options.implicitHeight + GlobalStyle.scBottomMargin
 
                 Row {
                     id: options
                     objectName: "options"
-                    x: vdxGS.scLeftMargin
-                    y: vdxGS.scTopMargin
-                    width: parent.width - vdxGS.scLeftMargin - vdxGS.scRightMargin
+                    x: GlobalStyle.scLeftMargin
+                    y: GlobalStyle.scTopMargin
+                    width: parent.width - GlobalStyle.scLeftMargin - GlobalStyle.scRightMargin
                     spacing: 20
                     readonly property real columnWidth: (width - 2 * spacing - 1) / 2
 
@@ -318,7 +319,7 @@ Popup {
                     Rectangle {
                         width: 1
                         height: Math.max(contentColumn.implicitHeight, formatColumn.implicitHeight)
-                        color: vdxGS.scLineColor
+                        color: GlobalStyle.scLineColor
                     }
                     Column {
                         id: formatColumn
@@ -369,7 +370,7 @@ Popup {
                     width: 120
                     height: 70
                     anchors.right: parent.right
-                    anchors.rightMargin: vdxGS.scRightMargin
+                    anchors.rightMargin: GlobalStyle.scRightMargin
                     anchors.verticalCenter: parent.verticalCenter
                     hoverEnabled: true
                     onClicked: {
@@ -385,8 +386,8 @@ Popup {
                         color: exportArea.containsMouse ? Qt.rgba(p.buttonSelectedColor.r, p.buttonSelectedColor.g,
                                                                   p.buttonSelectedColor.b, 0.1) : "#f5f5f5"
                         border.width: p.showsFocus(exportRect) ? 3 : 1
-                        border.color: p.showsFocus(exportRect) ? vdxGS.focusOutlineColor
-                                                               : (exportArea.containsMouse ? colorOn : vdxGS.scLineColor)
+                        border.color: p.showsFocus(exportRect) ? GlobalStyle.focusOutlineColor
+                                                               : (exportArea.containsMouse ? colorOn : GlobalStyle.scLineColor)
                         Keys.onPressed: (event) => {
                             if (!(enableKeyboardNavigation || enableAccessibility))
                                 return
@@ -427,18 +428,18 @@ Popup {
             Rectangle {
                 id: popupBottom
                 width: parent.width
-                height: vdxGS.scBottomHeight
-                color: vdxGS.scBottomColor
+                height: GlobalStyle.scBottomHeight
+                color: GlobalStyle.scBottomColor
                 Rectangle {
-                    visible: vdxGS.scBottomLine
+                    visible: GlobalStyle.scBottomLine
                     width: parent.width
                     height: 1
-                    color: vdxGS.scLineColor
+                    color: GlobalStyle.scLineColor
                 }
                 Text {
                     objectName: "countText"
                     anchors.left: parent.left
-                    anchors.leftMargin: vdxGS.scLeftMargin
+                    anchors.leftMargin: GlobalStyle.scLeftMargin
                     anchors.verticalCenter: parent.verticalCenter
                     text: p.countText
                     font.pixelSize: 11

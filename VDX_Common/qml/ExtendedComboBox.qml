@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import VDXCommon
 
 // The light-grey filter combo box: a fixed caption on its face and a popup
 // over the face with an optional search band above the list.
@@ -139,7 +140,7 @@ ComboBox {
         objectName: "face"
         color: "#eeeeee"
         border.width: control.outlineCondition && !pu.opened ? 3 : 0
-        border.color: vdxGS.focusOutlineColor
+        border.color: GlobalStyle.focusOutlineColor
         Rectangle {
             anchors.fill: parent
             anchors.margins: 2
@@ -270,7 +271,7 @@ ComboBox {
 
         contentItem: Rectangle {
             color: "transparent"
-            border.color: vdxGS.focusOutlineColor
+            border.color: GlobalStyle.focusOutlineColor
             border.width: control.outlineCondition && pu.opened ? 3 : 1
             Column {
                 id: column
@@ -326,7 +327,7 @@ ComboBox {
                         currentIndex: control.highlightedIndex
                         highlight: Rectangle {
                             radius: 4
-                            color: control.headerFocused ? "transparent" : vdxGS.colorHoverOn
+                            color: control.headerFocused ? "transparent" : GlobalStyle.colorHoverOn
                         }
                         ScrollBar.vertical: ScrollBar {
                             policy: lv.contentHeight > lv.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff

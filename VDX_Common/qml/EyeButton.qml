@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import VDXCommon
 
 // The show/hide button of the password field, laid over the input's right end.
 Rectangle {
@@ -21,7 +22,7 @@ Rectangle {
     signal tabbedBack()
 
     border.width: outlineShown ? 2 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : "transparent"
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
 
     Keys.onTabPressed: (event) => {
         if (enableKeyboardNavigation || enableAccessibility) {

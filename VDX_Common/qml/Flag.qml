@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A small coloured label for one protocol, system tag or custom tag. It sizes
 // itself to its text up to `maxWidth`; its shape and colours come from the
@@ -204,7 +205,7 @@ Rectangle {
         radius: flag.fRadius
         color: "transparent"
         border.width: flag.activeFocus ? 2 : 1
-        border.color: flag.activeFocus ? vdxGS.focusOutlineColor : (flag.hovered ? flag.bColorH : flag.bColor)
+        border.color: flag.activeFocus ? GlobalStyle.focusOutlineColor : (flag.hovered ? flag.bColorH : flag.bColor)
     }
 
     MouseArea {

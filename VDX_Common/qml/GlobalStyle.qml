@@ -1,8 +1,11 @@
+pragma Singleton
 import QtQuick
 
-// The style sheet of the whole interface. The main window holds the one
-// instance as `vdxGS`; every property is a plain writable property so the
-// style variable editor can set any of them by name at run time.
+// The style sheet of the whole interface: one instance per engine, read as
+// `GlobalStyle.<name>` by every screen that imports VDXCommon (the files of
+// this module too, so that the tools see it as the singleton it is). Every
+// property is a plain writable property so the style variable editor can set
+// any of them by name at run time.
 Item {
     // Basic colours
     property color myColor: "red"

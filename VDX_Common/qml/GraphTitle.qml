@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The 26 px title bar of a graph panel; the panel's own controls go inside.
 Rectangle {
@@ -24,7 +25,7 @@ Rectangle {
             anchors.left: parent.left
             anchors.leftMargin: 4
             font.pixelSize: 13
-            color: vdxGS.colorOn
+            color: GlobalStyle.colorOn
             textFormat: Text.RichText
         }
     }

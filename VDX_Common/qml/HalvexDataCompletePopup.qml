@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import VDXCommon
 
 // Asks for what a solver calculation needs and the document or the patient
 // lacks: the two pressures, the sex and the birth date (the age counts to
@@ -59,9 +60,9 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
 
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorBright }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorBright }
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: GlobalStyle.fadeIn }
     }
     background: Rectangle {
         color: "black"
@@ -164,20 +165,20 @@ Popup {
             anchors.fill: parent
             anchors.leftMargin: popup.windowMargin
             anchors.rightMargin: popup.windowMargin
-            anchors.topMargin: vdxGS.topBarButtonTopMargin
-            anchors.bottomMargin: vdxGS.topBarButtonTopMargin
+            anchors.topMargin: GlobalStyle.topBarButtonTopMargin
+            anchors.bottomMargin: GlobalStyle.topBarButtonTopMargin
 
             Item {
                 id: topBar
                 width: parent.width
-                height: vdxGS.topBarHeight
+                height: GlobalStyle.topBarHeight
                 ButtonSet02 {
                     id: closeButton
                     objectName: "closeButton"
                     anchors.right: parent.right
-                    y: vdxGS.topBarButtonTopMargin
-                    width: vdxGS.topBarButtonDim
-                    height: vdxGS.topBarButtonDim
+                    y: GlobalStyle.topBarButtonTopMargin
+                    width: GlobalStyle.topBarButtonDim
+                    height: GlobalStyle.topBarButtonDim
                     imageSource: "qrc:/VDX_Common/images/cancel.png"
                     tooltipText: qsTr("Close")
                     onClicked: popup.close()
@@ -186,7 +187,7 @@ Popup {
             Rectangle {
                 id: topLine
                 anchors.top: topBar.bottom
-                anchors.topMargin: vdxGS.topBarButtonTopMargin
+                anchors.topMargin: GlobalStyle.topBarButtonTopMargin
                 width: parent.width
                 height: 1
                 color: "white"
@@ -199,7 +200,7 @@ Popup {
                 Text {
                     anchors.centerIn: parent
                     text: qsTr("Complete the following data to run Halvex")
-                    font.family: vdxGS.textLabelFontFamily
+                    font.family: GlobalStyle.textLabelFontFamily
                     font.pixelSize: 16
                     color: popup.dataLabelColor
                 }
@@ -326,7 +327,7 @@ Popup {
             Item {
                 id: bottomBar
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: vdxGS.topBarButtonTopMargin
+                anchors.bottomMargin: GlobalStyle.topBarButtonTopMargin
                 width: parent.width
                 height: 40
                 ButtonSet02 {

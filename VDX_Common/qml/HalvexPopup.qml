@@ -137,13 +137,13 @@ Popup {
     }
 
     function openSave() {
-        FileChoice.open(folderDialog, errorDialog, vdxGS.iconWarning)
+        FileChoice.open(folderDialog, errorDialog, GlobalStyle.iconWarning)
     }
 
     function openExport() {
         fileDialog.filename = "Halvex" + halvex.getCurrentTimestamp()
         fileDialog.nameFilters = ["(*.csv)"]
-        FileChoice.open(fileDialog, errorDialog, vdxGS.iconWarning)
+        FileChoice.open(fileDialog, errorDialog, GlobalStyle.iconWarning)
     }
 
     parent: T.Overlay.overlay
@@ -156,9 +156,9 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
 
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorBright }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorBright }
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: GlobalStyle.fadeIn }
     }
     background: Rectangle {
         color: "black"
@@ -191,8 +191,8 @@ Popup {
     }
 
     component TopButton: ButtonSet02 {
-        width: vdxGS.topBarButtonDim
-        height: vdxGS.topBarButtonDim
+        width: GlobalStyle.topBarButtonDim
+        height: GlobalStyle.topBarButtonDim
     }
     component ValueTile: TextButton {
         width: 180
@@ -201,8 +201,8 @@ Popup {
         fontPixelSize: 40
         labelColor: popup.dataLabelColor
         valueWidth: 50
-        borderOn: vdxGS.colorOff
-        borderOff: vdxGS.colorOff
+        borderOn: GlobalStyle.colorOff
+        borderOff: GlobalStyle.colorOff
         tooltipEnabled: false
     }
     component ValueLine: TextButton {
@@ -226,23 +226,23 @@ Popup {
             id: frame
             anchors.fill: parent
             anchors.margins: popup.windowMargin
-            anchors.topMargin: vdxGS.topBarButtonTopMargin
+            anchors.topMargin: GlobalStyle.topBarButtonTopMargin
 
             Item {
                 id: topBar
                 width: parent.width
-                height: vdxGS.topBarHeight
+                height: GlobalStyle.topBarHeight
 
                 Row {
                     anchors.centerIn: parent
-                    spacing: vdxGS.topBarGroupSpacing
+                    spacing: GlobalStyle.topBarGroupSpacing
                     Text {
                         objectName: "title"
                         anchors.verticalCenter: parent.verticalCenter
                         text: popup.title
-                        font.pixelSize: vdxGS.textTitle1Size
-                        font.bold: vdxGS.textTitle1Bold
-                        color: vdxGS.textTitle1Color
+                        font.pixelSize: GlobalStyle.textTitle1Size
+                        font.bold: GlobalStyle.textTitle1Bold
+                        color: GlobalStyle.textTitle1Color
                     }
                     TopButton {
                         id: infoButton
@@ -255,8 +255,8 @@ Popup {
                 }
                 Row {
                     anchors.right: parent.right
-                    y: vdxGS.topBarButtonTopMargin
-                    spacing: vdxGS.topBarSpacing
+                    y: GlobalStyle.topBarButtonTopMargin
+                    spacing: GlobalStyle.topBarSpacing
                     TopButton {
                         id: saveButton
                         objectName: "saveButton"
@@ -271,7 +271,7 @@ Popup {
                         tooltipText: qsTr("Export")
                         onClicked: popup.openExport()
                     }
-                    Item { width: vdxGS.topBarGroupSpacing - vdxGS.topBarSpacing; height: 1 }
+                    Item { width: GlobalStyle.topBarGroupSpacing - GlobalStyle.topBarSpacing; height: 1 }
                     TopButton {
                         id: closeButton
                         objectName: "closeButton"
@@ -285,7 +285,7 @@ Popup {
             Rectangle {
                 id: topLine
                 anchors.top: topBar.bottom
-                anchors.topMargin: vdxGS.topBarButtonTopMargin
+                anchors.topMargin: GlobalStyle.topBarButtonTopMargin
                 width: parent.width
                 height: 1
                 color: popup.lineColor
@@ -405,9 +405,9 @@ Popup {
                             spacing: 8
                             Text {
                                 text: qsTr("Central Wave")
-                                font.pixelSize: vdxGS.textHeaderSize
-                                font.family: vdxGS.textHeaderFontFamily
-                                color: vdxGS.textHeaderColor
+                                font.pixelSize: GlobalStyle.textHeaderSize
+                                font.family: GlobalStyle.textHeaderFontFamily
+                                color: GlobalStyle.textHeaderColor
                             }
                             // The plot's values are pressures; its time axis
                             // carries its own unit.
@@ -415,8 +415,8 @@ Popup {
                                 objectName: "waveUnit"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "[mmHg]"
-                                font.pixelSize: vdxGS.textHeaderSize - 2
-                                font.family: vdxGS.textHeaderFontFamily
+                                font.pixelSize: GlobalStyle.textHeaderSize - 2
+                                font.family: GlobalStyle.textHeaderFontFamily
                                 color: popup.dataLabelColor
                             }
                         }
@@ -425,9 +425,9 @@ Popup {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             text: popup.qualityText
-                            font.pixelSize: vdxGS.textHeaderSize
-                            font.family: vdxGS.textHeaderFontFamily
-                            color: vdxGS.textHeaderColor
+                            font.pixelSize: GlobalStyle.textHeaderSize
+                            font.family: GlobalStyle.textHeaderFontFamily
+                            color: GlobalStyle.textHeaderColor
                         }
                     }
 
@@ -500,7 +500,7 @@ Popup {
         objectName: "doneDialog"
         parent: T.Overlay.overlay
         title: qsTr("Done")
-        icon: vdxGS.iconInformation
+        icon: GlobalStyle.iconInformation
         text: qsTr("Export successfully completed!")
         standardButtons: 0
     }

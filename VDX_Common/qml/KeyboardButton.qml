@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The toolkit's push button whose click also says whether keyboard mode goes on.
 Button {
@@ -48,7 +49,7 @@ Button {
         z: 1000
         color: "transparent"
         border.width: 3
-        border.color: vdxGS.focusOutlineColor
+        border.color: GlobalStyle.focusOutlineColor
         visible: enableKeyboardNavigation && !enableAccessibility && root.activeFocus && keyboardActive
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The toolkit's slider whose moves also say whether keyboard mode goes on.
 Slider {
@@ -42,7 +43,7 @@ Slider {
         z: 1000
         color: "transparent"
         border.width: 3
-        border.color: vdxGS.focusOutlineColor
+        border.color: GlobalStyle.focusOutlineColor
         visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && root.activeFocus
     }
 }

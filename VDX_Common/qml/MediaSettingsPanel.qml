@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The players' floating settings panel: frame size and rate, reset, pan and
 // zoom with the zoom as a percentage, brightness and contrast. It hides one
@@ -28,8 +29,8 @@ Rectangle {
 
     readonly property real zoomValue: mediaPanel.areaZoom.xScale
     readonly property int buttonDim: mediaPlayer.zoomDim !== undefined ? mediaPlayer.zoomDim : 28
-    readonly property color panelColorOn: mediaPlayer.colorOn !== undefined ? mediaPlayer.colorOn : vdxGS.menuItemColorOn
-    readonly property color panelColorOff: mediaPlayer.colorOff !== undefined ? mediaPlayer.colorOff : vdxGS.menuItemColorOff
+    readonly property color panelColorOn: mediaPlayer.colorOn !== undefined ? mediaPlayer.colorOn : GlobalStyle.menuItemColorOn
+    readonly property color panelColorOff: mediaPlayer.colorOff !== undefined ? mediaPlayer.colorOff : GlobalStyle.menuItemColorOff
     readonly property string imagesPath: "qrc:/VDX_Common/images/"
 
     // 100 % unzoomed, 1000 % at the largest zoom; a player that cannot zoom reads 100 %.

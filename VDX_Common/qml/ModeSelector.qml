@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
+import VDXCommon
 
 // The analysis-mode drop-down of the analysis screens' top bar. It reports the
 // chosen entry through targetIndex; the holder sets its mode and feeds it back
@@ -131,8 +132,8 @@ Rectangle {
         width: content.implicitWidth + 20
         x: -10
         border.width: keyboardActive && modeIndicator.activeFocus ? 3 : 1
-        border.color: keyboardActive && modeIndicator.activeFocus ? vdxGS.focusOutlineColor
-                      : (!keyboardActive && modeIndicator.hovered ? vdxGS.colorOn : vdxGS.colorOff)
+        border.color: keyboardActive && modeIndicator.activeFocus ? GlobalStyle.focusOutlineColor
+                      : (!keyboardActive && modeIndicator.hovered ? GlobalStyle.colorOn : GlobalStyle.colorOff)
         MouseArea {
             id: maModeButton
             anchors.fill: parent
@@ -195,7 +196,7 @@ Rectangle {
             onPaint: {
                 var ctx = getContext("2d")
                 ctx.reset()
-                ctx.fillStyle = modesPopup.visible || modeIndicator.hovered ? "white" : vdxGS.colorOn
+                ctx.fillStyle = modesPopup.visible || modeIndicator.hovered ? "white" : GlobalStyle.colorOn
                 if (modeIndicator.indicatorIcon === "square") {
                     ctx.fillRect(0, 0, 8, 8)
                     return
@@ -222,11 +223,11 @@ Rectangle {
         modal: true
         padding: 10
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn } }
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: GlobalStyle.fadeIn } }
         background: Rectangle {
             color: "black"
             border.width: 1
-            border.color: typeof colorOff !== "undefined" ? colorOff : vdxGS.menuItemColorOff
+            border.color: typeof colorOff !== "undefined" ? colorOff : GlobalStyle.menuItemColorOff
         }
         onVisibleChanged: {
             if (enableKeyboardNavigation || enableAccessibility) {
@@ -250,14 +251,14 @@ Rectangle {
                 delegate: Rectangle {
                     id: modeRow
                     width: 260
-                    height: vdxGS.topBarButtonDim + 10
+                    height: GlobalStyle.topBarButtonDim + 10
                     focus: ListView.isCurrentItem
                     required property var modelData
                     required property int index
                     readonly property var entry: modelData
                     color: (keyboardActive && activeFocus) || (!keyboardActive && rowArea.containsMouse) ? "#555" : "#333"
                     border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus ? 3 : 0
-                    border.color: vdxGS.focusOutlineColor
+                    border.color: GlobalStyle.focusOutlineColor
                     Keys.onPressed: (event) => {
                         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                                          || event.key === Qt.Key_Return

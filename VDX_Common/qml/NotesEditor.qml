@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import VDXCommon
 
 // The free-text notes of one analysis document, at most 250 characters.
 // Closing hands the text to the document and marks it modified; the owner
@@ -12,7 +13,7 @@ Popup {
     property bool modified_notes: false
     property int numChr: 0
     property bool sectionPaddingVisible: false
-    property int sectionPadding: sectionPaddingVisible ? vdxGS.popup_sectionPadding : 0
+    property int sectionPadding: sectionPaddingVisible ? GlobalStyle.popup_sectionPadding : 0
     property bool squareVisible: true
     property bool cornersVisible: false
     readonly property bool notesHovered: frameArea.containsMouse || notesBar.hovered
@@ -67,14 +68,14 @@ Popup {
     modal: true
     // Takes the keyboard when it opens, so that Escape closes it.
     focus: true
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: GlobalStyle.fadeIn }
     }
     background: Rectangle {
         color: "#000"
         border.width: 1
-        border.color: vdxGS.colorOn
+        border.color: GlobalStyle.colorOn
     }
 
     onAboutToShow: mayWrite = canWrite()
@@ -97,15 +98,15 @@ Popup {
 
     contentItem: Item {
         Column {
-            x: vdxGS.popup_margins
-            y: vdxGS.popup_margins
-            width: parent.width - 2 * vdxGS.popup_margins
-            height: parent.height - 2 * vdxGS.popup_margins
-            spacing: vdxGS.popup_vertical_padding
+            x: GlobalStyle.popup_margins
+            y: GlobalStyle.popup_margins
+            width: parent.width - 2 * GlobalStyle.popup_margins
+            height: parent.height - 2 * GlobalStyle.popup_margins
+            spacing: GlobalStyle.popup_vertical_padding
 
             Item {
                 width: parent.width
-                height: vdxGS.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
                 MultiLabel {
                     index: 7
                     text: qsTr("Edit Document Notes")
@@ -113,12 +114,12 @@ Popup {
                 }
                 Row {
                     anchors.right: parent.right
-                    spacing: vdxGS.archiveTopButtonGroupSpacing
+                    spacing: GlobalStyle.archiveTopButtonGroupSpacing
                     ButtonSet02 {
                         id: clearButton
                         objectName: "clearButton"
-                        width: vdxGS.archiveTopButtonDim
-                        height: vdxGS.archiveTopButtonDim
+                        width: GlobalStyle.archiveTopButtonDim
+                        height: GlobalStyle.archiveTopButtonDim
                         visible: editor.mayWrite
                         imageSource: "qrc:/VDX_Common/images/clear.png"
                         tooltipText: qsTr("Clear")
@@ -127,8 +128,8 @@ Popup {
                     ButtonSet02 {
                         id: closeButton
                         objectName: "closeButton"
-                        width: vdxGS.archiveTopButtonDim
-                        height: vdxGS.archiveTopButtonDim
+                        width: GlobalStyle.archiveTopButtonDim
+                        height: GlobalStyle.archiveTopButtonDim
                         imageSource: "qrc:/VDX_Common/images/cancel.png"
                         tooltipText: qsTr("Close")
                         onClicked: editor.close()
@@ -144,15 +145,15 @@ Popup {
                     text: qsTr("NOTES")
                     squareVisible: editor.squareVisible
                     highlighted: editor.notesHovered || !notesArea.readOnly
-                    onColor: vdxGS.colorOn
-                    squareOffColor: vdxGS.colorOff
+                    onColor: GlobalStyle.colorOn
+                    squareOffColor: GlobalStyle.colorOff
                     textOffColor: "#999"
                 }
                 Item {
                     id: frame
                     objectName: "notesFrame"
                     anchors.top: notesCaption.bottom
-                    anchors.topMargin: vdxGS.popup_sectionSpacing
+                    anchors.topMargin: GlobalStyle.popup_sectionSpacing
                     width: parent.width
                     height: 200
 
@@ -161,8 +162,8 @@ Popup {
                         visible: editor.cornersVisible
                         dim: 10
                         cutMode: false
-                        colorOn: vdxGS.colorOn
-                        colorOff: vdxGS.colorOff
+                        colorOn: GlobalStyle.colorOn
+                        colorOff: GlobalStyle.colorOff
                         colorTrigger: editor.notesHovered
                     }
                     ScrollView {
@@ -248,10 +249,10 @@ Popup {
                         readonly property bool focusShown: notesArea.activeFocus && enableKeyboardNavigation
                                                            && !enableAccessibility && keyboardActive
                         border.width: editor.mayWrite && notesArea.readOnly && focusShown ? 3 : 1
-                        border.color: !editor.mayWrite ? vdxGS.colorOff
+                        border.color: !editor.mayWrite ? GlobalStyle.colorOff
                                       : (!notesArea.readOnly ? "red"
-                                         : (focusShown ? vdxGS.focusOutlineColor
-                                            : (editor.notesHovered ? vdxGS.colorOn : vdxGS.colorOff)))
+                                         : (focusShown ? GlobalStyle.focusOutlineColor
+                                            : (editor.notesHovered ? GlobalStyle.colorOn : GlobalStyle.colorOff)))
                     }
                 }
             }
@@ -259,7 +260,7 @@ Popup {
             Text {
                 objectName: "counter"
                 text: notesArea.readOnly ? "" : (editor.maxChars - editor.numChr)
-                color: vdxGS.colorOn
+                color: GlobalStyle.colorOn
             }
         }
     }

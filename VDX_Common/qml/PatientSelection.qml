@@ -165,7 +165,7 @@ Popup {
         id: saveError
         objectName: "saveError"
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         parent: popup.parent
     }
 

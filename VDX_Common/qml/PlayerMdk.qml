@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Window
 import Velan 1.0
 import "TimeUtils.js" as TimeUtils
+import VDXCommon
 
 // The player of recorded media and frame-grabber streams: the native player
 // decodes and draws, hands every frame to the analysis plug-in set in `plugin`
 // and, for a live stream, to the recorder. Around it: the file and live
 // transport bars, the timeline, the settings panel and a debug window. The
 // native player's results come back as its signals, relayed under the same
-// names. Reads `mediaPanel`, `vdxGS` and, when present, `settingsManager`.
+// names. Reads `mediaPanel` and, when present, `settingsManager`.
 BaseMediaPlayer {
     id: mediaPlayer
     color: "#111111"
@@ -40,8 +41,8 @@ BaseMediaPlayer {
     property bool initToEnd: false
     property bool borderOnButton: true
     property int buttonDim: 20
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property bool showStopButton: isVideoSource
     property bool showPlayButton: isVideoSource
     property bool showVelocityButton: isVideoSource
@@ -573,7 +574,7 @@ BaseMediaPlayer {
                 borderOn: mediaPlayer.borderOnButton
                 imageSource: "qrc:/VDX_Common/images/settingsvideo.png"
                 tooltipText: qsTr("Settings")
-                onClicked: settingPanelVisible = !settingPanelVisible
+                onClicked: mediaPlayer.settingPanelVisible = !mediaPlayer.settingPanelVisible
             }
         }
     }
@@ -656,7 +657,7 @@ BaseMediaPlayer {
             borderOn: mediaPlayer.borderOnButton
             imageSource: "qrc:/VDX_Common/images/settingsvideo.png"
             tooltipText: qsTr("Settings")
-            onClicked: settingPanelVisible = !settingPanelVisible
+            onClicked: mediaPlayer.settingPanelVisible = !mediaPlayer.settingPanelVisible
         }
     }
 

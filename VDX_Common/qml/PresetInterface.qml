@@ -29,8 +29,8 @@ PresetPopupBase {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: vdxGS.popup_margins
-        spacing: vdxGS.popup_vertical_padding
+        anchors.margins: GlobalStyle.popup_margins
+        spacing: GlobalStyle.popup_vertical_padding
 
         RowLayout {
             Layout.fillWidth: true
@@ -42,8 +42,8 @@ PresetPopupBase {
             ButtonSet02 {
                 id: closeButton
                 objectName: "closeButton"
-                Layout.preferredWidth: vdxGS.archiveTopButtonDim
-                Layout.preferredHeight: vdxGS.archiveTopButtonDim
+                Layout.preferredWidth: GlobalStyle.archiveTopButtonDim
+                Layout.preferredHeight: GlobalStyle.archiveTopButtonDim
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Close")
                 onClicked: controlContainer.close()
@@ -92,10 +92,10 @@ PresetPopupBase {
                     id: newArea
                     width: parent.width
                     names: presetList.model
-                    buttonSize: vdxGS.archiveTopButtonDim
+                    buttonSize: GlobalStyle.archiveTopButtonDim
                     buttonMargin: 3
                     buttonRightMargin: 4
-                    buttonRadius: vdxGS.archiveTopButtonRadius
+                    buttonRadius: GlobalStyle.archiveTopButtonRadius
                     buttonBorder: true
                     onSaveRequested: (name) => controlContainer.storePreset(name)
                     onRefused: (name, reason) => controlContainer.showMessage(controlContainer.refusalText(name, reason))

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The list of stored preset names of the preset popups. A row's body or its
 // select button emits `picked`, its delete button `deleteAsked`; the popup
@@ -42,7 +43,7 @@ ListView {
         objectName: "presetRow_" + modelData
         text: modelData
         defaultButton: 1
-        b1Color: vdxGS.colorOn
+        b1Color: GlobalStyle.colorOn
         selected: presetView.selectedName !== undefined && modelData === presetView.selectedName
         focus: ListView.isCurrentItem
         myWidth: presetView.width - (sbControl.visible ? 20 : 0)

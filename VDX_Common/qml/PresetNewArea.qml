@@ -59,7 +59,7 @@ Rectangle {
     height: 40
     color: "transparent"
     border.width: fieldFocusShown ? 3 : 1
-    border.color: fieldFocusShown ? vdxGS.focusOutlineColor : (areaHover.hovered ? vdxGS.colorOn : "#333")
+    border.color: fieldFocusShown ? GlobalStyle.focusOutlineColor : (areaHover.hovered ? GlobalStyle.colorOn : "#333")
 
     HoverHandler { id: areaHover }
 
@@ -73,7 +73,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         placeholderText: qsTr("new preset name...")
         placeholderTextColor: "#777"
-        color: vdxGS.colorOn
+        color: GlobalStyle.colorOn
         background: Rectangle { color: "#444" }
         Accessible.name: qsTr("new preset name...")
 

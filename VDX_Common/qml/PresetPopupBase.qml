@@ -15,7 +15,7 @@ Popup {
     property bool sectionPaddingVisible: false
     // Inner margin and corner marks of the list sections (and of the default
     // section of the probe popup).
-    property int sectionPadding: sectionPaddingVisible ? vdxGS.popup_sectionPadding : 0
+    property int sectionPadding: sectionPaddingVisible ? GlobalStyle.popup_sectionPadding : 0
     property bool squareVisible: true
     property bool cornersVisible: false
     property color accentColor: "orange"
@@ -80,21 +80,21 @@ Popup {
     }
 
     width: 440
-    height: (parent ? parent.height : 800) - vdxGS.popup_window_vertical_padding
+    height: (parent ? parent.height : 800) - GlobalStyle.popup_window_vertical_padding
     padding: 0
     modal: true
     focus: true
 
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: GlobalStyle.fadeIn }
     }
 
     background: Rectangle {
         color: "black"
         border.width: 1
-        border.color: vdxGS.colorOn
+        border.color: GlobalStyle.colorOn
     }
 
     onClosed: if (nameArea) nameArea.field.clear()
@@ -113,7 +113,7 @@ Popup {
         id: presetMessage
         objectName: "presetMessage"
         parent: T.Overlay.overlay
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         standardButtons: 0
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A section of the preset popups: its caption (a square and a title, lit
 // while the pointer is over the section) and, below it, what the section
@@ -22,14 +23,14 @@ Item {
         text: section.title
         highlighted: section.hovered
         squareVisible: section.squareVisible
-        squareOffColor: vdxGS.colorOff
+        squareOffColor: GlobalStyle.colorOff
         textOffColor: "#999"
     }
 
     Item {
         id: body
         anchors.top: caption.bottom
-        anchors.topMargin: vdxGS.popup_sectionSpacing
+        anchors.topMargin: GlobalStyle.popup_sectionSpacing
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

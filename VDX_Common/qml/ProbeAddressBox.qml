@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import VDXCommon
 
 // A labelled box with one line of text input, for the scanner's address and port.
 Rectangle {
@@ -26,7 +27,7 @@ Rectangle {
         readonly property bool outlined: enableKeyboardNavigation && !enableAccessibility && keyboardActive
                                          && textInput.activeFocus
         border.width: outlined ? 2 : 1
-        border.color: outlined ? vdxGS.focusOutlineColor : "lightgray"
+        border.color: outlined ? GlobalStyle.focusOutlineColor : "lightgray"
         TextInput {
             id: textInput
             anchors.fill: parent

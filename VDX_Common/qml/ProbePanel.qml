@@ -662,15 +662,15 @@ ProbeContainer {
             objectName: "presetInterface"
             anchors.centerIn: parent
             presets: presets
-            accentColor: vdxGS.colorOn
+            accentColor: GlobalStyle.colorOn
         }
 
         VDXDialog {
             id: clariusConnectionWarning
             objectName: "clariusConnectionWarning"
             title: qsTr("Clarius Connection Warning")
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes
             text: qsTr("Connection can not be established with the ultrasound device.") + "<br><br>"
                   + qsTr("Please check the following:") + "<br><br>"
                   + qsTr("- Verify that the IP address and port settings are correct;") + "<br>"
@@ -681,16 +681,16 @@ ProbeContainer {
         VDXDialog {
             id: clariusConnectionLost
             objectName: "clariusConnectionLost"
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes
             text: qsTr("Connection with the ultrasound device was lost.") + "<br>" + qsTr("Please try to reconnect.")
         }
 
         VDXDialog {
             id: firewallWarning
             objectName: "firewallWarning"
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes
             text: qsTr("Please make sure that the firewall on this device is turned off and probe scanning is active on the mobile app.")
         }
 
@@ -698,8 +698,8 @@ ProbeContainer {
             id: addressWarning
             objectName: "addressWarning"
             title: qsTr("Clarius Connection Warning")
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes
         }
 
         // Joining a wireless scanner's own network: the scanners in range,
@@ -717,8 +717,8 @@ ProbeContainer {
             property var focusGroups: [networkList, cancelButton]
             property alias errorText: errorMessage.text
 
-            T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
-            background: Rectangle { color: vdxGS.scContentColor }
+            T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
+            background: Rectangle { color: GlobalStyle.scContentColor }
 
             onVisibleChanged: {
                 if (!(enableKeyboardNavigation || enableAccessibility))
@@ -754,8 +754,8 @@ ProbeContainer {
 
                 Rectangle {
                     width: parent.width
-                    height: vdxGS.scTopHeight
-                    color: vdxGS.scTopColor
+                    height: GlobalStyle.scTopHeight
+                    color: GlobalStyle.scTopColor
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.left: parent.left
@@ -788,7 +788,7 @@ ProbeContainer {
                         anchors.bottom: parent.bottom
                         width: parent.width
                         height: 1
-                        color: vdxGS.scLineColor
+                        color: GlobalStyle.scLineColor
                     }
                 }
 
@@ -871,7 +871,7 @@ ProbeContainer {
 
                 Item {
                     width: parent.width
-                    height: networkPopup.height - vdxGS.scTopHeight - 280
+                    height: networkPopup.height - GlobalStyle.scTopHeight - 280
                     clip: true
                     Text {
                         id: errorMessage
@@ -947,10 +947,10 @@ ProbeContainer {
             id: presetOverwriteDialog
             objectName: "presetOverwriteDialog"
             property var newPresetName
-            icon: vdxGS.iconQuestion
+            icon: GlobalStyle.iconQuestion
             title: qsTr("Overwrite confirmation")
             text: qsTr("Preset already exists! Overwrite?")
-            standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+            standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
             onYes: presetInterface.storePreset(newPresetName)
         }
 
@@ -958,10 +958,10 @@ ProbeContainer {
             id: confirmPresetDeletion
             objectName: "confirmPresetDeletion"
             property var presetName
-            icon: vdxGS.iconQuestion
+            icon: GlobalStyle.iconQuestion
             title: qsTr("Preset deletion confirmation")
             text: presetInterface.deletionQuestion(presetName === undefined ? "" : presetName)
-            standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+            standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
             onYes: presets.deletePresetByName(presetName)
         }
 
@@ -970,8 +970,8 @@ ProbeContainer {
             objectName: "defaultPresetNotPresent"
             property string availableModel: ""
             property bool askAgain: true
-            icon: vdxGS.iconWarning
-            standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
             text: presets.defaultMissingText(availableModel)
             onYes: presets.acceptDifferentDefault()
         }

@@ -1,13 +1,14 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Velan 1.0
+import VDXCommon
 
 // The image view of the live-probe panel. It decodes nothing: its user pushes
 // every frame in with setAndProcessImage(), and the native processor times
 // it, records it while `recording` is on, hands it to the analysis plug-in
 // and gives back the converted frame, which is what is shown (so whatever the
 // plug-in draws into the frame shows too). Zoom, pan, brightness and contrast
-// come from the base and its settings panel. Reads `mediaPanel` and `vdxGS`.
+// come from the base and its settings panel. Reads `mediaPanel`.
 BaseMediaPlayer {
     id: mediaPlayer
     color: "#22AAAA"
@@ -28,8 +29,8 @@ BaseMediaPlayer {
     property var videoFps
     property bool borderOnButton: true
     property int buttonDim: 20
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property int zoomDim: 28
     property var outputFile
     property bool recording: false

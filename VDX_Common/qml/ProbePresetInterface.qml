@@ -38,7 +38,7 @@ PresetPopupBase {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: vdxGS.popup_margins
+        anchors.margins: GlobalStyle.popup_margins
         spacing: 20
 
         PresetSection {
@@ -70,7 +70,7 @@ PresetPopupBase {
                 objectName: "defaultPresetElement"
                 text: "default"
                 defaultButton: 1
-                b1Color: vdxGS.colorOn
+                b1Color: GlobalStyle.colorOn
                 b2Visible: false
                 myWidth: parent.width
                 selected: controlContainer.currentPreset === "default"

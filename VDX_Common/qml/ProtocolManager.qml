@@ -122,7 +122,7 @@ Rectangle {
         id: saveError
         objectName: "saveError"
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         parent: typeof overlayVDXDialog !== "undefined" ? overlayVDXDialog : manager
     }
 
@@ -147,12 +147,12 @@ Rectangle {
                 anchors.topMargin: 5
                 anchors.bottom: parent.bottom
                 width: parent.width
-                color: vdxGS.lvBackground
+                color: GlobalStyle.lvBackground
                 ListView {
                     id: chosenList
                     objectName: "chosenList"
                     anchors.fill: parent
-                    anchors.margins: vdxGS.lvMargin
+                    anchors.margins: GlobalStyle.lvMargin
                     clip: true
                     orientation: ListView.Horizontal
                     spacing: 5
@@ -164,7 +164,7 @@ Rectangle {
                         required property var modelData
                         required property int index
                         text: modelData.name
-                        style: vdxGS.protocolFlagStyle
+                        style: GlobalStyle.protocolFlagStyle
                         enabled: manager.editable
                         focus: ListView.isCurrentItem
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
@@ -195,12 +195,12 @@ Rectangle {
                 anchors.topMargin: 5
                 anchors.bottom: parent.bottom
                 width: parent.width
-                color: vdxGS.lvBackground
+                color: GlobalStyle.lvBackground
                 ListView {
                     id: remainingList
                     objectName: "remainingList"
                     anchors.fill: parent
-                    anchors.margins: vdxGS.lvMargin
+                    anchors.margins: GlobalStyle.lvMargin
                     clip: true
                     spacing: 5
                     snapMode: ListView.SnapToItem
@@ -247,10 +247,10 @@ Rectangle {
             Rectangle {
                 id: nameBox
                 anchors.top: newCaption.bottom
-                anchors.topMargin: vdxGS.popup_sectionSpacing
+                anchors.topMargin: GlobalStyle.popup_sectionSpacing
                 width: parent.width
                 height: 40
-                color: vdxGS.lvBackground
+                color: GlobalStyle.lvBackground
                 HoverHandler { id: boxHover }
                 TextField {
                     id: nameField
@@ -266,8 +266,8 @@ Rectangle {
                     background: Rectangle {
                         color: "transparent"
                         border.width: nameField.outline ? 3 : 1
-                        border.color: nameField.outline ? vdxGS.focusOutlineColor
-                                                        : (boxHover.hovered ? vdxGS.colorOn : "#888888")
+                        border.color: nameField.outline ? GlobalStyle.focusOutlineColor
+                                                        : (boxHover.hovered ? GlobalStyle.colorOn : "#888888")
                     }
                     onAccepted: manager.addNewRrotocol()
                     Keys.onPressed: (event) => {
@@ -292,7 +292,7 @@ Rectangle {
                     radius: 0
                     borderOn: false
                     colorNormal: "#606060"
-                    colorHovered: vdxGS.menuItemColorOn
+                    colorHovered: GlobalStyle.menuItemColorOn
                     imageSource: "qrc:/VDX_Common/images/new.png"
                     tooltipText: qsTr("Add new protocol")
                     visible: nameField.text.trim() !== ""

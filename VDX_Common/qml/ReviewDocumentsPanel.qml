@@ -16,7 +16,7 @@ Popup {
     property var plugin_
     property int buttonSize: 30
     property bool sectionPaddingVisible: false
-    property int sectionPadding: sectionPaddingVisible ? vdxGS.popup_sectionPadding : 0
+    property int sectionPadding: sectionPaddingVisible ? GlobalStyle.popup_sectionPadding : 0
     property bool cornersVisible: false
     property var currDoc
     property int openingDocumentIdx: -1
@@ -136,22 +136,22 @@ Popup {
     }
 
     width: 440
-    height: (parent ? parent.height : 0) - vdxGS.popup_window_vertical_padding
+    height: (parent ? parent.height : 0) - GlobalStyle.popup_window_vertical_padding
     topMargin: 70
     leftMargin: (parent ? parent.width : 0) - 440 - 70
     modal: true
     padding: 0
 
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: GlobalStyle.fadeIn }
     }
 
     background: Rectangle {
         color: "#000"
         border.width: 1
-        border.color: vdxGS.colorOn
+        border.color: GlobalStyle.colorOn
     }
 
     onVisibleChanged: {
@@ -168,8 +168,8 @@ Popup {
     Column {
         id: content
         anchors.fill: parent
-        anchors.margins: vdxGS.popup_margins
-        spacing: vdxGS.popup_vertical_padding
+        anchors.margins: GlobalStyle.popup_margins
+        spacing: GlobalStyle.popup_vertical_padding
 
         Item {
             width: parent.width
@@ -195,15 +195,15 @@ Popup {
                 visible: panel.cornersVisible
                 dim: 10
                 cutMode: false
-                colorOn: vdxGS.colorOn
-                colorOff: vdxGS.colorOff
+                colorOn: GlobalStyle.colorOn
+                colorOff: GlobalStyle.colorOff
                 colorTrigger: section.hovered
             }
 
             Column {
                 anchors.fill: parent
                 anchors.margins: panel.sectionPadding
-                spacing: vdxGS.popup_sectionSpacing
+                spacing: GlobalStyle.popup_sectionSpacing
 
                 Row {
                     id: caption
@@ -212,12 +212,12 @@ Popup {
                         width: 12
                         height: 12
                         anchors.verticalCenter: parent.verticalCenter
-                        color: section.hovered ? vdxGS.colorOn : vdxGS.colorOff
+                        color: section.hovered ? GlobalStyle.colorOn : GlobalStyle.colorOff
                     }
                     Text {
                         text: qsTr("DOCUMENT LIST")
                         font.pixelSize: 12
-                        color: section.hovered ? vdxGS.colorOn : "#999"
+                        color: section.hovered ? GlobalStyle.colorOn : "#999"
                     }
                 }
 
@@ -273,7 +273,7 @@ Popup {
                         height: textColumn.implicitHeight + 20
                         color: "transparent"
                         border.width: activeFocus && enableKeyboardNavigation && !enableAccessibility && keyboardInUse ? 3 : 1
-                        border.color: border.width === 3 ? vdxGS.focusOutlineColor
+                        border.color: border.width === 3 ? GlobalStyle.focusOutlineColor
                                       : deleteButton.hovered ? panel.deleteColor
                                       : rowHovered && !keyboardInUse ? panel.openColor : "#333"
 
@@ -360,7 +360,7 @@ Popup {
                                             x: 4
                                             anchors.verticalCenter: parent.verticalCenter
                                             color: "white"
-                                            font.pixelSize: vdxGS.table_TextPixelSize - 2
+                                            font.pixelSize: GlobalStyle.table_TextPixelSize - 2
                                             text: tagChip.modelData.name
                                         }
                                     }
@@ -419,10 +419,10 @@ Popup {
         objectName: "confirmDocumentDeletion"
         property var document
         parent: typeof overlayVDXDialog !== "undefined" && overlayVDXDialog ? overlayVDXDialog : panel.contentItem
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         title: qsTr("Document deletion confirmation")
         text: qsTr("Are you sure you want to delete the document?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: {
             if (!document)
                 return
@@ -440,7 +440,7 @@ Popup {
         id: readFailed
         objectName: "documentReadFailed"
         parent: typeof overlayVDXDialog !== "undefined" && overlayVDXDialog ? overlayVDXDialog : panel.contentItem
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         title: qsTr("Error")
         text: qsTr("The document cannot be read from the archive, so it cannot be reviewed.")
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The free-text filter box of the record lists; reports changes at most once a second.
 Rectangle {
@@ -53,7 +54,7 @@ Rectangle {
         selectionColor: "cyan"
         background: Rectangle {
             color: "transparent"
-            implicitHeight: vdxGS.textNormalSize + 8
+            implicitHeight: GlobalStyle.textNormalSize + 8
             implicitWidth: 100
         }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The caption of a section of the selection popups: a small square and a
 // text, both lit while the pointer is over their section.
@@ -8,7 +9,7 @@ Row {
     property string text: ""
     property bool highlighted: false
     property bool squareVisible: true
-    property color onColor: vdxGS.colorOn
+    property color onColor: GlobalStyle.colorOn
     property color squareOffColor: "#888888"
     property color textOffColor: "#888888"
 

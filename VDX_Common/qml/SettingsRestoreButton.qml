@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The restore button of a plug-in's settings page, in the page's dark or light
 // look, and the question it asks first: only a Yes reports restoreConfirmed.
@@ -38,9 +39,9 @@ Item {
         objectName: "restoreDialog"
         parent: typeof settingsPanel !== "undefined" && settingsPanel ? settingsPanel : restore.dialogParent
         title: qsTr("Restore default setting?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("Are you sure you want to restore the default settings?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: restore.restoreConfirmed()
     }
 }

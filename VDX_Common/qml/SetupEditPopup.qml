@@ -36,20 +36,20 @@ Popup {
     property bool holdsGroups: false
 
     x: 0
-    y: vdxGS.editY
+    y: GlobalStyle.editY
     width: parent ? parent.width : 240
-    height: parent ? parent.height : vdxGS.spcHeight
+    height: parent ? parent.height : GlobalStyle.spcHeight
     padding: 0
     modal: true
     focus: true
-    closePolicy: vdxGS.editClosePolicy === 0 ? Popup.NoAutoClose : vdxGS.editClosePolicy
+    closePolicy: GlobalStyle.editClosePolicy === 0 ? Popup.NoAutoClose : GlobalStyle.editClosePolicy
 
-    T.Overlay.modal: Rectangle { color: vdxGS.editOverlay }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.editOverlay }
 
     background: Rectangle {
-        color: vdxGS.editBackground
+        color: GlobalStyle.editBackground
         border.width: 1
-        border.color: vdxGS.editBorder
+        border.color: GlobalStyle.editBorder
     }
 
     onVisibleChanged: {
@@ -67,9 +67,9 @@ Popup {
             x: 6
             y: 4
             text: popup.title
-            color: vdxGS.spcTitleColor
+            color: GlobalStyle.spcTitleColor
             font.pixelSize: 12
-            font.family: vdxGS.textNormalFontFamily
+            font.family: GlobalStyle.textNormalFontFamily
         }
         Row {
             x: popup.buttonsX >= 0 ? popup.buttonsX : parent.width - width - 4

@@ -1,14 +1,15 @@
 import QtQuick
+import VDXCommon
 
 // A form label: red while the field it labels is required and not yet valid.
 TextNormalElided {
     width: 110
-    textPixelSize: vdxGS.textLabelSize
+    textPixelSize: GlobalStyle.textLabelSize
     fontWeight: Font.DemiBold
 
     property bool required: false
     property bool valid: false
     property color textColorRequired: valid ? "black" : "red"
 
-    textColorOn: required ? textColorRequired : vdxGS.textLabelColor
+    textColorOn: required ? textColorRequired : GlobalStyle.textLabelColor
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A passive step marker: a round badge with a tick or a cross and connector lines.
 Rectangle {
@@ -17,7 +18,7 @@ Rectangle {
     property int circleDim: validDim + 12
     property color sectionLColor: "transparent"
     property color lineColor: "#dddddd"
-    property color circleColor: vdxGS.scContentColor
+    property color circleColor: GlobalStyle.scContentColor
     property color circleBorderColor: "#d0d0d0"
     property color iconColor: "#8DDD44"
     property color failColor: "red"

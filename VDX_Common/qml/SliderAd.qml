@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A compact horizontal slider for one real value; it owns its value and reports
 // every user change through setValue.
@@ -106,7 +107,7 @@ Rectangle {
     }
 
     border.width: outlineShown ? 2 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : "transparent"
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
 
     Keys.onTabPressed: (event) => {
         if (enableKeyboardNavigation || enableAccessibility) {
@@ -231,7 +232,7 @@ Rectangle {
         anchors.leftMargin: 4
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 2
-        font.pixelSize: vdxGS.textSliderSize
+        font.pixelSize: GlobalStyle.textSliderSize
         color: container.textColor
         text: container.label
     }
@@ -243,7 +244,7 @@ Rectangle {
         anchors.rightMargin: 4
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 2
-        font.pixelSize: vdxGS.textSliderSize
+        font.pixelSize: GlobalStyle.textSliderSize
         color: container.textColor
         text: Number(container.value).toLocaleString(Qt.locale("en_EN"), "f", container.decimals)
     }

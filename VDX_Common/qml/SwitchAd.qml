@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // An on/off switch showing a state the screen owns; it only reports clicks.
 Rectangle {
@@ -6,8 +7,8 @@ Rectangle {
     anchors.fill: parent
     color: "transparent"
 
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property bool trigger: false
     property string tooltipText: "not set"
     property bool hovered: ma.containsMouse
@@ -18,7 +19,7 @@ Rectangle {
     signal clicked()
 
     border.width: outlineShown ? 2 : 0
-    border.color: vdxGS.focusOutlineColor
+    border.color: GlobalStyle.focusOutlineColor
 
     Keys.onTabPressed: (event) => {
         if (enableKeyboardNavigation || enableAccessibility) {

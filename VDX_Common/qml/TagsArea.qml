@@ -15,7 +15,7 @@ Popup {
     property var selectedTags: []
     property bool modified_tags: false
     property bool sectionPaddingVisible: false
-    property int sectionPadding: sectionPaddingVisible ? vdxGS.popup_sectionPadding : 0
+    property int sectionPadding: sectionPaddingVisible ? GlobalStyle.popup_sectionPadding : 0
     property bool squareVisible: true
     property bool cornersVisible: false
     property real focusedViewCurrentIndex: -1
@@ -286,25 +286,25 @@ Popup {
     focus: true
     padding: 0
     width: 440 + (systemShown ? 340 : 0)
-    height: parent ? parent.height - vdxGS.popup_window_vertical_padding : 600
+    height: parent ? parent.height - GlobalStyle.popup_window_vertical_padding : 600
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
 
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: GlobalStyle.fadeIn }
     }
     background: Rectangle {
         color: "#000"
         border.width: 1
-        border.color: vdxGS.colorOn
+        border.color: GlobalStyle.colorOn
     }
 
     VDXDialog {
         id: errorDialog
         objectName: "errorDialog"
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         parent: typeof overlayVDXDialog !== "undefined" ? overlayVDXDialog : popup.parent
     }
 
@@ -322,11 +322,11 @@ Popup {
     contentItem: Item {
         Column {
             id: layout
-            x: vdxGS.popup_margins
-            y: vdxGS.popup_margins
-            width: parent.width - 2 * vdxGS.popup_margins
-            height: parent.height - 2 * vdxGS.popup_margins
-            spacing: vdxGS.popup_vertical_padding
+            x: GlobalStyle.popup_margins
+            y: GlobalStyle.popup_margins
+            width: parent.width - 2 * GlobalStyle.popup_margins
+            height: parent.height - 2 * GlobalStyle.popup_margins
+            spacing: GlobalStyle.popup_vertical_padding
 
             Item {
                 id: header
@@ -341,8 +341,8 @@ Popup {
                     id: closeButton
                     objectName: "closeButton"
                     anchors.right: parent.right
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
                     imageSource: "qrc:/VDX_Common/images/cancel.png"
                     tooltipText: qsTr("Close")
                     onClicked: popup.close()
@@ -359,21 +359,21 @@ Popup {
                     anchors.fill: parent
                     visible: popup.cornersVisible
                     dim: 10
-                    colorOn: vdxGS.colorOn
-                    colorOff: vdxGS.colorOff
+                    colorOn: GlobalStyle.colorOn
+                    colorOff: GlobalStyle.colorOff
                     colorTrigger: chosenHover.hovered
                 }
                 Column {
                     anchors.fill: parent
                     anchors.margins: popup.sectionPadding
-                    spacing: vdxGS.popup_sectionSpacing
+                    spacing: GlobalStyle.popup_sectionSpacing
                     SectionCaption {
                         id: chosenCaption
                         text: qsTr("SELECTED TAGS")
                         squareVisible: popup.squareVisible
                         highlighted: chosenHover.hovered
                         onColor: colorOn
-                        squareOffColor: vdxGS.colorOff
+                        squareOffColor: GlobalStyle.colorOff
                         textOffColor: "#999"
                     }
                     ListView {
@@ -392,7 +392,7 @@ Popup {
                             required property var model
                             required property int index
                             text: model.name
-                            style: model.tagId < 0 ? vdxGS.tagSystemFlagStyle : vdxGS.tagCustomFlagStyle
+                            style: model.tagId < 0 ? GlobalStyle.tagSystemFlagStyle : GlobalStyle.tagCustomFlagStyle
                             enabled: popup.editable
                             focus: ListView.isCurrentItem
                             onClicked: {
@@ -423,21 +423,21 @@ Popup {
                         anchors.fill: parent
                         visible: popup.cornersVisible
                         dim: 10
-                        colorOn: vdxGS.colorOn
-                        colorOff: vdxGS.colorOff
+                        colorOn: GlobalStyle.colorOn
+                        colorOff: GlobalStyle.colorOff
                         colorTrigger: systemHover.hovered
                     }
                     Column {
                         anchors.fill: parent
                         anchors.margins: popup.sectionPadding
-                        spacing: vdxGS.popup_sectionSpacing
+                        spacing: GlobalStyle.popup_sectionSpacing
                         SectionCaption {
                             id: systemCaption
                             text: qsTr("SYSTEM TAGS")
                             squareVisible: popup.squareVisible
                             highlighted: systemHover.hovered
-                            onColor: vdxGS.colorOn
-                            squareOffColor: vdxGS.colorOff
+                            onColor: GlobalStyle.colorOn
+                            squareOffColor: GlobalStyle.colorOff
                             textOffColor: "#999"
                         }
                         ListView {
@@ -486,21 +486,21 @@ Popup {
                             anchors.fill: parent
                             visible: popup.cornersVisible
                             dim: 10
-                            colorOn: vdxGS.colorOn
-                            colorOff: vdxGS.colorOff
+                            colorOn: GlobalStyle.colorOn
+                            colorOff: GlobalStyle.colorOff
                             colorTrigger: customHover.hovered
                         }
                         Column {
                             anchors.fill: parent
                             anchors.margins: popup.sectionPadding
-                            spacing: vdxGS.popup_sectionSpacing
+                            spacing: GlobalStyle.popup_sectionSpacing
                             SectionCaption {
                                 id: customCaption
                                 text: qsTr("CUSTOM TAGS")
                                 squareVisible: popup.squareVisible
                                 highlighted: customHover.hovered
                                 onColor: colorOn
-                                squareOffColor: vdxGS.colorOff
+                                squareOffColor: GlobalStyle.colorOff
                                 textOffColor: "#999"
                             }
                             ListView {
@@ -547,18 +547,18 @@ Popup {
                             text: qsTr("NEW CUSTOM TAG")
                             squareVisible: popup.squareVisible
                             highlighted: newHover.hovered
-                            onColor: vdxGS.colorOn
-                            squareOffColor: vdxGS.colorOff
+                            onColor: GlobalStyle.colorOn
+                            squareOffColor: GlobalStyle.colorOff
                             textOffColor: "#999"
                         }
                         Rectangle {
                             anchors.top: newCaption.bottom
-                            anchors.topMargin: vdxGS.popup_sectionSpacing
+                            anchors.topMargin: GlobalStyle.popup_sectionSpacing
                             width: parent.width
                             height: 40
                             color: "transparent"
                             border.width: 1
-                            border.color: boxHover.hovered ? vdxGS.colorOn : "#333"
+                            border.color: boxHover.hovered ? GlobalStyle.colorOn : "#333"
                             HoverHandler { id: boxHover }
                             TextField {
                                 id: nameField
@@ -570,13 +570,13 @@ Popup {
                                 anchors.verticalCenter: parent.verticalCenter
                                 placeholderText: qsTr("new tag name...")
                                 placeholderTextColor: "#777"
-                                color: vdxGS.colorOn
+                                color: GlobalStyle.colorOn
                                 readonly property bool outline: enableKeyboardNavigation && !enableAccessibility
                                                                 && keyboardActive && activeFocus
                                 background: Rectangle {
                                     color: "#444"
                                     border.width: nameField.outline ? 3 : 1
-                                    border.color: nameField.outline ? vdxGS.focusOutlineColor : "#333"
+                                    border.color: nameField.outline ? GlobalStyle.focusOutlineColor : "#333"
                                 }
                                 onAccepted: popup.submitTag()
                                 Keys.onPressed: (event) => {

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The passive strip of the current document's tags as flags, over the image
 // (a column) or in a header row; with `tagLimit` at most four and "...".
@@ -51,7 +52,7 @@ Rectangle {
                 objectName: "tagFlag"
                 required property var modelData
                 text: modelData.name
-                style: modelData.id < 0 ? vdxGS.tagSystemFlagStyle : vdxGS.tagCustomFlagStyle
+                style: modelData.id < 0 ? GlobalStyle.tagSystemFlagStyle : GlobalStyle.tagCustomFlagStyle
                 anchors.left: osd.verticalMode ? parent.left : undefined
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import VDXCommon
 
 // B-mode image processing of a Telemed probe (image enhancement, speckle
 // reduction, rejection) and the Doppler audio volume, wall filter and scale;
@@ -88,7 +89,7 @@ ColumnLayout {
         height: 30
         color: "transparent"
         border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && checkBox.activeFocus ? 3 : 0
-        border.color: vdxGS.focusOutlineColor
+        border.color: GlobalStyle.focusOutlineColor
         signal toggled(bool on)
         CheckBoxRow {
             id: checkBox

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import VDXCommon
 
 // Pulsed-wave Doppler of a Telemed probe: the Doppler line and the sample
 // volume in steps, PW gain, PRF, dynamic range, baseline, sweep speed,
@@ -175,7 +176,7 @@ ColumnLayout {
         Layout.preferredHeight: 30
         color: "transparent"
         border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && invertBox.activeFocus ? 3 : 0
-        border.color: vdxGS.focusOutlineColor
+        border.color: GlobalStyle.focusOutlineColor
         CheckBoxRow {
             id: invertBox
             objectName: "invertBox"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // A framed text that acts as a button, a read-out row or a value tile.
 Rectangle {
@@ -10,7 +11,7 @@ Rectangle {
     color: "transparent"
 
     property bool hoveredSensitive: false
-    property color textColorEnabled: valid ? "white" : vdxGS.textWrongColor
+    property color textColorEnabled: valid ? "white" : GlobalStyle.textWrongColor
     property color textColor: hoveredSensitive && hovered ? "white" : textColorEnabled
     property color textColorDisabled: "gray"
     property color textValueColor: enabled ? textColor : textColorDisabled
@@ -18,13 +19,13 @@ Rectangle {
     property string textButton: "not set"
     property string text: textButton
     property string label: "My Label"
-    property color labelColor: vdxGS.colorOff
+    property color labelColor: GlobalStyle.colorOff
     property int labelPixelSize: 14
     property bool split: false
     property int valueWidth: 70
     property bool splitH: false
-    property color borderOn: vdxGS.colorOn
-    property color borderOff: vdxGS.colorOff
+    property color borderOn: GlobalStyle.colorOn
+    property color borderOff: GlobalStyle.colorOff
     property color borderDisabled: "transparent"
     property int borderWidth: 1
     property int leftSpace: 0
@@ -40,7 +41,7 @@ Rectangle {
     signal clicked()
 
     border.width: outlineShown ? 2 : borderWidth
-    border.color: outlineShown ? vdxGS.focusOutlineColor
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor
                                : (!enabled ? borderDisabled : (hovered ? borderOn : borderOff))
 
     Keys.onTabPressed: (event) => {
@@ -131,7 +132,7 @@ Rectangle {
             anchors.right: splitMarker.right
             anchors.rightMargin: 7
             anchors.verticalCenter: parent.verticalCenter
-            font.family: vdxGS.textNormalFontFamily
+            font.family: GlobalStyle.textNormalFontFamily
             font.pixelSize: container.labelPixelSize
             color: container.labelColor
             text: container.unit_measure
@@ -143,7 +144,7 @@ Rectangle {
             textFormat: Text.RichText
             anchors.verticalCenter: parent.verticalCenter
             x: container.split ? splitMarker.x + splitMarker.width + 4 : 8
-            font.family: vdxGS.textTitle1FontFamily
+            font.family: GlobalStyle.textTitle1FontFamily
             font.pixelSize: container.fontPixelSize
             color: container.textValueColor
             text: container.text
@@ -155,7 +156,7 @@ Rectangle {
             textFormat: Text.RichText
             x: 6
             y: 3
-            font.family: vdxGS.textNormalFontFamily
+            font.family: GlobalStyle.textNormalFontFamily
             font.pixelSize: container.labelPixelSize
             color: container.labelColor
             text: container.label + " " + container.unit_measure
@@ -168,7 +169,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.bottom: parent.bottom
-            font.family: vdxGS.textTitle1FontFamily
+            font.family: GlobalStyle.textTitle1FontFamily
             font.pixelSize: container.fontPixelSize
             color: container.enabled ? container.textColorEnabled : container.textColorDisabled
             text: container.text

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A short read-only text that one click (or one key) copies to the clipboard.
 Item {
@@ -8,8 +9,8 @@ Item {
 
     property string text: textToCopy
     property string textToCopy: "NOT SET"
-    property color color: vdxGS.textNormalColor
-    property int fontPixelSize: vdxGS.textNormalSize
+    property color color: GlobalStyle.textNormalColor
+    property int fontPixelSize: GlobalStyle.textNormalSize
     property color bgOff: "transparent"
     property color bgOn: "#55ffffff"
     property bool borderOn: false
@@ -73,9 +74,9 @@ Item {
         readOnly: true
         selectByMouse: true
         text: control.text
-        font.family: vdxGS.textNormalFontFamily
+        font.family: GlobalStyle.textNormalFontFamily
         font.pixelSize: control.fontPixelSize
-        color: control.outlineShown ? vdxGS.focusOutlineColor : control.color
+        color: control.outlineShown ? GlobalStyle.focusOutlineColor : control.color
     }
 
     MouseArea {

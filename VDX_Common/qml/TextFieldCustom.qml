@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The labelled one-line text input of the record forms and login popups.
 Rectangle {
@@ -12,13 +13,13 @@ Rectangle {
     property string error_text: "ERROR TEXT HERE"
     property bool star: false
     property color tfColor: enabled ? tfColorEnabled : tfColorDisabled
-    property color tfColorDisabled: vdxGS.tfColorDisabled
-    property color tfColorEnabled: vdxGS.tfColorEnabled
-    property color tfColorActive: vdxGS.tfColorActive
-    property color bcDisabled: vdxGS.tfBorderColorDisabled
-    property color bcEnabled: vdxGS.tfBorderColorEnabled
-    property color bcActive: vdxGS.tfBorderColorActive
-    property color bcError: vdxGS.tfBorderColorError
+    property color tfColorDisabled: GlobalStyle.tfColorDisabled
+    property color tfColorEnabled: GlobalStyle.tfColorEnabled
+    property color tfColorActive: GlobalStyle.tfColorActive
+    property color bcDisabled: GlobalStyle.tfBorderColorDisabled
+    property color bcEnabled: GlobalStyle.tfBorderColorEnabled
+    property color bcActive: GlobalStyle.tfBorderColorActive
+    property color bcError: GlobalStyle.tfBorderColorError
     property color tfBorderColor: errorFlag ? bcError
                                             : (!enabled ? bcDisabled
                                                         : (input.activeFocus ? bcActive : bcEnabled))
@@ -98,7 +99,7 @@ Rectangle {
             radius: 2
             color: input.activeFocus ? control.tfColorActive : control.tfColor
             border.width: input.outlineShown ? 3 : 1
-            border.color: input.outlineShown ? vdxGS.focusOutlineColor : control.tfBorderColor
+            border.color: input.outlineShown ? GlobalStyle.focusOutlineColor : control.tfBorderColor
         }
 
         onTextChanged: control.changed()

@@ -1,8 +1,9 @@
 import QtQuick
+import VDXCommon
 
 // Message text in the style's info font; its colour never changes with state.
 Text {
-    font.family: vdxGS.textInfoFontFamily
-    font.pixelSize: vdxGS.textInfoSize
-    color: vdxGS.textInfoColor
+    font.family: GlobalStyle.textInfoFontFamily
+    font.pixelSize: GlobalStyle.textInfoSize
+    color: GlobalStyle.textInfoColor
 }

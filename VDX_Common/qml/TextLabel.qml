@@ -1,9 +1,10 @@
 import QtQuick
+import VDXCommon
 
 // Label text in the style's label font; invalid and disabled states by colour.
 Text {
     property bool valid: true
-    font.family: vdxGS.textLabelFontFamily
-    font.pixelSize: vdxGS.textLabelSize
-    color: enabled ? (valid ? vdxGS.textLabelColor : vdxGS.textWrongColor) : vdxGS.disabledTextColor
+    font.family: GlobalStyle.textLabelFontFamily
+    font.pixelSize: GlobalStyle.textLabelSize
+    color: enabled ? (valid ? GlobalStyle.textLabelColor : GlobalStyle.textWrongColor) : GlobalStyle.disabledTextColor
 }

@@ -1,9 +1,10 @@
 import QtQuick
+import VDXCommon
 
 // Ordinary text in the style's normal font; invalid and disabled states by colour.
 Text {
     property bool valid: true
-    font.family: vdxGS.textNormalFontFamily
-    font.pixelSize: vdxGS.textNormalSize
-    color: enabled ? (valid ? vdxGS.textNormalColor : vdxGS.textWrongColor) : vdxGS.disabledTextColor
+    font.family: GlobalStyle.textNormalFontFamily
+    font.pixelSize: GlobalStyle.textNormalSize
+    color: enabled ? (valid ? GlobalStyle.textNormalColor : GlobalStyle.textWrongColor) : GlobalStyle.disabledTextColor
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A one-line text of fixed box size that elides and then offers its whole text as a tooltip.
 // The box itself draws nothing: a transparent rectangle here came back as a
@@ -38,7 +39,7 @@ Item {
         horizontalAlignment: Text.AlignLeft
         text: root.text
         color: root.textColor
-        font.family: vdxGS.textTitle1FontFamily
+        font.family: GlobalStyle.textTitle1FontFamily
         font.pixelSize: root.textPixelSize
         // Bold and weight are one font setting: bold wins when asked for.
         font.weight: root.textBold ? Font.Bold : root.fontWeight
@@ -61,13 +62,13 @@ Item {
         spacing: 5
         Text {
             text: "ELIDE"
-            font.family: vdxGS.textTitle1FontFamily
+            font.family: GlobalStyle.textTitle1FontFamily
             font.pixelSize: 14
             color: measure.contentWidth > root.width ? "red" : "#555555"
         }
         Text {
             text: "cW:" + root.width + " mT:" + measure.contentWidth
-            font.family: vdxGS.textTitle1FontFamily
+            font.family: GlobalStyle.textTitle1FontFamily
             font.pixelSize: 14
             color: root.textColor
         }

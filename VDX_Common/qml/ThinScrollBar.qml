@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The thin scroll bar of the selection lists: shown only while the content
 // overflows and then kept visible; colours set by the list that holds it.
@@ -12,9 +13,9 @@ ScrollBar {
     property color trackBorderColor: "#888"
     property color grooveColor: "transparent"
     property int grooveThickness: 0
-    property color handleColor: vdxGS.sbNormal
-    property color handleHoveredColor: vdxGS.sbHovered
-    property color handlePressedColor: vdxGS.sbPressed
+    property color handleColor: GlobalStyle.sbNormal
+    property color handleHoveredColor: GlobalStyle.sbHovered
+    property color handlePressedColor: GlobalStyle.sbPressed
 
     policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     padding: 0

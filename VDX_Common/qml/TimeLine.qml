@@ -1,5 +1,6 @@
 import QtQuick
 import "TimeUtils.js" as TimeUtils
+import VDXCommon
 
 // The file player's seek bar: the played part, the time under the pointer,
 // marker lines, a seek where the mouse is released and frame steps from the
@@ -16,8 +17,8 @@ Rectangle {
     property alias value: grip.value
     property color fillColor: "#08ffffff"
     property color lineColor: "#57A6DD"
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property bool hovered: timelineMouse.containsMouse
     property real positionOnTimeline: width > 0 ? trimX() / width : 0
     property bool showMilliseconds: true
@@ -79,7 +80,7 @@ Rectangle {
         Rectangle {
             required property int index
             objectName: "marker" + index
-            x: targetPlayer && targetPlayer.durationSeconds > 0
+            x: root.targetPlayer && root.targetPlayer.durationSeconds > 0
                ? root.markerTime(index) * root.width / targetPlayer.durationSeconds : 0
             width: 1
             height: root.height

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import VDXCommon
 
 // The modal message dialog of every screen: an icon, a message, a row of
 // action buttons and an optional fold-out box. It closes itself before the
@@ -65,10 +66,10 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
 
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: GlobalStyle.fadeIn }
     }
     exit: null
 
@@ -174,7 +175,7 @@ Popup {
             id: buttonRow
             width: parent.width
             spacing: 10
-            readonly property bool discardShown: dialog.hasButton(vdxGS.buttonDiscard)
+            readonly property bool discardShown: dialog.hasButton(GlobalStyle.buttonDiscard)
 
             // Keeps Discard under the start of the message text.
             Item {
@@ -214,7 +215,7 @@ Popup {
                 ActionButton {
                     id: addNewButton
                     objectName: "addNewButton"
-                    visible: dialog.hasButton(vdxGS.buttonAddNew)
+                    visible: dialog.hasButton(GlobalStyle.buttonAddNew)
                     imageSource: "qrc:/VDX_Common/images/new.png"
                     tooltipText: qsTr("Add new")
                     onClicked: { dialog.buttonPressed(); dialog.addnew() }
@@ -223,7 +224,7 @@ Popup {
                 ActionButton {
                     id: cancelButton
                     objectName: "cancelButton"
-                    visible: dialog.hasButton(vdxGS.buttonNo)
+                    visible: dialog.hasButton(GlobalStyle.buttonNo)
                     imageSource: "qrc:/VDX_Common/images/cancel.png"
                     tooltipText: qsTr("Cancel")
                     onClicked: { dialog.buttonPressed(); dialog.cancel(); dialog.no(); dialog.rejected() }
@@ -232,7 +233,7 @@ Popup {
                 ActionButton {
                     id: okButton
                     objectName: "okButton"
-                    visible: dialog.standardButtons === 0 || dialog.hasButton(vdxGS.buttonYes)
+                    visible: dialog.standardButtons === 0 || dialog.hasButton(GlobalStyle.buttonYes)
                     imageSource: "qrc:/VDX_Common/images/ok.png"
                     tooltipText: qsTr("OK")
                     onClicked: { dialog.buttonPressed(); dialog.ok(); dialog.yes(); dialog.accepted() }
@@ -241,7 +242,7 @@ Popup {
                 ActionButton {
                     id: saveButton
                     objectName: "saveButton"
-                    visible: dialog.hasButton(vdxGS.buttonSave)
+                    visible: dialog.hasButton(GlobalStyle.buttonSave)
                     imageSource: "qrc:/VDX_Common/images/save.png"
                     tooltipText: qsTr("Save")
                     onClicked: { dialog.buttonPressed(); dialog.save() }

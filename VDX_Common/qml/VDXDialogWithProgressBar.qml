@@ -188,7 +188,7 @@ Popup {
                     anchors.fill: parent
                     color: "transparent"
                     border.width: 3
-                    border.color: vdxGS.focusOutlineColor
+                    border.color: GlobalStyle.focusOutlineColor
                     visible: enableKeyboardNavigation && !enableAccessibility
                              && cancelButton.activeFocus && keyboardActive
                 }

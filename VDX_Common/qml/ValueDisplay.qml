@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import VDXCommon
 
 // A read-only column of a label, a large value and a unit in square brackets.
 Rectangle {
@@ -21,11 +22,11 @@ Rectangle {
     property string uomFormat: "[" + uom + "]"
     property int uomSize: 12
     property color uomColor: "#AAAAAA"
-    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOn: GlobalStyle.menuItemColorOn
     property int borderWidth: 1
-    property color colorOff: vdxGS.menuItemColorOff
-    property color borderOn: vdxGS.colorOn
-    property color borderOff: vdxGS.colorOff
+    property color colorOff: GlobalStyle.menuItemColorOff
+    property color borderOn: GlobalStyle.colorOn
+    property color borderOff: GlobalStyle.colorOff
     property color borderDisabled: "transparent"
     property string tooltipText: "---"
     property bool tooltipEnabled: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import VDXCommon
 
 // The numeric input of the set-up panels: a text field whose validity the
 // screen binds, and a label with the allowed range (focused) or the unit.
@@ -32,8 +33,8 @@ Item {
     property color borderEnabled: validOnBorder ? borderValid : borderColorEnabled
     property color borderColor: enabled ? borderEnabled : borderColorDisabled
     property color backgroundColorEnabled: "white"
-    property color backgroundColorValid: vdxGS.bgValid
-    property color backgroundColorInvalid: vdxGS.bgWrong
+    property color backgroundColorValid: GlobalStyle.bgValid
+    property color backgroundColorInvalid: GlobalStyle.bgWrong
     property color backgroundColorDisabled: "transparent"
     property color backgroundValid: shownValid ? backgroundColorValid : backgroundColorInvalid
     property color backgroundEnabled: validOnBackground ? backgroundValid : backgroundColorEnabled
@@ -44,9 +45,9 @@ Item {
     property alias selectionColor: textValue.selectionColor
     property alias selectedTextColor: textValue.selectedTextColor
     property color labelColorFocusOn: "gray"
-    property color labelColorFocusOff: vdxGS.textPanelSectionColor
+    property color labelColorFocusOff: GlobalStyle.textPanelSectionColor
     property color labelColorEnabled: textValue.focus ? labelColorFocusOn : labelColorFocusOff
-    property color labelColor: enabled ? labelColorEnabled : vdxGS.disabledTextColor
+    property color labelColor: enabled ? labelColorEnabled : GlobalStyle.disabledTextColor
     property alias textFieldFocus: textValue.focus
     property var defaultFocusItem: textValue
     property bool hovered: textValue.hovered
@@ -71,10 +72,10 @@ Item {
             objectName: "textValue"
             padding: 0
             text: String(control.externalValue)
-            font.family: vdxGS.textNormalFontFamily
+            font.family: GlobalStyle.textNormalFontFamily
             font.pixelSize: control.labelPixelSize
             color: control.textValueColor
-            selectionColor: vdxGS.colorOn
+            selectionColor: GlobalStyle.colorOn
             selectedTextColor: "white"
             validator: control.validatorRule
             background: Rectangle {

@@ -1,15 +1,16 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // A plain styled text field that reports when its input is accepted or left.
 TextField {
     id: textFieldInput
-    height: vdxGS.textNormalSize + 8
+    height: GlobalStyle.textNormalSize + 8
     padding: 4
     leftPadding: 8
-    font.family: vdxGS.textNormalFontFamily
-    font.pixelSize: vdxGS.textNormalSize - 1
-    color: enabled ? vdxGS.textNormalColor : vdxGS.disabledTextColor
+    font.family: GlobalStyle.textNormalFontFamily
+    font.pixelSize: GlobalStyle.textNormalSize - 1
+    color: enabled ? GlobalStyle.textNormalColor : GlobalStyle.disabledTextColor
 
     property int width_rect: 80
 
@@ -29,6 +30,6 @@ TextField {
     states: State {
         name: "invalid-value"
         when: !textFieldInput.acceptableInput
-        PropertyChanges { target: textFieldInput; color: vdxGS.textWrongColor }
+        PropertyChanges { target: textFieldInput; color: GlobalStyle.textWrongColor }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import VDXCommon
 
 // A whole-number field tied to one element of a holder's values and limits.
 Item {
@@ -12,7 +13,7 @@ Item {
     property int index: 0
     property bool valid: false
     property string labelUnit: "..."
-    property color bcolor: vdxGS.bgValid
+    property color bcolor: GlobalStyle.bgValid
     property color borderColor: valid ? "darkgray" : "red"
     property color colorFocusOn: "gray"
     property color colorFocusOff: "black"
@@ -21,7 +22,7 @@ Item {
     property Item defaultFocusItem: textValue
     property bool wrongValue: holder ? (Number(textValue.text) < holder.minValues[index]
                                         || Number(textValue.text) > holder.maxValues[index]) : false
-    property color wrongValueColor: vdxGS.textWrongColor
+    property color wrongValueColor: GlobalStyle.textWrongColor
 
     readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
                                          && keyboardActive && textValue.activeFocus
@@ -53,8 +54,8 @@ Item {
             objectName: "textValue"
             text: textFieldPro.shownText()
             color: "black"
-            font.family: vdxGS.textNormalFontFamily
-            font.pixelSize: vdxGS.textNormalSize
+            font.family: GlobalStyle.textNormalFontFamily
+            font.pixelSize: GlobalStyle.textNormalSize
             validator: IntValidator { bottom: 0; top: 9999 }
             background: Rectangle {
                 implicitWidth: 50
@@ -62,7 +63,7 @@ Item {
                 radius: 4
                 color: textFieldPro.bcolor
                 border.width: textFieldPro.outlineShown ? 3 : (textFieldPro.valid ? 3 : 1)
-                border.color: textFieldPro.outlineShown ? vdxGS.focusOutlineColor : textFieldPro.borderColor
+                border.color: textFieldPro.outlineShown ? GlobalStyle.focusOutlineColor : textFieldPro.borderColor
             }
             onActiveFocusChanged: {
                 if (activeFocus) {
@@ -81,7 +82,7 @@ Item {
             id: labelRange
             objectName: "labelRange"
             Layout.preferredWidth: 60
-            font.pixelSize: vdxGS.textNormalSize
+            font.pixelSize: GlobalStyle.textNormalSize
             color: textFieldPro.colorRange
             text: textValue.focus && textFieldPro.holder
                   ? textFieldPro.holder.minValues[textFieldPro.index] + ".."

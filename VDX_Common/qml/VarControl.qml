@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
+import VDXCommon
 
-// Development aid: one row that edits one property of `vdxGS`, named as text.
+// Development aid: one row that edits one property of the style, named as text.
 Item {
     id: root
     width: 300
@@ -18,21 +19,21 @@ Item {
     property int tSize: 10
     property color cOn: "#88ffffff"
     property color cOff: "transparent"
-    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOn: GlobalStyle.menuItemColorOn
     property color colorOff: "#333333"
     property int rowAlignment: Qt.AlignRight
     property int rowDirection: Qt.LeftToRight
 
     function addToInt(delta) {
-        vdxGS[intVar] = vdxGS[intVar] + delta
+        GlobalStyle[intVar] = GlobalStyle[intVar] + delta
     }
     function setInt(value) {
-        vdxGS[intVar] = value
+        GlobalStyle[intVar] = value
     }
     function decrease() { addToInt(-1) }
     function increase() { addToInt(1) }
     function setColor(color) {
-        vdxGS[colorVar] = color
+        GlobalStyle[colorVar] = color
     }
 
     Rectangle {
@@ -101,19 +102,19 @@ Item {
                     height: 20
                     font.pixelSize: 20
                     color: "gray"
-                    text: root.intVar !== "" ? String(vdxGS[root.intVar]) : "-"
+                    text: root.intVar !== "" ? String(GlobalStyle[root.intVar]) : "-"
                 }
-                RoundButton { text: "-"; w: 20; ts: 15; onHit: root.decrease() }
-                RoundButton { text: "0"; w: 50; ts: 10; onHit: root.setInt(0) }
-                RoundButton { text: "+"; w: 20; ts: 10; onHit: root.increase() }
+                StepButton { text: "-"; w: 20; ts: 15; onHit: root.decrease() }
+                StepButton { text: "0"; w: 50; ts: 10; onHit: root.setInt(0) }
+                StepButton { text: "+"; w: 20; ts: 10; onHit: root.increase() }
                 Item { width: 20; height: 20 }
-                RoundButton { text: "-"; w: 20; ts: 15; onHit: root.addToInt(-10) }
-                RoundButton { text: "10"; w: 50; ts: 10; onHit: root.setInt(10) }
-                RoundButton { text: "+"; w: 20; ts: 15; onHit: root.addToInt(10) }
+                StepButton { text: "-"; w: 20; ts: 15; onHit: root.addToInt(-10) }
+                StepButton { text: "10"; w: 50; ts: 10; onHit: root.setInt(10) }
+                StepButton { text: "+"; w: 20; ts: 15; onHit: root.addToInt(10) }
                 Item { width: 20; height: 20 }
-                RoundButton { text: "-"; w: 20; ts: 15; onHit: root.addToInt(-100) }
-                RoundButton { text: "100"; w: 50; ts: 15; onHit: root.setInt(100) }
-                RoundButton { text: "+"; w: 20; ts: 15; onHit: root.addToInt(100) }
+                StepButton { text: "-"; w: 20; ts: 15; onHit: root.addToInt(-100) }
+                StepButton { text: "100"; w: 50; ts: 15; onHit: root.setInt(100) }
+                StepButton { text: "+"; w: 20; ts: 15; onHit: root.addToInt(100) }
             }
         }
 
@@ -149,7 +150,7 @@ Item {
                         width: parent.width
                         height: 1
                         y: parent.height + 2
-                        color: root.colorVar !== "" && Qt.colorEqual(vdxGS[root.colorVar], swatch.modelData[1])
+                        color: root.colorVar !== "" && Qt.colorEqual(GlobalStyle[root.colorVar], swatch.modelData[1])
                                ? "white" : "transparent"
                     }
                     MouseArea {
@@ -163,7 +164,9 @@ Item {
         }
     }
 
-    component RoundButton: Rectangle {
+    // Not named RoundButton: with the module imported by name, the tools would
+    // take the controls' RoundButton that the module imports for this one.
+    component StepButton: Rectangle {
         id: button
         property int w: 20
         property int ts: 10

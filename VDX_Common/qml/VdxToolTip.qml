@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The one tooltip look of the controls: the style's colours, radius, border and times.
 ToolTip {
@@ -7,13 +8,13 @@ ToolTip {
     // Over every other popup: the pointer asked for the tip where it rests,
     // and an editor that opened under the pointer must not hide it.
     z: 1
-    delay: vdxGS.tooltipDelay
-    timeout: vdxGS.tooltipTimeout
+    delay: GlobalStyle.tooltipDelay
+    timeout: GlobalStyle.tooltipTimeout
     background: Rectangle {
-        color: vdxGS.tooltipBackgroundColor
-        radius: vdxGS.tooltipRadius
-        border.width: vdxGS.tooltipBorderWidth
-        border.color: vdxGS.tooltipBorderColor
+        color: GlobalStyle.tooltipBackgroundColor
+        radius: GlobalStyle.tooltipRadius
+        border.width: GlobalStyle.tooltipBorderWidth
+        border.color: GlobalStyle.tooltipBorderColor
     }
     contentItem: Text {
         text: tip.text

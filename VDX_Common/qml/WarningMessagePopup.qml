@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import VDXCommon
 
 // A small modal message without buttons: a click on it, a press outside or
 // Escape dismisses it. Texts are styled; data put into them must be escaped
@@ -26,7 +27,7 @@ Popup {
 
     T.Overlay.modal: Rectangle { color: "#80000000" }
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: vdxGS.fadeIn }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: GlobalStyle.fadeIn }
     }
     background: Rectangle {
         color: "black"

@@ -41,8 +41,8 @@ FMD_AnalysisSetup {
     property string saveError: ""
     property var pendingDocument: null
 
-    readonly property color colorOn: vdxGS.menuItemColorOn
-    readonly property color colorOff: vdxGS.menuItemColorOff
+    readonly property color colorOn: GlobalStyle.menuItemColorOn
+    readonly property color colorOff: GlobalStyle.menuItemColorOff
     // A probe is shown by the library's probe panel in the media panel's
     // place; its own media panel then holds the measuring objects.
     property url probeSourceUrl: Qt.resolvedUrl("FMD_Analysis_ProbeSource.qml")
@@ -72,7 +72,10 @@ FMD_AnalysisSetup {
     property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
     property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager { videoLengthRescale: true }
     // A refused save is told by the preset popup that started it.
-    property FMD_AnalysisPresets presets: FMD_AnalysisPresets { presetView: presetInterfaceItem.presetView }
+    property FMD_AnalysisPresets presets: FMD_AnalysisPresets {
+        fmdAnalysis: fmdAnalysis
+        presetView: presetInterfaceItem.presetView
+    }
     property alias presetInterface: presetInterfaceItem
     property alias alertSound: alertSoundItem
     property alias cannotSaveMessage: cannotSavePopup
@@ -669,12 +672,12 @@ FMD_AnalysisSetup {
     Connections {
         target: typeof mainItem !== "undefined" ? mainItem : null
         ignoreUnknownSignals: true
-        function onClosing() { if (player.isPlaying) player.pausePlayer() }
+        function onClosing() { if (fmdAnalysis.player.isPlaying) fmdAnalysis.player.pausePlayer() }
     }
     Connections {
         target: typeof quitAction !== "undefined" ? quitAction : null
         ignoreUnknownSignals: true
-        function onTriggered() { if (player.isPlaying) player.pausePlayer() }
+        function onTriggered() { if (fmdAnalysis.player.isPlaying) fmdAnalysis.player.pausePlayer() }
     }
 
     Component.onCompleted: {
@@ -711,6 +714,7 @@ FMD_AnalysisSetup {
 
         FMD_Analysis_TopBar {
             id: topBarItem
+            fmdAnalysis: fmdAnalysis
             anchors { left: parent.left; right: parent.right; top: parent.top }
             z: 5
         }
@@ -726,7 +730,7 @@ FMD_AnalysisSetup {
             property var aROI_rectangleVP_doppler: null
             anchors { left: parent.left; right: parent.right; top: topBarItem.bottom; bottom: bottomGraphsStrip.top
                       topMargin: fmdAnalysis.mediaPanelTopMargin; bottomMargin: fmdAnalysis.mediaPanelBottomMargin }
-            visible: !isProbeSource
+            visible: !fmdAnalysis.isProbeSource
 
             PlayerMdk {
                 id: playerMDK
@@ -735,23 +739,23 @@ FMD_AnalysisSetup {
                 zoomable: true
                 plugin: FMD
                 cropArea: fmdAnalysis.cropArea
-                source: isVideoFileSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
-                grabberDevice: isGrabberSource && fmdAnalysis.grabberDevice ? fmdAnalysis.grabberDevice : null
-                outputFile: isGrabberSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
+                source: fmdAnalysis.isVideoFileSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
+                grabberDevice: fmdAnalysis.isGrabberSource && fmdAnalysis.grabberDevice ? fmdAnalysis.grabberDevice : null
+                outputFile: fmdAnalysis.isGrabberSource && FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
                 // A live recording lasts the planned total; a video file's
                 // length comes from the media once it is open (the manager
                 // fits the phases into it), so it is not tied to the total.
-                durationSeconds: isOnlineSource ? intervalHolder.total : 0
+                durationSeconds: fmdAnalysis.isOnlineSource ? fmdAnalysis.intervalHolder.total : 0
                 // One measuring layer per screen: a probe's lies in its panel.
-                videoAreaLoader.source: isProbeSource ? "" : "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
+                videoAreaLoader.source: fmdAnalysis.isProbeSource ? "" : "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
                 onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
                 // A seek asked for before the video was open is lost: the
                 // re-analysis seeks again once the player has its video.
                 onPlayerInitialized: if (fmdAnalysis.reAnalizeMode) playerMDK.seekToPlayer(fmdAnalysis.reAnalizeTime)
                 onEndOfVideoReached: {
-                    if (isVideoFileSource) {
+                    if (fmdAnalysis.isVideoFileSource) {
                         playerMDK.pausePlayer()
-                        if (dataCollecting)
+                        if (fmdAnalysis.dataCollecting)
                             fmdAnalysis.awaitLastFrame()
                         else
                             viewSetupPanel = true
@@ -764,27 +768,27 @@ FMD_AnalysisSetup {
             id: probeSourceLoader
             objectName: "probeSourceLoader"
             anchors.fill: mediaPanel1
-            active: isProbeSource
-            source: isProbeSource ? fmdAnalysis.probeSourceUrl : ""
+            active: fmdAnalysis.isProbeSource
+            source: fmdAnalysis.isProbeSource ? fmdAnalysis.probeSourceUrl : ""
             onLoaded: item.areaLoader.source = "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
         }
         // The probe records into the study file of the screen, for as long
         // as the phases last, and hands its frames to the plug-in; the hidden
         // player carries its frame rate for everything that reads the player.
-        Binding { target: probePanel; property: "plugin"; value: FMD; when: probePanel !== null }
+        Binding { target: fmdAnalysis.probePanel; property: "plugin"; value: FMD; when: fmdAnalysis.probePanel !== null }
         Binding {
-            target: probePanel
+            target: fmdAnalysis.probePanel
             property: "outputFile"
             value: FMD.currentStudyFile ? FMD.currentStudyFile.fileUrl() : ""
-            when: probePanel !== null
+            when: fmdAnalysis.probePanel !== null
         }
         Binding {
-            target: probePanel ? probePanel.mediaController : null
+            target: fmdAnalysis.probePanel ? fmdAnalysis.probePanel.mediaController : null
             property: "durationSeconds"
             value: fmdAnalysis.intervalHolder.total
-            when: probePanel !== null
+            when: fmdAnalysis.probePanel !== null
         }
-        Binding { target: playerMDK; property: "videoFps"; value: probePanel ? probePanel.videoFps : 0; when: probePanel !== null }
+        Binding { target: playerMDK; property: "videoFps"; value: fmdAnalysis.probePanel ? fmdAnalysis.probePanel.videoFps : 0; when: fmdAnalysis.probePanel !== null }
 
         Item {
             id: tagsLayer
@@ -838,6 +842,7 @@ FMD_AnalysisSetup {
                 }
                 FMD_Analysis_MeanDiameterPanel {
                     id: meanDiameterPanel
+                    fmdAnalysis: fmdAnalysis
                     objectName: "meanDiameterPanel"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -846,10 +851,11 @@ FMD_AnalysisSetup {
                     blockCorner: fmdAnalysis.g_blockCorner
                     linecolor: fmdAnalysis.fmdGS.meanDiameterLineColor
                     enabled: fmdAnalysis.timelineValid
-                    vasodilationGripEnable: isVideoFileSource
+                    vasodilationGripEnable: fmdAnalysis.isVideoFileSource
                 }
                 FMD_Analysis_ShearVelocityPanel {
                     id: shearVelocity
+                    fmdAnalysis: fmdAnalysis
                     objectName: "shearVelocityPanel"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -858,21 +864,21 @@ FMD_AnalysisSetup {
                     blockCorner: fmdAnalysis.g_blockCorner
                     linecolor_shear: fmdAnalysis.fmdGS.shearLineColor
                     linecolor_velocity: fmdAnalysis.fmdGS.velocityLineColor
-                    enabled: dopplerEnabled
-                    vasodilationGripEnable: isVideoFileSource
+                    enabled: fmdAnalysis.dopplerEnabled
+                    vasodilationGripEnable: fmdAnalysis.isVideoFileSource
                 }
                 Rectangle {
                     Layout.preferredWidth: 250
                     Layout.fillHeight: true
                     visible: fmdAnalysis.configFlag("SHOW_DOPPLER_INST_RESULTS")
-                    enabled: dopplerEnabled
+                    enabled: fmdAnalysis.dopplerEnabled
                     color: "black"
                     Column {
                         anchors.centerIn: parent
                         Repeater {
-                            model: [[qsTr("Mean Positive"), velPosDisplay], [qsTr("Mean Negative"), velNegDisplay],
-                                    [qsTr("Maximum"), maxVelocityDisplay], [qsTr("Minimum"), minVelocityDisplay],
-                                    [qsTr("Minimum Positive"), edVelocityDisplay]]
+                            model: [[qsTr("Mean Positive"), fmdAnalysis.velPosDisplay], [qsTr("Mean Negative"), fmdAnalysis.velNegDisplay],
+                                    [qsTr("Maximum"), fmdAnalysis.maxVelocityDisplay], [qsTr("Minimum"), fmdAnalysis.minVelocityDisplay],
+                                    [qsTr("Minimum Positive"), fmdAnalysis.edVelocityDisplay]]
                             TextButton {
                                 required property var modelData
                                 width: 240
@@ -897,8 +903,8 @@ FMD_AnalysisSetup {
         Rectangle {
             id: setupPanelFrame
             objectName: "setupPanelFrame"
-            readonly property bool opacityRule: fmdAnalysis.viewSetupPanel && !objectModifyMode && !tagsManager.visible
-                                                && !presetInterface.visible
+            readonly property bool opacityRule: fmdAnalysis.viewSetupPanel && !fmdAnalysis.objectModifyMode && !tagsManager.visible
+                                                && !fmdAnalysis.presetInterface.visible
                                                 && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
             // Over the top of the picture. A live probe's picture lies in its
             // panel between the controls column and the read-outs column:
@@ -908,16 +914,16 @@ FMD_AnalysisSetup {
             readonly property Item picture: fmdAnalysis.mediaPanel ? fmdAnalysis.mediaPanel : mediaPanel1
             x: mediaPanel1.x + (picture === mediaPanel1 ? 0 : picture.x)
             width: mediaPanel1.x + mediaPanel1.width - x
-            height: vdxGS.spcHeight + 10
+            height: GlobalStyle.spcHeight + 10
             y: fmdAnalysis.viewSetupPanel ? mediaPanel1.y : -height
             z: 4
-            color: vdxGS.spColor
+            color: GlobalStyle.spColor
             border.width: 1
-            border.color: vdxGS.spBorderColor
+            border.color: GlobalStyle.spBorderColor
             opacity: opacityRule ? 1 : 0
             enabled: opacity !== 0
             Behavior on opacity { NumberAnimation { duration: setupPanelFrame.opacityRule ? 180 : 300 } }
-            Behavior on y { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? vdxGS.spDownTime : vdxGS.spUpTime } }
+            Behavior on y { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? GlobalStyle.spDownTime : GlobalStyle.spUpTime } }
 
             Item {
                 id: setupHover
@@ -925,20 +931,20 @@ FMD_AnalysisSetup {
                 anchors.topMargin: 5
                 anchors.bottomMargin: 5
                 scale: fmdAnalysis.viewSetupPanel ? 1 : 0.9
-                Behavior on scale { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? vdxGS.spZoomInTime : vdxGS.spZoomOutTime } }
+                Behavior on scale { NumberAnimation { duration: fmdAnalysis.viewSetupPanel ? GlobalStyle.spZoomInTime : GlobalStyle.spZoomOutTime } }
 
                 Item {
                     id: prevCell
-                    width: 50 + 2 * vdxGS.spcContentMargin
+                    width: 50 + 2 * GlobalStyle.spcContentMargin
                     height: parent.height
                     Rectangle {
-                        x: vdxGS.spcContentMargin
+                        x: GlobalStyle.spcContentMargin
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: vdxGS.spcContentMargin
+                        anchors.bottomMargin: GlobalStyle.spcContentMargin
                         width: 50
                         height: 50
                         visible: setupPanel.idxItem !== 0
-                        color: buttonP.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+                        color: buttonP.hovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
                         ButtonSet02 {
                             id: buttonP
                             objectName: "buttonP"
@@ -959,6 +965,7 @@ FMD_AnalysisSetup {
                     clip: true
                     FMD_Analysis_SetupPanel {
                         id: setupPanel
+                        fmdAnalysis: fmdAnalysis
                         objectName: "studioSetupPanel"
                         anchors.fill: parent
                     }
@@ -966,16 +973,16 @@ FMD_AnalysisSetup {
                 Item {
                     id: nextCell
                     anchors.right: parent.right
-                    width: 50 + 2 * vdxGS.spcContentMargin
+                    width: 50 + 2 * GlobalStyle.spcContentMargin
                     height: parent.height
                     Rectangle {
-                        x: vdxGS.spcContentMargin
+                        x: GlobalStyle.spcContentMargin
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: vdxGS.spcContentMargin
+                        anchors.bottomMargin: GlobalStyle.spcContentMargin
                         width: 50
                         height: 50
                         visible: setupPanel.idxItem !== (fmdAnalysis.bloodPressureBlockVisible ? 4 : 3)
-                        color: buttonN.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+                        color: buttonN.hovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
                         ButtonSet02 {
                             id: buttonN
                             objectName: "buttonN"
@@ -996,6 +1003,7 @@ FMD_AnalysisSetup {
 
     FMD_AnalysisDiagnostics {
         id: diagnosticsLayer
+        fmdAnalysis: fmdAnalysis
         anchors.fill: parent
         z: 6
     }
@@ -1005,9 +1013,9 @@ FMD_AnalysisSetup {
         objectName: "cancelAnalysisDialog"
         parent: Overlay.overlay
         title: qsTr("Reset", "title in the reset dialog")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("Are you sure you want to discard the recorded data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: fmdAnalysis.discardRecording()
     }
     VDXDialog {
@@ -1015,9 +1023,9 @@ FMD_AnalysisSetup {
         objectName: "saveOfflineDialog"
         parent: Overlay.overlay
         title: qsTr("Saving document?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("Saving data will stop the analysis. Are you sure you want to continue?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: fmdAnalysis.saveTimer.start()
     }
     VDXDialog {
@@ -1025,9 +1033,9 @@ FMD_AnalysisSetup {
         objectName: "exitHomeDialog"
         parent: Overlay.overlay
         title: qsTr("Discard data?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There are unsaved data. Are you sure you want to discard unsaved data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: { fmdAnalysis.removeUnsavedRecording(); fmdAnalysis.goToHome() }
     }
     VDXDialog {
@@ -1035,9 +1043,9 @@ FMD_AnalysisSetup {
         objectName: "exitArchiveDialog"
         parent: Overlay.overlay
         title: qsTr("Discard data?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There are unsaved data. Are you sure you want to discard unsaved data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: { fmdAnalysis.removeUnsavedRecording(); fmdAnalysis.goToArchive() }
     }
     VDXDialog {
@@ -1045,9 +1053,9 @@ FMD_AnalysisSetup {
         objectName: "openSourceDialog"
         parent: Overlay.overlay
         title: qsTr("Open a new video?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There are unsaved data. Are you sure you want to discard unsaved data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: { fmdAnalysis.removeUnsavedRecording(); fmdAnalysis.openSource() }
     }
 
@@ -1112,9 +1120,9 @@ FMD_AnalysisSetup {
         property string newPresetName: ""
         parent: Overlay.overlay
         title: qsTr("Overwrite confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: fmdAnalysis.presetInterface.storePreset(newPresetName)
     }
     VDXDialog {
@@ -1123,9 +1131,9 @@ FMD_AnalysisSetup {
         property string presetName: ""
         parent: Overlay.overlay
         title: qsTr("Preset deletion confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: fmdAnalysis.presetInterface.deletionQuestion(presetName)
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: fmdAnalysis.presets.deletePreset(presetName)
     }
 }

@@ -7,9 +7,12 @@ import VDXCommon
 // ("ENABLE_PROFILING"). Fills the screen; takes no input outside its items.
 Item {
     id: diagnostics
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
 
-    readonly property bool testAreasEnabled: fmdAnalysis.configFlag("ENABLE_TEST_AREAS")
-    readonly property bool profilingEnabled: fmdAnalysis.configFlag("ENABLE_PROFILING")
+    readonly property bool testAreasEnabled: diagnostics.fmdAnalysis.configFlag("ENABLE_TEST_AREAS")
+    readonly property bool profilingEnabled: diagnostics.fmdAnalysis.configFlag("ENABLE_PROFILING")
     property bool testAreaShown: false
     property alias testAreaButton: testAreaButton
     // Refreshed at every diameter result (the screen calls refresh()).
@@ -20,7 +23,7 @@ Item {
     property string dopplerTime: ""
 
     function refresh() {
-        vizSize = instantDiameterVizData.datasize()
+        vizSize = diagnostics.fmdAnalysis.instantDiameterVizData.datasize()
         instantSize = instantDiameterData.datasize()
         meanSize = meanDiameterData.datasize()
     }
@@ -51,8 +54,8 @@ Item {
             id: testAreaButton
             objectName: "testAreaButton"
             visible: diagnostics.testAreasEnabled
-            width: vdxGS.topBarButtonDim
-            height: vdxGS.topBarButtonDim
+            width: GlobalStyle.topBarButtonDim
+            height: GlobalStyle.topBarButtonDim
             imageSource: "qrc:/VDX_Common/images/next.png"
             tooltipText: "TEST AREA"
             onClicked: diagnostics.testAreaShown = !diagnostics.testAreaShown
@@ -63,33 +66,33 @@ Item {
             spacing: 6
             topPadding: 20
             Column {
-                Flag { name: "dataCollecting"; on: dataCollecting }
-                Flag { name: "dataVoid"; on: dataVoid }
-                Flag { name: "dataSaved"; on: dataSaved }
+                Flag { name: "dataCollecting"; on: diagnostics.fmdAnalysis.dataCollecting }
+                Flag { name: "dataVoid"; on: diagnostics.fmdAnalysis.dataVoid }
+                Flag { name: "dataSaved"; on: diagnostics.fmdAnalysis.dataSaved }
             }
-            Flag { name: "reAnalizeMode"; on: reAnalizeMode }
+            Flag { name: "reAnalizeMode"; on: diagnostics.fmdAnalysis.reAnalizeMode }
             Column {
-                Flag { name: "timelineValid"; on: timelineValid }
-                Flag { name: "bmodeValid"; on: bmodeValid }
-                Flag { name: "dopplerValid"; on: dopplerValid }
-                Flag { name: "recReady"; on: recReady }
-            }
-            Column {
-                Flag { name: "objectCreationMode"; on: objectCreationMode }
-                Flag { name: "objectEditMode"; on: objectEditMode }
-                Flag { name: "objectModifyMode"; on: objectModifyMode }
-            }
-            Flag { name: "isGrabberSource"; on: isGrabberSource }
-            Line { text: "ROI State: " + (diameterRoi ? diameterRoi.state : "") }
-            Column {
-                Line { color: "yellow"; text: "sourceOrigin: " + sourceOrigin }
-                Line { color: "yellow"; text: "processingMode: " + processingMode }
+                Flag { name: "timelineValid"; on: diagnostics.fmdAnalysis.timelineValid }
+                Flag { name: "bmodeValid"; on: diagnostics.fmdAnalysis.bmodeValid }
+                Flag { name: "dopplerValid"; on: diagnostics.fmdAnalysis.dopplerValid }
+                Flag { name: "recReady"; on: diagnostics.fmdAnalysis.recReady }
             }
             Column {
-                Line { text: "currentAnalysisMode: " + (isFmdAnalysisMode() ? "FMDAnalysis" : "VasodilationAnalysis") }
-                Line { text: "Player source: " + player.source }
-                Line { text: "Player outputFile: " + player.outputFile }
-                Line { text: "Player grabberDevice: " + player.grabberDevice }
+                Flag { name: "objectCreationMode"; on: diagnostics.fmdAnalysis.objectCreationMode }
+                Flag { name: "objectEditMode"; on: diagnostics.fmdAnalysis.objectEditMode }
+                Flag { name: "objectModifyMode"; on: diagnostics.fmdAnalysis.objectModifyMode }
+            }
+            Flag { name: "isGrabberSource"; on: diagnostics.fmdAnalysis.isGrabberSource }
+            Line { text: "ROI State: " + (diagnostics.fmdAnalysis.diameterRoi ? diagnostics.fmdAnalysis.diameterRoi.state : "") }
+            Column {
+                Line { color: "yellow"; text: "sourceOrigin: " + diagnostics.fmdAnalysis.sourceOrigin }
+                Line { color: "yellow"; text: "processingMode: " + diagnostics.fmdAnalysis.processingMode }
+            }
+            Column {
+                Line { text: "currentAnalysisMode: " + (diagnostics.fmdAnalysis.isFmdAnalysisMode() ? "FMDAnalysis" : "VasodilationAnalysis") }
+                Line { text: "Player source: " + diagnostics.fmdAnalysis.player.source }
+                Line { text: "Player outputFile: " + diagnostics.fmdAnalysis.player.outputFile }
+                Line { text: "Player grabberDevice: " + diagnostics.fmdAnalysis.player.grabberDevice }
                 Line { text: "instantDiameterVizData size: " + diagnostics.vizSize }
                 Line { text: "instantDiameterData size: " + diagnostics.instantSize }
                 Line { text: "meanDiameterData size: " + diagnostics.meanSize }

@@ -6,9 +6,12 @@ import QtQuick
 // list. The presets belong to the owner "FMD" and the modality "fmd".
 QtObject {
     id: presets
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
 
     property string owner: "FMD"
-    property string modality: presetModality
+    property string modality: presets.fmdAnalysis.presetModality
     // The preset view of the popup, refreshed by updatePresetsList().
     property var presetView: null
 
@@ -20,14 +23,14 @@ QtObject {
     }
 
     function buildPreset(presetName) {
-        const fmd = isFmdAnalysisMode()
+        const fmd = presets.fmdAnalysis.isFmdAnalysisMode()
         const map = {
             "preset_name": presetName,
             "modalityType": modality,
-            "analysisMode": analysisModes.get(currentAnalysisMode).name,
-            "baseline": intervalHolder.values[0],
-            "ischemia": undefinedUnless(fmd, intervalHolder.values[1]),
-            "vasodilation": intervalHolder.values[2]
+            "analysisMode": presets.fmdAnalysis.analysisModes.get(currentAnalysisMode).name,
+            "baseline": presets.fmdAnalysis.intervalHolder.values[0],
+            "ischemia": undefinedUnless(fmd, presets.fmdAnalysis.intervalHolder.values[1]),
+            "vasodilation": presets.fmdAnalysis.intervalHolder.values[2]
         }
         const b = diameterCalibrationLine
         const calibrated = b.value !== 0
@@ -74,7 +77,7 @@ QtObject {
     }
 
     function loadPresetbyName(presetName) {
-        diameterCalibrationLine.reset()
+        presets.fmdAnalysis.diameterCalibrationLine.reset()
         diameterRoi.reset()
         dopplerXCalibrationLine.reset()
         dopplerYCalibrationLine.reset()
@@ -129,13 +132,13 @@ QtObject {
     // Durations only as a whole: an FMD preset without an ischemia keeps the
     // screen's durations.
     function applyDurations(map) {
-        const fmd = isFmdAnalysisMode()
+        const fmd = presets.fmdAnalysis.isFmdAnalysisMode()
         if (!present(map, "baseline") || !present(map, "vasodilation") || (fmd && !present(map, "ischemia")))
             return
         const v = [Number(map["baseline"]), fmd ? Number(map["ischemia"]) : 0, Number(map["vasodilation"])]
-        intervalHolder.values = v
+        presets.fmdAnalysis.intervalHolder.values = v
         if (isVideoFileSource)
-            intervalHolder.rescaleIntervals(v.slice())
+            presets.fmdAnalysis.intervalHolder.rescaleIntervals(v.slice())
     }
 
     function dopplerComplete(map) {

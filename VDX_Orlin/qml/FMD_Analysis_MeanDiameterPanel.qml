@@ -8,10 +8,13 @@ import "FMD_AnalysisLogic.js" as Logic
 // phase ends and sees where the video or the recording stands.
 FMD_GraphPanelFrame {
     id: panel
-    valueOnGraph: diameterDisplay
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
+    valueOnGraph: panel.fmdAnalysis.diameterDisplay
     caption: qsTr("Mean diameter [mm]")
     graphColor: "#222222"
-    sensitiveHeight: bottomGraphs.hovered ? height + headerHeight : 0
+    sensitiveHeight: panel.fmdAnalysis.bottomGraphs.hovered ? height + headerHeight : 0
 
     property color linecolor: "white"
     property bool vasodilationGripEnable: true
@@ -42,19 +45,19 @@ FMD_GraphPanelFrame {
         id: meanDiameterGraph
         objectName: "meanDiameterGraph"
         anchors.fill: parent
-        values: meanDiameterData
+        values: panel.fmdAnalysis.meanDiameterData
         visualize: GraphItem.FixedVisualize
         scaling: GraphItem.FixedScaling
         min: 1
         max: 2
-        interval: player ? player.durationSeconds : 0
-        intervals: intervalHolder.values
+        interval: panel.fmdAnalysis.player ? panel.fmdAnalysis.player.durationSeconds : 0
+        intervals: panel.fmdAnalysis.intervalHolder.values
         intervalEvenColor: "#FF252525"
         intervalOddColor: "#FF202020"
         timeLabelsSize: 12
         color: panel.linecolor
-        valueLabelsColor: panel.hovered ? fmdGS.graphLabelsColorOn : fmdGS.graphLabelsColorOff
-        timeLabelsColor: panel.hovered ? fmdGS.timeLabelsColorOn : fmdGS.timeLabelsColorOff
+        valueLabelsColor: panel.hovered ? panel.fmdAnalysis.fmdGS.graphLabelsColorOn : panel.fmdAnalysis.fmdGS.graphLabelsColorOff
+        timeLabelsColor: panel.hovered ? panel.fmdAnalysis.fmdGS.timeLabelsColorOn : panel.fmdAnalysis.fmdGS.timeLabelsColorOff
 
         readonly property real zoomStep: 0.8
 
@@ -64,7 +67,7 @@ FMD_GraphPanelFrame {
         }
         function resetVisualization(pivot) {
             if (pivot === undefined || pivot === 0)
-                pivot = meanDiameterData.getFirstValidValue()
+                pivot = panel.fmdAnalysis.meanDiameterData.getFirstValidValue()
             translation = 0
             applyRange(Logic.resetRange(pivot, meanDiameterData.isValid(pivot)))
         }
@@ -74,11 +77,12 @@ FMD_GraphPanelFrame {
         function moveDown() { applyRange(Logic.moveDownRange(min, max)) }
 
         Connections {
-            target: meanDiameterData
+            target: panel.fmdAnalysis.meanDiameterData
             function onFirstValueInserted(value) { meanDiameterGraph.resetVisualization(value) }
         }
 
         FMD_PhaseGuides {
+            fmdAnalysis: panel.fmdAnalysis
             vasodilationGripEnable: panel.vasodilationGripEnable
             areaOn: panel.hovered
         }

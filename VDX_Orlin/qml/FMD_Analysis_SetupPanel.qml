@@ -10,6 +10,9 @@ import VDXCommon
 // Doppler switch belong to the screen, which the pages reach by name.
 Item {
     id: panel
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
 
     property var activeSelector: null
     property bool bmodeCalibrationChanged: false
@@ -25,7 +28,7 @@ Item {
     property int dopplerCalibrationXIndex: 3
     property int dopplerCalibrationYIndex: 0
     property int elementMargin: 5
-    property color bgElement: vdxGS.menuItemColorBackground
+    property color bgElement: GlobalStyle.menuItemColorBackground
     property color textElementColorOn: "#cccccc"
     property color textElementColorOff: "gray"
     readonly property alias stack: rootStack
@@ -107,7 +110,7 @@ Item {
     }
 
     function applyLengths() {
-        if (diameterCalibrationLine)
+        if (panel.fmdAnalysis.diameterCalibrationLine)
             diameterCalibrationLine.logicalLength = selectedLength(diameterCalibrationLengths, "length", diameterCalibrationIndex)
         if (dopplerXCalibrationLine)
             dopplerXCalibrationLine.logicalLength = selectedLength(dopplerCalibrationXValues, "value", dopplerCalibrationXIndex)
@@ -122,7 +125,7 @@ Item {
     // The lines arrive with the media panel, which may complete after this
     // panel; each gets its length as soon as it is there.
     Connections {
-        target: fmdAnalysis
+        target: panel.fmdAnalysis
         function onDiameterCalibrationLineChanged() { panel.applyLengths() }
         function onDopplerXCalibrationLineChanged() { panel.applyLengths() }
         function onDopplerYCalibrationLineChanged() { panel.applyLengths() }
@@ -179,14 +182,14 @@ Item {
     }
 
     function startBModeRoi() {
-        startRoi(diameterRoi, mediaPanel.aROI_rectangleVP, function(r) { fmdAnalysis.diameterRoi = r })
+        startRoi(panel.fmdAnalysis.diameterRoi, mediaPanel.aROI_rectangleVP, function(r) { panel.fmdAnalysis.diameterRoi = r })
     }
     function startDopplerRoi() {
-        startRoi(dopplerRoi, mediaPanel.aROI_rectangleVP_doppler, function(r) { fmdAnalysis.dopplerRoi = r })
+        startRoi(panel.fmdAnalysis.dopplerRoi, mediaPanel.aROI_rectangleVP_doppler, function(r) { panel.fmdAnalysis.dopplerRoi = r })
     }
 
     function shortVideoMessage() {
-        const h = intervalHolder
+        const h = panel.fmdAnalysis.intervalHolder
         if (isFmdAnalysisMode())
             return (qsTr("This video is less than %1 sec long.") + " "
                     + qsTr("You will be able to analyze the video but only instantaneous values will be generated.") + " "
@@ -197,12 +200,12 @@ Item {
     }
 
     function timelineInfo() {
-        const h = intervalHolder
+        const h = panel.fmdAnalysis.intervalHolder
         if (!h.valid)
             return [{ section: qsTr("TIMELINE"), content: shortVideoMessage() }]
         const alertNote = qsTr("You can enable an acoustic alert that advises you of the passage from one interval to another.")
         if (isFmdAnalysisMode()) {
-            const note = fmdAnalysis.isVideoFileSource
+            const note = panel.fmdAnalysis.isVideoFileSource
                     ? qsTr("Note: the sum of the three values cannot be greater than the duration of the video clip.") : alertNote
             return [{ section: qsTr("TIMELINE"), content: (qsTr("Set baseline, ischemia and vasodilation time, then press the 'Next' button.")
                       + "<br><br>" + qsTr("Baseline") + " [%1..%2 sec]<br>" + qsTr("Ischemia") + " [%3..%4 sec]<br>"
@@ -210,7 +213,7 @@ Item {
                       .arg(h.baselineTimeMin).arg(h.baselineTimeMax).arg(h.ischemiaTimeMin).arg(h.ischemiaTimeMax)
                       .arg(h.vasodilationTimeMin).arg(h.vasodilationTimeMax) }]
         }
-        const note2 = fmdAnalysis.isVideoFileSource
+        const note2 = panel.fmdAnalysis.isVideoFileSource
                 ? qsTr("Note: the sum of the two values cannot be greater than the duration of the video clip.") : alertNote
         return [{ section: qsTr("TIMELINE"), content: (qsTr("Set baseline and vasodilation time, then press the NEXT button.")
                   + "<br><br>" + qsTr("Baseline") + " [%1..%2 sec]<br>" + qsTr("Vasodilation") + " [%3..%4 sec]<br><br>" + note2)
@@ -245,12 +248,12 @@ Item {
             id: button
             objectName: "infoButton"
             anchors.centerIn: parent
-            width: vdxGS.topBarButtonDim
-            height: vdxGS.topBarButtonDim
+            width: GlobalStyle.topBarButtonDim
+            height: GlobalStyle.topBarButtonDim
             imageSource: "qrc:/VDX_Common/images/info.png"
             backgroundOn: true
-            backgroundColor: vdxGS.spcContentColor
-            backgroundColorHovered: vdxGS.spcContentColorHovered
+            backgroundColor: GlobalStyle.spcContentColor
+            backgroundColorHovered: GlobalStyle.spcContentColorHovered
             tooltipEnabled: false
             onClicked: panel.openInfo(parent.model)
         }
@@ -290,13 +293,14 @@ Item {
             Row {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: vdxGS.spcSpacing
+                spacing: GlobalStyle.spcSpacing
                 Item { width: 65; height: 65 }
                 Item {
                     width: 580
-                    height: vdxGS.spcHeight
+                    height: GlobalStyle.spcHeight
                     FMD_Analysis_SetupPanel_Timeline {
                         id: timeline
+                        fmdAnalysis: panel.fmdAnalysis
                         objectName: "timelineBlock"
                         anchors.fill: parent
                         enabled: true
@@ -306,7 +310,7 @@ Item {
                         id: shortVideoCover
                         objectName: "shortVideoCover"
                         anchors.fill: parent
-                        visible: !intervalHolder.valid
+                        visible: !panel.fmdAnalysis.intervalHolder.valid
                         enabled: visible
                         z: visible ? 10 : -1
                         color: panel.bgElement
@@ -351,12 +355,12 @@ Item {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 580
-                height: vdxGS.spcHeight
-                color: vdxGS.menuItemColorBackground
+                height: GlobalStyle.spcHeight
+                color: GlobalStyle.menuItemColorBackground
                 Row {
                     anchors.fill: parent
                     anchors.leftMargin: panel.elementMargin
-                    spacing: vdxGS.spcSpacing
+                    spacing: GlobalStyle.spcSpacing
                     ButtonSet02 {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 24
@@ -392,12 +396,12 @@ Item {
             Row {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: vdxGS.spcSpacing
+                spacing: GlobalStyle.spcSpacing
                 Item { width: 65; height: 65 }
                 FMD_Analysis_SetupPanel_BModeCalibration {
                     id: bCalibration
                     objectName: "bmodeCalibrationBlock"
-                    enabled: !fmdAnalysis.dataCollecting && !fmdAnalysis.isProbeSource
+                    enabled: !panel.fmdAnalysis.dataCollecting && !panel.fmdAnalysis.isProbeSource
                     externalHovered: bInfo.hovered
                     lengthModel: panel.diameterCalibrationLengths
                     lengthIndex: panel.diameterCalibrationIndex
@@ -435,7 +439,7 @@ Item {
             Row {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: vdxGS.spcSpacing
+                spacing: GlobalStyle.spcSpacing
                 FMD_SetupBlock {
                     id: dopplerSwitchBlock
                     objectName: "dopplerSwitchBlock"
@@ -447,21 +451,21 @@ Item {
                         anchors.fill: parent
                         color: "transparent"
                         border.width: 1
-                        border.color: dopplerSwitchBlock.mouseHovered ? colorOn : colorOff
+                        border.color: dopplerSwitchBlock.mouseHovered ? panel.fmdAnalysis.colorOn : colorOff
                         SwitchAd {
                             id: dopplerSwitch
                             objectName: "dopplerSwitch"
                             anchors.centerIn: parent
-                            trigger: dopplerEnabled
-                            tooltipText: dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
-                            onClicked: fmdAnalysis.dopplerEnabled = !fmdAnalysis.dopplerEnabled
+                            trigger: panel.fmdAnalysis.dopplerEnabled
+                            tooltipText: panel.fmdAnalysis.dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
+                            onClicked: panel.fmdAnalysis.dopplerEnabled = !panel.fmdAnalysis.dopplerEnabled
                         }
                     }
                 }
                 FMD_Analysis_SetupPanel_DopplerCalibrationX {
                     id: xBlock
                     objectName: "dopplerXBlock"
-                    enabled: dopplerEnabled && !dataCollecting
+                    enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
                     externalHovered: dInfo.hovered
                     lengthModel: panel.dopplerCalibrationXValues
                     lengthIndex: panel.dopplerCalibrationXIndex
@@ -471,7 +475,7 @@ Item {
                 FMD_Analysis_SetupPanel_DopplerCalibrationY {
                     id: yBlock
                     objectName: "dopplerYBlock"
-                    enabled: dopplerEnabled && !dataCollecting
+                    enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
                     externalHovered: dInfo.hovered
                     lengthModel: panel.dopplerCalibrationYValues
                     lengthIndex: panel.dopplerCalibrationYIndex
@@ -481,7 +485,7 @@ Item {
                 FMD_Analysis_SetupPanel_DopplerRoi {
                     id: dRoi
                     objectName: "dopplerRoiBlock"
-                    enabled: dopplerEnabled
+                    enabled: panel.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
                     onDrawingEnabled: panel.startDopplerRoi()
                 }
@@ -513,9 +517,10 @@ Item {
             Row {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: vdxGS.spcSpacing
+                spacing: GlobalStyle.spcSpacing
                 FMD_Analysis_SetupPanel_BloodPressure {
                     id: bpBlock
+                    fmdAnalysis: panel.fmdAnalysis
                     objectName: "bloodPressureBlock"
                     externalHovered: bpInfo.hovered
                 }

@@ -8,6 +8,9 @@ import "FMD_AnalysisLogic.js" as Logic
 // in their ranges and the systolic is above the diastolic.
 FMD_SetupBlock {
     id: block
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
     title: qsTr("BLOOD PRESSURE")
     width: 250
     hoverTracked: true
@@ -17,18 +20,18 @@ FMD_SetupBlock {
     property int diastolicBeforeEdit: 0
     readonly property var limits: [FMD.systolicPressureMinValue, FMD.systolicPressureMaxValue,
                                    FMD.diastolicPressureMinValue, FMD.diastolicPressureMaxValue]
-    readonly property bool sysValid: fmdAnalysis.systolicPressure >= limits[0] && fmdAnalysis.systolicPressure <= limits[1]
-    readonly property bool diaValid: fmdAnalysis.diastolicPressure >= limits[2] && fmdAnalysis.diastolicPressure <= limits[3]
-    readonly property bool bpLogical: fmdAnalysis.systolicPressure > fmdAnalysis.diastolicPressure
-    readonly property bool bpValid: Logic.pressuresValid(fmdAnalysis.systolicPressure, fmdAnalysis.diastolicPressure, limits)
+    readonly property bool sysValid: block.fmdAnalysis.systolicPressure >= limits[0] && block.fmdAnalysis.systolicPressure <= limits[1]
+    readonly property bool diaValid: block.fmdAnalysis.diastolicPressure >= limits[2] && block.fmdAnalysis.diastolicPressure <= limits[3]
+    readonly property bool bpLogical: block.fmdAnalysis.systolicPressure > block.fmdAnalysis.diastolicPressure
+    readonly property bool bpValid: Logic.pressuresValid(block.fmdAnalysis.systolicPressure, block.fmdAnalysis.diastolicPressure, limits)
     readonly property bool valid: bpValid
     property alias editPopup: editPopup
 
     function openEditor() {
-        systolicBeforeEdit = fmdAnalysis.systolicPressure
-        diastolicBeforeEdit = fmdAnalysis.diastolicPressure
-        sysP.externalValue = fmdAnalysis.systolicPressure
-        diaP.externalValue = fmdAnalysis.diastolicPressure
+        systolicBeforeEdit = block.fmdAnalysis.systolicPressure
+        diastolicBeforeEdit = block.fmdAnalysis.diastolicPressure
+        sysP.externalValue = block.fmdAnalysis.systolicPressure
+        diaP.externalValue = block.fmdAnalysis.diastolicPressure
         editPopup.open()
     }
 
@@ -48,7 +51,7 @@ FMD_SetupBlock {
             objectName: "systolicFieldView"
             width: 70
             height: 22
-            textButton: fmdAnalysis.systolicPressure !== 0 ? String(fmdAnalysis.systolicPressure) : "---"
+            textButton: block.fmdAnalysis.systolicPressure !== 0 ? String(block.fmdAnalysis.systolicPressure) : "---"
             tooltipText: qsTr("Edit the systolic value [mmHg]")
             onClicked: block.openEditor()
         }
@@ -58,7 +61,7 @@ FMD_SetupBlock {
             objectName: "diastolicFieldView"
             width: 70
             height: 22
-            textButton: fmdAnalysis.diastolicPressure !== 0 ? String(fmdAnalysis.diastolicPressure) : "---"
+            textButton: block.fmdAnalysis.diastolicPressure !== 0 ? String(block.fmdAnalysis.diastolicPressure) : "---"
             tooltipText: qsTr("Edit the diastolic value [mmHg]")
             onClicked: block.openEditor()
         }
@@ -73,14 +76,14 @@ FMD_SetupBlock {
         saveAllowed: block.bpValid
         focusGroups: [sysP, diaP, cancelButton, saveButton]
         onCancelRequested: {
-            fmdAnalysis.systolicPressure = block.systolicBeforeEdit
-            fmdAnalysis.diastolicPressure = block.diastolicBeforeEdit
+            block.fmdAnalysis.systolicPressure = block.systolicBeforeEdit
+            block.fmdAnalysis.diastolicPressure = block.diastolicBeforeEdit
             close()
         }
         onSaveRequested: {
             if (!block.bpValid) {
-                fmdAnalysis.systolicPressure = 0
-                fmdAnalysis.diastolicPressure = 0
+                block.fmdAnalysis.systolicPressure = 0
+                block.fmdAnalysis.diastolicPressure = 0
             }
             sysP.textFieldFocus = false
             diaP.textFieldFocus = false
@@ -100,7 +103,7 @@ FMD_SetupBlock {
                 fieldMin: FMD.systolicPressureMinValue
                 fieldMax: FMD.systolicPressureMaxValue
                 valid: typedValue >= fieldMin && typedValue <= fieldMax
-                Keys.onReleased: fmdAnalysis.systolicPressure = block.typed(sysP)
+                Keys.onReleased: block.fmdAnalysis.systolicPressure = block.typed(sysP)
             }
             Text { width: 65; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); color: textElementColorOn; font.pixelSize: 12; elide: Text.ElideRight }
             ValueInputAd {
@@ -111,7 +114,7 @@ FMD_SetupBlock {
                 fieldMin: FMD.diastolicPressureMinValue
                 fieldMax: FMD.diastolicPressureMaxValue
                 valid: typedValue >= fieldMin && typedValue <= fieldMax
-                Keys.onReleased: fmdAnalysis.diastolicPressure = block.typed(diaP)
+                Keys.onReleased: block.fmdAnalysis.diastolicPressure = block.typed(diaP)
             }
         }
     }

@@ -9,15 +9,18 @@ import VDXCommon
 // manager, the alert switch in the screen.
 FMD_SetupBlock {
     id: block
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
     title: qsTr("TIMELINE")
     width: 580
     hoverTracked: true
     focusGroups: [baselineAlertButton, baselineValue, ischemiaValue, vasodilationAlertButton,
                   vasodilationValue, acousticAlertButton]
 
-    readonly property var holder: intervalHolder
+    readonly property var holder: block.fmdAnalysis.intervalHolder
     readonly property string totalText: Number(holder.total).toFixed(0) + " / "
-                                        + (fmdAnalysis.isVideoFileSource ? holder.videoLength : "")
+                                        + (block.fmdAnalysis.isVideoFileSource ? holder.videoLength : "")
 
     property alias editPopup: editPopup
 
@@ -59,9 +62,9 @@ FMD_SetupBlock {
         textButton: block.totalText
         hoveredSensitive: false
         tooltipEnabled: false
-        borderWidth: intervalHolder.totalValid ? 1 : 3
-        borderOn: intervalHolder.totalValid ? vdxGS.colorOff : "red"
-        borderOff: intervalHolder.totalValid ? vdxGS.colorOff : "red"
+        borderWidth: block.fmdAnalysis.intervalHolder.totalValid ? 1 : 3
+        borderOn: block.fmdAnalysis.intervalHolder.totalValid ? GlobalStyle.colorOff : "red"
+        borderOff: block.fmdAnalysis.intervalHolder.totalValid ? GlobalStyle.colorOff : "red"
     }
 
     Row {
@@ -72,17 +75,17 @@ FMD_SetupBlock {
             PhaseLabel {
                 id: baselineLabel
                 alertName: "baselineAlertButton"
-                alertVisible: intervalHolder.baselineLengthAlert
+                alertVisible: block.fmdAnalysis.intervalHolder.baselineLengthAlert
                 text: qsTr("Baseline")
-                message: baselineTooShortMessage
+                message: block.fmdAnalysis.baselineTooShortMessage
             }
             TextButton {
                 id: baselineValue
                 objectName: "baselineValue"
                 width: 70
                 height: 22
-                textButton: Number(intervalHolder.values[0]).toFixed(0)
-                valid: intervalHolder.baselineValid
+                textButton: Number(block.fmdAnalysis.intervalHolder.values[0]).toFixed(0)
+                valid: block.fmdAnalysis.intervalHolder.baselineValid
                 tooltipText: qsTr("Set the baseline [sec]")
                 onClicked: block.openEditor()
             }
@@ -90,15 +93,15 @@ FMD_SetupBlock {
         Column {
             width: 120
             height: 50
-            visible: isFmdAnalysisMode()
+            visible: block.fmdAnalysis.isFmdAnalysisMode()
             PhaseLabel { alertVisible: false; text: qsTr("Ischemia") }
             TextButton {
                 id: ischemiaValue
                 objectName: "ischemiaValue"
                 width: 70
                 height: 22
-                textButton: Number(intervalHolder.values[1]).toFixed(0)
-                valid: intervalHolder.ischemiaValid
+                textButton: Number(block.fmdAnalysis.intervalHolder.values[1]).toFixed(0)
+                valid: block.fmdAnalysis.intervalHolder.ischemiaValid
                 tooltipText: qsTr("Set the ischemia [sec]")
                 onClicked: block.openEditor()
             }
@@ -109,45 +112,45 @@ FMD_SetupBlock {
             PhaseLabel {
                 id: vasodilationLabel
                 alertName: "vasodilationAlertButton"
-                alertVisible: intervalHolder.vasodilationLengthAlert
+                alertVisible: block.fmdAnalysis.intervalHolder.vasodilationLengthAlert
                 text: qsTr("Vasodilation")
-                message: vasodilationTooShortMessage
+                message: block.fmdAnalysis.vasodilationTooShortMessage
             }
             TextButton {
                 id: vasodilationValue
                 objectName: "vasodilationValue"
                 width: 70
                 height: 22
-                textButton: Number(intervalHolder.values[2]).toFixed(0)
-                valid: intervalHolder.vasodilationValid
+                textButton: Number(block.fmdAnalysis.intervalHolder.values[2]).toFixed(0)
+                valid: block.fmdAnalysis.intervalHolder.vasodilationValid
                 tooltipText: qsTr("Set the vasodilation [sec]")
                 onClicked: block.openEditor()
             }
         }
         Item { width: 55; height: 25 }
-        Item { width: 120; height: 50; visible: fmdAnalysis.isVasodilationAnalysisMode() }
+        Item { width: 120; height: 50; visible: block.fmdAnalysis.isVasodilationAnalysisMode() }
         Column {
             width: 130
             height: 50
-            visible: fmdAnalysis.isVideoFileSource
+            visible: block.fmdAnalysis.isVideoFileSource
             TextNormalElided { width: 130; height: 24; text: qsTr("Total / Video Length"); textColor: textElementColorOn }
             TotalDisplay { id: totalTime; objectName: "totalTime" }
         }
         Item {
             width: 130
             height: 50
-            visible: fmdAnalysis.isOnlineSource
+            visible: block.fmdAnalysis.isOnlineSource
             ButtonSet02 {
                 id: acousticAlertButton
                 objectName: "acousticAlertButton"
                 width: 50
                 height: 50
-                imageSource: fmdAnalysis.enableAcusticAlert ? "qrc:/VDX_Common/images/soundOn.png"
+                imageSource: block.fmdAnalysis.enableAcusticAlert ? "qrc:/VDX_Common/images/soundOn.png"
                                                             : "qrc:/VDX_Common/images/soundOff.png"
-                tooltipText: fmdAnalysis.enableAcusticAlert ? qsTr("Disable acoustic alert") : qsTr("Enable acoustic alert")
+                tooltipText: block.fmdAnalysis.enableAcusticAlert ? qsTr("Disable acoustic alert") : qsTr("Enable acoustic alert")
                 onClicked: {
-                    fmdAnalysis.enableAcusticAlert = !fmdAnalysis.enableAcusticAlert
-                    console.log("enableAcusticAlert: " + fmdAnalysis.enableAcusticAlert)
+                    block.fmdAnalysis.enableAcusticAlert = !block.fmdAnalysis.enableAcusticAlert
+                    console.log("enableAcusticAlert: " + block.fmdAnalysis.enableAcusticAlert)
                 }
             }
         }
@@ -164,51 +167,51 @@ FMD_SetupBlock {
         title: ""
         cancelName: "cancelEditingValue"
         // In the row, after the vasodilation field, where the panel keeps their place.
-        buttonsX: 6 + (isFmdAnalysisMode() ? 375 : 250)
-        buttonsY: vdxGS.spcHeaderHeight + vdxGS.spcContentMargin
+        buttonsX: 6 + (block.fmdAnalysis.isFmdAnalysisMode() ? 375 : 250)
+        buttonsY: GlobalStyle.spcHeaderHeight + GlobalStyle.spcContentMargin
         saveName: "saveEditingValue"
-        saveAllowed: timelineValid
+        saveAllowed: block.fmdAnalysis.timelineValid
         focusGroups: [baselineLabel2.alertButton, baselineEditField, ischemiaEditField,
                       vasodilationLabel2.alertButton, vasodilationEditField, cancelButton, saveButton]
         onCancelRequested: {
-            intervalHolder.restoreValuesBeforeEdit()
+            block.fmdAnalysis.intervalHolder.restoreValuesBeforeEdit()
             close()
         }
         onSaveRequested: close()
         // The panel's rows, in the same places as on the panel.
         Row {
-            y: vdxGS.spcHeaderHeight + vdxGS.spcContentMargin - 28
-            x: vdxGS.spcContentMargin - 6
+            y: GlobalStyle.spcHeaderHeight + GlobalStyle.spcContentMargin - 28
+            x: GlobalStyle.spcContentMargin - 6
             spacing: 5
             Column {
                 width: 120
                 PhaseLabel {
                     id: baselineLabel2
                     alertName: "baselineAlertButton2"
-                    alertVisible: intervalHolder.baselineLengthAlert
+                    alertVisible: block.fmdAnalysis.intervalHolder.baselineLengthAlert
                     text: qsTr("Baseline")
-                    message: baselineTooShortMessage
+                    message: block.fmdAnalysis.baselineTooShortMessage
                 }
                 ValueTextFieldPro {
                     id: baselineEditField
                     objectName: "baselineEditField"
-                    holder: intervalHolder
+                    holder: block.fmdAnalysis.intervalHolder
                     index: 0
                     labelUnit: ""
-                    valid: intervalHolder.baselineValid
+                    valid: block.fmdAnalysis.intervalHolder.baselineValid
                 }
             }
             Column {
                 width: 120
-                visible: isFmdAnalysisMode()
+                visible: block.fmdAnalysis.isFmdAnalysisMode()
                 PhaseLabel { alertVisible: false; text: qsTr("Ischemia") }
                 ValueTextFieldPro {
                     id: ischemiaEditField
                     objectName: "ischemiaEditField"
-                    holder: intervalHolder
+                    holder: block.fmdAnalysis.intervalHolder
                     index: 1
                     labelUnit: ""
-                    valid: intervalHolder.ischemiaValid
+                    valid: block.fmdAnalysis.intervalHolder.ischemiaValid
                 }
             }
             Column {
@@ -216,24 +219,24 @@ FMD_SetupBlock {
                 PhaseLabel {
                     id: vasodilationLabel2
                     alertName: "vasodilationAlertButton2"
-                    alertVisible: intervalHolder.vasodilationLengthAlert
+                    alertVisible: block.fmdAnalysis.intervalHolder.vasodilationLengthAlert
                     text: qsTr("Vasodilation")
-                    message: vasodilationTooShortMessage
+                    message: block.fmdAnalysis.vasodilationTooShortMessage
                 }
                 ValueTextFieldPro {
                     id: vasodilationEditField
                     objectName: "vasodilationEditField"
-                    holder: intervalHolder
+                    holder: block.fmdAnalysis.intervalHolder
                     index: 2
                     labelUnit: ""
-                    valid: intervalHolder.vasodilationValid
+                    valid: block.fmdAnalysis.intervalHolder.vasodilationValid
                 }
             }
             Item { width: 55; height: 25 }
-            Item { width: 120; height: 50; visible: fmdAnalysis.isVasodilationAnalysisMode() }
+            Item { width: 120; height: 50; visible: block.fmdAnalysis.isVasodilationAnalysisMode() }
             Column {
                 width: 130
-                visible: fmdAnalysis.isVideoFileSource
+                visible: block.fmdAnalysis.isVideoFileSource
                 TextNormalElided { width: 130; height: 24; text: qsTr("Total / Video Length"); textColor: textElementColorOn }
                 TotalDisplay { id: totalTime2; objectName: "totalTime2" }
             }

@@ -8,10 +8,13 @@ import VDXCommon
 // scales itself to its series.
 FMD_GraphPanelFrame {
     id: doublePanel
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
     caption: ""
     graphColor: "#222222"
     valueOnGraph: ""
-    sensitiveHeight: bottomGraphs.hovered ? sensHeightOn : sensHeightOff
+    sensitiveHeight: doublePanel.fmdAnalysis.bottomGraphs.hovered ? sensHeightOn : sensHeightOff
     state: "MeanShearRate"
 
     property color linecolor_shear: "white"
@@ -55,8 +58,8 @@ FMD_GraphPanelFrame {
             fontPixelSize: 13
             textButton: qsTr("Shear Rate [sec<sup>-1</sup>]")
             hoveredSensitive: true
-            textColorEnabled: colorOff
-            textColorDisabled: colorOn
+            textColorEnabled: doublePanel.fmdAnalysis.colorOff
+            textColorDisabled: doublePanel.fmdAnalysis.colorOn
             tooltipEnabled: false
             enabled: doublePanel.state !== "MeanShearRate"
             onClicked: doublePanel.state = "MeanShearRate"
@@ -69,8 +72,8 @@ FMD_GraphPanelFrame {
             visible: doublePanel.flowVelocityShown
             textButton: qsTr("Flow Velocity [cm/sec]")
             hoveredSensitive: true
-            textColorEnabled: colorOff
-            textColorDisabled: colorOn
+            textColorEnabled: doublePanel.fmdAnalysis.colorOff
+            textColorDisabled: doublePanel.fmdAnalysis.colorOn
             tooltipEnabled: false
             enabled: doublePanel.state !== "FlowVelocity"
             onClicked: doublePanel.state = "FlowVelocity"
@@ -89,22 +92,23 @@ FMD_GraphPanelFrame {
         anchors.fill: parent
         visualize: GraphItem.FixedVisualize
         scaling: GraphItem.ComputedScaling
-        interval: player ? player.durationSeconds : 0
-        intervals: intervalHolder.values
+        interval: doublePanel.fmdAnalysis.player ? doublePanel.fmdAnalysis.player.durationSeconds : 0
+        intervals: doublePanel.fmdAnalysis.intervalHolder.values
         intervalEvenColor: "#FF252525"
         intervalOddColor: "#FF202020"
         timeLabelsSize: 12
-        valueLabelsColor: doublePanel.hovered ? fmdGS.graphLabelsColorOn : fmdGS.graphLabelsColorOff
-        timeLabelsColor: doublePanel.hovered ? fmdGS.timeLabelsColorOn : fmdGS.timeLabelsColorOff
+        valueLabelsColor: doublePanel.hovered ? doublePanel.fmdAnalysis.fmdGS.graphLabelsColorOn : doublePanel.fmdAnalysis.fmdGS.graphLabelsColorOff
+        timeLabelsColor: doublePanel.hovered ? doublePanel.fmdAnalysis.fmdGS.timeLabelsColorOn : doublePanel.fmdAnalysis.fmdGS.timeLabelsColorOff
     }
 
     DopplerGraph {
         id: shearGraph
         objectName: "shearRateGraph"
-        values: shearPosData
+        values: doublePanel.fmdAnalysis.shearPosData
         color: doublePanel.linecolor_shear
         FMD_PhaseGuides {
             id: shearGuides
+            fmdAnalysis: doublePanel.fmdAnalysis
             guidesActive: doublePanel.shearRateGuideEnable
             vasodilationGripEnable: doublePanel.vasodilationGripEnable
             areaOn: doublePanel.guideOnSR
@@ -116,10 +120,11 @@ FMD_GraphPanelFrame {
     DopplerGraph {
         id: velocityGraph
         objectName: "flowVelocityGraph"
-        values: velocityPosData
+        values: doublePanel.fmdAnalysis.velocityPosData
         color: doublePanel.linecolor_velocity
         FMD_PhaseGuides {
             id: velocityGuides
+            fmdAnalysis: doublePanel.fmdAnalysis
             guidesActive: doublePanel.velocityFlowGuideEnable
             vasodilationGripEnable: doublePanel.vasodilationGripEnable
             areaOn: doublePanel.guideOnVF
@@ -135,9 +140,9 @@ FMD_GraphPanelFrame {
         anchors.right: parent.right
         anchors.rightMargin: 10
         y: 5
-        text: srPosDisplay
+        text: doublePanel.fmdAnalysis.srPosDisplay
         font.pixelSize: 24
-        color: fmdGS.graphLabelsColorOn
+        color: doublePanel.fmdAnalysis.fmdGS.graphLabelsColorOn
         visible: doublePanel.state === "MeanShearRate" && !doublePanel.hovered
     }
     Text {
@@ -146,9 +151,9 @@ FMD_GraphPanelFrame {
         anchors.right: parent.right
         anchors.rightMargin: 10
         y: 5
-        text: velPosDisplay
+        text: doublePanel.fmdAnalysis.velPosDisplay
         font.pixelSize: 24
-        color: fmdGS.graphLabelsColorOn
+        color: doublePanel.fmdAnalysis.fmdGS.graphLabelsColorOn
         visible: doublePanel.state === "FlowVelocity" && !doublePanel.hovered
     }
 

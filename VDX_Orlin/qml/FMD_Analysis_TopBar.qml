@@ -6,11 +6,14 @@ import VDXCommon
 // pause and start.
 AnalysisTopBar {
     id: topBar
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
 
     readonly property int studyDocuments: FMD.currentStudy && FMD.currentStudy.documents
                                           ? FMD.currentStudy.documents.length : 0
-    readonly property real recordedPosition: fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
-                                             ? fmdAnalysis.probePosition : (player ? player.realPosition : 0)
+    readonly property real recordedPosition: topBar.fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
+                                             ? topBar.fmdAnalysis.probePosition : (player ? player.realPosition : 0)
 
     property alias startButton: startAnalysisButton
     property alias stopButton: stopAnalysisButton
@@ -19,42 +22,42 @@ AnalysisTopBar {
     property alias reviewDocumentsButton: reviewDocumentsButton
 
     plugin: FMD
-    objectModifyMode: fmdAnalysis.objectModifyMode
-    objectCreationMode: fmdAnalysis.objectCreationMode
-    dataCollecting: fmdAnalysis.dataCollecting
-    reAnalyzeMode: reAnalizeMode
-    setupPanelShown: viewSetupPanel
-    savedTags: nTagSaved
-    analysisModes: fmdAnalysis.analysisModes
-    currentAnalysisMode: fmdAnalysis.currentAnalysisMode
-    lineColor: colorOff
-    creationTitle: bMode_LineCreation ? qsTr("Trace the calibration line")
+    objectModifyMode: topBar.fmdAnalysis.objectModifyMode
+    objectCreationMode: topBar.fmdAnalysis.objectCreationMode
+    dataCollecting: topBar.fmdAnalysis.dataCollecting
+    reAnalyzeMode: topBar.fmdAnalysis.reAnalizeMode
+    setupPanelShown: topBar.fmdAnalysis.viewSetupPanel
+    savedTags: topBar.fmdAnalysis.nTagSaved
+    analysisModes: topBar.fmdAnalysis.analysisModes
+    currentAnalysisMode: topBar.fmdAnalysis.currentAnalysisMode
+    lineColor: topBar.fmdAnalysis.colorOff
+    creationTitle: topBar.fmdAnalysis.bMode_LineCreation ? qsTr("Trace the calibration line")
         : bMode_RoiCreation ? qsTr("Trace the B-Mode ROI")
         : doppler_XLineCreation ? qsTr("Trace the Doppler X calibration line")
         : doppler_YLineCreation ? qsTr("Trace the Doppler Y calibration line")
         : doppler_RoiCreation ? qsTr("Trace the Doppler ROI") : ""
 
     onAppIconClicked: appInfo.open()
-    onHomeClicked: dataSaved ? goToHome() : exitHomeDialog.open()
-    onArchiveClicked: dataSaved ? goToArchive() : exitArchiveDialog.open()
-    onNewSourceClicked: dataSaved ? openSource() : openSourceDialog.open()
-    onSetupPanelToggled: viewSetupPanel = !viewSetupPanel
+    onHomeClicked: topBar.fmdAnalysis.dataSaved ? goToHome() : exitHomeDialog.open()
+    onArchiveClicked: topBar.fmdAnalysis.dataSaved ? goToArchive() : exitArchiveDialog.open()
+    onNewSourceClicked: topBar.fmdAnalysis.dataSaved ? openSource() : openSourceDialog.open()
+    onSetupPanelToggled: topBar.fmdAnalysis.viewSetupPanel = !topBar.fmdAnalysis.viewSetupPanel
     onTagsClicked: tagsManager.open()
-    onPresetsClicked: openPresets()
-    onCancelOperationClicked: cancelCurrentOperation()
-    onAnalysisModeChosen: (index) => fmdAnalysis.currentAnalysisMode = index
+    onPresetsClicked: topBar.fmdAnalysis.openPresets()
+    onCancelOperationClicked: topBar.fmdAnalysis.cancelCurrentOperation()
+    onAnalysisModeChosen: (index) => topBar.fmdAnalysis.currentAnalysisMode = index
 
     Rectangle {
         id: recordingDot
         objectName: "recordingDot"
         anchors.verticalCenter: parent.verticalCenter
-        visible: !dataVoid
+        visible: !topBar.fmdAnalysis.dataVoid
         width: 10
         height: 10
         radius: 4
-        color: dataCollecting ? "red" : "gray"
+        color: topBar.dataCollecting ? "red" : "gray"
         SequentialAnimation on color {
-            running: dataCollecting && (isOnlineSource || (player && player.isPlaying))
+            running: topBar.dataCollecting && (topBar.fmdAnalysis.isOnlineSource || (topBar.fmdAnalysis.player && topBar.fmdAnalysis.player.isPlaying))
             loops: Animation.Infinite
             ColorAnimation { to: "red"; duration: 200 }
             PauseAnimation { duration: 400 }
@@ -62,66 +65,66 @@ AnalysisTopBar {
         }
     }
     Item {
-        visible: !dataVoid
+        visible: !topBar.fmdAnalysis.dataVoid
         width: 60
         height: 28
         Text {
             objectName: "elapsedTime"
             anchors.centerIn: parent
             font.pixelSize: 24
-            color: dataCollecting ? "#F0F0F0" : "gray"
+            color: topBar.dataCollecting ? "#F0F0F0" : "gray"
             text: TimeUtils.secondsToTimeString(topBar.recordedPosition)
         }
     }
-    Item { visible: !dataVoid; width: 20; height: 1 }
+    Item { visible: !topBar.fmdAnalysis.dataVoid; width: 20; height: 1 }
     AnalysisBarButton {
         id: reviewDocumentsButton
         objectName: "reviewDocumentsButton"
-        visible: !reAnalizeMode
+        visible: !topBar.fmdAnalysis.reAnalizeMode
         imageSource: "qrc:/VDX_Common/images/document.png"
         tooltipText: qsTr("Review documents")
         viewBadge: topBar.studyDocuments > 0
         badgeValue: topBar.studyDocuments
-        disarmed: objectModifyMode || topBar.studyDocuments === 0
-        onClicked: openReviewDocuments()
+        disarmed: topBar.objectModifyMode || topBar.studyDocuments === 0
+        onClicked: topBar.fmdAnalysis.openReviewDocuments()
     }
     AnalysisBarButton {
         id: saveDocumentButton
         objectName: "saveDocumentButton"
         imageSource: "qrc:/VDX_Common/images/save.png"
-        tooltipText: isOnlineSource ? qsTr("Stop recording and Save") : qsTr("Save the document")
-        disarmed: objectModifyMode || dataSaved || dataVoid
-        onClicked: saveClicked()
-        onDisarmedClicked: if (!objectModifyMode && !dataVoid && !dataSaved) cannotSaveMessage.open()
+        tooltipText: topBar.fmdAnalysis.isOnlineSource ? qsTr("Stop recording and Save") : qsTr("Save the document")
+        disarmed: topBar.objectModifyMode || topBar.fmdAnalysis.dataSaved || topBar.fmdAnalysis.dataVoid
+        onClicked: topBar.fmdAnalysis.saveClicked()
+        onDisarmedClicked: if (!topBar.objectModifyMode && !topBar.fmdAnalysis.dataVoid && !topBar.fmdAnalysis.dataSaved) cannotSaveMessage.open()
     }
     AnalysisBarButton {
         id: cancelAnalysisButton
         objectName: "cancelAnalysisButton"
         imageSource: "qrc:/VDX_Common/images/clear.png"
         tooltipText: qsTr("Cancel the analysis")
-        disarmed: objectModifyMode || dataVoid
+        disarmed: topBar.objectModifyMode || topBar.fmdAnalysis.dataVoid
         onClicked: cancelAnalysisDialog.open()
     }
-    Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+    Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
     AnalysisBarButton {
         id: stopAnalysisButton
         objectName: "stopAnalysisButton"
-        visible: dataCollecting
+        visible: topBar.dataCollecting
         imageSource: "qrc:/VDX_Common/images/pause.png"
-        tooltipText: isOnlineSource ? qsTr("Pause recording") : qsTr("Pause the analysis")
-        disarmed: objectModifyMode
-        onClicked: pauseAnalysis()
+        tooltipText: topBar.fmdAnalysis.isOnlineSource ? qsTr("Pause recording") : qsTr("Pause the analysis")
+        disarmed: topBar.objectModifyMode
+        onClicked: topBar.fmdAnalysis.pauseAnalysis()
     }
     AnalysisBarButton {
         id: startAnalysisButton
         objectName: "startAnalysisButton"
-        visible: !dataCollecting
+        visible: !topBar.dataCollecting
         imageSource: "qrc:/VDX_Common/images/go.png"
-        tooltipText: isOnlineSource ? qsTr("Start recording") : qsTr("Start the analysis")
-        disarmed: objectModifyMode || !recReady || topBar.recordedPosition >= intervalHolder.total
-                  || (isProbeSource && !(typeof probePanel !== "undefined" && probePanel && probePanel.isScan))
-        onClicked: startAnalysis()
-        onDisarmedClicked: if (!recReady && !objectModifyMode) cannotSaveMessage.open()
+        tooltipText: topBar.fmdAnalysis.isOnlineSource ? qsTr("Start recording") : qsTr("Start the analysis")
+        disarmed: topBar.objectModifyMode || !topBar.fmdAnalysis.recReady || topBar.recordedPosition >= topBar.fmdAnalysis.intervalHolder.total
+                  || (topBar.fmdAnalysis.isProbeSource && !(typeof probePanel !== "undefined" && probePanel && probePanel.isScan))
+        onClicked: topBar.fmdAnalysis.startAnalysis()
+        onDisarmedClicked: if (!topBar.fmdAnalysis.recReady && !topBar.objectModifyMode) cannotSaveMessage.open()
     }
     Item { width: 4; height: 1 }
 }

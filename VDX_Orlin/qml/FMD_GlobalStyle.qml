@@ -3,7 +3,7 @@ import QtQuick
 // Colours of the FMD screens' measuring objects and graphs. The analysis and
 // the review screen each make one instance under the id fmdGS; every panel they
 // create reads its colours through that name. Everything else (bar heights,
-// buttons, dialogs) comes from the main window's vdxGS.
+// buttons, dialogs) comes from the library's GlobalStyle.
 Item {
     visible: false
 

@@ -7,6 +7,9 @@ import VDXCommon
 // player's timeline. Placed as a child filling its graph item.
 Item {
     id: guides
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
     anchors.fill: parent
     readonly property var graph: parent
     // The guides take their parent for the graph: this layer fills the graph
@@ -22,9 +25,9 @@ Item {
     // Where the guides snap: the position cursor, or 0 (the left edge).
     property bool snapToCursor: true
     readonly property bool anyPressed: baselineGuide.pressed || ischemiaGuide.pressed || vasodilationGuide.pressed
-    readonly property real position: fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
-                                     ? fmdAnalysis.probePosition : (player ? player.realPosition : 0)
-    readonly property real cursorX: player && player.durationSeconds > 0 ? width * position / player.durationSeconds : 0
+    readonly property real position: guides.fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
+                                     ? guides.fmdAnalysis.probePosition : (guides.fmdAnalysis.player ? guides.fmdAnalysis.player.realPosition : 0)
+    readonly property real cursorX: guides.fmdAnalysis.player && guides.fmdAnalysis.player.durationSeconds > 0 ? width * position / guides.fmdAnalysis.player.durationSeconds : 0
 
     Rectangle {
         id: positionCursor
@@ -38,8 +41,8 @@ Item {
 
     Item {
         objectName: "pointerTimeLine"
-        visible: guides.pointerLineVisible && (player ? player.tlHovered : false)
-        x: player ? guides.width * player.xPointer : 0
+        visible: guides.pointerLineVisible && (guides.fmdAnalysis.player ? guides.fmdAnalysis.player.tlHovered : false)
+        x: guides.fmdAnalysis.player ? guides.width * guides.fmdAnalysis.player.xPointer : 0
         height: parent.height
         Rectangle { width: 1; height: parent.height; color: "white" }
         Rectangle { x: -2; y: -4; width: 5; height: 4; color: "white" }
@@ -50,10 +53,10 @@ Item {
         id: baselineGuide
         objectName: "endBaselineGuide"
         anchors.fill: parent
-        holder: intervalHolder
+        holder: guides.fmdAnalysis.intervalHolder
         index: 0
         label: qsTr("END BASELINE")
-        enabled: intervalHolder.valid && guides.guidesActive
+        enabled: guides.fmdAnalysis.intervalHolder.valid && guides.guidesActive
         areaOn: guides.areaOn
         snapX: guides.snapToCursor ? guides.cursorX : 0
     }
@@ -61,11 +64,11 @@ Item {
         id: ischemiaGuide
         objectName: "endIschemiaGuide"
         anchors.fill: parent
-        holder: intervalHolder
+        holder: guides.fmdAnalysis.intervalHolder
         index: 1
         label: qsTr("END ISCHEMIA")
-        visible: isFmdAnalysisMode()
-        enabled: intervalHolder.valid && guides.guidesActive
+        visible: guides.fmdAnalysis.isFmdAnalysisMode()
+        enabled: guides.fmdAnalysis.intervalHolder.valid && guides.guidesActive
         areaOn: guides.areaOn
         snapX: guides.snapToCursor ? guides.cursorX : 0
     }
@@ -73,10 +76,10 @@ Item {
         id: vasodilationGuide
         objectName: "endVasodilationGuide"
         anchors.fill: parent
-        holder: intervalHolder
+        holder: guides.fmdAnalysis.intervalHolder
         index: 2
         label: qsTr("END VASODILATION")
-        enabled: intervalHolder.valid && guides.guidesActive && guides.vasodilationGripEnable
+        enabled: guides.fmdAnalysis.intervalHolder.valid && guides.guidesActive && guides.vasodilationGripEnable
         areaOn: guides.areaOn
         snapX: guides.snapToCursor ? guides.cursorX : 0
     }

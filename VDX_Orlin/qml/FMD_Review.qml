@@ -106,8 +106,8 @@ Item {
     readonly property color windowBackgroundColor: "#0d0d0d"
     readonly property int fixedWidth: 450
     readonly property color lineColor: "#333333"
-    readonly property color colorOn: vdxGS.menuItemColorOn
-    readonly property color colorOff: vdxGS.menuItemColorOff
+    readonly property color colorOn: GlobalStyle.menuItemColorOn
+    readonly property color colorOff: GlobalStyle.menuItemColorOff
     readonly property color g_borderColor: colorOff
     readonly property color g_editColor: "red"
     readonly property int g_borderWidth: 2
@@ -495,8 +495,9 @@ Item {
 
         FMD_Review_TopBar {
             id: topBar
+            fmdReview: fmdReview
             anchors { left: parent.left; right: parent.right; top: parent.top }
-            height: vdxGS.topBarHeight
+            height: GlobalStyle.topBarHeight
         }
 
         RowLayout {
@@ -514,16 +515,19 @@ Item {
 
                 FMD_Review_MeanDiameterPanel {
                     id: meanDiameterPanel
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }
                 FMD_Review_GraphBar {
                     id: graphBar
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
                 }
                 FMD_Review_ShearPanel {
                     id: shearRatePanel
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }
@@ -540,6 +544,7 @@ Item {
 
                 FMD_Review_VideoSection {
                     id: videoSection
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }
@@ -561,6 +566,7 @@ Item {
                 // panel stays inside the review.
                 FMD_Review_DataPanel {
                     id: dataPanel
+                    fmdReview: fmdReview
                     Layout.fillWidth: true
                     Layout.fillHeight: visible
                     Layout.preferredHeight: visible ? implicitHeight : 0
@@ -625,10 +631,10 @@ Item {
     VDXDialog {
         id: unsavedChangesDialog
         objectName: "unsavedChangesDialog"
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         title: qsTr("Attention")
         text: qsTr("Do you want to save the changes made to the document?")
-        standardButtons: vdxGS.buttonDiscard | vdxGS.buttonNo | vdxGS.buttonSave
+        standardButtons: GlobalStyle.buttonDiscard | GlobalStyle.buttonNo | GlobalStyle.buttonSave
         onDiscard: {
             console.debug("unsavedChangesDialog >>> exit DISCARD changes")
             fmdReview.leaveReview()
@@ -645,7 +651,7 @@ Item {
         objectName: "invalidDataDialog"
         title: "Invalid Data"
         text: qsTr("This document does not contain valid data. It may be corrupted or it may be created with a more recent version of the software")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         onYes: fmdReview.leaveReview()
     }
 
@@ -653,7 +659,7 @@ Item {
         id: saveFailedMessage
         objectName: "saveFailedMessage"
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: fmdReview.pressureBlocksSave
               ? qsTr("The blood pressures being edited are not valid: confirm or cancel them before saving.")
               : !fmdReview.mayWrite
@@ -663,6 +669,7 @@ Item {
 
     FMD_Review_Export {
         id: exportHandler
+        fmdReview: fmdReview
     }
     property alias exportDocPopup: exportHandler.popup
 }

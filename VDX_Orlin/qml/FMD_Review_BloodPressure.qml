@@ -10,13 +10,16 @@ import VDXCommon
 Rectangle {
     id: panel
     objectName: "bloodPressurePanel"
+    // The review screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdReview
     implicitWidth: 250
     implicitHeight: 86
     radius: 4
     color: "transparent"
     readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus
     border.width: outlineShown ? 2 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : (inEditing ? vdxGS.colorOn : "transparent")
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : (inEditing ? GlobalStyle.colorOn : "transparent")
 
     property int systolicBeforeEdit: 0
     property int diastolicBeforeEdit: 0
@@ -25,8 +28,8 @@ Rectangle {
     // The pair being edited; the document's own while not editing.
     property int editSystolic: 0
     property int editDiastolic: 0
-    readonly property int documentSystolic: currentDocument ? currentDocument.systolicPressure : 0
-    readonly property int documentDiastolic: currentDocument ? currentDocument.diastolicPressure : 0
+    readonly property int documentSystolic: panel.fmdReview.currentDocument ? panel.fmdReview.currentDocument.systolicPressure : 0
+    readonly property int documentDiastolic: panel.fmdReview.currentDocument ? panel.fmdReview.currentDocument.diastolicPressure : 0
     readonly property int systolic: inEditing ? editSystolic : documentSystolic
     readonly property int diastolic: inEditing ? editDiastolic : documentDiastolic
 
@@ -63,9 +66,9 @@ Rectangle {
     function saveEditing() {
         if (!bpValid)
             return
-        currentDocument.systolicPressure = editSystolic
-        currentDocument.diastolicPressure = editDiastolic
-        fmdReview.documentTouched = true
+        panel.fmdReview.currentDocument.systolicPressure = editSystolic
+        panel.fmdReview.currentDocument.diastolicPressure = editDiastolic
+        panel.fmdReview.documentTouched = true
         inEditing = false
         modified_pressure = true
         sysP.textFieldFocus = false
@@ -102,7 +105,7 @@ Rectangle {
     Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 1
-        color: panel.inEditing ? "transparent" : fmdReview.lineColor
+        color: panel.inEditing ? "transparent" : panel.fmdReview.lineColor
     }
 
     // View layout.
@@ -113,11 +116,11 @@ Rectangle {
         visible: !panel.inEditing
 
         RowLayout {
-            Text { text: qsTr("Blood Pressure"); font.bold: true; font.pixelSize: 14; color: fmdReview.dataLabelColor; Layout.fillWidth: true }
+            Text { text: qsTr("Blood Pressure"); font.bold: true; font.pixelSize: 14; color: panel.fmdReview.dataLabelColor; Layout.fillWidth: true }
             ButtonSet02 {
                 id: pbNotValidPressure
                 objectName: "pbNotValidPressure"
-                Layout.preferredWidth: fmdReview.infoPointWidth; Layout.preferredHeight: fmdReview.infoPointWidth
+                Layout.preferredWidth: panel.fmdReview.infoPointWidth; Layout.preferredHeight: panel.fmdReview.infoPointWidth
                 imageSource: "qrc:/VDX_Common/images/warning.png"
                 borderOn: false
                 colorOn: "red"
@@ -127,7 +130,7 @@ Rectangle {
             }
         }
         RowLayout {
-            Text { text: qsTr("Systolic [mmHg]"); font.pixelSize: 13; color: fmdReview.dataLabelColor; Layout.fillWidth: true }
+            Text { text: qsTr("Systolic [mmHg]"); font.pixelSize: 13; color: panel.fmdReview.dataLabelColor; Layout.fillWidth: true }
             TextButton {
                 id: systolicFieldView
                 objectName: "systolicFieldView"
@@ -138,7 +141,7 @@ Rectangle {
             }
         }
         RowLayout {
-            Text { text: qsTr("Diastolic [mmHg]"); font.pixelSize: 13; color: fmdReview.dataLabelColor; Layout.fillWidth: true }
+            Text { text: qsTr("Diastolic [mmHg]"); font.pixelSize: 13; color: panel.fmdReview.dataLabelColor; Layout.fillWidth: true }
             TextButton {
                 id: diastolicFieldView
                 objectName: "diastolicFieldView"
@@ -158,11 +161,11 @@ Rectangle {
         visible: panel.inEditing
 
         RowLayout {
-            Text { text: qsTr("Blood Pressure"); font.bold: true; font.pixelSize: 14; color: fmdReview.dataLabelColor; Layout.fillWidth: true }
+            Text { text: qsTr("Blood Pressure"); font.bold: true; font.pixelSize: 14; color: panel.fmdReview.dataLabelColor; Layout.fillWidth: true }
             ButtonSet02 {
                 id: bpAlertButton
                 objectName: "bpAlertButton"
-                Layout.preferredWidth: fmdReview.infoPointWidth; Layout.preferredHeight: fmdReview.infoPointWidth
+                Layout.preferredWidth: panel.fmdReview.infoPointWidth; Layout.preferredHeight: panel.fmdReview.infoPointWidth
                 imageSource: "qrc:/VDX_Common/images/warning.png"
                 borderOn: false
                 colorOn: panel.bpValidValues ? "yellow" : "red"
@@ -189,7 +192,7 @@ Rectangle {
             }
         }
         RowLayout {
-            Text { text: qsTr("Systolic [mmHg]"); Layout.preferredWidth: 110; font.pixelSize: 13; color: fmdReview.dataLabelColor }
+            Text { text: qsTr("Systolic [mmHg]"); Layout.preferredWidth: 110; font.pixelSize: 13; color: panel.fmdReview.dataLabelColor }
             ValueInputAd {
                 id: sysP
                 objectName: "sysP"
@@ -204,7 +207,7 @@ Rectangle {
             }
         }
         RowLayout {
-            Text { text: qsTr("Diastolic [mmHg]"); Layout.preferredWidth: 110; font.pixelSize: 13; color: fmdReview.dataLabelColor }
+            Text { text: qsTr("Diastolic [mmHg]"); Layout.preferredWidth: 110; font.pixelSize: 13; color: panel.fmdReview.dataLabelColor }
             ValueInputAd {
                 id: diaP
                 objectName: "diaP"

@@ -9,6 +9,9 @@ import "FMD_ReviewValues.js" as Values
 Item {
     id: exporter
     objectName: "reviewExport"
+    // The review screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdReview
     // The popups below are placed in this item: it covers the review, so
     // that they stand over it and not at the window's corner.
     anchors.fill: parent
@@ -21,47 +24,47 @@ Item {
     property alias completed: fileExportCompleted
     property url pdfFile: ""
 
-    function stem() { return Values.exportStem(fmdReview.currentDocument.getIdDate()) }
+    function stem() { return Values.exportStem(exporter.fmdReview.currentDocument.getIdDate()) }
 
     function makeExport_fromReviewDocument() {
-        var doc = fmdReview.currentDocument
+        var doc = exporter.fmdReview.currentDocument
         if (exportDocPopup._pdf) {
             pdfDialog.filename = stem()
             pdfDialog.nameFilters = ["(*.pdf)"]
-            FileChoice.open(pdfDialog, fileExportCompleted, vdxGS.iconCritical)
+            FileChoice.open(pdfDialog, fileExportCompleted, GlobalStyle.iconCritical)
             return
         }
         var data = exportDocPopup._data
         var dialog = exportDocPopup._tsv ? tsvDialog : csvDialog
         if (exportDocPopup._tsv)
-            fmdReview.exportFunction = data ? doc.exportDataTsv : doc.exportResultsTsv
+            exporter.fmdReview.exportFunction = data ? doc.exportDataTsv : doc.exportResultsTsv
         else
-            fmdReview.exportFunction = data ? doc.exportDataCsv : doc.exportResultsCsv
+            exporter.fmdReview.exportFunction = data ? doc.exportDataCsv : doc.exportResultsCsv
         dialog.filename = stem() + (data ? "_data" : "_results")
         dialog.nameFilters = [exportDocPopup._tsv ? "(*.tsv)" : "(*.csv)"]
-        FileChoice.open(dialog, fileExportCompleted, vdxGS.iconCritical)
+        FileChoice.open(dialog, fileExportCompleted, GlobalStyle.iconCritical)
     }
 
     // Writes the chosen table (`suffix` added when the chosen name lacks it).
     function exportToFile(fileUrl, suffix) {
         var url = FileChoice.withSuffix(fileUrl, suffix)
-        if (url === "" || !fmdReview.exportFunction) {
+        if (url === "" || !exporter.fmdReview.exportFunction) {
             exportProgressDialog.close()
             console.debug("No file selected or no export function defined")
-            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.icon = GlobalStyle.iconCritical
             fileExportCompleted.text = qsTr("An error occurred during export!")
             fileExportCompleted.open()
             return false
         }
-        fmdReview.saveToDocument(fmdReview.currentDocument)
-        var ok = fmdReview.exportFunction(url)
+        exporter.fmdReview.saveToDocument(exporter.fmdReview.currentDocument)
+        var ok = exporter.fmdReview.exportFunction(url)
         exportProgressDialog.close()
         if (ok) {
-            fileExportCompleted.icon = vdxGS.iconInformation
+            fileExportCompleted.icon = GlobalStyle.iconInformation
             fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(url)
         } else {
             console.debug("Error exporting to file:", fileUrl)
-            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.icon = GlobalStyle.iconCritical
             fileExportCompleted.text = qsTr("An error occurred during export!")
         }
         fileExportCompleted.open()
@@ -70,8 +73,8 @@ Item {
 
     function exportPdf(fileUrl) {
         pdfFile = FileChoice.withSuffix(fileUrl, "pdf")
-        var doc = fmdReview.currentDocument
-        fmdReview.saveToDocument(doc)
+        var doc = exporter.fmdReview.currentDocument
+        exporter.fmdReview.saveToDocument(doc)
         doc.exportReportComplete.connect(exportComplete)
         var launched = doc.exportReport(pdfFile)
         console.debug("Export launched", launched)
@@ -79,16 +82,16 @@ Item {
     }
 
     function exportComplete(result) {
-        fmdReview.currentDocument.exportReportComplete.disconnect(exportComplete)
+        exporter.fmdReview.currentDocument.exportReportComplete.disconnect(exportComplete)
         console.debug("Export result", result)
         exportProgressDialog.close()
         if (result) {
             console.debug("Document exported to PDF:", pdfFile)
-            fileExportCompleted.icon = vdxGS.iconInformation
+            fileExportCompleted.icon = GlobalStyle.iconInformation
             fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(pdfFile)
         } else {
             console.debug("Error exporting to PDF:", pdfFile)
-            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.icon = GlobalStyle.iconCritical
             fileExportCompleted.text = qsTr("An error occurred during export!")
         }
         fileExportCompleted.open()

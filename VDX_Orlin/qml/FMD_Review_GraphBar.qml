@@ -6,22 +6,25 @@ import VDXCommon
 MouseArea {
     id: graphBar
     objectName: "graphBar"
+    // The review screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdReview
     hoverEnabled: true
     acceptedButtons: Qt.NoButton
 
     readonly property var focusItems: [editActionButton, undoButton, redoButton, restoreButton, recomputeButton,
                                        cursorButton, timelineButton]
-    readonly property int dim: vdxGS.topBarButtonDim
-    readonly property var graph: fmdReview.meanDiameterGraph
+    readonly property int dim: GlobalStyle.topBarButtonDim
+    readonly property var graph: graphBar.fmdReview.meanDiameterGraph
 
     // Turns one tool on or off; the other two go off. The focus follows the
     // tool's own items while it is on.
     function toggleTool(name, groups) {
-        var on = !fmdReview[name]
-        fmdReview.editAction = false
-        fmdReview.eyeAction = false
-        fmdReview.showIntervalsGuides = false
-        fmdReview[name] = on
+        var on = !graphBar.fmdReview[name]
+        graphBar.fmdReview.editAction = false
+        graphBar.fmdReview.eyeAction = false
+        graphBar.fmdReview.showIntervalsGuides = false
+        graphBar.fmdReview[name] = on
         if (on)
             focusManager.pushGroups(groups)
         else
@@ -37,7 +40,7 @@ MouseArea {
             objectName: "editActionButton"
             width: graphBar.dim; height: graphBar.dim
             imageSource: "qrc:/VDX_Common/images/cut.png"
-            invertMask: fmdReview.editAction
+            invertMask: graphBar.fmdReview.editAction
             tooltipText: qsTr("Cut")
             onClicked: graphBar.toggleTool("editAction", [graphBar.graph, editActionButton])
         }
@@ -48,7 +51,7 @@ MouseArea {
             imageSource: "qrc:/VDX_Common/images/undo.png"
             enabled: graphBar.graph.canUndo
             tooltipText: qsTr("Undo")
-            onClicked: { graphBar.graph.undo(); fmdReview.recomputeValues() }
+            onClicked: { graphBar.graph.undo(); graphBar.fmdReview.recomputeValues() }
         }
         ButtonSet02 {
             id: redoButton
@@ -57,7 +60,7 @@ MouseArea {
             imageSource: "qrc:/VDX_Common/images/redo.png"
             enabled: graphBar.graph.canRedo
             tooltipText: qsTr("Redo")
-            onClicked: { graphBar.graph.redo(); fmdReview.recomputeValues() }
+            onClicked: { graphBar.graph.redo(); graphBar.fmdReview.recomputeValues() }
         }
         ButtonSet02 {
             id: restoreButton
@@ -65,7 +68,7 @@ MouseArea {
             width: graphBar.dim; height: graphBar.dim
             imageSource: "qrc:/VDX_Common/images/restore.png"
             tooltipText: qsTr("Restore")
-            onClicked: fmdReview.restoreDocument()
+            onClicked: graphBar.fmdReview.restoreDocument()
         }
         Item { width: graphBar.dim / 2; height: graphBar.dim / 2 }
         ButtonSet02 {
@@ -74,7 +77,7 @@ MouseArea {
             width: graphBar.dim; height: graphBar.dim
             imageSource: "qrc:/VDX_Common/images/recompute.png"
             tooltipText: qsTr("Recompute")
-            onClicked: fmdReview.recomputeValues()
+            onClicked: graphBar.fmdReview.recomputeValues()
         }
         Item { width: graphBar.dim / 2; height: graphBar.dim / 2 }
         ButtonSet02 {
@@ -82,7 +85,7 @@ MouseArea {
             objectName: "cursorButton"
             width: graphBar.dim; height: graphBar.dim
             imageSource: "qrc:/VDX_Common/images/cursor.png"
-            invertMask: fmdReview.eyeAction
+            invertMask: graphBar.fmdReview.eyeAction
             tooltipText: qsTr("Cursor")
             onClicked: graphBar.toggleTool("eyeAction", [meanDiameterPanel.tooltip, shearRatePanel.shearTooltip,
                                                         shearRatePanel.velocityTooltip, cursorButton])
@@ -92,7 +95,7 @@ MouseArea {
             objectName: "timelineButton"
             width: graphBar.dim; height: graphBar.dim
             imageSource: "qrc:/VDX_Common/images/clock.png"
-            invertMask: fmdReview.showIntervalsGuides
+            invertMask: graphBar.fmdReview.showIntervalsGuides
             tooltipText: qsTr("Timeline")
             onClicked: graphBar.toggleTool("showIntervalsGuides", meanDiameterPanel.gripItems.concat([timelineButton]))
         }

@@ -9,15 +9,18 @@ import "FMD_ReviewValues.js" as Values
 Rectangle {
     id: meanDiameterPanel
     objectName: "meanDiameterPanel"
+    // The review screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdReview
     color: "transparent"
-    border.width: fmdReview.g_borderWidth
+    border.width: meanDiameterPanel.fmdReview.g_borderWidth
     border.color: {
-        if (keyboardActive && ((diameterTooltip.activeFocus && fmdReview.eyeAction)
-                               || (meanDiameterGraph.activeFocus && fmdReview.editAction) || activeFocus))
-            return vdxGS.focusOutlineColor
-        if (fmdReview.editAction && !keyboardActive)
-            return fmdReview.g_editColor
-        return fmdReview.g_borderColor
+        if (keyboardActive && ((diameterTooltip.activeFocus && meanDiameterPanel.fmdReview.eyeAction)
+                               || (meanDiameterGraph.activeFocus && meanDiameterPanel.fmdReview.editAction) || activeFocus))
+            return GlobalStyle.focusOutlineColor
+        if (meanDiameterPanel.fmdReview.editAction && !keyboardActive)
+            return meanDiameterPanel.fmdReview.g_editColor
+        return meanDiameterPanel.fmdReview.g_borderColor
     }
 
     readonly property bool hovered: meanDiameterPanelArea.containsMouse && !keyboardActive
@@ -30,10 +33,10 @@ Rectangle {
     readonly property var gripItems: [diameterBaselineGrip, diameterIschemiaGrip, diameterVasodilationGrip]
     readonly property var tooltip: diameterTooltip
 
-    Keys.onPressed: function (event) { fmdReview.panelKey(meanDiameterPanel, event, innerFocusItems) }
+    Keys.onPressed: function (event) { meanDiameterPanel.fmdReview.panelKey(meanDiameterPanel, event, innerFocusItems) }
 
     Item {
-        anchors { fill: parent; margins: fmdReview.g_margin }
+        anchors { fill: parent; margins: meanDiameterPanel.fmdReview.g_margin }
 
         Image {
             anchors.fill: parent
@@ -61,7 +64,7 @@ Rectangle {
                     ButtonSet02 {
                         id: moveDownButton
                         objectName: "moveDownButton"
-                        width: fmdReview.controlButtonDim; height: fmdReview.controlButtonDim
+                        width: meanDiameterPanel.fmdReview.controlButtonDim; height: meanDiameterPanel.fmdReview.controlButtonDim
                         imageSource: "qrc:/VDX_Common/images/MD-Down.png"
                         tooltipText: qsTr("Move down")
                         onClicked: meanDiameterGraph.moveDown()
@@ -69,7 +72,7 @@ Rectangle {
                     ButtonSet02 {
                         id: moveUpButton
                         objectName: "moveUpButton"
-                        width: fmdReview.controlButtonDim; height: fmdReview.controlButtonDim
+                        width: meanDiameterPanel.fmdReview.controlButtonDim; height: meanDiameterPanel.fmdReview.controlButtonDim
                         imageSource: "qrc:/VDX_Common/images/MD-Up.png"
                         tooltipText: qsTr("Move up")
                         onClicked: meanDiameterGraph.moveUp()
@@ -77,7 +80,7 @@ Rectangle {
                     ButtonSet02 {
                         id: zoomInButton
                         objectName: "zoomInButton"
-                        width: fmdReview.controlButtonDim; height: fmdReview.controlButtonDim
+                        width: meanDiameterPanel.fmdReview.controlButtonDim; height: meanDiameterPanel.fmdReview.controlButtonDim
                         imageSource: "qrc:/VDX_Common/images/MD-ZoomIn.png"
                         tooltipText: qsTr("Zoom in")
                         onClicked: meanDiameterGraph.zoomIn()
@@ -85,7 +88,7 @@ Rectangle {
                     ButtonSet02 {
                         id: zoomOutButton
                         objectName: "zoomOutButton"
-                        width: fmdReview.controlButtonDim; height: fmdReview.controlButtonDim
+                        width: meanDiameterPanel.fmdReview.controlButtonDim; height: meanDiameterPanel.fmdReview.controlButtonDim
                         imageSource: "qrc:/VDX_Common/images/MD-ZoomOut.png"
                         tooltipText: qsTr("Zoom out")
                         onClicked: meanDiameterGraph.zoomOut()
@@ -93,7 +96,7 @@ Rectangle {
                     ButtonSet02 {
                         id: resetGraphButton
                         objectName: "resetGraphButton"
-                        width: fmdReview.controlButtonDim; height: fmdReview.controlButtonDim
+                        width: meanDiameterPanel.fmdReview.controlButtonDim; height: meanDiameterPanel.fmdReview.controlButtonDim
                         imageSource: "qrc:/VDX_Common/images/MD-Restore.png"
                         tooltipText: qsTr("Reset graph visualization")
                         onClicked: meanDiameterGraph.resetVisualization(false)
@@ -105,33 +108,33 @@ Rectangle {
                 id: meanDiameterGraph
                 objectName: "meanDiameterGraph"
                 anchors { left: parent.left; right: parent.right; top: graphTitle.bottom; bottom: parent.bottom }
-                editingEnabled: fmdReview.editAction
+                editingEnabled: meanDiameterPanel.fmdReview.editAction
                 selectionColor: Qt.rgba(1, 0, 0, 0.2)
                 visualize: GraphItem.FixedVisualize
                 scaling: GraphItem.FixedScaling
                 min: 1
                 max: 2
-                interval: Math.floor(fmdReview.player ? fmdReview.player.durationSeconds : 0)
-                intervals: intervalHolder.values
+                interval: Math.floor(meanDiameterPanel.fmdReview.player ? meanDiameterPanel.fmdReview.player.durationSeconds : 0)
+                intervals: meanDiameterPanel.fmdReview.intervalHolder.values
                 color: fmdGS.meanDiameterLineColor
                 valueLabelsColor: fmdGS.graphLabelsColorOn
-                intervalsLabels: fmdReview.showIntervalsGuides
-                values: fmdReview.meanDiameterData
+                intervalsLabels: meanDiameterPanel.fmdReview.showIntervalsGuides
+                values: meanDiameterPanel.fmdReview.meanDiameterData
                 readonly property real zoomStep: 0.8
 
                 function resetVisualization(firstTime, pivot) {
                     if (pivot === undefined)
                         pivot = values.getFirstValidValue()
                     translation = 0
-                    fmdReview.modified_meanDiameterGraph = !firstTime
+                    meanDiameterPanel.fmdReview.modified_meanDiameterGraph = !firstTime
                     if (!Values.isValid(pivot)) {
                         min = 1
                         max = 2
                         return
                     }
-                    if (firstTime && fmdReview.minMeanDiameterChartValue > 0 && fmdReview.maxMeanDiameterChartValue > 0) {
-                        min = fmdReview.minMeanDiameterChartValue
-                        max = fmdReview.maxMeanDiameterChartValue
+                    if (firstTime && meanDiameterPanel.fmdReview.minMeanDiameterChartValue > 0 && meanDiameterPanel.fmdReview.maxMeanDiameterChartValue > 0) {
+                        min = meanDiameterPanel.fmdReview.minMeanDiameterChartValue
+                        max = meanDiameterPanel.fmdReview.maxMeanDiameterChartValue
                         return
                     }
                     min = pivot
@@ -143,7 +146,7 @@ Rectangle {
                     var bottom = (min - c) * zoomStep + c
                     max = top
                     min = bottom
-                    fmdReview.modified_meanDiameterGraph = true
+                    meanDiameterPanel.fmdReview.modified_meanDiameterGraph = true
                 }
                 function zoomOut() {
                     var c = (min + max) / 2
@@ -151,25 +154,25 @@ Rectangle {
                     var bottom = min / zoomStep + c * (1 - 1 / zoomStep)
                     max = top
                     min = bottom
-                    fmdReview.modified_meanDiameterGraph = true
+                    meanDiameterPanel.fmdReview.modified_meanDiameterGraph = true
                 }
                 function moveUp() {
                     var step = (max - min) / 8
                     min = min - step
                     max = max - step
-                    fmdReview.modified_meanDiameterGraph = true
+                    meanDiameterPanel.fmdReview.modified_meanDiameterGraph = true
                 }
                 function moveDown() {
                     var step = (max - min) / 8
                     max = max + step
                     min = min + step
-                    fmdReview.modified_meanDiameterGraph = true
+                    meanDiameterPanel.fmdReview.modified_meanDiameterGraph = true
                 }
 
                 onEdited: {
-                    fmdReview.modified_meanDiameterGraph = true
-                    if (fmdReview.editAction)
-                        fmdReview.recomputeValues()
+                    meanDiameterPanel.fmdReview.modified_meanDiameterGraph = true
+                    if (meanDiameterPanel.fmdReview.editAction)
+                        meanDiameterPanel.fmdReview.recomputeValues()
                 }
                 Keys.onEscapePressed: function (event) {
                     if ((enableKeyboardNavigation || enableAccessibility) && meanDiameterPanel.focused) {
@@ -183,44 +186,44 @@ Rectangle {
                     id: baselineDiameterLine
                     objectName: "baselineDiameterLine"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: meanDiameterPanel.fmdReview
                     index: "baselineDiameter"
                     label: qsTr("BASELINE")
-                    visible: !fmdReview.baselineFault
-                    enabled: !fmdReview.toolActive
-                    visualizeIntervals: [0, fmdReview.timings[0]]
+                    visible: !meanDiameterPanel.fmdReview.baselineFault
+                    enabled: !meanDiameterPanel.fmdReview.toolActive
+                    visualizeIntervals: [0, meanDiameterPanel.fmdReview.timings[0]]
                 }
                 GraphHorizonatalLine {
                     id: maximumDiameterLine
                     objectName: "maximumDiameterLine"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: meanDiameterPanel.fmdReview
                     index: "maximumDiameter"
                     label: qsTr("MAXIMUM")
-                    visible: !fmdReview.maximumFault
-                    enabled: !fmdReview.toolActive
-                    visualizeIntervals: Values.maximumWindow(fmdReview.timings, fmdReview.gtnMode)
+                    visible: !meanDiameterPanel.fmdReview.maximumFault
+                    enabled: !meanDiameterPanel.fmdReview.toolActive
+                    visualizeIntervals: Values.maximumWindow(meanDiameterPanel.fmdReview.timings, meanDiameterPanel.fmdReview.gtnMode)
                 }
                 GraphHorizonatalLine {
                     id: recoveryDiameterLine
                     objectName: "recoveryDiameterLine"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: meanDiameterPanel.fmdReview
                     index: "recoveryDiameter"
                     label: qsTr("RECOVERY")
-                    visible: !fmdReview.recoveryFault
-                    enabled: !fmdReview.toolActive
-                    visualizeIntervals: Values.recoveryWindow(fmdReview.timings)
+                    visible: !meanDiameterPanel.fmdReview.recoveryFault
+                    enabled: !meanDiameterPanel.fmdReview.toolActive
+                    visualizeIntervals: Values.recoveryWindow(meanDiameterPanel.fmdReview.timings)
                 }
                 GraphVerticalLine {
                     id: maximumTimeDiameterLine
                     objectName: "maximumTimeDiameterLine"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: meanDiameterPanel.fmdReview
                     index: "maximumTimeDiameter"
                     label: qsTr("MAXIMUM DIAMETER TIME")
-                    visible: !fmdReview.videoDurationFault && !fmdReview.maximumFault
-                    enabled: !fmdReview.toolActive
+                    visible: !meanDiameterPanel.fmdReview.videoDurationFault && !meanDiameterPanel.fmdReview.maximumFault
+                    enabled: !meanDiameterPanel.fmdReview.toolActive
                 }
                 Rectangle {
                     id: pointMaxDiameter
@@ -234,50 +237,50 @@ Rectangle {
                     id: diameterBaselineGrip
                     objectName: "diameterBaselineGrip"
                     anchors.fill: parent
-                    holder: intervalHolder
+                    holder: meanDiameterPanel.fmdReview.intervalHolder
                     index: 0
                     label: qsTr("END BASELINE")
-                    visible: fmdReview.showIntervalsGuides
+                    visible: meanDiameterPanel.fmdReview.showIntervalsGuides
                     enabled: true
                     areaOn: true
-                    dummyHovering: fmdReview.baselineGripActive
-                    onLineActiveChanged: fmdReview.baselineGripActive = lineActive
-                    onReleased: { fmdReview.setDocumentTimes(); fmdReview.recomputeValues() }
+                    dummyHovering: meanDiameterPanel.fmdReview.baselineGripActive
+                    onLineActiveChanged: meanDiameterPanel.fmdReview.baselineGripActive = lineActive
+                    onReleased: { meanDiameterPanel.fmdReview.setDocumentTimes(); meanDiameterPanel.fmdReview.recomputeValues() }
                 }
                 GraphVerticalLineAd {
                     id: diameterIschemiaGrip
                     objectName: "diameterIschemiaGrip"
                     anchors.fill: parent
-                    holder: intervalHolder
+                    holder: meanDiameterPanel.fmdReview.intervalHolder
                     index: 1
                     label: qsTr("END ISCHEMIA")
-                    visible: fmdReview.showIntervalsGuides && !fmdReview.gtnMode
+                    visible: meanDiameterPanel.fmdReview.showIntervalsGuides && !meanDiameterPanel.fmdReview.gtnMode
                     enabled: true
                     areaOn: true
-                    dummyHovering: fmdReview.ischemiaGripActive
-                    onLineActiveChanged: fmdReview.ischemiaGripActive = lineActive
-                    onReleased: { fmdReview.setDocumentTimes(); fmdReview.recomputeValues() }
+                    dummyHovering: meanDiameterPanel.fmdReview.ischemiaGripActive
+                    onLineActiveChanged: meanDiameterPanel.fmdReview.ischemiaGripActive = lineActive
+                    onReleased: { meanDiameterPanel.fmdReview.setDocumentTimes(); meanDiameterPanel.fmdReview.recomputeValues() }
                 }
                 GraphVerticalLineAd {
                     id: diameterVasodilationGrip
                     objectName: "diameterVasodilationGrip"
                     anchors.fill: parent
-                    holder: intervalHolder
+                    holder: meanDiameterPanel.fmdReview.intervalHolder
                     index: 2
                     label: qsTr("END VASODILATION")
-                    visible: fmdReview.showIntervalsGuides
+                    visible: meanDiameterPanel.fmdReview.showIntervalsGuides
                     enabled: true
                     areaOn: true
-                    dummyHovering: fmdReview.vasodilationGripActive
-                    onLineActiveChanged: fmdReview.vasodilationGripActive = lineActive
-                    onReleased: { fmdReview.setDocumentTimes(); fmdReview.recomputeValues() }
+                    dummyHovering: meanDiameterPanel.fmdReview.vasodilationGripActive
+                    onLineActiveChanged: meanDiameterPanel.fmdReview.vasodilationGripActive = lineActive
+                    onReleased: { meanDiameterPanel.fmdReview.setDocumentTimes(); meanDiameterPanel.fmdReview.recomputeValues() }
                 }
                 GraphTooltip {
                     id: diameterTooltip
                     objectName: "diameterTooltip"
                     anchors.fill: parent
-                    targetPlayer: fmdReview.player
-                    enabled: fmdReview.eyeAction && !fmdReview.editAction
+                    targetPlayer: meanDiameterPanel.fmdReview.player
+                    enabled: meanDiameterPanel.fmdReview.eyeAction && !meanDiameterPanel.fmdReview.editAction
                     visible: enabled
                     decimalDigits: 3
                     verticalBarColor: "yellow"

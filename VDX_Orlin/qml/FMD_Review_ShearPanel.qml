@@ -10,11 +10,14 @@ import "FMD_ReviewValues.js" as Values
 Rectangle {
     id: shearRatePanel
     objectName: "shearRatePanel"
+    // The review screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdReview
     color: "transparent"
-    border.width: fmdReview.g_borderWidth
-    border.color: keyboardActive && (activeFocus || (fmdReview.eyeAction && (shearRateTooltip.activeFocus
+    border.width: shearRatePanel.fmdReview.g_borderWidth
+    border.color: keyboardActive && (activeFocus || (shearRatePanel.fmdReview.eyeAction && (shearRateTooltip.activeFocus
                                                                               || flowVelocityTooltip.activeFocus)))
-                  ? vdxGS.focusOutlineColor : fmdReview.g_borderColor
+                  ? GlobalStyle.focusOutlineColor : shearRatePanel.fmdReview.g_borderColor
 
     readonly property bool hovered: shearRatePanelArea.containsMouse && !keyboardActive
     property bool focused: false
@@ -23,33 +26,33 @@ Rectangle {
     readonly property var velocityIschemiaGripItem: velocityIschemiaGrip
     readonly property bool hideVelocity: settingsManager.getConfigSettingValue("HIDE_FMD_FLOW_VELOCITY") === true
     readonly property bool showInstantResults: settingsManager.getConfigSettingValue("SHOW_DOPPLER_INST_RESULTS") === true
-    readonly property var maxTimeLine: fmdReview.maximumTimeDiameterLine
+    readonly property var maxTimeLine: shearRatePanel.fmdReview.maximumTimeDiameterLine
     readonly property bool maxTimeLineActive: maxTimeLine ? (maxTimeLine.hovered || maxTimeLine.pressed) : false
     readonly property var innerFocusItems: [buttonShearRate, buttonFlowVelocity, baselineShearLine, baselineShearLineDummy,
                                             maximumShearLine, maximumTimeDiameterLineShear, baselineVelocityLine,
                                             baselineVelocityLineDummy, maximumVelocityLine, maximumTimeDiameterLineVelocity]
-    readonly property var meanGraph: fmdReview.meanDiameterGraph
+    readonly property var meanGraph: shearRatePanel.fmdReview.meanDiameterGraph
     readonly property var meanVasodilationGrip: meanDiameterPanel.gripItems[2]
     // The time at the video position, for the instantaneous values.
-    readonly property real playerTime: fmdReview.player ? fmdReview.player.realPosition - fmdReview.player.startAt : 0
+    readonly property real playerTime: shearRatePanel.fmdReview.player ? shearRatePanel.fmdReview.player.realPosition - shearRatePanel.fmdReview.player.startAt : 0
 
     function showShear() {
-        fmdReview.shearRateGraphVisible = true
-        fmdReview.flowVelocityGraphVisible = false
+        shearRatePanel.fmdReview.shearRateGraphVisible = true
+        shearRatePanel.fmdReview.flowVelocityGraphVisible = false
     }
     function showVelocity() {
-        fmdReview.flowVelocityGraphVisible = true
-        fmdReview.shearRateGraphVisible = false
+        shearRatePanel.fmdReview.flowVelocityGraphVisible = true
+        shearRatePanel.fmdReview.shearRateGraphVisible = false
         buttonShearRate.forceActiveFocus()
     }
     function instant(series) {
-        return (fmdReview.seriesStamp, TextUtils.valueText(series.valueAt(playerTime), 2, Values.missing, "---"))
+        return (shearRatePanel.fmdReview.seriesStamp, TextUtils.valueText(series.valueAt(playerTime), 2, Values.missing, "---"))
     }
 
-    Keys.onPressed: function (event) { fmdReview.panelKey(shearRatePanel, event, innerFocusItems) }
+    Keys.onPressed: function (event) { shearRatePanel.fmdReview.panelKey(shearRatePanel, event, innerFocusItems) }
 
     Item {
-        anchors { fill: parent; margins: fmdReview.g_margin }
+        anchors { fill: parent; margins: shearRatePanel.fmdReview.g_margin }
 
         Image {
             anchors.fill: parent
@@ -69,22 +72,22 @@ Rectangle {
                 id: shearRateGraph
                 objectName: "shearRateGraph"
                 anchors.fill: parent
-                visible: fmdReview.dopplerEnabled && fmdReview.shearRateGraphVisible
-                values: fmdReview.shearPosData
+                visible: shearRatePanel.fmdReview.dopplerEnabled && shearRatePanel.fmdReview.shearRateGraphVisible
+                values: shearRatePanel.fmdReview.shearPosData
                 color: fmdGS.shearLineColor
                 visualize: GraphItem.FixedVisualize
                 scaling: GraphItem.ComputedScaling
                 interval: shearRatePanel.meanGraph.interval
-                intervals: intervalHolder.values
+                intervals: shearRatePanel.fmdReview.intervalHolder.values
                 valueLabelsColor: fmdGS.graphLabelsColorOn
-                intervalsLabels: fmdReview.showIntervalsGuides
+                intervalsLabels: shearRatePanel.fmdReview.showIntervalsGuides
 
                 GraphArea {
                     id: areaShearRate
                     objectName: "areaShearRate"
                     areaInterval: [shearIschemiaGrip.lineX, shearVasodilationGrip.lineX]
                     highlightInterval: [shearIschemiaGrip.lineX, shearRatePanel.maxTimeLine ? shearRatePanel.maxTimeLine.lineX : 0]
-                    showHighlight: !fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
+                    showHighlight: !shearRatePanel.fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
                     graphBaseline: baselineShearLine.lineY
                     positiveColor: fmdGS.shearLineColor
                     hlAlpha: 0.5
@@ -94,90 +97,90 @@ Rectangle {
                     id: baselineShearLine
                     objectName: "baselineShearLine"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: shearRatePanel.fmdReview
                     index: "baselineShear"
                     label: qsTr("BASELINE")
-                    visible: fmdReview.dopplerEnabled && !fmdReview.videoDurationFault
-                    enabled: !fmdReview.toolActive
-                    visualizeIntervals: [0, fmdReview.timings[0]]
+                    visible: shearRatePanel.fmdReview.dopplerEnabled && !shearRatePanel.fmdReview.videoDurationFault
+                    enabled: !shearRatePanel.fmdReview.toolActive
+                    visualizeIntervals: [0, shearRatePanel.fmdReview.timings[0]]
                 }
                 GraphHorizonatalLine {
                     id: baselineShearLineDummy
                     objectName: "baselineShearLineDummy"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: shearRatePanel.fmdReview
                     index: "baselineShear"
                     label: qsTr("BASELINE2")
                     color: "red"
                     hoveredColor: "green"
                     opacity: baselineShearLine.hovered || baselineShearLine.pressed || active ? 1 : 0
-                    enabled: !fmdReview.toolActive
-                    visualizeIntervals: [fmdReview.timings[1], fmdReview.timings[2]]
+                    enabled: !shearRatePanel.fmdReview.toolActive
+                    visualizeIntervals: [shearRatePanel.fmdReview.timings[1], shearRatePanel.fmdReview.timings[2]]
                 }
                 GraphHorizonatalLine {
                     id: maximumShearLine
                     objectName: "maximumShearLine"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: shearRatePanel.fmdReview
                     index: "maximumShear"
                     label: qsTr("MAXIMUM")
-                    visible: fmdReview.dopplerEnabled && !fmdReview.videoDurationFault
-                    enabled: !fmdReview.toolActive
-                    visualizeIntervals: Values.maximumWindow(fmdReview.timings, fmdReview.gtnMode)
+                    visible: shearRatePanel.fmdReview.dopplerEnabled && !shearRatePanel.fmdReview.videoDurationFault
+                    enabled: !shearRatePanel.fmdReview.toolActive
+                    visualizeIntervals: Values.maximumWindow(shearRatePanel.fmdReview.timings, shearRatePanel.fmdReview.gtnMode)
                 }
                 GraphVerticalLine {
                     id: maximumTimeDiameterLineShear
                     objectName: "maximumTimeDiameterLineShear"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: shearRatePanel.fmdReview
                     index: "maximumTimeDiameter"
                     label: qsTr("MAXIMUM DIAMETER TIME")
                     color: "red"
-                    visible: !fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
-                    enabled: !fmdReview.toolActive
+                    visible: !shearRatePanel.fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
+                    enabled: !shearRatePanel.fmdReview.toolActive
                 }
                 GraphVerticalLineAd {
                     id: shearBaselineGrip
                     objectName: "shearBaselineGrip"
                     anchors.fill: parent
-                    holder: intervalHolder; index: 0
+                    holder: shearRatePanel.fmdReview.intervalHolder; index: 0
                     label: qsTr("END BASELINE")
-                    visible: fmdReview.showIntervalsGuides
+                    visible: shearRatePanel.fmdReview.showIntervalsGuides
                     enabled: true; areaOn: true
-                    dummyHovering: fmdReview.baselineGripActive
-                    onLineActiveChanged: fmdReview.baselineGripActive = lineActive
-                    onReleased: { fmdReview.setDocumentTimes(); fmdReview.recomputeValues() }
+                    dummyHovering: shearRatePanel.fmdReview.baselineGripActive
+                    onLineActiveChanged: shearRatePanel.fmdReview.baselineGripActive = lineActive
+                    onReleased: { shearRatePanel.fmdReview.setDocumentTimes(); shearRatePanel.fmdReview.recomputeValues() }
                 }
                 GraphVerticalLineAd {
                     id: shearIschemiaGrip
                     objectName: "shearIschemiaGrip"
                     anchors.fill: parent
-                    holder: intervalHolder; index: 1
+                    holder: shearRatePanel.fmdReview.intervalHolder; index: 1
                     label: qsTr("END ISCHEMIA")
-                    visible: fmdReview.showIntervalsGuides && !fmdReview.gtnMode
+                    visible: shearRatePanel.fmdReview.showIntervalsGuides && !shearRatePanel.fmdReview.gtnMode
                     enabled: true; areaOn: true
-                    dummyHovering: fmdReview.ischemiaGripActive
-                    onLineActiveChanged: fmdReview.ischemiaGripActive = lineActive
-                    onReleased: { fmdReview.setDocumentTimes(); fmdReview.recomputeValues() }
+                    dummyHovering: shearRatePanel.fmdReview.ischemiaGripActive
+                    onLineActiveChanged: shearRatePanel.fmdReview.ischemiaGripActive = lineActive
+                    onReleased: { shearRatePanel.fmdReview.setDocumentTimes(); shearRatePanel.fmdReview.recomputeValues() }
                 }
                 GraphVerticalLineAd {
                     id: shearVasodilationGrip
                     objectName: "shearVasodilationGrip"
                     anchors.fill: parent
-                    holder: intervalHolder; index: 2
+                    holder: shearRatePanel.fmdReview.intervalHolder; index: 2
                     label: qsTr("END VASODILATION")
-                    visible: fmdReview.showIntervalsGuides
+                    visible: shearRatePanel.fmdReview.showIntervalsGuides
                     enabled: true; areaOn: true
-                    dummyHovering: fmdReview.vasodilationGripActive
-                    onLineActiveChanged: fmdReview.vasodilationGripActive = lineActive
-                    onReleased: { fmdReview.setDocumentTimes(); fmdReview.recomputeValues() }
+                    dummyHovering: shearRatePanel.fmdReview.vasodilationGripActive
+                    onLineActiveChanged: shearRatePanel.fmdReview.vasodilationGripActive = lineActive
+                    onReleased: { shearRatePanel.fmdReview.setDocumentTimes(); shearRatePanel.fmdReview.recomputeValues() }
                 }
                 GraphTooltip {
                     id: shearRateTooltip
                     objectName: "shearRateTooltip"
                     anchors.fill: parent
-                    targetPlayer: fmdReview.player
-                    enabled: fmdReview.eyeAction
+                    targetPlayer: shearRatePanel.fmdReview.player
+                    enabled: shearRatePanel.fmdReview.eyeAction
                     visible: enabled
                     decimalDigits: 2
                     verticalBarColor: "yellow"
@@ -191,22 +194,22 @@ Rectangle {
                 id: flowVelocityGraph
                 objectName: "flowVelocityGraph"
                 anchors.fill: parent
-                visible: fmdReview.dopplerEnabled && fmdReview.flowVelocityGraphVisible
-                values: fmdReview.velocityPosData
+                visible: shearRatePanel.fmdReview.dopplerEnabled && shearRatePanel.fmdReview.flowVelocityGraphVisible
+                values: shearRatePanel.fmdReview.velocityPosData
                 color: fmdGS.velocityLineColor
                 visualize: GraphItem.FixedVisualize
                 scaling: GraphItem.ComputedScaling
                 interval: shearRatePanel.meanGraph.interval
-                intervals: intervalHolder.values
+                intervals: shearRatePanel.fmdReview.intervalHolder.values
                 valueLabelsColor: fmdGS.graphLabelsColorOn
-                intervalsLabels: fmdReview.showIntervalsGuides
+                intervalsLabels: shearRatePanel.fmdReview.showIntervalsGuides
 
                 GraphArea {
                     id: areaVelocity
                     objectName: "areaVelocity"
                     areaInterval: [velocityIschemiaGrip.lineX, velocityVasodilationGrip.lineX]
                     highlightInterval: [velocityIschemiaGrip.lineX, shearRatePanel.maxTimeLine ? shearRatePanel.maxTimeLine.lineX : 0]
-                    showHighlight: !fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
+                    showHighlight: !shearRatePanel.fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
                     graphBaseline: baselineVelocityLine.lineY
                     positiveColor: fmdGS.velocityLineColor
                 }
@@ -223,90 +226,90 @@ Rectangle {
                     id: baselineVelocityLine
                     objectName: "baselineVelocityLine"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: shearRatePanel.fmdReview
                     index: "baselineVelocity"
                     label: qsTr("BASELINE")
-                    visible: fmdReview.dopplerEnabled && !fmdReview.videoDurationFault
-                    enabled: !fmdReview.toolActive
-                    visualizeIntervals: [0, fmdReview.timings[0]]
+                    visible: shearRatePanel.fmdReview.dopplerEnabled && !shearRatePanel.fmdReview.videoDurationFault
+                    enabled: !shearRatePanel.fmdReview.toolActive
+                    visualizeIntervals: [0, shearRatePanel.fmdReview.timings[0]]
                 }
                 GraphHorizonatalLine {
                     id: baselineVelocityLineDummy
                     objectName: "baselineVelocityLineDummy"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: shearRatePanel.fmdReview
                     index: "baselineVelocity"
                     label: qsTr("BASELINE2")
                     color: "red"
                     hoveredColor: "green"
                     opacity: baselineVelocityLine.hovered || baselineVelocityLine.pressed || active ? 1 : 0
-                    enabled: !fmdReview.toolActive
-                    visualizeIntervals: [fmdReview.timings[1], fmdReview.timings[2]]
+                    enabled: !shearRatePanel.fmdReview.toolActive
+                    visualizeIntervals: [shearRatePanel.fmdReview.timings[1], shearRatePanel.fmdReview.timings[2]]
                 }
                 GraphHorizonatalLine {
                     id: maximumVelocityLine
                     objectName: "maximumVelocityLine"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: shearRatePanel.fmdReview
                     index: "maximumVelocity"
                     label: qsTr("MAXIMUM")
-                    visible: fmdReview.dopplerEnabled && !fmdReview.videoDurationFault
-                    enabled: !fmdReview.toolActive
-                    visualizeIntervals: Values.maximumWindow(fmdReview.timings, fmdReview.gtnMode)
+                    visible: shearRatePanel.fmdReview.dopplerEnabled && !shearRatePanel.fmdReview.videoDurationFault
+                    enabled: !shearRatePanel.fmdReview.toolActive
+                    visualizeIntervals: Values.maximumWindow(shearRatePanel.fmdReview.timings, shearRatePanel.fmdReview.gtnMode)
                 }
                 GraphVerticalLine {
                     id: maximumTimeDiameterLineVelocity
                     objectName: "maximumTimeDiameterLineVelocity"
                     anchors.fill: parent
-                    holder: fmdReview
+                    holder: shearRatePanel.fmdReview
                     index: "maximumTimeDiameter"
                     label: qsTr("MAXIMUM DIAMETER TIME")
                     color: "red"
-                    visible: !fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
-                    enabled: !fmdReview.toolActive
+                    visible: !shearRatePanel.fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
+                    enabled: !shearRatePanel.fmdReview.toolActive
                 }
                 GraphVerticalLineAd {
                     id: velocityBaselineGrip
                     objectName: "velocityBaselineGrip"
                     anchors.fill: parent
-                    holder: intervalHolder; index: 0
+                    holder: shearRatePanel.fmdReview.intervalHolder; index: 0
                     label: qsTr("END BASELINE")
-                    visible: fmdReview.showIntervalsGuides
+                    visible: shearRatePanel.fmdReview.showIntervalsGuides
                     enabled: true; areaOn: true
-                    dummyHovering: fmdReview.baselineGripActive
-                    onLineActiveChanged: fmdReview.baselineGripActive = lineActive
-                    onReleased: { fmdReview.setDocumentTimes(); fmdReview.recomputeValues() }
+                    dummyHovering: shearRatePanel.fmdReview.baselineGripActive
+                    onLineActiveChanged: shearRatePanel.fmdReview.baselineGripActive = lineActive
+                    onReleased: { shearRatePanel.fmdReview.setDocumentTimes(); shearRatePanel.fmdReview.recomputeValues() }
                 }
                 GraphVerticalLineAd {
                     id: velocityIschemiaGrip
                     objectName: "velocityIschemiaGrip"
                     anchors.fill: parent
-                    holder: intervalHolder; index: 1
+                    holder: shearRatePanel.fmdReview.intervalHolder; index: 1
                     label: qsTr("END ISCHEMIA")
-                    visible: fmdReview.showIntervalsGuides && !fmdReview.gtnMode
+                    visible: shearRatePanel.fmdReview.showIntervalsGuides && !shearRatePanel.fmdReview.gtnMode
                     enabled: true; areaOn: true
-                    dummyHovering: fmdReview.ischemiaGripActive
-                    onLineActiveChanged: fmdReview.ischemiaGripActive = lineActive
-                    onReleased: { fmdReview.setDocumentTimes(); fmdReview.recomputeValues() }
+                    dummyHovering: shearRatePanel.fmdReview.ischemiaGripActive
+                    onLineActiveChanged: shearRatePanel.fmdReview.ischemiaGripActive = lineActive
+                    onReleased: { shearRatePanel.fmdReview.setDocumentTimes(); shearRatePanel.fmdReview.recomputeValues() }
                 }
                 GraphVerticalLineAd {
                     id: velocityVasodilationGrip
                     objectName: "velocityVasodilationGrip"
                     anchors.fill: parent
-                    holder: intervalHolder; index: 2
+                    holder: shearRatePanel.fmdReview.intervalHolder; index: 2
                     label: qsTr("END VASODILATION")
-                    visible: fmdReview.showIntervalsGuides
+                    visible: shearRatePanel.fmdReview.showIntervalsGuides
                     enabled: true; areaOn: true
-                    dummyHovering: fmdReview.vasodilationGripActive
-                    onLineActiveChanged: fmdReview.vasodilationGripActive = lineActive
-                    onReleased: { fmdReview.setDocumentTimes(); fmdReview.recomputeValues() }
+                    dummyHovering: shearRatePanel.fmdReview.vasodilationGripActive
+                    onLineActiveChanged: shearRatePanel.fmdReview.vasodilationGripActive = lineActive
+                    onReleased: { shearRatePanel.fmdReview.setDocumentTimes(); shearRatePanel.fmdReview.recomputeValues() }
                 }
                 GraphTooltip {
                     id: flowVelocityTooltip
                     objectName: "flowVelocityTooltip"
                     anchors.fill: parent
-                    targetPlayer: fmdReview.player
-                    enabled: fmdReview.eyeAction && flowVelocityGraph.opacity === 1
+                    targetPlayer: shearRatePanel.fmdReview.player
+                    enabled: shearRatePanel.fmdReview.eyeAction && flowVelocityGraph.opacity === 1
                     visible: enabled && flowVelocityGraph.visible
                     decimalDigits: 2
                     verticalBarColor: "yellow"
@@ -323,12 +326,12 @@ Rectangle {
                     id: buttonShearRate
                     objectName: "buttonShearRate"
                     width: 125; height: 22
-                    visible: fmdReview.dopplerEnabled
-                    enabled: !fmdReview.shearRateGraphVisible
+                    visible: shearRatePanel.fmdReview.dopplerEnabled
+                    enabled: !shearRatePanel.fmdReview.shearRateGraphVisible
                     color: "black"
                     fontPixelSize: 13
-                    textColorEnabled: fmdReview.colorOff
-                    textColorDisabled: fmdReview.colorOn
+                    textColorEnabled: shearRatePanel.fmdReview.colorOff
+                    textColorDisabled: shearRatePanel.fmdReview.colorOn
                     hoveredSensitive: true
                     tooltipEnabled: false
                     textButton: qsTr("Shear Rate [sec<sup>-1</sup>]")
@@ -338,12 +341,12 @@ Rectangle {
                     id: buttonFlowVelocity
                     objectName: "buttonFlowVelocity"
                     width: 145; height: 22
-                    visible: fmdReview.dopplerEnabled && !shearRatePanel.hideVelocity
-                    enabled: !fmdReview.flowVelocityGraphVisible
+                    visible: shearRatePanel.fmdReview.dopplerEnabled && !shearRatePanel.hideVelocity
+                    enabled: !shearRatePanel.fmdReview.flowVelocityGraphVisible
                     color: "black"
                     fontPixelSize: 13
-                    textColorEnabled: fmdReview.colorOff
-                    textColorDisabled: fmdReview.colorOn
+                    textColorEnabled: shearRatePanel.fmdReview.colorOff
+                    textColorDisabled: shearRatePanel.fmdReview.colorOn
                     hoveredSensitive: true
                     tooltipEnabled: false
                     textButton: qsTr("Flow Velocity [cm/sec]")
@@ -354,7 +357,7 @@ Rectangle {
             Text {
                 objectName: "dopplerDisabledText"
                 anchors.centerIn: parent
-                visible: !fmdReview.dopplerEnabled
+                visible: !shearRatePanel.fmdReview.dopplerEnabled
                 text: qsTr("Doppler disabled")
                 font.pixelSize: 30
                 color: "#888"
@@ -368,17 +371,17 @@ Rectangle {
         width: 200; height: 100
         anchors { right: parent.right; bottom: parent.bottom; margins: 8 }
         color: "#A0000000"
-        visible: fmdReview.dopplerEnabled && shearRatePanel.showInstantResults
+        visible: shearRatePanel.fmdReview.dopplerEnabled && shearRatePanel.showInstantResults
 
         Column {
             anchors { fill: parent; margins: 10 }
             Repeater {
                 model: [
-                    { label: qsTr("Mean Pos"), series: fmdReview.velocityPosData },
-                    { label: qsTr("Mean Neg"), series: fmdReview.velocityNegData },
-                    { label: qsTr("Max"), series: fmdReview.velocityMaxData },
-                    { label: qsTr("Min"), series: fmdReview.velocityMinData },
-                    { label: qsTr("Min Pos"), series: fmdReview.velocityEdData }
+                    { label: qsTr("Mean Pos"), series: shearRatePanel.fmdReview.velocityPosData },
+                    { label: qsTr("Mean Neg"), series: shearRatePanel.fmdReview.velocityNegData },
+                    { label: qsTr("Max"), series: shearRatePanel.fmdReview.velocityMaxData },
+                    { label: qsTr("Min"), series: shearRatePanel.fmdReview.velocityMinData },
+                    { label: qsTr("Min Pos"), series: shearRatePanel.fmdReview.velocityEdData }
                 ]
                 TextButton1 {
                     required property var modelData

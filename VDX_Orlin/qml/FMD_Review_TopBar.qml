@@ -8,21 +8,24 @@ import VDXCommon
 Rectangle {
     id: bar
     objectName: "topBar"
+    // The review screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdReview
     color: "black"
 
     readonly property var focusItems: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
                                        exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton]
-    readonly property int buttonDim: vdxGS.topBarButtonDim
+    readonly property int buttonDim: GlobalStyle.topBarButtonDim
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 1
-        color: fmdReview.lineColor
+        color: bar.fmdReview.lineColor
     }
 
     Row {
-        anchors { left: parent.left; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
-        spacing: vdxGS.topBarSpacing
+        anchors { left: parent.left; top: parent.top; topMargin: GlobalStyle.topBarButtonTopMargin }
+        spacing: GlobalStyle.topBarSpacing
 
         ButtonSet02 {
             id: previousButton
@@ -32,7 +35,7 @@ Rectangle {
             enabled: reviewPopup.currentDocumentIdx > 0
             tooltipText: qsTr("Previous document")
             onClicked: {
-                fmdReview.giveBackStoredDocument()
+                bar.fmdReview.giveBackStoredDocument()
                 reviewPopup.previousPressed()
             }
         }
@@ -44,7 +47,7 @@ Rectangle {
             enabled: reviewPopup.currentDocumentIdx < reviewPopup.totalDocuments - 1
             tooltipText: qsTr("Next document")
             onClicked: {
-                fmdReview.giveBackStoredDocument()
+                bar.fmdReview.giveBackStoredDocument()
                 reviewPopup.nextPressed()
             }
         }
@@ -56,7 +59,7 @@ Rectangle {
             color: "#2fa0f7"
             text: (reviewPopup.currentDocumentIdx + 1) + " / " + reviewPopup.totalDocuments
         }
-        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
             id: tagButton
             objectName: "tagButton"
@@ -77,12 +80,12 @@ Rectangle {
 
     Row {
         anchors.centerIn: parent
-        spacing: vdxGS.topBarSpacing
+        spacing: GlobalStyle.topBarSpacing
 
         AppIcon {
             id: appIcon
             objectName: "appIcon"
-            width: vdxGS.appIconSize; height: vdxGS.appIconSize
+            width: GlobalStyle.appIconSize; height: GlobalStyle.appIconSize
             anchors.verticalCenter: parent.verticalCenter
             plugin: FMD
             onClicked: appInfo.open()
@@ -90,12 +93,12 @@ Rectangle {
         Text {
             objectName: "reviewTitle"
             anchors.verticalCenter: parent.verticalCenter
-            text: fmdReview.title
-            font.pixelSize: vdxGS.textTitle1Size
-            font.bold: vdxGS.textTitle1Bold
-            color: vdxGS.textTitle1Color
+            text: bar.fmdReview.title
+            font.pixelSize: GlobalStyle.textTitle1Size
+            font.bold: GlobalStyle.textTitle1Bold
+            color: GlobalStyle.textTitle1Color
         }
-        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
             id: infoButton
             objectName: "infoButton"
@@ -108,8 +111,8 @@ Rectangle {
     }
 
     Row {
-        anchors { right: parent.right; top: parent.top; topMargin: vdxGS.topBarButtonTopMargin }
-        spacing: vdxGS.topBarSpacing
+        anchors { right: parent.right; top: parent.top; topMargin: GlobalStyle.topBarButtonTopMargin }
+        spacing: GlobalStyle.topBarSpacing
 
         ButtonSet02 {
             id: exportButton
@@ -117,19 +120,19 @@ Rectangle {
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/export-document.png"
             tooltipText: qsTr("Export ..")
-            onClicked: fmdReview.exportDocPopup.open()
+            onClicked: bar.fmdReview.exportDocPopup.open()
         }
-        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
             id: deleteButton
             objectName: "deleteButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/trash.png"
-            enabled: fmdReview.mayWrite
+            enabled: bar.fmdReview.mayWrite
             tooltipText: qsTr("Delete the document")
             onClicked: {
-                confirmDocumentDeletionFromReview.document = fmdReview.currentDocument
-                confirmDocumentDeletionFromReview.study = fmdReview.currentStudy
+                confirmDocumentDeletionFromReview.document = bar.fmdReview.currentDocument
+                confirmDocumentDeletionFromReview.study = bar.fmdReview.currentStudy
                 confirmDocumentDeletionFromReview.open()
             }
         }
@@ -138,38 +141,38 @@ Rectangle {
             objectName: "saveButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/save.png"
-            enabled: fmdReview.modifiedDocument && fmdReview.mayWrite
-            viewBadge: fmdReview.modifiedDocument
+            enabled: bar.fmdReview.modifiedDocument && bar.fmdReview.mayWrite
+            viewBadge: bar.fmdReview.modifiedDocument
             badgeValue: "*"
             badgeColor: "red"
             badgeTextSize: 16
             tooltipText: qsTr("Save the document")
-            onClicked: fmdReview.storeDocument()
+            onClicked: bar.fmdReview.storeDocument()
         }
         ButtonSet02 {
             id: reAnalyzeButton
             objectName: "reAnalyzeButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/reanalysis.png"
-            enabled: reviewPopup.bFromArchive && fmdReview.mayWrite
+            enabled: reviewPopup.bFromArchive && bar.fmdReview.mayWrite
             tooltipText: qsTr("Re-analyze the document")
             onClicked: {
                 confirmDocumentReAnalize.plugin = FMD
-                confirmDocumentReAnalize.document = fmdReview.currentDocument
-                confirmDocumentReAnalize.study = fmdReview.currentStudy
+                confirmDocumentReAnalize.document = bar.fmdReview.currentDocument
+                confirmDocumentReAnalize.study = bar.fmdReview.currentStudy
                 confirmDocumentReAnalize.videoFile = true
-                confirmDocumentReAnalize.time = fmdReview.player.realPosition
+                confirmDocumentReAnalize.time = bar.fmdReview.player.realPosition
                 confirmDocumentReAnalize.open()
             }
         }
-        Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+        Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
             id: closeButton
             objectName: "closeButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/close.png"
             tooltipText: qsTr("Close")
-            onClicked: fmdReview.closeRequested()
+            onClicked: bar.fmdReview.closeRequested()
         }
     }
 }

@@ -11,33 +11,36 @@ import ROIs 1.0
 Rectangle {
     id: videoSection
     objectName: "videoSection"
+    // The review screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdReview
     color: "transparent"
     readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus
     border.width: outlineShown ? 3 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : "transparent"
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
 
     property bool focused: false
     property alias player: playerMDK
     readonly property var innerFocusItems: [enlargeButton].concat(playerMDK.focusGroups ? playerMDK.focusGroups : [])
 
-    Keys.onPressed: function (event) { fmdReview.panelKey(videoSection, event, innerFocusItems) }
+    Keys.onPressed: function (event) { videoSection.fmdReview.panelKey(videoSection, event, innerFocusItems) }
 
     // The overlays at `time` (seconds from the start of the video): each
     // shows the stored sample of its frame, and hides where there is none.
     function drawOverlay(time) {
-        if (!fmdReview.diameterRects) {
-            if (fmdReview.guiDiameterRoi)
-                fmdReview.guiDiameterRoi.reset()
-            if (fmdReview.guiDopplerRoi)
-                fmdReview.guiDopplerRoi.reset()
+        if (!videoSection.fmdReview.diameterRects) {
+            if (videoSection.fmdReview.guiDiameterRoi)
+                videoSection.fmdReview.guiDiameterRoi.reset()
+            if (videoSection.fmdReview.guiDopplerRoi)
+                videoSection.fmdReview.guiDopplerRoi.reset()
             return
         }
-        showRoi(fmdReview.guiDiameterRoi, fmdReview.diameterRects, time)
-        showLine(fmdReview.guiDiameterCalibrationLine, fmdReview.diameterCalibrationLines, time)
-        if (fmdReview.dopplerEnabled) {
-            showRoi(fmdReview.guiDopplerRoi, fmdReview.dopplerRects, time)
-            showLine(fmdReview.guiDopplerXCalibrationLine, fmdReview.dopplerX_CalibrationLines, time)
-            showLine(fmdReview.guiDopplerYCalibrationLine, fmdReview.dopplerY_CalibrationLines, time)
+        showRoi(videoSection.fmdReview.guiDiameterRoi, videoSection.fmdReview.diameterRects, time)
+        showLine(videoSection.fmdReview.guiDiameterCalibrationLine, videoSection.fmdReview.diameterCalibrationLines, time)
+        if (videoSection.fmdReview.dopplerEnabled) {
+            showRoi(videoSection.fmdReview.guiDopplerRoi, videoSection.fmdReview.dopplerRects, time)
+            showLine(videoSection.fmdReview.guiDopplerXCalibrationLine, videoSection.fmdReview.dopplerX_CalibrationLines, time)
+            showLine(videoSection.fmdReview.guiDopplerYCalibrationLine, videoSection.fmdReview.dopplerY_CalibrationLines, time)
         }
     }
     function sampleAt(list, time) {
@@ -74,8 +77,8 @@ Rectangle {
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: fmdReview.g_borderWidth
-        color: fmdReview.g_borderColor
+        height: videoSection.fmdReview.g_borderWidth
+        color: videoSection.fmdReview.g_borderColor
         visible: !videoSection.outlineShown
     }
 
@@ -98,7 +101,7 @@ Rectangle {
                 MenuItem {
                     objectName: "setPreviewItem"
                     text: qsTr('Set this image as preview')
-                    onTriggered: fmdReview.storePreview(playerMDK.getImagePreview())
+                    onTriggered: videoSection.fmdReview.storePreview(playerMDK.getImagePreview())
                 }
             }
 
@@ -109,7 +112,7 @@ Rectangle {
                 plugin: FMD
                 zoomable: true
                 mouseAreaEnabled: true
-                source: fmdReview.currentDocument ? fmdReview.currentDocument.fileUrl() : ""
+                source: videoSection.fmdReview.currentDocument ? videoSection.fmdReview.currentDocument.fileUrl() : ""
                 videoAreaLoader.sourceComponent: overlayComponent
                 Component.onCompleted: restartPlayer()
                 onRightClicked: contextMenu.popup()
@@ -125,10 +128,10 @@ Rectangle {
                 width: 30; height: 30
                 anchors { top: parent.top; right: parent.right; margins: 5 }
                 visible: mediaPanelArea.containsMouse || videoSection.focused || videoSection.activeFocus
-                imageSource: fmdReview.state === "enlarged" ? "qrc:/VDX_Common/images/reduce.png"
+                imageSource: videoSection.fmdReview.state === "enlarged" ? "qrc:/VDX_Common/images/reduce.png"
                                                             : "qrc:/VDX_Common/images/enlarge.png"
-                tooltipText: fmdReview.state === "enlarged" ? qsTr("Reduce") : qsTr("Enlarge")
-                onClicked: fmdReview.state = fmdReview.state === "enlarged" ? "default" : "enlarged"
+                tooltipText: videoSection.fmdReview.state === "enlarged" ? qsTr("Reduce") : qsTr("Enlarge")
+                onClicked: videoSection.fmdReview.state = videoSection.fmdReview.state === "enlarged" ? "default" : "enlarged"
             }
         }
     }
@@ -143,7 +146,7 @@ Rectangle {
 
             function waChanged() {
                 if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                    fmdReview.pageReady()
+                    videoSection.fmdReview.pageReady()
             }
             onWidthChanged: waChanged()
             onHeightChanged: waChanged()
@@ -220,11 +223,11 @@ Rectangle {
             }
 
             Component.onCompleted: {
-                fmdReview.guiDiameterRoi = diameterRoi
-                fmdReview.guiDopplerRoi = dopplerRoi
-                fmdReview.guiDiameterCalibrationLine = diameterLine
-                fmdReview.guiDopplerXCalibrationLine = dopplerXLine
-                fmdReview.guiDopplerYCalibrationLine = dopplerYLine
+                videoSection.fmdReview.guiDiameterRoi = diameterRoi
+                videoSection.fmdReview.guiDopplerRoi = dopplerRoi
+                videoSection.fmdReview.guiDiameterCalibrationLine = diameterLine
+                videoSection.fmdReview.guiDopplerXCalibrationLine = dopplerXLine
+                videoSection.fmdReview.guiDopplerYCalibrationLine = dopplerYLine
                 waChanged()
             }
         }

@@ -73,7 +73,7 @@ Rectangle {
             anchors.fill: parent
             color: "transparent"
             border.width: 3
-            border.color: vdxGS.focusOutlineColor
+            border.color: GlobalStyle.focusOutlineColor
             visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive
                      && row.input !== null && row.input.defaultFocusItem.activeFocus
         }
@@ -81,8 +81,8 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: root.darkStyle ? vdxGS.popup_margins : 50
-        spacing: vdxGS.popup_vertical_padding
+        anchors.margins: root.darkStyle ? GlobalStyle.popup_margins : 50
+        spacing: GlobalStyle.popup_vertical_padding
 
         RowLayout {
             Layout.fillWidth: true
@@ -113,7 +113,7 @@ Rectangle {
                     width: 12
                     height: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    color: vdxGS.colorOff
+                    color: GlobalStyle.colorOff
                 }
                 Text {
                     objectName: "sectionTitle"
@@ -184,7 +184,7 @@ Rectangle {
         objectName: "saveErrorDialog"
         parent: typeof settingsPanel !== "undefined" && settingsPanel ? settingsPanel : root
         title: qsTr("Settings not saved")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: qsTr("The Orlin settings could not be written. The previous settings stay in force.")
     }
 }

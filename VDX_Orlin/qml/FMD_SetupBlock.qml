@@ -18,7 +18,7 @@ FocusScope {
     property bool hoverTracked: enabled
     property int extensionHeight: 0
     readonly property bool extensionShown: extensionHeight > 0 && enabled && (mouseHovered || focused)
-    property color contentColor: elementHovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+    property color contentColor: elementHovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
     property color labelColor: enabled ? textElementColorOn : textElementColorOff
 
     default property alias content: contentArea.data
@@ -28,7 +28,7 @@ FocusScope {
     property bool groupsPushed: false
 
     width: 240
-    height: vdxGS.spcHeight
+    height: GlobalStyle.spcHeight
 
     function enterBlock() {
         focused = true
@@ -75,20 +75,20 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: vdxGS.spcColor
+        color: GlobalStyle.spcColor
     }
 
     Rectangle {
         id: header
         width: parent.width
-        height: vdxGS.spcHeaderHeight
-        color: block.elementHovered ? vdxGS.spcHeaderColorHovered : vdxGS.spcHeaderColor
+        height: GlobalStyle.spcHeaderHeight
+        color: block.elementHovered ? GlobalStyle.spcHeaderColorHovered : GlobalStyle.spcHeaderColor
         Text {
             anchors.centerIn: parent
             text: block.title
             font.pixelSize: 12
-            font.family: vdxGS.textNormalFontFamily
-            color: block.elementHovered ? vdxGS.spcTitleColorHovered : vdxGS.spcTitleColor
+            font.family: GlobalStyle.textNormalFontFamily
+            color: block.elementHovered ? GlobalStyle.spcTitleColorHovered : GlobalStyle.spcTitleColor
         }
     }
 
@@ -96,12 +96,12 @@ FocusScope {
         id: contentBackground
         y: header.height
         width: parent.width
-        height: vdxGS.spcContentHeight
+        height: GlobalStyle.spcContentHeight
         color: block.contentColor
         Item {
             id: contentArea
             anchors.fill: parent
-            anchors.margins: vdxGS.spcContentMargin
+            anchors.margins: GlobalStyle.spcContentMargin
         }
     }
 
@@ -116,7 +116,7 @@ FocusScope {
         Item {
             id: extensionArea
             anchors.fill: parent
-            anchors.margins: vdxGS.spcContentMargin
+            anchors.margins: GlobalStyle.spcContentMargin
         }
     }
 
@@ -132,7 +132,7 @@ FocusScope {
         anchors.fill: parent
         color: "transparent"
         border.width: 2
-        border.color: vdxGS.focusOutlineColor
+        border.color: GlobalStyle.focusOutlineColor
         visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && block.activeFocus
     }
 

@@ -84,8 +84,8 @@ Item {
         title: qsTr("Login without password?")
         text: qsTr("Are you sure you want to allow all the operators to login to the software without password?")
               + "\n\n" + qsTr("WARNING: if you disable password login, the software can be accessed by any operator without password protection")
-        icon: vdxGS.iconWarning
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        icon: GlobalStyle.iconWarning
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: panel.changeRequiredLoginPasswordSetting()
     }
 
@@ -95,8 +95,8 @@ Item {
         parent: settingsPanel
         title: qsTr("Restore default setting?")
         text: qsTr("Are you sure you want to restore the default settings?")
-        icon: vdxGS.iconWarning
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        icon: GlobalStyle.iconWarning
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: panel.loadDefaultSettings()
     }
 

@@ -15,7 +15,7 @@ Rectangle {
     property bool highlightLast: false
     property bool studyOpen: false
     property var studyToOpen: -1
-    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOn: GlobalStyle.menuItemColorOn
     property bool tabIconAlwaysOn: false
     property bool tabIconVisible: true
     property bool comboIconVisible: true
@@ -139,9 +139,9 @@ Rectangle {
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Archive")
-            font.pixelSize: vdxGS.textTitle2Size
-            color: vdxGS.textTitle2Color
-            font.bold: vdxGS.textTitle2Bold
+            font.pixelSize: GlobalStyle.textTitle2Size
+            color: GlobalStyle.textTitle2Color
+            font.bold: GlobalStyle.textTitle2Bold
         }
     }
 

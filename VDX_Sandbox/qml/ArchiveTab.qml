@@ -19,7 +19,7 @@ TabButton {
         color: tab.current ? "#EEEEEE" : "#000000"
         border.width: 2
         border.color: enableKeyboardNavigation && !enableAccessibility && keyboardActive && tab.activeFocus
-                      ? vdxGS.focusOutlineColor : "transparent"
+                      ? GlobalStyle.focusOutlineColor : "transparent"
     }
     contentItem: Item {
         Row {

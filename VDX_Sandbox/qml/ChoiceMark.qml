@@ -17,7 +17,7 @@ Rectangle {
     radius: 5
     color: mouse.containsMouse || focusShown ? "#D6D6D6" : "transparent"
     border.width: focusShown ? 2 : 0
-    border.color: vdxGS.focusOutlineColor
+    border.color: GlobalStyle.focusOutlineColor
     Accessible.role: Accessible.RadioButton
     Accessible.name: tooltipText
 

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The dashboard tile of one analysis plug-in: its own icon, grown slightly on
 // hover, and its name below on hover or keyboard focus.
@@ -25,7 +26,7 @@ Rectangle {
     signal clicked()
 
     border.width: outlineShown ? 3 : 0
-    border.color: vdxGS.focusOutlineColor
+    border.color: GlobalStyle.focusOutlineColor
 
     Accessible.role: Accessible.Button
     Accessible.name: app_name

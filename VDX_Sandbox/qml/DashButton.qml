@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import VDXCommon
 
 // The square icon button of the dashboard's menu row: the icon's shape painted
 // in one state colour, the label below shown on hover or keyboard focus.
@@ -27,7 +28,7 @@ Rectangle {
 
     color: pressedInside ? "#20000000" : "transparent"
     border.width: outlineShown ? 3 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : iconColor
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : iconColor
 
     Accessible.role: Accessible.Button
     Accessible.name: bt_label

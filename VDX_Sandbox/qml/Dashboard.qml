@@ -197,8 +197,8 @@ Item {
                 objectName: "cannotCreateDialog"
                 title: qsTr("Permission denied")
                 text: qsTr("You are not allowed to create new study")
-                icon: vdxGS.iconWarning
-                standardButtons: vdxGS.buttonYes
+                icon: GlobalStyle.iconWarning
+                standardButtons: GlobalStyle.buttonYes
             }
         }
 

@@ -170,16 +170,16 @@ Popup {
         }
     }
 
-    background: Rectangle { color: vdxGS.scContentColor }
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    background: Rectangle { color: GlobalStyle.scContentColor }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     Column {
         anchors.fill: parent
 
         Rectangle {
             width: parent.width
-            height: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
+            height: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
             Text {
                 anchors.centerIn: parent
                 text: "DICOM Server"
@@ -191,15 +191,15 @@ Popup {
             }
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: vdxGS.archiveTopButtonSpacing
+                spacing: GlobalStyle.archiveTopButtonSpacing
                 ButtonSet02_archive {
                     id: saveButton
                     objectName: "saveButton"
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
-                    radius: vdxGS.archiveTopButtonRadius
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
+                    radius: GlobalStyle.archiveTopButtonRadius
                     margin: 4
                     imageSource: "qrc:/VDX_Common/images/save.png"
                     tooltipText: qsTr("Save")
@@ -209,13 +209,13 @@ Popup {
                     badgeTextSize: 16
                     onClicked: dicomServerPopup.save()
                 }
-                Item { width: vdxGS.archiveTopButtonGroupSpacing; height: 1 }
+                Item { width: GlobalStyle.archiveTopButtonGroupSpacing; height: 1 }
                 ButtonSet02_archive {
                     id: cancelButton
                     objectName: "cancelButton"
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
-                    radius: vdxGS.archiveTopButtonRadius
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
+                    radius: GlobalStyle.archiveTopButtonRadius
                     margin: 4
                     imageSource: "qrc:/VDX_Common/images/cancel.png"
                     tooltipText: qsTr("Cancel")
@@ -224,15 +224,15 @@ Popup {
             }
         }
         Rectangle {
-            visible: vdxGS.scTopLine
+            visible: GlobalStyle.scTopLine
             width: parent.width
             height: 1
-            color: vdxGS.scLineColor
+            color: GlobalStyle.scLineColor
         }
 
         Item {
             width: parent.width
-            height: parent.height - vdxGS.scTopHeight - 1 - vdxGS.scBottomHeight
+            height: parent.height - GlobalStyle.scTopHeight - 1 - GlobalStyle.scBottomHeight
             clip: true
             Column {
                 anchors.fill: parent
@@ -315,7 +315,7 @@ Popup {
                 height: 35
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 30
-                color: vdxGS.scBottomColor
+                color: GlobalStyle.scBottomColor
                 Row {
                     width: parent.width - 20
                     anchors.centerIn: parent
@@ -349,7 +349,7 @@ Popup {
                     Text {
                         text: qsTr("Connection status")
                         font.pixelSize: 18
-                        color: vdxGS.textLabelColor
+                        color: GlobalStyle.textLabelColor
                     }
                 }
             }
@@ -357,21 +357,21 @@ Popup {
 
         Rectangle {
             width: parent.width
-            height: vdxGS.scBottomHeight
-            color: vdxGS.scBottomColor
+            height: GlobalStyle.scBottomHeight
+            color: GlobalStyle.scBottomColor
             Rectangle {
-                visible: vdxGS.scBottomLine
+                visible: GlobalStyle.scBottomLine
                 width: parent.width
                 height: 1
-                color: vdxGS.scLineColor
+                color: GlobalStyle.scLineColor
             }
             ButtonSet02_archive {
                 id: deleteButton
                 objectName: "deleteButton"
                 anchors.centerIn: parent
-                width: vdxGS.archiveTopButtonDim
-                height: vdxGS.archiveTopButtonDim
-                radius: vdxGS.archiveTopButtonRadius
+                width: GlobalStyle.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
+                radius: GlobalStyle.archiveTopButtonRadius
                 margin: 4
                 imageSource: "qrc:/VDX_Common/images/trash.png"
                 tooltipText: qsTr("Delete")

@@ -244,7 +244,7 @@ Item {
                     continue
                 var id = parseInt(items[i].substring(0, hash))
                 out.push({ text: items[i].substring(hash + 1),
-                           style: id < 0 ? vdxGS.tagSystemFlagStyle : vdxGS.tagCustomFlagStyle })
+                           style: id < 0 ? GlobalStyle.tagSystemFlagStyle : GlobalStyle.tagCustomFlagStyle })
             }
             return out
         }
@@ -324,8 +324,8 @@ Item {
                         minimumPixelSize: 9
                         clip: true
                         text: preview.previewText
-                        font.pixelSize: vdxGS.table_TextPixelSize
-                        color: preview.cell && preview.cell.selected ? vdxGS.table_TextColorSelected : vdxGS.table_TextColor
+                        font.pixelSize: GlobalStyle.table_TextPixelSize
+                        color: preview.cell && preview.cell.selected ? GlobalStyle.table_TextColorSelected : GlobalStyle.table_TextColor
                     }
                 }
             }

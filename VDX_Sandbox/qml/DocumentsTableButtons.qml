@@ -219,7 +219,7 @@ Rectangle {
     function makeExport_fromDocuments() {
         if (exportDocPopup._pdf) {
             exportType = ""
-            FileChoice.open(exportDocumentsPdfFileDialog, exportCompletedDialog, vdxGS.iconCritical)
+            FileChoice.open(exportDocumentsPdfFileDialog, exportCompletedDialog, GlobalStyle.iconCritical)
             return
         }
         var tsv = exportDocPopup._tsv
@@ -227,14 +227,14 @@ Rectangle {
             exportType = tsv ? "TSV" : "CSV"
             mergeDialog.filename = "AggregatedResults" + "_" + Qt.formatDateTime(new Date(), "yyyyMMddhhmmss")
             mergeDialog.nameFilters = [tsv ? "(*.tsv)" : "(*.csv)"]
-            FileChoice.open(mergeDialog, exportCompletedDialog, vdxGS.iconCritical)
+            FileChoice.open(mergeDialog, exportCompletedDialog, GlobalStyle.iconCritical)
             return
         }
         if (exportDocPopup._data)
             exportType = tsv ? "TSVinstant" : "CSVinstant"
         else
             exportType = tsv ? "TSV" : "CSV"
-        FileChoice.open(exportDocumentsFileDialog, exportCompletedDialog, vdxGS.iconCritical)
+        FileChoice.open(exportDocumentsFileDialog, exportCompletedDialog, GlobalStyle.iconCritical)
     }
 
     readonly property var exportKinds: ({
@@ -271,10 +271,10 @@ Rectangle {
         var multiple = jobDocuments.length > 1
         exportProgressDialog.close()
         if (errorList === "") {
-            exportCompletedDialog.setIcon(vdxGS.iconInformation)
+            exportCompletedDialog.setIcon(GlobalStyle.iconInformation)
             exportCompletedDialog.setText((multiple ? pluralOk : singularOk) + "\n" + FileChoice.savedIn(jobTarget))
         } else {
-            exportCompletedDialog.setIcon(vdxGS.iconCritical)
+            exportCompletedDialog.setIcon(GlobalStyle.iconCritical)
             exportCompletedDialog.setText((multiple ? pluralErr : singularErr) + "\n" + errorList)
         }
         exportCompletedDialog.open()
@@ -446,7 +446,7 @@ Rectangle {
         documentsTable.releaseStudies()
     }
     function showMergeOutcome(ok, reason) {
-        exportCompletedDialog.setIcon(ok ? vdxGS.iconInformation : vdxGS.iconCritical)
+        exportCompletedDialog.setIcon(ok ? GlobalStyle.iconInformation : GlobalStyle.iconCritical)
         exportCompletedDialog.setText(ok ? qsTr("Export of aggregated results successfully completed!") + "\n"
                                            + FileChoice.savedAs(jobTarget)
                                          : qsTr("Error occurred during export of aggregated results!")
@@ -522,7 +522,7 @@ Rectangle {
         id: differentTypesSelected
         objectName: "differentTypesSelected"
         parent: overlayVDXDialog
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         title: qsTr("Error")
         text: qsTr("It is not possible to export aggregated results of different document types!")
     }
@@ -530,8 +530,8 @@ Rectangle {
         id: confirmDocumentDeleteIconView
         objectName: "confirmDocumentDeleteIconView"
         parent: bar
-        icon: vdxGS.iconQuestion
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        icon: GlobalStyle.iconQuestion
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         title: qsTr("Confirm document(s) deletion")
         text: qsTr("Are you sure to delete selected document(s)?")
         onYes: bar.deleteSelected()
@@ -560,7 +560,7 @@ Rectangle {
         id: documentsActionError
         objectName: "documentsActionError"
         parent: overlayVDXDialog
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         title: qsTr("Error")
     }
     VDXDialog {

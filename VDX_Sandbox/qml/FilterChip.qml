@@ -26,7 +26,7 @@ Rectangle {
     radius: 2
     color: filterObject.filterColorOn
     border.width: outlineShown ? 3 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : (hovered || removeAllHovered ? "red" : "darkgrey")
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : (hovered || removeAllHovered ? "red" : "darkgrey")
     activeFocusOnTab: false
     Accessible.role: Accessible.Button
     Accessible.name: "REMOVE FILTER " + text

@@ -88,7 +88,7 @@ Popup {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: vdxGS.archiveTopButtonSpacing
+        spacing: GlobalStyle.archiveTopButtonSpacing
 
         Text {
             Layout.alignment: Qt.AlignHCenter
@@ -173,11 +173,11 @@ Popup {
             ButtonSet02_archive {
                 id: saveButton
                 objectName: "saveButton"
-                width: vdxGS.archiveTopButtonDim
-                height: vdxGS.archiveTopButtonDim
-                Layout.preferredWidth: vdxGS.archiveTopButtonDim
-                Layout.preferredHeight: vdxGS.archiveTopButtonDim
-                radius: vdxGS.archiveTopButtonRadius
+                width: GlobalStyle.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
+                Layout.preferredWidth: GlobalStyle.archiveTopButtonDim
+                Layout.preferredHeight: GlobalStyle.archiveTopButtonDim
+                radius: GlobalStyle.archiveTopButtonRadius
                 margin: 4
                 imageSource: "qrc:/VDX_Common/images/save.png"
                 tooltipText: qsTr("Save")

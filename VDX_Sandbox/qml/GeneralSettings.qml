@@ -147,7 +147,7 @@ Item {
                     anchors.fill: parent
                     color: "transparent"
                     border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && serverBox.activeFocus ? 3 : 0
-                    border.color: vdxGS.focusOutlineColor
+                    border.color: GlobalStyle.focusOutlineColor
                 }
                 AddButton {
                     visible: !serverBox.configured
@@ -219,8 +219,8 @@ Item {
         parent: settingsPanel
         title: qsTr("Restore default setting?")
         text: qsTr("Are you sure you want to restore the default settings?")
-        icon: vdxGS.iconWarning
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        icon: GlobalStyle.iconWarning
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: panel.loadDefaultSettings()
     }
 

@@ -250,7 +250,7 @@ Rectangle {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         font.pixelSize: 10
-                        color: textUM.highlighted ? vdxGS.focusOutlineColor : "black"
+                        color: textUM.highlighted ? GlobalStyle.focusOutlineColor : "black"
                         text: loginScreen.configText("MANUAL_WEB_ADDRESS")
                     }
                 }
@@ -298,7 +298,7 @@ Rectangle {
                 radius: 4
                 color: userHover.hovered ? "#eeeeee" : "#dddddd"
                 border.width: edit_username.outlineShown ? 3 : 0
-                border.color: vdxGS.focusOutlineColor
+                border.color: GlobalStyle.focusOutlineColor
                 HoverHandler { id: userHover }
                 Row {
                     ButtonSet02 {
@@ -349,7 +349,7 @@ Rectangle {
                 radius: 4
                 color: passwordHover.hovered ? "#eeeeee" : "#dddddd"
                 border.width: passwordInput.outlineShown ? 3 : 0
-                border.color: vdxGS.focusOutlineColor
+                border.color: GlobalStyle.focusOutlineColor
                 HoverHandler { id: passwordHover }
                 Row {
                     ButtonSet02 {
@@ -395,7 +395,7 @@ Rectangle {
                 readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
                                                      && keyboardActive && activeFocus
                 border.width: outlineShown ? 3 : 0
-                border.color: vdxGS.focusOutlineColor
+                border.color: GlobalStyle.focusOutlineColor
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Login")
                 Keys.onPressed: (event) => loginScreen.handleGroupKey(event, loginScreen.login)
@@ -448,7 +448,7 @@ Rectangle {
                 anchors.centerIn: parent
                 font.bold: true
                 text: resetText.text
-                color: resetText.highlighted ? vdxGS.focusOutlineColor
+                color: resetText.highlighted ? GlobalStyle.focusOutlineColor
                                               : (resetMouse.containsMouse && !keyboardActive ? "#777777" : "#888888")
             }
             MouseArea {

@@ -160,8 +160,8 @@ Popup {
             focusManager.popGroups()
     }
 
-    background: Rectangle { color: vdxGS.scContentColor }
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    background: Rectangle { color: GlobalStyle.scContentColor }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     DelegateModel {
         id: visualModel
@@ -194,7 +194,7 @@ Popup {
                 height: rowSlot.height
                 z: hold ? 10 : 0
                 color: hold ? "white" : "#f8f8f8"
-                border.color: keyboardActive && activeFocus ? vdxGS.focusOutlineColor
+                border.color: keyboardActive && activeFocus ? GlobalStyle.focusOutlineColor
                                                             : (rowArea.containsMouse && !keyboardActive ? "blue" : "gray")
                 border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus ? 3 : 1
                 transform: Scale {
@@ -341,10 +341,10 @@ Popup {
         anchors.fill: parent
         Rectangle {
             width: parent.width
-            height: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
+            height: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
             Text {
-                x: vdxGS.scLeftMargin
+                x: GlobalStyle.scLeftMargin
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Merge video files"
                 font.family: "Helvetica"
@@ -355,12 +355,12 @@ Popup {
             ButtonSet02_archive {
                 id: mergeCancel
                 objectName: "mergeCancel"
-                width: vdxGS.archiveTopButtonDim
-                height: vdxGS.archiveTopButtonDim
+                width: GlobalStyle.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
                 anchors.right: parent.right
-                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
                 anchors.verticalCenter: parent.verticalCenter
-                radius: vdxGS.archiveTopButtonRadius
+                radius: GlobalStyle.archiveTopButtonRadius
                 margin: 4
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Cancel")
@@ -370,12 +370,12 @@ Popup {
                 width: parent.width
                 height: 1
                 anchors.bottom: parent.bottom
-                color: vdxGS.scLineColor
+                color: GlobalStyle.scLineColor
             }
         }
         Item {
             width: parent.width
-            height: parent.height - vdxGS.scTopHeight
+            height: parent.height - GlobalStyle.scTopHeight
             ListView {
                 id: fileList
                 objectName: "mergeList"
@@ -395,7 +395,7 @@ Popup {
                 visible: fileNamesModel.count > 0
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.margins: vdxGS.scRightMargin
+                anchors.margins: GlobalStyle.scRightMargin
                 imageSource: "qrc:/VDX_Common/images/ok.png"
                 tooltipText: qsTr("OK")
                 onClicked: mergeVideoFilesDialog.accept()
@@ -405,7 +405,7 @@ Popup {
                 objectName: "mergeAdd"
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: vdxGS.scRightMargin
+                anchors.bottomMargin: GlobalStyle.scRightMargin
                 tooltipText: qsTr("Add new file")
                 onClicked: mergeVideoFilesDialog.addFile()
             }

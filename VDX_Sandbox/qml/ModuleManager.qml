@@ -28,7 +28,7 @@ Popup {
     property int idx: 0
     property int targetWidth: 900
     property int targetHeight: 600
-    property color backColor: vdxGS.bgDimColorDark
+    property color backColor: GlobalStyle.bgDimColorDark
     property string title: "title is not set"
     readonly property bool canWrite: {
         mode
@@ -155,28 +155,28 @@ Popup {
     }
 
     T.Overlay.modal: Rectangle { color: mm.backColor }
-    background: Rectangle { color: vdxGS.scContentColor }
+    background: Rectangle { color: GlobalStyle.scContentColor }
 
     enter: Transition {
         SequentialAnimation {
             PropertyAction { target: content; property: "opacity"; value: 0 }
             ParallelAnimation {
-                NumberAnimation { property: "width"; from: mm.targetWidth * vdxGS.popupEnterAniZoom; to: mm.targetWidth
-                                  duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
-                NumberAnimation { property: "height"; from: mm.targetHeight * vdxGS.popupEnterAniZoom; to: mm.targetHeight
-                                  duration: vdxGS.popupEnterHeightAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { property: "width"; from: mm.targetWidth * GlobalStyle.popupEnterAniZoom; to: mm.targetWidth
+                                  duration: GlobalStyle.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { property: "height"; from: mm.targetHeight * GlobalStyle.popupEnterAniZoom; to: mm.targetHeight
+                                  duration: GlobalStyle.popupEnterHeightAniTime; easing.type: Easing.InCubic }
             }
-            NumberAnimation { target: content; property: "opacity"; to: 1; duration: vdxGS.popupEnterOpacityAniTime }
+            NumberAnimation { target: content; property: "opacity"; to: 1; duration: GlobalStyle.popupEnterOpacityAniTime }
         }
     }
     exit: Transition {
         SequentialAnimation {
-            NumberAnimation { target: content; property: "opacity"; to: 0; duration: vdxGS.popupExitOpacityAniTime }
+            NumberAnimation { target: content; property: "opacity"; to: 0; duration: GlobalStyle.popupExitOpacityAniTime }
             ParallelAnimation {
-                NumberAnimation { property: "width"; to: mm.targetWidth * vdxGS.popupEnterAniZoom
-                                  duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
-                NumberAnimation { property: "height"; to: mm.targetHeight * vdxGS.popupEnterAniZoom
-                                  duration: vdxGS.popupEnterHeightAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { property: "width"; to: mm.targetWidth * GlobalStyle.popupEnterAniZoom
+                                  duration: GlobalStyle.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { property: "height"; to: mm.targetHeight * GlobalStyle.popupEnterAniZoom
+                                  duration: GlobalStyle.popupEnterHeightAniTime; easing.type: Easing.InCubic }
             }
         }
     }
@@ -188,15 +188,15 @@ Popup {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
-            Rectangle { visible: vdxGS.scTopLine; width: parent.width; height: 1; anchors.bottom: parent.bottom; color: vdxGS.scLineColor }
+            Layout.preferredHeight: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
+            Rectangle { visible: GlobalStyle.scTopLine; width: parent.width; height: 1; anchors.bottom: parent.bottom; color: GlobalStyle.scLineColor }
 
             Row {
                 anchors.left: parent.left
-                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.leftMargin: GlobalStyle.scLeftMargin
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: vdxGS.archiveTopButtonSpacing
+                spacing: GlobalStyle.archiveTopButtonSpacing
                 visible: mm.mode === mm.viewMode
                 TopButton {
                     id: previousButton
@@ -230,9 +230,9 @@ Popup {
             }
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: vdxGS.archiveTopButtonSpacing
+                spacing: GlobalStyle.archiveTopButtonSpacing
                 TopButton {
                     id: passwordButton
                     objectName: "passwordButton"
@@ -266,7 +266,7 @@ Popup {
                         mm.saveItem()
                     }
                 }
-                Item { width: vdxGS.archiveTopButtonGroupSpacing; height: 1 }
+                Item { width: GlobalStyle.archiveTopButtonGroupSpacing; height: 1 }
                 TopButton {
                     id: closeButton
                     objectName: "closeButton"
@@ -293,9 +293,9 @@ Popup {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: vdxGS.scBottomHeight
-            color: vdxGS.scBottomColor
-            Rectangle { visible: vdxGS.scBottomLine; width: parent.width; height: 1; color: vdxGS.scLineColor }
+            Layout.preferredHeight: GlobalStyle.scBottomHeight
+            color: GlobalStyle.scBottomColor
+            Rectangle { visible: GlobalStyle.scBottomLine; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
             Text {
                 id: relatedRecords
                 objectName: "relatedRecords"
@@ -329,9 +329,9 @@ Popup {
     }
 
     component TopButton: ButtonSet02_archive {
-        width: vdxGS.archiveTopButtonDim
-        height: vdxGS.archiveTopButtonDim
-        radius: vdxGS.archiveTopButtonRadius
+        width: GlobalStyle.archiveTopButtonDim
+        height: GlobalStyle.archiveTopButtonDim
+        radius: GlobalStyle.archiveTopButtonRadius
         margin: 4
     }
 }

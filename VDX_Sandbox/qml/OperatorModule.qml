@@ -228,10 +228,10 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        anchors.topMargin: vdxGS.scTopMargin
-        anchors.bottomMargin: vdxGS.scBottomMargin
-        anchors.leftMargin: vdxGS.scLeftMargin
-        anchors.rightMargin: vdxGS.scRightMargin
+        anchors.topMargin: GlobalStyle.scTopMargin
+        anchors.bottomMargin: GlobalStyle.scBottomMargin
+        anchors.leftMargin: GlobalStyle.scLeftMargin
+        anchors.rightMargin: GlobalStyle.scRightMargin
         spacing: 50
         ColumnLayout {
             Layout.fillWidth: true
@@ -275,7 +275,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 40
                         radius: 2
-                        color: sw.enabled ? vdxGS.tfColorEnabled : vdxGS.tfColorDisabled
+                        color: sw.enabled ? GlobalStyle.tfColorEnabled : GlobalStyle.tfColorDisabled
                         Accessible.name: sw.on ? "STATUS ACTIVE" : "STATUS DISABLED"
                         Keys.onPressed: (event) => {
                             if ((enableKeyboardNavigation || enableAccessibility) && sw.enabled
@@ -411,12 +411,12 @@ Item {
             spacing: 10
             Row {
                 Layout.alignment: Qt.AlignRight
-                spacing: vdxGS.archiveTopButtonSpacing
+                spacing: GlobalStyle.archiveTopButtonSpacing
                 ButtonSet02_archive {
                     id: pwSave
                     objectName: "passwordSaveButton"
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
                     imageSource: "qrc:/VDX_Common/images/save.png"
                     tooltipText: qsTr("Save")
                     onClicked: {
@@ -427,8 +427,8 @@ Item {
                 ButtonSet02_archive {
                     id: pwClose
                     objectName: "passwordCloseButton"
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
                     imageSource: "qrc:/VDX_Common/images/cancel.png"
                     tooltipText: qsTr("Close")
                     onClicked: {

@@ -86,10 +86,10 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        anchors.topMargin: vdxGS.scTopMargin
-        anchors.bottomMargin: vdxGS.scBottomMargin
-        anchors.leftMargin: vdxGS.scLeftMargin
-        anchors.rightMargin: vdxGS.scRightMargin
+        anchors.topMargin: GlobalStyle.scTopMargin
+        anchors.bottomMargin: GlobalStyle.scBottomMargin
+        anchors.leftMargin: GlobalStyle.scLeftMargin
+        anchors.rightMargin: GlobalStyle.scRightMargin
         spacing: 50
 
         ColumnLayout {

@@ -150,7 +150,7 @@ RecordPanel {
                     Layout.preferredHeight: 40
                     color: "#eee"
                     border.width: enableKeyboardNavigation && keyboardActive && ageSlider.activeFocus ? 3 : 0
-                    border.color: vdxGS.focusOutlineColor
+                    border.color: GlobalStyle.focusOutlineColor
                     Row {
                         anchors.centerIn: parent
                         spacing: 8

@@ -29,7 +29,7 @@ GridLayout {
         height: 80
         color: "transparent"
         border.width: enableKeyboardNavigation && keyboardActive && activeFocus ? 3 : 1
-        border.color: border.width === 3 ? vdxGS.focusOutlineColor : "#FF999999"
+        border.color: border.width === 3 ? GlobalStyle.focusOutlineColor : "#FF999999"
         activeFocusOnTab: false
         Image {
             anchors.fill: parent

@@ -83,7 +83,7 @@ Rectangle {
 
     Rectangle {
         anchors.fill: parent
-        color: vdxGS.windowColor
+        color: GlobalStyle.windowColor
     }
 
     ColumnLayout {

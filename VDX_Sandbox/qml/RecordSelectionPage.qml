@@ -60,16 +60,16 @@ Item {
 
         Rectangle {
             width: parent.width
-            height: vdxGS.scTopHeight
+            height: GlobalStyle.scTopHeight
             color: cTopColor
             ButtonSet02_archive {
                 id: backButton
                 objectName: "backButton"
                 x: 10 + cLeftMargin
-                width: vdxGS.archiveTopButtonDim
-                height: vdxGS.archiveTopButtonDim
+                width: GlobalStyle.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
                 anchors.verticalCenter: parent.verticalCenter
-                radius: vdxGS.archiveTopButtonRadius
+                radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/previous.png"
                 tooltipText: qsTr("Back")
                 onClicked: stack.pop()
@@ -91,10 +91,10 @@ Item {
                 ButtonSet02_archive {
                     id: infoButton
                     objectName: "infoButton"
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
                     anchors.verticalCenter: parent.verticalCenter
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     imageSource: "qrc:/VDX_Common/images/info.png"
                     tooltipText: qsTr("Info")
                     onClicked: infoMessage.open()
@@ -103,28 +103,28 @@ Item {
             ButtonSet02_archive {
                 id: cancelButton
                 objectName: "cancelButton"
-                width: vdxGS.archiveTopButtonDim
-                height: vdxGS.archiveTopButtonDim
+                width: GlobalStyle.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
                 anchors.right: parent.right
                 anchors.rightMargin: cRightMargin
                 anchors.verticalCenter: parent.verticalCenter
-                radius: vdxGS.archiveTopButtonRadius
+                radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Cancel")
                 onClicked: studyCreationPopup.close()
             }
             Rectangle {
-                visible: vdxGS.scTopLine
+                visible: GlobalStyle.scTopLine
                 width: parent.width
                 height: 1
                 anchors.bottom: parent.bottom
-                color: vdxGS.scLineColor
+                color: GlobalStyle.scLineColor
             }
         }
 
         Item {
             width: parent.width
-            height: parent.height - vdxGS.scTopHeight - vdxGS.scBottomHeight
+            height: parent.height - GlobalStyle.scTopHeight - GlobalStyle.scBottomHeight
             Rectangle {
                 anchors.fill: parent
                 anchors.topMargin: cTopMargin
@@ -133,7 +133,7 @@ Item {
                 anchors.rightMargin: cRightMargin
                 color: cContentColor
                 border.width: 1
-                border.color: vdxGS.scLineColor
+                border.color: GlobalStyle.scLineColor
 
                 // The table lists the archive as it is now, new records included.
                 Loader {
@@ -203,8 +203,8 @@ Item {
 
         Rectangle {
             width: parent.width
-            height: vdxGS.scBottomHeight
-            color: vdxGS.scBottomColor
+            height: GlobalStyle.scBottomHeight
+            color: GlobalStyle.scBottomColor
         }
     }
 
@@ -219,7 +219,7 @@ Item {
     WarningMessagePopup {
         id: infoMessage
         objectName: "infoMessage"
-        accentColor: vdxGS.menuItemColorOn
+        accentColor: GlobalStyle.menuItemColorOn
         info: true
         message: "INFO"
         content: page.infoText

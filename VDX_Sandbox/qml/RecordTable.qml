@@ -35,30 +35,30 @@ Item {
 
     signal doubleClicked(real row)
 
-    property color headerColor: vdxGS.tableHeaderColor
-    property int headerHeight: vdxGS.table_headerHeight
-    property string headerFontFamily: vdxGS.tableHeaderFontFamily
-    property int headerTextSize: vdxGS.table_headerTextSize
-    property color headerTextColor: vdxGS.tableHeaderTextColor
-    property bool headerBold: vdxGS.tableHeaderBold
-    property bool headerUpperCase: vdxGS.tableHeaderUpperCase
-    property int rowHeight: vdxGS.table_RowHeight
-    property bool alternateRows: vdxGS.tableAlternateRows
-    property color rowColor: vdxGS.table_RowColor
-    property color rowColorAlt: vdxGS.table_RowColorAlternate
-    property color rowColorSel: vdxGS.table_RowColorSelected
-    property color rowLineColor: vdxGS.tableRowLineColor
-    property string textFontFamily: vdxGS.tableTextFontFamily
-    property int textSize: vdxGS.table_TextPixelSize
-    property int textSizeSelected: vdxGS.table_TextPixelSizeSelected
-    property color textColor: vdxGS.table_TextColor
-    property color textColorSelected: vdxGS.table_TextColorSelected
-    property int scrollBarSize: vdxGS.scrollBarSize
-    property int scrollBarGap: vdxGS.scrollBarGap
+    property color headerColor: GlobalStyle.tableHeaderColor
+    property int headerHeight: GlobalStyle.table_headerHeight
+    property string headerFontFamily: GlobalStyle.tableHeaderFontFamily
+    property int headerTextSize: GlobalStyle.table_headerTextSize
+    property color headerTextColor: GlobalStyle.tableHeaderTextColor
+    property bool headerBold: GlobalStyle.tableHeaderBold
+    property bool headerUpperCase: GlobalStyle.tableHeaderUpperCase
+    property int rowHeight: GlobalStyle.table_RowHeight
+    property bool alternateRows: GlobalStyle.tableAlternateRows
+    property color rowColor: GlobalStyle.table_RowColor
+    property color rowColorAlt: GlobalStyle.table_RowColorAlternate
+    property color rowColorSel: GlobalStyle.table_RowColorSelected
+    property color rowLineColor: GlobalStyle.tableRowLineColor
+    property string textFontFamily: GlobalStyle.tableTextFontFamily
+    property int textSize: GlobalStyle.table_TextPixelSize
+    property int textSizeSelected: GlobalStyle.table_TextPixelSizeSelected
+    property color textColor: GlobalStyle.table_TextColor
+    property color textColorSelected: GlobalStyle.table_TextColorSelected
+    property int scrollBarSize: GlobalStyle.scrollBarSize
+    property int scrollBarGap: GlobalStyle.scrollBarGap
     property int scrollBarMargin: scrollBarSize + scrollBarGap
-    property color scrollBarBackground: vdxGS.scrollBarBackground
-    property color scrollBarColor: vdxGS.scrollBarColor
-    property color tableBorderColor: vdxGS.tableBorderColor
+    property color scrollBarBackground: GlobalStyle.scrollBarBackground
+    property color scrollBarColor: GlobalStyle.scrollBarColor
+    property color tableBorderColor: GlobalStyle.tableBorderColor
 
     function textOf(value) {
         return value === undefined || value === null ? "" : String(value)
@@ -105,8 +105,8 @@ Item {
                 id: arrow
                 x: 5
                 anchors.verticalCenter: parent.verticalCenter
-                visible: headerCell.col === horizontalHeader.sortColumn
-                ascending: horizontalHeader.sortOrder === Qt.AscendingOrder
+                visible: headerCell.col === root.horizontalHeader.sortColumn
+                ascending: root.horizontalHeader.sortOrder === Qt.AscendingOrder
                 color: root.headerTextColor
             }
             Text {
@@ -116,7 +116,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
                 text: {
-                    var t = horizontalHeader.columnTitles[headerCell.col] || ""
+                    var t = root.horizontalHeader.columnTitles[headerCell.col] || ""
                     return root.headerUpperCase ? t.toUpperCase() : t
                 }
                 color: root.headerTextColor
@@ -129,7 +129,7 @@ Item {
                 anchors.leftMargin: 5
                 anchors.rightMargin: 5
                 onClicked: {
-                    if (headerCell.col === horizontalHeader.sortColumn)
+                    if (headerCell.col === root.horizontalHeader.sortColumn)
                         horizontalHeader.sortOrder = horizontalHeader.sortOrder === Qt.DescendingOrder ? Qt.AscendingOrder
                                                                                                       : Qt.DescendingOrder
                     else
@@ -141,7 +141,7 @@ Item {
 
     Rectangle {
         anchors.fill: tableEntities
-        color: vdxGS.tableBackground
+        color: GlobalStyle.tableBackground
     }
 
     TableView {
@@ -353,6 +353,6 @@ Item {
         anchors.fill: tableEntities
         color: "transparent"
         border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && root.tableFocus ? 3 : 1
-        border.color: border.width === 3 ? vdxGS.focusOutlineColor : root.tableBorderColor
+        border.color: border.width === 3 ? GlobalStyle.focusOutlineColor : root.tableBorderColor
     }
 }

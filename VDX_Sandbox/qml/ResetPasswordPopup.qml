@@ -167,7 +167,7 @@ Popup {
             readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
                                                  && keyboardActive && activeFocus
             border.width: outlineShown ? 3 : 0
-            border.color: vdxGS.focusOutlineColor
+            border.color: GlobalStyle.focusOutlineColor
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Reset Password")
             Keys.onPressed: (event) => {
@@ -213,7 +213,7 @@ Popup {
         parent: popup.parent
         title: "Password Reset"
         text: qsTr("Your password has been changed successfully.")
-        icon: vdxGS.iconInformation
+        icon: GlobalStyle.iconInformation
     }
 
     VDXDialog {
@@ -222,6 +222,6 @@ Popup {
         parent: popup.parent
         title: "Password Reset Failed"
         text: qsTr("An unexpected error occurred while resetting the password. Please try again.")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
     }
 }

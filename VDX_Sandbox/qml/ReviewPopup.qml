@@ -37,7 +37,7 @@ import VDXCommon
 //                                     Yes loads the plug-in's analysis screen
 //                                     for the document and closes the review
 //                                     and the single-study popup
-//   main window names: mainItem, mainLoader, focusManager, vdxGS,
+//   main window names: mainItem, mainLoader, focusManager,
 //   showDashboardScreen(), enableKeyboardNavigation, enableAccessibility,
 //   keyboardActive.
 //
@@ -81,12 +81,12 @@ Popup {
     enter: null
     exit: null
 
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     background: Rectangle {
         color: "black"
-        radius: vdxGS.popupRadius
-        border.color: vdxGS.colorOn
+        radius: GlobalStyle.popupRadius
+        border.color: GlobalStyle.colorOn
     }
 
     function showDocument(updating) {
@@ -142,7 +142,7 @@ Popup {
         id: reviewLoader
         objectName: "reviewLoader"
         anchors.fill: parent
-        anchors.margins: vdxGS.popupRadius
+        anchors.margins: GlobalStyle.popupRadius
         focus: true
         onStatusChanged: {
             if (status === Loader.Error)
@@ -160,10 +160,10 @@ Popup {
         property var document
         property var study
         parent: overlayVDXDialog
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         title: qsTr("Document deletion confirmation")
         text: qsTr("Are you sure you want to delete the document?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: {
             if (!document)
                 return
@@ -186,10 +186,10 @@ Popup {
         property var time: -1
         property bool videoFile: false
         parent: overlayVDXDialog
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         title: qsTr("Re-analize confirmation")
         text: qsTr("Are you sure you want to re-analyze the document? Current results will be overwritten.")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: {
             if (!plugin || !document) {
                 reAnalysisError.open()
@@ -221,7 +221,7 @@ Popup {
         id: reAnalysisError
         objectName: "reAnalysisError"
         parent: overlayVDXDialog
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         title: qsTr("Error")
         text: qsTr("The document cannot be analysed again: its media file is not in the study.")
     }

@@ -232,8 +232,8 @@ Popup {
         function onLayoutChanged() { selectDicomFilePopup.followSelection() }
     }
 
-    background: Rectangle { color: vdxGS.scContentColor }
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    background: Rectangle { color: GlobalStyle.scContentColor }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     ColumnLayout {
         anchors.fill: parent
@@ -242,17 +242,17 @@ Popup {
         // Title bar.
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
+            Layout.preferredHeight: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: vdxGS.scLineColor
+                color: GlobalStyle.scLineColor
             }
             MultiLabel {
                 anchors.left: parent.left
-                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.leftMargin: GlobalStyle.scLeftMargin
                 anchors.verticalCenter: parent.verticalCenter
                 index: 4
                 text: "Select dicom file"
@@ -414,7 +414,7 @@ Popup {
                         model: dicomManager.patientModel
                         Component.onCompleted: {
                             var at = comboPatients.mapToItem(selectDicomFilePopup.contentItem, 0, 0)
-                            popupHeightAvailable = selectDicomFilePopup.height - at.y - vdxGS.scBottomHeight - 5
+                            popupHeightAvailable = selectDicomFilePopup.height - at.y - GlobalStyle.scBottomHeight - 5
                         }
                         onTextToFilterChanged: dicomManager.patientFilter = textToFilter
                         onActivated: function (index) {
@@ -488,7 +488,7 @@ Popup {
             color: "transparent"
             border.width: 2
             border.color: enableKeyboardNavigation && !enableAccessibility && activeFocus && keyboardActive
-                          ? vdxGS.focusOutlineColor : "transparent"
+                          ? GlobalStyle.focusOutlineColor : "transparent"
             readonly property color tint: sortMouse.containsMouse ? "steelblue" : "#888888"
 
             function toggle() {
@@ -585,14 +585,14 @@ Popup {
                 ScrollBar.vertical: ScrollBar {
                     id: studiesScrollBar
                     policy: studiesView.contentHeight > studiesView.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                    width: vdxGS.scrollBarSize
+                    width: GlobalStyle.scrollBarSize
                     padding: 0
-                    bottomPadding: vdxGS.scrollBarSize + vdxGS.scrollBarGap
-                    background: Rectangle { color: vdxGS.scrollBarBackground; radius: vdxGS.scrollBarSize / 2 }
+                    bottomPadding: GlobalStyle.scrollBarSize + GlobalStyle.scrollBarGap
+                    background: Rectangle { color: GlobalStyle.scrollBarBackground; radius: GlobalStyle.scrollBarSize / 2 }
                     contentItem: Rectangle {
-                        implicitWidth: vdxGS.scrollBarSize
-                        radius: vdxGS.scrollBarSize / 2
-                        color: studiesScrollBar.hovered ? "#888888" : vdxGS.scrollBarColor
+                        implicitWidth: GlobalStyle.scrollBarSize
+                        radius: GlobalStyle.scrollBarSize / 2
+                        color: studiesScrollBar.hovered ? "#888888" : GlobalStyle.scrollBarColor
                     }
                 }
 
@@ -707,7 +707,7 @@ Popup {
                         anchors.fill: parent
                         color: "transparent"
                         border.width: 3
-                        border.color: vdxGS.focusOutlineColor
+                        border.color: GlobalStyle.focusOutlineColor
                         visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && row.activeFocus
                     }
                 }
@@ -783,7 +783,7 @@ Popup {
                 radius: 2
                 color: filterObject.filterColorOn
                 border.width: showsFocus ? 3 : 1
-                border.color: showsFocus ? vdxGS.focusOutlineColor : (lit ? "red" : "darkgrey")
+                border.color: showsFocus ? GlobalStyle.focusOutlineColor : (lit ? "red" : "darkgrey")
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("REMOVE FILTER") + text
 
@@ -1009,7 +1009,7 @@ Popup {
         onAboutToShow: {
             datePickerFrom.setDate(new Date(_lastDateFrom.getTime()))
             datePickerTo.setDate(new Date(_lastDateTo.getTime()))
-            height = dateRangePopupTop.height + vdxGS.scTopMargin + bodyRow.implicitHeight + vdxGS.scBottomMargin
+            height = dateRangePopupTop.height + GlobalStyle.scTopMargin + bodyRow.implicitHeight + GlobalStyle.scBottomMargin
                      + dateRangePopupBottom.height
         }
         onAboutToHide: comboDate.popup.close()
@@ -1022,20 +1022,20 @@ Popup {
             }
         }
 
-        background: Rectangle { color: vdxGS.scContentColor }
+        background: Rectangle { color: GlobalStyle.scContentColor }
         T.Overlay.modal: Rectangle {
-            color: vdxGS.bgDimColorDark
+            color: GlobalStyle.bgDimColorDark
             Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.OutCubic } }
         }
 
         Rectangle {
             id: dateRangePopupTop
             width: parent.width
-            height: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
+            height: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
             MultiLabel {
                 anchors.left: parent.left
-                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.leftMargin: GlobalStyle.scLeftMargin
                 anchors.verticalCenter: parent.verticalCenter
                 index: 4
                 text: qsTr("Date Range Filter")
@@ -1043,31 +1043,31 @@ Popup {
             ButtonSet02_archive {
                 id: cancelButtonS
                 objectName: "cancelButtonS"
-                width: vdxGS.archiveTopButtonDim
-                height: vdxGS.archiveTopButtonDim
-                radius: vdxGS.archiveTopButtonRadius
+                width: GlobalStyle.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
+                radius: GlobalStyle.archiveTopButtonRadius
                 margin: 4
                 anchors.right: parent.right
-                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
                 anchors.verticalCenter: parent.verticalCenter
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Close")
                 onClicked: dateRangePopup.close()
             }
             Rectangle {
-                visible: vdxGS.scTopLine
+                visible: GlobalStyle.scTopLine
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: vdxGS.scLineColor
+                color: GlobalStyle.scLineColor
             }
         }
 
         Row {
             id: bodyRow
-            x: vdxGS.scLeftMargin
-            y: dateRangePopupTop.height + vdxGS.scTopMargin
-            width: parent.width - vdxGS.scLeftMargin - vdxGS.scRightMargin
+            x: GlobalStyle.scLeftMargin
+            y: dateRangePopupTop.height + GlobalStyle.scTopMargin
+            width: parent.width - GlobalStyle.scLeftMargin - GlobalStyle.scRightMargin
             spacing: 0
 
             Item {
@@ -1095,7 +1095,7 @@ Popup {
                             color: rangeMouse.containsMouse || showsFocus ? "#88b0c4de" : "transparent"
                             border.width: showsFocus ? 2 : 1
                             border.color: showsFocus ? "#327fdf" : "#aaa"
-                            Component.onCompleted: dateRangePopup.rangeItems = dateRangePopup.rangeItems.concat([rangeRow])
+                            Component.onCompleted: selectDicomFilePopup.dateRangePopup.rangeItems = selectDicomFilePopup.dateRangePopup.rangeItems.concat([rangeRow])
                             Keys.onPressed: function (event) {
                                 if (dateRangePopup.keyNavigation(event) || !selectDicomFilePopup.keysOn())
                                     return
@@ -1149,7 +1149,7 @@ Popup {
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     font.pixelSize: 20
-                                    text: dateRangePopup.valid(dateColumn.modelData.picker.selectedDate)
+                                    text: selectDicomFilePopup.dateRangePopup.valid(dateColumn.modelData.picker.selectedDate)
                                           ? dateColumn.modelData.picker.selectedDate.toLocaleDateString(Qt.locale()) : ""
                                 }
                             }
@@ -1185,20 +1185,20 @@ Popup {
             id: dateRangePopupBottom
             anchors.bottom: parent.bottom
             width: parent.width
-            height: vdxGS.scBottomHeight
-            color: vdxGS.scBottomColor
+            height: GlobalStyle.scBottomHeight
+            color: GlobalStyle.scBottomColor
             Rectangle {
-                visible: vdxGS.scBottomLine
+                visible: GlobalStyle.scBottomLine
                 width: parent.width
                 height: 1
-                color: vdxGS.scLineColor
+                color: GlobalStyle.scLineColor
             }
             MouseArea {
                 id: submitArea
                 width: 100
                 height: 40
                 anchors.right: parent.right
-                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
                 anchors.verticalCenter: parent.verticalCenter
                 hoverEnabled: true
                 onClicked: {
@@ -1214,7 +1214,7 @@ Popup {
                                                        && keyboardActive && activeFocus
                     color: submitArea.containsMouse || showsFocus ? "#D6D6D6" : "#e8e8e8"
                     border.width: showsFocus ? 2 : 1
-                    border.color: showsFocus ? vdxGS.focusOutlineColor : "transparent"
+                    border.color: showsFocus ? GlobalStyle.focusOutlineColor : "transparent"
                     Keys.onPressed: function (event) {
                         if (dateRangePopup.keyNavigation(event) || !selectDicomFilePopup.keysOn())
                             return
@@ -1256,20 +1256,20 @@ Popup {
     VDXDialog {
         id: connectionLostDialog
         objectName: "connectionLostDialog"
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         title: qsTr("Unable to connect to the server")
         text: qsTr("Unable to connect to the DICOM server (%1). Please check the configuration and try again.")
               .arg(dicomManager.ipAddress)
-        standardButtons: vdxGS.buttonYes
+        standardButtons: GlobalStyle.buttonYes
         onYes: selectDicomFilePopup.close()
     }
     // A download that failed or was refused: the source stays as it was.
     VDXDialog {
         id: downloadFailedDialog
         objectName: "downloadFailedDialog"
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         title: qsTr("Download failed")
         description: qsTr("The DICOM file could not be downloaded from the server. The source was not changed.")
-        standardButtons: vdxGS.buttonYes
+        standardButtons: GlobalStyle.buttonYes
     }
 }

@@ -45,31 +45,31 @@ Item {
     property Component expansionComponent: null
 
     // Style, from the global style.
-    property color headerColor: vdxGS.tableHeaderColor
-    property int headerHeight: vdxGS.table_headerHeight
-    property string headerFontFamily: vdxGS.tableHeaderFontFamily
-    property int headerTextSize: vdxGS.table_headerTextSize
-    property color headerTextColor: vdxGS.tableHeaderTextColor
-    property bool headerBold: vdxGS.tableHeaderBold
-    property bool headerUpperCase: vdxGS.tableHeaderUpperCase
-    property int rowHeight: vdxGS.table_RowHeight
-    property bool alternateRows: vdxGS.tableAlternateRows
-    property color rowColor: vdxGS.table_RowColor
-    property color rowColorAlt: vdxGS.table_RowColorAlternate
-    property color rowColorSel: vdxGS.table_RowColorSelected
-    property color rowExpandedColor: vdxGS.table_RowExpandedColor
-    property color rowLineColor: vdxGS.tableRowLineColor
-    property string textFontFamily: vdxGS.tableTextFontFamily
-    property int textSize: vdxGS.table_TextPixelSize
-    property int textSizeSelected: vdxGS.table_TextPixelSizeSelected
-    property color textColor: vdxGS.table_TextColor
-    property color textColorSelected: vdxGS.table_TextColorSelected
-    property int scrollBarSize: vdxGS.scrollBarSize
-    property int scrollBarGap: vdxGS.scrollBarGap
+    property color headerColor: GlobalStyle.tableHeaderColor
+    property int headerHeight: GlobalStyle.table_headerHeight
+    property string headerFontFamily: GlobalStyle.tableHeaderFontFamily
+    property int headerTextSize: GlobalStyle.table_headerTextSize
+    property color headerTextColor: GlobalStyle.tableHeaderTextColor
+    property bool headerBold: GlobalStyle.tableHeaderBold
+    property bool headerUpperCase: GlobalStyle.tableHeaderUpperCase
+    property int rowHeight: GlobalStyle.table_RowHeight
+    property bool alternateRows: GlobalStyle.tableAlternateRows
+    property color rowColor: GlobalStyle.table_RowColor
+    property color rowColorAlt: GlobalStyle.table_RowColorAlternate
+    property color rowColorSel: GlobalStyle.table_RowColorSelected
+    property color rowExpandedColor: GlobalStyle.table_RowExpandedColor
+    property color rowLineColor: GlobalStyle.tableRowLineColor
+    property string textFontFamily: GlobalStyle.tableTextFontFamily
+    property int textSize: GlobalStyle.table_TextPixelSize
+    property int textSizeSelected: GlobalStyle.table_TextPixelSizeSelected
+    property color textColor: GlobalStyle.table_TextColor
+    property color textColorSelected: GlobalStyle.table_TextColorSelected
+    property int scrollBarSize: GlobalStyle.scrollBarSize
+    property int scrollBarGap: GlobalStyle.scrollBarGap
     property int scrollBarMargin: scrollBarSize + scrollBarGap
-    property color scrollBarBackground: vdxGS.scrollBarBackground
-    property color scrollBarColor: vdxGS.scrollBarColor
-    property color tableBorderColor: vdxGS.tableBorderColor
+    property color scrollBarBackground: GlobalStyle.scrollBarBackground
+    property color scrollBarColor: GlobalStyle.scrollBarColor
+    property color tableBorderColor: GlobalStyle.tableBorderColor
 
     // Bumped on every selection change, so that cells re-read their state.
     property int selectionRevision: 0
@@ -299,7 +299,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: vdxGS.tableBackground
+        color: GlobalStyle.tableBackground
     }
 
     Rectangle {
@@ -648,7 +648,7 @@ Item {
         anchors.fill: parent
         color: "transparent"
         border.width: tableRoot.outlineShown && tableRoot.tableFocus ? 3 : 1
-        border.color: tableRoot.outlineShown && tableRoot.tableFocus ? vdxGS.focusOutlineColor : tableRoot.tableBorderColor
+        border.color: tableRoot.outlineShown && tableRoot.tableFocus ? GlobalStyle.focusOutlineColor : tableRoot.tableBorderColor
     }
 
     // Dates of the lists come as ISO texts; shown in the locale's short form.

@@ -87,9 +87,9 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
-            font.pixelSize: vdxGS.textTitle2Size
-            font.bold: vdxGS.textTitle2Bold
-            color: vdxGS.textTitle2Color
+            font.pixelSize: GlobalStyle.textTitle2Size
+            font.bold: GlobalStyle.textTitle2Bold
+            color: GlobalStyle.textTitle2Color
             text: qsTr("Settings Manager")
         }
     }
@@ -163,7 +163,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         color: settingsPanel.darkStyle ? "#000" : "white"
-        border.color: settingsPanel.darkStyle ? vdxGS.colorOn : "transparent"
+        border.color: settingsPanel.darkStyle ? GlobalStyle.colorOn : "transparent"
 
         Loader {
             id: settingsLoader

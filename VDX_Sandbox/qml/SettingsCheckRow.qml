@@ -34,7 +34,7 @@ Item {
         anchors.fill: parent
         color: "transparent"
         border.width: 3
-        border.color: vdxGS.focusOutlineColor
+        border.color: GlobalStyle.focusOutlineColor
         visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && box.activeFocus
     }
 }

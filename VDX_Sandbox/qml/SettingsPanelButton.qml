@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import VDXCommon
 
 // One button of the settings screen's left column: an icon and a name; a
 // click or, in keyboard mode, Space, Enter or Return loads its panel.
@@ -23,7 +24,7 @@ Rectangle {
 
     color: lit ? "#e0e0e0" : "#e9e9e9"
     border.width: outlineShown ? 3 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : "grey"
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : "grey"
 
     Accessible.role: Accessible.Button
     Accessible.name: tooltipText

@@ -39,27 +39,27 @@ Popup {
     focus: true
     padding: 0
 
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
-    background: Rectangle { color: vdxGS.scContentColor; radius: 6 }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
+    background: Rectangle { color: GlobalStyle.scContentColor; radius: 6 }
 
     enter: Transition {
         SequentialAnimation {
             PropertyAction { target: content; property: "opacity"; value: 0 }
-            PropertyAction { target: singleStudyPopup; property: "width"; value: singleStudyPopup.targetWidth * vdxGS.popupEnterAniZoom }
-            PropertyAction { target: singleStudyPopup; property: "height"; value: singleStudyPopup.targetHeight * vdxGS.popupEnterAniZoom }
+            PropertyAction { target: singleStudyPopup; property: "width"; value: singleStudyPopup.targetWidth * GlobalStyle.popupEnterAniZoom }
+            PropertyAction { target: singleStudyPopup; property: "height"; value: singleStudyPopup.targetHeight * GlobalStyle.popupEnterAniZoom }
             ParallelAnimation {
-                NumberAnimation { target: singleStudyPopup; property: "width"; to: singleStudyPopup.targetWidth; duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
-                NumberAnimation { target: singleStudyPopup; property: "height"; to: singleStudyPopup.targetHeight; duration: vdxGS.popupEnterHeightAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { target: singleStudyPopup; property: "width"; to: singleStudyPopup.targetWidth; duration: GlobalStyle.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { target: singleStudyPopup; property: "height"; to: singleStudyPopup.targetHeight; duration: GlobalStyle.popupEnterHeightAniTime; easing.type: Easing.InCubic }
             }
-            NumberAnimation { target: content; property: "opacity"; from: 0; to: 1; duration: vdxGS.popupEnterOpacityAniTime }
+            NumberAnimation { target: content; property: "opacity"; from: 0; to: 1; duration: GlobalStyle.popupEnterOpacityAniTime }
         }
     }
     exit: Transition {
         SequentialAnimation {
-            NumberAnimation { target: content; property: "opacity"; from: 1; to: 0; duration: vdxGS.popupExitOpacityAniTime }
+            NumberAnimation { target: content; property: "opacity"; from: 1; to: 0; duration: GlobalStyle.popupExitOpacityAniTime }
             ParallelAnimation {
-                NumberAnimation { target: singleStudyPopup; property: "height"; from: singleStudyPopup.targetHeight; to: singleStudyPopup.targetHeight * vdxGS.popupExitZoomAniTime; duration: vdxGS.popupExitHeightAniTime }
-                NumberAnimation { target: singleStudyPopup; property: "width"; from: singleStudyPopup.targetWidth; to: singleStudyPopup.targetWidth * vdxGS.popupExitZoomAniTime; duration: vdxGS.popupExitWidthAniTime }
+                NumberAnimation { target: singleStudyPopup; property: "height"; from: singleStudyPopup.targetHeight; to: singleStudyPopup.targetHeight * GlobalStyle.popupExitZoomAniTime; duration: GlobalStyle.popupExitHeightAniTime }
+                NumberAnimation { target: singleStudyPopup; property: "width"; from: singleStudyPopup.targetWidth; to: singleStudyPopup.targetWidth * GlobalStyle.popupExitZoomAniTime; duration: GlobalStyle.popupExitWidthAniTime }
             }
         }
     }
@@ -195,7 +195,7 @@ Popup {
         objectName: "studyLoadFailed"
         parent: overlayVDXDialog
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: qsTr("An error occurred loading the study.")
     }
 }

@@ -291,9 +291,9 @@ Item {
             height: 80
             readonly property bool outline: activeFocus && keyboardActive && enableKeyboardNavigation && !enableAccessibility
             readonly property bool lit: keyboardActive ? activeFocus : tileArea.containsMouse
-            color: lit ? hColor : "transparent"
+            color: lit ? sourceSelector.hColor : "transparent"
             border.width: outline ? 3 : 1
-            border.color: outline ? vdxGS.focusOutlineColor : (tileArea.containsMouse && !keyboardActive ? bColor : "darkgray")
+            border.color: outline ? GlobalStyle.focusOutlineColor : (tileArea.containsMouse && !keyboardActive ? bColor : "darkgray")
             Text {
                 anchors.centerIn: parent
                 text: tile.label
@@ -364,7 +364,7 @@ Item {
         Rectangle {
             width: parent.width
             height: section.height - 19
-            color: listBackground
+            color: sourceSelector.listBackground
             BusyIndicator {
                 id: sectionBusy
                 anchors.centerIn: parent
@@ -374,7 +374,7 @@ Item {
             ListView {
                 id: sectionList
                 anchors.fill: parent
-                anchors.margins: listMargin
+                anchors.margins: sourceSelector.listMargin
                 clip: true
                 spacing: 5
                 boundsBehavior: Flickable.StopAtBounds
@@ -392,16 +392,16 @@ Item {
 
         Rectangle {
             width: parent.width
-            height: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
+            height: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
             ButtonSet02_archive {
                 id: backButton
                 objectName: "backButton"
-                x: 10 + vdxGS.scLeftMargin
-                width: vdxGS.archiveTopButtonDim
-                height: vdxGS.archiveTopButtonDim
+                x: 10 + GlobalStyle.scLeftMargin
+                width: GlobalStyle.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
                 anchors.verticalCenter: parent.verticalCenter
-                radius: vdxGS.archiveTopButtonRadius
+                radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/previous.png"
                 tooltipText: qsTr("Back")
                 onClicked: stack.pop()
@@ -423,10 +423,10 @@ Item {
                 ButtonSet02_archive {
                     id: infoButton
                     objectName: "infoButton"
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
                     anchors.verticalCenter: parent.verticalCenter
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     imageSource: "qrc:/VDX_Common/images/info.png"
                     tooltipText: qsTr("Info")
                     onClicked: infoSourceMessage.open()
@@ -435,29 +435,29 @@ Item {
             ButtonSet02_archive {
                 id: cancelButton
                 objectName: "cancelButton"
-                width: vdxGS.archiveTopButtonDim
-                height: vdxGS.archiveTopButtonDim
+                width: GlobalStyle.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
                 anchors.right: parent.right
-                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
                 anchors.verticalCenter: parent.verticalCenter
-                radius: vdxGS.archiveTopButtonRadius
+                radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Cancel")
                 onClicked: studyCreationPopup.close()
             }
             Rectangle {
-                visible: vdxGS.scTopLine
+                visible: GlobalStyle.scTopLine
                 width: parent.width
                 height: 1
                 anchors.bottom: parent.bottom
-                color: vdxGS.scLineColor
+                color: GlobalStyle.scLineColor
             }
         }
 
         Rectangle {
             width: parent.width
-            height: parent.height - vdxGS.scTopHeight - vdxGS.scBottomHeight
-            color: vdxGS.scContentColor
+            height: parent.height - GlobalStyle.scTopHeight - GlobalStyle.scBottomHeight
+            color: GlobalStyle.scContentColor
 
             Row {
                 anchors.fill: parent
@@ -577,13 +577,13 @@ Item {
 
         Rectangle {
             width: parent.width
-            height: vdxGS.scBottomHeight
-            color: vdxGS.scBottomColor
+            height: GlobalStyle.scBottomHeight
+            color: GlobalStyle.scBottomColor
             Rectangle {
-                visible: vdxGS.scBottomLine
+                visible: GlobalStyle.scBottomLine
                 width: parent.width
                 height: 1
-                color: vdxGS.scLineColor
+                color: GlobalStyle.scLineColor
             }
         }
     }
@@ -696,20 +696,20 @@ Item {
     VDXDialog {
         id: serverNotConfiguredDialog
         objectName: "serverNotConfiguredDialog"
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         title: qsTr("DICOM server is not configured")
         text: qsTr("The DICOM server is not configured, please proceed with the configuration of the server")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: dicomServerPopup.open()
     }
     VDXDialog {
         id: serverNotConnectedDialog
         objectName: "serverNotConnectedDialog"
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         title: qsTr("Unable to connect to the server")
         text: qsTr("Unable to connect to the DICOM server (%1). Please check the configuration and try again.")
               .arg(sourceSelector.hasDicomManager ? dicomManager.ipAddress : "")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: dicomServerPopup.open()
     }
     VDXDialogWithProgressBar {
@@ -729,7 +729,7 @@ Item {
     WarningMessagePopup {
         id: infoSourceMessage
         objectName: "infoSourceMessage"
-        accentColor: vdxGS.menuItemColorOn
+        accentColor: GlobalStyle.menuItemColorOn
         info: true
         message: "INFO"
         content: [qsTr("Select the source of the analysis among:"),

@@ -119,7 +119,7 @@ Item {
             height: 40
             color: "#eeeeee"
             border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && ageSlider.activeFocus ? 3 : 1
-            border.color: border.width === 3 ? vdxGS.focusOutlineColor : "#327fdf"
+            border.color: border.width === 3 ? GlobalStyle.focusOutlineColor : "#327fdf"
             MouseArea { anchors.fill: parent }
             CustomRangeSlider {
                 id: ageSlider
@@ -184,8 +184,8 @@ Item {
         height: 350
         padding: 0
         anchors.centerIn: parent
-        T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
-        background: Rectangle { color: vdxGS.scContentColor }
+        T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
+        background: Rectangle { color: GlobalStyle.scContentColor }
 
         property bool _filterOnStudies: true
         property var _lastDateFrom
@@ -248,7 +248,7 @@ Item {
             datePickerFrom.setDate(_lastDateFrom)
             datePickerTo.setDate(_lastDateTo)
             _filterOnStudies = _lastFilterOnStudies
-            height = vdxGS.scTopHeight + vdxGS.scTopMargin + body.implicitHeight + vdxGS.scBottomMargin + vdxGS.scBottomHeight
+            height = GlobalStyle.scTopHeight + GlobalStyle.scTopMargin + body.implicitHeight + GlobalStyle.scBottomMargin + GlobalStyle.scBottomHeight
         }
         onAboutToHide: comboDate2.popup.close()
         onVisibleChanged: {
@@ -265,24 +265,24 @@ Item {
             spacing: 0
             Rectangle {
                 Layout.fillWidth: true
-                Layout.preferredHeight: vdxGS.scTopHeight
-                color: vdxGS.scTopColor
-                Rectangle { visible: vdxGS.scTopLine; width: parent.width; height: 1; anchors.bottom: parent.bottom; color: vdxGS.scLineColor }
+                Layout.preferredHeight: GlobalStyle.scTopHeight
+                color: GlobalStyle.scTopColor
+                Rectangle { visible: GlobalStyle.scTopLine; width: parent.width; height: 1; anchors.bottom: parent.bottom; color: GlobalStyle.scLineColor }
                 MultiLabel {
                     index: 4
                     text: qsTr("Date Range Filter")
                     anchors.left: parent.left
-                    anchors.leftMargin: vdxGS.scLeftMargin
+                    anchors.leftMargin: GlobalStyle.scLeftMargin
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 ButtonSet02_archive {
                     id: cancelButtonS
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
-                    radius: vdxGS.archiveTopButtonRadius
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
+                    radius: GlobalStyle.archiveTopButtonRadius
                     margin: 4
                     anchors.right: parent.right
-                    anchors.rightMargin: vdxGS.scRightMargin
+                    anchors.rightMargin: GlobalStyle.scRightMargin
                     anchors.verticalCenter: parent.verticalCenter
                     imageSource: "qrc:/VDX_Common/images/cancel.png"
                     tooltipText: qsTr("Close")
@@ -292,10 +292,10 @@ Item {
             RowLayout {
                 id: body
                 Layout.fillWidth: true
-                Layout.topMargin: vdxGS.scTopMargin
-                Layout.bottomMargin: vdxGS.scBottomMargin
-                Layout.leftMargin: vdxGS.scLeftMargin
-                Layout.rightMargin: vdxGS.scRightMargin
+                Layout.topMargin: GlobalStyle.scTopMargin
+                Layout.bottomMargin: GlobalStyle.scBottomMargin
+                Layout.leftMargin: GlobalStyle.scLeftMargin
+                Layout.rightMargin: GlobalStyle.scRightMargin
                 spacing: 0
                 Item {
                     Layout.preferredWidth: 150
@@ -360,12 +360,12 @@ Item {
             Item { Layout.fillHeight: true }
             Rectangle {
                 Layout.fillWidth: true
-                Layout.preferredHeight: vdxGS.scBottomHeight
-                color: vdxGS.scBottomColor
-                Rectangle { visible: vdxGS.scBottomLine; width: parent.width; height: 1; color: vdxGS.scLineColor }
+                Layout.preferredHeight: GlobalStyle.scBottomHeight
+                color: GlobalStyle.scBottomColor
+                Rectangle { visible: GlobalStyle.scBottomLine; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
                 Row {
                     anchors.right: parent.right
-                    anchors.rightMargin: vdxGS.scRightMargin
+                    anchors.rightMargin: GlobalStyle.scRightMargin
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 10
                     ChoiceMark {

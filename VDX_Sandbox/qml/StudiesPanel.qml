@@ -450,7 +450,7 @@ Rectangle {
         FilterChip {
             showIcon: container.showIcon
             iconSource: filterObjects.attributes[attribute] ? filterObjects.attributes[attribute][0] : ""
-            removeAllHovered: searchCancelButton.hovered
+            removeAllHovered: container.searchCancelButton.hovered
         }
     }
     Component {
@@ -557,7 +557,7 @@ Rectangle {
 
     Rectangle {
         anchors.fill: parent
-        color: vdxGS.windowColor
+        color: GlobalStyle.windowColor
     }
 
     ColumnLayout {
@@ -739,15 +739,15 @@ Rectangle {
         id: confirmStudyDeleteTableView
         objectName: "confirmStudyDeleteTableView"
         parent: overlayVDXDialog
-        icon: vdxGS.iconQuestion
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        icon: GlobalStyle.iconQuestion
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: container.confirmedDeletion()
     }
     VDXDialog {
         id: studyDeleteError
         objectName: "studyDeleteError"
         parent: overlayVDXDialog
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         title: qsTr("Error")
     }
 }

@@ -177,7 +177,7 @@ Item {
             var names = textOf(rowData.all_protocols)
             if (names === "")
                 return []
-            return names.split(",").map(function(n) { return { text: n, style: vdxGS.protocolFlagStyle } })
+            return names.split(",").map(function(n) { return { text: n, style: GlobalStyle.protocolFlagStyle } })
         }
         onRowActivated: (row) => root.doubleClicked(row)
 

@@ -75,17 +75,17 @@ Popup {
     readonly property bool readyToGo: sourceValid && patientValid && instituteValid
 
     // Style values the pages find by scope.
-    readonly property int cTopMargin: vdxGS.scTopMargin
-    readonly property int cBottomMargin: vdxGS.scBottomMargin
-    readonly property int cLeftMargin: vdxGS.scLeftMargin
-    readonly property int cRightMargin: vdxGS.scRightMargin
-    readonly property color cTopColor: vdxGS.scTopColor
-    readonly property color cContentColor: vdxGS.scContentColor
-    readonly property color colorOn: vdxGS.menuItemColorOn
+    readonly property int cTopMargin: GlobalStyle.scTopMargin
+    readonly property int cBottomMargin: GlobalStyle.scBottomMargin
+    readonly property int cLeftMargin: GlobalStyle.scLeftMargin
+    readonly property int cRightMargin: GlobalStyle.scRightMargin
+    readonly property color cTopColor: GlobalStyle.scTopColor
+    readonly property color cContentColor: GlobalStyle.scContentColor
+    readonly property color colorOn: GlobalStyle.menuItemColorOn
     readonly property color bgComponent: "#dddddd"
     readonly property color sectionColor: "#0c000000"
     readonly property color sectionHoveredColor: Qt.rgba(colorOn.r, colorOn.g, colorOn.b, 0.1)
-    readonly property color sectionBorderColor: vdxGS.scLineColor
+    readonly property color sectionBorderColor: GlobalStyle.scLineColor
     readonly property color sectionBorderHoveredColor: colorOn
     readonly property int sectionHeight: 90
     readonly property int sectionPadding: 15
@@ -433,7 +433,7 @@ Popup {
         color: "#eaeaea"
         radius: 10
     }
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     StudyEntity { id: ownStudy }
     PatientSelection {
@@ -495,7 +495,7 @@ Popup {
             infoText: qsTr("Select a patient in the table and go back.") + "<br>"
                       + qsTr("If you want to create a new patient, click the Add New Patient button.")
             function select(id) {
-                study.patient_id = id
+                studyCreationPopup.study.patient_id = id
                 stack.pop()
             }
         }
@@ -511,7 +511,7 @@ Popup {
             infoText: qsTr("Select an institute in the table and go back.") + "<br>"
                       + qsTr("If you want to create a new institute, click the Add New Institute button.")
             function select(id) {
-                study.institute_id = id
+                studyCreationPopup.study.institute_id = id
                 stack.pop()
             }
         }
@@ -539,7 +539,7 @@ Popup {
     VDXDialog {
         id: errorCreating
         objectName: "errorCreating"
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         title: qsTr("Error")
         text: qsTr("An error occurred while creating the study!")
     }

@@ -19,11 +19,11 @@ Item {
     // The run's outcome; a run without errors says which folder it wrote into.
     function summary(errors, kind, folderUrl) {
         if (errors === "") {
-            multipleExportCompleted.setIcon(vdxGS.iconInformation)
+            multipleExportCompleted.setIcon(GlobalStyle.iconInformation)
             multipleExportCompleted.setText(qsTr("Multiple export successfully completed!") + "\n"
                                             + FileChoice.savedIn(folderUrl))
         } else {
-            multipleExportCompleted.setIcon(vdxGS.iconCritical)
+            multipleExportCompleted.setIcon(GlobalStyle.iconCritical)
             multipleExportCompleted.setText((kind === "studies"
                     ? qsTr("Multiple export completed with error!\n\nErrors occurred when exporting following studies:")
                     : qsTr("Multiple export completed with error!\n\nErrors occurred when exporting following documents:"))
@@ -43,7 +43,7 @@ Item {
         if (table.selectionCount === 1)
             startSingle()
         else if (table.selectionCount > 1)
-            FileChoice.open(multipleExportFileDialog, multipleExportCompleted, vdxGS.iconCritical)
+            FileChoice.open(multipleExportFileDialog, multipleExportCompleted, GlobalStyle.iconCritical)
     }
 
     function startSingle() {
@@ -56,7 +56,7 @@ Item {
         var plugin = pluginManager.getPlugin(study.plugin_uuid)
         exportStudyDialog.nameFilters = ["(*." + plugin.getPluginStudyExtension() + ")"]
         exportStudyDialog.filename = exportNames.clean(study.getIdDate())
-        FileChoice.open(exportStudyDialog, errorSavingStudy, vdxGS.iconCritical)
+        FileChoice.open(exportStudyDialog, errorSavingStudy, GlobalStyle.iconCritical)
     }
 
     // The folder's name gets the plug-in's ending when it lacks it: another
@@ -179,12 +179,12 @@ Item {
     function makeExport_fromStudies() {
         if (exportDocPopup._pdf) {
             console.log("PDF export ")
-            FileChoice.open(multipleDocsExportFileDialog_PDF, multipleExportCompleted, vdxGS.iconCritical)
+            FileChoice.open(multipleDocsExportFileDialog_PDF, multipleExportCompleted, GlobalStyle.iconCritical)
             return
         }
         var tsv = exportDocPopup._tsv
         multipleDocsExportFileDialog.exportType = (tsv ? "TSV" : "CSV") + (exportDocPopup._data ? "instant" : "")
-        FileChoice.open(multipleDocsExportFileDialog, multipleExportCompleted, vdxGS.iconCritical)
+        FileChoice.open(multipleDocsExportFileDialog, multipleExportCompleted, GlobalStyle.iconCritical)
     }
 
     function exportDocumentsTo(folderUrl) {
@@ -352,7 +352,7 @@ Item {
         parent: overlayVDXDialog
         title: qsTr("Error")
         text: qsTr("An error occurred while saving the study!")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         onClosed: text = qsTr("An error occurred while saving the study!")
     }
     VDXDialog {
@@ -361,7 +361,7 @@ Item {
         parent: overlayVDXDialog
         title: qsTr("Done")
         text: qsTr("Export successfully completed!")
-        icon: vdxGS.iconInformation
+        icon: GlobalStyle.iconInformation
     }
     FolderSelectDialog {
         id: multipleExportFileDialog

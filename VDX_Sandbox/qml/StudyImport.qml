@@ -55,7 +55,7 @@ Item {
 
     function startSingleImport() {
         importStudyDialog.nameFilters = pluginFilters()
-        FileChoice.open(importStudyDialog, multipleImportCompleted, vdxGS.iconCritical)
+        FileChoice.open(importStudyDialog, multipleImportCompleted, GlobalStyle.iconCritical)
     }
 
     function acceptSingle(folderUrl) {
@@ -116,7 +116,7 @@ Item {
 
     function startFolderImport() {
         multiImportStudyDialog.extensions = pluginExtensions()
-        FileChoice.open(multiImportStudyDialog, multipleImportCompleted, vdxGS.iconCritical)
+        FileChoice.open(multiImportStudyDialog, multipleImportCompleted, GlobalStyle.iconCritical)
     }
 
     function acceptFolder(folderUrl) {
@@ -207,10 +207,10 @@ Item {
         studyFilter.refresh()
         multipleStudiesImportLoading.close()
         if (d.errors === "") {
-            multipleImportCompleted.setIcon(vdxGS.iconInformation)
+            multipleImportCompleted.setIcon(GlobalStyle.iconInformation)
             multipleImportCompleted.setText(qsTr("Multiple import successfully completed!"))
         } else {
-            multipleImportCompleted.setIcon(vdxGS.iconCritical)
+            multipleImportCompleted.setIcon(GlobalStyle.iconCritical)
             multipleImportCompleted.setText(qsTr("Multiple import completed with error!\n\nErrors occurred when importing following studies:")
                                             + "\n" + d.errors)
         }
@@ -254,15 +254,15 @@ Item {
         parent: overlayVDXDialog
         title: qsTr("Error")
         text: qsTr("An error occurred while opening the study!")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
     }
     VDXDialog {
         id: collisionDialog
         objectName: "collisionDialog"
         parent: overlayVDXDialog
         title: qsTr("Study already present")
-        icon: vdxGS.iconWarning
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo | vdxGS.buttonAddNew
+        icon: GlobalStyle.iconWarning
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo | GlobalStyle.buttonAddNew
         // The question tells its buttons by name.
         labelledButtons: true
         onYes: importer.launchImport(true)
@@ -275,7 +275,7 @@ Item {
         parent: overlayVDXDialog
         title: qsTr("Done")
         text: qsTr("Import successfully completed!")
-        icon: vdxGS.iconInformation
+        icon: GlobalStyle.iconInformation
     }
     FolderSelectDialog {
         id: multiImportStudyDialog
@@ -304,15 +304,15 @@ Item {
         parent: overlayVDXDialog
         title: qsTr("Error")
         text: qsTr("Unable to import studies from selected folder!")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
     }
     VDXDialog {
         id: collisionDialog_multiImport
         objectName: "collisionDialog_multiImport"
         parent: overlayVDXDialog
         title: qsTr("Study already present")
-        icon: vdxGS.iconWarning
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo | vdxGS.buttonAddNew
+        icon: GlobalStyle.iconWarning
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo | GlobalStyle.buttonAddNew
         // The question tells its buttons by name.
         labelledButtons: true
         onYes: {

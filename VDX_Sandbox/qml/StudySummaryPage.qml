@@ -103,7 +103,7 @@ Item {
                 readonly property bool outline: activeFocus && keyboardActive && enableKeyboardNavigation && !enableAccessibility
                 color: !row.active ? "transparent" : (row.lit ? sectionHoveredColor : sectionColor)
                 border.width: outline ? 3 : (row.active ? 1 : 0)
-                border.color: outline ? vdxGS.focusOutlineColor
+                border.color: outline ? GlobalStyle.focusOutlineColor
                                       : (rowArea.containsMouse && !keyboardActive ? sectionBorderHoveredColor : sectionBorderColor)
                 Keys.onPressed: (event) => {
                     if (!summary.keysOn())
@@ -166,8 +166,8 @@ Item {
         color: "#999"
     }
     component Value: Text {
-        font.family: vdxGS.textNormalFontFamily
-        font.pixelSize: vdxGS.textNormalSize
+        font.family: GlobalStyle.textNormalFontFamily
+        font.pixelSize: GlobalStyle.textNormalSize
         color: "black"
         elide: Text.ElideRight
     }
@@ -184,7 +184,7 @@ Item {
         // Header: the plug-in, the title and the info and close buttons.
         Rectangle {
             width: parent.width
-            height: vdxGS.scTopHeight
+            height: GlobalStyle.scTopHeight
             color: cTopColor
             Row {
                 anchors.centerIn: parent
@@ -204,10 +204,10 @@ Item {
                 ButtonSet02_archive {
                     id: infoSummary
                     objectName: "infoSummary"
-                    width: vdxGS.archiveTopButtonDim
-                    height: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
+                    height: GlobalStyle.archiveTopButtonDim
                     anchors.verticalCenter: parent.verticalCenter
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     imageSource: "qrc:/VDX_Common/images/info.png"
                     tooltipText: qsTr("Info")
                     onClicked: infoSummaryMessage.open()
@@ -216,28 +216,28 @@ Item {
             ButtonSet02_archive {
                 id: closeButton
                 objectName: "closeButton"
-                width: vdxGS.archiveTopButtonDim
-                height: vdxGS.archiveTopButtonDim
+                width: GlobalStyle.archiveTopButtonDim
+                height: GlobalStyle.archiveTopButtonDim
                 anchors.right: parent.right
                 anchors.rightMargin: cRightMargin
                 anchors.verticalCenter: parent.verticalCenter
-                radius: vdxGS.archiveTopButtonRadius
+                radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Cancel")
                 onClicked: studyCreationPopup.close()
             }
             Rectangle {
-                visible: vdxGS.scTopLine
+                visible: GlobalStyle.scTopLine
                 width: parent.width
                 height: 1
                 anchors.bottom: parent.bottom
-                color: vdxGS.scLineColor
+                color: GlobalStyle.scLineColor
             }
         }
 
         Rectangle {
             width: parent.width
-            height: parent.height - vdxGS.scTopHeight - vdxGS.scBottomHeight
+            height: parent.height - GlobalStyle.scTopHeight - GlobalStyle.scBottomHeight
             color: cContentColor
 
             ColumnLayout {
@@ -269,8 +269,8 @@ Item {
                             objectName: "sourceTypeText"
                             visible: !(sourceType === undefined || sourceType === null || sourceType === "")
                             text: visible ? String(sourceType) : ""
-                            font.family: vdxGS.textNormalFontFamily
-                            font.pixelSize: vdxGS.textNormalSize
+                            font.family: GlobalStyle.textNormalFontFamily
+                            font.pixelSize: GlobalStyle.textNormalSize
                             font.bold: true
                         }
                         Value {
@@ -361,7 +361,7 @@ Item {
                             objectName: "protocolFlag"
                             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                             text: modelData.name
-                            style: vdxGS.protocolFlagStyle
+                            style: GlobalStyle.protocolFlagStyle
                         }
                     }
                 }
@@ -435,7 +435,7 @@ Item {
                             readonly property bool outline: activeFocus && keyboardActive && enableKeyboardNavigation && !enableAccessibility
                             color: summary.startPointed && goButton.enabled ? sectionHoveredColor : sectionColor
                             border.width: outline ? 3 : 1
-                            border.color: outline ? vdxGS.focusOutlineColor
+                            border.color: outline ? GlobalStyle.focusOutlineColor
                                                   : (startArea.containsMouse && goButton.enabled ? sectionBorderHoveredColor : sectionBorderColor)
                             Keys.onPressed: (event) => {
                                 if (!summary.keysOn())
@@ -480,8 +480,8 @@ Item {
         // Footer: for a stored study, who created it and who changed it last.
         Rectangle {
             width: parent.width
-            height: vdxGS.scBottomHeight
-            color: vdxGS.scBottomColor
+            height: GlobalStyle.scBottomHeight
+            color: GlobalStyle.scBottomColor
             RowLayout {
                 visible: !newStudy
                 anchors.fill: parent
@@ -516,7 +516,7 @@ Item {
     WarningMessagePopup {
         id: infoSummaryMessage
         objectName: "infoSummaryMessage"
-        accentColor: vdxGS.menuItemColorOn
+        accentColor: GlobalStyle.menuItemColorOn
         info: true
         message: "INFO"
         content: newStudy

@@ -149,7 +149,7 @@ Rectangle {
     function saveReport() {
         pdfDialog.filename = "R" + study.getIdDate().substring(1)
         pdfDialog.nameFilters = ["(*.pdf)"]
-        FileChoice.open(pdfDialog, fileExportCompleted, vdxGS.iconCritical)
+        FileChoice.open(pdfDialog, fileExportCompleted, GlobalStyle.iconCritical)
     }
 
     // The PDF report of the shown study into `fileUrl` (".pdf" added when the
@@ -163,12 +163,12 @@ Rectangle {
             plugin.exportStudyReportComplete.disconnect(handler)
             if (result) {
                 if (settingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
-                    fileExportCompleted.icon = vdxGS.iconInformation
+                    fileExportCompleted.icon = GlobalStyle.iconInformation
                     fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(url)
                     fileExportCompleted.open()
                 }
             } else {
-                fileExportCompleted.icon = vdxGS.iconCritical
+                fileExportCompleted.icon = GlobalStyle.iconCritical
                 fileExportCompleted.text = qsTr("An error occurred during export!")
                 fileExportCompleted.open()
             }
@@ -180,7 +180,7 @@ Rectangle {
     function askExport() {
         exportCurrentStudyDialog.nameFilters = ["(*." + currentPlugin.getPluginStudyExtension() + ")"]
         exportCurrentStudyDialog.filename = study.getIdDate()
-        FileChoice.open(exportCurrentStudyDialog, fileExportCompleted, vdxGS.iconCritical)
+        FileChoice.open(exportCurrentStudyDialog, fileExportCompleted, GlobalStyle.iconCritical)
     }
 
     // The shown study into the exchange folder `fileUrl`, with its line of the
@@ -279,28 +279,28 @@ Rectangle {
         Rectangle {
             id: sheet
             anchors.fill: parent
-            color: vdxGS.windowColor
+            color: GlobalStyle.windowColor
 
             // Header
             Rectangle {
                 id: header
                 anchors.top: parent.top
                 width: parent.width
-                height: vdxGS.scTopHeight
-                color: vdxGS.scTopColor
-                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: vdxGS.scLineColor }
+                height: GlobalStyle.scTopHeight
+                color: GlobalStyle.scTopColor
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
 
                 Row {
                     anchors.left: parent.left
                     anchors.leftMargin: 40
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: vdxGS.archiveTopButtonSpacing
+                    spacing: GlobalStyle.archiveTopButtonSpacing
                     ButtonSet02_archive {
                         id: previousButton
                         objectName: "previousStudyButton"
-                        width: vdxGS.archiveTopButtonDim
+                        width: GlobalStyle.archiveTopButtonDim
                         height: width
-                        radius: vdxGS.archiveTopButtonRadius
+                        radius: GlobalStyle.archiveTopButtonRadius
                         imageSource: "qrc:/VDX_Common/images/previous.png"
                         tooltipText: qsTr("Go to previous study")
                         enabled: study_idx > 0
@@ -313,9 +313,9 @@ Rectangle {
                     ButtonSet02_archive {
                         id: nextButton
                         objectName: "nextStudyButton"
-                        width: vdxGS.archiveTopButtonDim
+                        width: GlobalStyle.archiveTopButtonDim
                         height: width
-                        radius: vdxGS.archiveTopButtonRadius
+                        radius: GlobalStyle.archiveTopButtonRadius
                         imageSource: "qrc:/VDX_Common/images/next.png"
                         tooltipText: qsTr("Go to next study")
                         enabled: study_idx < view.rowCount - 1
@@ -355,13 +355,13 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.rightMargin: 40
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: vdxGS.archiveTopButtonSpacing
+                    spacing: GlobalStyle.archiveTopButtonSpacing
                     ButtonSet02_archive {
                         id: reportButton
                         objectName: "reportButton"
-                        width: vdxGS.archiveTopButtonDim
+                        width: GlobalStyle.archiveTopButtonDim
                         height: width
-                        radius: vdxGS.archiveTopButtonRadius
+                        radius: GlobalStyle.archiveTopButtonRadius
                         imageSource: "qrc:/VDX_Common/images/report.png"
                         tooltipText: qsTr("Generate study report")
                         enabled: view.currentPlugin !== null && view.currentPlugin !== undefined
@@ -372,9 +372,9 @@ Rectangle {
                     ButtonSet02_archive {
                         id: exportButton
                         objectName: "exportButton"
-                        width: vdxGS.archiveTopButtonDim
+                        width: GlobalStyle.archiveTopButtonDim
                         height: width
-                        radius: vdxGS.archiveTopButtonRadius
+                        radius: GlobalStyle.archiveTopButtonRadius
                         imageSource: "qrc:/VDX_Common/images/export-single.png"
                         tooltipText: qsTr("Export the study")
                         enabled: view.mayWrite && view.currentPlugin !== null && view.currentPlugin !== undefined
@@ -383,21 +383,21 @@ Rectangle {
                     ButtonSet02_archive {
                         id: deleteButton
                         objectName: "deleteButton"
-                        width: vdxGS.archiveTopButtonDim
+                        width: GlobalStyle.archiveTopButtonDim
                         height: width
-                        radius: vdxGS.archiveTopButtonRadius
+                        radius: GlobalStyle.archiveTopButtonRadius
                         imageSource: "qrc:/VDX_Common/images/trash.png"
                         tooltipText: qsTr("Delete the study")
                         enabled: view.mayWrite
                         onClicked: confirmStudyDeleteDialog.open()
                     }
-                    Item { width: vdxGS.archiveTopButtonGroupSpacing; height: 1 }
+                    Item { width: GlobalStyle.archiveTopButtonGroupSpacing; height: 1 }
                     ButtonSet02_archive {
                         id: closeButton
                         objectName: "closeButton"
-                        width: vdxGS.archiveTopButtonDim
+                        width: GlobalStyle.archiveTopButtonDim
                         height: width
-                        radius: vdxGS.archiveTopButtonRadius
+                        radius: GlobalStyle.archiveTopButtonRadius
                         imageSource: "qrc:/VDX_Common/images/cancel.png"
                         tooltipText: qsTr("Close")
                         onClicked: singleStudyPopup.close()
@@ -469,8 +469,8 @@ Rectangle {
                     radius: 5
                     color: "white"
                     border.width: activeFocus && view.outlineOn ? 3 : 1
-                    border.color: border.width === 3 ? vdxGS.focusOutlineColor
-                                  : protocolsMouse.containsMouse ? vdxGS.colorOn : "#d0d0d0"
+                    border.color: border.width === 3 ? GlobalStyle.focusOutlineColor
+                                  : protocolsMouse.containsMouse ? GlobalStyle.colorOn : "#d0d0d0"
                     Keys.onTabPressed: (event) => view.keyboardMove(event, true)
                     Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
                     Keys.onPressed: (event) => {
@@ -501,7 +501,7 @@ Rectangle {
                                 objectName: "protocolFlag"
                                 required property var modelData
                                 text: modelData.name
-                                style: vdxGS.protocolFlagStyle
+                                style: GlobalStyle.protocolFlagStyle
                                 enabled: false
                             }
                         }
@@ -539,8 +539,8 @@ Rectangle {
                     radius: 5
                     color: "white"
                     border.width: activeFocus && view.outlineOn ? 3 : 1
-                    border.color: border.width === 3 ? vdxGS.focusOutlineColor
-                                  : notesMouse.containsMouse ? vdxGS.colorOn : "#d0d0d0"
+                    border.color: border.width === 3 ? GlobalStyle.focusOutlineColor
+                                  : notesMouse.containsMouse ? GlobalStyle.colorOn : "#d0d0d0"
                     Keys.onTabPressed: (event) => view.keyboardMove(event, true)
                     Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
                     Keys.onPressed: (event) => {
@@ -591,7 +591,7 @@ Rectangle {
                     radius: 5
                     color: "white"
                     border.width: 1
-                    border.color: mediaMouse.containsMouse ? vdxGS.colorOn : "#d0d0d0"
+                    border.color: mediaMouse.containsMouse ? GlobalStyle.colorOn : "#d0d0d0"
                     MouseArea {
                         id: mediaMouse
                         anchors.fill: parent
@@ -625,9 +625,9 @@ Rectangle {
                             readonly property string fileName: modelData.computePath()
                             width: mediaLV.width
                             height: 30
-                            color: rowMouse.containsMouse ? vdxGS.colorHoverOn : "#f6f6f6"
+                            color: rowMouse.containsMouse ? GlobalStyle.colorHoverOn : "#f6f6f6"
                             border.width: activeFocus && view.outlineOn ? 3 : 0
-                            border.color: vdxGS.focusOutlineColor
+                            border.color: GlobalStyle.focusOutlineColor
                             focus: ListView.isCurrentItem
                             Keys.onPressed: (event) => {
                                 if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
@@ -689,7 +689,7 @@ Rectangle {
                     id: documentsButtonsColumn
                     width: 50
                     height: parent.height
-                    Item { width: 1; height: vdxGS.table_headerHeight - 5 }
+                    Item { width: 1; height: GlobalStyle.table_headerHeight - 5 }
                     DocumentsTableButtons {
                         id: documentsTableButtons
                         objectName: "documentsTableButtons"
@@ -734,9 +734,9 @@ Rectangle {
                 id: footer
                 anchors.bottom: parent.bottom
                 width: parent.width
-                height: vdxGS.scBottomHeight
-                color: vdxGS.scBottomColor
-                Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: vdxGS.scLineColor }
+                height: GlobalStyle.scBottomHeight
+                color: GlobalStyle.scBottomColor
+                Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
 
                 Item {
                     anchors.fill: parent
@@ -819,13 +819,13 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         padding: 0
-        T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+        T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
         background: Rectangle { color: "white" }
         enter: Transition {
-            NumberAnimation { property: "scale"; from: vdxGS.popupEnterAniZoom; to: 1; duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+            NumberAnimation { property: "scale"; from: GlobalStyle.popupEnterAniZoom; to: 1; duration: GlobalStyle.popupEnterWidthAniTime; easing.type: Easing.InCubic }
         }
         exit: Transition {
-            NumberAnimation { property: "scale"; from: 1; to: vdxGS.popupExitZoomAniTime; duration: vdxGS.popupExitWidthAniTime; easing.type: Easing.InCubic }
+            NumberAnimation { property: "scale"; from: 1; to: GlobalStyle.popupExitZoomAniTime; duration: GlobalStyle.popupExitWidthAniTime; easing.type: Easing.InCubic }
         }
         // The notes as stored when the popup opened: only a change is saved.
         property string notesAtOpen: ""
@@ -864,27 +864,27 @@ Rectangle {
         Rectangle {
             id: notesTop
             width: parent.width
-            height: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
-            Rectangle { visible: vdxGS.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: vdxGS.scLineColor }
+            height: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
+            Rectangle { visible: GlobalStyle.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
             MultiLabel {
                 anchors.left: parent.left
-                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.leftMargin: GlobalStyle.scLeftMargin
                 anchors.verticalCenter: parent.verticalCenter
                 index: 4
                 text: qsTr("Edit Study Notes")
             }
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: vdxGS.archiveTopButtonGroupSpacing
+                spacing: GlobalStyle.archiveTopButtonGroupSpacing
                 ButtonSet02_archive {
                     id: notesClearButton
                     objectName: "notesClearButton"
-                    width: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
                     height: width
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     imageSource: "qrc:/VDX_Common/images/clear.png"
                     tooltipText: qsTr("Clear")
                     enabled: view.mayWrite
@@ -897,9 +897,9 @@ Rectangle {
                 ButtonSet02_archive {
                     id: notesCloseButton
                     objectName: "notesCloseButton"
-                    width: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
                     height: width
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     imageSource: "qrc:/VDX_Common/images/cancel.png"
                     tooltipText: qsTr("Close")
                     onClicked: studyNotesPopup.close()
@@ -910,20 +910,20 @@ Rectangle {
             anchors.top: notesTop.bottom
             anchors.bottom: notesBottom.top
             width: parent.width
-            color: vdxGS.scContentColor
+            color: GlobalStyle.scContentColor
             Column {
                 anchors.fill: parent
-                anchors.leftMargin: vdxGS.scLeftMargin
-                anchors.rightMargin: vdxGS.scRightMargin
-                anchors.topMargin: vdxGS.scTopMargin
-                anchors.bottomMargin: vdxGS.scBottomMargin
+                anchors.leftMargin: GlobalStyle.scLeftMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
+                anchors.topMargin: GlobalStyle.scTopMargin
+                anchors.bottomMargin: GlobalStyle.scBottomMargin
                 spacing: 8
                 Text { text: qsTr("NOTES"); font.pixelSize: 11; color: "#777" }
                 Rectangle {
                     width: parent.width
                     height: 320
                     border.width: notesEdit.activeFocus && view.outlineOn ? 3 : 1
-                    border.color: border.width === 3 ? vdxGS.focusOutlineColor : vdxGS.scLineColor
+                    border.color: border.width === 3 ? GlobalStyle.focusOutlineColor : GlobalStyle.scLineColor
                     Flickable {
                         id: notesFlick
                         anchors.fill: parent
@@ -981,9 +981,9 @@ Rectangle {
             id: notesBottom
             anchors.bottom: parent.bottom
             width: parent.width
-            height: vdxGS.scBottomHeight
-            color: vdxGS.scBottomColor
-            Rectangle { visible: vdxGS.scBottomLine; anchors.top: parent.top; width: parent.width; height: 1; color: vdxGS.scLineColor }
+            height: GlobalStyle.scBottomHeight
+            color: GlobalStyle.scBottomColor
+            Rectangle { visible: GlobalStyle.scBottomLine; anchors.top: parent.top; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
         }
     }
 
@@ -997,8 +997,8 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         padding: 0
-        T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
-        background: Rectangle { color: vdxGS.scContentColor }
+        T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
+        background: Rectangle { color: GlobalStyle.scContentColor }
         property var focusGroups: [protocolCloseButton].concat(pm.focusGroups)
 
         onVisibleChanged: {
@@ -1014,12 +1014,12 @@ Rectangle {
         Rectangle {
             id: protocolTop
             width: parent.width
-            height: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
-            Rectangle { visible: vdxGS.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: vdxGS.scLineColor }
+            height: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
+            Rectangle { visible: GlobalStyle.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
             MultiLabel {
                 anchors.left: parent.left
-                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.leftMargin: GlobalStyle.scLeftMargin
                 anchors.verticalCenter: parent.verticalCenter
                 index: 4
                 text: qsTr("Select Protocols")
@@ -1028,11 +1028,11 @@ Rectangle {
                 id: protocolCloseButton
                 objectName: "protocolCloseButton"
                 anchors.right: parent.right
-                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
                 anchors.verticalCenter: parent.verticalCenter
-                width: vdxGS.archiveTopButtonDim
+                width: GlobalStyle.archiveTopButtonDim
                 height: width
-                radius: vdxGS.archiveTopButtonRadius
+                radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Close")
                 onClicked: protocolPopup.close()
@@ -1046,10 +1046,10 @@ Rectangle {
                 id: pm
                 objectName: "protocolManager"
                 anchors.fill: parent
-                anchors.leftMargin: vdxGS.scLeftMargin
-                anchors.rightMargin: vdxGS.scRightMargin
-                anchors.topMargin: vdxGS.scTopMargin
-                anchors.bottomMargin: vdxGS.scBottomMargin
+                anchors.leftMargin: GlobalStyle.scLeftMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
+                anchors.topMargin: GlobalStyle.scTopMargin
+                anchors.bottomMargin: GlobalStyle.scBottomMargin
                 studyID: view.study ? view.study.id : -1
                 onStudyIDChanged: pm.refresh()
                 onProtocolChanged: protocolsRepeater.model = protocolsFilter.getAssociatedProtocols(study.id)
@@ -1059,9 +1059,9 @@ Rectangle {
             id: protocolBottom
             anchors.bottom: parent.bottom
             width: parent.width
-            height: vdxGS.scBottomHeight
-            color: vdxGS.scBottomColor
-            Rectangle { visible: vdxGS.scBottomLine; anchors.top: parent.top; width: parent.width; height: 1; color: vdxGS.scLineColor }
+            height: GlobalStyle.scBottomHeight
+            color: GlobalStyle.scBottomColor
+            Rectangle { visible: GlobalStyle.scBottomLine; anchors.top: parent.top; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
         }
     }
 
@@ -1121,7 +1121,7 @@ Rectangle {
         objectName: "errorExportReport0"
         parent: overlayVDXDialog
         title: qsTr("Error")
-        icon: vdxGS.iconInformation
+        icon: GlobalStyle.iconInformation
         text: qsTr("None of the documents is associated with a system TAG. The study report includes only documents associated with a system TAG")
     }
     VDXDialog {
@@ -1129,8 +1129,8 @@ Rectangle {
         objectName: "errorExportReport1"
         parent: overlayVDXDialog
         title: qsTr("Information")
-        icon: vdxGS.iconQuestion
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        icon: GlobalStyle.iconQuestion
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: view.saveReport()
     }
     VDXDialog {
@@ -1138,7 +1138,7 @@ Rectangle {
         objectName: "errorSavingStudy"
         parent: overlayVDXDialog
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: qsTr("An error occurred while saving the study!")
     }
     VDXDialog {
@@ -1146,7 +1146,7 @@ Rectangle {
         objectName: "errorWritingLog"
         parent: overlayVDXDialog
         title: qsTr("Error")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("The study was exported, but the studies log could not be written beside it.")
     }
     VDXDialog {
@@ -1154,7 +1154,7 @@ Rectangle {
         objectName: "exportCompleted"
         parent: overlayVDXDialog
         title: qsTr("Done")
-        icon: vdxGS.iconInformation
+        icon: GlobalStyle.iconInformation
         text: qsTr("Export successfully completed!")
     }
     VDXDialog {
@@ -1162,9 +1162,9 @@ Rectangle {
         objectName: "confirmStudyDeleteDialog"
         parent: overlayVDXDialog
         title: qsTr("Confirm study deletion")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: qsTr("Are you sure to delete current study?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: view.deleteStudy()
     }
     VDXDialog {
@@ -1172,7 +1172,7 @@ Rectangle {
         objectName: "errorDeletingStudy"
         parent: overlayVDXDialog
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: qsTr("The study could not be deleted; it stays in the archive.")
     }
     VDXDialog {
@@ -1180,7 +1180,7 @@ Rectangle {
         objectName: "errorSavingNotes"
         parent: overlayVDXDialog
         title: qsTr("Error")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: qsTr("The notes could not be saved; the study keeps its earlier notes.")
     }
 }

@@ -16,7 +16,7 @@ Popup {
     anchors.centerIn: T.Overlay.overlay
     modal: true
     focus: true
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     property var plugin: pluginManager.getPlugin("fc1c7cd3-9d41-489d-bd4e-428a33620fe5")
     property string file_in1: ""
@@ -95,8 +95,8 @@ Popup {
             ButtonSet02_archive {
                 id: closeButton
                 objectName: "closeButton"
-                Layout.preferredWidth: vdxGS.topBarButtonDim
-                Layout.preferredHeight: vdxGS.topBarButtonDim
+                Layout.preferredWidth: GlobalStyle.topBarButtonDim
+                Layout.preferredHeight: GlobalStyle.topBarButtonDim
                 imageSource: "qrc:/VDX_Common/images/close.png"
                 tooltipText: qsTr("Close")
                 onClicked: popup.close()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VDXCommon
 
 // The number box of the diagnostic popups: decimal input only, 100 wide.
 Rectangle {
@@ -14,7 +15,7 @@ Rectangle {
                                          && keyboardActive && input.activeFocus
 
     border.width: outlineShown ? 2 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : "lightgray"
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : "lightgray"
     clip: true
 
     TextInput {

@@ -15,7 +15,7 @@ Popup {
     anchors.centerIn: T.Overlay.overlay
     modal: true
     focus: true
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     property var playerQml: null
     property var selectedDevice: null
@@ -103,8 +103,8 @@ Popup {
             ButtonSet02_archive {
                 id: closeButton
                 objectName: "closeButton"
-                Layout.preferredWidth: vdxGS.topBarButtonDim
-                Layout.preferredHeight: vdxGS.topBarButtonDim
+                Layout.preferredWidth: GlobalStyle.topBarButtonDim
+                Layout.preferredHeight: GlobalStyle.topBarButtonDim
                 imageSource: "qrc:/VDX_Common/images/close.png"
                 tooltipText: qsTr("Close")
                 onClicked: popup.close()
@@ -141,7 +141,7 @@ Popup {
                     z: 1000
                     color: "transparent"
                     border.width: 3
-                    border.color: vdxGS.focusOutlineColor
+                    border.color: GlobalStyle.focusOutlineColor
                     visible: enableKeyboardNavigation && !enableAccessibility && deviceSelector.activeFocus && keyboardActive
                 }
             }

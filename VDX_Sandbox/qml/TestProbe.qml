@@ -19,7 +19,7 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     property alias probePanel: panel
     property bool groupsPushed: false

@@ -18,7 +18,7 @@ Popup {
     anchors.centerIn: T.Overlay.overlay
     modal: true
     focus: true
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
     property string file_in1: ""
     property string file_in2: ""
@@ -70,8 +70,8 @@ Popup {
             ButtonSet02_archive {
                 id: closeButton
                 objectName: "closeButton"
-                Layout.preferredWidth: vdxGS.topBarButtonDim
-                Layout.preferredHeight: vdxGS.topBarButtonDim
+                Layout.preferredWidth: GlobalStyle.topBarButtonDim
+                Layout.preferredHeight: GlobalStyle.topBarButtonDim
                 imageSource: "qrc:/VDX_Common/images/close.png"
                 tooltipText: qsTr("Close")
                 onClicked: popup.close()

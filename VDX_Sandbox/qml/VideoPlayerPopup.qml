@@ -33,27 +33,27 @@ Popup {
     focus: true
     padding: 0
 
-    T.Overlay.modal: Rectangle { color: vdxGS.bgDimColorDark }
-    background: Rectangle { color: vdxGS.scContentColor; radius: 6 }
+    T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
+    background: Rectangle { color: GlobalStyle.scContentColor; radius: 6 }
 
     enter: Transition {
         SequentialAnimation {
             PropertyAction { target: popupContent; property: "opacity"; value: 0 }
-            PropertyAction { target: videoPopup; property: "height"; value: videoPopup.targetHeight * vdxGS.popupEnterAniZoom }
-            PropertyAction { target: videoPopup; property: "width"; value: videoPopup.targetWidth * vdxGS.popupEnterAniZoom }
+            PropertyAction { target: videoPopup; property: "height"; value: videoPopup.targetHeight * GlobalStyle.popupEnterAniZoom }
+            PropertyAction { target: videoPopup; property: "width"; value: videoPopup.targetWidth * GlobalStyle.popupEnterAniZoom }
             ParallelAnimation {
-                NumberAnimation { target: videoPopup; property: "width"; to: videoPopup.targetWidth; duration: vdxGS.popupEnterWidthAniTime; easing.type: Easing.InCubic }
-                NumberAnimation { target: videoPopup; property: "height"; to: videoPopup.targetHeight; duration: vdxGS.popupEnterHeightAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { target: videoPopup; property: "width"; to: videoPopup.targetWidth; duration: GlobalStyle.popupEnterWidthAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { target: videoPopup; property: "height"; to: videoPopup.targetHeight; duration: GlobalStyle.popupEnterHeightAniTime; easing.type: Easing.InCubic }
             }
-            NumberAnimation { target: popupContent; property: "opacity"; from: 0; to: 1; duration: vdxGS.popupEnterOpacityAniTime }
+            NumberAnimation { target: popupContent; property: "opacity"; from: 0; to: 1; duration: GlobalStyle.popupEnterOpacityAniTime }
         }
     }
     exit: Transition {
         SequentialAnimation {
-            NumberAnimation { target: popupContent; property: "opacity"; from: 1; to: 0; duration: vdxGS.popupExitOpacityAniTime }
+            NumberAnimation { target: popupContent; property: "opacity"; from: 1; to: 0; duration: GlobalStyle.popupExitOpacityAniTime }
             ParallelAnimation {
-                NumberAnimation { target: videoPopup; property: "height"; from: videoPopup.targetHeight; to: videoPopup.targetHeight * vdxGS.popupEnterAniZoom; duration: vdxGS.popupExitHeightAniTime; easing.type: Easing.InCubic }
-                NumberAnimation { target: videoPopup; property: "width"; from: videoPopup.targetWidth; to: videoPopup.targetWidth * vdxGS.popupEnterAniZoom; duration: vdxGS.popupExitWidthAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { target: videoPopup; property: "height"; from: videoPopup.targetHeight; to: videoPopup.targetHeight * GlobalStyle.popupEnterAniZoom; duration: GlobalStyle.popupExitHeightAniTime; easing.type: Easing.InCubic }
+                NumberAnimation { target: videoPopup; property: "width"; from: videoPopup.targetWidth; to: videoPopup.targetWidth * GlobalStyle.popupEnterAniZoom; duration: GlobalStyle.popupExitWidthAniTime; easing.type: Easing.InCubic }
             }
         }
     }
@@ -100,7 +100,7 @@ Popup {
         mediaExportDialog.nameFilters = ["(*." + ext + ")"]
         mediaExportDialog.srcFileName = String(source)
         mediaExportDialog.filename = String(source)
-        FileChoice.open(mediaExportDialog, fileExportCompleted, vdxGS.iconCritical)
+        FileChoice.open(mediaExportDialog, fileExportCompleted, GlobalStyle.iconCritical)
     }
 
     // A copy of the shown file at `dstUrl`; an existing file there is never
@@ -109,14 +109,14 @@ Popup {
         var bOk = studyFile ? studyFile.exportTo(mediaExportDialog.srcFileName, dstUrl) : false
         if (bOk) {
             if (settingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
-                fileExportCompleted.icon = vdxGS.iconInformation
+                fileExportCompleted.icon = GlobalStyle.iconInformation
                 fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(dstUrl)
                 fileExportCompleted.open()
             } else {
                 console.debug("successful_export_dialog is disabled")
             }
         } else {
-            fileExportCompleted.icon = vdxGS.iconCritical
+            fileExportCompleted.icon = GlobalStyle.iconCritical
             fileExportCompleted.text = qsTr("An error occurred during export!")
             fileExportCompleted.open()
         }
@@ -167,24 +167,24 @@ Popup {
         Rectangle {
             id: titleBar
             width: parent.width
-            height: vdxGS.scTopHeight
-            color: vdxGS.scTopColor
-            radius: vdxGS.popupRadius
-            Rectangle { visible: vdxGS.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: vdxGS.scLineColor }
+            height: GlobalStyle.scTopHeight
+            color: GlobalStyle.scTopColor
+            radius: GlobalStyle.popupRadius
+            Rectangle { visible: GlobalStyle.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
 
             Row {
                 id: leftGroup
                 anchors.left: parent.left
-                anchors.leftMargin: vdxGS.scLeftMargin
+                anchors.leftMargin: GlobalStyle.scLeftMargin
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: (parent.height - vdxGS.archiveTopButtonDim) / 2
-                spacing: vdxGS.archiveTopButtonSpacing
+                anchors.bottomMargin: (parent.height - GlobalStyle.archiveTopButtonDim) / 2
+                spacing: GlobalStyle.archiveTopButtonSpacing
                 ButtonSet02_archive {
                     id: previousButton
                     objectName: "previousMediaButton"
-                    width: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
                     height: width
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     margin: 4
                     imageSource: "qrc:/VDX_Common/images/previous.png"
                     tooltipText: qsTr("Previous media")
@@ -194,9 +194,9 @@ Popup {
                 ButtonSet02_archive {
                     id: nextButton
                     objectName: "nextMediaButton"
-                    width: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
                     height: width
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     margin: 4
                     imageSource: "qrc:/VDX_Common/images/next.png"
                     tooltipText: qsTr("Next media")
@@ -217,9 +217,9 @@ Popup {
                 spacing: 10
                 ButtonSet02 {
                     objectName: "mediaTypeIcon"
-                    width: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
                     height: width
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     margin: 4
                     tooltipText: qsTr("...")
                     enabledMA: false
@@ -240,16 +240,16 @@ Popup {
 
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: vdxGS.scRightMargin
+                anchors.rightMargin: GlobalStyle.scRightMargin
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: (parent.height - vdxGS.archiveTopButtonDim) / 2
-                spacing: vdxGS.archiveTopButtonSpacing
+                anchors.bottomMargin: (parent.height - GlobalStyle.archiveTopButtonDim) / 2
+                spacing: GlobalStyle.archiveTopButtonSpacing
                 ButtonSet02_archive {
                     id: saveFileButton
                     objectName: "saveFileButton"
-                    width: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
                     height: width
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     margin: 4
                     imageSource: "qrc:/VDX_Common/images/save.png"
                     tooltipText: qsTr("Save as..")
@@ -259,22 +259,22 @@ Popup {
                 ButtonSet02_archive {
                     id: addAnalysisButton
                     objectName: "addAnalysisButton"
-                    width: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
                     height: width
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     margin: 4
                     imageSource: "qrc:/VDX_Common/images/new.png"
                     tooltipText: qsTr("Add analysis")
                     enabled: videoPopup.mayWrite
                     onClicked: videoPopup.addAnalysis()
                 }
-                Item { width: vdxGS.archiveTopButtonGroupSpacing; height: 1 }
+                Item { width: GlobalStyle.archiveTopButtonGroupSpacing; height: 1 }
                 ButtonSet02_archive {
                     id: closeButton
                     objectName: "closeMediaButton"
-                    width: vdxGS.archiveTopButtonDim
+                    width: GlobalStyle.archiveTopButtonDim
                     height: width
-                    radius: vdxGS.archiveTopButtonRadius
+                    radius: GlobalStyle.archiveTopButtonRadius
                     imageSource: "qrc:/VDX_Common/images/close.png"
                     tooltipText: qsTr("Close")
                     onClicked: videoPopup.close()

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // One of the two buttons that switch the studies panel between its lists.
 Rectangle {
@@ -14,7 +15,7 @@ Rectangle {
     radius: 4
     color: shown ? colorOn : "#ddd"
     border.width: outlineShown ? 3 : (!shown && hovered ? 1 : 0)
-    border.color: outlineShown ? vdxGS.focusOutlineColor : colorOn
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : colorOn
     Accessible.role: Accessible.Button
     Accessible.name: label
 

@@ -28,7 +28,6 @@ ApplicationWindow {
     property bool enableKeyboardNavigation: false
     property bool keyboardActive: false
 
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
     property var usernameValidator: RegularExpressionValidator {
         regularExpression: /.{5,}/
@@ -258,12 +257,12 @@ ApplicationWindow {
         id: settingsPopup
         objectName: "settingsPopup"
         width: 500
-        height: contentArea.height - mainItem.vdxGS.popup_window_vertical_padding
+        height: contentArea.height - GlobalStyle.popup_window_vertical_padding
         anchors.centerIn: T.Overlay.overlay
         modal: true
         padding: 0
         background: Rectangle { color: "black" }
-        T.Overlay.modal: Rectangle { color: mainItem.vdxGS.bgDimColorDark }
+        T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
         readonly property var panel: settingsPanelLoader.item
 
@@ -294,8 +293,8 @@ ApplicationWindow {
         parent: overlayVDXDialog
         title: qsTr("Are you sure?")
         text: qsTr("Are you sure you want to quit Vendrix?")
-        icon: mainItem.vdxGS.iconWarning
-        standardButtons: mainItem.vdxGS.buttonNo | mainItem.vdxGS.buttonYes
+        icon: GlobalStyle.iconWarning
+        standardButtons: GlobalStyle.buttonNo | GlobalStyle.buttonYes
         onYes: Qt.quit()
     }
 
@@ -305,7 +304,7 @@ ApplicationWindow {
         parent: overlayVDXDialog
         title: qsTr("Cannot perform this operation")
         text: qsTr("You are not allowed to perform this operation!")
-        icon: mainItem.vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
     }
 
     VDXDialog {
@@ -314,7 +313,7 @@ ApplicationWindow {
         parent: overlayVDXDialog
         title: qsTr("Preliminary")
         text: qsTr("This is a preliminary version of Vendrix.\nIt can be unstable and could cause crashes or data loss.\nIt is intended for testing only.")
-        icon: mainItem.vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         onYes: mainItem.loginStep()
     }
 
@@ -326,7 +325,7 @@ ApplicationWindow {
         parent: overlayVDXDialog
         title: qsTr("Error")
         text: qsTr("The settings could not be stored; the changes are lost.")
-        icon: mainItem.vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
     }
 
     VDXDialog {
@@ -334,7 +333,7 @@ ApplicationWindow {
         objectName: "aboutDialog"
         parent: overlayVDXDialog
         title: qsTr("About Vendrix")
-        icon: mainItem.vdxGS.iconInformation
+        icon: GlobalStyle.iconInformation
         text: "\n" + qsTr("Version") + " " + settingsManager.softwareVersion
         detailedText: "Vendrix\n" + qsTr("Version") + " " + settingsManager.softwareVersion + "\n"
                       + qsTr("Released on") + " " + settingsManager.softwareReleaseDate.toLocaleDateString(Qt.locale()) + "\n"

@@ -34,8 +34,8 @@ CAR_AnalysisDocuments {
     property bool probeCalibrationResetDue: false
 
     property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property var presets: CAR_AnalysisPresets {
         // The preset popup tells a refusal itself; elsewhere the screen does.
         onSaveRefused: function(name) {
@@ -597,7 +597,7 @@ CAR_AnalysisDocuments {
     }
 
     Timer { id: porbeCalibrationChangeTimer; interval: 50; onTriggered: carotidAnalysis.applyProbeCalibration() }
-    Timer { id: startPlayerTimer; interval: 50; onTriggered: player.restartPlayer() }
+    Timer { id: startPlayerTimer; interval: 50; onTriggered: carotidAnalysis.player.restartPlayer() }
     Timer { id: playTimer; interval: 400; onTriggered: if (isStiffnessAnalysis()) player.playPlayer() }
     // A loaded machine can take seconds to open the video, and the player's
     // own move to the file's start may land after our seek without a seek
@@ -610,7 +610,7 @@ CAR_AnalysisDocuments {
         property int ticks: 0
         onTriggered: {
             // Once the acquisition runs, the position is the operator's.
-            if (++ticks >= 20 || player.isPlaying || dataCollecting) {
+            if (++ticks >= 20 || carotidAnalysis.player.isPlaying || dataCollecting) {
                 stop()
                 reAnalizeSeekPending = false
             } else if (Math.abs(player.realPosition - reAnalizeTime) > 0.5 / Math.max(1, player.videoFps)) {
@@ -623,6 +623,7 @@ CAR_AnalysisDocuments {
 
     CAR_Analysis_TopBar {
         id: topBar
+        carotidAnalysis: carotidAnalysis
         anchors { left: parent.left; right: parent.right; top: parent.top }
         z: 2
     }
@@ -641,9 +642,9 @@ CAR_AnalysisDocuments {
             zoomable: true
             plugin: CAR
             cropArea: carotidAnalysis.cropArea
-            initToEnd: isOnlineSource
-            grabberDevice: isGrabberSource && carotidAnalysis.grabberDevice ? carotidAnalysis.grabberDevice : null
-            source: isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
+            initToEnd: carotidAnalysis.isOnlineSource
+            grabberDevice: carotidAnalysis.isGrabberSource && carotidAnalysis.grabberDevice ? carotidAnalysis.grabberDevice : null
+            source: carotidAnalysis.isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
             outputFile: CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
             // The overlays register in the screen's media panel: they load
             // only once it is this player's again.
@@ -654,7 +655,7 @@ CAR_AnalysisDocuments {
             onSteppedBackward: function(s) { carotidAnalysis.playerSteppedBackward(s) }
             onSteppedForward: function(s) { carotidAnalysis.playerSteppedForward(s) }
             onPositionChanged: function(t) { carotidAnalysis.playerPositionChanged(t) }
-            onEndOfVideoReached: if (isVideoFileSource && isAnalysisMode() && dataCollecting) carotidAnalysis.awaitLastFrame()
+            onEndOfVideoReached: if (carotidAnalysis.isVideoFileSource && isAnalysisMode() && dataCollecting) carotidAnalysis.awaitLastFrame()
             onVideoRestarted: if (isAnalysisMode()) clearRecordedData()
             onRecordingFileClosed: {
                 carotidAnalysis.recordingClosed = true
@@ -666,8 +667,8 @@ CAR_AnalysisDocuments {
             onPlayerPaused: if (!isStiffnessAnalysis() && isVideoFileSource && singleImagePlaquesControls)
                                 singleImagePlaquesControls.performComputation()
             onPlayerInitialized: {
-                if (reAnalizeMode) {
-                    if (!reAnalizeInitDone)
+                if (carotidAnalysis.reAnalizeMode) {
+                    if (!carotidAnalysis.reAnalizeInitDone)
                         initReAnalize()
                 } else if (sourceType === "Stored video file")
                     setFromDB()
@@ -683,7 +684,7 @@ CAR_AnalysisDocuments {
         id: probePanelLoader
         objectName: "probePanelLoader"
         anchors.fill: mediaPanel1
-        active: isProbeSource
+        active: carotidAnalysis.isProbeSource
         visible: isProbePlayerActive()
         sourceComponent: Component {
             ProbePanel {
@@ -737,7 +738,7 @@ CAR_AnalysisDocuments {
     Rectangle {
         id: setupPanelFrame
         objectName: "setupPanelFrame"
-        readonly property bool opacityRule: carotidAnalysis.viewSetupPanel && !carotidAnalysis.objectModifyMode && !carotidAnalysis.popupShown && !dataCollecting
+        readonly property bool opacityRule: carotidAnalysis.viewSetupPanel && !carotidAnalysis.objectModifyMode && !carotidAnalysis.popupShown && !carotidAnalysis.dataCollecting
         // The screen opens with the panel in place; only later changes move it.
         property bool animated: false
         // Over the top of the picture. For a live probe the picture lies in
@@ -751,9 +752,9 @@ CAR_AnalysisDocuments {
         width: mediaPanel1.x + mediaPanel1.width - x
         // The carotid pages are taller than the library's set-up strip: the
         // frame holds the whole 150-px page, so no section is cut.
-        height: Math.max(vdxGS.spcHeight, setupArea.height) + 10
-        color: vdxGS.spColor
-        border.color: vdxGS.spBorderColor
+        height: Math.max(GlobalStyle.spcHeight, setupArea.height) + 10
+        color: GlobalStyle.spColor
+        border.color: GlobalStyle.spBorderColor
         border.width: 1
         opacity: opacityRule ? 1 : 0
         enabled: opacity !== 0
@@ -780,12 +781,12 @@ CAR_AnalysisDocuments {
                 to: "shown"
                 enabled: setupPanelFrame.animated
                 SequentialAnimation {
-                    PropertyAction { target: setupPanelFrame; property: "scale"; value: vdxGS.spInitialZoom }
+                    PropertyAction { target: setupPanelFrame; property: "scale"; value: GlobalStyle.spInitialZoom }
                     PropertyAction { target: setupShadow; property: "opacity"; value: 1 }
-                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: vdxGS.spDownTime }
+                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: GlobalStyle.spDownTime }
                     ParallelAnimation {
-                        NumberAnimation { target: setupShadow; property: "opacity"; duration: vdxGS.spZoomInTime }
-                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: vdxGS.spZoomInTime }
+                        NumberAnimation { target: setupShadow; property: "opacity"; duration: GlobalStyle.spZoomInTime }
+                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: GlobalStyle.spZoomInTime }
                     }
                 }
             },
@@ -794,10 +795,10 @@ CAR_AnalysisDocuments {
                 enabled: setupPanelFrame.animated
                 SequentialAnimation {
                     ParallelAnimation {
-                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: vdxGS.spZoomOutTime }
-                        NumberAnimation { target: setupShadow; property: "opacity"; duration: vdxGS.spZoomOutTime }
+                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: GlobalStyle.spZoomOutTime }
+                        NumberAnimation { target: setupShadow; property: "opacity"; duration: GlobalStyle.spZoomOutTime }
                     }
-                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: vdxGS.spUpTime }
+                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: GlobalStyle.spUpTime }
                 }
             }
         ]
@@ -816,7 +817,7 @@ CAR_AnalysisDocuments {
             width: 50
             height: 50
             anchors.verticalCenter: parent.verticalCenter
-            color: navButton.hovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+            color: navButton.hovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
             ButtonSet02 {
                 id: navButton
                 anchors.fill: parent
@@ -856,7 +857,7 @@ CAR_AnalysisDocuments {
             objectName: "setupShadow"
             anchors.fill: parent
             z: 1
-            color: vdxGS.spShadowColor
+            color: GlobalStyle.spShadowColor
             opacity: 0
         }
     }
@@ -906,15 +907,15 @@ CAR_AnalysisDocuments {
         anchors { left: testAreaButton.right; top: testAreaButton.top; leftMargin: 6 }
         z: 5
         Repeater {
-            model: [["dataCollecting", dataCollecting], ["dataVoid", dataVoid], ["dataSaved", dataSaved],
-                    ["hasValidData", hasValidData], ["bmodeValid", bmodeValid], ["dopplerValid", dopplerValid],
-                    ["recReady", recReady], ["objectCreationMode", objectCreationMode],
-                    ["objectEditMode", objectEditMode], ["objectModifyMode", objectModifyMode],
-                    ["isGrabberSource", isGrabberSource]]
+            model: [["dataCollecting", carotidAnalysis.dataCollecting], ["dataVoid", carotidAnalysis.dataVoid], ["dataSaved", carotidAnalysis.dataSaved],
+                    ["hasValidData", carotidAnalysis.hasValidData], ["bmodeValid", carotidAnalysis.bmodeValid], ["dopplerValid", carotidAnalysis.dopplerValid],
+                    ["recReady", carotidAnalysis.recReady], ["objectCreationMode", carotidAnalysis.objectCreationMode],
+                    ["objectEditMode", carotidAnalysis.objectEditMode], ["objectModifyMode", carotidAnalysis.objectModifyMode],
+                    ["isGrabberSource", carotidAnalysis.isGrabberSource]]
             Text { required property var modelData; text: modelData[0]; color: modelData[1] ? "green" : "red"; font.pixelSize: 12 }
         }
         Repeater {
-            model: [qsTr("ROI State: ") + (diameterRoi ? diameterRoi.state : ""),
+            model: [qsTr("ROI State: ") + (carotidAnalysis.diameterRoi ? carotidAnalysis.diameterRoi.state : ""),
                     qsTr("Doppler ROI State: ") + (dopplerRoi ? dopplerRoi.state : ""),
                     qsTr("sourceOrigin: ") + sourceOrigin, qsTr("processingMode: ") + processingMode,
                     qsTr("currentAnalysisMode: ") + (isStiffnessAnalysis() ? "stiffnessAnalysis"
@@ -960,9 +961,9 @@ CAR_AnalysisDocuments {
         objectName: "exitHomeDialog"
         parent: Overlay.overlay
         title: qsTr("Exit Tamsel?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There is unsaved data.") + "\n" + qsTr("Are you sure you want to discard unsaved data and exit Tamsel?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: carotidAnalysis.goToHome()
     }
     VDXDialog {
@@ -970,9 +971,9 @@ CAR_AnalysisDocuments {
         objectName: "exitArchiveDialog"
         parent: Overlay.overlay
         title: qsTr("Exit Tamsel?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There is unsaved data.") + "\n" + qsTr("Are you sure you want to discard unsaved data and exit Tamsel?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: carotidAnalysis.goToArchive()
     }
     VDXDialog {
@@ -980,9 +981,9 @@ CAR_AnalysisDocuments {
         objectName: "openSourceDialog"
         parent: Overlay.overlay
         title: isStiffnessAnalysis() ? qsTr("Open a new video?") : qsTr("Open a new video/image?")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("There is unsaved data. Are you sure you want to discard unsaved data?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: carotidAnalysis.openSource()
     }
     VDXDialog {
@@ -991,9 +992,9 @@ CAR_AnalysisDocuments {
         property string newPresetName: ""
         parent: Overlay.overlay
         title: qsTr("Overwrite confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         // The popup's own store tells a refusal and keeps its list right.
         onYes: carotidAnalysis.presetInterface ? carotidAnalysis.presetInterface.storePreset(newPresetName) : carotidAnalysis.presets.savePresetByName(newPresetName)
     }
@@ -1003,10 +1004,10 @@ CAR_AnalysisDocuments {
         property string presetName: ""
         parent: Overlay.overlay
         title: qsTr("Preset deletion confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: carotidAnalysis.presetInterface ? carotidAnalysis.presetInterface.deletionQuestion(presetName)
                               : qsTr("Are you sure you want to delete the preset") + " \"" + presetName + "\"?"
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: {
             if (!carotidAnalysis.presets.deletePreset(presetName) && carotidAnalysis.presetInterface)
                 carotidAnalysis.presetInterface.showMessage(qsTr("The preset \"%1\" could not be deleted.").arg(presetName))

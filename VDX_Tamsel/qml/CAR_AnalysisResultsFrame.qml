@@ -27,7 +27,7 @@ Rectangle {
         // 100 px high, room for the title and five rows.
         property int rowsPerColumn: 5
         spacing: 2
-        Text { text: title; color: vdxGS.r_titleColor; font.pixelSize: 12 }
+        Text { text: title; color: GlobalStyle.r_titleColor; font.pixelSize: 12 }
         // The large number with its rows beside it.
         Row {
             spacing: 12
@@ -78,7 +78,7 @@ Rectangle {
                 id: graphsRow
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                 height: 100
-                spacing: vdxGS.r_sectionSpacing
+                spacing: GlobalStyle.r_sectionSpacing
                 readonly property real graphWidth: (width - (dopplerSection.active ? dopplerSection.width + spacing : 0)
                                                     - spacing) / 2
                 CAR_Analysis_InstantDiameterPanel {
@@ -111,7 +111,7 @@ Rectangle {
     Component {
         id: imtResults
         Row {
-            spacing: vdxGS.r_sectionSpacing * 4
+            spacing: GlobalStyle.r_sectionSpacing * 4
             ResultSection { title: qsTr("DIAMETER [mm]"); bigValue: diameterDisplay }
             ResultSection {
                 title: qsTr("IMT [mm]"); bigValue: imtDisplay
@@ -124,7 +124,7 @@ Rectangle {
     Component {
         id: plaquesResults
         Row {
-            spacing: vdxGS.r_sectionSpacing * 4
+            spacing: GlobalStyle.r_sectionSpacing * 4
             ResultSection {
                 title: qsTr("DIAMETER [mm]")
                 rows: [[qsTr("Min"), plaqueMinDiameter], [qsTr("Max"), plaqueMaxDiameter]]

@@ -308,7 +308,7 @@ CAR_AnalysisResults {
         ignoreUnknownSignals: true
         function onRoiChanged() { roiChangeTimerItem.restart() }
         function onRoiCreated(nullRoi) {
-            if (diameterCalibrationLine && diameterCalibrationLine.valid && nullRoi) {
+            if (setup.diameterCalibrationLine && setup.diameterCalibrationLine.valid && nullRoi) {
                 const value = diameterCalibrationLine.value
                 diameterRoi.roiSize = Qt.point(currentSettings["bmodeRoiWidth"] * value,
                                                currentSettings["bmodeRoiHeight"] * value)
@@ -317,7 +317,7 @@ CAR_AnalysisResults {
             setup.refocusAfterCreation()
         }
         function onDoubleClicked() {
-            if (diameterCalibrationLine && diameterCalibrationLine.valid) {
+            if (setup.diameterCalibrationLine && setup.diameterCalibrationLine.valid) {
                 CAR.autoSetDiameterROI(diameterRoi)
                 roiChangeTimerItem.restart()
             }
@@ -367,33 +367,33 @@ CAR_AnalysisResults {
         target: setup.diameterCalibrationLine
         ignoreUnknownSignals: true
         function onValueChanged() { calibrationChangeTimerItem.restart() }
-        function onX1Changed() { setup.writeLinePoint("calLineStartPoint", diameterCalibrationLine.getBegin()) }
-        function onY1Changed() { setup.writeLinePoint("calLineStartPoint", diameterCalibrationLine.getBegin()) }
-        function onX2Changed() { setup.writeLinePoint("calLineEndPoint", diameterCalibrationLine.getEnd()) }
-        function onY2Changed() { setup.writeLinePoint("calLineEndPoint", diameterCalibrationLine.getEnd()) }
-        function onLogicalLengthChanged() { if (setup.studyFile) setup.studyFile.calLineLength = diameterCalibrationLine.logicalLength }
+        function onX1Changed() { setup.writeLinePoint("calLineStartPoint", setup.diameterCalibrationLine.getBegin()) }
+        function onY1Changed() { setup.writeLinePoint("calLineStartPoint", setup.diameterCalibrationLine.getBegin()) }
+        function onX2Changed() { setup.writeLinePoint("calLineEndPoint", setup.diameterCalibrationLine.getEnd()) }
+        function onY2Changed() { setup.writeLinePoint("calLineEndPoint", setup.diameterCalibrationLine.getEnd()) }
+        function onLogicalLengthChanged() { if (setup.studyFile) setup.studyFile.calLineLength = setup.diameterCalibrationLine.logicalLength }
     }
 
     Connections {
         target: setup.dopplerXCalibrationLine
         ignoreUnknownSignals: true
-        function onValueChanged() { setup.dopplerLineValueChanged(dopplerXCalibrationLine, "dopplerX") }
-        function onX1Changed() { setup.writeLinePoint("dopplerXStartPoint", dopplerXCalibrationLine.getBegin()) }
-        function onY1Changed() { setup.writeLinePoint("dopplerXStartPoint", dopplerXCalibrationLine.getBegin()) }
-        function onX2Changed() { setup.writeLinePoint("dopplerXEndPoint", dopplerXCalibrationLine.getEnd()) }
-        function onY2Changed() { setup.writeLinePoint("dopplerXEndPoint", dopplerXCalibrationLine.getEnd()) }
-        function onLogicalLengthChanged() { if (setup.studyFile) setup.studyFile.dopplerXLength = dopplerXCalibrationLine.logicalLength }
+        function onValueChanged() { setup.dopplerLineValueChanged(setup.dopplerXCalibrationLine, "dopplerX") }
+        function onX1Changed() { setup.writeLinePoint("dopplerXStartPoint", setup.dopplerXCalibrationLine.getBegin()) }
+        function onY1Changed() { setup.writeLinePoint("dopplerXStartPoint", setup.dopplerXCalibrationLine.getBegin()) }
+        function onX2Changed() { setup.writeLinePoint("dopplerXEndPoint", setup.dopplerXCalibrationLine.getEnd()) }
+        function onY2Changed() { setup.writeLinePoint("dopplerXEndPoint", setup.dopplerXCalibrationLine.getEnd()) }
+        function onLogicalLengthChanged() { if (setup.studyFile) setup.studyFile.dopplerXLength = setup.dopplerXCalibrationLine.logicalLength }
     }
 
     Connections {
         target: setup.dopplerYCalibrationLine
         ignoreUnknownSignals: true
-        function onValueChanged() { setup.dopplerLineValueChanged(dopplerYCalibrationLine, "dopplerY") }
-        function onX1Changed() { setup.writeLinePoint("dopplerYStartPoint", dopplerYCalibrationLine.getBegin()) }
-        function onY1Changed() { setup.writeLinePoint("dopplerYStartPoint", dopplerYCalibrationLine.getBegin()) }
-        function onX2Changed() { setup.writeLinePoint("dopplerYEndPoint", dopplerYCalibrationLine.getEnd()) }
-        function onY2Changed() { setup.writeLinePoint("dopplerYEndPoint", dopplerYCalibrationLine.getEnd()) }
-        function onLogicalLengthChanged() { if (setup.studyFile) setup.studyFile.dopplerYLength = dopplerYCalibrationLine.logicalLength }
+        function onValueChanged() { setup.dopplerLineValueChanged(setup.dopplerYCalibrationLine, "dopplerY") }
+        function onX1Changed() { setup.writeLinePoint("dopplerYStartPoint", setup.dopplerYCalibrationLine.getBegin()) }
+        function onY1Changed() { setup.writeLinePoint("dopplerYStartPoint", setup.dopplerYCalibrationLine.getBegin()) }
+        function onX2Changed() { setup.writeLinePoint("dopplerYEndPoint", setup.dopplerYCalibrationLine.getEnd()) }
+        function onY2Changed() { setup.writeLinePoint("dopplerYEndPoint", setup.dopplerYCalibrationLine.getEnd()) }
+        function onLogicalLengthChanged() { if (setup.studyFile) setup.studyFile.dopplerYLength = setup.dopplerYCalibrationLine.logicalLength }
     }
 
     Connections {

@@ -227,7 +227,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 580
                 height: Math.max(50, noticeText.implicitHeight + 16)
-                color: vdxGS.menuItemColorBackground
+                color: GlobalStyle.menuItemColorBackground
                 Row {
                     anchors.fill: parent
                     anchors.margins: 8
@@ -269,7 +269,7 @@ Item {
         id: stiffnessPage
         Row {
             objectName: "stiffnessPage"
-            spacing: vdxGS.spcSpacing
+            spacing: GlobalStyle.spcSpacing
             property var focusGroups: [calibrationSettingsArea, bModeRoiSettingsArea, bloodPressureSettingsArea, infoButtonStiffness]
             property bool valid: calibrationSettingsArea.valid && bModeRoiSettingsArea.valid
             Item { width: 65; height: 1 }
@@ -304,7 +304,7 @@ Item {
         id: imtPage
         Row {
             objectName: "imtPage"
-            spacing: vdxGS.spcSpacing
+            spacing: GlobalStyle.spcSpacing
             property var focusGroups: [calibrationSettingsArea, bModeRoiSettingsArea, infoButtonImt]
             property bool valid: calibrationSettingsArea.valid && bModeRoiSettingsArea.valid
             Item { width: 65; height: 1 }
@@ -334,7 +334,7 @@ Item {
         id: plaquePage
         Row {
             objectName: "plaquePage"
-            spacing: vdxGS.spcSpacing
+            spacing: GlobalStyle.spcSpacing
             property var focusGroups: [calibrationSettingsArea, plaquesControls, infoButtonPlaque]
             property bool valid: true
             onVisibleChanged: plaquesControls.performComputation()
@@ -367,7 +367,7 @@ Item {
         id: dopplerPage
         Row {
             objectName: "dopplerPage"
-            spacing: vdxGS.spcSpacing
+            spacing: GlobalStyle.spcSpacing
             property var focusGroups: [dopplerSwitch, dopplerCalibrationSettingsAreaX, dopplerCalibrationSettingsAreaY,
                                        dopplerRoiSettingsArea, infoButtonSetupPanelDoppler]
             property bool valid: !dopplerEnabled || (dopplerCalibrationSettingsAreaX.valid

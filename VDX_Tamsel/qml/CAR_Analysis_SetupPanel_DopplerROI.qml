@@ -27,7 +27,7 @@ CAR_SetupSection {
     focusGroups: zeroLineAdjustable
                  ? [roiCalibrationButton, roiPosition, roiSize, dopplerThresholdSlider2, testButton1, testButton2]
                  : [roiCalibrationButton, roiPosition, roiSize, dopplerThresholdSlider2]
-    extensionHeight: extensionColumn.implicitHeight + 2 * vdxGS.spcContentMargin
+    extensionHeight: extensionColumn.implicitHeight + 2 * GlobalStyle.spcContentMargin
 
     // The slider follows the plug-in's sensitivity when something else changed
     // it; the operator's own moves are already equal and cause no echo.
@@ -150,14 +150,14 @@ CAR_SetupSection {
             visible: section.zeroLineAdjustable
             spacing: 8
             Text {
-                height: vdxGS.topBarButtonDim; verticalAlignment: Text.AlignVCenter
+                height: GlobalStyle.topBarButtonDim; verticalAlignment: Text.AlignVCenter
                 text: qsTr("Zero Line"); font.pixelSize: 13; color: textElementColorOff
             }
             ButtonSet02 {
                 id: testButton1
                 objectName: "testButton1"
-                width: vdxGS.topBarButtonDim
-                height: vdxGS.topBarButtonDim
+                width: GlobalStyle.topBarButtonDim
+                height: GlobalStyle.topBarButtonDim
                 imageSource: "qrc:/VDX_Common/images/MD-Up.png"
                 tooltipText: qsTr("Move up")
                 onClicked: { refreshPausedFrame(); CAR.dopplerMoveUpZeroLine() }
@@ -165,8 +165,8 @@ CAR_SetupSection {
             ButtonSet02 {
                 id: testButton2
                 objectName: "testButton2"
-                width: vdxGS.topBarButtonDim
-                height: vdxGS.topBarButtonDim
+                width: GlobalStyle.topBarButtonDim
+                height: GlobalStyle.topBarButtonDim
                 imageSource: "qrc:/VDX_Common/images/MD-Down.png"
                 tooltipText: qsTr("Move down")
                 onClicked: { refreshPausedFrame(); CAR.dopplerMoveDownZeroLine() }

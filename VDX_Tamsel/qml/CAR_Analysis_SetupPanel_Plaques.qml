@@ -239,10 +239,10 @@ CAR_SetupSection {
         id: cancelBorderDialog
         objectName: "cancelBorderDialog"
         title: qsTr("Delete the borders")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("Redrawing the borders will result in deleting also the plaques") + ".<br>"
               + qsTr("Are you sure you want to proceed?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: {
             section.canvas.deselectAll()
             section.canvas.reset()

@@ -7,6 +7,9 @@ import VDXCommon
 // explains itself.
 AnalysisTopBar {
     id: topBar
+    // The analysis screen that holds the bar; untyped, as that type is made
+    // of this one.
+    required property var carotidAnalysis
 
     readonly property int studyDocuments: CAR.currentStudy && CAR.currentStudy.documents
                                           ? CAR.currentStudy.documents.length : 0
@@ -19,17 +22,17 @@ AnalysisTopBar {
     property alias freezeButton: freezePlayButton
 
     plugin: CAR
-    objectModifyMode: carotidAnalysis.objectModifyMode
-    objectCreationMode: carotidAnalysis.objectCreationMode
-    dataCollecting: carotidAnalysis.dataCollecting
-    reAnalyzeMode: reAnalizeMode
-    setupPanelShown: viewSetupPanel
-    savedTags: nTagSaved
-    analysisModes: carotidAnalysis.analysisModes
-    currentAnalysisMode: carotidAnalysis.currentAnalysisMode
-    lineColor: colorOff
+    objectModifyMode: topBar.carotidAnalysis.objectModifyMode
+    objectCreationMode: topBar.carotidAnalysis.objectCreationMode
+    dataCollecting: topBar.carotidAnalysis.dataCollecting
+    reAnalyzeMode: topBar.carotidAnalysis.reAnalizeMode
+    setupPanelShown: topBar.carotidAnalysis.viewSetupPanel
+    savedTags: topBar.carotidAnalysis.nTagSaved
+    analysisModes: topBar.carotidAnalysis.analysisModes
+    currentAnalysisMode: topBar.carotidAnalysis.currentAnalysisMode
+    lineColor: topBar.carotidAnalysis.colorOff
     presetsButtonName: "presetInterfaceButton"
-    creationTitle: bMode_LineCreation ? qsTr("Trace the calibration line")
+    creationTitle: topBar.carotidAnalysis.bMode_LineCreation ? qsTr("Trace the calibration line")
         : bMode_RoiCreation ? qsTr("Trace the B-Mode ROI")
         : plaque_border1Creation ? qsTr("Trace the first border")
         : plaque_border2Creation ? qsTr("Trace the second border")
@@ -39,26 +42,26 @@ AnalysisTopBar {
         : doppler_RoiCreation ? qsTr("Trace the Doppler ROI") : ""
 
     onAppIconClicked: appInfo.open()
-    onHomeClicked: !carotidAnalysis.hasUnsavedData() ? carotidAnalysis.goToHome() : exitHomeDialog.open()
-    onArchiveClicked: !carotidAnalysis.hasUnsavedData() ? carotidAnalysis.goToArchive() : exitArchiveDialog.open()
-    onNewSourceClicked: !carotidAnalysis.hasUnsavedData() ? carotidAnalysis.openSource() : openSourceDialog.open()
-    onSetupPanelToggled: viewSetupPanel = !viewSetupPanel
-    onTagsClicked: tagsManager.open()
-    onPresetsClicked: carotidAnalysis.openPresets()
-    onCancelOperationClicked: carotidAnalysis.cancelCurrentOperation()
-    onAnalysisModeChosen: (index) => carotidAnalysis.currentAnalysisMode = index
+    onHomeClicked: !topBar.carotidAnalysis.hasUnsavedData() ? topBar.carotidAnalysis.goToHome() : exitHomeDialog.open()
+    onArchiveClicked: !topBar.carotidAnalysis.hasUnsavedData() ? topBar.carotidAnalysis.goToArchive() : exitArchiveDialog.open()
+    onNewSourceClicked: !topBar.carotidAnalysis.hasUnsavedData() ? topBar.carotidAnalysis.openSource() : openSourceDialog.open()
+    onSetupPanelToggled: topBar.carotidAnalysis.viewSetupPanel = !topBar.carotidAnalysis.viewSetupPanel
+    onTagsClicked: topBar.carotidAnalysis.tagsManager.open()
+    onPresetsClicked: topBar.carotidAnalysis.openPresets()
+    onCancelOperationClicked: topBar.carotidAnalysis.cancelCurrentOperation()
+    onAnalysisModeChosen: (index) => topBar.carotidAnalysis.currentAnalysisMode = index
 
     Rectangle {
         id: recCircle
         objectName: "recCircle"
         anchors.verticalCenter: parent.verticalCenter
-        visible: isStiffnessAnalysis() && dataCollecting
+        visible: topBar.carotidAnalysis.isStiffnessAnalysis() && topBar.dataCollecting
         width: 10
         height: 10
         radius: 4
         color: "red"
         SequentialAnimation on color {
-            running: recCircle.visible && (isGrabberSource || (player && player.isPlaying))
+            running: recCircle.visible && (topBar.carotidAnalysis.isGrabberSource || (topBar.carotidAnalysis.player && topBar.carotidAnalysis.player.isPlaying))
             loops: Animation.Infinite
             ColorAnimation { to: "red"; duration: 200 }
             PauseAnimation { duration: 400 }
@@ -68,60 +71,60 @@ AnalysisTopBar {
     AnalysisBarButton {
         id: reviewDocumentsButton
         objectName: "reviewDocumentsButton"
-        visible: !reAnalizeMode
+        visible: !topBar.carotidAnalysis.reAnalizeMode
         imageSource: "qrc:/VDX_Common/images/document.png"
         tooltipText: qsTr("Review documents")
         viewBadge: topBar.studyDocuments > 0
         badgeValue: topBar.studyDocuments
-        disarmed: objectModifyMode || dataCollecting || topBar.studyDocuments === 0
-        onClicked: carotidAnalysis.openReviewDocuments()
+        disarmed: topBar.objectModifyMode || topBar.dataCollecting || topBar.studyDocuments === 0
+        onClicked: topBar.carotidAnalysis.openReviewDocuments()
     }
     AnalysisBarButton {
         id: saveDocumentButton
         objectName: "saveDocumentButton"
         imageSource: "qrc:/VDX_Common/images/save.png"
         tooltipText: qsTr("Save the document")
-        disarmed: !saveArmed
-        onClicked: carotidAnalysis.saveDocument()
-        onDisarmedClicked: cannotSaveMessage.open()
+        disarmed: !topBar.carotidAnalysis.saveArmed
+        onClicked: topBar.carotidAnalysis.saveDocument()
+        onDisarmedClicked: topBar.carotidAnalysis.cannotSaveMessage.open()
     }
-    Item { width: vdxGS.topBarGroupSpacing; height: 1 }
+    Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
     AnalysisBarButton {
         id: cancelAnalysisButton
         objectName: "cancelAnalysisButton"
-        visible: isStiffnessAnalysis()
+        visible: topBar.carotidAnalysis.isStiffnessAnalysis()
         imageSource: "qrc:/VDX_Common/images/clear.png"
         tooltipText: qsTr("Cancel the analysis")
-        disarmed: objectModifyMode || dataVoid
-        onClicked: carotidAnalysis.cancelAnalysis()
+        disarmed: topBar.objectModifyMode || topBar.carotidAnalysis.dataVoid
+        onClicked: topBar.carotidAnalysis.cancelAnalysis()
     }
     AnalysisBarButton {
         id: stopAnalysisButton
         objectName: "stopButton"
-        visible: dataCollecting
+        visible: topBar.dataCollecting
         imageSource: "qrc:/VDX_Common/images/stop.png"
         tooltipText: qsTr("Stop the analysis")
-        disarmed: objectModifyMode
-        onClicked: carotidAnalysis.stopAnalysis()
+        disarmed: topBar.objectModifyMode
+        onClicked: topBar.carotidAnalysis.stopAnalysis()
     }
     AnalysisBarButton {
         id: startAnalysisButton
         objectName: "startButton"
-        visible: isStiffnessAnalysis() && !dataCollecting
+        visible: topBar.carotidAnalysis.isStiffnessAnalysis() && !topBar.dataCollecting
         imageSource: "qrc:/VDX_Common/images/go.png"
         tooltipText: qsTr("Start the analysis")
-        disarmed: objectModifyMode || !recReady
-        onClicked: carotidAnalysis.startAnalysis()
-        onDisarmedClicked: if (!objectModifyMode) cannotSaveMessage.open()
+        disarmed: topBar.objectModifyMode || !topBar.carotidAnalysis.recReady
+        onClicked: topBar.carotidAnalysis.startAnalysis()
+        onDisarmedClicked: if (!topBar.objectModifyMode) topBar.carotidAnalysis.cannotSaveMessage.open()
     }
     AnalysisBarButton {
         id: freezePlayButton
         objectName: "freezePlayButton"
-        visible: !isStiffnessAnalysis() && isGrabberSource
-        imageSource: player && player.isPlaying ? "qrc:/VDX_Common/images/freeze.png" : "qrc:/VDX_Common/images/go.png"
-        tooltipText: player && player.isPlaying ? qsTr("Freeze") : qsTr("Run")
-        disarmed: objectModifyMode
-        onClicked: carotidAnalysis.freezeOrRun()
+        visible: !topBar.carotidAnalysis.isStiffnessAnalysis() && topBar.carotidAnalysis.isGrabberSource
+        imageSource: topBar.carotidAnalysis.player && topBar.carotidAnalysis.player.isPlaying ? "qrc:/VDX_Common/images/freeze.png" : "qrc:/VDX_Common/images/go.png"
+        tooltipText: topBar.carotidAnalysis.player && topBar.carotidAnalysis.player.isPlaying ? qsTr("Freeze") : qsTr("Run")
+        disarmed: topBar.objectModifyMode
+        onClicked: topBar.carotidAnalysis.freezeOrRun()
     }
     Item { width: 4; height: 1 }
 }

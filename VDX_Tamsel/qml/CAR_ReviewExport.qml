@@ -15,7 +15,7 @@ Item {
     property var document: null
     property var beforeExport: null
     property var exportFunction: undefined
-    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOn: GlobalStyle.menuItemColorOn
 
     property alias exportDocPopup: exportDocPopup
     property alias csvDialog: csvDialog
@@ -36,7 +36,7 @@ Item {
             exportFunction = undefined
             pdfDialog.filename = ReviewValues.exportName(id, "")
             pdfDialog.nameFilters = ["(*.pdf)"]
-            FileChoice.open(pdfDialog, fileExportCompleted, vdxGS.iconCritical)
+            FileChoice.open(pdfDialog, fileExportCompleted, GlobalStyle.iconCritical)
             return
         }
         const data = exportDocPopup._data
@@ -45,19 +45,19 @@ Item {
             exportFunction = data ? doc.exportDataTsv : doc.exportResultsTsv
             tsvDialog.filename = ReviewValues.exportName(id, suffix)
             tsvDialog.nameFilters = ["(*.tsv)"]
-            FileChoice.open(tsvDialog, fileExportCompleted, vdxGS.iconCritical)
+            FileChoice.open(tsvDialog, fileExportCompleted, GlobalStyle.iconCritical)
         } else {
             exportFunction = data ? doc.exportDataCsv : doc.exportResultsCsv
             csvDialog.filename = ReviewValues.exportName(id, suffix)
             csvDialog.nameFilters = ["(*.csv)"]
-            FileChoice.open(csvDialog, fileExportCompleted, vdxGS.iconCritical)
+            FileChoice.open(csvDialog, fileExportCompleted, GlobalStyle.iconCritical)
         }
     }
 
     // The outcome; a written file is named with where it went.
     function finished(ok, fileUrl) {
         exportProgressDialog.close()
-        fileExportCompleted.setIcon(ok ? vdxGS.iconInformation : vdxGS.iconCritical)
+        fileExportCompleted.setIcon(ok ? GlobalStyle.iconInformation : GlobalStyle.iconCritical)
         fileExportCompleted.setText(ok ? qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(fileUrl)
                                        : qsTr("An error occurred during export!"))
         fileExportCompleted.open()

@@ -8,8 +8,8 @@ Rectangle {
     id: panel
     color: "transparent"
     border.width: 2
-    border.color: keyboardActive && areaFocused ? vdxGS.focusOutlineColor
-                                                : (cutMode && !keyboardActive ? "red" : vdxGS.menuItemColorOff)
+    border.color: keyboardActive && areaFocused ? GlobalStyle.focusOutlineColor
+                                                : (cutMode && !keyboardActive ? "red" : GlobalStyle.menuItemColorOff)
 
     property string titleText: ""
     property bool cutMode: false

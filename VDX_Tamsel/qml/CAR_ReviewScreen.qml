@@ -23,8 +23,8 @@ Item {
     property alias player: playerMDK
     property alias mediaPanel: mediaPanelItem
     property bool bLoadedDocument: false
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property int nTagSaved: 0
     property int bottomGraphsHeight: 100
     property alias exportFunction: exportFlow.exportFunction
@@ -232,7 +232,7 @@ Item {
             Row {
                 id: resultsRow
                 anchors { fill: parent }
-                spacing: vdxGS.r_sectionSpacing
+                spacing: GlobalStyle.r_sectionSpacing
             }
         }
     }
@@ -241,9 +241,9 @@ Item {
         id: unsavedChangesDialog
         objectName: "unsavedChangesDialog"
         title: qsTr("Attention")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("Do you want to save the changes made to the document?")
-        standardButtons: vdxGS.buttonDiscard | vdxGS.buttonNo | vdxGS.buttonSave
+        standardButtons: GlobalStyle.buttonDiscard | GlobalStyle.buttonNo | GlobalStyle.buttonSave
         onDiscard: frame.leaveReview()
         onSave: if (frame.save()) frame.leaveReview()
     }
@@ -252,7 +252,7 @@ Item {
         id: invalidDataDialog
         objectName: "invalidDataDialog"
         title: "Invalid Data"
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: qsTr("This document does not contain valid data. It may be corrupted or it may be created with a more recent version of the software")
         onOk: reviewPopup.close()
     }
@@ -261,7 +261,7 @@ Item {
         id: saveErrorDialog
         objectName: "saveErrorDialog"
         title: qsTr("Saving failed")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
     }
 
     NotesEditor {

@@ -1,12 +1,13 @@
 import QtQuick
+import VDXCommon
 
 // One section of a still-image review's results strip: a bordered title bar
 // over its values, on the style's section background.
 Rectangle {
     id: section
-    color: vdxGS.r_sectionBGColor
+    color: GlobalStyle.r_sectionBGColor
     height: parent ? parent.height : 100
-    width: Math.max(titleRow.implicitWidth + 20, holder.childrenRect.width + 2 * vdxGS.r_sectionMargin)
+    width: Math.max(titleRow.implicitWidth + 20, holder.childrenRect.width + 2 * GlobalStyle.r_sectionMargin)
 
     property string title: ""
     property string rightText: ""
@@ -20,11 +21,11 @@ Rectangle {
         height: section.titleHeight
         color: "transparent"
         border.width: 1
-        border.color: vdxGS.r_titleBorderColor
+        border.color: GlobalStyle.r_titleBorderColor
         Row {
             id: titleRow
             anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            Text { objectName: "sectionTitle"; text: section.title; font.pixelSize: section.titleSize; color: vdxGS.r_titleColor }
+            Text { objectName: "sectionTitle"; text: section.title; font.pixelSize: section.titleSize; color: GlobalStyle.r_titleColor }
         }
         Text {
             objectName: "sectionRightText"
@@ -32,13 +33,13 @@ Rectangle {
             text: section.rightText
             visible: text !== ""
             font.pixelSize: section.titleSize
-            color: vdxGS.r_titleColor
+            color: GlobalStyle.r_titleColor
         }
     }
 
     Item {
         id: holder
         anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom
-                  leftMargin: vdxGS.r_sectionMargin; rightMargin: vdxGS.r_sectionMargin; topMargin: 6 }
+                  leftMargin: GlobalStyle.r_sectionMargin; rightMargin: GlobalStyle.r_sectionMargin; topMargin: 6 }
     }
 }

@@ -9,7 +9,7 @@ import VDXCommon
 Rectangle {
     id: bar
     color: "black"
-    height: vdxGS.topBarHeight
+    height: GlobalStyle.topBarHeight
 
     property string title: ""
     property int nTagSaved: 0
@@ -49,7 +49,7 @@ Rectangle {
     signal reAnalyzeRequested()
     signal closeRequested()
 
-    readonly property int dim: vdxGS.topBarButtonDim
+    readonly property int dim: GlobalStyle.topBarButtonDim
     readonly property string images: "qrc:/VDX_Common/images/"
 
     Rectangle {
@@ -121,9 +121,9 @@ Rectangle {
             objectName: "titleText"
             anchors.verticalCenter: parent.verticalCenter
             text: bar.title
-            font.family: vdxGS.textTitle1FontFamily
-            font.pixelSize: vdxGS.textTitle1Size
-            color: vdxGS.textTitle1Color
+            font.family: GlobalStyle.textTitle1FontFamily
+            font.pixelSize: GlobalStyle.textTitle1Size
+            color: GlobalStyle.textTitle1Color
         }
         ButtonSet02 {
             id: infoButton

@@ -106,15 +106,15 @@ CAR_ReviewScreen {
                 ROI_Rectangle {
                     anchors.fill: parent
                     scaleFactor: workArea.scaleFactor
-                    defaultColor: carGS.diameterROInactiveColor
+                    defaultColor: carotidReview.carGS.diameterROInactiveColor
                     Component.onCompleted: carotidReview.guiDiameterRoi = this
                 }
                 ROI_Rectangle {
                     anchors.fill: parent
                     scaleFactor: workArea.scaleFactor
                     visible: carotidReview.dopplerEnabled
-                    defaultColor: carGS.dopplerROIstillColor
-                    modificationColor: carGS.dopplerROIresizeColor
+                    defaultColor: carotidReview.carGS.dopplerROIstillColor
+                    modificationColor: carotidReview.carGS.dopplerROIresizeColor
                     Component.onCompleted: carotidReview.guiDopplerRoi = this
                 }
                 // Disabled lines hide themselves: these are shown for display.
@@ -122,8 +122,8 @@ CAR_ReviewScreen {
                     enabled: false
                     visible: value > 0
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carGS.diameterCalibrationLineColor
-                    inactiveColor: carGS.diameterCalibrationLineColor
+                    activeColor: carotidReview.carGS.diameterCalibrationLineColor
+                    inactiveColor: carotidReview.carGS.diameterCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Vertical
                     linePosition: Qt.AlignRight
@@ -136,8 +136,8 @@ CAR_ReviewScreen {
                     enabled: false
                     visible: carotidReview.dopplerEnabled && value > 0
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carGS.dopplerCalibrationLineColor
-                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    activeColor: carotidReview.carGS.dopplerCalibrationLineColor
+                    inactiveColor: carotidReview.carGS.dopplerCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Horizontal
                     linePosition: Qt.AlignBottom
@@ -150,8 +150,8 @@ CAR_ReviewScreen {
                     enabled: false
                     visible: carotidReview.dopplerEnabled && value > 0
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carGS.dopplerCalibrationLineColor
-                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    activeColor: carotidReview.carGS.dopplerCalibrationLineColor
+                    inactiveColor: carotidReview.carGS.dopplerCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Vertical
                     linePosition: Qt.AlignRight
@@ -166,13 +166,13 @@ CAR_ReviewScreen {
 
     CAR_ReviewSection {
         title: qsTr("DIAMETER [mm]")
-        Text { objectName: "diameterDisplay"; text: carotidReview.diameterDisplay; font.pixelSize: 24; color: carGS.graphLabelsColorOn }
+        Text { objectName: "diameterDisplay"; text: carotidReview.diameterDisplay; font.pixelSize: 24; color: carotidReview.carGS.graphLabelsColorOn }
     }
     CAR_ReviewSection {
         title: qsTr("IMT [mm]")
         Row {
             spacing: 20
-            Text { objectName: "imtDisplay"; text: carotidReview.imtDisplay; font.pixelSize: 24; color: carGS.graphLabelsColorOn }
+            Text { objectName: "imtDisplay"; text: carotidReview.imtDisplay; font.pixelSize: 24; color: carotidReview.carGS.graphLabelsColorOn }
             Column {
                 width: 150
                 TextButton1 { objectName: "imtMaxRow"; label: qsTr("Max"); value: carotidReview.imtMaxDisplay; width: 150 }

@@ -148,8 +148,8 @@ CAR_ReviewScreen {
                     enabled: false
                     visible: value > 0
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carGS.diameterCalibrationLineColor
-                    inactiveColor: carGS.diameterCalibrationLineColor
+                    activeColor: carotidReview.carGS.diameterCalibrationLineColor
+                    inactiveColor: carotidReview.carGS.diameterCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Vertical
                     linePosition: Qt.AlignRight

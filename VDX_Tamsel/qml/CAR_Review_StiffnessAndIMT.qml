@@ -78,8 +78,8 @@ Item {
     property bool eyeAction: false
     property int nTagSaved: 0
     property alias player: playerMDK
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property alias exportFunction: exportFlow.exportFunction
     property string saveError: ""
 
@@ -738,8 +738,8 @@ Item {
                             Text {
                                 anchors.centerIn: parent
                                 text: qsTr("SAVED")
-                                font.pixelSize: vdxGS.savedSize
-                                color: vdxGS.savedColor
+                                font.pixelSize: GlobalStyle.savedSize
+                                color: GlobalStyle.savedColor
                             }
                         }
                         PropertyAnimation {
@@ -890,7 +890,7 @@ Item {
                     readonly property bool outlined: enableKeyboardNavigation && !enableAccessibility
                                                      && keyboardActive && activeFocus
                     border.width: outlined ? 3 : 1
-                    border.color: outlined ? vdxGS.focusOutlineColor : "transparent"
+                    border.color: outlined ? GlobalStyle.focusOutlineColor : "transparent"
 
                     Keys.onPressed: function(event) {
                         if (!carotidReview.keyboardMode)
@@ -1094,9 +1094,9 @@ Item {
         id: unsavedChangesDialog
         objectName: "unsavedChangesDialog"
         title: qsTr("Attention")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("Do you want to save the changes made to the document?")
-        standardButtons: vdxGS.buttonDiscard | vdxGS.buttonNo | vdxGS.buttonSave
+        standardButtons: GlobalStyle.buttonDiscard | GlobalStyle.buttonNo | GlobalStyle.buttonSave
         onDiscard: carotidReview.leaveReview()
         onSave: if (carotidReview.saveAndFlash()) carotidReview.leaveReview()
     }
@@ -1105,7 +1105,7 @@ Item {
         id: invalidDataDialog
         objectName: "invalidDataDialog"
         title: "Invalid Data"
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: qsTr("This document does not contain valid data. It may be corrupted or it may be created with a more recent version of the software")
         onOk: reviewPopup.close()
     }
@@ -1114,7 +1114,7 @@ Item {
         id: saveErrorDialog
         objectName: "saveErrorDialog"
         title: qsTr("Saving failed")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
     }
 
     NotesEditor {
@@ -1230,7 +1230,7 @@ Item {
         id: halvexFailedDialog
         objectName: "halvexFailedDialog"
         title: qsTr("Halvex failed")
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: qsTr("Failed to start Halvex. Please try again.")
     }
 }

@@ -40,7 +40,7 @@ Rectangle {
     signal editingEnabled()
 
     border.width: outlineShown ? 2 : 1
-    border.color: outlineShown ? vdxGS.focusOutlineColor : (inEditing ? vdxGS.colorOn : "transparent")
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : (inEditing ? GlobalStyle.colorOn : "transparent")
 
     function goEditing() {
         systolicBeforeEdit = systolic

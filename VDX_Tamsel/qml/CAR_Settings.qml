@@ -82,8 +82,8 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: root.darkStyle ? vdxGS.popup_margins : 50
-        spacing: vdxGS.popup_vertical_padding
+        anchors.margins: root.darkStyle ? GlobalStyle.popup_margins : 50
+        spacing: GlobalStyle.popup_vertical_padding
 
         RowLayout {
             Layout.fillWidth: true
@@ -171,7 +171,7 @@ Rectangle {
                 color: "transparent"
                 radius: 5
                 border.width: 3
-                border.color: vdxGS.focusOutlineColor
+                border.color: GlobalStyle.focusOutlineColor
                 visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && greyLevelsCheckBox.activeFocus
             }
         }
@@ -213,7 +213,7 @@ Rectangle {
         objectName: "saveErrorDialog"
         parent: typeof settingsPanel !== "undefined" && settingsPanel ? settingsPanel : root
         title: qsTr("Settings not saved")
-        icon: vdxGS.iconCritical
+        icon: GlobalStyle.iconCritical
         text: qsTr("The Tamsel settings could not be written. The previous settings stay in force.")
     }
 }

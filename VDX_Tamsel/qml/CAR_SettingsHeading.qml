@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A section heading of the carotid settings page, in the dark or light look.
 Row {
@@ -10,7 +11,7 @@ Row {
         width: 12
         height: 12
         anchors.verticalCenter: parent.verticalCenter
-        color: vdxGS.colorOff
+        color: GlobalStyle.colorOff
     }
     Text {
         text: root.darkStyle ? parent.text.toUpperCase() : parent.text + parent.suffix

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // One 40-pixel row of the ROI size box: a label and its input field, with the
 // keyboard focus outline around the row.
@@ -27,7 +28,7 @@ Item {
         anchors.fill: parent
         color: "transparent"
         border.width: 3
-        border.color: vdxGS.focusOutlineColor
+        border.color: GlobalStyle.focusOutlineColor
         visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive
                  && row.input !== null && row.input.defaultFocusItem.activeFocus
     }

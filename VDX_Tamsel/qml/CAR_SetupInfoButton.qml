@@ -13,18 +13,18 @@ Item {
     property var defaultFocusItem: button
 
     width: 65
-    height: vdxGS.spcHeight
+    height: GlobalStyle.spcHeight
 
     ButtonSet02 {
         id: button
         objectName: cell.objectName + "Button"
         anchors.centerIn: parent
-        width: vdxGS.topBarButtonDim
-        height: vdxGS.topBarButtonDim
+        width: GlobalStyle.topBarButtonDim
+        height: GlobalStyle.topBarButtonDim
         imageSource: "qrc:/VDX_Common/images/info.png"
         backgroundOn: true
-        backgroundColor: vdxGS.spcContentColor
-        backgroundColorHovered: vdxGS.spcContentColorHovered
+        backgroundColor: GlobalStyle.spcContentColor
+        backgroundColorHovered: GlobalStyle.spcContentColorHovered
         tooltipEnabled: false
         onClicked: {
             infoLoader.active = true

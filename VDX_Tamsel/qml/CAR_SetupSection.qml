@@ -20,7 +20,7 @@ FocusScope {
     property bool hoverTracked: enabled
     property int extensionHeight: 0
     readonly property bool extensionShown: extensionHeight > 0 && (mouseHovered || focused)
-    property color contentColor: elementHovered ? vdxGS.spcContentColorHovered : vdxGS.spcContentColor
+    property color contentColor: elementHovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
     property color labelColor: enabled ? textElementColorOn : textElementColorOff
 
     default property alias content: contentArea.data
@@ -31,7 +31,7 @@ FocusScope {
     property bool groupsPushed: false
 
     width: 240
-    height: vdxGS.spcHeight
+    height: GlobalStyle.spcHeight
 
     function enterSection() {
         focused = true
@@ -79,15 +79,15 @@ FocusScope {
     Rectangle {
         id: header
         width: parent.width
-        height: vdxGS.spcHeaderHeight
-        color: section.elementHovered ? vdxGS.spcHeaderColorHovered : vdxGS.spcHeaderColor
+        height: GlobalStyle.spcHeaderHeight
+        color: section.elementHovered ? GlobalStyle.spcHeaderColorHovered : GlobalStyle.spcHeaderColor
         Text {
             anchors.verticalCenter: parent.verticalCenter
             x: 6
             text: section.title.toUpperCase()
             font.pixelSize: 12
-            font.family: vdxGS.textNormalFontFamily
-            color: section.elementHovered ? vdxGS.spcTitleColorHovered : vdxGS.spcTitleColor
+            font.family: GlobalStyle.textNormalFontFamily
+            color: section.elementHovered ? GlobalStyle.spcTitleColorHovered : GlobalStyle.spcTitleColor
         }
     }
 
@@ -95,12 +95,12 @@ FocusScope {
         id: contentBackground
         y: header.height
         width: parent.width
-        height: vdxGS.spcContentHeight
+        height: GlobalStyle.spcContentHeight
         color: section.contentColor
         Item {
             id: contentArea
             anchors.fill: parent
-            anchors.margins: vdxGS.spcContentMargin
+            anchors.margins: GlobalStyle.spcContentMargin
         }
     }
 
@@ -115,7 +115,7 @@ FocusScope {
         Item {
             id: extensionArea
             anchors.fill: parent
-            anchors.margins: vdxGS.spcContentMargin
+            anchors.margins: GlobalStyle.spcContentMargin
         }
     }
 
@@ -131,7 +131,7 @@ FocusScope {
         anchors.fill: parent
         color: "transparent"
         border.width: 2
-        border.color: vdxGS.focusOutlineColor
+        border.color: GlobalStyle.focusOutlineColor
         visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && section.activeFocus
     }
 

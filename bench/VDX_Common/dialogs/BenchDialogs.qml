@@ -13,9 +13,8 @@ Item {
     property bool enableAccessibility: false
     property bool keyboardActive: true
     property bool enableClose: true
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
-    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOn: GlobalStyle.menuItemColorOn
     property int nTagSaved: 0
 
     property alias tags: tagsPopup

@@ -13,7 +13,6 @@ Item {
     property bool enableAccessibility: false
     property bool keyboardActive: false
     property bool enableClose: true
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
 
     property alias popup: presetInterface

@@ -40,7 +40,6 @@ Item {
     id: root
     width: 1280; height: 800
     property alias player: player
-    property var vdxGS: GlobalStyle {}
     property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
     property bool keyboardActive: false

@@ -11,7 +11,6 @@ Item {
     property bool enableKeyboardNavigation: true
     property bool enableAccessibility: false
     property bool keyboardActive: false
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
 
     property int buttons: 0

@@ -14,7 +14,6 @@
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
-#include <QtQml/QQmlPropertyMap>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickView>
 
@@ -99,10 +98,6 @@ int main(int argc, char **argv)
     vdx::registerGraphicsTypes();
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-    auto *style = new QQmlPropertyMap(&view);
-    style->insert(QStringLiteral("savedSize"), 25);
-    style->insert(QStringLiteral("savedColor"), QStringLiteral("black"));
-    view.rootContext()->setContextProperty(QStringLiteral("vdxGS"), style);
     view.rootContext()->setContextProperty(QStringLiteral("keyboardActive"), false);
     view.rootContext()->setContextProperty(QStringLiteral("enableKeyboardNavigation"), false);
     view.rootContext()->setContextProperty(QStringLiteral("enableAccessibility"), false);

@@ -43,9 +43,6 @@ QQmlEngine &engine()
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("FMD"), new MockFmd(engine));
         // What the main window offers the screens by name.
-        QQmlComponent style(engine);
-        style.setData("import VDXCommon\nGlobalStyle {}", QUrl());
-        context->setContextProperty(QStringLiteral("vdxGS"), style.create());
         for (const char *flag : {"enableKeyboardNavigation", "enableAccessibility", "keyboardActive"})
             context->setContextProperty(QString::fromLatin1(flag), false);
         return engine;

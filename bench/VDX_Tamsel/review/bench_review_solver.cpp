@@ -54,7 +54,6 @@ Item {
     property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
     property bool keyboardActive: false
-    property GlobalStyle vdxGS: GlobalStyle {}
     property var focusManager: QtObject { function pushGroups(g) {} function popGroups() {} }
     property var currentDocument: null
     property alias popup: popup

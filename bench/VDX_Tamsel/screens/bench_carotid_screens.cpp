@@ -34,9 +34,6 @@ struct World
         vdxtest::startPluginWalk(&owner, &engine, car);
         QQmlContext *context = engine.rootContext();
         // What the main window offers the screens by name.
-        QQmlComponent style(&engine);
-        style.setData("import VDXCommon\nGlobalStyle {}", QUrl());
-        context->setContextProperty(QStringLiteral("vdxGS"), style.create());
         for (const char *flag : {"enableKeyboardNavigation", "enableAccessibility", "keyboardActive"})
             context->setContextProperty(QString::fromLatin1(flag), false);
     }

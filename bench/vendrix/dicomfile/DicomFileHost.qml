@@ -12,7 +12,6 @@ Item {
     property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
     property bool keyboardActive: false
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
     property var fileNames: []
     property bool firstFileChosen: false

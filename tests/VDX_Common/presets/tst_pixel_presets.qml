@@ -28,7 +28,7 @@ TestHost {
     ProbePresetInterface {
         id: probePopup
         presets: probePresets
-        accentColor: vdxGS.colorOn
+        accentColor: GlobalStyle.colorOn
         anchors.centerIn: parent
     }
 
@@ -62,7 +62,7 @@ TestHost {
             // on the dimmed background beside it.
             const p = popup.contentItem.mapToItem(host.Window.window.contentItem, 0, 0)
             const edge = image.pixel(Math.round(p.x) - 0, Math.round(p.y) + 200)
-            verify(Qt.colorEqual(edge, vdxGS.colorOn) || edge.b > edge.r, "frame colour " + edge)
+            verify(Qt.colorEqual(edge, GlobalStyle.colorOn) || edge.b > edge.r, "frame colour " + edge)
             const outside = image.pixel(Math.round(p.x) - 30, Math.round(p.y) + 200)
             verify(outside.r < 0.2 && outside.g < 0.2, "dimmed outside " + outside)
         }

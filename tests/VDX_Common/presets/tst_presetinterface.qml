@@ -50,9 +50,9 @@ TestHost {
         property string newPresetName: ""
         parent: T.Overlay.overlay
         title: qsTr("Overwrite confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: presets.savePresetByName(newPresetName)
     }
     VDXDialog {
@@ -60,9 +60,9 @@ TestHost {
         property string presetName: ""
         parent: T.Overlay.overlay
         title: qsTr("Preset deletion confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: popup.deletionQuestion(presetName)
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: {
             presetManager.deletePreset(presets.owner, presets.modality, presetName)
             presets.updatePresetsList()

@@ -33,7 +33,7 @@ TestHost {
     ProbePresetInterface {
         id: presetInterface
         presets: presets
-        accentColor: vdxGS.colorOn
+        accentColor: GlobalStyle.colorOn
         anchors.centerIn: parent
     }
 
@@ -42,9 +42,9 @@ TestHost {
         property var newPresetName
         parent: T.Overlay.overlay
         title: qsTr("Overwrite confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: qsTr("Preset already exists! Overwrite?")
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: presetInterface.storePreset(newPresetName)
     }
     VDXDialog {
@@ -52,9 +52,9 @@ TestHost {
         property var presetName
         parent: T.Overlay.overlay
         title: qsTr("Preset deletion confirmation")
-        icon: vdxGS.iconQuestion
+        icon: GlobalStyle.iconQuestion
         text: presetInterface.deletionQuestion(presetName)
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: presets.deletePresetByName(presetName)
     }
     VDXDialog {
@@ -62,9 +62,9 @@ TestHost {
         property string availableModel: ""
         property bool askAgain: true
         parent: T.Overlay.overlay
-        icon: vdxGS.iconWarning
+        icon: GlobalStyle.iconWarning
         text: presets.defaultMissingText(availableModel)
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: presets.acceptDifferentDefault()
     }
 

@@ -32,7 +32,7 @@ TestHost {
         property bool askAgain: true
         parent: T.Overlay.overlay
         text: presets.defaultMissingText(availableModel)
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: presets.acceptDifferentDefault()
     }
 

@@ -17,11 +17,10 @@ Item {
     property bool enableClose: true
     property Item overlayVDXDialog: overlayItem
     // The accent colour the archive and plug-in screens declare for the components they hold.
-    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOn: GlobalStyle.menuItemColorOn
     // The main window by its name, for the components that reach `mainItem` by scope.
     property Item mainItem: mainItem
 
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
     property var passwordValidator: RegularExpressionValidator {
         regularExpression: /^(?=.*[a-z])(?=.*[A-Z])(?=.*[0-9])(?=.*[~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?])[A-Za-z0-9~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?]{8,20}$/

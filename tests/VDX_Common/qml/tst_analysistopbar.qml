@@ -108,7 +108,7 @@ TestHost {
             tryVerify(function() { return second.x > first.x })
             const right = second.mapToItem(bar, second.width, 0).x
             compare(right, bar.width)
-            compare(second.width, vdxGS.topBarButtonDim)
+            compare(second.width, GlobalStyle.topBarButtonDim)
         }
     }
 }

@@ -98,14 +98,14 @@ TestHost {
             verify(Qt.colorEqual(knob.color, "red"))
             sw.trigger = true
             compare(knob.x, 22)
-            verify(Qt.colorEqual(knob.color, vdxGS.menuItemColorOn))
+            verify(Qt.colorEqual(knob.color, GlobalStyle.menuItemColorOn))
             compare(sw.tooltipText, "not set")
             var spy = createTemporaryObject(spyComponent, host, { target: sw })
             mouseClick(sw)
             compare(spy.count, 1)
             compare(sw.trigger, true)
             sw.enabled = false
-            verify(Qt.colorEqual(knob.color, vdxGS.menuItemColorOff))
+            verify(Qt.colorEqual(knob.color, GlobalStyle.menuItemColorOff))
             sw.enabled = true
             focusManager.groups = [sw]
             host.keyboardActive = true

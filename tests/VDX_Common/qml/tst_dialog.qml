@@ -63,7 +63,7 @@ TestHost {
         }
 
         function test_buttonSets_data() {
-            var g = host.vdxGS
+            var g = GlobalStyle
             return [
                 { tag: "none", buttons: 0, shown: ["okButton"] },
                 { tag: "yes", buttons: g.buttonYes, shown: ["okButton"] },
@@ -96,7 +96,7 @@ TestHost {
         }
 
         function test_pressOrder_data() {
-            var g = host.vdxGS
+            var g = GlobalStyle
             return [
                 { tag: "OK of none", buttons: 0, button: "okButton",
                   order: ["buttonPressed", "ok", "yes", "accepted"] },
@@ -132,7 +132,7 @@ TestHost {
         }
 
         function test_handlerMayReopen() {
-            var d = makeDialog({ standardButtons: host.vdxGS.buttonYes })
+            var d = makeDialog({ standardButtons: GlobalStyle.buttonYes })
             var reopened = false
             d.yes.connect(function() { if (!reopened) { reopened = true; d.open() } })
             openDialog(d)
@@ -153,9 +153,9 @@ TestHost {
             compare(d.x, Math.round((host.width - 420) / 2))
             compare(d.y, 0)
             compare(d.iconSource, "qrc:/VDX_Common/images/settings-64.png")
-            d.icon = host.vdxGS.iconQuestion
+            d.icon = GlobalStyle.iconQuestion
             compare(d.iconSource, "qrc:/VDX_Common/images/question.png")
-            d.setIcon(host.vdxGS.iconCritical)
+            d.setIcon(GlobalStyle.iconCritical)
             compare(d.iconSource, "qrc:/VDX_Common/images/cancel.png")
             d.setText("Done")
             compare(child(d, "messageText").text, "Done")
@@ -184,7 +184,7 @@ TestHost {
         }
 
         function test_onlyButtonsClose() {
-            var d = makeDialog({ standardButtons: host.vdxGS.buttonYes | host.vdxGS.buttonNo })
+            var d = makeDialog({ standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo })
             openDialog(d)
             keyClick(Qt.Key_Escape)
             mouseClick(host, 10, 790)   // on the dimmed area, below the dialog
@@ -251,7 +251,7 @@ TestHost {
             focusManager.groups = [screenButton]
             focusManager.focusGroupItem(screenButton)
             verify(screenButton.activeFocus)
-            var d = makeDialog({ standardButtons: host.vdxGS.buttonYes | host.vdxGS.buttonNo })
+            var d = makeDialog({ standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo })
             openDialog(d)
             var cancel = child(d, "cancelButton"), okb = child(d, "okButton")
             tryVerify(() => cancel.activeFocus, 1000, "Cancel takes the first focus")
@@ -273,8 +273,8 @@ TestHost {
 
         function test_keyboardFirstFocusOfUnsavedSet() {
             host.resetHost()
-            var d = makeDialog({ standardButtons: host.vdxGS.buttonDiscard | host.vdxGS.buttonNo
-                                                  | host.vdxGS.buttonSave })
+            var d = makeDialog({ standardButtons: GlobalStyle.buttonDiscard | GlobalStyle.buttonNo
+                                                  | GlobalStyle.buttonSave })
             openDialog(d)
             tryVerify(() => child(d, "discardButton").activeFocus, 1000)
             d.close()

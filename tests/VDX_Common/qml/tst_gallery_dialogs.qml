@@ -203,15 +203,15 @@ TestHost {
         modal: false
         title: "Done"
         text: "The study was exported."
-        icon: vdxGS.iconInformation
+        icon: GlobalStyle.iconInformation
     }
     VDXDialog {
         id: dYesNo
         parent: cellYesNo
         modal: false
         text: "Delete the selected document?<br>This cannot be undone."
-        icon: vdxGS.iconQuestion
-        standardButtons: vdxGS.buttonYes | vdxGS.buttonNo
+        icon: GlobalStyle.iconQuestion
+        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         detailedText: "Document D240310101010123, created by Ada Lovelace."
         detailedTextVisible: true
     }
@@ -220,16 +220,16 @@ TestHost {
         parent: cellUnsaved
         modal: false
         text: "The document has unsaved changes."
-        icon: vdxGS.iconWarning
-        standardButtons: vdxGS.buttonDiscard | vdxGS.buttonNo | vdxGS.buttonSave | vdxGS.buttonAddNew
+        icon: GlobalStyle.iconWarning
+        standardButtons: GlobalStyle.buttonDiscard | GlobalStyle.buttonNo | GlobalStyle.buttonSave | GlobalStyle.buttonAddNew
     }
     VDXDialog {
         id: dLong
         parent: cellLong
         modal: false
         text: "The archive could not be opened. " + "Please check the disk and try again. ".repeat(4)
-        icon: vdxGS.iconCritical
-        standardButtons: vdxGS.buttonYes
+        icon: GlobalStyle.iconCritical
+        standardButtons: GlobalStyle.buttonYes
     }
     VDXDialogWithProgressBar {
         id: pBusy

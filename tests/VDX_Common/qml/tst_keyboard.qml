@@ -182,7 +182,7 @@ TestHost {
             host.keyboardActive = true
             focusManager.focusGroupItem(control)
             compare(control.border.width, 3)
-            verify(Qt.colorEqual(control.border.color, vdxGS.focusOutlineColor))
+            verify(Qt.colorEqual(control.border.color, GlobalStyle.focusOutlineColor))
             host.enableAccessibility = true
             compare(control.border.width, 1)
             host.enableAccessibility = false

@@ -68,7 +68,7 @@ TestHost {
             verify(!findChild(row, "b4").visible)
             compare(findChild(row, "b1").height, 20, "two rows of half-height buttons")
             compare(row.state, "default")
-            verify(Qt.colorEqual(row.border.color, vdxGS.colorOn))
+            verify(Qt.colorEqual(row.border.color, GlobalStyle.colorOn))
             var b2 = findChild(row, "b2")
             mouseMove(b2, 5, 5)
             compare(row.state, "cancel")
@@ -128,9 +128,9 @@ TestHost {
         function test_focusedRowLightsDefaultButtonOnly() {
             var row = createTemporaryObject(rowComponent, holder, { defaultButton: 1 })
             row.forceActiveFocus()
-            verify(Qt.colorEqual(row.border.color, vdxGS.focusOutlineColor))
+            verify(Qt.colorEqual(row.border.color, GlobalStyle.focusOutlineColor))
             compare(row.border.width, 2)
-            verify(Qt.colorEqual(findChild(row, "b1").backLight, vdxGS.colorOn))
+            verify(Qt.colorEqual(findChild(row, "b1").backLight, GlobalStyle.colorOn))
             verify(Qt.colorEqual(findChild(row, "b2").backLight, "#555"))
         }
 

@@ -27,7 +27,6 @@ TestHost {
 
         function test_createEachType_data() {
             return [
-                { tag: "GlobalStyle", props: {} },
                 { tag: "ButtonSet02", props: {} },
                 { tag: "ButtonSet02_archive", props: {} },
                 { tag: "AddButton", props: {} },
@@ -90,6 +89,19 @@ TestHost {
                 { tag: "SectionCaption", props: { text: "S", highlighted: true } },
                 { tag: "ThinScrollBar", props: {} }
             ]
+        }
+
+        // The style is the module's singleton: an object made anywhere under
+        // the import reads the one the screens read, not a copy of its own.
+        function test_styleIsTheModulesOneObject() {
+            var object = createTemporaryQmlObject("import QtQuick\nimport VDXCommon\n"
+                                                  + "QtObject { property var style: GlobalStyle }", area, "style")
+            verify(object.style === GlobalStyle)
+            compare(object.style.popupRadius, 6)
+            var saved = GlobalStyle.popupRadius
+            GlobalStyle.popupRadius = saved + 1
+            compare(object.style.popupRadius, saved + 1)
+            GlobalStyle.popupRadius = saved
         }
 
         function test_createEachType(data) {

@@ -2,15 +2,34 @@ import QtQuick
 import QtTest
 import VDXCommon
 
-// The style object's defaults and the bindings between its properties.
+// The style object's defaults and the bindings between its properties. The
+// style is the module's singleton, one per engine: a case that changes it puts
+// back what it changed, so every case starts from the defaults.
 TestHost {
     id: host
 
-    Component { id: styleComponent; GlobalStyle {} }
     Component { id: buttonComponent; ButtonSet02 {} }
 
     TestCase {
         name: "GlobalStyle"
+
+        property var saved: []
+
+        // Sets a style property, kept to be put back after the case.
+        function set(name, value) {
+            // A colour reads as a live reference to the property: keep its text.
+            var old = GlobalStyle[name]
+            saved = saved.concat([{ name: name, value: typeof old === "object" ? String(old) : old }])
+            GlobalStyle[name] = value
+        }
+
+        function cleanup() {
+            for (var i = saved.length - 1; i >= 0; --i)
+                GlobalStyle[saved[i].name] = saved[i].value
+            saved = []
+            // The case that assigns it replaces its binding; the others rely on it.
+            GlobalStyle.table_TextPixelSizeSelected = Qt.binding(() => GlobalStyle.table_TextPixelSize)
+        }
 
         function test_defaults_data() {
             return [
@@ -31,7 +50,7 @@ TestHost {
         }
 
         function test_defaults(data) {
-            var style = createTemporaryObject(styleComponent, host)
+            var style = GlobalStyle
             var actual = style[data.name]
             if (typeof data.value === "number" || data.name.indexOf("Family") >= 0)
                 compare(actual, data.value)
@@ -41,8 +60,8 @@ TestHost {
         }
 
         function test_colorOnFollowers() {
-            var style = createTemporaryObject(styleComponent, host)
-            style.colorOn = "#102030"
+            var style = GlobalStyle
+            set("colorOn", "#102030")
             verify(Qt.colorEqual(style.colorHoverOn, Qt.rgba(0x10 / 255, 0x20 / 255, 0x30 / 255, 0.2)))
             verify(Qt.colorEqual(style.menuItemColorOn, "#102030"))
             verify(Qt.colorEqual(style.editBorder, "#102030"))
@@ -52,16 +71,14 @@ TestHost {
 
         function test_iconButtonFollowsHostStyle() {
             var button = createTemporaryObject(buttonComponent, host)
-            var saved = vdxGS.colorOn
-            vdxGS.colorOn = "#00ff00"
+            set("colorOn", "#00ff00")
             verify(Qt.colorEqual(button.colorOn, "#00ff00"))
             verify(Qt.colorEqual(button.backLight, "#00ff00"))
-            vdxGS.colorOn = saved
         }
 
         function test_primaryFollowers() {
-            var style = createTemporaryObject(styleComponent, host)
-            style.primary = "#808080"
+            var style = GlobalStyle
+            set("primary", "#808080")
             verify(Qt.colorEqual(style.spcHeaderColor, "#808080"))
             verify(Qt.colorEqual(style.spcContentColor, "#808080"))
             verify(Qt.colorEqual(style.spcHeaderColorHovered, Qt.darker("#808080", 1.1)))
@@ -69,28 +86,28 @@ TestHost {
         }
 
         function test_sizeAndTextBindings() {
-            var style = createTemporaryObject(styleComponent, host)
-            style.spcHeaderHeight = 20
+            var style = GlobalStyle
+            set("spcHeaderHeight", 20)
             compare(style.spcHeight, 80)
-            style.textNormalSize = 19
+            set("textNormalSize", 19)
             compare(style.textComboBox1Size, 19)
-            style.textNormalColorDefault = "blue"
+            set("textNormalColorDefault", "blue")
             verify(Qt.colorEqual(style.textNormalColor, "black"))
             compare(style.table_TextPixelSizeSelected, style.table_TextPixelSize)
-            style.table_TextPixelSize = 20
+            set("table_TextPixelSize", 20)
             compare(style.table_TextPixelSizeSelected, 20)
             verify(Qt.colorEqual(style.table_RowExpandedColor, style.table_RowColorSelected))
             // Assigning a bound property replaces its binding.
-            style.table_TextPixelSizeSelected = 9
-            style.table_TextPixelSize = 30
+            set("table_TextPixelSizeSelected", 9)
+            set("table_TextPixelSize", 30)
             compare(style.table_TextPixelSizeSelected, 9)
         }
 
         function test_writableByName() {
-            var style = createTemporaryObject(styleComponent, host)
-            style["textLabelSize"] = 21
+            var style = GlobalStyle
+            set("textLabelSize", 21)
             compare(style.textLabelSize, 21)
-            style["scLineColor"] = "red"
+            set("scLineColor", "red")
             verify(Qt.colorEqual(style.scLineColor, "red"))
         }
     }

@@ -49,7 +49,7 @@ TestHost {
             compare(shown.length, data.shown)
             if (data.limit && data.n > 4) {
                 compare(shown[4].text, "...")
-                compare(shown[4].style, host.vdxGS.tagCustomFlagStyle)
+                compare(shown[4].style, GlobalStyle.tagCustomFlagStyle)
             }
             // A column: each flag under the previous, at the left edge.
             for (var i = 1; i < shown.length; ++i)

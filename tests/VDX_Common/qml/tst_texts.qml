@@ -56,7 +56,7 @@ TestHost {
             l.valid = true
             verify(Qt.colorEqual(l.textColor, "black"))
             l.required = false
-            verify(Qt.colorEqual(l.textColor, vdxGS.textLabelColor))
+            verify(Qt.colorEqual(l.textColor, GlobalStyle.textLabelColor))
         }
 
         function test_iconMargins_data() {
@@ -141,7 +141,7 @@ TestHost {
             compare(c.width, 40)
             compare(c.height, 40)
             c.colorTrigger = true
-            verify(Qt.colorEqual(c.lineColor, vdxGS.menuItemColorOn))
+            verify(Qt.colorEqual(c.lineColor, GlobalStyle.menuItemColorOn))
             c.editingTrigger = true
             verify(findChild(c, "editBorder").visible)
         }
@@ -177,16 +177,16 @@ TestHost {
 
         function test_varControlEditsStyleByName() {
             var v = createTemporaryObject(varControl, host, { intVar: "textLabelSize", colorVar: "scLineColor" })
-            var saved = vdxGS.textLabelSize
+            var saved = GlobalStyle.textLabelSize
             v.increase()
             v.increase()
-            compare(vdxGS.textLabelSize, saved + 2)
+            compare(GlobalStyle.textLabelSize, saved + 2)
             v.decrease()
-            compare(vdxGS.textLabelSize, saved + 1)
+            compare(GlobalStyle.textLabelSize, saved + 1)
             v.setColor("#ffffff")
-            verify(Qt.colorEqual(vdxGS.scLineColor, "white"))
-            vdxGS.textLabelSize = saved
-            vdxGS.scLineColor = "#d1d7dd"
+            verify(Qt.colorEqual(GlobalStyle.scLineColor, "white"))
+            GlobalStyle.textLabelSize = saved
+            GlobalStyle.scLineColor = "#d1d7dd"
         }
     }
 }

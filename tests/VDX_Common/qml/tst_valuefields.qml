@@ -51,7 +51,7 @@ TestHost {
             verify(Qt.colorEqual(field.borderColor, "red"))
             verify(Qt.colorEqual(field.backgroundColor, "white"))
             field.validOnBackground = true
-            verify(Qt.colorEqual(field.backgroundColor, vdxGS.bgWrong))
+            verify(Qt.colorEqual(field.backgroundColor, GlobalStyle.bgWrong))
             verify(Qt.colorEqual(field.textValueColor, "white"))
             field.validOnBorder = false
             verify(Qt.colorEqual(field.borderColor, "darkgray"))
@@ -66,7 +66,7 @@ TestHost {
             var field = createTemporaryObject(inputComponent, host, { fieldMin: 45, fieldMax: 300, labelUnit: "mm" })
             var label = findChild(field, "rangeUnit")
             compare(label.text, "mm")
-            verify(Qt.colorEqual(label.color, vdxGS.textPanelSectionColor))
+            verify(Qt.colorEqual(label.color, GlobalStyle.textPanelSectionColor))
             findChild(field, "textValue").forceActiveFocus()
             compare(label.text, "45 .. 300")
             verify(Qt.colorEqual(label.color, "gray"))

@@ -19,7 +19,6 @@ Item {
     property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
     property bool keyboardActive: false
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
     property Item mainItem: host
     property int leaveCount: 0

@@ -18,7 +18,6 @@ Item {
     property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
     property bool keyboardActive: false
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
     property Item mainItem: host
     function showDashboardScreen() { mainLoader.source = "" }

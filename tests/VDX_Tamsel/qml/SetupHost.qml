@@ -1,6 +1,7 @@
 import QtQuick
 import ROIs
 import "../../VDX_Common/qml"
+import VDXCommon
 
 // Stands in for the carotid analysis screen around its set-up panel: the
 // state, lines, ROIs, functions and popups the panel and its sections read
@@ -22,8 +23,8 @@ TestHost {
     property bool dopplerEnabled: false
     property int imtThreshold: 50
     property int dopplerThreshold: CAR.dopplerThreshold
-    property color colorOn: vdxGS.menuItemColorOn
-    property color colorOff: vdxGS.menuItemColorOff
+    property color colorOn: GlobalStyle.menuItemColorOn
+    property color colorOff: GlobalStyle.menuItemColorOff
     property bool reviewMode: false
     property bool stiffness: true
     property int cleared: 0

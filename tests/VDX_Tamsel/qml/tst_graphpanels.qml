@@ -3,6 +3,7 @@ import QtTest
 import Velan
 import "../../VDX_Common/qml"
 import "qrc:/VDX_Tamsel/qml"
+import VDXCommon
 
 // The two live graphs of the stiffness acquisition, with the names they read
 // from the analysis screen: the cycle bands as pairs arrive, the stored
@@ -14,7 +15,7 @@ TestHost {
     property var pulses: []
     property string diameterDisplay: "6.25"
     property string imtDisplay: "0.612"
-    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOn: GlobalStyle.menuItemColorOn
     property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
     property alias bottomGraphsArea: graphsArea
 

@@ -15,7 +15,6 @@ Item {
     property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
     property bool keyboardActive: false
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
     property alias overlayVDXDialog: overlay
     // The main window's quit guard, held back while a dialog shows.

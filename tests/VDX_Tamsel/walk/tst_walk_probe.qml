@@ -18,7 +18,6 @@ Item {
     property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
     property bool keyboardActive: false
-    property GlobalStyle vdxGS: GlobalStyle {}
     property FocusManager focusManager: FocusManager {}
     function showDashboardScreen() { mainLoader.source = "" }
 

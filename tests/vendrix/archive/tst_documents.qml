@@ -237,8 +237,8 @@ DocumentsHost {
             var styles = {}
             for (var i = 0; i < flags.length; ++i)
                 styles[flags[i].text] = flags[i].style
-            compare(styles["Follow-up"], vdxGS.tagCustomFlagStyle)
-            compare(styles["Anterior Left"], vdxGS.tagSystemFlagStyle)
+            compare(styles["Follow-up"], GlobalStyle.tagCustomFlagStyle)
+            compare(styles["Anterior Left"], GlobalStyle.tagSystemFlagStyle)
             compare(list.cellFlags(documentFilter.get(rowOf(ids.documents[1])), 5).length, 0)
         }
 
@@ -319,7 +319,7 @@ DocumentsHost {
             var done = waitDone()
             verify(done.text.indexOf("Document export completed with error!") === 0, done.text)
             verify(done.text.indexOf("doc ID: ") > 0, done.text)
-            compare(done.icon, vdxGS.iconCritical)
+            compare(done.icon, GlobalStyle.iconCritical)
         }
 
         function test_15_aggregated_export() {
@@ -436,7 +436,7 @@ DocumentsHost {
             var dir = fixture.tempDir("names/inner")
             bar.exportDocumentsTo("file://" + dir)
             var done = waitDone()
-            compare(done.icon, vdxGS.iconInformation)
+            compare(done.icon, GlobalStyle.iconInformation)
             compare(fixture.files(dir), ["______up_evil_results.csv"])
             compare(fixture.files(dir + "/../..").length, 0)
             fixture.exec("UPDATE documents SET id_vdx = 'D0004' WHERE id = " + victim)

@@ -9,7 +9,7 @@ Rectangle {
     objectName: "standInScreen"
     color: "#2b2b2b"
 
-    property color colorOn: vdxGS.menuItemColorOn
+    property color colorOn: GlobalStyle.menuItemColorOn
     property var player: null
     property alias panel: reviewDocumentsArea
 

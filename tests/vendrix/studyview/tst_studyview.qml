@@ -306,7 +306,7 @@ StudyHost {
                     compare(d.text, data.text)
                 if (data.dialog === "errorExportReport0") {
                     compare(d.title, "Error")
-                    compare(d.icon, vdxGS.iconInformation)
+                    compare(d.icon, GlobalStyle.iconInformation)
                     d.close()
                 } else {
                     mouseClick(findChild(d.contentItem, "okButton"))
@@ -329,7 +329,7 @@ StudyHost {
             view.writeReport("file://" + out)
             var done = dialog("fileExportCompleted")
             tryCompare(done, "opened", true, 60000)
-            compare(done.icon, vdxGS.iconInformation)
+            compare(done.icon, GlobalStyle.iconInformation)
             verify(fixture.fileExists(out))
             var text = fixture.pdfText(out)
             verify(text.indexOf("Study report") >= 0, text)
@@ -342,7 +342,7 @@ StudyHost {
             testPlugin.failReport = true
             view.writeReport("file://" + out + ".2")
             tryCompare(done, "opened", true)
-            compare(done.icon, vdxGS.iconCritical)
+            compare(done.icon, GlobalStyle.iconCritical)
             testPlugin.failReport = false
             done.close()
         }

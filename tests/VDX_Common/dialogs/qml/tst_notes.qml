@@ -83,7 +83,7 @@ TestHost {
             mouseClick(c(e, "frameArea"))
             compare(c(e, "notesArea").readOnly, true)
             compare(c(e, "counter").text, "")
-            verify(Qt.colorEqual(c(e, "notesBorder").border.color, host.vdxGS.colorOff))
+            verify(Qt.colorEqual(c(e, "notesBorder").border.color, GlobalStyle.colorOff))
             e.clearNotes()
             compare(c(e, "notesArea").text, "read me")
             keyClick(Qt.Key_Escape)

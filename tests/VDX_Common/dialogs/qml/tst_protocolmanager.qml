@@ -59,7 +59,7 @@ TestHost {
             compare(m.newStudyProtocols.map(p => p.name), ["FMD"])
             compare(rows(m).map(r => r.text), ["Carotid", "Follow-up"])
             compare(flags(m).map(f => f.text), ["FMD"])
-            compare(flags(m)[0].style, host.vdxGS.protocolFlagStyle)
+            compare(flags(m)[0].style, GlobalStyle.protocolFlagStyle)
             compare(changes, 1)
             compare(links(), 0)                     // nothing written for a study not stored
             mouseClick(flags(m)[0])

@@ -57,8 +57,8 @@ PopupHost {
             compare(CAR.currentReviewDocId, host.ids[0])
             compare(CAR.currentStudy, host.study)
             // The screen fills the popup inside its rounded border.
-            compare(s.width, popup.width - 2 * vdxGS.popupRadius)
-            compare(s.height, popup.height - 2 * vdxGS.popupRadius)
+            compare(s.width, popup.width - 2 * GlobalStyle.popupRadius)
+            compare(s.height, popup.height - 2 * GlobalStyle.popupRadius)
             compare(findChild(s, "positionText").text, "1 / 3")
             verify(!s.previousButton.enabled && s.nextButton.enabled)
             verify(host.shot("popup_car_imt"))

@@ -61,8 +61,8 @@ PopupHost {
             const popup = host.popup
             compare(findChild(s, "reviewTitle").text, "FMD - Review")
             compare(FMD.currentReviewDocId, host.ids[0])
-            compare(s.width, popup.width - 2 * vdxGS.popupRadius)
-            compare(s.height, popup.height - 2 * vdxGS.popupRadius)
+            compare(s.width, popup.width - 2 * GlobalStyle.popupRadius)
+            compare(s.height, popup.height - 2 * GlobalStyle.popupRadius)
             compare(findChild(s, "documentCounter").text, "1 / 2")
             tryVerify(function() { return s.player.durationSeconds >= 599 }, 20000, "video opened")
             Settle.picture(this, host)
