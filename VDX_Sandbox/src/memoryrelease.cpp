@@ -1,8 +1,10 @@
 #include "memoryrelease.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -33,8 +35,10 @@ void MemoryRelease::releaseSoon(bool atRest)
                 [this]() {
                     m_pending = false;
                     // Only components no object of theirs uses any more go.
-                    if (m_atRest)
+                    if (m_atRest) {
                         m_engine->trimComponentCache();
+                        releaseDrawingCaches();
+                    }
                     m_atRest = false;
                     handBack();
                     emit released();
@@ -42,6 +46,20 @@ void MemoryRelease::releaseSoon(bool atRest)
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+}
+
+void MemoryRelease::releaseDrawingCaches()
+{
+    // The scene graph keeps the pipelines and shader programs of every
+    // material any screen drew, and the image cache the pictures of closed
+    // screens for a reuse that may never come; with a software renderer the
+    // compiled shaders are the program's own memory. The dashboard's own
+    // are made again at its next frame.
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+            quick->releaseResources();
+    }
 }
 
 void MemoryRelease::handBack()

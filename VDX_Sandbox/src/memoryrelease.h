@@ -22,8 +22,9 @@ public:
     // among them): collects the engine's garbage, then, once that is
     // deleted too, hands the allocator's free pages back. At rest (the
     // dashboard, where no per-use screen is left) the compiled screens that
-    // nothing shows any more go as well, before the pages are handed back;
-    // the next opening compiles its screen again.
+    // nothing shows any more go as well, and so do the windows' drawing
+    // caches (see releaseDrawingCaches), before the pages are handed back;
+    // the next opening compiles its screen and its shaders again.
     Q_INVOKABLE void releaseSoon(bool atRest = false);
     // The allocator's free pages back to the system, at once.
     static void handBack();
@@ -37,6 +38,10 @@ signals:
     void released();
 
 private:
+    // The graphics pipelines, shader programs and unused images the
+    // program's windows keep for screens that may come back.
+    static void releaseDrawingCaches();
+
     QQmlEngine *m_engine;
     bool m_pending = false;
     bool m_atRest = false;

@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPixmapCache>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuick/private/qquickpixmapcache_p.h>
@@ -137,8 +138,10 @@ public:
     }
 
     // After the walk: how much of what stayed is the engine's cache of
-    // compiled screens that nothing shows any more, and how much the
-    // images kept for reuse; each figure after dropping one of them.
+    // compiled screens that nothing shows any more, how much the images
+    // kept for reuse and how much the painted pictures kept for reuse
+    // (QPixmapCache, which Qt's own painting fills); each figure after
+    // dropping one of them.
     Q_INVOKABLE void sampleWithoutCaches()
     {
         m_engine->trimComponentCache();
@@ -147,6 +150,9 @@ public:
         QQuickPixmap::purgeCache();
         malloc_trim(0);
         sample(QStringLiteral("  and without kept images"));
+        QPixmapCache::clear();
+        malloc_trim(0);
+        sample(QStringLiteral("  and without kept pictures"));
     }
 
     Q_INVOKABLE void line(const QString &text) const

@@ -1,12 +1,14 @@
 #include "memoryrelease.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJSValue>
 #include <QProcess>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,8 +76,8 @@ class TestMemoryRelease : public QObject
     Q_OBJECT
 private slots:
     void collectsWhatOnlyScriptsHeld();
-    void unusedScreensGoAtRest_data();
-    void unusedScreensGoAtRest();
+    void unusedGoAtRest_data();
+    void unusedGoAtRest();
     void handsFreePagesBack();
     void framesGoBackWhenFreed_data();
     void framesGoBackWhenFreed();
@@ -94,45 +96,67 @@ void TestMemoryRelease::collectsWhatOnlyScriptsHeld()
     QTRY_VERIFY(scriptOnly.isNull());
 }
 
-// A screen file's compiled component stays in the engine's cache after the
-// screen is gone; at rest it goes, so that the next opening reads the file
-// again (here: its changed text), while a screen change on the way keeps it.
-void TestMemoryRelease::unusedScreensGoAtRest_data()
+// What a closed screen used stays cached after the screen is gone: its
+// file's compiled component in the engine, its pictures in the image cache.
+// At rest both go, so that the next use reads the file again (here: its
+// changed contents), while a screen change on the way keeps them.
+void TestMemoryRelease::unusedGoAtRest_data()
 {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("atRest");
     QTest::addColumn<int>("valueAfter");
-    QTest::newRow("screen change on the way") << false << 1;
-    QTest::newRow("at rest") << true << 2;
+    for (const QString &file : {QStringLiteral("Screen.qml"), QStringLiteral("picture.png")}) {
+        QTest::addRow("%s, screen change on the way", qPrintable(file)) << file << false << 1;
+        QTest::addRow("%s, at rest", qPrintable(file)) << file << true << 2;
+    }
 }
 
-void TestMemoryRelease::unusedScreensGoAtRest()
+void TestMemoryRelease::unusedGoAtRest()
 {
+    QFETCH(QString, file);
     QFETCH(bool, atRest);
     QFETCH(int, valueAfter);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("Screen.qml"));
-    const auto writeScreen = [&path](int value) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString path = dir.filePath(file);
+    const bool picture = file.endsWith(QLatin1String(".png"));
+    // A screen holds the value as a property, a picture as its width.
+    const auto write = [&path, picture](int value) {
+        if (picture) {
+            QImage image(value, value, QImage::Format_RGB32);
+            image.fill(Qt::darkRed);
+            return image.save(path);
+        }
+        QFile screen(path);
+        if (!screen.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        return file.write(QStringLiteral("import QtQml\nQtObject { property int value: %1 }\n").arg(value).toUtf8())
+        return screen.write(QStringLiteral("import QtQml\nQtObject { property int value: %1 }\n").arg(value).toUtf8())
                > 0;
     };
-    const auto valueOfScreen = [&path](QQmlEngine &engine) {
-        QQmlComponent component(&engine, QUrl::fromLocalFile(path));
-        std::unique_ptr<QObject> screen(component.create());
-        return screen ? screen->property("value").toInt() : -1;
+    const auto read = [&path, picture](QQmlEngine &engine) {
+        QQmlComponent component(&engine);
+        if (picture)
+            component.setData(QStringLiteral("import QtQuick\nImage { source: \"%1\" }\n")
+                                  .arg(QUrl::fromLocalFile(path).toString())
+                                  .toUtf8(),
+                              QUrl());
+        else
+            component.loadUrl(QUrl::fromLocalFile(path));
+        std::unique_ptr<QObject> used(component.create());
+        return used ? used->property(picture ? "implicitWidth" : "value").toInt() : -1;
     };
     QQmlEngine engine;
     auto *release = new MemoryRelease(&engine);
-    QVERIFY(writeScreen(1));
-    QCOMPARE(valueOfScreen(engine), 1);
-    QVERIFY(writeScreen(2));
+    // A window, as the program has one: the image cache goes through it.
+    // The cache is all windows' own, so this one needs no showing.
+    QQuickWindow window;
+    QVERIFY(write(1));
+    QCOMPARE(read(engine), 1);
+    QVERIFY(write(2));
     QSignalSpy released(release, &MemoryRelease::released);
     release->releaseSoon(atRest);
     QVERIFY(released.wait());
-    QCOMPARE(valueOfScreen(engine), valueAfter);
+    QCOMPARE(read(engine), valueAfter);
 }
 
 void TestMemoryRelease::handsFreePagesBack()
@@ -210,5 +234,5 @@ void TestMemoryRelease::framesGoBackWhenFreed()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestMemoryRelease)
+QTEST_MAIN(TestMemoryRelease)
 #include "tst_vendrix_memory.moc"
