@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The round add button placed in a corner of a list to create a new entry.
 Rectangle {
@@ -8,7 +9,7 @@ Rectangle {
     radius: width / 2
     color: "white"
     border.color: "steelblue"
-    border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus ? 3 : 1
+    border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus ? 3 : 1
 
     property string tooltipText: "NOT SET"
 
@@ -18,25 +19,25 @@ Rectangle {
     Accessible.name: tooltipText
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
                 || !control.enabled || !control.visible) {
             event.accepted = false
             return
@@ -59,8 +60,8 @@ Rectangle {
         imageSource: "qrc:/VDX_Common/images/new.png"
         tooltipText: control.tooltipText
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             control.clicked()
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The base of the players: fits the frame into the media area, zooms about a
 // point, pans by dragging, clamps the zoom and writes the three transforms of
@@ -163,7 +164,7 @@ Rectangle {
     onHeightChanged: resized()
 
     onSettingPanelVisibleChanged: {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (settingPanelVisible)
             focusManager.pushGroups(mediaSettingsPanel.focusGroups)

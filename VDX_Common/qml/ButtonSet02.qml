@@ -45,8 +45,8 @@ Rectangle {
     property string tooltipText: "---"
     property bool tooltipEnabled: true
 
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && activeFocus
     readonly property bool pressedInside: mouseArea.pressed && mouseArea.containsMouse && !disarmed
 
     signal pressed()
@@ -83,25 +83,25 @@ Rectangle {
     Accessible.name: tooltipText
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
                 || !control.enabled || !control.visible) {
             event.accepted = false
             return
@@ -111,8 +111,8 @@ Rectangle {
         else
             control.clicked()
         focusManager.ensureValidFocus(control)
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -128,8 +128,8 @@ Rectangle {
         onPressed: control.pressed()
         onReleased: control.released()
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             control.cto = true
             tooltip.shown = false
             if (!control.disarmed) {

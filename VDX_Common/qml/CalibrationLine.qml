@@ -1,10 +1,11 @@
 import QtQuick
+import VDXCommon
 
 // The on-image ruler: a straight line over a stretch of known size
 // (`logicalLength` units) that publishes `value`, the image pixels per unit.
 // Coordinates are those of the container (the parent), a frame-sized item.
-// Reads `workArea`, `keyboardActive`, `enableKeyboardNavigation`,
-// `enableAccessibility` and `focusManager` from the scope that creates it.
+// Reads `workArea`, `enableAccessibility` and `focusManager` from the scope
+// that creates it.
 Rectangle {
     id: line
 
@@ -218,7 +219,7 @@ Rectangle {
     }
 
     function handleKey(isBegin, event) {
-        if (!(enableKeyboardNavigation && keyboardActive))
+        if (!(KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive))
             return
         event.accepted = true
         if (event.key === Qt.Key_Escape) {
@@ -237,7 +238,7 @@ Rectangle {
     }
 
     function tabKey(event) {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return false
         if (event.key === Qt.Key_Tab)
             focusManager.focusNextGroup()
@@ -245,7 +246,7 @@ Rectangle {
             focusManager.focusPreviousGroup()
         else
             return false
-        keyboardActive = true
+        KeyboardNavigation.keyboardActive = true
         event.accepted = true
         return true
     }
@@ -257,7 +258,7 @@ Rectangle {
     Keys.onPressed: function (event) {
         if (tabKey(event))
             return
-        if (!(enableKeyboardNavigation && keyboardActive))
+        if (!(KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive))
             return
         event.accepted = true
         if (event.isAutoRepeat)
@@ -345,7 +346,7 @@ Rectangle {
             drag.minimumY: Math.max(0, -(line.y2 - line.y1))
             drag.maximumY: line.containerHeight() - Math.max(0, line.y2 - line.y1)
             onPressed: {
-                keyboardActive = false
+                KeyboardNavigation.keyboardActive = false
                 lastBegin = line.getBegin()
             }
             onPositionChanged: {
@@ -377,13 +378,13 @@ Rectangle {
         border.width: 3 * line.scaleFactor
         enabled: line.resizable
         border.color: {
-            if (activeFocus && keyboardActive)
+            if (activeFocus && KeyboardNavigation.keyboardActive)
                 return "yellow"
             if (!line.resizable || line.inEditing)
                 return "transparent"
-            if ((handleArea.containsMouse || moveArea.containsMouse) && !keyboardActive)
+            if ((handleArea.containsMouse || moveArea.containsMouse) && !KeyboardNavigation.keyboardActive)
                 return "#f400a1"
-            if ((line.activeFocus || (otherHandle && otherHandle.activeFocus)) && keyboardActive)
+            if ((line.activeFocus || (otherHandle && otherHandle.activeFocus)) && KeyboardNavigation.keyboardActive)
                 return "#f400a1"
             return "transparent"
         }
@@ -407,7 +408,7 @@ Rectangle {
             property point startPos: Qt.point(0, 0)
             property point startMouse: Qt.point(0, 0)
             onPressed: function (mouse) {
-                keyboardActive = false
+                KeyboardNavigation.keyboardActive = false
                 startPos = handle.isBegin ? line.getBegin() : line.getEnd()
                 startMouse = mapToItem(workArea, mouse.x, mouse.y)
             }

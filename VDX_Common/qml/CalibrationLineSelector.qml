@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The surface that draws a new line for `targetLine`: press-drag-release with
 // the mouse, or with the keyboard (arrows move a cross, Space begins and ends,
@@ -9,7 +10,7 @@ MouseArea {
     anchors.fill: parent
     visible: enabled
     enabled: true
-    cursorShape: enabled && !keyboardActive ? Qt.CrossCursor : Qt.ArrowCursor
+    cursorShape: enabled && !KeyboardNavigation.keyboardActive ? Qt.CrossCursor : Qt.ArrowCursor
 
     property var targetLine: null
     property int diagonalModifier: Qt.ShiftModifier
@@ -80,7 +81,7 @@ MouseArea {
     onEnabledChanged: {
         if (!enabled)
             return
-        if (keyboardActive)
+        if (KeyboardNavigation.keyboardActive)
             forceActiveFocus()
         drawState = state_CURSOR_MOVE
     }
@@ -88,7 +89,7 @@ MouseArea {
     onPressed: function (mouse) {
         if (!targetLine)
             return
-        keyboardActive = false
+        KeyboardNavigation.keyboardActive = false
         focus = true
         beginDrawing(getMousePos(mouse.x, mouse.y, true))
     }
@@ -108,7 +109,7 @@ MouseArea {
     }
 
     Keys.onPressed: function (event) {
-        if (!(enableKeyboardNavigation && keyboardActive) || !targetLine)
+        if (!(KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive) || !targetLine)
             return
         if (event.key === Qt.Key_Shift) {
             shiftPressed = true
@@ -179,7 +180,7 @@ MouseArea {
         z: 1000
         x: selector.width / 2 - side / 2
         y: selector.height / 2 - side / 2
-        visible: selector.enabled && keyboardActive
+        visible: selector.enabled && KeyboardNavigation.keyboardActive
         Rectangle { anchors.centerIn: parent; width: parent.side; height: parent.thickness; color: "yellow" }
         Rectangle { anchors.centerIn: parent; width: parent.thickness; height: parent.side; color: "yellow" }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A 16-pixel check box with a label, two-state or three-state; the screen owns the state.
 Item {
@@ -29,18 +30,18 @@ Item {
     signal clicked()
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
@@ -48,14 +49,14 @@ Item {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
         // A disabled or hidden row withholds its action from the keys too.
-        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
                 || !root.enabled || !root.visible) {
             event.accepted = false
             return
         }
         root.clicked()
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -66,8 +67,8 @@ Item {
         hoverEnabled: root.enabled
         cursorShape: Qt.PointingHandCursor
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             root.clicked()
         }
     }

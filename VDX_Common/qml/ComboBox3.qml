@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import VDXCommon
 
 // A dark-blue combo box with a drawn arrow, a hover tooltip and an optional item presenter.
 ComboBox {
@@ -22,8 +23,8 @@ ComboBox {
     property var itemPresenter: null
     property string label: "empty"
 
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && activeFocus
 
     signal contentTextChanged()
 
@@ -46,18 +47,18 @@ ComboBox {
     onPressedChanged: canvas.requestPaint()
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
@@ -74,8 +75,8 @@ ComboBox {
             event.accepted = false
             return
         }
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
         if (!comboPopup.visible) {
@@ -142,7 +143,7 @@ ComboBox {
         color: control.backgroundColor
         border.width: control.outlineShown ? 3 : 1
         border.color: control.outlineShown ? control.borderColorOn
-                                           : (control.hovered && !keyboardActive ? control.borderColorOn
+                                           : (control.hovered && !KeyboardNavigation.keyboardActive ? control.borderColorOn
                                                                                  : control.borderColorOff)
     }
 

@@ -74,8 +74,8 @@ Item {
     }
 
     function pressOn(element) {
-        if (keyboardActive)
-            keyboardActive = false
+        if (KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = false
         activeHandle = element
         oldLower = lower
         oldUpper = upper
@@ -97,8 +97,8 @@ Item {
     }
 
     function handleKeys(handle, event) {
-        if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Back && !keyboardActive)
-            keyboardActive = true
+        if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Back && !KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         var isLower = handle === lowerHandle
         switch (event.key) {
         case Qt.Key_Left: stepHandle(handle, event, -1); return
@@ -108,8 +108,8 @@ Item {
                 upperHandleMA.forceActiveFocus()
             else
                 focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             event.accepted = true
             return
         case Qt.Key_Back:
@@ -117,8 +117,8 @@ Item {
                 rangeSlider.forceActiveFocus()
             else
                 lowerHandleMA.forceActiveFocus()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             event.accepted = true
             return
         case Qt.Key_Escape:
@@ -131,32 +131,32 @@ Item {
     }
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
                 || !rangeSlider.enabled || !rangeSlider.visible) {
             event.accepted = false
             return
         }
         lowerHandleMA.forceActiveFocus()
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 

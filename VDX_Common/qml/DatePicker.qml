@@ -37,7 +37,7 @@ Rectangle {
     signal updated()
     signal clicked()
 
-    readonly property bool keysAllowed: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keysAllowed: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     readonly property int pageCountDays: 36000
     readonly property int pageCountMonths: 3000
     readonly property int pageCountYears: 250
@@ -48,10 +48,10 @@ Rectangle {
     activeFocusOnTab: false
 
     function showsFocus(item) {
-        return enableKeyboardNavigation && !enableAccessibility && keyboardActive && item.activeFocus
+        return KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && item.activeFocus
     }
-    function markKeyboard() { if (!keyboardActive) keyboardActive = true }
-    function markMouse() { if (keyboardActive) keyboardActive = false }
+    function markKeyboard() { if (!KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = true }
+    function markMouse() { if (KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = false }
 
     function isDate(d) {
         return Object.prototype.toString.call(d) === "[object Date]" && !isNaN(d.getTime())

@@ -54,13 +54,13 @@ SpinBox {
     Keys.onPressed: (event) => {
         if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
             return
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (event.key === Qt.Key_Tab)
             focusManager.focusNextGroup()
         else
             focusManager.focusPreviousGroup()
-        keyboardActive = true
+        KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -107,8 +107,8 @@ SpinBox {
             anchors.fill: parent
             hoverEnabled: true
             onPressed: (mouse) => {
-                if (keyboardActive)
-                    keyboardActive = false
+                if (KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = false
                 mouse.accepted = false
             }
         }
@@ -157,8 +157,8 @@ SpinBox {
             anchors.fill: parent
             hoverEnabled: true
             onPressed: (mouse) => {
-                if (keyboardActive)
-                    keyboardActive = false
+                if (KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = false
                 mouse.accepted = false
             }
         }
@@ -199,7 +199,7 @@ SpinBox {
         implicitWidth: spin.width
         radius: 4
         color: "transparent"
-        border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && spin.activeFocus ? 2 : 1
+        border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && spin.activeFocus ? 2 : 1
         border.color: border.width === 2 ? GlobalStyle.focusOutlineColor : spin.frameColor
         Behavior on color { ColorAnimation { duration: spin.colorAnimationTime } }
 

@@ -18,8 +18,8 @@ GraphItem {
     property int insertIndex: 0
     readonly property bool canRedo: insertIndex < history.length
     readonly property bool canUndo: insertIndex > 0
-    readonly property bool hovered: graphMouseArea.containsMouse && !keyboardActive
-    readonly property bool focused: (enableKeyboardNavigation || enableAccessibility) && keyboardActive && activeFocus
+    readonly property bool hovered: graphMouseArea.containsMouse && !KeyboardNavigation.keyboardActive
+    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
     property bool keyboardSelecting: false
     property real keyboardCursorX: 20
 
@@ -108,7 +108,7 @@ GraphItem {
     }
 
     Keys.onPressed: function (event) {
-        if (!(enableKeyboardNavigation || enableAccessibility) || !activeFocus)
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || !activeFocus)
             return
         switch (event.key) {
         case Qt.Key_Tab:
@@ -117,8 +117,8 @@ GraphItem {
                 focusManager.focusNextGroup()
             else
                 focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             event.accepted = true
             break
         case Qt.Key_Left:
@@ -181,8 +181,8 @@ GraphItem {
         hoverEnabled: true
         enabled: graphItem.editingEnabled
         onPressed: function (mouse) {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             graphItem.startSelection(mouse.x)
         }
         onPositionChanged: function (mouse) {

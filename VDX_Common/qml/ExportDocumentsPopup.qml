@@ -37,7 +37,7 @@ Popup {
 
     signal makeExport()
 
-    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     readonly property string countText: {
         var s = nStudies > 0 ? qsTr("SELECTED STUDIES") + ": " + nStudies : ""
         var d = nDocuments > 0 ? qsTr("SELECTED DOCUMENTS") + ": " + nDocuments : ""
@@ -135,7 +135,7 @@ Popup {
     }
 
     function showsFocus(item) {
-        return enableKeyboardNavigation && !enableAccessibility && keyboardActive && item.activeFocus
+        return KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && item.activeFocus
     }
 
     // One choosable area: mouse, and keys only while navigation is on.
@@ -146,12 +146,12 @@ Popup {
         height: 50
         activeFocusOnTab: false
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             choice.chosen()
         }
         Keys.onPressed: (event) => {
-            if (!(enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                 return
             if (event.key === Qt.Key_Tab)
                 focusManager.focusNextGroup()
@@ -161,8 +161,8 @@ Popup {
                 choice.chosen()
             else
                 return
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
     }
@@ -374,8 +374,8 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     hoverEnabled: true
                     onClicked: {
-                        if (keyboardActive)
-                            keyboardActive = false
+                        if (KeyboardNavigation.keyboardActive)
+                            KeyboardNavigation.keyboardActive = false
                         p.makeExport()
                     }
                     Rectangle {
@@ -389,7 +389,7 @@ Popup {
                         border.color: p.showsFocus(exportRect) ? GlobalStyle.focusOutlineColor
                                                                : (exportArea.containsMouse ? colorOn : GlobalStyle.scLineColor)
                         Keys.onPressed: (event) => {
-                            if (!(enableKeyboardNavigation || enableAccessibility))
+                            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                                 return
                             if (event.key === Qt.Key_Tab)
                                 focusManager.focusNextGroup()
@@ -400,8 +400,8 @@ Popup {
                                 p.makeExport()
                             else
                                 return
-                            if (!keyboardActive)
-                                keyboardActive = true
+                            if (!KeyboardNavigation.keyboardActive)
+                                KeyboardNavigation.keyboardActive = true
                             event.accepted = true
                         }
                         ButtonSet02 {
@@ -416,8 +416,8 @@ Popup {
                             borderOn: false
                             tooltipText: qsTr("Export")
                             onClicked: {
-                                if (keyboardActive)
-                                    keyboardActive = false
+                                if (KeyboardNavigation.keyboardActive)
+                                    KeyboardNavigation.keyboardActive = false
                                 p.makeExport()
                             }
                         }

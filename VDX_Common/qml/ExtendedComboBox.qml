@@ -16,7 +16,7 @@ ComboBox {
     property bool searchAreaVisible: false
     property alias textToFilter: patientSearchField.text
     property bool hasCustomHeaderDelegate: false
-    property bool headerFocused: enableKeyboardNavigation && !enableAccessibility && keyboardActive
+    property bool headerFocused: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
                                  && searchAreaVisible && patientSearchField.defaultFocusItem.activeFocus
     property int popupVerticalShift: 0
     property alias popupHeightAvailable: pu.heightAvailable
@@ -29,8 +29,8 @@ ComboBox {
     property color buttonColor: "transparent"
     property point position: Qt.point(0, 0)
 
-    readonly property bool outlineCondition: enableKeyboardNavigation && !enableAccessibility
-                                             && keyboardActive && comboboxFocus
+    readonly property bool outlineCondition: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                             && KeyboardNavigation.keyboardActive && comboboxFocus
 
     signal contentTextChanged()
     signal focusHeaderComponent()
@@ -61,18 +61,18 @@ ComboBox {
     onPressedChanged: canvas.requestPaint()
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
@@ -89,8 +89,8 @@ ComboBox {
             event.accepted = false
             return
         }
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
         if (!pu.visible) {
@@ -295,12 +295,12 @@ ComboBox {
                         height: visible ? 40 : 0
                         color: "#e9e9e9"
                         Keys.onPressed: (event) => {
-                            if (!(enableKeyboardNavigation || enableAccessibility)) {
+                            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                                 event.accepted = false
                                 return
                             }
-                            if (!keyboardActive)
-                                keyboardActive = true
+                            if (!KeyboardNavigation.keyboardActive)
+                                KeyboardNavigation.keyboardActive = true
                             if (event.key === Qt.Key_Down) {
                                 control.forceActiveFocus()
                                 event.accepted = true
@@ -348,8 +348,8 @@ ComboBox {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         onPressed: (mouse) => {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             mouse.accepted = false
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A horizontal level line on the parent graph at the value `holder[index]`,
 // drawn over the time span `visualizeIntervals`; dragging it or Up and Down
@@ -15,20 +16,20 @@ Item {
     property real value: holder && index !== undefined ? holder[index] : 0
     property var visualizeIntervals: [0, 100]
     readonly property bool pressed: grab.pressed
-    readonly property bool hovered: grab.containsMouse && !keyboardActive
-    readonly property bool focused: (enableKeyboardNavigation || enableAccessibility) && keyboardActive && activeFocus
+    readonly property bool hovered: grab.containsMouse && !KeyboardNavigation.keyboardActive
+    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
     readonly property bool active: hovered || pressed || focused
     property alias lineY: line.y
 
     function store(v) { holder[index] = v }
 
     Keys.onPressed: function (event) {
-        if (!(enableKeyboardNavigation || enableAccessibility) || !activeFocus)
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || !activeFocus)
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab) focusManager.focusNextGroup()
             else focusManager.focusPreviousGroup()
-            if (!keyboardActive) keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = true
             event.accepted = true
         } else if ((event.key === Qt.Key_Up || event.key === Qt.Key_Down) && graph) {
             var step = graph.timeToPx(1) * (event.key === Qt.Key_Up ? -1 : 1)
@@ -60,7 +61,7 @@ Item {
         cursorShape: Qt.SplitVCursor
         property real pressY: 0
         onPressed: function (mouse) {
-            if (keyboardActive) keyboardActive = false
+            if (KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = false
             pressY = mouse.y + 25
         }
         onPositionChanged: function (mouse) {

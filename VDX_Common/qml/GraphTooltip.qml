@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 import "TimeUtils.js" as TimeUtils
 
 // Links a graph (the parent) to the player: marks the player's position on the
@@ -27,7 +28,7 @@ MouseArea {
     property real xMinLimit: 0
     property real xMaxLimit: graph ? graph.width : 0
     property real keyboardX: 0
-    property real tooltipX: keyboardActive ? keyboardX : mouseX
+    property real tooltipX: KeyboardNavigation.keyboardActive ? keyboardX : mouseX
     property real mouseTime: graph ? graph.pxToTime(Math.max(xMinLimit, Math.min(tooltipX, xMaxLimit))) : 0
     property real numFrame: series ? series.frameFromTime(mouseTime) : 0
     property real timeAtFrame: series ? series.timeFromFrame(numFrame) : 0
@@ -36,7 +37,7 @@ MouseArea {
     property var verticalBarValue: series ? series.valueAt(timeAtFrame) : NaN
     property var verticalBarValueY: graph ? graph.valueToPx(verticalBarValue) : 0
     property bool verticalBarValueNull: !series || verticalBarValue === series.nullValue()
-    readonly property bool readOutShown: (keyboardActive && activeFocus) || (!keyboardActive && containsMouse)
+    readonly property bool readOutShown: (KeyboardNavigation.keyboardActive && activeFocus) || (!KeyboardNavigation.keyboardActive && containsMouse)
 
     // The graph notifies only its series, interval, min, max and translation:
     // the pixel positions follow those.
@@ -61,21 +62,21 @@ MouseArea {
     }
 
     onClicked: {
-        if (keyboardActive)
-            keyboardActive = false
+        if (KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = false
         seek()
     }
 
     Keys.onPressed: function (event) {
-        if (!(enableKeyboardNavigation || enableAccessibility) || !activeFocus)
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || !activeFocus)
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab)
                 focusManager.focusNextGroup()
             else
                 focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         } else if (event.key === Qt.Key_Right) {
             keyboardX += 1
         } else if (event.key === Qt.Key_Left) {

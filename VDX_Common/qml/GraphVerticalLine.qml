@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A vertical cursor line on the parent graph at the time `holder[index]`;
 // dragging it stores the nearest sample time there, Left and Right step it.
@@ -14,8 +15,8 @@ Item {
     property var index
     property real value: holder && index !== undefined ? holder[index] : 0
     readonly property bool pressed: grab.pressed
-    readonly property bool hovered: grab.containsMouse && !keyboardActive
-    readonly property bool focused: (enableKeyboardNavigation || enableAccessibility) && keyboardActive && activeFocus
+    readonly property bool hovered: grab.containsMouse && !KeyboardNavigation.keyboardActive
+    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
     readonly property bool active: hovered || pressed || focused
     property alias lineX: line.x
     property real keyboardStep: graph ? graph.pxToTime(1, width) : 0.1
@@ -24,12 +25,12 @@ Item {
     function store(seconds) { holder[index] = seconds }
 
     Keys.onPressed: function (event) {
-        if (!(enableKeyboardNavigation || enableAccessibility) || !activeFocus)
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || !activeFocus)
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab) focusManager.focusNextGroup()
             else focusManager.focusPreviousGroup()
-            if (!keyboardActive) keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = true
             event.accepted = true
         } else if (event.key === Qt.Key_Right || event.key === Qt.Key_Left) {
             store(value + (event.key === Qt.Key_Right ? keyboardStep : -keyboardStep))
@@ -58,7 +59,7 @@ Item {
         cursorShape: Qt.SplitHCursor
         property real pressX: 0
         onPressed: function (mouse) {
-            if (keyboardActive) keyboardActive = false
+            if (KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = false
             pressX = mouse.x + 25
         }
         onPositionChanged: function (mouse) {

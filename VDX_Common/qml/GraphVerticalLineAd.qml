@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // A guide at the end of interval `index` of a chain of consecutive intervals
 // kept by `holder` (`values`, `maxValues`, `updateValueFromGuide`). Dragging
@@ -21,8 +22,8 @@ Item {
     property bool showSnappingFlag: false
     property bool dummyHovering: false
     readonly property bool pressed: grab.pressed
-    readonly property bool hovered: grab.containsMouse && !keyboardActive
-    readonly property bool focused: (enableKeyboardNavigation || enableAccessibility) && keyboardActive && activeFocus
+    readonly property bool hovered: grab.containsMouse && !KeyboardNavigation.keyboardActive
+    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
     readonly property bool lineActive: hovered || pressed || focused
     readonly property bool spaceToRight: width - (line.x + 10) > labelBox.width
     property alias lineX: line.x
@@ -65,13 +66,13 @@ Item {
     }
 
     Keys.onPressed: function (event) {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         event.accepted = true
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab) focusManager.focusNextGroup()
             else focusManager.focusPreviousGroup()
-            if (!keyboardActive) keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = true
         } else if ((event.key === Qt.Key_Right || event.key === Qt.Key_Left) && graph && holder) {
             var step = graph.timeToPx(1) * (event.key === Qt.Key_Left ? -1 : 1)
             var offset = precedingOffset()
@@ -118,7 +119,7 @@ Item {
         cursorShape: Qt.SplitHCursor
         property real pressX: 0
         onPressed: function (mouse) {
-            if (keyboardActive) keyboardActive = false
+            if (KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = false
             forceActiveFocus()
             pressX = mouse.x + 25
         }

@@ -73,7 +73,7 @@ Popup {
 
     onAboutToShow: takeForm()
 
-    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible && keyboardHandling) {

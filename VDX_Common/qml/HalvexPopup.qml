@@ -172,7 +172,7 @@ Popup {
         getResults()
     }
 
-    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible && keyboardHandling) {

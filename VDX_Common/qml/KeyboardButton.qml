@@ -10,30 +10,30 @@ Button {
 
     // The base handler runs before any handler the button's user declares.
     onClicked: {
-        keyboardActive = root.keyboardTriggeredClick
+        KeyboardNavigation.keyboardActive = root.keyboardTriggeredClick
         root.keyboardTriggeredClick = false
     }
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
                 || !root.enabled || !root.visible) {
             event.accepted = false
             return
@@ -50,6 +50,6 @@ Button {
         color: "transparent"
         border.width: 3
         border.color: GlobalStyle.focusOutlineColor
-        visible: enableKeyboardNavigation && !enableAccessibility && root.activeFocus && keyboardActive
+        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && root.activeFocus && KeyboardNavigation.keyboardActive
     }
 }

@@ -9,29 +9,29 @@ Slider {
     property bool keyboardTriggeredClick: false
 
     onMoved: {
-        keyboardActive = keyboardTriggeredClick
+        KeyboardNavigation.keyboardActive = keyboardTriggeredClick
         keyboardTriggeredClick = false
     }
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onPressed: (event) => {
         if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right)
-                && (enableKeyboardNavigation || enableAccessibility))
+                && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             root.keyboardTriggeredClick = true
         // Left unaccepted: the slider steps itself and reports the move.
         event.accepted = false
@@ -44,6 +44,6 @@ Slider {
         color: "transparent"
         border.width: 3
         border.color: GlobalStyle.focusOutlineColor
-        visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && root.activeFocus
+        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && root.activeFocus
     }
 }

@@ -78,49 +78,49 @@ Rectangle {
             console.log("i: " + i + " " + model.get(i).name)
     }
     function choose(value, byKey) {
-        if (!byKey && keyboardActive)
-            keyboardActive = false
+        if (!byKey && KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = false
         modesPopup.close()
         targetIndex = -1
         targetIndex = value
-        if (byKey && !keyboardActive)
-            keyboardActive = true
+        if (byKey && !KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
     }
 
     Component.onCompleted: refresh()
     onModelIndexChanged: getMissingModes()
     onHoveredChanged: {
         canvas.requestPaint()
-        maModeButton.focus = hovered && !keyboardActive
+        maModeButton.focus = hovered && !KeyboardNavigation.keyboardActive
     }
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(enableKeyboardNavigation || enableAccessibility) || modeIndicator.locked
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || modeIndicator.locked
                 || !modeIndicator.enabled || !modeIndicator.visible) {
             event.accepted = false
             return
         }
         modesPopup.open()
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -131,17 +131,17 @@ Rectangle {
         height: modeIndicator.height
         width: content.implicitWidth + 20
         x: -10
-        border.width: keyboardActive && modeIndicator.activeFocus ? 3 : 1
-        border.color: keyboardActive && modeIndicator.activeFocus ? GlobalStyle.focusOutlineColor
-                      : (!keyboardActive && modeIndicator.hovered ? GlobalStyle.colorOn : GlobalStyle.colorOff)
+        border.width: KeyboardNavigation.keyboardActive && modeIndicator.activeFocus ? 3 : 1
+        border.color: KeyboardNavigation.keyboardActive && modeIndicator.activeFocus ? GlobalStyle.focusOutlineColor
+                      : (!KeyboardNavigation.keyboardActive && modeIndicator.hovered ? GlobalStyle.colorOn : GlobalStyle.colorOff)
         MouseArea {
             id: maModeButton
             anchors.fill: parent
             enabled: modeIndicator.enabled && !modeIndicator.locked
             hoverEnabled: true
             onClicked: {
-                if (keyboardActive)
-                    keyboardActive = false
+                if (KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = false
                 modesPopup.open()
             }
         }
@@ -230,7 +230,7 @@ Rectangle {
             border.color: typeof colorOff !== "undefined" ? colorOff : GlobalStyle.menuItemColorOff
         }
         onVisibleChanged: {
-            if (enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                 if (visible)
                     focusManager.pushGroups([lv])
                 else
@@ -256,13 +256,13 @@ Rectangle {
                     required property var modelData
                     required property int index
                     readonly property var entry: modelData
-                    color: (keyboardActive && activeFocus) || (!keyboardActive && rowArea.containsMouse) ? "#555" : "#333"
-                    border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus ? 3 : 0
+                    color: (KeyboardNavigation.keyboardActive && activeFocus) || (!KeyboardNavigation.keyboardActive && rowArea.containsMouse) ? "#555" : "#333"
+                    border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus ? 3 : 0
                     border.color: GlobalStyle.focusOutlineColor
                     Keys.onPressed: (event) => {
                         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                                          || event.key === Qt.Key_Return
-                        if (!activation || !(enableKeyboardNavigation || enableAccessibility)) {
+                        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                             event.accepted = false
                             return
                         }

@@ -87,7 +87,7 @@ Popup {
     }
     property bool holdsGroups: false
     onVisibleChanged: {
-        if (visible && (enableKeyboardNavigation || enableAccessibility)) {
+        if (visible && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
             focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {
@@ -212,19 +212,19 @@ Popup {
                                 function onTextChanged() { editor.edited = true }
                             }
                             Keys.onPressed: (event) => {
-                                if (!(enableKeyboardNavigation || enableAccessibility))
+                                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                                     return
                                 if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                                     if (event.key === Qt.Key_Tab)
                                         focusManager.focusNextGroup()
                                     else
                                         focusManager.focusPreviousGroup()
-                                    keyboardActive = true
+                                    KeyboardNavigation.keyboardActive = true
                                     event.accepted = true
                                 } else if (notesArea.readOnly && (event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                                                                   || event.key === Qt.Key_Return)) {
                                     editor.goEdit()
-                                    keyboardActive = true
+                                    KeyboardNavigation.keyboardActive = true
                                     event.accepted = true
                                 }
                             }
@@ -237,8 +237,8 @@ Popup {
                         anchors.rightMargin: 8
                         hoverEnabled: true
                         onClicked: {
-                            if (keyboardActive)
-                                keyboardActive = false
+                            if (KeyboardNavigation.keyboardActive)
+                                KeyboardNavigation.keyboardActive = false
                             editor.goEdit()
                         }
                     }
@@ -246,8 +246,8 @@ Popup {
                         objectName: "notesBorder"
                         anchors.fill: parent
                         color: "transparent"
-                        readonly property bool focusShown: notesArea.activeFocus && enableKeyboardNavigation
-                                                           && !enableAccessibility && keyboardActive
+                        readonly property bool focusShown: notesArea.activeFocus && KeyboardNavigation.enableKeyboardNavigation
+                                                           && !enableAccessibility && KeyboardNavigation.keyboardActive
                         border.width: editor.mayWrite && notesArea.readOnly && focusShown ? 3 : 1
                         border.color: !editor.mayWrite ? GlobalStyle.colorOff
                                       : (!notesArea.readOnly ? "red"

@@ -130,7 +130,7 @@ Popup {
 
     property bool holdsGroups: false
     onVisibleChanged: {
-        if (visible && (enableKeyboardNavigation || enableAccessibility)) {
+        if (visible && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
             focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {

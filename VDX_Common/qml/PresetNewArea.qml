@@ -26,7 +26,7 @@ Rectangle {
     readonly property alias button: savePressetButton
     readonly property string typedName: PresetNames.normalized(inputField.text)
     readonly property bool acceptable: PresetNames.refusal(typedName) === ""
-    readonly property bool fieldFocusShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive
+    readonly property bool fieldFocusShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
                                             && inputField.activeFocus
 
     signal saveRequested(string name)
@@ -82,23 +82,23 @@ Rectangle {
         onAccepted: if (newArea.typedName !== "") newArea.submitPreset()
 
         Keys.onTabPressed: (event) => {
-            if (!(enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                 event.accepted = false
                 return
             }
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
         Keys.onBacktabPressed: (event) => {
-            if (!(enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                 event.accepted = false
                 return
             }
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
     }

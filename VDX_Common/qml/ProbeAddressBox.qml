@@ -24,7 +24,7 @@ Rectangle {
         anchors.margins: 10
         height: 30
         color: "#EEE"
-        readonly property bool outlined: enableKeyboardNavigation && !enableAccessibility && keyboardActive
+        readonly property bool outlined: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
                                          && textInput.activeFocus
         border.width: outlined ? 2 : 1
         border.color: outlined ? GlobalStyle.focusOutlineColor : "lightgray"
@@ -36,25 +36,25 @@ Rectangle {
             font.pixelSize: 14
             color: "#353637"
             Keys.onTabPressed: (event) => {
-                if (!(enableKeyboardNavigation || enableAccessibility))
+                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                     return
                 focusManager.focusNextGroup()
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }
             Keys.onBacktabPressed: (event) => {
-                if (!(enableKeyboardNavigation || enableAccessibility))
+                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                     return
                 focusManager.focusPreviousGroup()
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }
         }
         MouseArea {
             anchors.fill: parent
             onPressed: (mouse) => {
-                if (keyboardActive)
-                    keyboardActive = false
+                if (KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = false
                 textInput.forceActiveFocus()
                 mouse.accepted = false
             }

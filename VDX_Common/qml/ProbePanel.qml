@@ -721,7 +721,7 @@ ProbeContainer {
             background: Rectangle { color: GlobalStyle.scContentColor }
 
             onVisibleChanged: {
-                if (!(enableKeyboardNavigation || enableAccessibility))
+                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                     return
                 if (visible)
                     focusManager.pushGroups(focusGroups)

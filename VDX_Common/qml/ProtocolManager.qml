@@ -31,7 +31,7 @@ Rectangle {
     height: 300
     color: "transparent"
 
-    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
 
     QtObject {
         id: protocols
@@ -261,8 +261,8 @@ Rectangle {
                     placeholderText: qsTr("new protocol name...")
                     placeholderTextColor: "#888888"
                     color: "black"
-                    readonly property bool outline: enableKeyboardNavigation && !enableAccessibility
-                                                    && keyboardActive && activeFocus
+                    readonly property bool outline: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                    && KeyboardNavigation.keyboardActive && activeFocus
                     background: Rectangle {
                         color: "transparent"
                         border.width: nameField.outline ? 3 : 1
@@ -279,7 +279,7 @@ Rectangle {
                             focusManager.focusNextGroup()
                         else
                             focusManager.focusPreviousGroup()
-                        keyboardActive = true
+                        KeyboardNavigation.keyboardActive = true
                         event.accepted = true
                     }
                 }

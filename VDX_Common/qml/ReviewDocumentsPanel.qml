@@ -32,7 +32,7 @@ Popup {
     readonly property real lightAlpha: 0.1
     readonly property color openFilterColor: Qt.rgba(openColor.r, openColor.g, openColor.b, lightAlpha)
     readonly property color deleteFilterColor: Qt.rgba(1, 0, 0, lightAlpha)
-    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     readonly property bool opening: openingDocumentIdx !== -1
     readonly property var study: plugin_ ? plugin_.currentStudy : null
 
@@ -262,7 +262,7 @@ Popup {
                         required property int index
                         required property var model
                         readonly property var document: model.name
-                        readonly property bool keyboardInUse: keyboardActive
+                        readonly property bool keyboardInUse: KeyboardNavigation.keyboardActive
                         readonly property bool rowHovered: rowMouse.containsMouse
                         readonly property bool focusedByKeys: activeFocus && keyboardInUse
                         readonly property bool showButtons: (rowHovered && !keyboardInUse) || focusedByKeys
@@ -272,7 +272,7 @@ Popup {
                         width: documentsList.width - (scrollBar.visible ? 20 : 0)
                         height: textColumn.implicitHeight + 20
                         color: "transparent"
-                        border.width: activeFocus && enableKeyboardNavigation && !enableAccessibility && keyboardInUse ? 3 : 1
+                        border.width: activeFocus && KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && keyboardInUse ? 3 : 1
                         border.color: border.width === 3 ? GlobalStyle.focusOutlineColor
                                       : deleteButton.hovered ? panel.deleteColor
                                       : rowHovered && !keyboardInUse ? panel.openColor : "#333"
@@ -284,11 +284,11 @@ Popup {
                                 return
                             if (event.key === Qt.Key_Tab) {
                                 focusManager.focusNextGroup()
-                                keyboardActive = true
+                                KeyboardNavigation.keyboardActive = true
                                 event.accepted = true
                             } else if (event.key === Qt.Key_Backtab) {
                                 focusManager.focusPreviousGroup()
-                                keyboardActive = true
+                                KeyboardNavigation.keyboardActive = true
                                 event.accepted = true
                             } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
                                 row.openDocument()
@@ -306,7 +306,7 @@ Popup {
                             enabled: !panel.delegatesDisabled
                             opacity: row.isOpening ? 0.2 : 1
                             onClicked: {
-                                keyboardActive = false
+                                KeyboardNavigation.keyboardActive = false
                                 documentsList.currentIndex = row.index
                                 row.openDocument()
                             }
@@ -380,7 +380,7 @@ Popup {
                                 colorNormal: ((hovered || row.rowHovered) && !deleteButton.hovered && !row.keyboardInUse)
                                              || row.focusedByKeys ? panel.openColor : "#555"
                                 onClicked: {
-                                    keyboardActive = false
+                                    KeyboardNavigation.keyboardActive = false
                                     row.openDocument()
                                 }
                             }

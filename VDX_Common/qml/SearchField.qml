@@ -17,7 +17,7 @@ Rectangle {
 
     signal changed()
 
-    border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && input.activeFocus ? 3 : 1
+    border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && input.activeFocus ? 3 : 1
     border.color: input.focus ? accentColor : "#bbbbbb"
 
     Timer {
@@ -63,28 +63,28 @@ Rectangle {
                 searchTimer.start()
         }
         onPressed: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
         }
 
         Keys.onBacktabPressed: (event) => {
-            if (enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                 focusManager.focusPreviousGroup()
-                if (!keyboardActive)
-                    keyboardActive = true
+                if (!KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = true
             }
             event.accepted = true
         }
         Keys.onTabPressed: (event) => {
-            if (enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                 if (input.text === "") {
                     focusManager.focusNextGroup()
                 } else {
                     focusManager.focusPreviousGroup()
                     clearButton.forceActiveFocus()
                 }
-                if (!keyboardActive)
-                    keyboardActive = true
+                if (!KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = true
             }
             event.accepted = true
         }
@@ -109,18 +109,18 @@ Rectangle {
         // These run after the icon button's own Tab and Backtab handlers: Tab
         // steps once more (past this field's group), Backtab returns to the input.
         Keys.onTabPressed: (event) => {
-            if (enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                 focusManager.focusNextGroup()
-                if (!keyboardActive)
-                    keyboardActive = true
+                if (!KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = true
             }
             event.accepted = true
         }
         Keys.onBacktabPressed: (event) => {
-            if (enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                 input.forceActiveFocus()
-                if (!keyboardActive)
-                    keyboardActive = true
+                if (!KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = true
             }
             event.accepted = true
         }

@@ -32,7 +32,7 @@ Popup {
     signal cancelRequested()
     signal saveRequested()
 
-    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     property bool holdsGroups: false
 
     x: 0

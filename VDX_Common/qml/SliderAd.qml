@@ -62,8 +62,8 @@ Rectangle {
     property color gripColorDisabled: barColorDisabled
 
     readonly property color textColor: !enabled ? textColorDisabled : (sliderOn ? textColorOn : textColorOff)
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && activeFocus
 
     signal setValue(real newValue)
 
@@ -94,8 +94,8 @@ Rectangle {
     function setFromPointer(x) {
         value = trimX() * (maxValue - minValue) / width + minValue
         setValue(value)
-        if (keyboardActive)
-            keyboardActive = false
+        if (KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = false
     }
 
     onInputChanged: value = input
@@ -110,25 +110,25 @@ Rectangle {
     border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onPressed: (event) => {
         var arrow = event.key === Qt.Key_Left || event.key === Qt.Key_Right
         // A disabled or hidden slider withholds its value from the keys too.
-        if (!arrow || !(enableKeyboardNavigation || enableAccessibility)
+        if (!arrow || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
                 || !container.enabled || !container.visible) {
             event.accepted = false
             return
@@ -144,8 +144,8 @@ Rectangle {
         }
         value = Math.max(0, Math.min(width, p)) * R / width + minValue
         setValue(value)
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
     Keys.onReleased: (event) => {
@@ -171,8 +171,8 @@ Rectangle {
         onDoubleClicked: {
             container.value = container.resetValue
             container.setValue(container.value)
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
         }
     }
 

@@ -164,7 +164,7 @@ Popup {
         buildLists()
         nTagSaved = selectedTags.length
         modelUpdated()
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         var lists = [chosenList, systemList, customList]
         for (var k = 0; k < lists.length; ++k) {
@@ -267,7 +267,7 @@ Popup {
     onVisibleChanged: {
         if (visible) {
             updateTagsList()
-            if (enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                 focusManager.pushGroups(focusGroups)
                 holdsGroups = true
             }
@@ -571,8 +571,8 @@ Popup {
                                 placeholderText: qsTr("new tag name...")
                                 placeholderTextColor: "#777"
                                 color: GlobalStyle.colorOn
-                                readonly property bool outline: enableKeyboardNavigation && !enableAccessibility
-                                                                && keyboardActive && activeFocus
+                                readonly property bool outline: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                                && KeyboardNavigation.keyboardActive && activeFocus
                                 background: Rectangle {
                                     color: "#444"
                                     border.width: nameField.outline ? 3 : 1
@@ -582,13 +582,13 @@ Popup {
                                 Keys.onPressed: (event) => {
                                     if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
                                         return
-                                    if (!(enableKeyboardNavigation || enableAccessibility))
+                                    if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                                         return
                                     if (event.key === Qt.Key_Tab)
                                         focusManager.focusNextGroup()
                                     else
                                         focusManager.focusPreviousGroup()
-                                    keyboardActive = true
+                                    KeyboardNavigation.keyboardActive = true
                                     event.accepted = true
                                 }
                             }

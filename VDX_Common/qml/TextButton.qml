@@ -30,13 +30,13 @@ Rectangle {
     property int borderWidth: 1
     property int leftSpace: 0
     property bool valid: true
-    property bool hovered: keyboardActive ? activeFocus : mouseArea.containsMouse
+    property bool hovered: KeyboardNavigation.keyboardActive ? activeFocus : mouseArea.containsMouse
     property string tooltipText: "---"
     property bool tooltipEnabled: true
     property string unit_measure: "[ .. ]"
 
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && activeFocus
 
     signal clicked()
 
@@ -45,33 +45,33 @@ Rectangle {
                                : (!enabled ? borderDisabled : (hovered ? borderOn : borderOff))
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
                 || !container.enabled || !container.visible) {
             event.accepted = false
             return
         }
         container.clicked()
         focusManager.ensureValidFocus(container)
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -85,8 +85,8 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             container.clicked()
         }
         onEntered: tooltip.shown = container.tooltipEnabled

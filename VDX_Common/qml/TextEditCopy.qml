@@ -16,8 +16,8 @@ Item {
     property bool borderOn: false
     property color borderColor: "#aaaaaa"
 
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && activeFocus
 
     function copy() {
         tc.selectAll()
@@ -28,32 +28,32 @@ Item {
     }
 
     Keys.onTabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
             focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
                 || !control.enabled || !control.visible) {
             event.accepted = false
             return
         }
         control.copy()
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -61,7 +61,7 @@ Item {
         id: bg
         objectName: "bg"
         anchors.fill: parent
-        color: (!keyboardActive && ma.containsMouse) || (keyboardActive && control.activeFocus)
+        color: (!KeyboardNavigation.keyboardActive && ma.containsMouse) || (KeyboardNavigation.keyboardActive && control.activeFocus)
                ? control.bgOn : control.bgOff
         border.width: control.borderOn ? 1 : 0
         border.color: control.borderColor
@@ -84,8 +84,8 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             console.log("Width: " + ma.width + " iWidth: " + tc.width)
             control.copy()
         }

@@ -90,8 +90,8 @@ Rectangle {
         Accessible.name: control.label
         Accessible.role: Accessible.EditableText
 
-        readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                             && keyboardActive && activeFocus
+        readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                             && KeyboardNavigation.keyboardActive && activeFocus
 
         background: Rectangle {
             implicitWidth: control.width
@@ -111,42 +111,42 @@ Rectangle {
             }
         }
         onPressed: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
         }
 
         Keys.onTabPressed: (event) => {
-            if (!(enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                 event.accepted = false
                 return
             }
             control.tabPressed()
-            if (!keyboardActive) {
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive) {
+                KeyboardNavigation.keyboardActive = true
                 focusManager.focusGroupItem(control)
             }
             event.accepted = true
         }
         Keys.onBacktabPressed: (event) => {
-            if (!(enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                 event.accepted = false
                 return
             }
             focusManager.focusPreviousGroup()
-            if (!keyboardActive) {
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive) {
+                KeyboardNavigation.keyboardActive = true
                 focusManager.focusGroupItem(control)
             }
             event.accepted = true
         }
         Keys.onReturnPressed: (event) => {
-            if (!(enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                 event.accepted = false
                 return
             }
             focusManager.focusNextGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
     }

@@ -24,8 +24,8 @@ Rectangle {
     property bool showMilliseconds: true
     property var markers: []
 
-    readonly property bool focusShown: enableKeyboardNavigation && !enableAccessibility
-                                       && keyboardActive && activeFocus
+    readonly property bool focusShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                       && KeyboardNavigation.keyboardActive && activeFocus
 
     signal hoverAt(real value)
     signal enter(point pos, point dpos)
@@ -147,7 +147,7 @@ Rectangle {
         }
         onExited: root.leave(Qt.point(mouseX, mouseY), root.pointerSide(mouseY))
         onMouseXChanged: if (containsMouse) root.hoverAt(mouseX / root.width)
-        onPositionChanged: if (pressed) keyboardActive = false
+        onPositionChanged: if (pressed) KeyboardNavigation.keyboardActive = false
         // The release point is not clamped: beyond either end asks for a time
         // outside the range, which the player clamps or stops at.
         onReleased: function (mouse) {
@@ -157,14 +157,14 @@ Rectangle {
     }
 
     Keys.onPressed: function (event) {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         event.accepted = true
         if (event.key === Qt.Key_Tab) {
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             focusManager.focusNextGroup()
         } else if (event.key === Qt.Key_Backtab) {
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             focusManager.focusPreviousGroup()
         } else if (event.key === Qt.Key_Right) {
             if (targetPlayer) targetPlayer.stepForwardPlayer()

@@ -20,7 +20,7 @@ Popup {
     // Named as its callers connect to it: `dialog.onAbort.connect(job.abort)`.
     signal onAbort()
 
-    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
 
     function setProgress(percentage, estimation) {
         bar.indeterminate = false
@@ -165,8 +165,8 @@ Popup {
                 text: qsTr("Cancel")
                 Accessible.name: text
                 onClicked: {
-                    if (keyboardActive)
-                        keyboardActive = false
+                    if (KeyboardNavigation.keyboardActive)
+                        KeyboardNavigation.keyboardActive = false
                     dialog.onAbort()
                 }
                 Keys.onPressed: (event) => {
@@ -189,8 +189,8 @@ Popup {
                     color: "transparent"
                     border.width: 3
                     border.color: GlobalStyle.focusOutlineColor
-                    visible: enableKeyboardNavigation && !enableAccessibility
-                             && cancelButton.activeFocus && keyboardActive
+                    visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                             && cancelButton.activeFocus && KeyboardNavigation.keyboardActive
                 }
             }
         }

@@ -88,29 +88,29 @@ Item {
             }
             onActiveFocusChanged: if (activeFocus) selectAll()
             onPressed: {
-                if (keyboardActive)
-                    keyboardActive = false
+                if (KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = false
             }
             Keys.onTabPressed: (event) => {
-                if (!(enableKeyboardNavigation || enableAccessibility)) {
+                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                     event.accepted = false
                     return
                 }
                 focusManager.focusNextGroup()
-                if (!keyboardActive) {
-                    keyboardActive = true
+                if (!KeyboardNavigation.keyboardActive) {
+                    KeyboardNavigation.keyboardActive = true
                     focusManager.focusGroupItem(control)
                 }
                 event.accepted = true
             }
             Keys.onBacktabPressed: (event) => {
-                if (!(enableKeyboardNavigation || enableAccessibility)) {
+                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                     event.accepted = false
                     return
                 }
                 focusManager.focusPreviousGroup()
-                if (!keyboardActive) {
-                    keyboardActive = true
+                if (!KeyboardNavigation.keyboardActive) {
+                    KeyboardNavigation.keyboardActive = true
                     focusManager.focusGroupItem(control)
                 }
                 event.accepted = true

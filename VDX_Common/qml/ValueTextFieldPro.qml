@@ -24,8 +24,8 @@ Item {
                                         || Number(textValue.text) > holder.maxValues[index]) : false
     property color wrongValueColor: GlobalStyle.textWrongColor
 
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && textValue.activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && textValue.activeFocus
 
     // Hands a typed text to the holder only when it is a whole number within the
     // element's limits; anything else stays in the field and is never committed.
@@ -92,7 +92,7 @@ Item {
     }
 
     function step(event, forward) {
-        if (!(enableKeyboardNavigation || enableAccessibility)) {
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
             event.accepted = false
             return
         }
@@ -100,8 +100,8 @@ Item {
             focusManager.focusNextGroup()
         else
             focusManager.focusPreviousGroup()
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 }

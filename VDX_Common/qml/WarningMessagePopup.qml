@@ -43,8 +43,8 @@ Popup {
             objectName: "dismissArea"
             anchors.fill: parent
             onClicked: {
-                if (keyboardActive)
-                    keyboardActive = false
+                if (KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = false
                 container.close()
             }
         }

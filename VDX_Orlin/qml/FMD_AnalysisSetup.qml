@@ -278,7 +278,7 @@ FMD_AnalysisResults {
             if (diameterRoi.testValidity())
                 FMD.diameterAutoSetROI(diameterRoi)
         }
-        if (enableKeyboardNavigation && keyboardActive)
+        if (KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive)
             focusManager.focusGroup(focusManager.currentIndex)
     }
 
@@ -336,7 +336,7 @@ FMD_AnalysisResults {
         target: setup.dopplerRoi
         function onRoiChanged() { setup.dopplerRoiChangedHandler() }
         function onRoiCreated(nullRoi) {
-            if (enableKeyboardNavigation && keyboardActive)
+            if (KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive)
                 focusManager.focusGroup(focusManager.currentIndex)
         }
         function onLeftClicked() { FMD.dopplerReinit() }

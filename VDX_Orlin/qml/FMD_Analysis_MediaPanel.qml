@@ -20,18 +20,18 @@ Rectangle {
     property var rois: []
 
     function keyboardControl(roi) {
-        return enableKeyboardNavigation && keyboardActive && roi.activeFocus
+        return KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && roi.activeFocus
     }
 
     function tabOut(forward) {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (forward)
             focusManager.focusNextGroup()
         else
             focusManager.focusPreviousGroup()
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
     }
 
     // The first ROI (in priority order) whose hover test takes the point is
@@ -65,7 +65,7 @@ Rectangle {
         maxHeight: FMD.diameterRoiMaxHeight
         defaultColor: fmdGS.diameterROIstillColor
         modificationColor: fmdGS.diameterROIresizeColor
-        keyboardActivated: keyboardActive
+        keyboardActivated: KeyboardNavigation.keyboardActive
         keyboardControlEnabled: workArea.keyboardControl(bRoi)
         onTabNavigation: function(forward) { workArea.tabOut(forward) }
     }
@@ -85,7 +85,7 @@ Rectangle {
         maxHeight: FMD.dopplerRoiMaxHeight
         defaultColor: fmdGS.dopplerROIstillColor
         modificationColor: fmdGS.dopplerROIresizeColor
-        keyboardActivated: keyboardActive
+        keyboardActivated: KeyboardNavigation.keyboardActive
         keyboardControlEnabled: workArea.keyboardControl(dRoi)
         onTabNavigation: function(forward) { workArea.tabOut(forward) }
     }

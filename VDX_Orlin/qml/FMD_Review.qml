@@ -253,7 +253,7 @@ Item {
     // Backtab move between groups, Space, Enter or Return enter the panel,
     // Escape leaves it. Only while keyboard navigation or accessibility is on.
     function panelKey(panel, event, inner) {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         var handled = true
         switch (event.key) {
@@ -281,8 +281,8 @@ Item {
             handled = false
         }
         if (handled) {
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
     }

@@ -15,15 +15,15 @@ Rectangle {
     color: "transparent"
     border.width: meanDiameterPanel.fmdReview.g_borderWidth
     border.color: {
-        if (keyboardActive && ((diameterTooltip.activeFocus && meanDiameterPanel.fmdReview.eyeAction)
+        if (KeyboardNavigation.keyboardActive && ((diameterTooltip.activeFocus && meanDiameterPanel.fmdReview.eyeAction)
                                || (meanDiameterGraph.activeFocus && meanDiameterPanel.fmdReview.editAction) || activeFocus))
             return GlobalStyle.focusOutlineColor
-        if (meanDiameterPanel.fmdReview.editAction && !keyboardActive)
+        if (meanDiameterPanel.fmdReview.editAction && !KeyboardNavigation.keyboardActive)
             return meanDiameterPanel.fmdReview.g_editColor
         return meanDiameterPanel.fmdReview.g_borderColor
     }
 
-    readonly property bool hovered: meanDiameterPanelArea.containsMouse && !keyboardActive
+    readonly property bool hovered: meanDiameterPanelArea.containsMouse && !KeyboardNavigation.keyboardActive
     property bool focused: false
     property alias graph: meanDiameterGraph
     property alias maximumTimeLine: maximumTimeDiameterLine
@@ -175,7 +175,7 @@ Rectangle {
                         meanDiameterPanel.fmdReview.recomputeValues()
                 }
                 Keys.onEscapePressed: function (event) {
-                    if ((enableKeyboardNavigation || enableAccessibility) && meanDiameterPanel.focused) {
+                    if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && meanDiameterPanel.focused) {
                         meanDiameterPanel.focused = false
                         focusManager.popGroups()
                         event.accepted = true

@@ -15,11 +15,11 @@ Rectangle {
     required property var fmdReview
     color: "transparent"
     border.width: shearRatePanel.fmdReview.g_borderWidth
-    border.color: keyboardActive && (activeFocus || (shearRatePanel.fmdReview.eyeAction && (shearRateTooltip.activeFocus
+    border.color: KeyboardNavigation.keyboardActive && (activeFocus || (shearRatePanel.fmdReview.eyeAction && (shearRateTooltip.activeFocus
                                                                               || flowVelocityTooltip.activeFocus)))
                   ? GlobalStyle.focusOutlineColor : shearRatePanel.fmdReview.g_borderColor
 
-    readonly property bool hovered: shearRatePanelArea.containsMouse && !keyboardActive
+    readonly property bool hovered: shearRatePanelArea.containsMouse && !KeyboardNavigation.keyboardActive
     property bool focused: false
     readonly property var shearTooltip: shearRateTooltip
     readonly property var velocityTooltip: flowVelocityTooltip

@@ -24,7 +24,7 @@ FocusScope {
     default property alias content: contentArea.data
     property alias extension: extensionArea.data
 
-    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     property bool groupsPushed: false
 
     width: 240
@@ -69,7 +69,7 @@ FocusScope {
         default:
             return
         }
-        keyboardActive = true
+        KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -133,7 +133,7 @@ FocusScope {
         color: "transparent"
         border.width: 2
         border.color: GlobalStyle.focusOutlineColor
-        visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && block.activeFocus
+        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && block.activeFocus
     }
 
     MouseArea {

@@ -33,12 +33,12 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        if (enableKeyboardNavigation || enableAccessibility)
+        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
             focusManager.pushGroups(focusGroups, archive)
     }
     Component.onDestruction: {
         // At shut-down the main window may be gone before the archive.
-        if ((enableKeyboardNavigation || enableAccessibility) && focusManager
+        if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && focusManager
                 && typeof focusManager.popGroups === "function")
             focusManager.popGroups()
     }

@@ -18,7 +18,7 @@ TabButton {
         radius: 4
         color: tab.current ? "#EEEEEE" : "#000000"
         border.width: 2
-        border.color: enableKeyboardNavigation && !enableAccessibility && keyboardActive && tab.activeFocus
+        border.color: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && tab.activeFocus
                       ? GlobalStyle.focusOutlineColor : "transparent"
     }
     contentItem: Item {
@@ -45,12 +45,12 @@ TabButton {
     }
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-            if (enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                 if (event.key === Qt.Key_Tab)
                     focusManager.focusNextGroup()
                 else
                     focusManager.focusPreviousGroup()
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }
         } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {

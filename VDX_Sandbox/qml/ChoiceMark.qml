@@ -9,7 +9,7 @@ Rectangle {
     property string iconSource: ""
     property color iconColor: "#202020"
     property string tooltipText: ""
-    readonly property bool focusShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus
+    readonly property bool focusShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     signal chosen()
 
     width: 80
@@ -56,15 +56,15 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: {
-            keyboardActive = false
+            KeyboardNavigation.keyboardActive = false
             choice.chosen()
         }
     }
     Keys.onPressed: (event) => {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             choice.chosen()
             event.accepted = true
         } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
@@ -72,7 +72,7 @@ Rectangle {
                 focusManager.focusNextGroup()
             else
                 focusManager.focusPreviousGroup()
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
     }

@@ -18,10 +18,10 @@ Rectangle {
     property bool hovered: mouseArea.containsMouse
     property bool pressed: mouseArea.pressed
 
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && activeFocus
-    readonly property bool grown: !keyboardActive && hovered && !pressed
-    readonly property bool labelShown: (!keyboardActive && hovered) || (keyboardActive && activeFocus)
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool grown: !KeyboardNavigation.keyboardActive && hovered && !pressed
+    readonly property bool labelShown: (!KeyboardNavigation.keyboardActive && hovered) || (KeyboardNavigation.keyboardActive && activeFocus)
 
     signal clicked()
 
@@ -32,7 +32,7 @@ Rectangle {
     Accessible.name: app_name
 
     Keys.onPressed: (event) => {
-        if (!(enableKeyboardNavigation || enableAccessibility)) {
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
             event.accepted = false
             return
         }
@@ -46,8 +46,8 @@ Rectangle {
             event.accepted = false
             return
         }
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -65,12 +65,12 @@ Rectangle {
     MouseArea {
         id: mouseArea
         anchors.centerIn: parent
-        width: !keyboardActive && containsMouse ? control.iconDimZoom : control.iconDim
+        width: !KeyboardNavigation.keyboardActive && containsMouse ? control.iconDimZoom : control.iconDim
         height: width
         hoverEnabled: true
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             control.clicked()
         }
     }

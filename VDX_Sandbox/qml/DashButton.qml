@@ -18,11 +18,11 @@ Rectangle {
     property real imageScale: 0.7
 
     readonly property bool pressedInside: mouseArea.pressed && mouseArea.containsMouse
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && activeFocus
     readonly property color iconColor: !enabled ? "gray" : (hovered ? colorOn : colorOff)
     readonly property color labelColor: enabled ? colorOff : "red"
-    readonly property bool labelShown: (!keyboardActive && hovered) || (keyboardActive && activeFocus)
+    readonly property bool labelShown: (!KeyboardNavigation.keyboardActive && hovered) || (KeyboardNavigation.keyboardActive && activeFocus)
 
     signal clicked()
 
@@ -34,7 +34,7 @@ Rectangle {
     Accessible.name: bt_label
 
     Keys.onPressed: (event) => {
-        if (!(enableKeyboardNavigation || enableAccessibility)) {
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
             event.accepted = false
             return
         }
@@ -48,8 +48,8 @@ Rectangle {
             event.accepted = false
             return
         }
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -58,8 +58,8 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             control.clicked()
         }
     }

@@ -32,7 +32,7 @@ Item {
     property var testprobes: null
 
     function keysOn() {
-        return enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     }
 
     function startStudy(plugin) {

@@ -7,7 +7,7 @@ Rectangle {
     property string text: ""
     property string iconSource: ""
     property string tooltipText: ""
-    readonly property bool focusShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus
+    readonly property bool focusShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     signal chosen()
 
     width: 100
@@ -42,15 +42,15 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: {
-            keyboardActive = false
+            KeyboardNavigation.keyboardActive = false
             preset.chosen()
         }
     }
     Keys.onPressed: (event) => {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             preset.chosen()
             event.accepted = true
         } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
@@ -58,7 +58,7 @@ Rectangle {
                 focusManager.focusNextGroup()
             else
                 focusManager.focusPreviousGroup()
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
     }

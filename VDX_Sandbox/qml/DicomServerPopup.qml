@@ -37,7 +37,7 @@ Popup {
     property string failure: ""
 
     function keysOn() {
-        return enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     }
 
     function loadData() {

@@ -16,7 +16,7 @@ Rectangle {
     property string iconSource: ""
     readonly property bool listIconShown: attribute === "operator" || attribute === "date"
     readonly property bool hovered: chipMouse.containsMouse || removeButton.hovered
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     signal removeTrigger(variant elem)
 
     implicitHeight: 40
@@ -42,8 +42,8 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             chip.removeTrigger(chip)
         }
     }
@@ -88,16 +88,16 @@ Rectangle {
     }
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             chip.removeTrigger(chip)
             event.accepted = true
         } else if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)
-                   && (enableKeyboardNavigation || enableAccessibility)) {
+                   && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
             if (event.key === Qt.Key_Tab)
                 focusManager.focusNextGroup()
             else
                 focusManager.focusPreviousGroup()
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
     }

@@ -78,7 +78,7 @@ Popup {
     }
 
     onVisibleChanged: {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups)

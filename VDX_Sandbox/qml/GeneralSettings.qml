@@ -32,7 +32,7 @@ Item {
             settingsNotStored.open()
         var stored = settingsManager.getGeneralSettings()
         enableAccessibility = stored["enable_accessibility"] === true
-        enableKeyboardNavigation = stored["enable_keyboard_navigation"] === true
+        KeyboardNavigation.enableKeyboardNavigation = stored["enable_keyboard_navigation"] === true
     }
 
     function toggle(key) {
@@ -125,7 +125,7 @@ Item {
                 height: 41
                 readonly property bool configured: panel.dicom !== null && panel.dicom.hasConfiguration
                 Keys.onPressed: (event) => {
-                    if (!(enableKeyboardNavigation || enableAccessibility)) {
+                    if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                         event.accepted = false
                         return
                     }
@@ -139,14 +139,14 @@ Item {
                         event.accepted = false
                         return
                     }
-                    if (!keyboardActive)
-                        keyboardActive = true
+                    if (!KeyboardNavigation.keyboardActive)
+                        KeyboardNavigation.keyboardActive = true
                     event.accepted = true
                 }
                 Rectangle {
                     anchors.fill: parent
                     color: "transparent"
-                    border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && serverBox.activeFocus ? 3 : 0
+                    border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && serverBox.activeFocus ? 3 : 0
                     border.color: GlobalStyle.focusOutlineColor
                 }
                 AddButton {

@@ -91,7 +91,7 @@ Rectangle {
     }
 
     function keysOn() {
-        return enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     }
 
     // Tab, Backtab and the activation keys of the screen's own focus groups.
@@ -110,8 +110,8 @@ Rectangle {
             event.accepted = false
             return
         }
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -240,8 +240,8 @@ Rectangle {
                 width: manualLink.width
                 height: manualLink.height
                 anchors.verticalCenter: parent.verticalCenter
-                readonly property bool highlighted: enableKeyboardNavigation && !enableAccessibility
-                                                    && keyboardActive && activeFocus
+                readonly property bool highlighted: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                    && KeyboardNavigation.keyboardActive && activeFocus
                 Keys.onPressed: (event) => loginScreen.handleGroupKey(event, function() { Qt.openUrlExternally(htmlManual) })
                 Row {
                     id: manualLink
@@ -258,8 +258,8 @@ Rectangle {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: {
-                        if (keyboardActive)
-                            keyboardActive = false
+                        if (KeyboardNavigation.keyboardActive)
+                            KeyboardNavigation.keyboardActive = false
                         Qt.openUrlExternally(htmlManual)
                     }
                 }
@@ -371,8 +371,8 @@ Rectangle {
                         font.pixelSize: 16
                         placeholderText: qsTr("password")
                         background: Item {}
-                        readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                                             && keyboardActive && activeFocus
+                        readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                             && KeyboardNavigation.keyboardActive && activeFocus
                         onAccepted: loginScreen.login()
                         Keys.onPressed: (event) => loginScreen.handleGroupKey(event, null)
                     }
@@ -392,8 +392,8 @@ Rectangle {
                 height: 40
                 radius: 4
                 color: loginMouse.containsMouse ? "#777777" : "#888888"
-                readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                                     && keyboardActive && activeFocus
+                readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                     && KeyboardNavigation.keyboardActive && activeFocus
                 border.width: outlineShown ? 3 : 0
                 border.color: GlobalStyle.focusOutlineColor
                 Accessible.role: Accessible.Button
@@ -410,8 +410,8 @@ Rectangle {
                     anchors.fill: parent
                     hoverEnabled: true
                     onClicked: {
-                        if (keyboardActive)
-                            keyboardActive = false
+                        if (KeyboardNavigation.keyboardActive)
+                            KeyboardNavigation.keyboardActive = false
                         loginScreen.login()
                     }
                 }
@@ -441,23 +441,23 @@ Rectangle {
             property string text: ""
             visible: text !== ""
             enabled: text !== ""
-            readonly property bool highlighted: enableKeyboardNavigation && !enableAccessibility
-                                                && keyboardActive && activeFocus
+            readonly property bool highlighted: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                && KeyboardNavigation.keyboardActive && activeFocus
             Keys.onPressed: (event) => loginScreen.handleGroupKey(event, loginScreen.openReset)
             Text {
                 anchors.centerIn: parent
                 font.bold: true
                 text: resetText.text
                 color: resetText.highlighted ? GlobalStyle.focusOutlineColor
-                                              : (resetMouse.containsMouse && !keyboardActive ? "#777777" : "#888888")
+                                              : (resetMouse.containsMouse && !KeyboardNavigation.keyboardActive ? "#777777" : "#888888")
             }
             MouseArea {
                 id: resetMouse
                 anchors.fill: parent
                 hoverEnabled: true
                 onClicked: {
-                    if (keyboardActive)
-                        keyboardActive = false
+                    if (KeyboardNavigation.keyboardActive)
+                        KeyboardNavigation.keyboardActive = false
                     loginScreen.openReset()
                 }
             }

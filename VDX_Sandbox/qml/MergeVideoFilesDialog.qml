@@ -34,7 +34,7 @@ Popup {
     onFileDelegatesChanged: rebuildFocusGroups()
 
     function keysOn() {
-        return enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     }
 
     // Shows one row's file in the selector's player popup; a DICOM file is
@@ -189,14 +189,14 @@ Popup {
                 property real lightAlpha: 0.1
                 property color previewColorFilter: Qt.rgba(previewColor.r, previewColor.g, previewColor.b, lightAlpha)
                 readonly property int visualIndex: rowSlot.visualIndex
-                readonly property bool lit: keyboardActive ? activeFocus : rowArea.containsMouse
+                readonly property bool lit: KeyboardNavigation.keyboardActive ? activeFocus : rowArea.containsMouse
                 width: rowSlot.width
                 height: rowSlot.height
                 z: hold ? 10 : 0
                 color: hold ? "white" : "#f8f8f8"
-                border.color: keyboardActive && activeFocus ? GlobalStyle.focusOutlineColor
-                                                            : (rowArea.containsMouse && !keyboardActive ? "blue" : "gray")
-                border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus ? 3 : 1
+                border.color: KeyboardNavigation.keyboardActive && activeFocus ? GlobalStyle.focusOutlineColor
+                                                            : (rowArea.containsMouse && !KeyboardNavigation.keyboardActive ? "blue" : "gray")
+                border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus ? 3 : 1
                 transform: Scale {
                     origin.x: row.width / 2
                     origin.y: row.height / 2
@@ -222,7 +222,7 @@ Popup {
                     anchors.fill: parent
                     hoverEnabled: true
                     onClicked: {
-                        keyboardActive = false
+                        KeyboardNavigation.keyboardActive = false
                         mergeVideoFilesDialog.filePreview(row, rowSlot.url)
                     }
                 }
@@ -286,7 +286,7 @@ Popup {
                             imageSource: "qrc:/VDX_Common/images/close.png"
                             colorHovered: row.previewColor
                             tooltipText: qsTr("Remove file")
-                            visible: (keyboardActive ? (row.activeFocus || activeFocus) : (rowArea.containsMouse || hovered))
+                            visible: (KeyboardNavigation.keyboardActive ? (row.activeFocus || activeFocus) : (rowArea.containsMouse || hovered))
                                      && !row.isProcessingFile
                             onClicked: {
                                 if (!mergeVideoFilesDialog.converting)
@@ -321,10 +321,10 @@ Popup {
                         return
                     if (event.key === Qt.Key_Tab) {
                         focusManager.focusNextGroup()
-                        keyboardActive = true
+                        KeyboardNavigation.keyboardActive = true
                     } else if (event.key === Qt.Key_Backtab) {
                         focusManager.focusPreviousGroup()
-                        keyboardActive = true
+                        KeyboardNavigation.keyboardActive = true
                     } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                                || event.key === Qt.Key_Return) {
                         mergeVideoFilesDialog.filePreview(row, rowSlot.url)

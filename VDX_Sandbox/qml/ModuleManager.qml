@@ -146,7 +146,7 @@ Popup {
         }
     }
     onVisibleChanged: {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups, mm)

@@ -149,7 +149,7 @@ RecordPanel {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
                     color: "#eee"
-                    border.width: enableKeyboardNavigation && keyboardActive && ageSlider.activeFocus ? 3 : 0
+                    border.width: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && ageSlider.activeFocus ? 3 : 0
                     border.color: GlobalStyle.focusOutlineColor
                     Row {
                         anchors.centerIn: parent

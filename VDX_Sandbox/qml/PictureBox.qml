@@ -28,7 +28,7 @@ GridLayout {
         width: 80
         height: 80
         color: "transparent"
-        border.width: enableKeyboardNavigation && keyboardActive && activeFocus ? 3 : 1
+        border.width: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus ? 3 : 1
         border.color: border.width === 3 ? GlobalStyle.focusOutlineColor : "#FF999999"
         activeFocusOnTab: false
         Image {

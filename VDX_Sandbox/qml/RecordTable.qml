@@ -201,16 +201,16 @@ Item {
 
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 step(event.key === Qt.Key_Up ? -1 : 1)
                 event.accepted = true
             } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-                if (enableKeyboardNavigation || enableAccessibility) {
+                if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                     if (event.key === Qt.Key_Tab)
                         focusManager.focusNextGroup()
                     else
                         focusManager.focusPreviousGroup()
-                    keyboardActive = true
+                    KeyboardNavigation.keyboardActive = true
                 }
                 event.accepted = true
             }
@@ -250,13 +250,13 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 onClicked: {
-                    if (keyboardActive)
-                        keyboardActive = false
+                    if (KeyboardNavigation.keyboardActive)
+                        KeyboardNavigation.keyboardActive = false
                     tableEntities.selectRow(cell.cellRow)
                 }
                 onDoubleClicked: {
-                    if (keyboardActive)
-                        keyboardActive = false
+                    if (KeyboardNavigation.keyboardActive)
+                        KeyboardNavigation.keyboardActive = false
                     root.doubleClicked(cell.cellRow)
                 }
             }
@@ -273,23 +273,23 @@ Item {
 
     function cellKey(event, row, column) {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-            if (enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                 if (event.key === Qt.Key_Tab)
                     focusManager.focusNextGroup()
                 else
                     focusManager.focusPreviousGroup()
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
             }
             event.accepted = true
             return
         }
-        var gate = strictKeyGate ? (enableKeyboardNavigation && !enableAccessibility)
-                                 : (enableKeyboardNavigation || enableAccessibility)
+        var gate = strictKeyGate ? (KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility)
+                                 : (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
         if (!gate) {
             event.accepted = false
             return
         }
-        keyboardActive = true
+        KeyboardNavigation.keyboardActive = true
         var selected = selectedRow()
         var from = strictKeyGate || selected < 0 ? row : selected
         if (event.key === Qt.Key_Right) {
@@ -352,7 +352,7 @@ Item {
     Rectangle {
         anchors.fill: tableEntities
         color: "transparent"
-        border.width: enableKeyboardNavigation && !enableAccessibility && keyboardActive && root.tableFocus ? 3 : 1
+        border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && root.tableFocus ? 3 : 1
         border.color: border.width === 3 ? GlobalStyle.focusOutlineColor : root.tableBorderColor
     }
 }

@@ -99,7 +99,7 @@ Popup {
     }
 
     onVisibleChanged: {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups)
@@ -164,14 +164,14 @@ Popup {
             height: 40
             radius: 4
             color: resetMouse.containsMouse ? "#777777" : "#888888"
-            readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                                 && keyboardActive && activeFocus
+            readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                 && KeyboardNavigation.keyboardActive && activeFocus
             border.width: outlineShown ? 3 : 0
             border.color: GlobalStyle.focusOutlineColor
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Reset Password")
             Keys.onPressed: (event) => {
-                if (!(enableKeyboardNavigation || enableAccessibility)) {
+                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
                     event.accepted = false
                     return
                 }
@@ -185,8 +185,8 @@ Popup {
                     event.accepted = false
                     return
                 }
-                if (!keyboardActive)
-                    keyboardActive = true
+                if (!KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }
             Text {
@@ -200,7 +200,7 @@ Popup {
                 anchors.fill: parent
                 hoverEnabled: true
                 onClicked: {
-                    keyboardActive = false
+                    KeyboardNavigation.keyboardActive = false
                     popup.reset()
                 }
             }

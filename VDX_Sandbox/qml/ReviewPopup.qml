@@ -38,8 +38,7 @@ import VDXCommon
 //                                     for the document and closes the review
 //                                     and the single-study popup
 //   main window names: mainItem, mainLoader, focusManager,
-//   showDashboardScreen(), enableKeyboardNavigation, enableAccessibility,
-//   keyboardActive.
+//   showDashboardScreen(), enableAccessibility.
 //
 // How a creator uses it: createObject(mainItem, { currentPlugin,
 // currentDocument, currentFile (the plug-in's review screen URL for the

@@ -37,7 +37,7 @@ Popup {
     readonly property alias filters: filterObject
 
     function keysOn() {
-        return enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     }
 
     function dicomSettingsOn() {
@@ -487,7 +487,7 @@ Popup {
             implicitHeight: sortRow.implicitHeight + 6
             color: "transparent"
             border.width: 2
-            border.color: enableKeyboardNavigation && !enableAccessibility && activeFocus && keyboardActive
+            border.color: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && activeFocus && KeyboardNavigation.keyboardActive
                           ? GlobalStyle.focusOutlineColor : "transparent"
             readonly property color tint: sortMouse.containsMouse ? "steelblue" : "#888888"
 
@@ -503,11 +503,11 @@ Popup {
                     toggle()
                     event.accepted = true
                 } else if (event.key === Qt.Key_Tab) {
-                    keyboardActive = true
+                    KeyboardNavigation.keyboardActive = true
                     focusManager.focusNextGroup()
                     event.accepted = true
                 } else if (event.key === Qt.Key_Backtab) {
-                    keyboardActive = true
+                    KeyboardNavigation.keyboardActive = true
                     focusManager.focusPreviousGroup()
                     event.accepted = true
                 }
@@ -621,11 +621,11 @@ Popup {
                     }
 
                     onClicked: {
-                        keyboardActive = false
+                        KeyboardNavigation.keyboardActive = false
                         take()
                     }
                     onDoubleClicked: {
-                        keyboardActive = false
+                        KeyboardNavigation.keyboardActive = false
                         take()
                         selectDicomFilePopup.confirm()
                     }
@@ -633,10 +633,10 @@ Popup {
                         if (!selectDicomFilePopup.keysOn())
                             return
                         if (event.key === Qt.Key_Tab) {
-                            keyboardActive = true
+                            KeyboardNavigation.keyboardActive = true
                             focusManager.focusNextGroup()
                         } else if (event.key === Qt.Key_Backtab) {
-                            keyboardActive = true
+                            KeyboardNavigation.keyboardActive = true
                             focusManager.focusPreviousGroup()
                         } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                                    || event.key === Qt.Key_Return) {
@@ -708,7 +708,7 @@ Popup {
                         color: "transparent"
                         border.width: 3
                         border.color: GlobalStyle.focusOutlineColor
-                        visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && row.activeFocus
+                        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && row.activeFocus
                     }
                 }
             }
@@ -774,7 +774,7 @@ Popup {
                 property string key
                 signal removeTrigger(var elem)
 
-                readonly property bool showsFocus: enableKeyboardNavigation && !enableAccessibility && keyboardActive
+                readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
                                                    && activeFocus
                 readonly property bool lit: chipMouse.containsMouse || removeButton.hovered || searchCancelButton.hovered
 
@@ -789,15 +789,15 @@ Popup {
 
                 Keys.onPressed: function (event) {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                        keyboardActive = true
+                        KeyboardNavigation.keyboardActive = true
                         chip.removeTrigger(chip)
                         event.accepted = true
                     } else if (selectDicomFilePopup.keysOn() && event.key === Qt.Key_Tab) {
-                        keyboardActive = true
+                        KeyboardNavigation.keyboardActive = true
                         focusManager.focusNextGroup()
                         event.accepted = true
                     } else if (selectDicomFilePopup.keysOn() && event.key === Qt.Key_Backtab) {
-                        keyboardActive = true
+                        KeyboardNavigation.keyboardActive = true
                         focusManager.focusPreviousGroup()
                         event.accepted = true
                     }
@@ -808,7 +808,7 @@ Popup {
                     anchors.fill: parent
                     hoverEnabled: true
                     onClicked: {
-                        keyboardActive = false
+                        KeyboardNavigation.keyboardActive = false
                         chip.removeTrigger(chip)
                     }
                 }
@@ -989,10 +989,10 @@ Popup {
             if (!selectDicomFilePopup.keysOn())
                 return false
             if (event.key === Qt.Key_Tab) {
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 focusManager.focusNextGroup()
             } else if (event.key === Qt.Key_Backtab) {
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 focusManager.focusPreviousGroup()
             } else {
                 return false
@@ -1090,8 +1090,8 @@ Popup {
                             width: 100
                             height: 30
                             radius: 3
-                            readonly property bool showsFocus: enableKeyboardNavigation && !enableAccessibility
-                                                               && keyboardActive && activeFocus
+                            readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                               && KeyboardNavigation.keyboardActive && activeFocus
                             color: rangeMouse.containsMouse || showsFocus ? "#88b0c4de" : "transparent"
                             border.width: showsFocus ? 2 : 1
                             border.color: showsFocus ? "#327fdf" : "#aaa"
@@ -1100,7 +1100,7 @@ Popup {
                                 if (dateRangePopup.keyNavigation(event) || !selectDicomFilePopup.keysOn())
                                     return
                                 if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                                    keyboardActive = true
+                                    KeyboardNavigation.keyboardActive = true
                                     ranges.loadDateRange(index)
                                     event.accepted = true
                                 }
@@ -1117,7 +1117,7 @@ Popup {
                                 hoverEnabled: true
                                 onClicked: {
                                     ranges.loadDateRange(rangeRow.index)
-                                    keyboardActive = false
+                                    KeyboardNavigation.keyboardActive = false
                                 }
                             }
                         }
@@ -1203,15 +1203,15 @@ Popup {
                 hoverEnabled: true
                 onClicked: {
                     dateRangePopup.applyDateRangeFilter()
-                    keyboardActive = false
+                    KeyboardNavigation.keyboardActive = false
                 }
                 Rectangle {
                     id: dataRangeSubmit
                     objectName: "dataRangeSubmit"
                     anchors.fill: parent
                     radius: 5
-                    readonly property bool showsFocus: enableKeyboardNavigation && !enableAccessibility
-                                                       && keyboardActive && activeFocus
+                    readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                       && KeyboardNavigation.keyboardActive && activeFocus
                     color: submitArea.containsMouse || showsFocus ? "#D6D6D6" : "#e8e8e8"
                     border.width: showsFocus ? 2 : 1
                     border.color: showsFocus ? GlobalStyle.focusOutlineColor : "transparent"
@@ -1219,7 +1219,7 @@ Popup {
                         if (dateRangePopup.keyNavigation(event) || !selectDicomFilePopup.keysOn())
                             return
                         if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                            keyboardActive = true
+                            KeyboardNavigation.keyboardActive = true
                             dateRangePopup.applyDateRangeFilter()
                             event.accepted = true
                         }

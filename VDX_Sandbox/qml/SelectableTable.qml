@@ -80,8 +80,8 @@ Item {
     signal rowActivated(real row)
     signal selectionChangedByUser()
 
-    readonly property bool keyboardMode: enableKeyboardNavigation || enableAccessibility
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive
+    readonly property bool keyboardMode: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
 
     function modelRows() {
         return tableView.model ? tableView.model.rowCount() : 0
@@ -175,8 +175,8 @@ Item {
 
     // The row's check box: the first extra row switches the multi-selection mode on.
     function checkBoxClicked(row) {
-        if (keyboardActive)
-            keyboardActive = false
+        if (KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = false
         var multi = readMultiMode()
         if (isRowSelected(row)) {
             tableView.deselectRow(row)
@@ -215,8 +215,8 @@ Item {
 
     function doubleClick(row, column) {
         clickTimer.stop()
-        if (keyboardActive)
-            keyboardActive = false
+        if (KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = false
         if (column === 0)
             return
         writeMultiMode(false)
@@ -430,12 +430,12 @@ Item {
 
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Up) {
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 if (tableRoot.selectionCount === 1 && tableRoot.lastSelectedRow() > 0)
                     stepTo(tableRoot.lastSelectedRow() - 1)
                 event.accepted = true
             } else if (event.key === Qt.Key_Down) {
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 if (tableRoot.selectedOrder.length === 0 && tableRoot.modelRows() > 0)
                     stepTo(0)
                 else if (tableRoot.selectionCount === 1 && tableRoot.lastSelectedRow() < tableRoot.modelRows() - 1)
@@ -447,7 +447,7 @@ Item {
                         focusManager.focusNextGroup()
                     else
                         focusManager.focusPreviousGroup()
-                    keyboardActive = true
+                    KeyboardNavigation.keyboardActive = true
                     event.accepted = true
                 }
             }
@@ -528,8 +528,8 @@ Item {
                 z: 1
                 cursorShape: cell.cellColumn === 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
                 onClicked: {
-                    if (keyboardActive)
-                        keyboardActive = false
+                    if (KeyboardNavigation.keyboardActive)
+                        KeyboardNavigation.keyboardActive = false
                     clickTimer.row = cell.cellRow
                     clickTimer.column = cell.cellColumn
                     clickTimer.restart()
@@ -554,12 +554,12 @@ Item {
                     focusManager.focusNextGroup()
                 else
                     focusManager.focusPreviousGroup()
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }
             return
         }
-        if (!enableKeyboardNavigation || enableAccessibility)
+        if (!KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
             return
         var current = lastSelectedRow()
         if (current < 0)
@@ -585,7 +585,7 @@ Item {
             handled = false
         }
         if (handled) {
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
     }

@@ -28,7 +28,7 @@ Rectangle {
     }
 
     function keysOn() {
-        return enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     }
 
     function saveLoadedPanel() {

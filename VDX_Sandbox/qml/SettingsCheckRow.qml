@@ -35,6 +35,6 @@ Item {
         color: "transparent"
         border.width: 3
         border.color: GlobalStyle.focusOutlineColor
-        visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && box.activeFocus
+        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && box.activeFocus
     }
 }

@@ -16,9 +16,9 @@ Rectangle {
     // The library's icons are masks to tint; a plug-in's icon is shown as it is.
     property bool tinted: true
 
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && activeFocus
-    readonly property bool lit: keyboardActive ? activeFocus : mouseArea.containsMouse
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool lit: KeyboardNavigation.keyboardActive ? activeFocus : mouseArea.containsMouse
 
     signal activated()
 
@@ -30,7 +30,7 @@ Rectangle {
     Accessible.name: tooltipText
 
     Keys.onPressed: (event) => {
-        if (!(enableKeyboardNavigation || enableAccessibility)) {
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
             event.accepted = false
             return
         }
@@ -44,8 +44,8 @@ Rectangle {
             event.accepted = false
             return
         }
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -79,8 +79,8 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             control.activated()
         }
     }

@@ -112,7 +112,7 @@ Popup {
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible) {
-            if (enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                 focusManager.pushGroups(viewEntity.focusGroups, viewEntity)
                 holdsGroups = true
             }

@@ -42,7 +42,7 @@ Item {
     property alias genericFileDialog: fileDialog
 
     function keysOn() {
-        return enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     }
 
     // The extension of the file's own name, lower-cased; empty when the name
@@ -289,11 +289,11 @@ Item {
             id: tileBox
             width: parent.width
             height: 80
-            readonly property bool outline: activeFocus && keyboardActive && enableKeyboardNavigation && !enableAccessibility
-            readonly property bool lit: keyboardActive ? activeFocus : tileArea.containsMouse
+            readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+            readonly property bool lit: KeyboardNavigation.keyboardActive ? activeFocus : tileArea.containsMouse
             color: lit ? sourceSelector.hColor : "transparent"
             border.width: outline ? 3 : 1
-            border.color: outline ? GlobalStyle.focusOutlineColor : (tileArea.containsMouse && !keyboardActive ? bColor : "darkgray")
+            border.color: outline ? GlobalStyle.focusOutlineColor : (tileArea.containsMouse && !KeyboardNavigation.keyboardActive ? bColor : "darkgray")
             Text {
                 anchors.centerIn: parent
                 text: tile.label
@@ -305,7 +305,7 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 onClicked: {
-                    keyboardActive = false
+                    KeyboardNavigation.keyboardActive = false
                     tile.activated()
                 }
             }
@@ -320,7 +320,7 @@ Item {
                     tile.activated()
                 else
                     return
-                keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }
         }
@@ -662,7 +662,7 @@ Item {
             previewPlayer.goToStartPlayer()
         }
         onVisibleChanged: {
-            if (!(enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                 return
             if (visible)
                 focusManager.pushGroups(focusGroups)

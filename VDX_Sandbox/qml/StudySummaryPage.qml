@@ -17,7 +17,7 @@ Item {
                               ? [infoSummary, closeButton, summarySource, summaryPatient, summaryProtocol, summaryInstitute, startStudyButton]
                               : [infoSummary, closeButton, summarySource, startStudyButton]
 
-    readonly property bool startPointed: keyboardActive ? startStudyButton.activeFocus : startArea.containsMouse
+    readonly property bool startPointed: KeyboardNavigation.keyboardActive ? startStudyButton.activeFocus : startArea.containsMouse
     // What the source row lists: the live device's name, or the chosen files.
     readonly property var sourceList: sourceDefined && sourceValid
                                       ? (onlineSource !== undefined && onlineSource !== null
@@ -25,7 +25,7 @@ Item {
                                       : []
 
     function keysOn() {
-        return enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     }
 
     function sourcePicture(type) {
@@ -68,7 +68,7 @@ Item {
         default property alias texts: textColumn.data
         signal activated()
 
-        readonly property bool lit: keyboardActive ? rowBox.activeFocus : rowArea.containsMouse
+        readonly property bool lit: KeyboardNavigation.keyboardActive ? rowBox.activeFocus : rowArea.containsMouse
         Layout.fillWidth: true
         Layout.preferredHeight: sectionHeight
         spacing: 0
@@ -93,18 +93,18 @@ Item {
             hoverEnabled: !stack.busy
             enabled: row.active
             onClicked: {
-                keyboardActive = false
+                KeyboardNavigation.keyboardActive = false
                 row.activated()
             }
             Rectangle {
                 id: rowBox
                 anchors.fill: parent
                 activeFocusOnTab: false
-                readonly property bool outline: activeFocus && keyboardActive && enableKeyboardNavigation && !enableAccessibility
+                readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
                 color: !row.active ? "transparent" : (row.lit ? sectionHoveredColor : sectionColor)
                 border.width: outline ? 3 : (row.active ? 1 : 0)
                 border.color: outline ? GlobalStyle.focusOutlineColor
-                                      : (rowArea.containsMouse && !keyboardActive ? sectionBorderHoveredColor : sectionBorderColor)
+                                      : (rowArea.containsMouse && !KeyboardNavigation.keyboardActive ? sectionBorderHoveredColor : sectionBorderColor)
                 Keys.onPressed: (event) => {
                     if (!summary.keysOn())
                         return
@@ -116,7 +116,7 @@ Item {
                         row.activated()
                     else
                         return
-                    keyboardActive = true
+                    KeyboardNavigation.keyboardActive = true
                     event.accepted = true
                 }
                 Row {
@@ -132,7 +132,7 @@ Item {
                         borderOn: false
                         tooltipEnabled: false
                         imageSource: row.picture
-                        backLightDisabledColor: rowArea.containsMouse && !keyboardActive ? colorOn : "gray"
+                        backLightDisabledColor: rowArea.containsMouse && !KeyboardNavigation.keyboardActive ? colorOn : "gray"
                     }
                     Column {
                         id: textColumn
@@ -423,7 +423,7 @@ Item {
                         Layout.preferredHeight: 70
                         hoverEnabled: !stack.busy
                         onClicked: {
-                            keyboardActive = false
+                            KeyboardNavigation.keyboardActive = false
                             if (readyToGo)
                                 studyCreationPopup.startStudy()
                         }
@@ -432,7 +432,7 @@ Item {
                             objectName: "startStudyButton"
                             anchors.fill: parent
                             anchors.margins: sectionMargin
-                            readonly property bool outline: activeFocus && keyboardActive && enableKeyboardNavigation && !enableAccessibility
+                            readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
                             color: summary.startPointed && goButton.enabled ? sectionHoveredColor : sectionColor
                             border.width: outline ? 3 : 1
                             border.color: outline ? GlobalStyle.focusOutlineColor
@@ -449,7 +449,7 @@ Item {
                                         studyCreationPopup.startStudy()
                                 } else
                                     return
-                                keyboardActive = true
+                                KeyboardNavigation.keyboardActive = true
                                 event.accepted = true
                             }
                             ButtonSet02 {

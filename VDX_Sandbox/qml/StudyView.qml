@@ -255,17 +255,17 @@ Rectangle {
     }
 
     function keyboardMove(event, forward) {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (forward)
             focusManager.focusNextGroup()
         else
             focusManager.focusPreviousGroup()
-        keyboardActive = true
+        KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
-    readonly property bool outlineOn: enableKeyboardNavigation && !enableAccessibility && keyboardActive
+    readonly property bool outlineOn: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
 
     // ---- layout -------------------------------------------------------
 
@@ -475,7 +475,7 @@ Rectangle {
                     Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
                     Keys.onPressed: (event) => {
                         if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                            keyboardActive = true
+                            KeyboardNavigation.keyboardActive = true
                             protocolPopup.open()
                             event.accepted = true
                         }
@@ -485,7 +485,7 @@ Rectangle {
                         anchors.fill: parent
                         hoverEnabled: true
                         onClicked: {
-                            keyboardActive = false
+                            KeyboardNavigation.keyboardActive = false
                             protocolPopup.open()
                         }
                     }
@@ -545,7 +545,7 @@ Rectangle {
                     Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
                     Keys.onPressed: (event) => {
                         if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                            keyboardActive = true
+                            KeyboardNavigation.keyboardActive = true
                             view.openNotes()
                             event.accepted = true
                         }
@@ -555,7 +555,7 @@ Rectangle {
                         anchors.fill: parent
                         hoverEnabled: true
                         onClicked: {
-                            keyboardActive = false
+                            KeyboardNavigation.keyboardActive = false
                             view.openNotes()
                         }
                     }
@@ -631,7 +631,7 @@ Rectangle {
                             focus: ListView.isCurrentItem
                             Keys.onPressed: (event) => {
                                 if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                                    keyboardActive = true
+                                    KeyboardNavigation.keyboardActive = true
                                     view.openMedia(mediaRow.index)
                                     event.accepted = true
                                 }
@@ -641,7 +641,7 @@ Rectangle {
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 onClicked: {
-                                    keyboardActive = false
+                                    KeyboardNavigation.keyboardActive = false
                                     view.openMedia(mediaRow.index)
                                 }
                             }
@@ -836,7 +836,7 @@ Rectangle {
             notesEdit.text = notesAtOpen
         }
         onVisibleChanged: {
-            if (!(enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                 return
             if (visible)
                 focusManager.pushGroups(focusGroups)
@@ -1002,7 +1002,7 @@ Rectangle {
         property var focusGroups: [protocolCloseButton].concat(pm.focusGroups)
 
         onVisibleChanged: {
-            if (!(enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                 return
             if (visible)
                 focusManager.pushGroups(focusGroups)

@@ -11,8 +11,8 @@ Rectangle {
 
     property alias text: input.text
     property Item defaultFocusItem: input
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility
-                                         && keyboardActive && input.activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                         && KeyboardNavigation.keyboardActive && input.activeFocus
 
     border.width: outlineShown ? 2 : 1
     border.color: outlineShown ? GlobalStyle.focusOutlineColor : "lightgray"
@@ -27,7 +27,7 @@ Rectangle {
         validator: DoubleValidator { locale: "C" }
         clip: true
         Keys.onPressed: (event) => {
-            if (!(enableKeyboardNavigation || enableAccessibility)
+            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
                     || (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)) {
                 event.accepted = false
                 return
@@ -36,14 +36,14 @@ Rectangle {
                 focusManager.focusNextGroup()
             else
                 focusManager.focusPreviousGroup()
-            if (!keyboardActive)
-                keyboardActive = true
+            if (!KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
         TapHandler {
             onTapped: {
                 input.forceActiveFocus()
-                keyboardActive = false
+                KeyboardNavigation.keyboardActive = false
             }
         }
     }

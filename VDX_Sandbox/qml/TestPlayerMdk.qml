@@ -77,7 +77,7 @@ Popup {
     }
 
     onVisibleChanged: {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups)
@@ -122,16 +122,16 @@ Popup {
                 onActivated: popup.updateSelectedDevice()
                 onCurrentIndexChanged: popup.updateSelectedDevice()
                 Keys.onTabPressed: (event) => {
-                    if (enableKeyboardNavigation || enableAccessibility) {
+                    if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                         focusManager.focusNextGroup()
-                        keyboardActive = true
+                        KeyboardNavigation.keyboardActive = true
                     }
                     event.accepted = true
                 }
                 Keys.onBacktabPressed: (event) => {
-                    if (enableKeyboardNavigation || enableAccessibility) {
+                    if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
                         focusManager.focusPreviousGroup()
-                        keyboardActive = true
+                        KeyboardNavigation.keyboardActive = true
                     }
                     event.accepted = true
                 }
@@ -142,7 +142,7 @@ Popup {
                     color: "transparent"
                     border.width: 3
                     border.color: GlobalStyle.focusOutlineColor
-                    visible: enableKeyboardNavigation && !enableAccessibility && deviceSelector.activeFocus && keyboardActive
+                    visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && deviceSelector.activeFocus && KeyboardNavigation.keyboardActive
                 }
             }
             KeyboardButton { id: selectFileButton; objectName: "selectFileButton"; text: qsTr("SelectFile"); onClicked: fileDialog.open() }

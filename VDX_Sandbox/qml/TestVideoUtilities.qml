@@ -29,7 +29,7 @@ Popup {
                                clearFileOutButton, fromSec, durationSec, clipVideoButton, closeButton]
 
     onVisibleChanged: {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups)

@@ -84,7 +84,7 @@ Popup {
     }
 
     onVisibleChanged: {
-        if (!(enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups)

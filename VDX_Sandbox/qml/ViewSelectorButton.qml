@@ -7,7 +7,7 @@ Rectangle {
     property string label: ""
     property bool shown: false
     readonly property bool hovered: mouse.containsMouse
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     signal activated()
 
     width: 230
@@ -30,8 +30,8 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: {
-            if (keyboardActive)
-                keyboardActive = false
+            if (KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = false
             button.activated()
         }
     }
@@ -40,12 +40,12 @@ Rectangle {
             button.activated()
             event.accepted = true
         } else if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)
-                   && (enableKeyboardNavigation || enableAccessibility)) {
+                   && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
             if (event.key === Qt.Key_Tab)
                 focusManager.focusNextGroup()
             else
                 focusManager.focusPreviousGroup()
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }
     }

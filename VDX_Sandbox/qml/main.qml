@@ -25,8 +25,6 @@ ApplicationWindow {
     property string supportedImageFileExts: ""
     property string dicomFileExts: ""
     property bool enableAccessibility: false
-    property bool enableKeyboardNavigation: false
-    property bool keyboardActive: false
 
     property FocusManager focusManager: FocusManager {}
     property var usernameValidator: RegularExpressionValidator {
@@ -95,7 +93,7 @@ ApplicationWindow {
         dicomFileExts = settingsManager.getDicomFileExts()
         var general = settingsManager.getGeneralSettings()
         enableAccessibility = general["enable_accessibility"] === true
-        enableKeyboardNavigation = general["enable_keyboard_navigation"] === true
+        KeyboardNavigation.enableKeyboardNavigation = general["enable_keyboard_navigation"] === true
         if (settingsManager.getConfigSettingValue("HIDE_WINDOW_TITLE_BAR") === true)
             flags = flags | Qt.FramelessWindowHint
         reviewComponent = loadOptionalComponent("ReviewPopup.qml")
@@ -106,10 +104,14 @@ ApplicationWindow {
             loginStep()
     }
 
-    onKeyboardActiveChanged: {
-        if (keyboardActive) {
-            focusManager.currentIndex = -1
-            focusManager.focusNextGroup()
+    // Keyboard mode turning on moves the focus to the first valid group.
+    Connections {
+        target: KeyboardNavigation
+        function onKeyboardActiveChanged() {
+            if (KeyboardNavigation.keyboardActive) {
+                mainItem.focusManager.currentIndex = -1
+                mainItem.focusManager.focusNextGroup()
+            }
         }
     }
 
@@ -141,8 +143,8 @@ ApplicationWindow {
         objectName: "quitAction"
         text: qsTr("Quit")
         onTriggered: {
-            if (mainItem.quitByShortcut && !mainItem.keyboardActive)
-                keyboardActive = true
+            if (mainItem.quitByShortcut && !KeyboardNavigation.keyboardActive)
+                KeyboardNavigation.keyboardActive = true
             mainItem.quitByShortcut = false
             if (enableClose)
                 quitDialog.open()

@@ -359,7 +359,7 @@ CAR_AnalysisResults {
     }
 
     function refocusAfterCreation() {
-        if (enableKeyboardNavigation && keyboardActive)
+        if (KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive)
             focusManager.focusGroup(focusManager.currentIndex)
     }
 

@@ -19,14 +19,14 @@ Rectangle {
 
     // Tab and Backtab from an overlay object move on to the next focus group.
     function tabTo(forward) {
-        if (!enableKeyboardNavigation && !enableAccessibility)
+        if (!KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility)
             return
         if (forward)
             focusManager.focusNextGroup()
         else
             focusManager.focusPreviousGroup()
-        if (!keyboardActive)
-            keyboardActive = true
+        if (!KeyboardNavigation.keyboardActive)
+            KeyboardNavigation.keyboardActive = true
     }
 
     // The ROI under the pointer takes the mouse: the first of `rois` that
@@ -60,8 +60,8 @@ Rectangle {
         defaultColor: carGS.diameterROIstillColor
         modificationColor: carGS.diameterROIresizeColor
         inactiveColor: carGS.diameterROInactiveColor
-        keyboardActivated: keyboardActive
-        keyboardControlEnabled: enableKeyboardNavigation && keyboardActive && activeFocus
+        keyboardActivated: KeyboardNavigation.keyboardActive
+        keyboardControlEnabled: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus
         onTabNavigation: function(forward) { workArea.tabTo(forward) }
     }
 
@@ -80,8 +80,8 @@ Rectangle {
         maxHeight: CAR.dopplerRoiMaxHeight
         defaultColor: carGS.dopplerROIstillColor
         modificationColor: carGS.dopplerROIresizeColor
-        keyboardActivated: keyboardActive
-        keyboardControlEnabled: enableKeyboardNavigation && keyboardActive && activeFocus
+        keyboardActivated: KeyboardNavigation.keyboardActive
+        keyboardControlEnabled: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus
         onTabNavigation: function(forward) { workArea.tabTo(forward) }
     }
 
@@ -111,8 +111,8 @@ Rectangle {
             hoverEnabled: !canvas.visible
             propagateComposedEvents: true
             onPressed: function(mouse) {
-                if (keyboardActive)
-                    keyboardActive = false
+                if (KeyboardNavigation.keyboardActive)
+                    KeyboardNavigation.keyboardActive = false
                 mouse.accepted = false
             }
             onReleased: function(mouse) { mouse.accepted = false }
@@ -178,12 +178,12 @@ Rectangle {
                 reset()
             if (drawingPlaque)
                 abortPlaqueCreation()
-            if (enableKeyboardNavigation && keyboardActive)
+            if (KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive)
                 focusManager.focusGroup(focusManager.currentIndex)
         }
         onSelectedElementChanged: plaqueSelected = selectedElement !== null && selectedElement.name.startsWith("plaque")
-        onActiveFocusChanged: onFocusReceived(enableKeyboardNavigation && keyboardActive && activeFocus)
-        onKeyboardControlEnabledChanged: if (enableKeyboardNavigation) keyboardActive = keyboardControlEnabled
+        onActiveFocusChanged: onFocusReceived(KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus)
+        onKeyboardControlEnabledChanged: if (KeyboardNavigation.enableKeyboardNavigation) KeyboardNavigation.keyboardActive = keyboardControlEnabled
         onTabNavigation: function(forward) { workArea.tabTo(forward) }
     }
 

@@ -15,7 +15,7 @@ CAR_SetupSection {
 
     property var canvas: null
     property var calibration: 0
-    readonly property bool keyboardInUse: enableKeyboardNavigation && keyboardActive
+    readonly property bool keyboardInUse: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive
     readonly property int maxPlaques: 3
 
     focusGroups: [buttonBorders, buttonPlaques, buttonClearPlaque]

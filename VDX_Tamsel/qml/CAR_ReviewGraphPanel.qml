@@ -8,8 +8,8 @@ Rectangle {
     id: panel
     color: "transparent"
     border.width: 2
-    border.color: keyboardActive && areaFocused ? GlobalStyle.focusOutlineColor
-                                                : (cutMode && !keyboardActive ? "red" : GlobalStyle.menuItemColorOff)
+    border.color: KeyboardNavigation.keyboardActive && areaFocused ? GlobalStyle.focusOutlineColor
+                                                : (cutMode && !KeyboardNavigation.keyboardActive ? "red" : GlobalStyle.menuItemColorOff)
 
     property string titleText: ""
     property bool cutMode: false

@@ -200,14 +200,14 @@ CAR_ReviewScreen {
                         activeFocusOnTab: false
                         onActiveFocusChanged: plaqueCanvas.selectPlaqueByIndex(activeFocus ? index : -1)
                         Keys.onPressed: function(event) {
-                            if (!(enableKeyboardNavigation || enableAccessibility))
+                            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
                                 return
                             if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                                 if (event.key === Qt.Key_Tab)
                                     focusManager.focusNextGroup()
                                 else
                                     focusManager.focusPreviousGroup()
-                                keyboardActive = true
+                                KeyboardNavigation.keyboardActive = true
                                 event.accepted = true
                             }
                         }

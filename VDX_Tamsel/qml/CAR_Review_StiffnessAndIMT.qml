@@ -425,7 +425,7 @@ Item {
 
     // ---- edit modes ----------------------------------------------------
 
-    readonly property bool keyboardMode: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardMode: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
 
     function toggleEditAction() {
         const wasEye = eyeAction
@@ -678,7 +678,7 @@ Item {
                             }
                             onExited: { diameterGraph.hoverInterval = -1; diameterGraph.update() }
                             onClicked: function(mouse) {
-                                keyboardActive = false
+                                KeyboardNavigation.keyboardActive = false
                                 carotidReview.toggleCycleAt(diameterGraph.pxToTime(mouse.x))
                             }
                             Keys.onPressed: function(event) {
@@ -702,11 +702,11 @@ Item {
                                     break
                                 case Qt.Key_Tab:
                                     focusManager.focusNextGroup()
-                                    keyboardActive = true
+                                    KeyboardNavigation.keyboardActive = true
                                     break
                                 case Qt.Key_Backtab:
                                     focusManager.focusPreviousGroup()
-                                    keyboardActive = true
+                                    KeyboardNavigation.keyboardActive = true
                                     break
                                 case Qt.Key_Escape:
                                     break
@@ -887,8 +887,8 @@ Item {
                     Layout.fillHeight: true
                     color: "transparent"
                     property bool entered: false
-                    readonly property bool outlined: enableKeyboardNavigation && !enableAccessibility
-                                                     && keyboardActive && activeFocus
+                    readonly property bool outlined: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                                     && KeyboardNavigation.keyboardActive && activeFocus
                     border.width: outlined ? 3 : 1
                     border.color: outlined ? GlobalStyle.focusOutlineColor : "transparent"
 
@@ -900,7 +900,7 @@ Item {
                                 focusManager.focusNextGroup()
                             else
                                 focusManager.focusPreviousGroup()
-                            keyboardActive = true
+                            KeyboardNavigation.keyboardActive = true
                         } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
                             if (!entered) {
                                 entered = true

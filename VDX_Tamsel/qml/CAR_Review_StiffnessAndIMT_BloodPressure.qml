@@ -29,8 +29,8 @@ Rectangle {
     property bool bpLogical: systolic > diastolic
     property bool bpValid: sysValid && diaValid && bpLogical
 
-    readonly property bool keyboardMode: enableKeyboardNavigation || enableAccessibility
-    readonly property bool outlineShown: enableKeyboardNavigation && !enableAccessibility && keyboardActive && activeFocus
+    readonly property bool keyboardMode: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
 
     property var focusGroups: [pbNotValidPressure, bpAlertButton, cancelEditingButton, saveEditingButton,
                                systolicFieldView, sysP, diastolicFieldView, diaP]
@@ -70,7 +70,7 @@ Rectangle {
         inEditing = false
         sysP.textFieldFocus = false
         diaP.textFieldFocus = false
-        if (keyboardMode && keyboardActive)
+        if (keyboardMode && KeyboardNavigation.keyboardActive)
             focusManager.popGroups()
     }
 
@@ -94,7 +94,7 @@ Rectangle {
                 focusManager.focusNextGroup()
             else
                 focusManager.focusPreviousGroup()
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             event.accepted = true
         } else if (!inEditing && (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)) {
             focusManager.pushGroups(control.focusGroups, control)

@@ -27,7 +27,7 @@ FocusScope {
     property alias extension: extensionArea.data
     property alias contentItem: contentArea
 
-    readonly property bool keyboardHandling: enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
     property bool groupsPushed: false
 
     width: 240
@@ -72,7 +72,7 @@ FocusScope {
         default:
             return
         }
-        keyboardActive = true
+        KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
 
@@ -132,7 +132,7 @@ FocusScope {
         color: "transparent"
         border.width: 2
         border.color: GlobalStyle.focusOutlineColor
-        visible: enableKeyboardNavigation && !enableAccessibility && keyboardActive && section.activeFocus
+        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && section.activeFocus
     }
 
     MouseArea {

@@ -9,9 +9,7 @@ Item {
     width: 1000
     height: 800
 
-    property bool enableKeyboardNavigation: true
     property bool enableAccessibility: false
-    property bool keyboardActive: true
     property bool enableClose: true
     property FocusManager focusManager: FocusManager {}
     property color colorOn: GlobalStyle.menuItemColorOn
@@ -21,6 +19,11 @@ Item {
     property alias picker: calendar
 
     TagsArea { id: tagsPopup; documentType: "IMT" }
+
+    Component.onCompleted: {
+        KeyboardNavigation.enableKeyboardNavigation = true
+        KeyboardNavigation.keyboardActive = true
+    }
 
     function findNamed(item, name) {
         if (item.objectName === name)

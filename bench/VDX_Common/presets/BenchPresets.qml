@@ -9,9 +9,7 @@ Item {
     width: 1000
     height: 800
 
-    property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     property bool enableClose: true
     property FocusManager focusManager: FocusManager {}
 

@@ -40,9 +40,7 @@ Item {
     id: root
     width: 1280; height: 800
     property alias player: player
-    property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     MediaPanel {
         id: mediaPanel
         anchors.fill: parent

@@ -8,10 +8,10 @@ Item {
     width: 800
     height: 600
 
-    property bool enableKeyboardNavigation: true
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     property FocusManager focusManager: FocusManager {}
+
+    Component.onCompleted: KeyboardNavigation.enableKeyboardNavigation = true
 
     property int buttons: 0
     property int rows: 0

@@ -43,8 +43,7 @@ QQmlEngine &engine()
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("FMD"), new MockFmd(engine));
         // What the main window offers the screens by name.
-        for (const char *flag : {"enableKeyboardNavigation", "enableAccessibility", "keyboardActive"})
-            context->setContextProperty(QString::fromLatin1(flag), false);
+        context->setContextProperty(QStringLiteral("enableAccessibility"), false);
         return engine;
     }();
     return *e;

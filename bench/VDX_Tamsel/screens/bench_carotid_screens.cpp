@@ -34,8 +34,7 @@ struct World
         vdxtest::startPluginWalk(&owner, &engine, car);
         QQmlContext *context = engine.rootContext();
         // What the main window offers the screens by name.
-        for (const char *flag : {"enableKeyboardNavigation", "enableAccessibility", "keyboardActive"})
-            context->setContextProperty(QString::fromLatin1(flag), false);
+        context->setContextProperty(QStringLiteral("enableAccessibility"), false);
     }
     QObject owner;
     std::unique_ptr<vdxtest::FreshDataRoot> root;

@@ -9,9 +9,7 @@ Item {
     width: 1366
     height: 768
 
-    property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     property FocusManager focusManager: FocusManager {}
     property var fileNames: []
     property bool firstFileChosen: false

@@ -345,7 +345,7 @@ TestHost {
             openPopup()
             tryVerify(() => popup.presetView.activeFocus)
             // Keyboard use starting moves the focus to the first group again.
-            keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             tryVerify(() => popup.presetView.activeFocus)
             keyClick(Qt.Key_Tab)
             tryVerify(() => field().activeFocus)

@@ -4,15 +4,14 @@ import VDXCommon
 import "../../../VDX_Sandbox/qml"
 
 // Stands in for the main window: it provides, as its own properties, the names
-// every control reaches by scope. Each suite's root is a TestHost.
+// every control reaches by scope, and sets the keyboard-navigation state as the
+// main window does. Each suite's root is a TestHost.
 Item {
     id: mainItem
     width: 1000
     height: 800
 
-    property bool enableKeyboardNavigation: true
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     // Doubles of the main window's quit guard and its full-window overlay item.
     property bool enableClose: true
     property Item overlayVDXDialog: overlayItem
@@ -31,11 +30,21 @@ Item {
     }
 
     // As the main window does: keyboard mode turning on moves the focus to the first valid group.
-    onKeyboardActiveChanged: {
-        if (keyboardActive) {
-            focusManager.currentIndex = -1
-            focusManager.focusNextGroup()
+    Connections {
+        target: KeyboardNavigation
+        function onKeyboardActiveChanged() {
+            if (KeyboardNavigation.keyboardActive) {
+                mainItem.focusManager.currentIndex = -1
+                mainItem.focusManager.focusNextGroup()
+            }
         }
+    }
+
+    // The state is the module's singleton, which outlives the host: each suite
+    // starts from the host's own values.
+    Component.onCompleted: {
+        KeyboardNavigation.enableKeyboardNavigation = true
+        KeyboardNavigation.keyboardActive = false
     }
 
     Item {
@@ -46,9 +55,9 @@ Item {
     }
 
     function resetHost() {
-        enableKeyboardNavigation = true
+        KeyboardNavigation.enableKeyboardNavigation = true
         enableAccessibility = false
-        keyboardActive = false
+        KeyboardNavigation.keyboardActive = false
         enableClose = true
         focusManager.groups = []
         focusManager.groupStack = []

@@ -73,11 +73,11 @@ TestHost {
         function test_clickReportsButChangesNothing() {
             var row = createTemporaryObject(rowComponent, host)
             var spy = createTemporaryObject(spyComponent, host, { target: row })
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             mouseClick(row)
             compare(spy.count, 1)
             compare(row.checked, false)
-            compare(host.keyboardActive, false)
+            compare(KeyboardNavigation.keyboardActive, false)
             row.enabled = false
             mouseClick(row)
             compare(spy.count, 1, "a disabled row ignores the pointer")
@@ -108,10 +108,10 @@ TestHost {
             verify(Qt.colorEqual(knob.color, GlobalStyle.menuItemColorOff))
             sw.enabled = true
             focusManager.groups = [sw]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             keyClick(Qt.Key_Space)
             compare(spy.count, 2)
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             keyClick(Qt.Key_Space)
             compare(spy.count, 2)
         }

@@ -37,10 +37,10 @@ TestHost {
         function test_keys(data) {
             var box = createTemporaryObject(data.comp, host)
             box.forceActiveFocus()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             keyClick(Qt.Key_Space)
             verify(box.popup.visible, "Space opens")
-            compare(host.keyboardActive, true, "any key turns keyboard mode on, whatever the switches")
+            compare(KeyboardNavigation.keyboardActive, true, "any key turns keyboard mode on, whatever the switches")
             compare(box.highlightedIndex, 0)
             keyClick(Qt.Key_Up)
             compare(box.highlightedIndex, 0, "Up on the first row changes nothing")
@@ -70,7 +70,7 @@ TestHost {
             box.enabled = false
             keyClick(Qt.Key_Space)
             verify(!box.popup.visible)
-            compare(host.keyboardActive, false)
+            compare(KeyboardNavigation.keyboardActive, false)
         }
 
         function test_extendedKeyChoiceEmitsActivated() {

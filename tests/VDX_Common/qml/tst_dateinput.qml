@@ -36,7 +36,7 @@ TestHost {
         name: "DateInputBlock"
         when: windowShown
 
-        function init() { host.resetHost(); host.enableKeyboardNavigation = false }
+        function init() { host.resetHost(); KeyboardNavigation.enableKeyboardNavigation = false }
 
         function make(props) {
             var b = createTemporaryObject(blockComponent, host, props || {})
@@ -247,8 +247,8 @@ TestHost {
         }
 
         function test_calendarKeyboard() {
-            host.enableKeyboardNavigation = true
-            host.keyboardActive = true
+            KeyboardNavigation.enableKeyboardNavigation = true
+            KeyboardNavigation.keyboardActive = true
             var b = make({ dateVal: new Date(1999, 1, 3) })
             focusManager.groups = b.focusGroups
             mouseClick(c(b, "calendarSelector"))

@@ -230,7 +230,7 @@ TestHost {
         }
 
         function test_dayKeys(data) {
-            host.enableKeyboardNavigation = false   // the cells' arrows act whatever the flags
+            KeyboardNavigation.enableKeyboardNavigation = false   // the cells' arrows act whatever the flags
             var p = make()
             p.setDate(new Date(2024, 1, 10))
             var pg = pageAt(p, "daysView", 2024 * 12 + 1)
@@ -263,7 +263,7 @@ TestHost {
             var p = make()
             p.setDate(new Date(2024, 1, 10))
             focusManager.groups = [before, p, after]
-            host.keyboardActive = true      // the keyboard brought the user here
+            KeyboardNavigation.keyboardActive = true      // the keyboard brought the user here
             focusManager.focusGroupItem(p)
             verify(p.activeFocus)
             verify(p.border.width === 3)

@@ -247,7 +247,7 @@ TestHost {
 
         function test_keyboardFocus() {
             host.resetHost()
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             focusManager.groups = [screenButton]
             focusManager.focusGroupItem(screenButton)
             verify(screenButton.activeFocus)
@@ -283,7 +283,7 @@ TestHost {
 
         function test_noKeyboardNoGroups() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             focusManager.groups = [screenButton]
             var d = makeDialog()
             openDialog(d)

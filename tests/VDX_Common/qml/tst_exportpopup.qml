@@ -15,7 +15,7 @@ TestHost {
         name: "ExportDocumentsPopup"
         when: windowShown
 
-        function init() { host.resetHost(); host.enableKeyboardNavigation = false }
+        function init() { host.resetHost(); KeyboardNavigation.enableKeyboardNavigation = false }
         function c(p, name) { return findChild(p.contentItem, name) }
         function flags(p) {
             return [p._results, p._data, p._aggregated, p._csv, p._tsv, p._pdf]
@@ -121,8 +121,8 @@ TestHost {
         }
 
         function test_keyboardOrder() {
-            host.enableKeyboardNavigation = true
-            host.keyboardActive = true
+            KeyboardNavigation.enableKeyboardNavigation = true
+            KeyboardNavigation.keyboardActive = true
             var p = openPopup()
             Settle.picture(this, host)
             var order = ["cancelButtonS", "exportResults", "exportData", "radioCsvButton",
@@ -138,10 +138,10 @@ TestHost {
             compare(p._data, true)
             mouseClick(c(p, "exportResults"))
             c(p, "exportData").forceActiveFocus()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             keyClick(Qt.Key_Space)                     // keys do nothing without navigation
             compare(p._data, false)
-            host.enableKeyboardNavigation = true
+            KeyboardNavigation.enableKeyboardNavigation = true
             p.close()
             tryCompare(p, "visible", false)
             compare(focusManager.groupStack.length, 0)

@@ -117,8 +117,8 @@ TestHost {
         }
 
         function test_keys(data) {
-            host.enableKeyboardNavigation = data.nav
-            host.keyboardActive = data.nav
+            KeyboardNavigation.enableKeyboardNavigation = data.nav
+            KeyboardNavigation.keyboardActive = data.nav
             var f = createTemporaryObject(flagComponent, sink, { text: "Tag", style: 3 })
             var clicks = 0
             f.clicked.connect(() => clicks++)
@@ -131,17 +131,17 @@ TestHost {
             compare(clicks, data.clicks)
             compare(sink.travelled, data.on)
             if (data.clicks > 0)
-                compare(host.keyboardActive, true)
+                compare(KeyboardNavigation.keyboardActive, true)
         }
 
         function test_click() {
             var f = createTemporaryObject(flagComponent, sink, { text: "Tag", style: 1 })
             var clicks = 0
             f.clicked.connect(() => clicks++)
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             mouseClick(f)
             compare(clicks, 1)
-            compare(host.keyboardActive, false)
+            compare(KeyboardNavigation.keyboardActive, false)
         }
 
         function test_disabledParent() {

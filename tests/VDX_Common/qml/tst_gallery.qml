@@ -214,7 +214,7 @@ TestHost {
 
         function test_render() {
             focusedRow.forceActiveFocus()
-            host.keyboardActive = false
+            KeyboardNavigation.keyboardActive = false
             rs.resetSlider()
             Settle.picture(this, page)
             waitForRendering(page)

@@ -270,15 +270,15 @@ TestHost {
             findChild(pickerDark, "daysView").itemAtIndex(2024 * 12 + 1).children[0].titleActivated()
             findChild(redBlock, "dayCtrl").value = 31
             findChild(rangeBlock, "yearCtrl").value = 1899
-            host.enableKeyboardNavigation = true
-            host.keyboardActive = true
+            KeyboardNavigation.enableKeyboardNavigation = true
+            KeyboardNavigation.keyboardActive = true
             focusedFlag.forceActiveFocus()
             // The fade-ins and the remaining-time tick.
             wait(1500)
             save(host.Window.contentItem, "_dialogs.png")
             for (p of [dOk, dYesNo, dUnsaved, dLong, pBusy, pAbort])
                 p.close()
-            host.keyboardActive = false
+            KeyboardNavigation.keyboardActive = false
         }
 
         function test_2_popups() {

@@ -111,10 +111,10 @@ TestHost {
                                                                  { target: control, signalName: kind.signal }) : null
             var groups = [pre, control, post]
             focusManager.groups = groups
-            host.enableKeyboardNavigation = data.nav
+            KeyboardNavigation.enableKeyboardNavigation = data.nav
             host.enableAccessibility = data.acc
             if (data.ka)
-                host.keyboardActive = true
+                KeyboardNavigation.keyboardActive = true
             focusManager.focusGroupItem(control)
             compare(focusedGroup(groups), 1)
 
@@ -122,7 +122,7 @@ TestHost {
 
             compare(focusManager.currentIndex, data.focus, "current group")
             compare(focusedGroup(groups), data.focus, "focused item")
-            compare(host.keyboardActive, data.kaAfter, "keyboardActive")
+            compare(KeyboardNavigation.keyboardActive, data.kaAfter, "keyboardActive")
             if (spy && data.sig >= 0)
                 compare(spy.count, data.sig, "signal " + kind.signal)
             compare(sink.travelled > 0, data.on, "key travelled on")
@@ -141,7 +141,7 @@ TestHost {
             var control = createTemporaryObject(data.comp, sink)
             var spy = createTemporaryObject(spyComponent, host, { target: control, signalName: data.signal })
             focusManager.groups = [pre, control, post]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             focusManager.focusGroupItem(control)
             control.enabled = false
             verify(control.activeFocus)
@@ -159,7 +159,7 @@ TestHost {
             var control = createTemporaryObject(iconButton, sink)
             control.clicked.connect(function() { control.visible = false })
             focusManager.groups = [pre, control, post]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             focusManager.focusGroupItem(control)
             keyClick(Qt.Key_Space)
             compare(focusManager.currentIndex, 2)
@@ -170,23 +170,23 @@ TestHost {
             host.resetHost()
             var control = createTemporaryObject(iconButton, sink)
             focusManager.groups = [pre, control, post]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             mouseClick(control)
-            compare(host.keyboardActive, false)
+            compare(KeyboardNavigation.keyboardActive, false)
         }
 
         function test_outlineCondition() {
             host.resetHost()
             var control = createTemporaryObject(iconButton, sink)
             focusManager.groups = [pre, control, post]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             focusManager.focusGroupItem(control)
             compare(control.border.width, 3)
             verify(Qt.colorEqual(control.border.color, GlobalStyle.focusOutlineColor))
             host.enableAccessibility = true
             compare(control.border.width, 1)
             host.enableAccessibility = false
-            host.keyboardActive = false
+            KeyboardNavigation.keyboardActive = false
             compare(control.border.width, 1)
         }
     }

@@ -92,7 +92,7 @@ TestHost {
             mouseClick(row, 150, 20)
             compare(spy.count, 1)
             focusManager.groups = [row]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             verify(row.activeFocus)
             keyClick(Qt.Key_Space)
             compare(spy.count, 2)
@@ -112,14 +112,14 @@ TestHost {
             row.forceActiveFocus()
             keyClick(Qt.Key_Delete)
             compare(spy.count, 1)
-            compare(host.keyboardActive, false, "Delete leaves keyboard mode unchanged")
+            compare(KeyboardNavigation.keyboardActive, false, "Delete leaves keyboard mode unchanged")
             keyClick(Qt.Key_Backspace)
             compare(spy.count, 2)
             // A row that offers no deletion withholds it from the keys too.
             row.b2Visible = false
             keyClick(Qt.Key_Delete)
             compare(spy.count, 2)
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             row.b2Visible = true
             keyClick(Qt.Key_Delete)
             compare(spy.count, 2, "both switches off: the key goes to the list")
@@ -138,12 +138,12 @@ TestHost {
             var row = createTemporaryObject(rowComponent, holder, { defaultButton: 1 })
             var b1spy = spyOn(row, "b1Clicked")
             var b2spy = spyOn(row, "b2Clicked")
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             mouseMove(row, 150, 20)
             mouseClick(findChild(row, "b2"))
             compare(b2spy.count, 1)
             compare(b1spy.count, 0)
-            compare(host.keyboardActive, false)
+            compare(KeyboardNavigation.keyboardActive, false)
         }
 
         function test_asListDelegate() {

@@ -70,7 +70,7 @@ TestHost {
             var p = createTemporaryObject(popupComponent, host, { message: "m", content: "c" })
             p.open()
             tryCompare(p, "opened", true)
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             if (data.how === "text")
                 mouseClick(c(p, "contentText"))
             else if (data.how === "outside")
@@ -79,7 +79,7 @@ TestHost {
                 keyClick(Qt.Key_Escape)
             tryCompare(p, "visible", false)
             if (data.how === "text")
-                compare(host.keyboardActive, false)
+                compare(KeyboardNavigation.keyboardActive, false)
         }
 
         function test_iconClickKeepsPopup() {

@@ -52,7 +52,7 @@ TestHost {
             var s = createTemporaryObject(selectorComponent, host)
             var spy = createTemporaryObject(spyComponent, host, { target: s, signalName: "targetIndexChanged" })
             focusManager.groups = [s]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             verify(s.activeFocus)
             keyClick(Qt.Key_Space)
             var popup = findChild(s, "modesPopup")
@@ -80,7 +80,7 @@ TestHost {
         function test_lockedDoesNotOpen() {
             var s = createTemporaryObject(selectorComponent, host, { locked: true })
             focusManager.groups = [s]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             keyClick(Qt.Key_Space)
             verify(!findChild(s, "modesPopup").visible)
             mouseClick(findChild(s, "frame"))

@@ -90,7 +90,7 @@ TestHost {
             var field = createTemporaryObject(passwordComponent, host)
             var after = createTemporaryQmlObject("import QtQuick; Rectangle { width: 5; height: 5 }", host)
             focusManager.groups = [field, after]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             focusManager.focusGroupItem(field)
             field.text = "abc"
             keyClick(Qt.Key_Tab)

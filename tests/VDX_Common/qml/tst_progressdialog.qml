@@ -110,16 +110,16 @@ TestHost {
 
         function test_cancel() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             var d = make({ canBeAborted: true })
             var aborts = 0
             d.onAbort.connect(() => aborts++)
             d.open()
             tryCompare(d, "opened", true)
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             mouseClick(child(d, "cancelButton"))
             compare(aborts, 1)
-            compare(host.keyboardActive, false)
+            compare(KeyboardNavigation.keyboardActive, false)
             compare(d.visible, true)   // the owner closes it
             d.closeProgressDialog()
         }
@@ -132,16 +132,16 @@ TestHost {
             d.open()
             var cancel = child(d, "cancelButton")
             tryVerify(() => cancel.activeFocus, 1000, "Cancel takes the focus")
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             verify(child(d, "cancelOutline").visible)
             keyClick(Qt.Key_Space)
             compare(aborts, 1)
             keyClick(Qt.Key_Return)
             compare(aborts, 2)
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             keyClick(Qt.Key_Return)
             compare(aborts, 2)
-            host.enableKeyboardNavigation = true
+            KeyboardNavigation.enableKeyboardNavigation = true
             d.close()
             compare(focusManager.groupStack.length, 0)
         }

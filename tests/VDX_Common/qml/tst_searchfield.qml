@@ -79,7 +79,7 @@ TestHost {
             var field = createTemporaryObject(searchComponent, host)
             var post = createTemporaryQmlObject("import QtQuick; Rectangle { width: 5; height: 5 }", host)
             focusManager.groups = [pre, field, post]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             focusManager.focusGroupItem(field)
             keyClick(Qt.Key_Tab)
             verify(pre.activeFocus || post.activeFocus, "empty text: one Tab leaves the field")

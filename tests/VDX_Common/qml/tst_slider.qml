@@ -58,7 +58,7 @@ TestHost {
             var s = createTemporaryObject(sliderAd, host, { width: 220, minValue: 1, maxValue: 100, value: 100 })
             var spy = createTemporaryObject(spyComponent, host, { target: s, signalName: "setValue" })
             focusManager.groups = [s]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             verify(s.activeFocus)
             keyPress(Qt.Key_Right)
             compare(s.value, 100)
@@ -105,7 +105,7 @@ TestHost {
             verify(!r.slideOn)
             var spy = createTemporaryObject(spyComponent, host, { target: r, signalName: "valuesChanged" })
             focusManager.groups = [r]
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             verify(r.activeFocus)
             keyClick(Qt.Key_Space)
             var lowerMA = findChild(r, "lowerHandleMA")
@@ -151,11 +151,11 @@ TestHost {
             k.forceActiveFocus()
             keyClick(Qt.Key_Right)
             compare(k.value, 6)
-            compare(host.keyboardActive, true)
+            compare(KeyboardNavigation.keyboardActive, true)
             mouseClick(k, 10, k.height / 2)
-            compare(host.keyboardActive, false)
+            compare(KeyboardNavigation.keyboardActive, false)
             k.value = 3
-            compare(host.keyboardActive, false, "a value set from outside changes no mode")
+            compare(KeyboardNavigation.keyboardActive, false, "a value set from outside changes no mode")
         }
     }
 }

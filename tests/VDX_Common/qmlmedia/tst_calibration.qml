@@ -134,7 +134,7 @@ TestHost {
         }
 
         function test_keyboardDrawing() {
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             selector.enabled = true
             verify(selector.activeFocus)
             var cursor = findChild(selector, "keyboardCursor")
@@ -157,7 +157,7 @@ TestHost {
         }
 
         function test_escapeAbandons() {
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             selector.enabled = true
             keyClick(Qt.Key_Space)
             keyClick(Qt.Key_Escape)

@@ -40,7 +40,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             fill(series)
             fill(otherSeries)
             graph.values = series
@@ -117,7 +117,7 @@ TestHost {
         }
 
         function test_keyboardSelection() {
-            host.enableKeyboardNavigation = true
+            KeyboardNavigation.enableKeyboardNavigation = true
             graph.forceActiveFocus()
             graph.keyboardCursorX = 0
             keyClick(Qt.Key_Left)

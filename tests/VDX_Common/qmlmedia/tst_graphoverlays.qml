@@ -83,7 +83,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             fakePlayer.seeks = []
             fakePlayer.realPosition = 1
             intervals.values = [2, 3, 1]

@@ -39,7 +39,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             player.startAt = 0
             player.maxDuration = 0
             player.initToEnd = false

@@ -35,7 +35,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             player.maxZoomFactor = 10
             player.resetZoom()
             player.updateZoom()

@@ -105,7 +105,7 @@ TestHost {
             compare(fakePlayer.forward, 1)
             compare(fakePlayer.backward, 1)
             compare(playerKeys.spaces, 0, "the bar takes Space while keyboard navigation is on")
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             keyClick(Qt.Key_Space)
             compare(playerKeys.spaces, 1, "with navigation off the keys pass on")
         }

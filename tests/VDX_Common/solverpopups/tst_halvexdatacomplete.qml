@@ -34,7 +34,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             host.currentDocument.systolicPressure = 120
             host.currentDocument.diastolicPressure = 0
             host.currentStudy.patient.creation_date = new Date(2024, 4, 10, 9, 30, 0)
@@ -183,7 +183,7 @@ TestHost {
         }
 
         function test_focusGroups() {
-            host.enableKeyboardNavigation = true
+            KeyboardNavigation.enableKeyboardNavigation = true
             host.currentDocument.systolicPressure = 130
             var p = make()
             show(p)

@@ -34,7 +34,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
         }
 
         function cleanup() {
@@ -333,7 +333,7 @@ TestHost {
         }
 
         function test_infoPanelAndFocusGroups() {
-            host.enableKeyboardNavigation = true
+            KeyboardNavigation.enableKeyboardNavigation = true
             setInputs(72, 30, 2)
             openAndWait()
             compare(host.focusManager.groups, popup.focusGroups)

@@ -53,7 +53,7 @@ TestHost {
 
         function test_resultPopupWithRealReply() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             var w = popupFixture.wave(72, 30)
             popup.sbp = 125
             popup.dbp = 78

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Velan
+import VDXCommon
 import "../../VDX_Common/qml"
 import "doubles"
 
@@ -42,7 +43,7 @@ TestHost {
 
         function open(origin) {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             FMD.stop()
             loader.source = ""
             const resets = FMD.resets

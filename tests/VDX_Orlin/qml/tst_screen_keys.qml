@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 import "../../VDX_Common/qml"
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
@@ -62,7 +63,7 @@ TestHost {
         // The keyboard turns on as the main window does it: the focus goes to
         // the first group that can take it.
         function startKeyboard() {
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             tryVerify(function() { return current() && current().activeFocus }, 2000)
         }
 
@@ -96,7 +97,7 @@ TestHost {
 
         function test_noGroupsWithoutKeyboardNavigation() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             FMD.stop()
             loader.setSource("qrc:/VDX_Orlin/qml/FMD_Analysis.qml",
                              { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE" })
@@ -221,10 +222,10 @@ TestHost {
             compare(currentName(), "timelineBlock")
             roi.tabNavigation(false)
             compare(currentName(), "modeSelectorCenter")
-            host.keyboardActive = false
+            KeyboardNavigation.keyboardActive = false
             roi.tabNavigation(true)
-            verify(host.keyboardActive, "a Tab out of a ROI turns the keyboard mode on")
-            host.enableKeyboardNavigation = false
+            verify(KeyboardNavigation.keyboardActive, "a Tab out of a ROI turns the keyboard mode on")
+            KeyboardNavigation.enableKeyboardNavigation = false
             roi.tabNavigation(true)
             compare(currentName(), "modeSelectorCenter", "nothing moves without keyboard navigation")
         }

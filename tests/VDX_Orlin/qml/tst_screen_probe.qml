@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 import "../../VDX_Common/qml"
 import "doubles"
 
@@ -45,7 +46,7 @@ TestHost {
 
         function open(sourceFile) {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             FMD.stop()
             FMD.currentStudy = null
             FMD.currentStudyFile = null

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 
 // The review suites' test case: opens a stored document of the fixture in the
 // host and waits for the screen's second load, and finds the screen's parts
@@ -37,5 +38,8 @@ TestCase {
     function cleanup() {
         host.closeReview()
         fixture.logAs(15)
+        // The keyboard state is the engine's; the next case starts from the host's.
+        KeyboardNavigation.enableKeyboardNavigation = true
+        KeyboardNavigation.keyboardActive = false
     }
 }

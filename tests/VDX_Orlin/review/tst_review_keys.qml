@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 
 // The pointer and keyboard paths: a cut dragged on the graph, and the panel
 // keyboard pattern with keyboard navigation on and off.
@@ -38,7 +39,7 @@ ReviewHost {
         }
         function test_panelKeys(data) {
             var s = open({})
-            host.enableKeyboardNavigation = data.nav
+            KeyboardNavigation.enableKeyboardNavigation = data.nav
             host.focusManager.groups = s.focusGroups
             var panel = item("meanDiameterPanel")
             panel.forceActiveFocus()
@@ -46,7 +47,7 @@ ReviewHost {
             compare(panel.focused, data.nav)
             if (data.nav) {
                 compare(host.focusManager.groups, panel.innerFocusItems)
-                verify(host.keyboardActive)
+                verify(KeyboardNavigation.keyboardActive)
                 keyClick(Qt.Key_Escape)
                 verify(!panel.focused)
                 compare(host.focusManager.groups, s.focusGroups)

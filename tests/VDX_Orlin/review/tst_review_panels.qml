@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The lower graph (shear rate and flow velocity), the stored overlays by
@@ -14,6 +15,7 @@ ReviewHost {
             host.closeReview()
             fixture.logAs(15)
             fixture.setSwitches({})
+            KeyboardNavigation.keyboardActive = false
         }
 
         // The value buttons' tooltip stays up while the pointer rests on
@@ -230,7 +232,7 @@ ReviewHost {
             fixture.setSwitches({ "ORLIN_PRESSURE_IN_FMD": true })
             var s = open({ systolic: 120, diastolic: 70 })
             var panel = item("bloodPressureSettingsArea")
-            host.keyboardActive = true
+            KeyboardNavigation.keyboardActive = true
             panel.forceActiveFocus()
             keyClick(Qt.Key_Return)
             verify(panel.inEditing)

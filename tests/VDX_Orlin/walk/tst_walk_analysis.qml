@@ -16,9 +16,7 @@ Item {
     width: 1600
     height: 1000
 
-    property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     property FocusManager focusManager: FocusManager {}
     property Item mainItem: host
     property int leaveCount: 0

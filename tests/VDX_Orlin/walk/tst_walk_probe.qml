@@ -15,9 +15,7 @@ Item {
     width: 1600
     height: 1000
 
-    property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     property FocusManager focusManager: FocusManager {}
     property Item mainItem: host
     function showDashboardScreen() { mainLoader.source = "" }

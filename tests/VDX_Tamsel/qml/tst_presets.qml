@@ -13,9 +13,7 @@ CAR_AnalysisSetup {
     height: 800
 
     property Item carotidAnalysis: screen
-    property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     property FocusManager focusManager: FocusManager {}
     property color colorOn: GlobalStyle.menuItemColorOn
     property color colorOff: GlobalStyle.menuItemColorOff

@@ -12,9 +12,7 @@ Item {
     width: 1600
     height: 1000
 
-    property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     property FocusManager focusManager: FocusManager {}
     property alias overlayVDXDialog: overlay
     // The main window's quit guard, held back while a dialog shows.

@@ -13,9 +13,7 @@ Item {
     width: 1600
     height: 1000
 
-    property bool enableKeyboardNavigation: false
     property bool enableAccessibility: false
-    property bool keyboardActive: false
     property FocusManager focusManager: FocusManager {}
     property int leaveCount: 0
     function showDashboardScreen() { leaveCount += 1; mainLoader.source = "" }

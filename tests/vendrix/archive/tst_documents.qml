@@ -55,7 +55,7 @@ DocumentsHost {
             docUtils.reset()
             doubleSpy.clear()
             rowSpy.clear()
-            keyboardActive = false
+            KeyboardNavigation.keyboardActive = false
             Settle.picture(tc, host)
         }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 
 // The popup walks' test case: reads the suite's study afresh before each
 // case, opens a row of it in the review
@@ -16,7 +17,7 @@ TestCase {
 
     function init() {
         host.resetHost()
-        enableKeyboardNavigation = false
+        KeyboardNavigation.enableKeyboardNavigation = false
         host.single.reloads = 0
         host.single.closes = 0
         host.fromArchive = true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // A test case around the real main window: each test opens a fresh window
@@ -38,5 +39,8 @@ TestCase {
             win = null
         }
         shellTest.clearOperators()
+        // The keyboard state outlives the window; the next window starts as a new one did.
+        KeyboardNavigation.enableKeyboardNavigation = false
+        KeyboardNavigation.keyboardActive = false
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 
 // The dashboard: plug-in tiles, the permission checks of its buttons, the
 // test buttons of the configuration and the keyboard order.
@@ -163,7 +164,7 @@ ShellCase {
     function test_keyboardOrder() {
         shellTest.addOperator("worker", "Secret#123", 15)
         openWindow()
-        win.enableKeyboardNavigation = true
+        KeyboardNavigation.enableKeyboardNavigation = true
         verify(authenticationManager.login("worker", "Secret#123"))
         inWindow("logoutAction").enabled = true
         win.showDashboardScreen()
@@ -173,11 +174,11 @@ ShellCase {
         compare(names, ["userButton", "tile0", "tile1", "archiveButton", "settingsButton", "manualButton", "exitButton",
                         "grabberButton", "encoderButton", "videoUtilitesButton", "probesButton"])
         tryVerify(function() { return named(dash, "userButton").activeFocus })
-        verify(!win.keyboardActive)
+        verify(!KeyboardNavigation.keyboardActive)
         // The first Tab turns keyboard use on, and that puts the focus on the
         // first valid group: the outline shows where the keyboard starts.
         shellTest.key(win, Qt.Key_Tab)
-        verify(win.keyboardActive)
+        verify(KeyboardNavigation.keyboardActive)
         verify(named(dash, "userButton").activeFocus)
         // Then Tab walks on; hidden test buttons are skipped and the order wraps.
         var expected = ["tile0", "tile1", "archiveButton", "settingsButton", "manualButton", "exitButton", "userButton"]

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 
 // The settings screen: the general settings' round trip through the file,
 // the advanced panel for administrators only with its confirmation, and the
@@ -29,11 +30,11 @@ ShellCase {
         clickRow("keyboardRow")
         // Nothing is stored, and nothing takes effect, before the panel is left.
         compare(settingsManager.getGeneralSettings()["video_transcode_checked"], true)
-        verify(!win.enableKeyboardNavigation)
+        verify(!KeyboardNavigation.enableKeyboardNavigation)
         mouseClick(named(settings, "homeButton"))
         tryVerify(function() { return screenName() === "dashboardMain" })
         compare(settingsManager.getGeneralSettings()["video_transcode_checked"], false)
-        verify(win.enableKeyboardNavigation)
+        verify(KeyboardNavigation.enableKeyboardNavigation)
         // Back again: the stored values are shown.
         loader().source = "Settings.qml"
         tryVerify(function() { return panel() !== null && panel().objectName === "generalSettings" })

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 
 // The main window: its quit guard, Ctrl+Q, the preliminary notice, logout,
 // the about dialog and the plug-in settings popup.
@@ -35,16 +36,16 @@ ShellCase {
     function test_ctrlQTurnsKeyboardModeOn() {
         shellTest.addOperator("worker", "Secret#123", 15)
         openWindow()
-        verify(!win.keyboardActive)
+        verify(!KeyboardNavigation.keyboardActive)
         shellTest.key(win, Qt.Key_Q, Qt.ControlModifier)
         tryVerify(function() { return inWindow("quitDialog").visible })
-        verify(win.keyboardActive)
+        verify(KeyboardNavigation.keyboardActive)
         // The menu entry does not change the mode.
         inWindow("quitDialog").close()
-        win.keyboardActive = false
+        KeyboardNavigation.keyboardActive = false
         inWindow("quitAction").trigger()
         tryVerify(function() { return inWindow("quitDialog").visible })
-        verify(!win.keyboardActive)
+        verify(!KeyboardNavigation.keyboardActive)
     }
 
     function test_preliminaryNoticeComesBeforeTheLogin() {

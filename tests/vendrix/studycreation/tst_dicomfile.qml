@@ -57,7 +57,7 @@ StudyHost {
 
         function init() {
             host.resetHost()
-            enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             scriptedPlugin.mode = "succeed"
             scriptedPlugin.images = true
             mainLoader.source = ""
@@ -261,12 +261,12 @@ StudyHost {
             compare(filePopup.selectedIndex, 0)
             compare(filePopup.fileUrl, url)
             // Space on the selected row does nothing.
-            enableKeyboardNavigation = true
+            KeyboardNavigation.enableKeyboardNavigation = true
             row(0).forceActiveFocus()
             keyClick(Qt.Key_Space)
             verify(filePopup.visible)
             // Double click on another row takes it at once.
-            enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             fixture.removeFile(localFile("1.2.3.1.1", "1.2.3.1"))
             mouseDoubleClickSequence(row(1))
             tryCompare(popup, "editingSource", false, 10000)
@@ -467,7 +467,7 @@ StudyHost {
         }
 
         function test_k_keyboard_groups_follow_the_popup() {
-            enableKeyboardNavigation = true
+            KeyboardNavigation.enableKeyboardNavigation = true
             openFilePopup(2) // one instance was deleted on the server above
             var depth = focusManager.groupStack.length
             compare(focusManager.groups, filePopup.focusGroups)

@@ -32,7 +32,7 @@ StudyHost {
 
         function init() {
             host.resetHost()
-            enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             fixture.logAs(15)
             dicomManager.deleteConfiguration()
             popup = popupComponent.createObject(host)

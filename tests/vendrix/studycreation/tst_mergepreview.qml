@@ -29,7 +29,7 @@ StudyHost {
 
         function init() {
             host.resetHost()
-            enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             scriptedPlugin.mode = "succeed"
         }
 
@@ -98,7 +98,7 @@ StudyHost {
                     : "file://" + fixture.mediaDir() + "/nowhere/" + data.name
             verify(url !== "")
             if (data.key)
-                enableKeyboardNavigation = true
+                KeyboardNavigation.enableKeyboardNavigation = true
             var merge = openMerge([url])
             if (data.key) {
                 merge.list.itemAtIndex(0).children[0].forceActiveFocus()

@@ -45,7 +45,7 @@ StudyHost {
 
         function init() {
             host.resetHost()
-            enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             scriptedPlugin.mode = "succeed"
             scriptedPlugin.images = true
             mainLoader.source = ""
@@ -456,7 +456,7 @@ StudyHost {
             tryVerify(function() { return table.model.rowCount() >= 2 })
             var chosen = Number(table.model.get(0).id)
             // The table's keys work with keyboard navigation on.
-            enableKeyboardNavigation = true
+            KeyboardNavigation.enableKeyboardNavigation = true
             recordCell(table, 0).forceActiveFocus()
             keyClick(Qt.Key_Return)
             tryCompare(popup, "isSummaryCurrentComp", true)

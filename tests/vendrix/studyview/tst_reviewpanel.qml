@@ -42,7 +42,7 @@ StudyHost {
 
         function init() {
             host.resetHost()
-            enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             fixture.logAs(15)
             player.isPlaying = false
             player.pauses = 0

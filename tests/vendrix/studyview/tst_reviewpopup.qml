@@ -45,7 +45,7 @@ StudyHost {
 
         function init() {
             host.resetHost()
-            enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             fixture.logAs(15)
             mainLoader.source = ""
             singleDouble.reloads = 0

@@ -71,7 +71,7 @@ StudyHost {
 
         function init() {
             host.resetHost()
-            enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             fixture.logAs(15)
             fixture.setConfig({})
             tableDouble.selectionCount = 1

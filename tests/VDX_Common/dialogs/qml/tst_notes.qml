@@ -18,7 +18,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             testArchive.logReadWrite()
         }
         function c(e, name) { return findChild(e.contentItem, name) }
@@ -93,8 +93,8 @@ TestHost {
         }
 
         function test_keys() {
-            host.enableKeyboardNavigation = true
-            host.keyboardActive = true
+            KeyboardNavigation.enableKeyboardNavigation = true
+            KeyboardNavigation.keyboardActive = true
             var e = make("abc")
             var area = c(e, "notesArea")
             tryVerify(() => area.activeFocus, 1000)

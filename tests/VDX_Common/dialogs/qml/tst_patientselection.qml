@@ -20,7 +20,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             testArchive.clear()
             testArchive.logReadWrite()
             host.study.patient_id = -1

@@ -21,7 +21,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             testArchive.clear()
             testArchive.logReadWrite()
             var op = testArchive.addOperator("op" + Math.random(), "Ada", "Lovelace")
@@ -144,8 +144,8 @@ TestHost {
         }
 
         function test_keyboardLastRow() {
-            host.enableKeyboardNavigation = true
-            host.keyboardActive = true
+            KeyboardNavigation.enableKeyboardNavigation = true
+            KeyboardNavigation.keyboardActive = true
             testArchive.exec("DELETE FROM protocols WHERE name <> 'FMD'")
             var m = createTemporaryObject(managerComponent, host, { studyID: -1 })
             focusManager.groups = m.focusGroups.concat([after])

@@ -32,7 +32,7 @@ TestHost {
 
         function init() {
             host.resetHost()
-            host.enableKeyboardNavigation = false
+            KeyboardNavigation.enableKeyboardNavigation = false
             host.customTags = true
             host.nTagSaved = 0
             testArchive.clear()
@@ -251,8 +251,8 @@ TestHost {
         }
 
         function test_keyboardLastSystemRow() {
-            host.enableKeyboardNavigation = true
-            host.keyboardActive = true
+            KeyboardNavigation.enableKeyboardNavigation = true
+            KeyboardNavigation.keyboardActive = true
             var p = make({ documentType: "IMT", docId: documentId })
             openPopup(p)
             Settle.picture(this, p.contentItem)

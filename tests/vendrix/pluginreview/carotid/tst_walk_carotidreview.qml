@@ -192,8 +192,8 @@ PopupHost {
             ]
         }
         function test_tabOrder(data) {
-            enableKeyboardNavigation = true
-            keyboardActive = true
+            KeyboardNavigation.enableKeyboardNavigation = true
+            KeyboardNavigation.keyboardActive = true
             let s = openAt(data.row)
             if (data.step) {
                 stepByKeyboard(s, s.nextButton)
@@ -206,8 +206,8 @@ PopupHost {
 
         // Each plaque takes the keyboard in turn and is selected while it holds it.
         function test_plaquesByTab() {
-            enableKeyboardNavigation = true
-            keyboardActive = true
+            KeyboardNavigation.enableKeyboardNavigation = true
+            KeyboardNavigation.keyboardActive = true
             const s = openAt(1)
             tryVerify(function() { return s.plaqueItems.length === 2 }, 5000, "plaque items")
             tryVerify(function() { return focusManager.groups === s.focusGroups })

@@ -175,8 +175,8 @@ PopupHost {
             return [ { tag: "FMD", row: 0 }, { tag: "GTN after a step", row: 0, step: true } ]
         }
         function test_tabOrder(data) {
-            enableKeyboardNavigation = true
-            keyboardActive = true
+            KeyboardNavigation.enableKeyboardNavigation = true
+            KeyboardNavigation.keyboardActive = true
             let s = openAt(data.row)
             if (data.step) {
                 stepByKeyboard(s, bar(s, "nextButton"))
