@@ -9,7 +9,7 @@ Rectangle {
     radius: 0
     color: "transparent"
 
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && activeFocus
     border.width: outlineShown ? 3 : 1
     border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
@@ -41,7 +41,7 @@ Rectangle {
     Component.onCompleted: getPointColor()
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -49,7 +49,7 @@ Rectangle {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -59,7 +59,7 @@ Rectangle {
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
                 || !control.enabled || !control.visible) {
             event.accepted = false
             return

@@ -164,7 +164,7 @@ Rectangle {
     onHeightChanged: resized()
 
     onSettingPanelVisibleChanged: {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (settingPanelVisible)
             focusManager.pushGroups(mediaSettingsPanel.focusGroups)

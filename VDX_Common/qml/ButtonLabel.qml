@@ -13,7 +13,7 @@ Rectangle {
     property string toolTip: " - "
     property bool mouseOver: KeyboardNavigation.keyboardActive ? activeFocus : mouseArea.containsMouse
 
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && activeFocus
 
     signal clicked()
@@ -23,7 +23,7 @@ Rectangle {
     border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -31,7 +31,7 @@ Rectangle {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -41,7 +41,7 @@ Rectangle {
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
                 || !container.enabled || !container.visible) {
             event.accepted = false
             return

@@ -4,7 +4,7 @@ import VDXCommon
 // The on-image ruler: a straight line over a stretch of known size
 // (`logicalLength` units) that publishes `value`, the image pixels per unit.
 // Coordinates are those of the container (the parent), a frame-sized item.
-// Reads `workArea`, `enableAccessibility` and `focusManager` from the scope
+// Reads `workArea`, `Accessibility.enableAccessibility` and `focusManager` from the scope
 // that creates it.
 Rectangle {
     id: line
@@ -238,7 +238,7 @@ Rectangle {
     }
 
     function tabKey(event) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return false
         if (event.key === Qt.Key_Tab)
             focusManager.focusNextGroup()

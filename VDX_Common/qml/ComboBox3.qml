@@ -23,7 +23,7 @@ ComboBox {
     property var itemPresenter: null
     property string label: "empty"
 
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && activeFocus
 
     signal contentTextChanged()
@@ -47,7 +47,7 @@ ComboBox {
     onPressedChanged: canvas.requestPaint()
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -55,7 +55,7 @@ ComboBox {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true

@@ -129,7 +129,7 @@ Rectangle {
     border.width: activeFocus ? 2 : 1
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -137,7 +137,7 @@ Rectangle {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -145,7 +145,7 @@ Rectangle {
         event.accepted = true
     }
     Keys.onPressed: (event) => {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || !control.enabled || !control.visible) {
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) || !control.enabled || !control.visible) {
             event.accepted = false
             return
         }

@@ -185,13 +185,13 @@ Rectangle {
     onActiveFocusChanged: if (!activeFocus) console.log("focus LOST")
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             event.accepted = true
         }
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             event.accepted = true
         }
@@ -319,7 +319,7 @@ Rectangle {
         T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
         background: Rectangle { color: block.effectiveBackground }
 
-        readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+        readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
         property bool holdsGroups: false
         onVisibleChanged: {
             if (visible && keyboardHandling) {

@@ -37,7 +37,7 @@ Rectangle {
     signal updated()
     signal clicked()
 
-    readonly property bool keysAllowed: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keysAllowed: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     readonly property int pageCountDays: 36000
     readonly property int pageCountMonths: 3000
     readonly property int pageCountYears: 250
@@ -48,7 +48,7 @@ Rectangle {
     activeFocusOnTab: false
 
     function showsFocus(item) {
-        return KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && item.activeFocus
+        return KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && item.activeFocus
     }
     function markKeyboard() { if (!KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = true }
     function markMouse() { if (KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = false }

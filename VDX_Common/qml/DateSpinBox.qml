@@ -54,7 +54,7 @@ SpinBox {
     Keys.onPressed: (event) => {
         if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
             return
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (event.key === Qt.Key_Tab)
             focusManager.focusNextGroup()
@@ -199,7 +199,7 @@ SpinBox {
         implicitWidth: spin.width
         radius: 4
         color: "transparent"
-        border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && spin.activeFocus ? 2 : 1
+        border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && spin.activeFocus ? 2 : 1
         border.color: border.width === 2 ? GlobalStyle.focusOutlineColor : spin.frameColor
         Behavior on color { ColorAnimation { duration: spin.colorAnimationTime } }
 

@@ -19,7 +19,7 @@ GraphItem {
     readonly property bool canRedo: insertIndex < history.length
     readonly property bool canUndo: insertIndex > 0
     readonly property bool hovered: graphMouseArea.containsMouse && !KeyboardNavigation.keyboardActive
-    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
     property bool keyboardSelecting: false
     property real keyboardCursorX: 20
 
@@ -108,7 +108,7 @@ GraphItem {
     }
 
     Keys.onPressed: function (event) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || !activeFocus)
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) || !activeFocus)
             return
         switch (event.key) {
         case Qt.Key_Tab:

@@ -37,7 +37,7 @@ Popup {
 
     signal makeExport()
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     readonly property string countText: {
         var s = nStudies > 0 ? qsTr("SELECTED STUDIES") + ": " + nStudies : ""
         var d = nDocuments > 0 ? qsTr("SELECTED DOCUMENTS") + ": " + nDocuments : ""
@@ -135,7 +135,7 @@ Popup {
     }
 
     function showsFocus(item) {
-        return KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && item.activeFocus
+        return KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && item.activeFocus
     }
 
     // One choosable area: mouse, and keys only while navigation is on.
@@ -151,7 +151,7 @@ Popup {
             choice.chosen()
         }
         Keys.onPressed: (event) => {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (event.key === Qt.Key_Tab)
                 focusManager.focusNextGroup()
@@ -389,7 +389,7 @@ Popup {
                         border.color: p.showsFocus(exportRect) ? GlobalStyle.focusOutlineColor
                                                                : (exportArea.containsMouse ? colorOn : GlobalStyle.scLineColor)
                         Keys.onPressed: (event) => {
-                            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+                            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                                 return
                             if (event.key === Qt.Key_Tab)
                                 focusManager.focusNextGroup()

@@ -16,7 +16,7 @@ ComboBox {
     property bool searchAreaVisible: false
     property alias textToFilter: patientSearchField.text
     property bool hasCustomHeaderDelegate: false
-    property bool headerFocused: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
+    property bool headerFocused: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
                                  && searchAreaVisible && patientSearchField.defaultFocusItem.activeFocus
     property int popupVerticalShift: 0
     property alias popupHeightAvailable: pu.heightAvailable
@@ -29,7 +29,7 @@ ComboBox {
     property color buttonColor: "transparent"
     property point position: Qt.point(0, 0)
 
-    readonly property bool outlineCondition: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineCondition: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                              && KeyboardNavigation.keyboardActive && comboboxFocus
 
     signal contentTextChanged()
@@ -61,7 +61,7 @@ ComboBox {
     onPressedChanged: canvas.requestPaint()
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -69,7 +69,7 @@ ComboBox {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -295,7 +295,7 @@ ComboBox {
                         height: visible ? 40 : 0
                         color: "#e9e9e9"
                         Keys.onPressed: (event) => {
-                            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+                            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                                 event.accepted = false
                                 return
                             }

@@ -17,14 +17,14 @@ Item {
     property var visualizeIntervals: [0, 100]
     readonly property bool pressed: grab.pressed
     readonly property bool hovered: grab.containsMouse && !KeyboardNavigation.keyboardActive
-    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
     readonly property bool active: hovered || pressed || focused
     property alias lineY: line.y
 
     function store(v) { holder[index] = v }
 
     Keys.onPressed: function (event) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || !activeFocus)
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) || !activeFocus)
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab) focusManager.focusNextGroup()

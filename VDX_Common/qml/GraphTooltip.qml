@@ -68,7 +68,7 @@ MouseArea {
     }
 
     Keys.onPressed: function (event) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || !activeFocus)
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) || !activeFocus)
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab)

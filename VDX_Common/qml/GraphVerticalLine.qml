@@ -16,7 +16,7 @@ Item {
     property real value: holder && index !== undefined ? holder[index] : 0
     readonly property bool pressed: grab.pressed
     readonly property bool hovered: grab.containsMouse && !KeyboardNavigation.keyboardActive
-    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
     readonly property bool active: hovered || pressed || focused
     property alias lineX: line.x
     property real keyboardStep: graph ? graph.pxToTime(1, width) : 0.1
@@ -25,7 +25,7 @@ Item {
     function store(seconds) { holder[index] = seconds }
 
     Keys.onPressed: function (event) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || !activeFocus)
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) || !activeFocus)
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab) focusManager.focusNextGroup()

@@ -23,7 +23,7 @@ Item {
     property bool dummyHovering: false
     readonly property bool pressed: grab.pressed
     readonly property bool hovered: grab.containsMouse && !KeyboardNavigation.keyboardActive
-    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool focused: (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive && activeFocus
     readonly property bool lineActive: hovered || pressed || focused
     readonly property bool spaceToRight: width - (line.x + 10) > labelBox.width
     property alias lineX: line.x
@@ -66,7 +66,7 @@ Item {
     }
 
     Keys.onPressed: function (event) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         event.accepted = true
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {

@@ -73,7 +73,7 @@ Popup {
 
     onAboutToShow: takeForm()
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible && keyboardHandling) {

@@ -172,7 +172,7 @@ Popup {
         getResults()
     }
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible && keyboardHandling) {

@@ -15,7 +15,7 @@ Button {
     }
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -23,7 +23,7 @@ Button {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -33,7 +33,7 @@ Button {
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
                 || !root.enabled || !root.visible) {
             event.accepted = false
             return
@@ -50,6 +50,6 @@ Button {
         color: "transparent"
         border.width: 3
         border.color: GlobalStyle.focusOutlineColor
-        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && root.activeFocus && KeyboardNavigation.keyboardActive
+        visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && root.activeFocus && KeyboardNavigation.keyboardActive
     }
 }

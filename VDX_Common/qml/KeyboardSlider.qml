@@ -14,7 +14,7 @@ Slider {
     }
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -22,7 +22,7 @@ Slider {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -31,7 +31,7 @@ Slider {
     }
     Keys.onPressed: (event) => {
         if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right)
-                && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+                && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             root.keyboardTriggeredClick = true
         // Left unaccepted: the slider steps itself and reports the move.
         event.accepted = false
@@ -44,6 +44,6 @@ Slider {
         color: "transparent"
         border.width: 3
         border.color: GlobalStyle.focusOutlineColor
-        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && root.activeFocus
+        visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && root.activeFocus
     }
 }

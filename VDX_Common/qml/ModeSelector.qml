@@ -95,7 +95,7 @@ Rectangle {
     }
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -103,7 +103,7 @@ Rectangle {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -113,7 +113,7 @@ Rectangle {
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) || modeIndicator.locked
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) || modeIndicator.locked
                 || !modeIndicator.enabled || !modeIndicator.visible) {
             event.accepted = false
             return
@@ -230,7 +230,7 @@ Rectangle {
             border.color: typeof colorOff !== "undefined" ? colorOff : GlobalStyle.menuItemColorOff
         }
         onVisibleChanged: {
-            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 if (visible)
                     focusManager.pushGroups([lv])
                 else
@@ -257,12 +257,12 @@ Rectangle {
                     required property int index
                     readonly property var entry: modelData
                     color: (KeyboardNavigation.keyboardActive && activeFocus) || (!KeyboardNavigation.keyboardActive && rowArea.containsMouse) ? "#555" : "#333"
-                    border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus ? 3 : 0
+                    border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus ? 3 : 0
                     border.color: GlobalStyle.focusOutlineColor
                     Keys.onPressed: (event) => {
                         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                                          || event.key === Qt.Key_Return
-                        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+                        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                             event.accepted = false
                             return
                         }

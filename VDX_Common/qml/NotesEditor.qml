@@ -87,7 +87,7 @@ Popup {
     }
     property bool holdsGroups: false
     onVisibleChanged: {
-        if (visible && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+        if (visible && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {
@@ -212,7 +212,7 @@ Popup {
                                 function onTextChanged() { editor.edited = true }
                             }
                             Keys.onPressed: (event) => {
-                                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+                                if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                                     return
                                 if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                                     if (event.key === Qt.Key_Tab)
@@ -247,7 +247,7 @@ Popup {
                         anchors.fill: parent
                         color: "transparent"
                         readonly property bool focusShown: notesArea.activeFocus && KeyboardNavigation.enableKeyboardNavigation
-                                                           && !enableAccessibility && KeyboardNavigation.keyboardActive
+                                                           && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
                         border.width: editor.mayWrite && notesArea.readOnly && focusShown ? 3 : 1
                         border.color: !editor.mayWrite ? GlobalStyle.colorOff
                                       : (!notesArea.readOnly ? "red"

@@ -130,7 +130,7 @@ Popup {
 
     property bool holdsGroups: false
     onVisibleChanged: {
-        if (visible && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+        if (visible && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {

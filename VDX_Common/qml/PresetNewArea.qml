@@ -26,7 +26,7 @@ Rectangle {
     readonly property alias button: savePressetButton
     readonly property string typedName: PresetNames.normalized(inputField.text)
     readonly property bool acceptable: PresetNames.refusal(typedName) === ""
-    readonly property bool fieldFocusShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
+    readonly property bool fieldFocusShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
                                             && inputField.activeFocus
 
     signal saveRequested(string name)
@@ -82,7 +82,7 @@ Rectangle {
         onAccepted: if (newArea.typedName !== "") newArea.submitPreset()
 
         Keys.onTabPressed: (event) => {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                 event.accepted = false
                 return
             }
@@ -92,7 +92,7 @@ Rectangle {
             event.accepted = true
         }
         Keys.onBacktabPressed: (event) => {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                 event.accepted = false
                 return
             }

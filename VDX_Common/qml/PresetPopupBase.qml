@@ -23,7 +23,7 @@ Popup {
     property var nameArea: null
     readonly property alias messageDialog: presetMessage
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     property bool holdsGroups: false
 
     // Tells the operator why nothing was stored, applied or deleted; the

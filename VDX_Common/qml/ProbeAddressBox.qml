@@ -24,7 +24,7 @@ Rectangle {
         anchors.margins: 10
         height: 30
         color: "#EEE"
-        readonly property bool outlined: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
+        readonly property bool outlined: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
                                          && textInput.activeFocus
         border.width: outlined ? 2 : 1
         border.color: outlined ? GlobalStyle.focusOutlineColor : "lightgray"
@@ -36,14 +36,14 @@ Rectangle {
             font.pixelSize: 14
             color: "#353637"
             Keys.onTabPressed: (event) => {
-                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+                if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                     return
                 focusManager.focusNextGroup()
                 KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }
             Keys.onBacktabPressed: (event) => {
-                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+                if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                     return
                 focusManager.focusPreviousGroup()
                 KeyboardNavigation.keyboardActive = true

@@ -721,7 +721,7 @@ ProbeContainer {
             background: Rectangle { color: GlobalStyle.scContentColor }
 
             onVisibleChanged: {
-                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+                if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                     return
                 if (visible)
                     focusManager.pushGroups(focusGroups)

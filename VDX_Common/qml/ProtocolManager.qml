@@ -31,7 +31,7 @@ Rectangle {
     height: 300
     color: "transparent"
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
 
     QtObject {
         id: protocols
@@ -261,7 +261,7 @@ Rectangle {
                     placeholderText: qsTr("new protocol name...")
                     placeholderTextColor: "#888888"
                     color: "black"
-                    readonly property bool outline: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                    readonly property bool outline: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                     && KeyboardNavigation.keyboardActive && activeFocus
                     background: Rectangle {
                         color: "transparent"

@@ -32,7 +32,7 @@ Popup {
     readonly property real lightAlpha: 0.1
     readonly property color openFilterColor: Qt.rgba(openColor.r, openColor.g, openColor.b, lightAlpha)
     readonly property color deleteFilterColor: Qt.rgba(1, 0, 0, lightAlpha)
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     readonly property bool opening: openingDocumentIdx !== -1
     readonly property var study: plugin_ ? plugin_.currentStudy : null
 
@@ -272,7 +272,7 @@ Popup {
                         width: documentsList.width - (scrollBar.visible ? 20 : 0)
                         height: textColumn.implicitHeight + 20
                         color: "transparent"
-                        border.width: activeFocus && KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && keyboardInUse ? 3 : 1
+                        border.width: activeFocus && KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && keyboardInUse ? 3 : 1
                         border.color: border.width === 3 ? GlobalStyle.focusOutlineColor
                                       : deleteButton.hovered ? panel.deleteColor
                                       : rowHovered && !keyboardInUse ? panel.openColor : "#333"

@@ -17,7 +17,7 @@ Rectangle {
 
     signal changed()
 
-    border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && input.activeFocus ? 3 : 1
+    border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && input.activeFocus ? 3 : 1
     border.color: input.focus ? accentColor : "#bbbbbb"
 
     Timer {
@@ -68,7 +68,7 @@ Rectangle {
         }
 
         Keys.onBacktabPressed: (event) => {
-            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 focusManager.focusPreviousGroup()
                 if (!KeyboardNavigation.keyboardActive)
                     KeyboardNavigation.keyboardActive = true
@@ -76,7 +76,7 @@ Rectangle {
             event.accepted = true
         }
         Keys.onTabPressed: (event) => {
-            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 if (input.text === "") {
                     focusManager.focusNextGroup()
                 } else {
@@ -109,7 +109,7 @@ Rectangle {
         // These run after the icon button's own Tab and Backtab handlers: Tab
         // steps once more (past this field's group), Backtab returns to the input.
         Keys.onTabPressed: (event) => {
-            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 focusManager.focusNextGroup()
                 if (!KeyboardNavigation.keyboardActive)
                     KeyboardNavigation.keyboardActive = true
@@ -117,7 +117,7 @@ Rectangle {
             event.accepted = true
         }
         Keys.onBacktabPressed: (event) => {
-            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 input.forceActiveFocus()
                 if (!KeyboardNavigation.keyboardActive)
                     KeyboardNavigation.keyboardActive = true

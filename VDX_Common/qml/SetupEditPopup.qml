@@ -32,7 +32,7 @@ Popup {
     signal cancelRequested()
     signal saveRequested()
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     property bool holdsGroups: false
 
     x: 0

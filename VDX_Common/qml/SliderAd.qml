@@ -62,7 +62,7 @@ Rectangle {
     property color gripColorDisabled: barColorDisabled
 
     readonly property color textColor: !enabled ? textColorDisabled : (sliderOn ? textColorOn : textColorOff)
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && activeFocus
 
     signal setValue(real newValue)
@@ -110,7 +110,7 @@ Rectangle {
     border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -118,7 +118,7 @@ Rectangle {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -128,7 +128,7 @@ Rectangle {
     Keys.onPressed: (event) => {
         var arrow = event.key === Qt.Key_Left || event.key === Qt.Key_Right
         // A disabled or hidden slider withholds its value from the keys too.
-        if (!arrow || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (!arrow || !(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
                 || !container.enabled || !container.visible) {
             event.accepted = false
             return

@@ -164,7 +164,7 @@ Popup {
         buildLists()
         nTagSaved = selectedTags.length
         modelUpdated()
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         var lists = [chosenList, systemList, customList]
         for (var k = 0; k < lists.length; ++k) {
@@ -267,7 +267,7 @@ Popup {
     onVisibleChanged: {
         if (visible) {
             updateTagsList()
-            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 focusManager.pushGroups(focusGroups)
                 holdsGroups = true
             }
@@ -571,7 +571,7 @@ Popup {
                                 placeholderText: qsTr("new tag name...")
                                 placeholderTextColor: "#777"
                                 color: GlobalStyle.colorOn
-                                readonly property bool outline: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                                readonly property bool outline: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                                 && KeyboardNavigation.keyboardActive && activeFocus
                                 background: Rectangle {
                                     color: "#444"
@@ -582,7 +582,7 @@ Popup {
                                 Keys.onPressed: (event) => {
                                     if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
                                         return
-                                    if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+                                    if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                                         return
                                     if (event.key === Qt.Key_Tab)
                                         focusManager.focusNextGroup()

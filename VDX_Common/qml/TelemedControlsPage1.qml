@@ -88,7 +88,7 @@ ColumnLayout {
         width: checkBox.width + 10
         height: 30
         color: "transparent"
-        border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && checkBox.activeFocus ? 3 : 0
+        border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && checkBox.activeFocus ? 3 : 0
         border.color: GlobalStyle.focusOutlineColor
         signal toggled(bool on)
         CheckBoxRow {

@@ -175,7 +175,7 @@ ColumnLayout {
         Layout.preferredWidth: invertBox.width + 10
         Layout.preferredHeight: 30
         color: "transparent"
-        border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && invertBox.activeFocus ? 3 : 0
+        border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && invertBox.activeFocus ? 3 : 0
         border.color: GlobalStyle.focusOutlineColor
         CheckBoxRow {
             id: invertBox

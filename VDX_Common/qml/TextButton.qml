@@ -35,7 +35,7 @@ Rectangle {
     property bool tooltipEnabled: true
     property string unit_measure: "[ .. ]"
 
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && activeFocus
 
     signal clicked()
@@ -45,7 +45,7 @@ Rectangle {
                                : (!enabled ? borderDisabled : (hovered ? borderOn : borderOff))
 
     Keys.onTabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -53,7 +53,7 @@ Rectangle {
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
             focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
@@ -63,7 +63,7 @@ Rectangle {
     Keys.onPressed: (event) => {
         var activation = event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Return
-        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (!activation || !(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
                 || !container.enabled || !container.visible) {
             event.accepted = false
             return

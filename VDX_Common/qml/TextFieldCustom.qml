@@ -90,7 +90,7 @@ Rectangle {
         Accessible.name: control.label
         Accessible.role: Accessible.EditableText
 
-        readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+        readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                              && KeyboardNavigation.keyboardActive && activeFocus
 
         background: Rectangle {
@@ -116,7 +116,7 @@ Rectangle {
         }
 
         Keys.onTabPressed: (event) => {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                 event.accepted = false
                 return
             }
@@ -128,7 +128,7 @@ Rectangle {
             event.accepted = true
         }
         Keys.onBacktabPressed: (event) => {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                 event.accepted = false
                 return
             }
@@ -140,7 +140,7 @@ Rectangle {
             event.accepted = true
         }
         Keys.onReturnPressed: (event) => {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                 event.accepted = false
                 return
             }

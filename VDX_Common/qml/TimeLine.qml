@@ -24,7 +24,7 @@ Rectangle {
     property bool showMilliseconds: true
     property var markers: []
 
-    readonly property bool focusShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool focusShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                        && KeyboardNavigation.keyboardActive && activeFocus
 
     signal hoverAt(real value)
@@ -157,7 +157,7 @@ Rectangle {
     }
 
     Keys.onPressed: function (event) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         event.accepted = true
         if (event.key === Qt.Key_Tab) {

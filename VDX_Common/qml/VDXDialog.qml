@@ -47,7 +47,7 @@ Popup {
 
     function hasButton(code) { return (standardButtons & code) !== 0 }
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
 
     // The quit guard lives on the main window; a host without it is left alone.
     function setCloseGuard(allowed) {

@@ -20,7 +20,7 @@ Popup {
     // Named as its callers connect to it: `dialog.onAbort.connect(job.abort)`.
     signal onAbort()
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
 
     function setProgress(percentage, estimation) {
         bar.indeterminate = false
@@ -189,7 +189,7 @@ Popup {
                     color: "transparent"
                     border.width: 3
                     border.color: GlobalStyle.focusOutlineColor
-                    visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                    visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                              && cancelButton.activeFocus && KeyboardNavigation.keyboardActive
                 }
             }

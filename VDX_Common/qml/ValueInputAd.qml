@@ -92,7 +92,7 @@ Item {
                     KeyboardNavigation.keyboardActive = false
             }
             Keys.onTabPressed: (event) => {
-                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+                if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                     event.accepted = false
                     return
                 }
@@ -104,7 +104,7 @@ Item {
                 event.accepted = true
             }
             Keys.onBacktabPressed: (event) => {
-                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+                if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                     event.accepted = false
                     return
                 }

@@ -24,7 +24,7 @@ Item {
                                         || Number(textValue.text) > holder.maxValues[index]) : false
     property color wrongValueColor: GlobalStyle.textWrongColor
 
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && textValue.activeFocus
 
     // Hands a typed text to the holder only when it is a whole number within the
@@ -92,7 +92,7 @@ Item {
     }
 
     function step(event, forward) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             event.accepted = false
             return
         }

@@ -224,7 +224,7 @@ FMD_AnalysisSetup {
             player.playWithRefreshPlayer()
         dataCollecting = true
         storeAnalysisImage()
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
             focusManager.focusGroupItem(topBar.stopButton)
     }
 
@@ -237,7 +237,7 @@ FMD_AnalysisSetup {
             player.pauseRecordingPlayer()
         dataCollecting = false
         viewSetupPanel = true
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
             focusManager.focusGroupItem(topBar.startButton)
     }
 
@@ -682,11 +682,11 @@ FMD_AnalysisSetup {
 
     Component.onCompleted: {
         startPlayerTimer.start()
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
             focusManager.pushGroups(focusGroups, fmdAnalysis)
     }
     Component.onDestruction: {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
             focusManager.popGroups()
         // What the trackers hold of this study (diameter and Doppler
         // buffers) goes with the screen; the next screen starts afresh anyway.
@@ -991,7 +991,7 @@ FMD_AnalysisSetup {
                             tooltipText: qsTr("Next")
                             onClicked: {
                                 setupPanel.goNext(setupPanel.idxItem)
-                                if (!parent.visible && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+                                if (!parent.visible && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                                     focusManager.focusGroupItem(buttonP)
                             }
                         }

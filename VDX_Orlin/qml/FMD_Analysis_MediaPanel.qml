@@ -24,7 +24,7 @@ Rectangle {
     }
 
     function tabOut(forward) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (forward)
             focusManager.focusNextGroup()

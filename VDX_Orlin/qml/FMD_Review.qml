@@ -253,7 +253,7 @@ Item {
     // Backtab move between groups, Space, Enter or Return enter the panel,
     // Escape leaves it. Only while keyboard navigation or accessibility is on.
     function panelKey(panel, event, inner) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         var handled = true
         switch (event.key) {

@@ -17,7 +17,7 @@ Rectangle {
     implicitHeight: 86
     radius: 4
     color: "transparent"
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     border.width: outlineShown ? 2 : 1
     border.color: outlineShown ? GlobalStyle.focusOutlineColor : (inEditing ? GlobalStyle.colorOn : "transparent")
 
@@ -46,7 +46,7 @@ Rectangle {
     signal notValidPressureClicked()
     signal notLogicalPressureClicked()
 
-    readonly property bool keyboardOn: (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive
+    readonly property bool keyboardOn: (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive
 
     function goEditing() {
         systolicBeforeEdit = documentSystolic
@@ -83,7 +83,7 @@ Rectangle {
     function shown(v) { return v !== 0 ? String(v) : "---" }
 
     Keys.onPressed: function (event) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab)

@@ -175,7 +175,7 @@ Rectangle {
                         meanDiameterPanel.fmdReview.recomputeValues()
                 }
                 Keys.onEscapePressed: function (event) {
-                    if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && meanDiameterPanel.focused) {
+                    if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && meanDiameterPanel.focused) {
                         meanDiameterPanel.focused = false
                         focusManager.popGroups()
                         event.accepted = true

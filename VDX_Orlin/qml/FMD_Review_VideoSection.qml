@@ -15,7 +15,7 @@ Rectangle {
     // made of this one.
     required property var fmdReview
     color: "transparent"
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     border.width: outlineShown ? 3 : 1
     border.color: outlineShown ? GlobalStyle.focusOutlineColor : "transparent"
 

@@ -74,7 +74,7 @@ Rectangle {
             color: "transparent"
             border.width: 3
             border.color: GlobalStyle.focusOutlineColor
-            visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
+            visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
                      && row.input !== null && row.input.defaultFocusItem.activeFocus
         }
     }

@@ -24,7 +24,7 @@ FocusScope {
     default property alias content: contentArea.data
     property alias extension: extensionArea.data
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     property bool groupsPushed: false
 
     width: 240
@@ -133,7 +133,7 @@ FocusScope {
         color: "transparent"
         border.width: 2
         border.color: GlobalStyle.focusOutlineColor
-        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && block.activeFocus
+        visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && block.activeFocus
     }
 
     MouseArea {

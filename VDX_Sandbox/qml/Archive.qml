@@ -33,12 +33,12 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
             focusManager.pushGroups(focusGroups, archive)
     }
     Component.onDestruction: {
         // At shut-down the main window may be gone before the archive.
-        if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && focusManager
+        if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && focusManager
                 && typeof focusManager.popGroups === "function")
             focusManager.popGroups()
     }

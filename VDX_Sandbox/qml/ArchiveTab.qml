@@ -18,7 +18,7 @@ TabButton {
         radius: 4
         color: tab.current ? "#EEEEEE" : "#000000"
         border.width: 2
-        border.color: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && tab.activeFocus
+        border.color: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && tab.activeFocus
                       ? GlobalStyle.focusOutlineColor : "transparent"
     }
     contentItem: Item {
@@ -45,7 +45,7 @@ TabButton {
     }
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 if (event.key === Qt.Key_Tab)
                     focusManager.focusNextGroup()
                 else

@@ -9,7 +9,7 @@ Rectangle {
     property string iconSource: ""
     property color iconColor: "#202020"
     property string tooltipText: ""
-    readonly property bool focusShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool focusShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     signal chosen()
 
     width: 80
@@ -61,7 +61,7 @@ Rectangle {
         }
     }
     Keys.onPressed: (event) => {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
             KeyboardNavigation.keyboardActive = true

@@ -18,7 +18,7 @@ Rectangle {
     property bool hovered: mouseArea.containsMouse
     property bool pressed: mouseArea.pressed
 
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && activeFocus
     readonly property bool grown: !KeyboardNavigation.keyboardActive && hovered && !pressed
     readonly property bool labelShown: (!KeyboardNavigation.keyboardActive && hovered) || (KeyboardNavigation.keyboardActive && activeFocus)
@@ -32,7 +32,7 @@ Rectangle {
     Accessible.name: app_name
 
     Keys.onPressed: (event) => {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             event.accepted = false
             return
         }

@@ -18,7 +18,7 @@ Rectangle {
     property real imageScale: 0.7
 
     readonly property bool pressedInside: mouseArea.pressed && mouseArea.containsMouse
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && activeFocus
     readonly property color iconColor: !enabled ? "gray" : (hovered ? colorOn : colorOff)
     readonly property color labelColor: enabled ? colorOff : "red"
@@ -34,7 +34,7 @@ Rectangle {
     Accessible.name: bt_label
 
     Keys.onPressed: (event) => {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             event.accepted = false
             return
         }

@@ -32,7 +32,7 @@ Item {
     property var testprobes: null
 
     function keysOn() {
-        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     }
 
     function startStudy(plugin) {

@@ -7,7 +7,7 @@ Rectangle {
     property string text: ""
     property string iconSource: ""
     property string tooltipText: ""
-    readonly property bool focusShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool focusShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     signal chosen()
 
     width: 100
@@ -47,7 +47,7 @@ Rectangle {
         }
     }
     Keys.onPressed: (event) => {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
             KeyboardNavigation.keyboardActive = true

@@ -16,7 +16,7 @@ Rectangle {
     property string iconSource: ""
     readonly property bool listIconShown: attribute === "operator" || attribute === "date"
     readonly property bool hovered: chipMouse.containsMouse || removeButton.hovered
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     signal removeTrigger(variant elem)
 
     implicitHeight: 40
@@ -92,7 +92,7 @@ Rectangle {
             chip.removeTrigger(chip)
             event.accepted = true
         } else if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)
-                   && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+                   && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             if (event.key === Qt.Key_Tab)
                 focusManager.focusNextGroup()
             else

@@ -78,7 +78,7 @@ Popup {
     }
 
     onVisibleChanged: {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups)

@@ -31,7 +31,7 @@ Item {
         if (!settingsManager.setGeneralSettings(currentSettings))
             settingsNotStored.open()
         var stored = settingsManager.getGeneralSettings()
-        enableAccessibility = stored["enable_accessibility"] === true
+        Accessibility.enableAccessibility = stored["enable_accessibility"] === true
         KeyboardNavigation.enableKeyboardNavigation = stored["enable_keyboard_navigation"] === true
     }
 
@@ -125,7 +125,7 @@ Item {
                 height: 41
                 readonly property bool configured: panel.dicom !== null && panel.dicom.hasConfiguration
                 Keys.onPressed: (event) => {
-                    if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+                    if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                         event.accepted = false
                         return
                     }
@@ -146,7 +146,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     color: "transparent"
-                    border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && serverBox.activeFocus ? 3 : 0
+                    border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && serverBox.activeFocus ? 3 : 0
                     border.color: GlobalStyle.focusOutlineColor
                 }
                 AddButton {

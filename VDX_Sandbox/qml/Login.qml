@@ -91,7 +91,7 @@ Rectangle {
     }
 
     function keysOn() {
-        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     }
 
     // Tab, Backtab and the activation keys of the screen's own focus groups.
@@ -240,7 +240,7 @@ Rectangle {
                 width: manualLink.width
                 height: manualLink.height
                 anchors.verticalCenter: parent.verticalCenter
-                readonly property bool highlighted: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                readonly property bool highlighted: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                     && KeyboardNavigation.keyboardActive && activeFocus
                 Keys.onPressed: (event) => loginScreen.handleGroupKey(event, function() { Qt.openUrlExternally(htmlManual) })
                 Row {
@@ -371,7 +371,7 @@ Rectangle {
                         font.pixelSize: 16
                         placeholderText: qsTr("password")
                         background: Item {}
-                        readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                        readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                              && KeyboardNavigation.keyboardActive && activeFocus
                         onAccepted: loginScreen.login()
                         Keys.onPressed: (event) => loginScreen.handleGroupKey(event, null)
@@ -392,7 +392,7 @@ Rectangle {
                 height: 40
                 radius: 4
                 color: loginMouse.containsMouse ? "#777777" : "#888888"
-                readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                      && KeyboardNavigation.keyboardActive && activeFocus
                 border.width: outlineShown ? 3 : 0
                 border.color: GlobalStyle.focusOutlineColor
@@ -441,7 +441,7 @@ Rectangle {
             property string text: ""
             visible: text !== ""
             enabled: text !== ""
-            readonly property bool highlighted: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+            readonly property bool highlighted: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                 && KeyboardNavigation.keyboardActive && activeFocus
             Keys.onPressed: (event) => loginScreen.handleGroupKey(event, loginScreen.openReset)
             Text {

@@ -34,7 +34,7 @@ Popup {
     onFileDelegatesChanged: rebuildFocusGroups()
 
     function keysOn() {
-        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     }
 
     // Shows one row's file in the selector's player popup; a DICOM file is
@@ -196,7 +196,7 @@ Popup {
                 color: hold ? "white" : "#f8f8f8"
                 border.color: KeyboardNavigation.keyboardActive && activeFocus ? GlobalStyle.focusOutlineColor
                                                             : (rowArea.containsMouse && !KeyboardNavigation.keyboardActive ? "blue" : "gray")
-                border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus ? 3 : 1
+                border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus ? 3 : 1
                 transform: Scale {
                     origin.x: row.width / 2
                     origin.y: row.height / 2

@@ -278,7 +278,7 @@ Item {
                         color: sw.enabled ? GlobalStyle.tfColorEnabled : GlobalStyle.tfColorDisabled
                         Accessible.name: sw.on ? "STATUS ACTIVE" : "STATUS DISABLED"
                         Keys.onPressed: (event) => {
-                            if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && sw.enabled
+                            if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && sw.enabled
                                     && (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)) {
                                 sw.toggle()
                                 event.accepted = true
@@ -399,7 +399,7 @@ Item {
         background: Rectangle { color: "white" }
         property var focusGroups: [pwSave, pwClose, p_o_password, p_o_password2, p_o_passwordhint]
         onVisibleChanged: {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
                 focusManager.pushGroups(focusGroups, changePasswordPopup)

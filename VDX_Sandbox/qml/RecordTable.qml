@@ -205,7 +205,7 @@ Item {
                 step(event.key === Qt.Key_Up ? -1 : 1)
                 event.accepted = true
             } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-                if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+                if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                     if (event.key === Qt.Key_Tab)
                         focusManager.focusNextGroup()
                     else
@@ -273,7 +273,7 @@ Item {
 
     function cellKey(event, row, column) {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 if (event.key === Qt.Key_Tab)
                     focusManager.focusNextGroup()
                 else
@@ -283,8 +283,8 @@ Item {
             event.accepted = true
             return
         }
-        var gate = strictKeyGate ? (KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility)
-                                 : (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        var gate = strictKeyGate ? (KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility)
+                                 : (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
         if (!gate) {
             event.accepted = false
             return
@@ -352,7 +352,7 @@ Item {
     Rectangle {
         anchors.fill: tableEntities
         color: "transparent"
-        border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && root.tableFocus ? 3 : 1
+        border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && root.tableFocus ? 3 : 1
         border.color: border.width === 3 ? GlobalStyle.focusOutlineColor : root.tableBorderColor
     }
 }

@@ -99,7 +99,7 @@ Popup {
     }
 
     onVisibleChanged: {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups)
@@ -164,14 +164,14 @@ Popup {
             height: 40
             radius: 4
             color: resetMouse.containsMouse ? "#777777" : "#888888"
-            readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+            readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                  && KeyboardNavigation.keyboardActive && activeFocus
             border.width: outlineShown ? 3 : 0
             border.color: GlobalStyle.focusOutlineColor
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Reset Password")
             Keys.onPressed: (event) => {
-                if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+                if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
                     event.accepted = false
                     return
                 }

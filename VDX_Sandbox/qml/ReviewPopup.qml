@@ -38,7 +38,7 @@ import VDXCommon
 //                                     for the document and closes the review
 //                                     and the single-study popup
 //   main window names: mainItem, mainLoader, focusManager,
-//   showDashboardScreen(), enableAccessibility.
+//   showDashboardScreen(), Accessibility.enableAccessibility.
 //
 // How a creator uses it: createObject(mainItem, { currentPlugin,
 // currentDocument, currentFile (the plug-in's review screen URL for the

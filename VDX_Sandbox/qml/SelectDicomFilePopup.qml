@@ -37,7 +37,7 @@ Popup {
     readonly property alias filters: filterObject
 
     function keysOn() {
-        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     }
 
     function dicomSettingsOn() {
@@ -487,7 +487,7 @@ Popup {
             implicitHeight: sortRow.implicitHeight + 6
             color: "transparent"
             border.width: 2
-            border.color: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && activeFocus && KeyboardNavigation.keyboardActive
+            border.color: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && activeFocus && KeyboardNavigation.keyboardActive
                           ? GlobalStyle.focusOutlineColor : "transparent"
             readonly property color tint: sortMouse.containsMouse ? "steelblue" : "#888888"
 
@@ -708,7 +708,7 @@ Popup {
                         color: "transparent"
                         border.width: 3
                         border.color: GlobalStyle.focusOutlineColor
-                        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && row.activeFocus
+                        visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && row.activeFocus
                     }
                 }
             }
@@ -774,7 +774,7 @@ Popup {
                 property string key
                 signal removeTrigger(var elem)
 
-                readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
+                readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
                                                    && activeFocus
                 readonly property bool lit: chipMouse.containsMouse || removeButton.hovered || searchCancelButton.hovered
 
@@ -1090,7 +1090,7 @@ Popup {
                             width: 100
                             height: 30
                             radius: 3
-                            readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                            readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                                && KeyboardNavigation.keyboardActive && activeFocus
                             color: rangeMouse.containsMouse || showsFocus ? "#88b0c4de" : "transparent"
                             border.width: showsFocus ? 2 : 1
@@ -1210,7 +1210,7 @@ Popup {
                     objectName: "dataRangeSubmit"
                     anchors.fill: parent
                     radius: 5
-                    readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                    readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                        && KeyboardNavigation.keyboardActive && activeFocus
                     color: submitArea.containsMouse || showsFocus ? "#D6D6D6" : "#e8e8e8"
                     border.width: showsFocus ? 2 : 1

@@ -80,8 +80,8 @@ Item {
     signal rowActivated(real row)
     signal selectionChangedByUser()
 
-    readonly property bool keyboardMode: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
+    readonly property bool keyboardMode: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
 
     function modelRows() {
         return tableView.model ? tableView.model.rowCount() : 0
@@ -559,7 +559,7 @@ Item {
             }
             return
         }
-        if (!KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+        if (!KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
             return
         var current = lastSelectedRow()
         if (current < 0)

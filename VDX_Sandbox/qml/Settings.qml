@@ -28,7 +28,7 @@ Rectangle {
     }
 
     function keysOn() {
-        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     }
 
     function saveLoadedPanel() {

@@ -35,6 +35,6 @@ Item {
         color: "transparent"
         border.width: 3
         border.color: GlobalStyle.focusOutlineColor
-        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && box.activeFocus
+        visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && box.activeFocus
     }
 }

@@ -16,7 +16,7 @@ Rectangle {
     // The library's icons are masks to tint; a plug-in's icon is shown as it is.
     property bool tinted: true
 
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && activeFocus
     readonly property bool lit: KeyboardNavigation.keyboardActive ? activeFocus : mouseArea.containsMouse
 
@@ -30,7 +30,7 @@ Rectangle {
     Accessible.name: tooltipText
 
     Keys.onPressed: (event) => {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             event.accepted = false
             return
         }

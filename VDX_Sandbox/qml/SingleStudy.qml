@@ -112,7 +112,7 @@ Popup {
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible) {
-            if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+            if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 focusManager.pushGroups(viewEntity.focusGroups, viewEntity)
                 holdsGroups = true
             }

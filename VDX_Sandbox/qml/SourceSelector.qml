@@ -42,7 +42,7 @@ Item {
     property alias genericFileDialog: fileDialog
 
     function keysOn() {
-        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     }
 
     // The extension of the file's own name, lower-cased; empty when the name
@@ -289,7 +289,7 @@ Item {
             id: tileBox
             width: parent.width
             height: 80
-            readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+            readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
             readonly property bool lit: KeyboardNavigation.keyboardActive ? activeFocus : tileArea.containsMouse
             color: lit ? sourceSelector.hColor : "transparent"
             border.width: outline ? 3 : 1
@@ -662,7 +662,7 @@ Item {
             previewPlayer.goToStartPlayer()
         }
         onVisibleChanged: {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
                 focusManager.pushGroups(focusGroups)

@@ -43,7 +43,7 @@ Item {
         property bool filterOnDocuments: true
         background: Item {}
         onOpened: {
-            if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive)
+            if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive)
                 operatorStudies.forceActiveFocus()
         }
         Rectangle {
@@ -105,11 +105,11 @@ Item {
         background: Item {}
         onAboutToHide: comboAge.popup.close()
         onOpened: {
-            if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive)
+            if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive)
                 ageSlider.forceActiveFocus()
         }
         onClosed: {
-            if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive)
+            if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive)
                 comboAge.forceActiveFocus()
         }
         Rectangle {
@@ -118,7 +118,7 @@ Item {
             width: comboAge.width
             height: 40
             color: "#eeeeee"
-            border.width: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && ageSlider.activeFocus ? 3 : 1
+            border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && ageSlider.activeFocus ? 3 : 1
             border.color: border.width === 3 ? GlobalStyle.focusOutlineColor : "#327fdf"
             MouseArea { anchors.fill: parent }
             CustomRangeSlider {
@@ -158,16 +158,16 @@ Item {
                         var chip = filterObject.addDocAndStudyFilter(getText(), getCondition(), "age", "studies")
                         chip.removeTrigger.connect(ageSlider.resetSlider)
                     }
-                    if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive)
+                    if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive)
                         ageFilterPopup.close()
                 }
                 onValuesChanged: updateAgeFilter()
                 Keys.onTabPressed: {
-                    if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive)
+                    if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive)
                         ageFilterPopup.close()
                 }
                 Keys.onBacktabPressed: {
-                    if ((KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) && KeyboardNavigation.keyboardActive)
+                    if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive)
                         ageFilterPopup.close()
                 }
             }
@@ -252,7 +252,7 @@ Item {
         }
         onAboutToHide: comboDate2.popup.close()
         onVisibleChanged: {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
                 focusManager.pushGroups(focusGroups, dateRangePopup)

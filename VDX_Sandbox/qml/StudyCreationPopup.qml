@@ -105,7 +105,7 @@ Popup {
     }
 
     function keysOn() {
-        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     }
 
     // A file URL as the operator knows the path: "/data/my clip.mp4", or

@@ -25,7 +25,7 @@ Item {
                                       : []
 
     function keysOn() {
-        return KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+        return KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     }
 
     function sourcePicture(type) {
@@ -100,7 +100,7 @@ Item {
                 id: rowBox
                 anchors.fill: parent
                 activeFocusOnTab: false
-                readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                 color: !row.active ? "transparent" : (row.lit ? sectionHoveredColor : sectionColor)
                 border.width: outline ? 3 : (row.active ? 1 : 0)
                 border.color: outline ? GlobalStyle.focusOutlineColor
@@ -432,7 +432,7 @@ Item {
                             objectName: "startStudyButton"
                             anchors.fill: parent
                             anchors.margins: sectionMargin
-                            readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                            readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                             color: summary.startPointed && goButton.enabled ? sectionHoveredColor : sectionColor
                             border.width: outline ? 3 : 1
                             border.color: outline ? GlobalStyle.focusOutlineColor

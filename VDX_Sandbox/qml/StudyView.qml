@@ -255,7 +255,7 @@ Rectangle {
     }
 
     function keyboardMove(event, forward) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (forward)
             focusManager.focusNextGroup()
@@ -265,7 +265,7 @@ Rectangle {
         event.accepted = true
     }
 
-    readonly property bool outlineOn: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive
+    readonly property bool outlineOn: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
 
     // ---- layout -------------------------------------------------------
 
@@ -836,7 +836,7 @@ Rectangle {
             notesEdit.text = notesAtOpen
         }
         onVisibleChanged: {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
                 focusManager.pushGroups(focusGroups)
@@ -1002,7 +1002,7 @@ Rectangle {
         property var focusGroups: [protocolCloseButton].concat(pm.focusGroups)
 
         onVisibleChanged: {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
                 focusManager.pushGroups(focusGroups)

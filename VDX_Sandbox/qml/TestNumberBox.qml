@@ -11,7 +11,7 @@ Rectangle {
 
     property alias text: input.text
     property Item defaultFocusItem: input
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                          && KeyboardNavigation.keyboardActive && input.activeFocus
 
     border.width: outlineShown ? 2 : 1
@@ -27,7 +27,7 @@ Rectangle {
         validator: DoubleValidator { locale: "C" }
         clip: true
         Keys.onPressed: (event) => {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)
+            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
                     || (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)) {
                 event.accepted = false
                 return

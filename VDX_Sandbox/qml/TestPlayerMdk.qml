@@ -77,7 +77,7 @@ Popup {
     }
 
     onVisibleChanged: {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups)
@@ -122,14 +122,14 @@ Popup {
                 onActivated: popup.updateSelectedDevice()
                 onCurrentIndexChanged: popup.updateSelectedDevice()
                 Keys.onTabPressed: (event) => {
-                    if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+                    if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                         focusManager.focusNextGroup()
                         KeyboardNavigation.keyboardActive = true
                     }
                     event.accepted = true
                 }
                 Keys.onBacktabPressed: (event) => {
-                    if (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility) {
+                    if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                         focusManager.focusPreviousGroup()
                         KeyboardNavigation.keyboardActive = true
                     }
@@ -142,7 +142,7 @@ Popup {
                     color: "transparent"
                     border.width: 3
                     border.color: GlobalStyle.focusOutlineColor
-                    visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && deviceSelector.activeFocus && KeyboardNavigation.keyboardActive
+                    visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && deviceSelector.activeFocus && KeyboardNavigation.keyboardActive
                 }
             }
             KeyboardButton { id: selectFileButton; objectName: "selectFileButton"; text: qsTr("SelectFile"); onClicked: fileDialog.open() }

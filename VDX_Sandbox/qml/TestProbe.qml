@@ -30,7 +30,7 @@ Popup {
     onOpened: panel.initialize()
 
     onVisibleChanged: {
-        if (visible && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+        if (visible && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             // The panel as the owner: its order changes with its page.
             focusManager.pushGroups(panel.focusGroups, panel)
             groupsPushed = true

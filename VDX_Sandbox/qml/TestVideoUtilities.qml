@@ -29,7 +29,7 @@ Popup {
                                clearFileOutButton, fromSec, durationSec, clipVideoButton, closeButton]
 
     onVisibleChanged: {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (visible)
             focusManager.pushGroups(focusGroups)

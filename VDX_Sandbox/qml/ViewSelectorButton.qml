@@ -7,7 +7,7 @@ Rectangle {
     property string label: ""
     property bool shown: false
     readonly property bool hovered: mouse.containsMouse
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
     signal activated()
 
     width: 230
@@ -40,7 +40,7 @@ Rectangle {
             button.activated()
             event.accepted = true
         } else if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)
-                   && (KeyboardNavigation.enableKeyboardNavigation || enableAccessibility)) {
+                   && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             if (event.key === Qt.Key_Tab)
                 focusManager.focusNextGroup()
             else

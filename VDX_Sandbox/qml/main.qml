@@ -24,7 +24,6 @@ ApplicationWindow {
     property string supportedVideoFileExts: ""
     property string supportedImageFileExts: ""
     property string dicomFileExts: ""
-    property bool enableAccessibility: false
 
     property FocusManager focusManager: FocusManager {}
     property var usernameValidator: RegularExpressionValidator {
@@ -92,7 +91,7 @@ ApplicationWindow {
         supportedImageFileExts = settingsManager.getSupportedImageFileExts()
         dicomFileExts = settingsManager.getDicomFileExts()
         var general = settingsManager.getGeneralSettings()
-        enableAccessibility = general["enable_accessibility"] === true
+        Accessibility.enableAccessibility = general["enable_accessibility"] === true
         KeyboardNavigation.enableKeyboardNavigation = general["enable_keyboard_navigation"] === true
         if (settingsManager.getConfigSettingValue("HIDE_WINDOW_TITLE_BAR") === true)
             flags = flags | Qt.FramelessWindowHint

@@ -57,7 +57,7 @@ CAR_AnalysisDocuments {
     readonly property bool popupShown: tagsManagerItem.visible || (presetInterface !== null && presetInterface.visible)
                                        || (typeof settingsPopup !== "undefined" && settingsPopup !== null
                                            && settingsPopup.visible === true)
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     // Tab order: top bar right side, set-up panel between its Previous and
     // Next, the overlay objects, the players, then the top bar's left side.
     readonly property var focusGroups: [topBar.modeSelector, topBar.reviewDocumentsButton, topBar.saveButton,

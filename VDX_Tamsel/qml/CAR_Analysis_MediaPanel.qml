@@ -19,7 +19,7 @@ Rectangle {
 
     // Tab and Backtab from an overlay object move on to the next focus group.
     function tabTo(forward) {
-        if (!KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility)
+        if (!KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility)
             return
         if (forward)
             focusManager.focusNextGroup()

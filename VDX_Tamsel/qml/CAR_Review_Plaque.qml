@@ -200,7 +200,7 @@ CAR_ReviewScreen {
                         activeFocusOnTab: false
                         onActiveFocusChanged: plaqueCanvas.selectPlaqueByIndex(activeFocus ? index : -1)
                         Keys.onPressed: function(event) {
-                            if (!(KeyboardNavigation.enableKeyboardNavigation || enableAccessibility))
+                            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                                 return
                             if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                                 if (event.key === Qt.Key_Tab)

@@ -425,7 +425,7 @@ Item {
 
     // ---- edit modes ----------------------------------------------------
 
-    readonly property bool keyboardMode: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardMode: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
 
     function toggleEditAction() {
         const wasEye = eyeAction
@@ -887,7 +887,7 @@ Item {
                     Layout.fillHeight: true
                     color: "transparent"
                     property bool entered: false
-                    readonly property bool outlined: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility
+                    readonly property bool outlined: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                      && KeyboardNavigation.keyboardActive && activeFocus
                     border.width: outlined ? 3 : 1
                     border.color: outlined ? GlobalStyle.focusOutlineColor : "transparent"

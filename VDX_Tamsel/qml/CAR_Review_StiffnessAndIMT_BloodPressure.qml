@@ -29,8 +29,8 @@ Rectangle {
     property bool bpLogical: systolic > diastolic
     property bool bpValid: sysValid && diaValid && bpLogical
 
-    readonly property bool keyboardMode: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
-    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
+    readonly property bool keyboardMode: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
+    readonly property bool outlineShown: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && activeFocus
 
     property var focusGroups: [pbNotValidPressure, bpAlertButton, cancelEditingButton, saveEditingButton,
                                systolicFieldView, sysP, diastolicFieldView, diaP]

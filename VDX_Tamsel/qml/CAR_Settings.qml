@@ -172,7 +172,7 @@ Rectangle {
                 radius: 5
                 border.width: 3
                 border.color: GlobalStyle.focusOutlineColor
-                visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && greyLevelsCheckBox.activeFocus
+                visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && greyLevelsCheckBox.activeFocus
             }
         }
 

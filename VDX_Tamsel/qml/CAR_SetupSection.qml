@@ -27,7 +27,7 @@ FocusScope {
     property alias extension: extensionArea.data
     property alias contentItem: contentArea
 
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || enableAccessibility
+    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     property bool groupsPushed: false
 
     width: 240
@@ -132,7 +132,7 @@ FocusScope {
         color: "transparent"
         border.width: 2
         border.color: GlobalStyle.focusOutlineColor
-        visible: KeyboardNavigation.enableKeyboardNavigation && !enableAccessibility && KeyboardNavigation.keyboardActive && section.activeFocus
+        visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && section.activeFocus
     }
 
     MouseArea {

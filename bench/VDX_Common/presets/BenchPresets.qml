@@ -9,7 +9,6 @@ Item {
     width: 1000
     height: 800
 
-    property bool enableAccessibility: false
     property bool enableClose: true
     property FocusManager focusManager: FocusManager {}
 

@@ -40,7 +40,6 @@ Item {
     id: root
     width: 1280; height: 800
     property alias player: player
-    property bool enableAccessibility: false
     MediaPanel {
         id: mediaPanel
         anchors.fill: parent

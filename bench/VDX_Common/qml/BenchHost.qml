@@ -8,7 +8,6 @@ Item {
     width: 800
     height: 600
 
-    property bool enableAccessibility: false
     property FocusManager focusManager: FocusManager {}
 
     Component.onCompleted: KeyboardNavigation.enableKeyboardNavigation = true

@@ -98,7 +98,6 @@ int main(int argc, char **argv)
     vdx::registerGraphicsTypes();
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-    view.rootContext()->setContextProperty(QStringLiteral("enableAccessibility"), false);
     QQmlComponent component(view.engine());
     component.setData(kScene, QUrl());
     QObject *rootObject = component.create(view.rootContext());

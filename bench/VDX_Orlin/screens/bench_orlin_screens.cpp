@@ -42,8 +42,6 @@ QQmlEngine &engine()
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("FMD"), new MockFmd(engine));
-        // What the main window offers the screens by name.
-        context->setContextProperty(QStringLiteral("enableAccessibility"), false);
         return engine;
     }();
     return *e;

@@ -51,7 +51,6 @@ import VDXCommon
 import "CAR_ReviewValues.js" as ReviewValues
 Item {
     width: 1200; height: 800
-    property bool enableAccessibility: false
     property var focusManager: QtObject { function pushGroups(g) {} function popGroups() {} }
     property var currentDocument: null
     property alias popup: popup

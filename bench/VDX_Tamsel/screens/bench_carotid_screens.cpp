@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -32,9 +31,6 @@ struct World
         root = std::make_unique<vdxtest::FreshDataRoot>();
         car = new VDXTamsel;
         vdxtest::startPluginWalk(&owner, &engine, car);
-        QQmlContext *context = engine.rootContext();
-        // What the main window offers the screens by name.
-        context->setContextProperty(QStringLiteral("enableAccessibility"), false);
     }
     QObject owner;
     std::unique_ptr<vdxtest::FreshDataRoot> root;

@@ -9,7 +9,6 @@ Item {
     width: 1366
     height: 768
 
-    property bool enableAccessibility: false
     property FocusManager focusManager: FocusManager {}
     property var fileNames: []
     property bool firstFileChosen: false

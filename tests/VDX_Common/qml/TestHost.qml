@@ -11,7 +11,6 @@ Item {
     width: 1000
     height: 800
 
-    property bool enableAccessibility: false
     // Doubles of the main window's quit guard and its full-window overlay item.
     property bool enableClose: true
     property Item overlayVDXDialog: overlayItem
@@ -45,6 +44,7 @@ Item {
     Component.onCompleted: {
         KeyboardNavigation.enableKeyboardNavigation = true
         KeyboardNavigation.keyboardActive = false
+        Accessibility.enableAccessibility = false
     }
 
     Item {
@@ -56,7 +56,7 @@ Item {
 
     function resetHost() {
         KeyboardNavigation.enableKeyboardNavigation = true
-        enableAccessibility = false
+        Accessibility.enableAccessibility = false
         KeyboardNavigation.keyboardActive = false
         enableClose = true
         focusManager.groups = []

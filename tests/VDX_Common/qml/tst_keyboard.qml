@@ -112,7 +112,7 @@ TestHost {
             var groups = [pre, control, post]
             focusManager.groups = groups
             KeyboardNavigation.enableKeyboardNavigation = data.nav
-            host.enableAccessibility = data.acc
+            Accessibility.enableAccessibility = data.acc
             if (data.ka)
                 KeyboardNavigation.keyboardActive = true
             focusManager.focusGroupItem(control)
@@ -183,9 +183,9 @@ TestHost {
             focusManager.focusGroupItem(control)
             compare(control.border.width, 3)
             verify(Qt.colorEqual(control.border.color, GlobalStyle.focusOutlineColor))
-            host.enableAccessibility = true
+            Accessibility.enableAccessibility = true
             compare(control.border.width, 1)
-            host.enableAccessibility = false
+            Accessibility.enableAccessibility = false
             KeyboardNavigation.keyboardActive = false
             compare(control.border.width, 1)
         }

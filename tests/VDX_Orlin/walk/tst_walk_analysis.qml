@@ -16,7 +16,6 @@ Item {
     width: 1600
     height: 1000
 
-    property bool enableAccessibility: false
     property FocusManager focusManager: FocusManager {}
     property Item mainItem: host
     property int leaveCount: 0

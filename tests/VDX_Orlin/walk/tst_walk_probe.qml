@@ -15,7 +15,6 @@ Item {
     width: 1600
     height: 1000
 
-    property bool enableAccessibility: false
     property FocusManager focusManager: FocusManager {}
     property Item mainItem: host
     function showDashboardScreen() { mainLoader.source = "" }

@@ -13,7 +13,6 @@ CAR_AnalysisSetup {
     height: 800
 
     property Item carotidAnalysis: screen
-    property bool enableAccessibility: false
     property FocusManager focusManager: FocusManager {}
     property color colorOn: GlobalStyle.menuItemColorOn
     property color colorOff: GlobalStyle.menuItemColorOff

@@ -12,7 +12,6 @@ Item {
     width: 1600
     height: 1000
 
-    property bool enableAccessibility: false
     property FocusManager focusManager: FocusManager {}
     property alias overlayVDXDialog: overlay
     // The main window's quit guard, held back while a dialog shows.

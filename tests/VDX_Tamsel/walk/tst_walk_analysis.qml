@@ -13,7 +13,6 @@ Item {
     width: 1600
     height: 1000
 
-    property bool enableAccessibility: false
     property FocusManager focusManager: FocusManager {}
     property int leaveCount: 0
     function showDashboardScreen() { leaveCount += 1; mainLoader.source = "" }

@@ -39,8 +39,9 @@ TestCase {
             win = null
         }
         shellTest.clearOperators()
-        // The keyboard state outlives the window; the next window starts as a new one did.
+        // The keyboard and accessibility state outlive the window; the next window starts as a new one did.
         KeyboardNavigation.enableKeyboardNavigation = false
         KeyboardNavigation.keyboardActive = false
+        Accessibility.enableAccessibility = false
     }
 }
