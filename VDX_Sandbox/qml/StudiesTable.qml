@@ -66,8 +66,10 @@ Item {
             return
         }
         // Made for this opening only: once closed it goes, and with it its
-        // study view, the study objects it loaded and its player.
-        popup.closed.connect(function() { popup.destroy() })
+        // study view, the study objects it loaded and its player. Its own
+        // method, not a function of this table: the popup also closes as it
+        // goes with the table, when this table's scope is gone.
+        popup.closed.connect(popup.destroy)
         singleStudy = popup
         popup.open()
         popup.reloadStudy()

@@ -535,6 +535,7 @@ StudyHost {
             return [{ tag: "closed", closeIt: true }, { tag: "its table goes", closeIt: false }]
         }
         function test_studiesTablePopupGoes(data) {
+            failOnWarning(/StudiesTable\.qml.*Error/)
             var studies = createTemporaryObject(studiesTableComponent, host)
             verify(studies)
             var row = rowOf(ids[0])
