@@ -16,6 +16,13 @@ endif()
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "" FORCE)
 
+# Tests and benchmarks that draw do so with Mesa's software rasterizer.
+# Left to itself it starts a worker thread per core for every window and
+# hands each frame's tiles around them; the suite runs many windows beside
+# one another, and the workers' hand-offs cost a third to a half more CPU
+# than drawing on the render thread itself, for the same pictures.
+set(VDX_TEST_GL_ENV "LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0")
+
 # Linking is a large share of a clean build (well over a hundred test and
 # benchmark executables against the shared libraries); lld links them in about
 # a quarter of the default linker's time.
@@ -579,7 +586,7 @@ function(vdx_add_qml_suites)
         set_tests_properties(${_name} PROPERTIES
             TIMEOUT ${Q_TIMEOUT}
             LABELS "qml"
-            ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;${_platform};LIBGL_ALWAYS_SOFTWARE=1;${Q_ENV}")
+            ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;${_platform};${VDX_TEST_GL_ENV};${Q_ENV}")
         if(Q_REALTIME AND _stem MATCHES "${Q_REALTIME}")
             vdx_realtime_tests(${_name})
         endif()
