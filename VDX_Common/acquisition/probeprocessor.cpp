@@ -187,6 +187,7 @@ void ProbeProcessor::initializeEncoder()
     runOnEncoder([](Encoder &encoder) { QMetaObject::invokeMethod(&encoder, "startRecording", Qt::DirectConnection); });
     m_opening = true;
     m_framesWithoutRate = 0;
+    m_recordedTime = 0.0;
     if (m_lostFrames != 0) {
         m_lostFrames = 0;
         emit lostFramesChanged();
@@ -221,7 +222,9 @@ void ProbeProcessor::record(const cv::Mat &frame, double timestamp)
                  << m_framesWithoutRate << "frames without one";
         m_framesWithoutRate = 0;
     }
-    if (!m_queue->push(frame, timestamp))
+    if (m_queue->push(frame, timestamp))
+        m_recordedTime = timestamp / 1000.0;
+    else
         addLostFrames(1);
     if (m_opening) {
         m_opening = false;

@@ -64,6 +64,10 @@ public:
     void setPlugin(QObject *plugin);
     // Seconds of the newest frame, as last told by frameTimeChanged.
     double frameTime() const { return m_frameTime; }
+    // Seconds of the last frame the current or the last recording's file
+    // took, until the next recording starts: a stop reads it to know which
+    // frames of the plug-in's results belong to the recording.
+    Q_INVOKABLE double recordedTime() const { return m_recordedTime; }
     QSize frameSize() const { return m_frameSize; }
     double frameRate() const;
     void setFrameRate(double fps);
@@ -123,6 +127,7 @@ private:
     QImage *frameBuffer(const QImage &frame);
 
     double m_frameTime = 0.0;
+    double m_recordedTime = 0.0;
     // The 32-bit copies handed back by present(), kept for the next frames:
     // a fresh copy per frame costs the caller's thread the page faults of a
     // new block (tens of milliseconds per frame on a virtual machine). A

@@ -123,6 +123,15 @@ ProbeContainer {
         mediaPlayer.zoomable = false
     }
 
+    // Freezes the probe at the end of an acquisition: the frames it
+    // delivered before, still waiting for a busy screen, go to the recording
+    // and the analysis first, so that the acquisition ends where the
+    // operator ended it.
+    function stopProbeWithWaitingFrames() {
+        stopProbe()
+        presentNewFrames()
+    }
+
     function refreshFrame() { mediaPlayer.setAndProcessImage(probeManager.getCurrentImage()) }
     // Every frame the probe delivered since the last look, in order and
     // once each, with the time it arrived: after a busy moment several wait,

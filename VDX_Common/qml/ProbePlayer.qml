@@ -79,6 +79,9 @@ BaseMediaPlayer {
         process.stopRecording()
         realPosition = 0
     }
+    // The time of the last frame recorded, read from the recorder now; it
+    // stays after the stop, where realPosition goes back to 0.
+    function recordedTime() { return process.recordedTime() }
 
     function pause() { console.debug("PAUSE function not implemented!") }
 

@@ -125,9 +125,17 @@ void MdkEncoder::startRecording()
     }
 }
 
+// Under the lock, as a frame's hand-over: once paused, the recorder's frame
+// time is that of the last frame recorded, which a pause reads to know which
+// of the plug-in's results belong to the recording.
 void MdkEncoder::pauseRecording()
 {
-    if (m_recording && m_encoding.exchange(false))
+    bool paused = false;
+    {
+        QMutexLocker locker(&m_lock);
+        paused = m_recording && m_encoding.exchange(false);
+    }
+    if (paused)
         emit encodingChanged();
 }
 

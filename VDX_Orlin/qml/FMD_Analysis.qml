@@ -230,13 +230,15 @@ FMD_AnalysisSetup {
 
     function pauseAnalysis() {
         if (isProbeSource)
-            probePanel.stopProbe()
+            probePanel.stopProbeWithWaitingFrames()
         else if (isVideoFileSource)
             player.pausePlayer()
         else if (isGrabberSource)
             player.pauseRecordingPlayer()
         dataCollecting = false
         viewSetupPanel = true
+        if (isOnlineSource)
+            awaitRecordingEnd()
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
             focusManager.focusGroupItem(topBar.startButton)
     }
@@ -259,6 +261,7 @@ FMD_AnalysisSetup {
                 alertSound.play()
             dataCollecting = false
             viewSetupPanel = true
+            awaitRecordingEnd()
         } else if (enableAcusticAlert) {
             alertSoundCheck(lastDiameterFrameProcessed, t)
         }
@@ -273,6 +276,8 @@ FMD_AnalysisSetup {
     }
 
     function discardRecording() {
+        recordingDrain.cancel()
+        saveWhenDrained = false
         if (isOnlineSource)
             player.stopRecordingPlayer()
         if (isProbeSource)
@@ -333,7 +338,10 @@ FMD_AnalysisSetup {
     }
 
     function saveTimerFired() {
+        const stopping = isOnlineSource && dataCollecting
         if (isProbeSource) {
+            if (stopping && probePanel)
+                probePanel.stopProbeWithWaitingFrames()
             stopProbeRecording()
             dataCollecting = false
             viewSetupPanel = true
@@ -342,7 +350,31 @@ FMD_AnalysisSetup {
             dataCollecting = false
             viewSetupPanel = true
         }
-        createAndSaveDocument()
+        if (stopping)
+            awaitRecordingEnd()
+        if (recordingDrain.pending)
+            saveWhenDrained = true
+        else
+            createAndSaveDocument()
+    }
+
+    // A pause or a stop of a live recording: the results of the frames
+    // recorded up to it may still be on their way on a busy machine. They
+    // are recorded, and a save waits for them.
+    property bool saveWhenDrained: false
+    function awaitRecordingEnd() {
+        const recorder = isProbeSource ? (probePanel ? probePanel.mediaController : null) : player
+        if (recorder)
+            recordingDrain.begin(recorder.recordedTime(), lastResultTime)
+    }
+    Connections {
+        target: fmdAnalysis.recordingDrain
+        function onDrained() {
+            if (!fmdAnalysis.saveWhenDrained)
+                return
+            fmdAnalysis.saveWhenDrained = false
+            fmdAnalysis.createAndSaveDocument()
+        }
     }
 
     // Fills a document of the current kind from the recorded series and lists

@@ -49,11 +49,18 @@ Item {
     property var dopplerXCalibrationLineSelector: null
     property var dopplerYCalibrationLineSelector: null
 
+    // A live recording paused or stopped while the results of its last
+    // frames were still on their way (a busy machine runs the screen behind
+    // the source): results up to its last frame are still recorded.
+    property RecordingDrain recordingDrain: RecordingDrain { fps: results.seriesFps }
+
     // Whether a result of this moment belongs to the recording; the screen
     // decides by source (a grabber records only while its encoder runs).
     function diameterRecorded(t) {
-        if (!dataCollecting || t < 0)
+        if (t < 0)
             return false
+        if (!dataCollecting)
+            return recordingDrain.records(t)
         if (isGrabberSource)
             return player !== null && player.recording
         if (isProbeSource)
@@ -168,9 +175,10 @@ Item {
     function handleDiameter(map) {
         diameterResultSeen()
         const t = Number(map["timestamp"])
+        recordingDrain.resultSeen(t)
         const current = map["currDiameter"] === undefined ? Logic.nullValue : Number(map["currDiameter"])
         if (diameterRecorded(t)) {
-            if (isOnlineSource)
+            if (isOnlineSource && dataCollecting)
                 beforeLiveDiameterStored(t)
             // The display series is the recorded series cut at t. While it
             // mirrors that series and time runs forward, writing the new
@@ -205,8 +213,10 @@ Item {
     }
 
     function dopplerRecorded(t) {
-        if (!dataCollecting || !dopplerEnabled || t < 0)
+        if (!dopplerEnabled || t < 0)
             return false
+        if (!dataCollecting)
+            return recordingDrain.records(t)
         if (isGrabberSource)
             return player !== null && player.recording
         return t !== lastDopplerFrameProcessed
@@ -266,6 +276,9 @@ Item {
         maxVelocity = numberOf(map, "maxVel")
         minVelocity = numberOf(map, "minVel")
         edVelocity = numberOf(map, "edVel")
+        // The Doppler result is a frame's last: the recording's last frame is in.
+        if (!dataCollecting)
+            recordingDrain.frameAnswered(t)
     }
 
     function refreshDisplay() {

@@ -151,8 +151,7 @@ CAR_AnalysisDocuments {
         clearRecordedData()
         lastFramePending = false
         lastResultTime = -1
-        pendingRecordingEnd = -1
-        recordingDrainGuard.stop()
+        recordingDrain.cancel()
         dataCollecting = true
         if (isGrabberSource)
             grabberStartAnalysis()
@@ -262,50 +261,43 @@ CAR_AnalysisDocuments {
             focusManager.focusGroupItem(topBar.startButton)
     }
 
-    // Every frame recorded up to the stop is measured: results still on their
-    // way are recorded before the review opens over the recording, or its
-    // last stretch would show no data.
     function grabberStopAnalysis() {
         dataCollecting = false
         player.stopRecordingPlayer()
         CAR.currentStudy.save()
-        const end = player.recordedTime()
-        if (lastResultTime >= end - 0.5 / Math.max(1, player.videoFps)) {
-            liveReviewSwitch()
-            return
-        }
-        pendingRecordingEnd = end
-        recordingDrainGuard.restart()
-    }
-    onRecordingResultsIn: {
-        recordingDrainGuard.stop()
-        Qt.callLater(carotidAnalysis.liveReviewSwitch)
-    }
-    // The plug-in always answers a frame; should the answers of the last
-    // frames stop all the same, the review opens after a pause without any.
-    Timer {
-        id: recordingDrainGuard
-        interval: 3000
-        onTriggered: {
-            if (carotidAnalysis.pendingRecordingEnd < 0)
-                return
-            console.warn("The results of the recording's last frames up to", carotidAnalysis.pendingRecordingEnd,
-                         "s did not come; they end at", carotidAnalysis.lastResultTime, "s")
-            carotidAnalysis.pendingRecordingEnd = -1
-            carotidAnalysis.liveReviewSwitch()
-        }
+        awaitRecordingEnd(player.recordedTime())
     }
 
+    // The frames the probe delivered before the stop are recorded and
+    // measured first, then the recording ends.
     function probeStopAnalysis() {
+        let end = lastResultTime
         if (probePanel)
-            probePanel.stopProbe()
+            probePanel.stopProbeWithWaitingFrames()
         dataCollecting = false
-        hasValidData = instantDiameterData.countValidData(0, instantDiameterData.actual_length(), true) > 0
         if (probePanel) {
+            end = probePanel.mediaController.recordedTime()
             probePanel.mediaController.stopRecording()
             probePanel.noteLostFrames(CAR.currentStudy, CAR.currentStudyFile)
         }
         CAR.currentStudy.save()
+        awaitRecordingEnd(end)
+    }
+
+    // Every frame recorded up to the stop is measured: results still on their
+    // way are recorded before the review opens over the recording, or its
+    // last stretch would show no data.
+    function awaitRecordingEnd(end) {
+        if (!recordingDrain.begin(end, lastResultTime))
+            liveRecordingDone()
+    }
+    Connections {
+        target: carotidAnalysis.recordingDrain
+        function onDrained() { Qt.callLater(carotidAnalysis.liveRecordingDone) }
+    }
+    function liveRecordingDone() {
+        if (isProbeSource)
+            hasValidData = instantDiameterData.countValidData(0, instantDiameterData.actual_length(), true) > 0
         liveReviewSwitch()
     }
 
@@ -585,10 +577,7 @@ CAR_AnalysisDocuments {
     Connections {
         target: CAR
         ignoreUnknownSignals: true
-        function onDiameterReady(results) {
-            if (carotidAnalysis.pendingRecordingEnd >= 0)
-                recordingDrainGuard.restart()
-        }
+        function onDiameterReady(results) { carotidAnalysis.recordingDrain.resultSeen(Number(results["timestamp"])) }
         function onDopplerReady(results) {
             carotidAnalysis.lastResultTime = Number(results["timestamp"])
             if (carotidAnalysis.lastFramePending && carotidAnalysis.atClipEnd(carotidAnalysis.lastResultTime))

@@ -1,5 +1,6 @@
 import QtQuick
 import Velan
+import VDXCommon
 
 // The state of the carotid analysis screen that its result handlers keep: the
 // analysis kind and processing mode, the data flags, the instant values and
@@ -182,13 +183,11 @@ Item {
     }
 
     // A stopped live recording whose last results are still on their way (a
-    // busy machine runs the screen behind the grabber): the time of its last
-    // frame until that frame's results are in, else -1. Results up to it are
-    // still recorded.
-    property real pendingRecordingEnd: -1
-    signal recordingResultsIn()
+    // busy machine runs the screen behind the source): results up to its
+    // last frame are still recorded.
+    property RecordingDrain recordingDrain: RecordingDrain { fps: results.seriesFps }
     function recordsResult(t) {
-        return dataCollecting || (pendingRecordingEnd >= 0 && t <= pendingRecordingEnd + 0.5 / Math.max(1, seriesFps))
+        return dataCollecting || recordingDrain.records(t)
     }
 
     function handleDiameterReady(r) {
@@ -260,8 +259,14 @@ Item {
         if (!isStiffnessAnalysis() || !isAnalysisMode())
             return
         setVelocities(r)
-        if (!recordsResult(t))
-            return
+        if (recordsResult(t))
+            recordDopplerResult(r, t)
+        // The Doppler result is a frame's last: the recording's last frame is in.
+        if (!dataCollecting)
+            recordingDrain.frameAnswered(t)
+    }
+
+    function recordDopplerResult(r, t) {
         velocityPosData.insert(r["meanVelPos"], t)
         velocityNegData.insert(r["meanVelNeg"], t)
         velocityMaxData.insert(r["maxVel"], t)
@@ -287,11 +292,6 @@ Item {
             dopplerY_CalibrationLinesBuffer.insert(calibrationRecord(dopplerYCalibrationLine), t)
         zeroLinesBuffer.insert(listOrNull(r["zeroLine"]), t)
         updateLinesBuffer.insert(listOrNull(r["updateLine"]), t)
-        // The Doppler result is a frame's last: the recording's last frame is in.
-        if (!dataCollecting && t >= pendingRecordingEnd - 0.5 / Math.max(1, seriesFps)) {
-            pendingRecordingEnd = -1
-            recordingResultsIn()
-        }
     }
 
     function clearPwVelocityBuffer() {

@@ -42,6 +42,16 @@ public:
     }
     QString getSource() const override { return QStringLiteral("avdevice://lavfi:") + m_graph; }
 
+    // The clip at `path` played over and over, paced as a capture device
+    // delivers frames, at the 30 frames per second the device declares (a
+    // recording and the series analysed from it then share one time base).
+    static PatternDevice *loopingClip(const QString &path, QObject *parent)
+    {
+        auto *device = new PatternDevice(QStringLiteral("movie=filename=%1:loop=0,setpts=N/30/TB,realtime").arg(path));
+        device->setParent(parent);
+        return device;
+    }
+
 private:
     QString m_graph;
 };

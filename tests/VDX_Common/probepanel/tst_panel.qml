@@ -237,6 +237,38 @@ TestHost {
                         "recorded frame " + i + " at " + recorded[i] + " s")
         }
 
+        // The end of an acquisition on a busy screen: the frames still
+        // waiting when the probe is stopped reach the recording and the
+        // plug-in before the stop returns, and the recorded time is the last
+        // one's, also once the recorder is stopped.
+        function test_stopTakesTheWaitingFrames() {
+            var start = 5000
+            probeTools.setFrameClock(start)
+            probeTools.setTelemedStreaming(false)
+            open("TELEMED")
+            var player = part("mediaPlayer")
+            var path = probeTools.tempFile("stopped_busy.mp4")
+            panel.outputFile = "file://" + path
+            panel.mediaController.initialize()
+            panel.startProbe()
+            Settle.picture(this, host) // the probe's picture before scanning is in
+            player.videoFps = 25
+            panel.recording = true
+            probeTools.clearFrames()
+            var arrivals = []
+            for (var n = 1; n <= 20; ++n)
+                arrivals.push(start + 40 * n)
+            verify(probeTools.deliverTelemedFramesWhileBusy(arrivals))
+            panel.stopProbeWithWaitingFrames()
+            compare(panel.isScan, false)
+            compare(probeTools.framesSeen(), 20)
+            var last = probeTools.frameTimes()[19]
+            compare(panel.mediaController.recordedTime(), last)
+            panel.mediaController.stopRecording()
+            compare(panel.mediaController.recordedTime(), last)
+            compare(probeTools.recordedTimes(path).length, 20)
+        }
+
         function test_modeChangeHeights() {
             open("TELEMED")
             var manager = part("probeManager")

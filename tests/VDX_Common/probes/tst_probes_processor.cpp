@@ -517,7 +517,9 @@ private slots:
         QVERIFY2(std::abs(info.times.last() - 2.0) <= 1.0 / 29 + 1e-3, qPrintable(QString::number(info.times.last())));
     }
 
-    // The frameTime property follows the time each frame is told with.
+    // The frameTime property follows the time each frame is told with; the
+    // recorded time is the last recorded frame's, and outlives the recording
+    // until the next one starts.
     void frameTimeFollowsTheFrames()
     {
         make(2.0);
@@ -526,14 +528,22 @@ private slots:
         for (double expected : {0.5, 1.0, 1.5}) {
             present(500);
             QCOMPARE(m_p->frameTime(), expected);
+            QCOMPARE(m_p->recordedTime(), expected);
             QCOMPARE(told.takeLast().at(0).toDouble(), expected);
         }
         m_p->setRecording(false);
         present(500);
         QCOMPARE(m_p->frameTime(), 1.5);
+        m_p->setRecording(true);
+        present(500);
+        QCOMPARE(m_p->recordedTime(), 2.0);
         m_p->stopRecording();
         present(500);
         QCOMPARE(m_p->frameTime(), 0.0);
+        QCOMPARE(m_p->recordedTime(), 2.0);
+        m_p->initializeEncoder();
+        QCOMPARE(m_p->recordedTime(), 0.0);
+        m_p->stopRecording();
     }
 
     // Made from QML, the item is complete: frames reach the plug-in.

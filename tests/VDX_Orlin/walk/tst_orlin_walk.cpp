@@ -1,10 +1,11 @@
 // Qt Quick Test runner for walks over the FMD analysis screen with the real
 // plug-in object: a fresh archive with a logged-in operator who may write, the
 // library's context objects, the plug-in published as "FMD" by its own
-// registerProperties, and a fixture that writes phantom clips, makes studies
-// and reads the archive back.
+// registerProperties, and a fixture that writes phantom clips, plays one as a
+// frame grabber, makes studies and reads the archive back.
 #include "brachialphantom.h"
 
+#include "acquisition/playertools.h"
 #include "archivefixture/pluginwalk.h"
 #include "probes/probetesting.h"
 #include "model/studydocument.h"
@@ -61,6 +62,12 @@ public:
         ffmpeg.closeWriteChannel();
         const bool ok = ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
         return ok ? QUrl::fromLocalFile(path).toString() : QString();
+    }
+
+    // A frame grabber that plays a clip of the media folder over and over.
+    Q_INVOKABLE QObject *grabber(const QString &name)
+    {
+        return PatternDevice::loopingClip(m_media + QLatin1Char('/') + name, this);
     }
 
     // A new, unsaved study of the plug-in for a fresh patient.

@@ -7,9 +7,11 @@ import "../../../VDX_Sandbox/qml"
 // library's probe panel and the simulated Telemed scanner: the panel sits in
 // the media panel's place with the measuring layer in its picture, the
 // calibration line follows the probe's depth, Start records "data.mp4"
-// through the panel while frames reach the plug-in at the probe's rate, the
-// planned end freezes the probe and closes the file (read back by ffprobe),
-// and the document is saved and read back.
+// through the panel while frames reach the plug-in at the probe's rate, a
+// pause and the planned end on a screen running behind the probe record and
+// measure the frames still waiting, the planned end freezes the probe and
+// closes the file (read back by ffprobe), and the document is saved with
+// every frame's measurement and read back.
 Item {
     id: host
     width: 1600
@@ -50,6 +52,18 @@ Item {
             const dir = fixture.shotsDir()
             if (dir !== "")
                 verify(fixture.grabWindow(host, dir + "/" + name + ".png"), "no picture of " + name)
+        }
+
+        // The screen held up for a second and a half, as on a busy machine.
+        function holdBusy() {
+            const busyUntil = Date.now() + 1500
+            while (Date.now() < busyUntil) {}
+        }
+
+        // Every frame recorded up to `recorded` s was measured and kept.
+        function reachesTheRecordingsEnd(series, recorded, fps) {
+            tryVerify(function() { return Math.abs(series.actual_length() - recorded) < 1.5 / fps }, 5000,
+                      "results up to " + series.actual_length() + " s of a recording of " + recorded + " s")
         }
 
         function cleanup() {
@@ -126,10 +140,38 @@ Item {
                       "live samples " + screen.instantDiameterData.datasize())
             shot("fmd_probe_running")
 
-            // The planned end freezes the probe and closes its recording.
+            // A screen that runs behind the probe, as on a busy machine: the
+            // pause comes while the frames of the last second and a half wait
+            // for it. They are recorded and measured before the probe stops.
+            const before = panel.mediaController.recordedTime()
+            holdBusy()
+            findNamed(screen, "stopAnalysisButton").clicked()
+            verify(!screen.dataCollecting)
+            verify(!panel.isScan)
+            const paused = panel.mediaController.recordedTime()
+            verify(paused - before > 1, "the recording pauses at " + paused + " s, before the pause: "
+                   + before + " s before the busy stretch")
+            reachesTheRecordingsEnd(screen.instantDiameterData, paused, panel.videoFps)
+
+            // Resumed, the recording goes on in the same file.
+            panel.startProbe()
+            tryVerify(function() { return panel.isScan }, 5000)
+            tryVerify(function() { return !start.disarmed }, 5000, "no resume after the pause")
+            mouseClick(start)
+            tryVerify(function() { return screen.dataCollecting }, 5000)
+            verify(FMD.currentStudyFile === file, "a resumed recording in a new file")
+
+            // The planned end, come while the screen runs behind, freezes the
+            // probe and closes its recording.
+            tryVerify(function() { return panel.mediaController.recordedTime() > 9.4 }, 30000,
+                      "recorded " + panel.mediaController.recordedTime())
+            holdBusy()
             tryVerify(function() { return !screen.dataCollecting }, 40000, "the examination did not end by itself")
             verify(!panel.isScan)
             verify(!panel.recording)
+            const recorded = panel.mediaController.recordedTime()
+            verify(recorded >= 10, "recorded " + recorded)
+            reachesTheRecordingsEnd(screen.instantDiameterData, recorded, panel.videoFps)
             panel.startProbe()
             tryVerify(function() { return panel.isScan }, 5000)
             verify(start.disarmed, "Start armed again before the examination is saved")
@@ -168,6 +210,7 @@ Item {
             compare(stored.vasodilationDuration, 5)
             fuzzyCompare(stored.calibrationValue, panel.calibrationValue, 1e-6)
             verify(stored.instantDiameter.datasize() > 2)
+            reachesTheRecordingsEnd(stored.instantDiameter, recorded, panel.videoFps)
             shot("fmd_probe_saved")
             // Saved, the next examination can start on the scanning probe.
             panel.startProbe()

@@ -8,8 +8,9 @@ import "../../../VDX_Sandbox/qml"
 // panel, the calibration line follows the probe's depth and pixels per mm,
 // an IMT on a frozen frame is stored with the frame as acquired,
 // Start records "data_0.mp4" through the panel while frames reach the
-// plug-in at the probe's rate, and Stop reviews the recording in the file
-// player.
+// plug-in at the probe's rate, and Stop, on a screen running behind the
+// probe, records and measures the frames still waiting before it reviews the
+// recording in the file player.
 Item {
     id: host
     width: 1600
@@ -142,11 +143,24 @@ Item {
                       "live samples " + screen.instantDiameterData.actual_length())
             shot(screen, "probe_running")
 
-            mouseClick(findNamed(screen, "stopButton"))
+            // A screen that runs behind the probe, as on a busy machine: Stop
+            // comes while the frames of the last second and a half wait for
+            // it. They are recorded and measured before the recording ends.
+            const before = panel.mediaController.recordedTime()
+            const busyUntil = Date.now() + 1500
+            while (Date.now() < busyUntil) {}
+            findNamed(screen, "stopButton").clicked()
             verify(!screen.dataCollecting)
             verify(!panel.isScan)
             verify(!panel.recording)
+            const recorded = panel.mediaController.recordedTime()
+            verify(recorded - before > 1, "the recording ends at " + recorded + " s, before the stop: "
+                   + before + " s before the busy stretch")
             tryVerify(function() { return screen.isReviewMode() && screen.recordedVideoLoaded }, 10000)
+            // Every frame recorded up to the stop was measured and kept.
+            verify(Math.abs(screen.instantDiameterData.actual_length() - recorded) < 1.5 / panel.videoFps,
+                   "results up to " + screen.instantDiameterData.actual_length() + " s of a recording of "
+                   + recorded + " s")
             verify(!panel.visible)
             compare(String(screen.player.source), String(file.fileUrl()))
             // The recording holds the probe's frames: the file player opens it

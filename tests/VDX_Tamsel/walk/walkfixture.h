@@ -44,16 +44,10 @@ public:
         return ok ? QUrl::fromLocalFile(path).toString() : QString();
     }
 
-    // A frame grabber that plays a clip of the media folder over and over,
-    // paced as a capture device delivers frames, at the 30 frames per second
-    // the device declares (the recording and the analysed series then share
-    // one time base).
+    // A frame grabber that plays a clip of the media folder over and over.
     Q_INVOKABLE QObject *grabber(const QString &name)
     {
-        const QString path = m_media + QLatin1Char('/') + name;
-        auto *device = new PatternDevice(QStringLiteral("movie=filename=%1:loop=0,setpts=N/30/TB,realtime").arg(path));
-        device->setParent(this);
-        return device;
+        return PatternDevice::loopingClip(m_media + QLatin1Char('/') + name, this);
     }
 
     // A vessel wall for the plaque canvas: points 80 px apart across a

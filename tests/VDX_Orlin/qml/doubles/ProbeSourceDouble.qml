@@ -39,9 +39,12 @@ Item {
         property real durationSeconds: 0
         property int initializations: 0
         property int recordingStops: 0
-        function initialize() { initializations += 1 }
+        // The time of the last frame recorded; the stop leaves it.
+        property real recorded: 0
+        function initialize() { initializations += 1; recorded = 0 }
         // As the panel's player: a stopped recorder is back at 0.
-        function stopRecording() { recordingStops += 1; realPosition = 0 }
+        function stopRecording() { recordingStops += 1; recorded = Math.max(recorded, realPosition); realPosition = 0 }
+        function recordedTime() { return Math.max(recorded, realPosition) }
         function isPlaying() { return probe.isScan }
     }
 
@@ -54,6 +57,8 @@ Item {
             stops += 1
         isScan = false
     }
+    // No frames wait in the stand-in.
+    function stopProbeWithWaitingFrames() { stopProbe() }
     function refreshFrame() { refreshes += 1 }
     // As the panel: what the last recording lost goes to the study's notes.
     property int lostFrames: 0
