@@ -571,6 +571,9 @@ FMD_AnalysisSetup {
         target: FMD
         ignoreUnknownSignals: true
         function onDopplerReady(map) {
+            // Not one of a frame handed over before a start.
+            if (fmdAnalysis.player && fmdAnalysis.player.recordingStarting)
+                return
             fmdAnalysis.lastResultTime = Number(map["timestamp"])
             if (fmdAnalysis.lastFramePending && fmdAnalysis.atClipEnd(fmdAnalysis.lastResultTime))
                 Qt.callLater(fmdAnalysis.lastFrameDone)
