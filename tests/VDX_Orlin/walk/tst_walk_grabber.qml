@@ -185,6 +185,10 @@ Item {
             shot("fmd_grabber_ended")
             mouseClick(findNamed(screen, "saveDocumentButton"))
             reachesTheRecordingsEnd(savedDocument(screen).instantDiameter, recorded, fps)
+            // The end at the planned total paused the live picture and left
+            // the recorder at the total: after the save a next examination
+            // starts and gets frames all the same.
+            nextExamination(screen, fps)
             mainLoader.source = ""
         }
     }
