@@ -89,6 +89,11 @@ BaseMediaPlayer {
     property bool enableBufferSize: false
     // Why nothing shows, in words, where the native player only logs it; empty otherwise.
     readonly property string loadProblem: priv.loadProblem
+    // From a start or resumption of the recording until the recorder's
+    // notice of its first frame. The frames handed over before it carry the
+    // time the recorder stood at, and the plug-in's results of them may come
+    // after the start: none of them is of the recording's new frames.
+    readonly property bool recordingStarting: priv.recordingStarting
     property var focusGroups: [stopButton, playButton, velocityButton, prevFrameButton, nextFrameButton,
         recordButton, stopRecButton, timeline, offlineSettingsButton, liveSettingsButton]
 
@@ -205,10 +210,21 @@ BaseMediaPlayer {
 
     function refreshFrame() { vplayer.refreshFrameMdk() }
     function renderVideo() { vplayer.renderVideo() }
-    function startRecordingPlayer() { encoder.startRecording() }
-    function pauseRecordingPlayer() { encoder.pauseRecording() }
+    function startRecordingPlayer() {
+        const before = encoder.starts()
+        encoder.startRecording()
+        if (encoder.starts() !== before) {
+            priv.awaitedStart = encoder.starts()
+            priv.recordingStarting = true
+        }
+    }
+    function pauseRecordingPlayer() {
+        priv.recordingStarting = false
+        encoder.pauseRecording()
+    }
 
     function stopRecordingPlayer() {
+        priv.recordingStarting = false
         encoder.stopRecording()
         encoder.initializeEncoder()
     }
@@ -273,6 +289,8 @@ BaseMediaPlayer {
         property bool durationKnown: false
         property int endTries: 0
         property real lastPicture: -1
+        property bool recordingStarting: false
+        property int awaitedStart: 0
     }
 
     ListModel {
@@ -298,6 +316,10 @@ BaseMediaPlayer {
         desiredVideoResolution: Qt.size(800, 600)
         cropArea: mediaPlayer.cropArea
         onFileClosed: mediaPlayer.recordingFileClosed()
+        onFirstFrameRecorded: function(start) {
+            if (start === priv.awaitedStart)
+                priv.recordingStarting = false
+        }
     }
 
     Rectangle {

@@ -108,12 +108,14 @@ void MdkEncoder::startRecording()
             m_encoding = true;
             m_encoderFrameTime = 0.0;
             m_resumeMark = true;
+            ++m_starts;
             started = true;
         } else if (!m_encoding) {
             m_encoding = true;
             const double fps = m_frameRate.load();
             m_encoderFrameTime = m_encoderFrameTime.load() + (fps > 0.0 ? 1000.0 / fps : 100.0);
             m_resumeMark = true;
+            ++m_starts;
             resumed = true;
         }
     }
@@ -197,7 +199,8 @@ void MdkEncoder::receiveFrame(cv::Mat &frame, double sourceFps, double frameTime
     QMutexLocker locker(&m_lock);
     if (!m_encoding || !m_frameConnection || m_closePending)
         return;
-    if (m_resumeMark) {
+    const bool first = m_resumeMark;
+    if (first) {
         m_resumeMark = false;
     } else {
         const double gap = frameTime - m_lastFrameTime;
@@ -211,5 +214,7 @@ void MdkEncoder::receiveFrame(cv::Mat &frame, double sourceFps, double frameTime
         emit encoderFrameTimeChanged();
     }
     m_lastFrameTime = frameTime;
+    if (first)
+        emit firstFrameRecorded(m_starts.load());
     emit processFrame(frame, m_encoderFrameTime.load());
 }

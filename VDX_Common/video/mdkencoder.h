@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE void pauseRecording();
     Q_INVOKABLE void stopRecording();
     Q_INVOKABLE bool cropEnabled() const;
+    // How many times a recording was started or resumed so far.
+    Q_INVOKABLE int starts() const { return m_starts.load(); }
 
 signals:
     void encodingChanged();
@@ -71,6 +73,11 @@ signals:
     void encoderFrameTimeChanged();
     void outputFileChanged();
     void processFrame(cv::Mat frame, double timestamp);
+    // The first frame of a start or resumption (the `start`-th, see starts())
+    // is handed over, on the frame thread before it goes on: what the
+    // plug-in answers of frames handed over before it reaches a receiver on
+    // another thread before this notice.
+    void firstFrameRecorded(int start);
     void kbitRateChanged(uint kbitRate);
     // A stopped recording's file is complete on disk: only now may it be
     // opened again (the closing runs queued after stopRecording()).
@@ -93,6 +100,7 @@ private:
     double m_lastFrameTime = 0.0;
     std::atomic<double> m_encoderFrameTime{0.0};
     bool m_resumeMark = false;
+    std::atomic<int> m_starts{0};
     // A stopped recording whose file is not yet finalised: frames of the next
     // recording wait for it, so they never land in the old file.
     bool m_closePending = false;

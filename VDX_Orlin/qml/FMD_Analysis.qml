@@ -187,6 +187,9 @@ FMD_AnalysisSetup {
         return file
     }
 
+    // The automatic end at the planned total leaves the live picture
+    // paused on its last frame: a start plays it again, as it plays on
+    // after a stop or a save.
     function onlineStartAnalysis() {
         if (FMD.currentStudy)
             FMD.currentStudy.save()
@@ -196,6 +199,8 @@ FMD_AnalysisSetup {
                 player.outputFile = file.fileUrl()
         }
         player.startRecordingPlayer()
+        if (player.isPaused)
+            player.playPlayer()
     }
 
     // A new probe recording gets its own study file and series at the probe's
@@ -571,6 +576,9 @@ FMD_AnalysisSetup {
         target: FMD
         ignoreUnknownSignals: true
         function onDopplerReady(map) {
+            // Not one of a frame handed over before a start.
+            if (fmdAnalysis.player && fmdAnalysis.player.recordingStarting)
+                return
             fmdAnalysis.lastResultTime = Number(map["timestamp"])
             if (fmdAnalysis.lastFramePending && fmdAnalysis.atClipEnd(fmdAnalysis.lastResultTime))
                 Qt.callLater(fmdAnalysis.lastFrameDone)

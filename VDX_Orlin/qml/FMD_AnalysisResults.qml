@@ -54,12 +54,21 @@ Item {
     // the source): results up to its last frame are still recorded.
     property RecordingDrain recordingDrain: RecordingDrain { fps: results.seriesFps }
 
+    // Whether the results that come now are of the running recording's
+    // frames: a grabber's results right after a start may be of frames
+    // handed over before it (they carry the time its recorder stood at, the
+    // end of the recording before); only those of a paused recording's last
+    // frames are still recorded, as after the pause.
+    function takingLiveResults() {
+        return dataCollecting && !(player !== null && player.recordingStarting)
+    }
+
     // Whether a result of this moment belongs to the recording; the screen
     // decides by source (a grabber records only while its encoder runs).
     function diameterRecorded(t) {
         if (t < 0)
             return false
-        if (!dataCollecting)
+        if (!takingLiveResults())
             return recordingDrain.records(t)
         if (isGrabberSource)
             return player !== null && player.recording
@@ -178,7 +187,7 @@ Item {
         recordingDrain.resultSeen(t)
         const current = map["currDiameter"] === undefined ? Logic.nullValue : Number(map["currDiameter"])
         if (diameterRecorded(t)) {
-            if (isOnlineSource && dataCollecting)
+            if (isOnlineSource && takingLiveResults())
                 beforeLiveDiameterStored(t)
             // The display series is the recorded series cut at t. While it
             // mirrors that series and time runs forward, writing the new
@@ -215,7 +224,7 @@ Item {
     function dopplerRecorded(t) {
         if (!dopplerEnabled || t < 0)
             return false
-        if (!dataCollecting)
+        if (!takingLiveResults())
             return recordingDrain.records(t)
         if (isGrabberSource)
             return player !== null && player.recording
@@ -277,7 +286,7 @@ Item {
         minVelocity = numberOf(map, "minVel")
         edVelocity = numberOf(map, "edVel")
         // The Doppler result is a frame's last: the recording's last frame is in.
-        if (!dataCollecting)
+        if (!takingLiveResults())
             recordingDrain.frameAnswered(t)
     }
 

@@ -12,8 +12,14 @@ AnalysisTopBar {
 
     readonly property int studyDocuments: FMD.currentStudy && FMD.currentStudy.documents
                                           ? FMD.currentStudy.documents.length : 0
+    // A grabber's recorder stands at the end of its last recording until the
+    // next one starts: once that recording is saved or discarded, the next
+    // examination starts from 0, as a probe's does.
+    readonly property bool grabberRecordingDone: topBar.fmdAnalysis.isGrabberSource && topBar.fmdAnalysis.dataSaved
+                                                 && !(topBar.fmdAnalysis.player && topBar.fmdAnalysis.player.recording)
     readonly property real recordedPosition: topBar.fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
-                                             ? topBar.fmdAnalysis.probePosition : (player ? player.realPosition : 0)
+                                             ? topBar.fmdAnalysis.probePosition
+                                             : (player && !grabberRecordingDone ? player.realPosition : 0)
 
     property alias startButton: startAnalysisButton
     property alias stopButton: stopAnalysisButton

@@ -579,6 +579,9 @@ CAR_AnalysisDocuments {
         ignoreUnknownSignals: true
         function onDiameterReady(results) { carotidAnalysis.recordingDrain.resultSeen(Number(results["timestamp"])) }
         function onDopplerReady(results) {
+            // Not one of a frame handed over before a start.
+            if (carotidAnalysis.player && carotidAnalysis.player.recordingStarting)
+                return
             carotidAnalysis.lastResultTime = Number(results["timestamp"])
             if (carotidAnalysis.lastFramePending && carotidAnalysis.atClipEnd(carotidAnalysis.lastResultTime))
                 Qt.callLater(carotidAnalysis.lastFrameDone)

@@ -186,8 +186,14 @@ Item {
     // busy machine runs the screen behind the source): results up to its
     // last frame are still recorded.
     property RecordingDrain recordingDrain: RecordingDrain { fps: results.seriesFps }
+    // A grabber's results right after a start may be of frames handed over
+    // before it (of the review or the live picture before it, at the time
+    // its recorder stood at): none of them is of the new recording.
+    function takingLiveResults() {
+        return dataCollecting && !(player !== null && player.recordingStarting)
+    }
     function recordsResult(t) {
-        return dataCollecting || recordingDrain.records(t)
+        return takingLiveResults() || recordingDrain.records(t)
     }
 
     function handleDiameterReady(r) {
@@ -262,7 +268,7 @@ Item {
         if (recordsResult(t))
             recordDopplerResult(r, t)
         // The Doppler result is a frame's last: the recording's last frame is in.
-        if (!dataCollecting)
+        if (!takingLiveResults())
             recordingDrain.frameAnswered(t)
     }
 

@@ -92,6 +92,42 @@ private slots:
         QCOMPARE(m_stamps.last(), resumedAt);
     }
 
+    // Each start or resumption tells its first frame once, with its count,
+    // before the frame goes on to be recorded; frames outside the recording
+    // and later frames tell nothing.
+    void firstFrameOfEachStartIsTold()
+    {
+        MdkEncoder recorder;
+        recorder.setFrameRate(30.0);
+        watch(recorder);
+        QList<int> starts;
+        QList<qsizetype> framesBefore;
+        connect(
+            &recorder, &MdkEncoder::firstFrameRecorded, this,
+            [&](int start) {
+                starts.append(start);
+                framesBefore.append(m_stamps.size());
+            },
+            Qt::DirectConnection);
+        recorder.initializeEncoder();
+        feed(recorder, 500.0); // not recording yet
+        QCOMPARE(recorder.starts(), 0);
+        recorder.startRecording();
+        feed(recorder, 1000.0);
+        feed(recorder, 1033.0);
+        recorder.startRecording(); // already encoding: no new start
+        QCOMPARE(recorder.starts(), 1);
+        recorder.pauseRecording();
+        feed(recorder, 2000.0); // paused
+        recorder.startRecording();
+        QCOMPARE(recorder.starts(), 2);
+        feed(recorder, 3000.0);
+        feed(recorder, 3033.0);
+        QCOMPARE(starts, (QList<int>{1, 2}));
+        QCOMPARE(framesBefore, (QList<qsizetype>{0, 2}));
+        QCOMPARE(m_stamps.size(), 4);
+    }
+
     void longGapIsLoggedAndStillRecorded()
     {
         MdkEncoder recorder;

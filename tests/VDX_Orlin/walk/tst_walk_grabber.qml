@@ -8,7 +8,8 @@ import "../../../VDX_Sandbox/qml"
 // that runs behind the grabber, as on a busy machine, the results of the
 // frames recorded before a pause, the planned end or a save are still on
 // their way when it comes: they are recorded all the same, and the saved
-// document holds every recorded frame's measurement.
+// document holds every recorded frame's measurement. A next examination on
+// the same screen records only its own frames.
 Item {
     id: host
     width: 1600
@@ -104,6 +105,36 @@ Item {
             verify(FMD.currentStudyFile !== null, "no recording file")
         }
 
+        // The time of the series' first measured frame, or -1.
+        function firstSampleTime(series) {
+            for (let i = 0; i < series.datasize(); ++i)
+                if (series.isValid(series.valueAtPosition(i)))
+                    return series.timeFromFrame(i)
+            return -1
+        }
+
+        // A next examination on the same screen, started while the screen
+        // runs behind the grabber: the results of the frames before its
+        // start come after it, at the time the recorder stood at (the end
+        // of the examination before). Its series holds only its own frames'
+        // results, from its start on.
+        function nextExamination(screen, fps) {
+            const before = screen.player.recordedTime()
+            holdBusy()
+            startRecording(screen)
+            tryVerify(function() { return screen.player.recordedTime() > 1 }, 10000,
+                      "the next examination got no frames: recorded " + screen.player.recordedTime() + " s")
+            const series = screen.instantDiameterData
+            tryVerify(function() { return firstSampleTime(series) >= 0 }, 5000, "no result of the next examination")
+            const recorded = screen.player.recordedTime()
+            verify(series.actual_length() <= recorded + 1.5 / fps,
+                   "a result at " + series.actual_length() + " s in a recording of " + recorded
+                   + " s (the examination before ended at " + before + " s)")
+            const first = firstSampleTime(series)
+            verify(first < 0.5, "the first result at " + first + " s")
+            screen.discardRecording()
+        }
+
         // A save during the recording stops it first; the save waits for
         // the results of its last frames.
         function test_saveDuringTheRecording() {
@@ -120,6 +151,7 @@ Item {
             const stopped = screen.player.recordedTime()
             verify(stopped > 3, "stopped at " + stopped)
             reachesTheRecordingsEnd(savedDocument(screen).instantDiameter, stopped, fps)
+            nextExamination(screen, fps)
         }
 
         // A pause keeps the results of the frames recorded before it; the
@@ -153,6 +185,10 @@ Item {
             shot("fmd_grabber_ended")
             mouseClick(findNamed(screen, "saveDocumentButton"))
             reachesTheRecordingsEnd(savedDocument(screen).instantDiameter, recorded, fps)
+            // The end at the planned total paused the live picture and left
+            // the recorder at the total: after the save a next examination
+            // starts and gets frames all the same.
+            nextExamination(screen, fps)
             mainLoader.source = ""
         }
     }
