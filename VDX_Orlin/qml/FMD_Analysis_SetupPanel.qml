@@ -244,17 +244,10 @@ Item {
         property alias button: button
         width: 65
         height: 65
-        ButtonSet02 {
+        InfoIconButton {
             id: button
             objectName: "infoButton"
             anchors.centerIn: parent
-            width: GlobalStyle.topBarButtonDim
-            height: GlobalStyle.topBarButtonDim
-            imageSource: "qrc:/VDX_Common/images/info.png"
-            backgroundOn: true
-            backgroundColor: GlobalStyle.spcContentColor
-            backgroundColorHovered: GlobalStyle.spcContentColorHovered
-            tooltipEnabled: false
             onClicked: panel.openInfo(parent.model)
         }
     }
