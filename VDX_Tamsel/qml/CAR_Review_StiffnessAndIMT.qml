@@ -1177,13 +1177,7 @@ Item {
         message: qsTr("ATTENTION: calibration value error.")
         content: qsTr("Calibration value is not constant during the analysis.")
     }
-    WarningMessagePopup {
-        id: wrongPressureMessage
-        objectName: "wrongPressureMessage"
-        accentColor: "yellow"
-        message: qsTr("ATTENTION: Diastolic pressure is greater than systolic pressure")
-        content: ""
-    }
+    PressureOrderWarning { id: wrongPressureMessage }
     WarningMessagePopup {
         id: notValidPressureMessage
         objectName: "notValidPressureMessage"
