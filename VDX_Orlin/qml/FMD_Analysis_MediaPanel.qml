@@ -11,6 +11,10 @@ import VDXCommon
 AnalysisWorkArea {
     id: workArea
 
+    // The analysis screen, by the name the loader's scope gives it: the panel
+    // is made from its URL, so it cannot be handed the screen.
+    readonly property var analysis: fmdAnalysis
+
     function keyboardControl(roi) {
         return KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && roi.activeFocus
     }
@@ -42,7 +46,7 @@ AnalysisWorkArea {
         anchors.fill: parent
         scaleFactor: workArea.scaleFactor
         rotationEnabled: false
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         minWidth: FMD.dopplerRoiMinWidth
         minHeight: FMD.dopplerRoiMinHeight
         maxWidth: FMD.dopplerRoiMaxWidth
@@ -111,7 +115,7 @@ AnalysisWorkArea {
 
     DopplerXCalibrationLine {
         id: xLine
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
         lineColor: fmdGS.dopplerCalibrationLineColor
         minValue: FMD.dopplerCalibrationXMin
@@ -121,7 +125,7 @@ AnalysisWorkArea {
 
     DopplerYCalibrationLine {
         id: yLine
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
         lineColor: fmdGS.dopplerCalibrationLineColor
         minValue: FMD.dopplerCalibrationYMin

@@ -459,6 +459,7 @@ Item {
                     id: xBlock
                     objectName: "dopplerXBlock"
                     enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
+                    doppler: panel.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
                     lengthModel: panel.dopplerCalibrationXValues
                     lengthIndex: panel.dopplerCalibrationXIndex
@@ -469,6 +470,7 @@ Item {
                     id: yBlock
                     objectName: "dopplerYBlock"
                     enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
+                    doppler: panel.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
                     lengthModel: panel.dopplerCalibrationYValues
                     lengthIndex: panel.dopplerCalibrationYIndex
@@ -479,6 +481,7 @@ Item {
                     id: dRoi
                     objectName: "dopplerRoiBlock"
                     enabled: panel.fmdAnalysis.dopplerEnabled
+                    buttonsVisible: panel.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
                     onDrawingEnabled: panel.startDopplerRoi()
                 }

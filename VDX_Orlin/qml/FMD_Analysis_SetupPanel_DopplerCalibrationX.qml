@@ -7,6 +7,5 @@ DopplerCalibrationX {
     look: SetupSection.Fmd
     title: qsTr("DOPPLER X CALIBRATION")
     line: dopplerXCalibrationLine
-    doppler: dopplerEnabled
     recording: dataCollecting
 }

@@ -7,6 +7,5 @@ DopplerCalibrationY {
     look: SetupSection.Fmd
     title: qsTr("DOPPLER Y CALIBRATION")
     line: dopplerYCalibrationLine
-    doppler: dopplerEnabled
     recording: dataCollecting
 }

@@ -715,6 +715,7 @@ CAR_AnalysisDocuments {
 
     CAR_AnalysisResultsFrame {
         id: resultsFrame
+        carotidAnalysis: carotidAnalysis
         objectName: "resultsFrame"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
     }
@@ -828,7 +829,7 @@ CAR_AnalysisDocuments {
             id: setupArea
             anchors { left: buttonPArea.right; right: buttonNArea.left; verticalCenter: parent.verticalCenter; margins: 4 }
             height: 150
-            CAR_Analysis_SetupPanel { id: setupPanel; anchors.fill: parent }
+            CAR_Analysis_SetupPanel { id: setupPanel; carotidAnalysis: carotidAnalysis; anchors.fill: parent }
         }
         NavButton {
             id: buttonNArea

@@ -9,6 +9,10 @@ import VDXCommon
 AnalysisWorkArea {
     id: workArea
 
+    // The analysis screen, by the name the loader's scope gives it: the panel
+    // is made from its URL, so it cannot be handed the screen.
+    readonly property var analysis: carotidAnalysis
+
     ROI_Rectangle {
         id: bRoi
         objectName: "diameterRoi"
@@ -36,7 +40,7 @@ AnalysisWorkArea {
         anchors.fill: parent
         scaleFactor: workArea.scaleFactor
         rotationEnabled: false
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         minWidth: CAR.dopplerRoiMinWidth
         minHeight: CAR.dopplerRoiMinHeight
         maxWidth: CAR.dopplerRoiMaxWidth
@@ -175,7 +179,7 @@ AnalysisWorkArea {
 
     DopplerXCalibrationLine {
         id: xLine
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
         lineColor: carGS.dopplerCalibrationLineColor
         minValue: CAR.dopplerCalibrationXMin
@@ -185,7 +189,7 @@ AnalysisWorkArea {
 
     DopplerYCalibrationLine {
         id: yLine
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
         lineColor: carGS.dopplerCalibrationLineColor
         minValue: CAR.dopplerCalibrationYMin

@@ -8,7 +8,6 @@ DopplerCalibrationX {
     line: dopplerXCalibrationLine
     lengthModel: dopplerXLengthModel
     lengthIndex: dopplerCalibrationXIndex
-    doppler: dopplerEnabled
     recording: dataCollecting
     valueText: valid ? lineValue.toFixed(1) : "---"
     cancelName: "cancelValueEditing"

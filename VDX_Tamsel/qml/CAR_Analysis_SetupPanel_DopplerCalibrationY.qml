@@ -8,7 +8,6 @@ DopplerCalibrationY {
     line: dopplerYCalibrationLine
     lengthModel: dopplerYLengthModel
     lengthIndex: dopplerCalibrationYIndex
-    doppler: dopplerEnabled
     recording: dataCollecting
     cancelName: "cancelValueEditing"
     saveName: "saveValueEditing"

@@ -12,6 +12,8 @@ CAR_SetupSection {
     width: 240
     enabled: false
 
+    // The screen shows a Doppler spectrum (the panel says).
+    property bool doppler: false
     readonly property var roi: dopplerRoi
     readonly property real calX: dopplerXCalibrationLine ? dopplerXCalibrationLine.value : 0
     readonly property real calY: dopplerYCalibrationLine ? dopplerYCalibrationLine.value : 0
@@ -57,7 +59,7 @@ CAR_SetupSection {
                 height: 22; verticalAlignment: Text.AlignVCenter
                 text: qsTr("Position"); font.pixelSize: 12
                 color: roiPosition.enabled ? textElementColorOn : textElementColorOff
-                visible: dopplerEnabled
+                visible: section.doppler
             }
             TextButton {
                 id: roiPosition
@@ -65,7 +67,7 @@ CAR_SetupSection {
                 width: 100
                 textButton: RoiUtils.centreText(section.roi)
                 enabled: section.valid
-                visible: dopplerEnabled
+                visible: section.doppler
                 tooltipText: qsTr("Edit the (x,y) position [px]")
                 onClicked: positionPopup.edit()
             }
@@ -73,7 +75,7 @@ CAR_SetupSection {
                 height: 22; verticalAlignment: Text.AlignVCenter
                 text: qsTr("Size"); font.pixelSize: 12
                 color: roiSize.enabled ? textElementColorOn : textElementColorOff
-                visible: dopplerEnabled
+                visible: section.doppler
             }
             TextButton {
                 id: roiSize
@@ -81,7 +83,7 @@ CAR_SetupSection {
                 width: 100
                 textButton: RoiUtils.sizeInUnitsText(section.roi, section.calX, section.calY, 2, 1)
                 enabled: section.valid && section.calibrationsValid
-                visible: dopplerEnabled
+                visible: section.doppler
                 tooltipText: qsTr("Edit the size [sec] x [cm/sec]")
                 onClicked: sizePopup.edit()
             }
@@ -104,7 +106,7 @@ CAR_SetupSection {
             minValue: 1
             maxValue: 100
             value: Math.max(1, Math.min(100, section.threshold))
-            enabled: dopplerEnabled
+            enabled: section.doppler
             onSetValue: (newValue) => {
                 refreshPausedFrame()
                 CAR.dopplerThreshold = Math.round(newValue)

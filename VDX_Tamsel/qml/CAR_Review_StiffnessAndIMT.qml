@@ -985,6 +985,7 @@ Item {
                 // ROI and the wall tracking in a window of the default size.
                 CAR_Review_StiffnessAndIMT_DataPanel {
                     id: dataPanel
+                    carotidReview: carotidReview
                     objectName: "dataPanel"
                     Layout.fillWidth: true
                     Layout.fillHeight: visible

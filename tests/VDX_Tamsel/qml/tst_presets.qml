@@ -46,7 +46,7 @@ CAR_AnalysisSetup {
         CalibrationLineDouble { id: yLine; minValue: 0.1; maxValue: 5 }
     }
 
-    CAR_Analysis_SetupPanel { id: panel; y: 620; width: 1300; height: 150 }
+    CAR_Analysis_SetupPanel { id: panel; carotidAnalysis: screen; y: 620; width: 1300; height: 150 }
 
     SignalSpy { id: refusedSpy; target: screen.presets; signalName: "saveRefused" }
 
