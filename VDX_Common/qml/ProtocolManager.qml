@@ -123,7 +123,7 @@ Rectangle {
         objectName: "saveError"
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
-        parent: typeof overlayVDXDialog !== "undefined" ? overlayVDXDialog : manager
+        parent: DialogLayer.overOr(manager)
     }
 
     Column {

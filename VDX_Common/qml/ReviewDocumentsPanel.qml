@@ -418,7 +418,7 @@ Popup {
         id: confirmDocumentDeletion
         objectName: "confirmDocumentDeletion"
         property var document
-        parent: typeof overlayVDXDialog !== "undefined" && overlayVDXDialog ? overlayVDXDialog : panel.contentItem
+        parent: DialogLayer.overOr(panel.contentItem)
         icon: GlobalStyle.iconQuestion
         title: qsTr("Document deletion confirmation")
         text: qsTr("Are you sure you want to delete the document?")
@@ -439,7 +439,7 @@ Popup {
     VDXDialog {
         id: readFailed
         objectName: "documentReadFailed"
-        parent: typeof overlayVDXDialog !== "undefined" && overlayVDXDialog ? overlayVDXDialog : panel.contentItem
+        parent: DialogLayer.overOr(panel.contentItem)
         icon: GlobalStyle.iconCritical
         title: qsTr("Error")
         text: qsTr("The document cannot be read from the archive, so it cannot be reviewed.")

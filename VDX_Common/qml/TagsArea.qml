@@ -305,7 +305,7 @@ Popup {
         objectName: "errorDialog"
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
-        parent: typeof overlayVDXDialog !== "undefined" ? overlayVDXDialog : popup.parent
+        parent: DialogLayer.overOr(popup.parent)
     }
 
     component DarkScrollBar: ThinScrollBar {

@@ -47,7 +47,7 @@ Popup {
         remaining.text = timestring !== "" ? "- " + timestring : ""
     }
 
-    parent: overlayVDXDialog
+    parent: DialogLayer.overlay
     width: 420
     height: canBeAborted ? 180 : 120
     padding: 15

@@ -158,7 +158,7 @@ Popup {
         objectName: "confirmDocumentDeletionFromReview"
         property var document
         property var study
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconQuestion
         title: qsTr("Document deletion confirmation")
         text: qsTr("Are you sure you want to delete the document?")
@@ -184,7 +184,7 @@ Popup {
         property var study
         property var time: -1
         property bool videoFile: false
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconQuestion
         title: qsTr("Re-analize confirmation")
         text: qsTr("Are you sure you want to re-analyze the document? Current results will be overwritten.")
@@ -219,7 +219,7 @@ Popup {
     VDXDialog {
         id: reAnalysisError
         objectName: "reAnalysisError"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconCritical
         title: qsTr("Error")
         text: qsTr("The document cannot be analysed again: its media file is not in the study.")

@@ -193,7 +193,7 @@ Popup {
     VDXDialog {
         id: loadFailed
         objectName: "studyLoadFailed"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
         text: qsTr("An error occurred loading the study.")

@@ -177,7 +177,7 @@ Item {
     Popup {
         id: dateRangePopup
         objectName: "dateRangePopup"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         modal: true
         focus: true
         width: 900

@@ -303,7 +303,7 @@ Popup {
     VDXDialog {
         id: fileExportCompleted
         objectName: "fileExportCompleted"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Done")
     }
 

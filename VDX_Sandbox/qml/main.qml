@@ -247,11 +247,14 @@ ApplicationWindow {
         }
     }
 
+    // The full-window layer the program's dialogs lie in, over the window's
+    // popups; the other files reach it as DialogLayer.overlay.
     Item {
         id: overlayVDXDialog
         objectName: "overlayVDXDialog"
         parent: T.Overlay.overlay
         anchors.fill: parent
+        Component.onCompleted: DialogLayer.overlay = overlayVDXDialog
     }
 
     Popup {

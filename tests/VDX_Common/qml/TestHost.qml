@@ -52,6 +52,8 @@ Item {
         objectName: "overlayVDXDialog"
         anchors.fill: parent
         z: 1000
+        // The dialogs lie in it, as in the main window's.
+        Component.onCompleted: DialogLayer.overlay = overlayItem
     }
 
     function resetHost() {

@@ -13,7 +13,6 @@ Item {
     height: 1000
 
     property FocusManager focusManager: FocusManager {}
-    property alias overlayVDXDialog: overlay
     // The main window's quit guard, held back while a dialog shows.
     readonly property Item mainItem: host
     property bool enableClose: true
@@ -99,5 +98,11 @@ Item {
     }
 
     Loader { id: loader; anchors.fill: parent }
-    Item { id: overlay; anchors.fill: parent; z: 100 }
+    Item {
+        id: overlay
+        anchors.fill: parent
+        z: 100
+        // The dialogs lie in it, as in the main window's.
+        Component.onCompleted: DialogLayer.overlay = overlay
+    }
 }
