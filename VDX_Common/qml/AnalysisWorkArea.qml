@@ -24,9 +24,9 @@ Rectangle {
         if (!KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility)
             return
         if (forward)
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         else
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         if (!KeyboardNavigation.keyboardActive)
             KeyboardNavigation.keyboardActive = true
     }

@@ -158,9 +158,9 @@ Popup {
         if (!keyboardHandling)
             return
         if (visible)
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     ListModel { id: documentsListModel }
@@ -283,11 +283,11 @@ Popup {
                             if (!panel.keyboardHandling)
                                 return
                             if (event.key === Qt.Key_Tab) {
-                                focusManager.focusNextGroup()
+                                KeyboardNavigation.focusManager.focusNextGroup()
                                 KeyboardNavigation.keyboardActive = true
                                 event.accepted = true
                             } else if (event.key === Qt.Key_Backtab) {
-                                focusManager.focusPreviousGroup()
+                                KeyboardNavigation.focusManager.focusPreviousGroup()
                                 KeyboardNavigation.keyboardActive = true
                                 event.accepted = true
                             } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {

@@ -53,30 +53,30 @@ FocusScope {
     function enterSection() {
         focused = true
         if (!groupsPushed && focusGroups.length > 0) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             groupsPushed = true
         }
     }
 
     function leaveSection() {
         if (groupsPushed) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             groupsPushed = false
         }
         focused = false
     }
 
-    Component.onDestruction: if (groupsPushed) focusManager.popGroups()
+    Component.onDestruction: if (groupsPushed) KeyboardNavigation.focusManager.popGroups()
 
     Keys.onPressed: (event) => {
         if (!keyboardHandling)
             return
         switch (event.key) {
         case Qt.Key_Tab:
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             break
         case Qt.Key_Backtab:
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             break
         case Qt.Key_Space:
         case Qt.Key_Enter:

@@ -62,12 +62,12 @@ Popup {
     onAboutToShow: {
         mainItem.enableClose = false
         if (keyboardHandling)
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
     }
     onAboutToHide: {
         mainItem.enableClose = true
         if (keyboardHandling)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     enter: Transition {

@@ -113,12 +113,12 @@ Popup {
     onVisibleChanged: {
         if (visible) {
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-                focusManager.pushGroups(viewEntity.focusGroups, viewEntity)
+                KeyboardNavigation.focusManager.pushGroups(viewEntity.focusGroups, viewEntity)
                 holdsGroups = true
             }
         } else if (holdsGroups) {
             holdsGroups = false
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
         }
     }
 

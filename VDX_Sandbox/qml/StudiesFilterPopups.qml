@@ -255,9 +255,9 @@ Item {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
-                focusManager.pushGroups(focusGroups, dateRangePopup)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups, dateRangePopup)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
 
         ColumnLayout {

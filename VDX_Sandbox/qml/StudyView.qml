@@ -258,9 +258,9 @@ Rectangle {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (forward)
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         else
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
@@ -839,9 +839,9 @@ Rectangle {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
-                focusManager.pushGroups(focusGroups)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
         onAboutToHide: {
             if (!view.study || notesEdit.text === notesAtOpen)
@@ -1005,9 +1005,9 @@ Rectangle {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
-                focusManager.pushGroups(focusGroups)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
         onAboutToShow: pm.refresh()
 

@@ -26,6 +26,14 @@ ApplicationWindow {
     property string dicomFileExts: ""
 
     property FocusManager focusManager: FocusManager {}
+    // Every screen reaches the window's focus groups as
+    // KeyboardNavigation.focusManager; the binding hands it over before any
+    // screen completes, and gives the engine's own back with the window.
+    Binding {
+        target: KeyboardNavigation
+        property: "focusManager"
+        value: mainItem.focusManager
+    }
     property var usernameValidator: RegularExpressionValidator {
         regularExpression: /.{5,}/
     }

@@ -161,7 +161,7 @@ CAR_AnalysisDocuments {
             videoFileStartAnalysis()
         storeAnalysisImage()
         if (keyboardHandling)
-            focusManager.focusGroupItem(topBar.stopButton)
+            KeyboardNavigation.focusManager.focusGroupItem(topBar.stopButton)
     }
 
     function videoFileStartAnalysis() {
@@ -258,7 +258,7 @@ CAR_AnalysisDocuments {
             enterVideoFileReviewMode()
         }
         if (keyboardHandling)
-            focusManager.focusGroupItem(topBar.startButton)
+            KeyboardNavigation.focusManager.focusGroupItem(topBar.startButton)
     }
 
     function grabberStopAnalysis() {
@@ -1019,7 +1019,7 @@ CAR_AnalysisDocuments {
 
     Component.onDestruction: {
         if (keyboardHandling)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
         reloadUnsavedReAnalysis()
         // The scanner is handed back, so the next screen can open it.
         if (probePanel)
@@ -1031,7 +1031,7 @@ CAR_AnalysisDocuments {
 
     Component.onCompleted: {
         if (keyboardHandling)
-            focusManager.pushGroups(focusGroups, carotidAnalysis)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups, carotidAnalysis)
         startPlayerTimer.start()
         currentAnalysisMode = CAR.currentStudy ? CAR.currentStudy.measurements : 0
         CAR.resetProcessing()

@@ -146,7 +146,7 @@ AnalysisWorkArea {
             if (drawingPlaque)
                 abortPlaqueCreation()
             if (KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive)
-                focusManager.focusGroup(focusManager.currentIndex)
+                KeyboardNavigation.focusManager.focusGroup(KeyboardNavigation.focusManager.currentIndex)
         }
         onSelectedElementChanged: plaqueSelected = selectedElement !== null && selectedElement.name.startsWith("plaque")
         onActiveFocusChanged: onFocusReceived(KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus)

@@ -19,7 +19,7 @@ Item {
     // The main window by its name, for the components that reach `mainItem` by scope.
     property Item mainItem: mainItem
 
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property var passwordValidator: RegularExpressionValidator {
         regularExpression: /^(?=.*[a-z])(?=.*[A-Z])(?=.*[0-9])(?=.*[~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?])[A-Za-z0-9~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?]{8,20}$/
     }

@@ -13,7 +13,7 @@ CAR_AnalysisSetup {
     height: 800
 
     property Item carotidAnalysis: screen
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property color colorOn: GlobalStyle.menuItemColorOn
     property color colorOff: GlobalStyle.menuItemColorOff
     property int systolicPressure: 0

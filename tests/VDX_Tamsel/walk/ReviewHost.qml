@@ -12,7 +12,7 @@ Item {
     width: 1600
     height: 1000
 
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     // The main window's quit guard, held back while a dialog shows.
     readonly property Item mainItem: host
     property bool enableClose: true
