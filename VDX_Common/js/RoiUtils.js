@@ -106,3 +106,22 @@ function sizeInUnitsText(roi, xFactor, yFactor, xDecimals, yDecimals) {
         return "---"
     return trimmed(roi.roiWidth / xFactor, xDecimals) + " x " + trimmed(roi.roiHeight / yFactor, yDecimals)
 }
+
+// The ROI as it stands, its corner and size in whole pixels, as an edit popup
+// captures it on opening to put it back on Cancel.
+function placement(roi) {
+    return Qt.rect(Math.floor(roi.roiPosition.x), Math.floor(roi.roiPosition.y),
+                   Math.floor(roi.roiWidth), Math.floor(roi.roiHeight))
+}
+
+// The number typed in a value field; an empty field counts as 0.
+function fieldNumber(field) {
+    var t = field.defaultFocusItem.text
+    return t === "" ? 0 : Number(t)
+}
+
+// Shows `value` in a value field, as its value and as its typed text.
+function showValue(field, value) {
+    field.externalValue = value
+    field.defaultFocusItem.text = String(value)
+}

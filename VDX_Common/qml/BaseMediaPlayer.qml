@@ -167,9 +167,9 @@ Rectangle {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (settingPanelVisible)
-            focusManager.pushGroups(mediaSettingsPanel.focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(mediaSettingsPanel.focusGroups)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     MediaSettingsPanel {

@@ -84,7 +84,7 @@ Rectangle {
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -92,7 +92,7 @@ Rectangle {
     }
     Keys.onBacktabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -110,7 +110,7 @@ Rectangle {
             control.disarmedClicked()
         else
             control.clicked()
-        focusManager.ensureValidFocus(control)
+        KeyboardNavigation.focusManager.ensureValidFocus(control)
         if (!KeyboardNavigation.keyboardActive)
             KeyboardNavigation.keyboardActive = true
         event.accepted = true

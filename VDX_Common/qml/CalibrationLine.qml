@@ -4,8 +4,7 @@ import VDXCommon
 // The on-image ruler: a straight line over a stretch of known size
 // (`logicalLength` units) that publishes `value`, the image pixels per unit.
 // Coordinates are those of the container (the parent), a frame-sized item.
-// Reads `workArea`, `Accessibility.enableAccessibility` and `focusManager` from the scope
-// that creates it.
+// Reads `workArea` from the scope that creates it.
 Rectangle {
     id: line
 
@@ -223,7 +222,7 @@ Rectangle {
             return
         event.accepted = true
         if (event.key === Qt.Key_Escape) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             return
         }
         var forward = event.key === Qt.Key_Right || event.key === Qt.Key_Down
@@ -241,9 +240,9 @@ Rectangle {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return false
         if (event.key === Qt.Key_Tab)
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         else if (event.key === Qt.Key_Backtab)
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         else
             return false
         KeyboardNavigation.keyboardActive = true
@@ -270,7 +269,7 @@ Rectangle {
             if (!moveTimer.running)
                 moveTimer.start()
         } else if (event.key === Qt.Key_Space) {
-            focusManager.pushGroups([resizerTop, resizerBottom])
+            KeyboardNavigation.focusManager.pushGroups([resizerTop, resizerBottom])
         }
     }
     Keys.onReleased: function (event) {

@@ -135,14 +135,14 @@ MouseArea {
                 beginDrawing(getMousePos(c.x, c.y, true))
             } else if (drawState === state_DRAWING) {
                 endDrawing("keyboard")
-                focusManager.focusGroup(focusManager.currentIndex)
+                KeyboardNavigation.focusManager.focusGroup(KeyboardNavigation.focusManager.currentIndex)
             }
         } else {
             targetLine.drawing = false
             targetLine.manageMouseAreaHover(true)
             enabled = false
             drawState = state_IDLE
-            focusManager.focusGroup(focusManager.currentIndex)
+            KeyboardNavigation.focusManager.focusGroup(KeyboardNavigation.focusManager.currentIndex)
         }
     }
     Keys.onReleased: function (event) {

@@ -31,7 +31,7 @@ Item {
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -39,7 +39,7 @@ Item {
     }
     Keys.onBacktabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }

@@ -158,7 +158,7 @@ Rectangle {
             setOwnValue(isDate(lastSpinDate) ? lastSpinDate : new Date())
             takeValue()
             entryDate = true
-            focusManager.focusGroupItem(dayCtrl)
+            KeyboardNavigation.focusManager.focusGroupItem(dayCtrl)
         }
         report()
     }
@@ -186,13 +186,13 @@ Rectangle {
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             event.accepted = true
         }
     }
     Keys.onBacktabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             event.accepted = true
         }
     }
@@ -323,11 +323,11 @@ Rectangle {
         property bool holdsGroups: false
         onVisibleChanged: {
             if (visible && keyboardHandling) {
-                focusManager.pushGroups(datePicker.focusGroups)
+                KeyboardNavigation.focusManager.pushGroups(datePicker.focusGroups)
                 holdsGroups = true
                 datePicker.calendarFocused = true
             } else if (!visible && holdsGroups) {
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
                 holdsGroups = false
                 datePicker.calendarFocused = false
             }

@@ -92,14 +92,14 @@ Rectangle {
     function pageCreated(groups) {
         focusGroups = groups
         if (calendarFocused)
-            focusManager.updateCurrentGroups(focusGroups)
+            KeyboardNavigation.focusManager.updateCurrentGroups(focusGroups)
     }
 
     onCalendarFocusedChanged: {
         if (calendarFocused)
-            focusManager.updateCurrentGroups(focusGroups)
+            KeyboardNavigation.focusManager.updateCurrentGroups(focusGroups)
         else if (!popupMode)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
     onVisibleChanged: {
         if (!visible && calendarFocused && keysAllowed)
@@ -120,11 +120,11 @@ Rectangle {
         if (!picker.activeFocus)
             return
         if (event.key === Qt.Key_Tab) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         } else if (event.key === Qt.Key_Backtab) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             calendarFocused = true
         } else {
             return
@@ -151,9 +151,9 @@ Rectangle {
                 if (tabOverride)
                     control.tabbed()
                 else
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
             } else if (event.key === Qt.Key_Backtab) {
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
             } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
                 control.activated()
             } else {
@@ -306,7 +306,7 @@ Rectangle {
                     return
                 owner.markKeyboard()
                 if (event.key === Qt.Key_Tab)
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
                 else
                     cell.parent.todayControl().forceActiveFocus(Qt.TabFocusReason)
                 break
@@ -495,7 +495,7 @@ Rectangle {
                                     return
                                 picker.markKeyboard()
                                 if (event.key === Qt.Key_Tab)
-                                    focusManager.focusNextGroup()
+                                    KeyboardNavigation.focusManager.focusNextGroup()
                                 else
                                     header.todayControl.forceActiveFocus(Qt.TabFocusReason)
                                 break

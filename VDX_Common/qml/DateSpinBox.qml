@@ -57,9 +57,9 @@ SpinBox {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (event.key === Qt.Key_Tab)
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         else
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }

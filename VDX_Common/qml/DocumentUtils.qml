@@ -108,7 +108,7 @@ Item {
     VDXDialog {
         id: errorGeneric
         objectName: "errorGeneric"
-        parent: typeof overlayVDXDialog !== "undefined" && overlayVDXDialog ? overlayVDXDialog : docUtils
+        parent: DialogLayer.overOr(docUtils)
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
         text: ""

@@ -126,10 +126,10 @@ Popup {
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible && keyboardHandling) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             holdsGroups = false
         }
     }
@@ -154,9 +154,9 @@ Popup {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (event.key === Qt.Key_Tab)
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
             else if (event.key === Qt.Key_Backtab)
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
             else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)
                 choice.chosen()
             else
@@ -392,9 +392,9 @@ Popup {
                             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                                 return
                             if (event.key === Qt.Key_Tab)
-                                focusManager.focusNextGroup()
+                                KeyboardNavigation.focusManager.focusNextGroup()
                             else if (event.key === Qt.Key_Backtab)
-                                focusManager.focusPreviousGroup()
+                                KeyboardNavigation.focusManager.focusPreviousGroup()
                             else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                                      || event.key === Qt.Key_Return)
                                 p.makeExport()

@@ -22,7 +22,7 @@ ComboBox {
     property alias popupHeightAvailable: pu.heightAvailable
     property int customLayout: -1
     property var itemPresenter: null
-    property bool comboboxFocus: focusManager.groups[focusManager.currentIndex] === control
+    property bool comboboxFocus: KeyboardNavigation.focusManager.groups[KeyboardNavigation.focusManager.currentIndex] === control
     property color textColor: "#FF000000"
     property color focusColor: "#327fdf"
     property color textLightColor: "green"
@@ -62,7 +62,7 @@ ComboBox {
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -70,7 +70,7 @@ ComboBox {
     }
     Keys.onBacktabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }

@@ -85,14 +85,14 @@ Rectangle {
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true
     }
     Keys.onBacktabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             KeyboardNavigation.keyboardActive = true
         }
         event.accepted = true

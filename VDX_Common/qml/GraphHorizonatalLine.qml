@@ -27,8 +27,8 @@ Item {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) || !activeFocus)
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-            if (event.key === Qt.Key_Tab) focusManager.focusNextGroup()
-            else focusManager.focusPreviousGroup()
+            if (event.key === Qt.Key_Tab) KeyboardNavigation.focusManager.focusNextGroup()
+            else KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = true
             event.accepted = true
         } else if ((event.key === Qt.Key_Up || event.key === Qt.Key_Down) && graph) {

@@ -72,9 +72,9 @@ MouseArea {
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab)
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
             else
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         } else if (event.key === Qt.Key_Right) {

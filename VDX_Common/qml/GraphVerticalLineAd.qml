@@ -70,8 +70,8 @@ Item {
             return
         event.accepted = true
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-            if (event.key === Qt.Key_Tab) focusManager.focusNextGroup()
-            else focusManager.focusPreviousGroup()
+            if (event.key === Qt.Key_Tab) KeyboardNavigation.focusManager.focusNextGroup()
+            else KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive) KeyboardNavigation.keyboardActive = true
         } else if ((event.key === Qt.Key_Right || event.key === Qt.Key_Left) && graph && holder) {
             var step = graph.timeToPx(1) * (event.key === Qt.Key_Left ? -1 : 1)

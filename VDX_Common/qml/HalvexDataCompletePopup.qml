@@ -77,14 +77,14 @@ Popup {
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible && keyboardHandling) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             holdsGroups = false
         }
     }
-    Component.onDestruction: if (holdsGroups) focusManager.popGroups()
+    Component.onDestruction: if (holdsGroups) KeyboardNavigation.focusManager.popGroups()
 
     // One pressure: a tile showing the value, or while editing the field.
     component PressureRow: Row {
@@ -110,7 +110,7 @@ Popup {
         function startEditing() {
             editing = true
             if (popup.holdsGroups)
-                focusManager.focusGroupItem(fieldItem)
+                KeyboardNavigation.focusManager.focusGroupItem(fieldItem)
             else
                 fieldItem.defaultFocusItem.forceActiveFocus()
         }

@@ -176,14 +176,14 @@ Popup {
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible && keyboardHandling) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             holdsGroups = false
         }
     }
-    Component.onDestruction: if (holdsGroups) focusManager.popGroups()
+    Component.onDestruction: if (holdsGroups) KeyboardNavigation.focusManager.popGroups()
 
     Connections {
         target: halvex

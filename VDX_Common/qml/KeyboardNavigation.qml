@@ -11,4 +11,7 @@ QtObject {
     // The last input was a key: the focused control shows its outline and
     // hover effects give way to the focus.
     property bool keyboardActive: false
+    // The focus groups of the screen on show: the main window's manager while
+    // there is one (it hands it over as it is made), else the engine's own.
+    property FocusManager focusManager: FocusManager {}
 }

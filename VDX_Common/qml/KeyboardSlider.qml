@@ -15,7 +15,7 @@ Slider {
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -23,7 +23,7 @@ Slider {
     }
     Keys.onBacktabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }

@@ -96,7 +96,7 @@ Rectangle {
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -104,7 +104,7 @@ Rectangle {
     }
     Keys.onBacktabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -232,9 +232,9 @@ Rectangle {
         onVisibleChanged: {
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 if (visible)
-                    focusManager.pushGroups([lv])
+                    KeyboardNavigation.focusManager.pushGroups([lv])
                 else
-                    focusManager.popGroups()
+                    KeyboardNavigation.focusManager.popGroups()
             }
             if (!visible)
                 canvas.requestPaint()

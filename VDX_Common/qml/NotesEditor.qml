@@ -88,10 +88,10 @@ Popup {
     property bool holdsGroups: false
     onVisibleChanged: {
         if (visible && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             holdsGroups = false
         }
     }
@@ -216,9 +216,9 @@ Popup {
                                     return
                                 if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                                     if (event.key === Qt.Key_Tab)
-                                        focusManager.focusNextGroup()
+                                        KeyboardNavigation.focusManager.focusNextGroup()
                                     else
-                                        focusManager.focusPreviousGroup()
+                                        KeyboardNavigation.focusManager.focusPreviousGroup()
                                     KeyboardNavigation.keyboardActive = true
                                     event.accepted = true
                                 } else if (notesArea.readOnly && (event.key === Qt.Key_Space || event.key === Qt.Key_Enter

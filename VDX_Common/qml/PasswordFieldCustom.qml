@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 
 // The labelled text field made for passwords: hidden text, an eye button to
 // show it, and the first broken password rule reported under the field.
@@ -54,7 +55,7 @@ TextFieldCustom {
 
     onTabPressed: {
         if (text !== "") {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (showPassword)
                 eyeOffButton.forceActiveFocus()
             else

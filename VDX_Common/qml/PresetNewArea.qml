@@ -86,7 +86,7 @@ Rectangle {
                 event.accepted = false
                 return
             }
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
             event.accepted = true
@@ -96,7 +96,7 @@ Rectangle {
                 event.accepted = false
                 return
             }
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
             event.accepted = true

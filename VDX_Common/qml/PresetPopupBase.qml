@@ -100,14 +100,14 @@ Popup {
     onClosed: if (nameArea) nameArea.field.clear()
     onVisibleChanged: {
         if (visible && keyboardHandling) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             holdsGroups = false
         }
     }
-    Component.onDestruction: if (holdsGroups) focusManager.popGroups()
+    Component.onDestruction: if (holdsGroups) KeyboardNavigation.focusManager.popGroups()
 
     VDXDialog {
         id: presetMessage

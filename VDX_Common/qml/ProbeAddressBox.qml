@@ -38,14 +38,14 @@ Rectangle {
             Keys.onTabPressed: (event) => {
                 if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                     return
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
                 KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }
             Keys.onBacktabPressed: (event) => {
                 if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                     return
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
                 KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }

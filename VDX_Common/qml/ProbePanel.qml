@@ -733,9 +733,9 @@ ProbeContainer {
                 if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                     return
                 if (visible)
-                    focusManager.pushGroups(focusGroups)
+                    KeyboardNavigation.focusManager.pushGroups(focusGroups)
                 else
-                    focusManager.popGroups()
+                    KeyboardNavigation.focusManager.popGroups()
             }
 
             function joined(ok, name) {

@@ -59,7 +59,7 @@ Rectangle {
             if (manager.keyboardHandling && list.activeFocus) {
                 list.currentIndex = Math.min(manager.focusedViewCurrentIndex, list.count - 1)
                 if (list.currentIndex < 0)
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
             }
             manager.protocolChanged()
         }
@@ -123,7 +123,7 @@ Rectangle {
         objectName: "saveError"
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
-        parent: typeof overlayVDXDialog !== "undefined" ? overlayVDXDialog : manager
+        parent: DialogLayer.overOr(manager)
     }
 
     Column {
@@ -276,9 +276,9 @@ Rectangle {
                         if (!manager.keyboardHandling)
                             return
                         if (event.key === Qt.Key_Tab)
-                            focusManager.focusNextGroup()
+                            KeyboardNavigation.focusManager.focusNextGroup()
                         else
-                            focusManager.focusPreviousGroup()
+                            KeyboardNavigation.focusManager.focusPreviousGroup()
                         KeyboardNavigation.keyboardActive = true
                         event.accepted = true
                     }

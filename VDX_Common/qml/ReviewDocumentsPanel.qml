@@ -158,9 +158,9 @@ Popup {
         if (!keyboardHandling)
             return
         if (visible)
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     ListModel { id: documentsListModel }
@@ -283,11 +283,11 @@ Popup {
                             if (!panel.keyboardHandling)
                                 return
                             if (event.key === Qt.Key_Tab) {
-                                focusManager.focusNextGroup()
+                                KeyboardNavigation.focusManager.focusNextGroup()
                                 KeyboardNavigation.keyboardActive = true
                                 event.accepted = true
                             } else if (event.key === Qt.Key_Backtab) {
-                                focusManager.focusPreviousGroup()
+                                KeyboardNavigation.focusManager.focusPreviousGroup()
                                 KeyboardNavigation.keyboardActive = true
                                 event.accepted = true
                             } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
@@ -418,7 +418,7 @@ Popup {
         id: confirmDocumentDeletion
         objectName: "confirmDocumentDeletion"
         property var document
-        parent: typeof overlayVDXDialog !== "undefined" && overlayVDXDialog ? overlayVDXDialog : panel.contentItem
+        parent: DialogLayer.overOr(panel.contentItem)
         icon: GlobalStyle.iconQuestion
         title: qsTr("Document deletion confirmation")
         text: qsTr("Are you sure you want to delete the document?")
@@ -439,7 +439,7 @@ Popup {
     VDXDialog {
         id: readFailed
         objectName: "documentReadFailed"
-        parent: typeof overlayVDXDialog !== "undefined" && overlayVDXDialog ? overlayVDXDialog : panel.contentItem
+        parent: DialogLayer.overOr(panel.contentItem)
         icon: GlobalStyle.iconCritical
         title: qsTr("Error")
         text: qsTr("The document cannot be read from the archive, so it cannot be reviewed.")

@@ -69,7 +69,7 @@ Rectangle {
 
         Keys.onBacktabPressed: (event) => {
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
                 if (!KeyboardNavigation.keyboardActive)
                     KeyboardNavigation.keyboardActive = true
             }
@@ -78,9 +78,9 @@ Rectangle {
         Keys.onTabPressed: (event) => {
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 if (input.text === "") {
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
                 } else {
-                    focusManager.focusPreviousGroup()
+                    KeyboardNavigation.focusManager.focusPreviousGroup()
                     clearButton.forceActiveFocus()
                 }
                 if (!KeyboardNavigation.keyboardActive)
@@ -110,7 +110,7 @@ Rectangle {
         // steps once more (past this field's group), Backtab returns to the input.
         Keys.onTabPressed: (event) => {
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
                 if (!KeyboardNavigation.keyboardActive)
                     KeyboardNavigation.keyboardActive = true
             }

@@ -54,10 +54,10 @@ Popup {
 
     onVisibleChanged: {
         if (visible && keyboardHandling && focusGroups.length > 0) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             holdsGroups = false
         }
     }

@@ -172,7 +172,7 @@ Popup {
                 continue
             lists[k].currentIndex = Math.min(focusedViewCurrentIndex, lists[k].count - 1)
             if (lists[k].currentIndex < 0)
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
             break
         }
     }
@@ -268,13 +268,13 @@ Popup {
         if (visible) {
             updateTagsList()
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-                focusManager.pushGroups(focusGroups)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups)
                 holdsGroups = true
             }
         } else {
             nameField.text = ""
             if (holdsGroups) {
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
                 holdsGroups = false
             }
         }
@@ -305,7 +305,7 @@ Popup {
         objectName: "errorDialog"
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
-        parent: typeof overlayVDXDialog !== "undefined" ? overlayVDXDialog : popup.parent
+        parent: DialogLayer.overOr(popup.parent)
     }
 
     component DarkScrollBar: ThinScrollBar {
@@ -585,9 +585,9 @@ Popup {
                                     if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                                         return
                                     if (event.key === Qt.Key_Tab)
-                                        focusManager.focusNextGroup()
+                                        KeyboardNavigation.focusManager.focusNextGroup()
                                     else
-                                        focusManager.focusPreviousGroup()
+                                        KeyboardNavigation.focusManager.focusPreviousGroup()
                                     KeyboardNavigation.keyboardActive = true
                                     event.accepted = true
                                 }

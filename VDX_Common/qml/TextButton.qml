@@ -46,7 +46,7 @@ Rectangle {
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -54,7 +54,7 @@ Rectangle {
     }
     Keys.onBacktabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -69,7 +69,7 @@ Rectangle {
             return
         }
         container.clicked()
-        focusManager.ensureValidFocus(container)
+        KeyboardNavigation.focusManager.ensureValidFocus(container)
         if (!KeyboardNavigation.keyboardActive)
             KeyboardNavigation.keyboardActive = true
         event.accepted = true

@@ -29,7 +29,7 @@ Item {
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }
@@ -37,7 +37,7 @@ Item {
     }
     Keys.onBacktabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
         }

@@ -42,7 +42,7 @@ Rectangle {
         input.focus = false
     }
 
-    onTabPressed: focusManager.focusNextGroup()
+    onTabPressed: KeyboardNavigation.focusManager.focusNextGroup()
 
     Text {
         id: caption
@@ -123,7 +123,7 @@ Rectangle {
             control.tabPressed()
             if (!KeyboardNavigation.keyboardActive) {
                 KeyboardNavigation.keyboardActive = true
-                focusManager.focusGroupItem(control)
+                KeyboardNavigation.focusManager.focusGroupItem(control)
             }
             event.accepted = true
         }
@@ -132,10 +132,10 @@ Rectangle {
                 event.accepted = false
                 return
             }
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive) {
                 KeyboardNavigation.keyboardActive = true
-                focusManager.focusGroupItem(control)
+                KeyboardNavigation.focusManager.focusGroupItem(control)
             }
             event.accepted = true
         }
@@ -144,7 +144,7 @@ Rectangle {
                 event.accepted = false
                 return
             }
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
             event.accepted = true

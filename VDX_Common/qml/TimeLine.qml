@@ -162,10 +162,10 @@ Rectangle {
         event.accepted = true
         if (event.key === Qt.Key_Tab) {
             KeyboardNavigation.keyboardActive = true
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         } else if (event.key === Qt.Key_Backtab) {
             KeyboardNavigation.keyboardActive = true
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         } else if (event.key === Qt.Key_Right) {
             if (targetPlayer) targetPlayer.stepForwardPlayer()
         } else if (event.key === Qt.Key_Left) {

@@ -88,10 +88,10 @@ Popup {
     onAboutToHide: { setCloseGuard(true); holdsGuard = false }
     onVisibleChanged: {
         if (visible && keyboardHandling) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             holdsGroups = true
         } else if (!visible && holdsGroups) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             holdsGroups = false
         }
     }
@@ -101,7 +101,7 @@ Popup {
         if (holdsGuard)
             setCloseGuard(true)
         if (holdsGroups)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     component ActionButton: ButtonSet02 {

@@ -47,7 +47,7 @@ Popup {
         remaining.text = timestring !== "" ? "- " + timestring : ""
     }
 
-    parent: overlayVDXDialog
+    parent: DialogLayer.overlay
     width: 420
     height: canBeAborted ? 180 : 120
     padding: 15
@@ -62,12 +62,12 @@ Popup {
     onAboutToShow: {
         mainItem.enableClose = false
         if (keyboardHandling)
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
     }
     onAboutToHide: {
         mainItem.enableClose = true
         if (keyboardHandling)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     enter: Transition {

@@ -96,10 +96,10 @@ Item {
                     event.accepted = false
                     return
                 }
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
                 if (!KeyboardNavigation.keyboardActive) {
                     KeyboardNavigation.keyboardActive = true
-                    focusManager.focusGroupItem(control)
+                    KeyboardNavigation.focusManager.focusGroupItem(control)
                 }
                 event.accepted = true
             }
@@ -108,10 +108,10 @@ Item {
                     event.accepted = false
                     return
                 }
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
                 if (!KeyboardNavigation.keyboardActive) {
                     KeyboardNavigation.keyboardActive = true
-                    focusManager.focusGroupItem(control)
+                    KeyboardNavigation.focusManager.focusGroupItem(control)
                 }
                 event.accepted = true
             }

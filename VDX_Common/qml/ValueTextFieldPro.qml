@@ -97,9 +97,9 @@ Item {
             return
         }
         if (forward)
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         else
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         if (!KeyboardNavigation.keyboardActive)
             KeyboardNavigation.keyboardActive = true
         event.accepted = true

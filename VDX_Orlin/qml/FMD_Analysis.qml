@@ -230,7 +230,7 @@ FMD_AnalysisSetup {
         dataCollecting = true
         storeAnalysisImage()
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
-            focusManager.focusGroupItem(topBar.stopButton)
+            KeyboardNavigation.focusManager.focusGroupItem(topBar.stopButton)
     }
 
     function pauseAnalysis() {
@@ -245,7 +245,7 @@ FMD_AnalysisSetup {
         if (isOnlineSource)
             awaitRecordingEnd()
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
-            focusManager.focusGroupItem(topBar.startButton)
+            KeyboardNavigation.focusManager.focusGroupItem(topBar.startButton)
     }
 
     function alertSoundCheck(t0, t1) {
@@ -723,11 +723,11 @@ FMD_AnalysisSetup {
     Component.onCompleted: {
         startPlayerTimer.start()
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
-            focusManager.pushGroups(focusGroups, fmdAnalysis)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups, fmdAnalysis)
     }
     Component.onDestruction: {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
         // What the trackers hold of this study (diameter and Doppler
         // buffers) goes with the screen; the next screen starts afresh anyway.
         FMD.resetProcessing()
@@ -1032,7 +1032,7 @@ FMD_AnalysisSetup {
                             onClicked: {
                                 setupPanel.goNext(setupPanel.idxItem)
                                 if (!parent.visible && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
-                                    focusManager.focusGroupItem(buttonP)
+                                    KeyboardNavigation.focusManager.focusGroupItem(buttonP)
                             }
                         }
                     }

@@ -1,26 +1,18 @@
 import QtQuick
+import VDXCommon
 
 // The operations the presets popup calls on the FMD analysis screen: keep the
 // current set-up (kind, phase durations, B-mode line and ROI, sound alert,
 // Doppler set-up) under a name, apply a kept one part by part, refresh the
 // list. The presets belong to the owner "FMD" and the modality "fmd".
-QtObject {
+AnalysisPresets {
     id: presets
     // The analysis screen that holds this part; untyped, as that type is
     // made of this one.
     required property var fmdAnalysis
 
-    property string owner: "FMD"
-    property string modality: presets.fmdAnalysis.presetModality
-    // The preset view of the popup, refreshed by updatePresetsList().
-    property var presetView: null
-
-    // A name the preset service refused; the screen tells the operator.
-    signal saveRefused(string presetName)
-
-    function undefinedUnless(condition, value) {
-        return condition ? value : undefined
-    }
+    owner: "FMD"
+    modality: presets.fmdAnalysis.presetModality
 
     function buildPreset(presetName) {
         const fmd = presets.fmdAnalysis.isFmdAnalysisMode()
@@ -40,36 +32,9 @@ QtObject {
         map["diameterRoi"] = undefinedUnless(diameterRoi.valid, diameterRoi.getRectExt())
         if (isOnlineSource)
             map["acusticAlert"] = enableAcusticAlert
-        const on = dopplerEnabled
-        const x = dopplerXCalibrationLine
-        const y = dopplerYCalibrationLine
-        map["dopplerEnabled"] = undefinedUnless(on, true)
-        map["dopplerSensivity"] = undefinedUnless(on, dopplerThreshold)
-        map["computeNegative"] = undefinedUnless(on, dopplerShowNegative)
-        map["dopplerXCalibrationLength"] = undefinedUnless(on, x.logicalLength)
-        map["dopplerXCalibrationP0"] = undefinedUnless(on, x.getBegin())
-        map["dopplerXCalibrationP1"] = undefinedUnless(on, x.getEnd())
-        map["dopplerYCalibrationLength"] = undefinedUnless(on, y.logicalLength)
-        map["dopplerYCalibrationP0"] = undefinedUnless(on, y.getBegin())
-        map["dopplerYCalibrationP1"] = undefinedUnless(on, y.getEnd())
-        map["dopplerRoi"] = undefinedUnless(on, dopplerRoi.getRectExt())
-        map["dopplerZeroline"] = undefinedUnless(on, FMD.dopplerResults.zeroLine)
+        putDoppler(map, dopplerEnabled, dopplerThreshold, dopplerShowNegative,
+                   dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi, FMD.dopplerResults.zeroLine)
         return map
-    }
-
-    function savePresetByName(presetName) {
-        const ok = presetManager.savePreset(buildPreset(presetName), presetName, owner)
-        // The service reads its files only when asked: without a refresh the
-        // preset just written could not be applied or listed.
-        if (ok)
-            updatePresetsList()
-        else
-            saveRefused(presetName)
-        return ok
-    }
-
-    function has(map, key) {
-        return map[key] !== undefined && map[key] !== null
     }
 
     function present(map, key) {
@@ -154,26 +119,9 @@ QtObject {
         dopplerYCalibrationLine.setFromPoints(map["dopplerYCalibrationP0"], map["dopplerYCalibrationP1"])
         dopplerShowNegative = map["computeNegative"]
         FMD.dopplerThreshold = map["dopplerSensivity"]
-        dopplerRoi.setRectExt(map["dopplerRoi"])
-        dopplerRoi.visible = true
-        dopplerRoi.enabled = true
-        dopplerRoi.testValidity()
-        dopplerRoi.setActive()
-        const zero = map["dopplerZeroline"]
-        if (zero !== undefined && zero !== null && zero.length > 0)
-            FMD.dopplerSetZeroLine(zero[0].y + dopplerRoi.roiHeight / 2 - dopplerRoi.roiPosition.y)
-    }
-
-    function updatePresetsList() {
-        presetManager.refresh()
-        if (presetView) {
-            presetView.model = presetManager.getModalityPresets(modality)
-            presetView.update()
-        }
-    }
-
-    function deletePreset(presetName) {
-        presetManager.deletePreset(owner, modality, presetName)
-        updatePresetsList()
+        showDopplerRoi(dopplerRoi, map["dopplerRoi"])
+        const zero = keptZeroLine(map, dopplerRoi)
+        if (zero !== null)
+            FMD.dopplerSetZeroLine(zero)
     }
 }

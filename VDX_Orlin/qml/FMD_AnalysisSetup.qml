@@ -279,7 +279,7 @@ FMD_AnalysisResults {
                 FMD.diameterAutoSetROI(diameterRoi)
         }
         if (KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive)
-            focusManager.focusGroup(focusManager.currentIndex)
+            KeyboardNavigation.focusManager.focusGroup(KeyboardNavigation.focusManager.currentIndex)
     }
 
     function dopplerRoiChangedHandler() {
@@ -337,7 +337,7 @@ FMD_AnalysisResults {
         function onRoiChanged() { setup.dopplerRoiChangedHandler() }
         function onRoiCreated(nullRoi) {
             if (KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive)
-                focusManager.focusGroup(focusManager.currentIndex)
+                KeyboardNavigation.focusManager.focusGroup(KeyboardNavigation.focusManager.currentIndex)
         }
         function onLeftClicked() { FMD.dopplerReinit() }
     }

@@ -8,47 +8,15 @@ import VDXCommon
 // handed to the analysis screen and to the player's media panel, where the
 // screen and its set-up panel find them. A pointer tracker lets only the ROI
 // under the pointer take input; a press elsewhere reaches the player.
-Rectangle {
+AnalysisWorkArea {
     id: workArea
-    color: "transparent"
-    width: mediaPlayer.videoResolution.width
-    height: mediaPlayer.videoResolution.height
-    transform: [mediaPanel.areaZoom, mediaPanel.areaScale, mediaPanel.areaTranslate]
-    transformOrigin: Item.TopLeft
 
-    property real scaleFactor: 1.0 / (mediaPanel.areaScale.xScale * mediaPanel.areaZoom.xScale)
-    property var rois: []
+    // The analysis screen, by the name the loader's scope gives it: the panel
+    // is made from its URL, so it cannot be handed the screen.
+    readonly property var analysis: fmdAnalysis
 
     function keyboardControl(roi) {
         return KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && roi.activeFocus
-    }
-
-    function tabOut(forward) {
-        if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
-            return
-        if (forward)
-            focusManager.focusNextGroup()
-        else
-            focusManager.focusPreviousGroup()
-        if (!KeyboardNavigation.keyboardActive)
-            KeyboardNavigation.keyboardActive = true
-    }
-
-    // The first ROI (in priority order) whose hover test takes the point is
-    // raised and enabled; every other one is lowered and disabled.
-    function arbitrate(p) {
-        let selected = null
-        for (let i = 0; i < rois.length; ++i) {
-            if (rois[i].funcOnHover(p)) {
-                selected = rois[i]
-                break
-            }
-        }
-        for (let j = 0; j < rois.length; ++j) {
-            rois[j].z = rois[j] === selected ? 1 : 0
-            rois[j].enabled = rois[j] === selected
-        }
-        return selected
     }
 
     ROI_Rectangle {
@@ -78,7 +46,7 @@ Rectangle {
         anchors.fill: parent
         scaleFactor: workArea.scaleFactor
         rotationEnabled: false
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         minWidth: FMD.dopplerRoiMinWidth
         minHeight: FMD.dopplerRoiMinHeight
         maxWidth: FMD.dopplerRoiMaxWidth
@@ -145,35 +113,21 @@ Rectangle {
     }
     CalibrationLineSelector { id: bSelector; z: 10; enabled: false; targetLine: bLine }
 
-    CalibrationLine {
+    DopplerXCalibrationLine {
         id: xLine
-        objectName: "dopplerXCalibrationLine"
-        z: 11
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
-        activeColor: fmdGS.dopplerCalibrationLineColor
-        inactiveColor: fmdGS.dopplerCalibrationLineColor
-        orientation: Qt.Horizontal
-        linePosition: Qt.AlignBottom
-        showLogicalValue: true
-        unitString: qsTr("sec")
+        lineColor: fmdGS.dopplerCalibrationLineColor
         minValue: FMD.dopplerCalibrationXMin
         maxValue: FMD.dopplerCalibrationXMax
     }
     CalibrationLineSelector { id: xSelector; z: 11; enabled: false; targetLine: xLine }
 
-    CalibrationLine {
+    DopplerYCalibrationLine {
         id: yLine
-        objectName: "dopplerYCalibrationLine"
-        z: 12
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
-        activeColor: fmdGS.dopplerCalibrationLineColor
-        inactiveColor: fmdGS.dopplerCalibrationLineColor
-        orientation: Qt.Vertical
-        linePosition: Qt.AlignBottom | Qt.AlignRight
-        showLogicalValue: true
-        unitString: qsTr("cm/sec")
+        lineColor: fmdGS.dopplerCalibrationLineColor
         minValue: FMD.dopplerCalibrationYMin
         maxValue: FMD.dopplerCalibrationYMax
     }

@@ -244,17 +244,10 @@ Item {
         property alias button: button
         width: 65
         height: 65
-        ButtonSet02 {
+        InfoIconButton {
             id: button
             objectName: "infoButton"
             anchors.centerIn: parent
-            width: GlobalStyle.topBarButtonDim
-            height: GlobalStyle.topBarButtonDim
-            imageSource: "qrc:/VDX_Common/images/info.png"
-            backgroundOn: true
-            backgroundColor: GlobalStyle.spcContentColor
-            backgroundColorHovered: GlobalStyle.spcContentColorHovered
-            tooltipEnabled: false
             onClicked: panel.openInfo(parent.model)
         }
     }
@@ -466,6 +459,7 @@ Item {
                     id: xBlock
                     objectName: "dopplerXBlock"
                     enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
+                    doppler: panel.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
                     lengthModel: panel.dopplerCalibrationXValues
                     lengthIndex: panel.dopplerCalibrationXIndex
@@ -476,6 +470,7 @@ Item {
                     id: yBlock
                     objectName: "dopplerYBlock"
                     enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
+                    doppler: panel.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
                     lengthModel: panel.dopplerCalibrationYValues
                     lengthIndex: panel.dopplerCalibrationYIndex
@@ -486,6 +481,7 @@ Item {
                     id: dRoi
                     objectName: "dopplerRoiBlock"
                     enabled: panel.fmdAnalysis.dopplerEnabled
+                    buttonsVisible: panel.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
                     onDrawingEnabled: panel.startDopplerRoi()
                 }

@@ -1,8 +1,10 @@
 import QtQuick
+import VDXCommon
 
 // "B-MODE CALIBRATION": the image scale in pixels per millimetre, traced on the
 // image with a line of known length or typed.
-FMD_CalibrationBlock {
+CalibrationSection {
+    look: SetupSection.Fmd
     title: qsTr("B-MODE CALIBRATION")
     width: 250
     line: diameterCalibrationLine

@@ -16,7 +16,6 @@ FMD_RoiBlock {
     xDecimals: 1
     yDecimals: 1
     sizeTooltip: qsTr("Edit the size [sec x cm/sec]")
-    buttonsVisible: dopplerEnabled
     skipZeroSize: true
     extensionHeight: 34
     focusGroups: [drawButton, positionButton, sizeButton, sensitivitySlider, zeroUp, zeroDown]

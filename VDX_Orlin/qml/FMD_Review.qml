@@ -258,21 +258,21 @@ Item {
         var handled = true
         switch (event.key) {
         case Qt.Key_Tab:
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
             break
         case Qt.Key_Backtab:
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
             break
         case Qt.Key_Space:
         case Qt.Key_Enter:
         case Qt.Key_Return:
             panel.focused = true
-            focusManager.pushGroups(inner)
+            KeyboardNavigation.focusManager.pushGroups(inner)
             break
         case Qt.Key_Escape:
             if (panel.focused) {
                 panel.focused = false
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
             } else {
                 handled = false
             }

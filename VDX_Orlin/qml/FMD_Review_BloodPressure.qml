@@ -61,7 +61,7 @@ Rectangle {
         editDiastolic = diastolicBeforeEdit
         inEditing = false
         if (keyboardOn)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
     function saveEditing() {
         if (!bpValid)
@@ -74,7 +74,7 @@ Rectangle {
         sysP.textFieldFocus = false
         diaP.textFieldFocus = false
         if (keyboardOn)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
     function typed(field) {
         var t = field.defaultFocusItem.text
@@ -87,11 +87,11 @@ Rectangle {
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab)
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
             else
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
         } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
             if (!inEditing)
                 goEditing()
         } else {
@@ -137,7 +137,7 @@ Rectangle {
                 Layout.preferredWidth: 70; Layout.preferredHeight: 22
                 textButton: panel.shown(panel.documentSystolic)
                 tooltipText: qsTr("Edit the systolic value [mmHg]")
-                onClicked: { panel.goEditing(); focusManager.focusGroupItem(sysP) }
+                onClicked: { panel.goEditing(); KeyboardNavigation.focusManager.focusGroupItem(sysP) }
             }
         }
         RowLayout {
@@ -148,7 +148,7 @@ Rectangle {
                 Layout.preferredWidth: 70; Layout.preferredHeight: 22
                 textButton: panel.shown(panel.documentDiastolic)
                 tooltipText: qsTr("Edit the diastolic value [mmHg]")
-                onClicked: { panel.goEditing(); focusManager.focusGroupItem(diaP) }
+                onClicked: { panel.goEditing(); KeyboardNavigation.focusManager.focusGroupItem(diaP) }
             }
         }
     }

@@ -405,13 +405,7 @@ Rectangle {
                                                                   + dataPanel.fmdReview.intervalHolder.vasodilationTimeMin)
         content: qsTr("Only instantaneous values are computed. Results can not be calculated.")
     }
-    WarningMessagePopup {
-        id: wrongPressureMessage
-        objectName: "wrongPressureMessage"
-        accentColor: "yellow"
-        message: qsTr("ATTENTION: Diastolic pressure is greater than systolic pressure")
-        content: ""
-    }
+    PressureOrderWarning { id: wrongPressureMessage }
     WarningMessagePopup {
         id: notValidPressureMessage
         objectName: "notValidPressureMessage"

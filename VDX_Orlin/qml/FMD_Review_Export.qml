@@ -127,12 +127,7 @@ Item {
         onRejected: close()
     }
 
-    VDXDialogWithProgressBar {
-        id: exportProgressDialog
-        objectName: "exportProgressDialog"
-        displayedText: qsTr("Exporting document...")
-        indeterminateProgressBar: true
-    }
+    ExportProgressDialog { id: exportProgressDialog }
 
     VDXDialog {
         id: fileExportCompleted

@@ -26,9 +26,9 @@ MouseArea {
         graphBar.fmdReview.showIntervalsGuides = false
         graphBar.fmdReview[name] = on
         if (on)
-            focusManager.pushGroups(groups)
+            KeyboardNavigation.focusManager.pushGroups(groups)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     Row {

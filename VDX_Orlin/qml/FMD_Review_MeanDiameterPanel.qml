@@ -177,7 +177,7 @@ Rectangle {
                 Keys.onEscapePressed: function (event) {
                     if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && meanDiameterPanel.focused) {
                         meanDiameterPanel.focused = false
-                        focusManager.popGroups()
+                        KeyboardNavigation.focusManager.popGroups()
                         event.accepted = true
                     }
                 }

@@ -25,7 +25,6 @@ FMD_SetupBlock {
     property string sizeRefusal: "message"
 
     readonly property bool valid: roi ? roi.valid : false
-    property rect roiBeforeEdit: Qt.rect(0, 0, 0, 0)
 
     property alias drawButton: drawButton
     property alias positionButton: roiPosition
@@ -34,31 +33,6 @@ FMD_SetupBlock {
     property alias sizePopup: sizePopup
 
     signal drawingEnabled()
-
-    function capture() {
-        roiBeforeEdit = Qt.rect(Math.floor(roi.roiPosition.x), Math.floor(roi.roiPosition.y),
-                                Math.floor(roi.roiWidth), Math.floor(roi.roiHeight))
-    }
-
-    function showValue(field, value) {
-        field.externalValue = value
-        field.defaultFocusItem.text = String(value)
-    }
-
-    function fieldNumber(field) {
-        const t = field.defaultFocusItem.text
-        return t === "" ? 0 : Number(t)
-    }
-
-    function tryPosition() {
-        return roi.isValidPosition(Qt.point(fieldNumber(roiX), fieldNumber(roiY)),
-                                   roiBeforeEdit.width, roiBeforeEdit.height, 0)
-    }
-
-    function trySize() {
-        return roi.isValidPosition(Qt.point(roiBeforeEdit.x, roiBeforeEdit.y),
-                                   fieldNumber(roiW) * xFactor, fieldNumber(roiH) * yFactor, 0)
-    }
 
     Row {
         anchors.verticalCenter: parent.verticalCenter
@@ -88,12 +62,7 @@ FMD_SetupBlock {
                 textButton: RoiUtils.centreText(block.roi)
                 enabled: block.valid
                 tooltipText: qsTr("Edit the (x,y) position [px]")
-                onClicked: {
-                    block.capture()
-                    block.showValue(roiX, block.roiBeforeEdit.x)
-                    block.showValue(roiY, block.roiBeforeEdit.y)
-                    positionPopup.open()
-                }
+                onClicked: positionPopup.edit()
             }
             Text { height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Size"); color: block.labelColor; font.pixelSize: 12 }
             TextButton {
@@ -104,106 +73,29 @@ FMD_SetupBlock {
                 textButton: RoiUtils.sizeInUnitsText(block.roi, block.xFactor, block.yFactor, block.xDecimals, block.yDecimals)
                 enabled: block.factorsValid && block.valid
                 tooltipText: block.sizeTooltip
-                onClicked: {
-                    block.capture()
-                    block.showValue(roiW, block.xFactor > 0 ? RoiUtils.trimmed(block.roi.roiWidth / block.xFactor, block.xDecimals) : 0)
-                    block.showValue(roiH, block.yFactor > 0 ? RoiUtils.trimmed(block.roi.roiHeight / block.yFactor, block.yDecimals) : 0)
-                    sizePopup.open()
-                }
+                onClicked: sizePopup.edit()
             }
         }
     }
 
-    SetupEditPopup {
-
+    RoiPositionPopup {
         parent: block
         id: positionPopup
-        objectName: "positionPopup"
-        title: qsTr("ROI Edit")
-        saveAllowed: positionOk
-        property bool positionOk: true
-        focusGroups: [roiX, roiY, cancelButton, saveButton]
-        function recheck() { positionOk = block.tryPosition() }
-        onOpened: recheck()
-        onCancelRequested: {
-            block.roi.roiPosition = Qt.point(block.roiBeforeEdit.x, block.roiBeforeEdit.y)
-            close()
-        }
-        onSaveRequested: { roiX.textFieldFocus = false; roiY.textFieldFocus = false; close() }
-        Row {
-            spacing: 6
-            Text { height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Position"); color: block.labelColor; font.pixelSize: 12 }
-            ValueInputAd {
-                id: roiX
-                objectName: "roiX"
-                textFieldWidth: 60; width: 60; height: 22; labelOn: false
-                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}$/ }
-                valid: positionPopup.positionOk
-                Keys.onReleased: {
-                    block.roi.roiPosition = Qt.point(block.fieldNumber(roiX), block.roi.roiPosition.y)
-                    positionPopup.recheck()
-                }
-            }
-            ValueInputAd {
-                id: roiY
-                objectName: "roiY"
-                textFieldWidth: 60; width: 60; height: 22; labelOn: false
-                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}$/ }
-                valid: positionPopup.positionOk
-                Keys.onReleased: {
-                    block.roi.roiPosition = Qt.point(block.roi.roiPosition.x, block.fieldNumber(roiY))
-                    positionPopup.recheck()
-                }
-            }
-        }
+        roi: block.roi
+        labelColor: block.labelColor
     }
 
-    SetupEditPopup {
-
+    RoiSizePopup {
         parent: block
         id: sizePopup
-        objectName: "sizePopup"
-        title: qsTr("ROI Edit")
-        saveAllowed: sizeOk
         refusal: block.sizeRefusal
-        property bool sizeOk: true
-        focusGroups: [roiW, roiH, cancelButton, saveButton]
-        function recheck() { sizeOk = block.trySize() }
-        onOpened: recheck()
-        onCancelRequested: {
-            block.roi.roiSize = Qt.point(block.roiBeforeEdit.width, block.roiBeforeEdit.height)
-            close()
-        }
-        onSaveRequested: { roiW.textFieldFocus = false; roiH.textFieldFocus = false; close() }
-        Row {
-            spacing: 6
-            Text { height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Size") + ":"; color: block.labelColor; font.pixelSize: 12 }
-            ValueInputAd {
-                id: roiW
-                objectName: "roiW"
-                textFieldWidth: 60; width: 60; height: 22; labelOn: false
-                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}(\.\d{0,2})?$/ }
-                valid: sizePopup.sizeOk
-                Keys.onReleased: {
-                    const w = block.fieldNumber(roiW)
-                    if (!(block.skipZeroSize && w <= 0))
-                        block.roi.roiSize = Qt.point(w * block.xFactor, block.roi.roiHeight)
-                    sizePopup.recheck()
-                }
-            }
-            ValueInputAd {
-                id: roiH
-                objectName: "roiH"
-                textFieldWidth: 60; width: 60; height: 22; labelOn: false
-                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}(\.\d{0,2})?$/ }
-                valid: sizePopup.sizeOk
-                Keys.onReleased: {
-                    const h = block.fieldNumber(roiH)
-                    if (!(block.skipZeroSize && h <= 0))
-                        block.roi.roiSize = Qt.point(block.roi.roiWidth, h * block.yFactor)
-                    sizePopup.recheck()
-                }
-            }
-        }
+        roi: block.roi
+        xFactor: block.xFactor
+        yFactor: block.yFactor
+        xDecimals: block.xDecimals
+        yDecimals: block.yDecimals
+        decimalsOptional: true
+        skipZeroSize: block.skipZeroSize
+        labelColor: block.labelColor
     }
 }

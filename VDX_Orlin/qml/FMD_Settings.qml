@@ -17,7 +17,7 @@ Rectangle {
     property color optionColor: darkStyle ? "transparent" : "#f8f8f8"
     property color optionBorder: darkStyle ? "#333" : "#e9e9e9"
     property color optionTextColor: darkStyle ? "white" : "#000"
-    property var focusGroups: [roiWidthInput, roiHeightInput, restore.lightButton, restore.darkButton]
+    property var focusGroups: [sizeBox.widthInput, sizeBox.heightInput, restore.lightButton, restore.darkButton]
     // Whether the last save was refused by the plug-in.
     property bool saveFailed: false
 
@@ -47,38 +47,6 @@ Rectangle {
         updateCurrentSettings()
     }
 
-    component SizeRow: Item {
-        id: row
-        property string label: ""
-        property var input: null
-        default property alias field: fieldArea.data
-        width: parent ? parent.width : 360
-        height: 40
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            x: 10
-            width: 70
-            text: row.label
-            color: root.optionTextColor
-            font.pixelSize: 14
-        }
-        Item {
-            id: fieldArea
-            anchors.verticalCenter: parent.verticalCenter
-            x: 90
-            width: 120
-            height: 22
-        }
-        Rectangle {
-            anchors.fill: parent
-            color: "transparent"
-            border.width: 3
-            border.color: GlobalStyle.focusOutlineColor
-            visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
-                     && row.input !== null && row.input.defaultFocusItem.activeFocus
-        }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: root.darkStyle ? GlobalStyle.popup_margins : 50
@@ -106,64 +74,21 @@ Rectangle {
 
         Column {
             spacing: 10
-            Row {
-                spacing: 8
-                Rectangle {
-                    visible: root.darkStyle
-                    width: 12
-                    height: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    color: GlobalStyle.colorOff
-                }
-                Text {
-                    objectName: "sectionTitle"
-                    text: root.darkStyle ? qsTr("Default ROI size").toUpperCase() : qsTr("Default ROI size")
-                    color: root.darkStyle ? "#999" : "#000"
-                    font.pixelSize: 12
-                    font.bold: !root.darkStyle
-                }
+            SettingsHeading {
+                text: qsTr("Default ROI size")
+                darkStyle: root.darkStyle
+                textName: "sectionTitle"
             }
-            Rectangle {
+            SettingsRoiSizeBox {
+                id: sizeBox
                 width: root.fieldWidth
-                height: rows.height
                 color: root.optionColor
-                border.color: root.optionBorder
-                radius: 5
-                Column {
-                    id: rows
-                    width: parent.width
-                    SizeRow {
-                        label: qsTr("Width")
-                        input: roiWidthInput
-                        ValueInputAd {
-                            id: roiWidthInput
-                            objectName: "roiWidthInput"
-                            textFieldWidth: 30
-                            externalValue: Number(root.currentSettings["bmodeRoiWidth"])
-                            validatorRule: RegularExpressionValidator { regularExpression: /^\d{1,2}\.\d{1,2}$/ }
-                            fieldMin: 5
-                            fieldMax: 20
-                            valid: typedValue >= 5 && typedValue <= 20
-                            Keys.onReleased: if (valid) root.setKey("bmodeRoiWidth", typedValue)
-                        }
-                    }
-                    Rectangle { width: parent.width; height: 1; color: root.optionBorder }
-                    SizeRow {
-                        label: qsTr("Height")
-                        input: roiHeightInput
-                        ValueInputAd {
-                            id: roiHeightInput
-                            objectName: "roiHeightInput"
-                            textFieldWidth: 30
-                            externalValue: Number(root.currentSettings["bmodeRoiHeight"])
-                            validatorRule: RegularExpressionValidator { regularExpression: /^\d{1,2}\.\d{1,2}$/ }
-                            fieldMin: 5
-                            fieldMax: 20
-                            valid: typedValue >= 5 && typedValue <= 20
-                            Keys.onReleased: if (valid) root.setKey("bmodeRoiHeight", typedValue)
-                        }
-                    }
-                }
+                lineColor: root.optionBorder
+                textColor: root.optionTextColor
+                labelWidth: 70
+                fieldX: 90
+                settings: root.currentSettings
+                onTaken: (key, value) => root.setKey(key, value)
             }
         }
 
@@ -179,12 +104,9 @@ Rectangle {
         }
     }
 
-    VDXDialog {
+    SettingsSaveErrorDialog {
         id: saveErrorDialog
-        objectName: "saveErrorDialog"
-        parent: typeof settingsPanel !== "undefined" && settingsPanel ? settingsPanel : root
-        title: qsTr("Settings not saved")
-        icon: GlobalStyle.iconCritical
-        text: qsTr("The Orlin settings could not be written. The previous settings stay in force.")
+        pluginName: "Orlin"
+        page: root
     }
 }

@@ -34,13 +34,13 @@ Rectangle {
 
     Component.onCompleted: {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)
-            focusManager.pushGroups(focusGroups, archive)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups, archive)
     }
     Component.onDestruction: {
         // At shut-down the main window may be gone before the archive.
-        if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && focusManager
-                && typeof focusManager.popGroups === "function")
-            focusManager.popGroups()
+        if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.focusManager
+                && typeof KeyboardNavigation.focusManager.popGroups === "function")
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     Rectangle {

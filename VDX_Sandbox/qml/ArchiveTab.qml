@@ -47,9 +47,9 @@ TabButton {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 if (event.key === Qt.Key_Tab)
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
                 else
-                    focusManager.focusPreviousGroup()
+                    KeyboardNavigation.focusManager.focusPreviousGroup()
                 KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }

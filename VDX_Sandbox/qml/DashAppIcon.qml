@@ -37,9 +37,9 @@ Rectangle {
             return
         }
         if (event.key === Qt.Key_Tab)
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         else if (event.key === Qt.Key_Backtab)
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)
             control.clicked()
         else {

@@ -70,9 +70,9 @@ Item {
     }
 
     function installFocusGroups() {
-        focusManager.groups = focusGroups
-        focusManager.currentIndex = -1
-        focusManager.focusNextGroup()
+        KeyboardNavigation.focusManager.groups = focusGroups
+        KeyboardNavigation.focusManager.currentIndex = -1
+        KeyboardNavigation.focusManager.focusNextGroup()
     }
 
     // Once the tiles have joined the list: they are built with the repeater.
@@ -319,9 +319,9 @@ Item {
             if (!dashboardMain.keysOn())
                 return
             if (visible)
-                focusManager.pushGroups([logoutButton])
+                KeyboardNavigation.focusManager.pushGroups([logoutButton])
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
         Column {
             anchors.centerIn: parent

@@ -124,9 +124,9 @@ Popup {
     onVisibleChanged: {
         if (keysOn()) {
             if (visible)
-                focusManager.pushGroups(focusGroups)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
         if (hasManager)
             dicomManager.checkConnection = visible

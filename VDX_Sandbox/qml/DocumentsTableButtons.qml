@@ -494,7 +494,7 @@ Rectangle {
     ExportDocumentsPopup {
         id: exportDocPopup
         objectName: "exportDocPopup"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         showAggregatedOption: bar.selected > 1
         onMakeExport: bar.makeExport_fromDocuments()
     }
@@ -521,7 +521,7 @@ Rectangle {
     VDXDialog {
         id: differentTypesSelected
         objectName: "differentTypesSelected"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconCritical
         title: qsTr("Error")
         text: qsTr("It is not possible to export aggregated results of different document types!")
@@ -539,34 +539,34 @@ Rectangle {
     VDXDialogWithProgressBar {
         id: mergingIndeterminateLoadingDialog
         objectName: "mergingIndeterminateLoadingDialog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         indeterminateProgressBar: true
         displayedText: qsTr("Merging results for aggregated export...")
     }
     VDXDialogWithProgressBar {
         id: exportProgressDialog
         objectName: "exportProgressDialog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         displayedText: qsTr("Exporting documents...")
     }
     VDXDialogWithProgressBar {
         id: loadingPopup
         objectName: "loadingPopup"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         indeterminateProgressBar: true
         displayedText: qsTr("Loading document...")
     }
     VDXDialog {
         id: documentsActionError
         objectName: "documentsActionError"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconCritical
         title: qsTr("Error")
     }
     VDXDialog {
         id: exportCompletedDialog
         objectName: "exportCompletedDialog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Done")
     }
 }

@@ -94,9 +94,9 @@ Rectangle {
         } else if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)
                    && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             if (event.key === Qt.Key_Tab)
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
             else
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
             KeyboardNavigation.keyboardActive = true
             event.accepted = true
         }

@@ -101,9 +101,9 @@ Rectangle {
             return
         }
         if (event.key === Qt.Key_Tab)
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         else if (event.key === Qt.Key_Backtab)
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         else if (activate && (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return))
             activate()
         else {
@@ -117,9 +117,9 @@ Rectangle {
 
     Component.onCompleted: {
         if (keysOn()) {
-            focusManager.groups = focusGroups
-            focusManager.currentIndex = -1
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.groups = focusGroups
+            KeyboardNavigation.focusManager.currentIndex = -1
+            KeyboardNavigation.focusManager.focusNextGroup()
         }
     }
 

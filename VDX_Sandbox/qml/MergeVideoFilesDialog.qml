@@ -155,9 +155,9 @@ Popup {
         if (!keysOn())
             return
         if (visible)
-            focusManager.pushGroups(focusGroups, mergeVideoFilesDialog)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups, mergeVideoFilesDialog)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     background: Rectangle { color: GlobalStyle.scContentColor }
@@ -320,10 +320,10 @@ Popup {
                     if (!mergeVideoFilesDialog.keysOn())
                         return
                     if (event.key === Qt.Key_Tab) {
-                        focusManager.focusNextGroup()
+                        KeyboardNavigation.focusManager.focusNextGroup()
                         KeyboardNavigation.keyboardActive = true
                     } else if (event.key === Qt.Key_Backtab) {
-                        focusManager.focusPreviousGroup()
+                        KeyboardNavigation.focusManager.focusPreviousGroup()
                         KeyboardNavigation.keyboardActive = true
                     } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                                || event.key === Qt.Key_Return) {

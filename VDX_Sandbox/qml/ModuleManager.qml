@@ -149,9 +149,9 @@ Popup {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (visible)
-            focusManager.pushGroups(focusGroups, mm)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups, mm)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     T.Overlay.modal: Rectangle { color: mm.backColor }

@@ -402,9 +402,9 @@ Item {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
-                focusManager.pushGroups(focusGroups, changePasswordPopup)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups, changePasswordPopup)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
         ColumnLayout {
             anchors.fill: parent

@@ -39,7 +39,7 @@ GridLayout {
             source: box.imageId === -1 ? "" : box.imageSource
         }
         Keys.onTabPressed: addButton.forceActiveFocus()
-        Keys.onBacktabPressed: focusManager.focusPreviousGroup()
+        Keys.onBacktabPressed: KeyboardNavigation.focusManager.focusPreviousGroup()
     }
     ButtonSet02_archive {
         id: addButton
@@ -67,7 +67,7 @@ GridLayout {
             box.imageSource = box.imageProviderUrl + "-1"
             modified = true
         }
-        Keys.onTabPressed: focusManager.focusNextGroup()
+        Keys.onTabPressed: KeyboardNavigation.focusManager.focusNextGroup()
         Keys.onBacktabPressed: addButton.forceActiveFocus()
     }
     FileDialog {

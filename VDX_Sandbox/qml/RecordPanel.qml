@@ -163,7 +163,7 @@ Rectangle {
     ModuleManager {
         id: mm
         objectName: "mm"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         moduleSource: panel.moduleFile
         modelCount: panel.tableEntities && panel.tableEntities.model ? panel.tableEntities.model.count : -1
         idx: panel.currentIndex

@@ -211,7 +211,7 @@ Item {
     ModuleManager {
         id: mm
         objectName: "mm"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         moduleSource: page.hasRecords ? page.moduleFile : ""
         onSaveEvent: page.afterSave()
     }

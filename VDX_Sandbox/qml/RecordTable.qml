@@ -29,8 +29,8 @@ Item {
     property real selectionCount: 0
     readonly property int cHeight: tableEntities.contentHeight
     readonly property int cWidth: tableEntities.contentWidth
-    readonly property bool tableFocus: focusManager.currentIndex >= 0
-                                       && focusManager.groups[focusManager.currentIndex] === tableEntities
+    readonly property bool tableFocus: KeyboardNavigation.focusManager.currentIndex >= 0
+                                       && KeyboardNavigation.focusManager.groups[KeyboardNavigation.focusManager.currentIndex] === tableEntities
     property alias horizontalHeader: horizontalHeader
 
     signal doubleClicked(real row)
@@ -207,9 +207,9 @@ Item {
             } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                 if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                     if (event.key === Qt.Key_Tab)
-                        focusManager.focusNextGroup()
+                        KeyboardNavigation.focusManager.focusNextGroup()
                     else
-                        focusManager.focusPreviousGroup()
+                        KeyboardNavigation.focusManager.focusPreviousGroup()
                     KeyboardNavigation.keyboardActive = true
                 }
                 event.accepted = true
@@ -275,9 +275,9 @@ Item {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
                 if (event.key === Qt.Key_Tab)
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
                 else
-                    focusManager.focusPreviousGroup()
+                    KeyboardNavigation.focusManager.focusPreviousGroup()
                 KeyboardNavigation.keyboardActive = true
             }
             event.accepted = true

@@ -102,9 +102,9 @@ Popup {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (visible)
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     Column {
@@ -176,9 +176,9 @@ Popup {
                     return
                 }
                 if (event.key === Qt.Key_Tab)
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
                 else if (event.key === Qt.Key_Backtab)
-                    focusManager.focusPreviousGroup()
+                    KeyboardNavigation.focusManager.focusPreviousGroup()
                 else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)
                     popup.reset()
                 else {

@@ -37,7 +37,7 @@ import VDXCommon
 //                                     Yes loads the plug-in's analysis screen
 //                                     for the document and closes the review
 //                                     and the single-study popup
-//   main window names: mainItem, mainLoader, focusManager,
+//   main window names: mainItem, mainLoader,
 //   showDashboardScreen(), Accessibility.enableAccessibility.
 //
 // How a creator uses it: createObject(mainItem, { currentPlugin,
@@ -97,12 +97,12 @@ Popup {
                                { "currentDocument": currentDocument, "currentStudy": currentStudy })
         currentDocumentIdx = idx
         if (updating && holdsGroups && screen && screen.focusGroups !== undefined) {
-            focusManager.updateCurrentGroups(screen.focusGroups)
+            KeyboardNavigation.focusManager.updateCurrentGroups(screen.focusGroups)
             // A screen may offer more groups once its document is up; the
             // first one is followed by pushGroups, each later one from here.
             var shown = screen
             if (shown.focusGroupsChanged)
-                shown.focusGroupsChanged.connect(function() { focusManager.handleFocusGroupsChanged(shown) })
+                shown.focusGroupsChanged.connect(function() { KeyboardNavigation.focusManager.handleFocusGroupsChanged(shown) })
         }
     }
 
@@ -112,12 +112,12 @@ Popup {
     onVisibleChanged: {
         if (visible) {
             if (screen && screen.focusGroups !== undefined) {
-                focusManager.pushGroups(screen.focusGroups, screen)
+                KeyboardNavigation.focusManager.pushGroups(screen.focusGroups, screen)
                 holdsGroups = true
             }
         } else if (holdsGroups) {
             holdsGroups = false
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
         }
     }
 
@@ -158,7 +158,7 @@ Popup {
         objectName: "confirmDocumentDeletionFromReview"
         property var document
         property var study
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconQuestion
         title: qsTr("Document deletion confirmation")
         text: qsTr("Are you sure you want to delete the document?")
@@ -184,7 +184,7 @@ Popup {
         property var study
         property var time: -1
         property bool videoFile: false
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconQuestion
         title: qsTr("Re-analize confirmation")
         text: qsTr("Are you sure you want to re-analyze the document? Current results will be overwritten.")
@@ -219,7 +219,7 @@ Popup {
     VDXDialog {
         id: reAnalysisError
         objectName: "reAnalysisError"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconCritical
         title: qsTr("Error")
         text: qsTr("The document cannot be analysed again: its media file is not in the study.")

@@ -172,9 +172,9 @@ Popup {
     onVisibleChanged: {
         if (keysOn()) {
             if (visible)
-                focusManager.pushGroups(focusGroups, selectDicomFilePopup)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups, selectDicomFilePopup)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
         dicomManager.checkConnection = visible
     }
@@ -504,11 +504,11 @@ Popup {
                     event.accepted = true
                 } else if (event.key === Qt.Key_Tab) {
                     KeyboardNavigation.keyboardActive = true
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
                     event.accepted = true
                 } else if (event.key === Qt.Key_Backtab) {
                     KeyboardNavigation.keyboardActive = true
-                    focusManager.focusPreviousGroup()
+                    KeyboardNavigation.focusManager.focusPreviousGroup()
                     event.accepted = true
                 }
             }
@@ -634,10 +634,10 @@ Popup {
                             return
                         if (event.key === Qt.Key_Tab) {
                             KeyboardNavigation.keyboardActive = true
-                            focusManager.focusNextGroup()
+                            KeyboardNavigation.focusManager.focusNextGroup()
                         } else if (event.key === Qt.Key_Backtab) {
                             KeyboardNavigation.keyboardActive = true
-                            focusManager.focusPreviousGroup()
+                            KeyboardNavigation.focusManager.focusPreviousGroup()
                         } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter
                                    || event.key === Qt.Key_Return) {
                             if (!row.selected) {
@@ -794,11 +794,11 @@ Popup {
                         event.accepted = true
                     } else if (selectDicomFilePopup.keysOn() && event.key === Qt.Key_Tab) {
                         KeyboardNavigation.keyboardActive = true
-                        focusManager.focusNextGroup()
+                        KeyboardNavigation.focusManager.focusNextGroup()
                         event.accepted = true
                     } else if (selectDicomFilePopup.keysOn() && event.key === Qt.Key_Backtab) {
                         KeyboardNavigation.keyboardActive = true
-                        focusManager.focusPreviousGroup()
+                        KeyboardNavigation.focusManager.focusPreviousGroup()
                         event.accepted = true
                     }
                 }
@@ -990,10 +990,10 @@ Popup {
                 return false
             if (event.key === Qt.Key_Tab) {
                 KeyboardNavigation.keyboardActive = true
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
             } else if (event.key === Qt.Key_Backtab) {
                 KeyboardNavigation.keyboardActive = true
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
             } else {
                 return false
             }
@@ -1016,9 +1016,9 @@ Popup {
         onVisibleChanged: {
             if (selectDicomFilePopup.keysOn()) {
                 if (visible)
-                    focusManager.pushGroups(focusGroups, dateRangePopup)
+                    KeyboardNavigation.focusManager.pushGroups(focusGroups, dateRangePopup)
                 else
-                    focusManager.popGroups()
+                    KeyboardNavigation.focusManager.popGroups()
             }
         }
 

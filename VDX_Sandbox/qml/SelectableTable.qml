@@ -21,8 +21,8 @@ Item {
     property var columnTitles: []
     property var columnWidthList: []
     property string accessibleTableName: ""
-    readonly property bool tableFocus: focusManager.currentIndex >= 0
-                                       && focusManager.groups[focusManager.currentIndex] === tableView
+    readonly property bool tableFocus: KeyboardNavigation.focusManager.currentIndex >= 0
+                                       && KeyboardNavigation.focusManager.groups[KeyboardNavigation.focusManager.currentIndex] === tableView
 
     // The header's sort state; the model follows it once the view is complete.
     property int sortColumnIndex: 6
@@ -444,9 +444,9 @@ Item {
             } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                 if (tableRoot.keyboardMode) {
                     if (event.key === Qt.Key_Tab)
-                        focusManager.focusNextGroup()
+                        KeyboardNavigation.focusManager.focusNextGroup()
                     else
-                        focusManager.focusPreviousGroup()
+                        KeyboardNavigation.focusManager.focusPreviousGroup()
                     KeyboardNavigation.keyboardActive = true
                     event.accepted = true
                 }
@@ -551,9 +551,9 @@ Item {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (keyboardMode) {
                 if (event.key === Qt.Key_Tab)
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
                 else
-                    focusManager.focusPreviousGroup()
+                    KeyboardNavigation.focusManager.focusPreviousGroup()
                 KeyboardNavigation.keyboardActive = true
                 event.accepted = true
             }

@@ -56,11 +56,11 @@ Rectangle {
         if (!darkStyle)
             settingsLoader.setSource("GeneralSettings.qml", { "darkStyle": darkStyle })
         if (keysOn())
-            focusManager.pushGroups(focusGroups, settingsPanel)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups, settingsPanel)
     }
     Component.onDestruction: {
         if (keysOn())
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     Rectangle {

@@ -113,12 +113,12 @@ Popup {
     onVisibleChanged: {
         if (visible) {
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-                focusManager.pushGroups(viewEntity.focusGroups, viewEntity)
+                KeyboardNavigation.focusManager.pushGroups(viewEntity.focusGroups, viewEntity)
                 holdsGroups = true
             }
         } else if (holdsGroups) {
             holdsGroups = false
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
         }
     }
 
@@ -193,7 +193,7 @@ Popup {
     VDXDialog {
         id: loadFailed
         objectName: "studyLoadFailed"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
         text: qsTr("An error occurred loading the study.")

@@ -313,9 +313,9 @@ Item {
                 if (!sourceSelector.keysOn())
                     return
                 if (event.key === Qt.Key_Tab)
-                    focusManager.focusNextGroup()
+                    KeyboardNavigation.focusManager.focusNextGroup()
                 else if (event.key === Qt.Key_Backtab)
-                    focusManager.focusPreviousGroup()
+                    KeyboardNavigation.focusManager.focusPreviousGroup()
                 else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)
                     tile.activated()
                 else
@@ -665,9 +665,9 @@ Item {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
-                focusManager.pushGroups(focusGroups)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
 
         MediaPanel {

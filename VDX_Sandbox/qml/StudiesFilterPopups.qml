@@ -177,7 +177,7 @@ Item {
     Popup {
         id: dateRangePopup
         objectName: "dateRangePopup"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         modal: true
         focus: true
         width: 900
@@ -255,9 +255,9 @@ Item {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
-                focusManager.pushGroups(focusGroups, dateRangePopup)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups, dateRangePopup)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
 
         ColumnLayout {

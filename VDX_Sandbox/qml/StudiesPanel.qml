@@ -738,7 +738,7 @@ Rectangle {
     VDXDialog {
         id: confirmStudyDeleteTableView
         objectName: "confirmStudyDeleteTableView"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconQuestion
         standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: container.confirmedDeletion()
@@ -746,7 +746,7 @@ Rectangle {
     VDXDialog {
         id: studyDeleteError
         objectName: "studyDeleteError"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         icon: GlobalStyle.iconCritical
         title: qsTr("Error")
     }

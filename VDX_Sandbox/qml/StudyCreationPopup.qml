@@ -412,11 +412,11 @@ Popup {
         if (!keysOn())
             return
         if (visible) {
-            focusManager.pushGroups(stack.currentItem ? stack.currentItem.focusGroups : [])
+            KeyboardNavigation.focusManager.pushGroups(stack.currentItem ? stack.currentItem.focusGroups : [])
         } else {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             if (!isSummaryCurrentComp)
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
     }
     // The popup is made for one use: once closed it goes.
@@ -461,10 +461,10 @@ Popup {
                 studyCreationPopup.isSummaryCurrentComp = page.title === qsTr("Study Review")
                 if (studyCreationPopup.isSummaryCurrentComp) {
                     if (firstShown)
-                        focusManager.popGroups()
+                        KeyboardNavigation.focusManager.popGroups()
                     firstShown = true
                 } else {
-                    focusManager.pushGroups(page.focusGroups, page)
+                    KeyboardNavigation.focusManager.pushGroups(page.focusGroups, page)
                 }
             }
         }

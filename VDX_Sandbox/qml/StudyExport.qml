@@ -342,14 +342,14 @@ Item {
     VDXDialogWithProgressBar {
         id: studySavingDialog
         objectName: "studySavingDialog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         indeterminateProgressBar: true
         displayedText: qsTr("Saving study ...")
     }
     VDXDialog {
         id: errorSavingStudy
         objectName: "errorSavingStudy"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         text: qsTr("An error occurred while saving the study!")
         icon: GlobalStyle.iconCritical
@@ -358,7 +358,7 @@ Item {
     VDXDialog {
         id: singleExportCompleted
         objectName: "singleExportCompleted"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Done")
         text: qsTr("Export successfully completed!")
         icon: GlobalStyle.iconInformation
@@ -382,7 +382,7 @@ Item {
     VDXDialogWithProgressBar {
         id: multipleStudiesExportDialog
         objectName: "multipleStudiesExportDialog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         indeterminateProgressBar: false
     }
     FolderSelectDialog {
@@ -402,7 +402,7 @@ Item {
     VDXDialogWithProgressBar {
         id: multipleDocsExportIndeterminateLoadingDialog
         objectName: "multipleDocsExportIndeterminateLoadingDialog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         indeterminateProgressBar: true
         displayedText: qsTr("Exporting documents ...")
     }
@@ -426,19 +426,19 @@ Item {
     VDXDialogWithProgressBar {
         id: multipleDocsExportDialog
         objectName: "multipleDocsExportDialog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         indeterminateProgressBar: false
     }
     VDXDialog {
         id: multipleExportCompleted
         objectName: "multipleExportCompleted"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Done")
     }
     ExportDocumentsPopup {
         id: exportDocPopup
         objectName: "studiesExportDocPopup"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         showAggregatedOption: false
         onMakeExport: container.makeExport_fromStudies()
     }

@@ -244,14 +244,14 @@ Item {
     VDXDialogWithProgressBar {
         id: studyImportLoading
         objectName: "studyImportLoading"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         indeterminateProgressBar: true
         displayedText: qsTr("Importing study ...")
     }
     VDXDialog {
         id: errorImportingStudy
         objectName: "errorImportingStudy"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         text: qsTr("An error occurred while opening the study!")
         icon: GlobalStyle.iconCritical
@@ -259,7 +259,7 @@ Item {
     VDXDialog {
         id: collisionDialog
         objectName: "collisionDialog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Study already present")
         icon: GlobalStyle.iconWarning
         standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo | GlobalStyle.buttonAddNew
@@ -272,7 +272,7 @@ Item {
     VDXDialog {
         id: singleImportCompleted
         objectName: "singleImportCompleted"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Done")
         text: qsTr("Import successfully completed!")
         icon: GlobalStyle.iconInformation
@@ -295,13 +295,13 @@ Item {
     VDXDialogWithProgressBar {
         id: multipleStudiesImportLoading
         objectName: "multipleStudiesImportLoading"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         indeterminateProgressBar: false
     }
     VDXDialog {
         id: multipleImportEmptyFolderError
         objectName: "multipleImportEmptyFolderError"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         text: qsTr("Unable to import studies from selected folder!")
         icon: GlobalStyle.iconCritical
@@ -309,7 +309,7 @@ Item {
     VDXDialog {
         id: collisionDialog_multiImport
         objectName: "collisionDialog_multiImport"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Study already present")
         icon: GlobalStyle.iconWarning
         standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo | GlobalStyle.buttonAddNew
@@ -333,7 +333,7 @@ Item {
     VDXDialog {
         id: multipleImportCompleted
         objectName: "multipleImportCompleted"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Done")
     }
 }

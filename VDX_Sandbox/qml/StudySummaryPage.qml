@@ -109,9 +109,9 @@ Item {
                     if (!summary.keysOn())
                         return
                     if (event.key === Qt.Key_Tab)
-                        focusManager.focusNextGroup()
+                        KeyboardNavigation.focusManager.focusNextGroup()
                     else if (event.key === Qt.Key_Backtab)
-                        focusManager.focusPreviousGroup()
+                        KeyboardNavigation.focusManager.focusPreviousGroup()
                     else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)
                         row.activated()
                     else
@@ -441,9 +441,9 @@ Item {
                                 if (!summary.keysOn())
                                     return
                                 if (event.key === Qt.Key_Tab)
-                                    focusManager.focusNextGroup()
+                                    KeyboardNavigation.focusManager.focusNextGroup()
                                 else if (event.key === Qt.Key_Backtab)
-                                    focusManager.focusPreviousGroup()
+                                    KeyboardNavigation.focusManager.focusPreviousGroup()
                                 else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
                                     if (readyToGo)
                                         studyCreationPopup.startStudy()

@@ -258,9 +258,9 @@ Rectangle {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (forward)
-            focusManager.focusNextGroup()
+            KeyboardNavigation.focusManager.focusNextGroup()
         else
-            focusManager.focusPreviousGroup()
+            KeyboardNavigation.focusManager.focusPreviousGroup()
         KeyboardNavigation.keyboardActive = true
         event.accepted = true
     }
@@ -839,9 +839,9 @@ Rectangle {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
-                focusManager.pushGroups(focusGroups)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
         onAboutToHide: {
             if (!view.study || notesEdit.text === notesAtOpen)
@@ -1005,9 +1005,9 @@ Rectangle {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
             if (visible)
-                focusManager.pushGroups(focusGroups)
+                KeyboardNavigation.focusManager.pushGroups(focusGroups)
             else
-                focusManager.popGroups()
+                KeyboardNavigation.focusManager.popGroups()
         }
         onAboutToShow: pm.refresh()
 
@@ -1113,13 +1113,13 @@ Rectangle {
     VDXDialog {
         id: fileExportCompleted
         objectName: "fileExportCompleted"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Done")
     }
     VDXDialog {
         id: errorExportReport0
         objectName: "errorExportReport0"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         icon: GlobalStyle.iconInformation
         text: qsTr("None of the documents is associated with a system TAG. The study report includes only documents associated with a system TAG")
@@ -1127,7 +1127,7 @@ Rectangle {
     VDXDialog {
         id: errorExportReport1
         objectName: "errorExportReport1"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Information")
         icon: GlobalStyle.iconQuestion
         standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
@@ -1136,7 +1136,7 @@ Rectangle {
     VDXDialog {
         id: errorSavingStudy
         objectName: "errorSavingStudy"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
         text: qsTr("An error occurred while saving the study!")
@@ -1144,7 +1144,7 @@ Rectangle {
     VDXDialog {
         id: errorWritingLog
         objectName: "errorWritingLog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         icon: GlobalStyle.iconWarning
         text: qsTr("The study was exported, but the studies log could not be written beside it.")
@@ -1152,7 +1152,7 @@ Rectangle {
     VDXDialog {
         id: exportCompleted
         objectName: "exportCompleted"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Done")
         icon: GlobalStyle.iconInformation
         text: qsTr("Export successfully completed!")
@@ -1160,7 +1160,7 @@ Rectangle {
     VDXDialog {
         id: confirmStudyDeleteDialog
         objectName: "confirmStudyDeleteDialog"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Confirm study deletion")
         icon: GlobalStyle.iconQuestion
         text: qsTr("Are you sure to delete current study?")
@@ -1170,7 +1170,7 @@ Rectangle {
     VDXDialog {
         id: errorDeletingStudy
         objectName: "errorDeletingStudy"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
         text: qsTr("The study could not be deleted; it stays in the archive.")
@@ -1178,7 +1178,7 @@ Rectangle {
     VDXDialog {
         id: errorSavingNotes
         objectName: "errorSavingNotes"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Error")
         icon: GlobalStyle.iconCritical
         text: qsTr("The notes could not be saved; the study keeps its earlier notes.")

@@ -72,9 +72,9 @@ Popup {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (visible)
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     VDX_Platform.FileDialog { id: dialog1; title: qsTr("Please choose a video file"); onAccepted: popup.file_in1 = file.toString() }

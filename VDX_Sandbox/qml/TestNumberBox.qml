@@ -33,9 +33,9 @@ Rectangle {
                 return
             }
             if (event.key === Qt.Key_Tab)
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
             else
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
             if (!KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
             event.accepted = true

@@ -80,9 +80,9 @@ Popup {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (visible)
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     ListModel { id: devicesModel }
@@ -123,14 +123,14 @@ Popup {
                 onCurrentIndexChanged: popup.updateSelectedDevice()
                 Keys.onTabPressed: (event) => {
                     if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-                        focusManager.focusNextGroup()
+                        KeyboardNavigation.focusManager.focusNextGroup()
                         KeyboardNavigation.keyboardActive = true
                     }
                     event.accepted = true
                 }
                 Keys.onBacktabPressed: (event) => {
                     if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
-                        focusManager.focusPreviousGroup()
+                        KeyboardNavigation.focusManager.focusPreviousGroup()
                         KeyboardNavigation.keyboardActive = true
                     }
                     event.accepted = true

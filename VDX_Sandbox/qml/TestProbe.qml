@@ -32,10 +32,10 @@ Popup {
     onVisibleChanged: {
         if (visible && (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility)) {
             // The panel as the owner: its order changes with its page.
-            focusManager.pushGroups(panel.focusGroups, panel)
+            KeyboardNavigation.focusManager.pushGroups(panel.focusGroups, panel)
             groupsPushed = true
         } else if (!visible && groupsPushed) {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
             groupsPushed = false
         }
         if (!visible)

@@ -87,9 +87,9 @@ Popup {
         if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
             return
         if (visible)
-            focusManager.pushGroups(focusGroups)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     function askSaveAs() {
@@ -303,7 +303,7 @@ Popup {
     VDXDialog {
         id: fileExportCompleted
         objectName: "fileExportCompleted"
-        parent: overlayVDXDialog
+        parent: DialogLayer.overlay
         title: qsTr("Done")
     }
 

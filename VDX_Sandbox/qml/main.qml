@@ -26,6 +26,14 @@ ApplicationWindow {
     property string dicomFileExts: ""
 
     property FocusManager focusManager: FocusManager {}
+    // Every screen reaches the window's focus groups as
+    // KeyboardNavigation.focusManager; the binding hands it over before any
+    // screen completes, and gives the engine's own back with the window.
+    Binding {
+        target: KeyboardNavigation
+        property: "focusManager"
+        value: mainItem.focusManager
+    }
     property var usernameValidator: RegularExpressionValidator {
         regularExpression: /.{5,}/
     }
@@ -247,11 +255,14 @@ ApplicationWindow {
         }
     }
 
+    // The full-window layer the program's dialogs lie in, over the window's
+    // popups; the other files reach it as DialogLayer.overlay.
     Item {
         id: overlayVDXDialog
         objectName: "overlayVDXDialog"
         parent: T.Overlay.overlay
         anchors.fill: parent
+        Component.onCompleted: DialogLayer.overlay = overlayVDXDialog
     }
 
     Popup {

@@ -161,7 +161,7 @@ CAR_AnalysisDocuments {
             videoFileStartAnalysis()
         storeAnalysisImage()
         if (keyboardHandling)
-            focusManager.focusGroupItem(topBar.stopButton)
+            KeyboardNavigation.focusManager.focusGroupItem(topBar.stopButton)
     }
 
     function videoFileStartAnalysis() {
@@ -258,7 +258,7 @@ CAR_AnalysisDocuments {
             enterVideoFileReviewMode()
         }
         if (keyboardHandling)
-            focusManager.focusGroupItem(topBar.startButton)
+            KeyboardNavigation.focusManager.focusGroupItem(topBar.startButton)
     }
 
     function grabberStopAnalysis() {
@@ -718,6 +718,7 @@ CAR_AnalysisDocuments {
 
     CAR_AnalysisResultsFrame {
         id: resultsFrame
+        carotidAnalysis: carotidAnalysis
         objectName: "resultsFrame"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
     }
@@ -831,7 +832,7 @@ CAR_AnalysisDocuments {
             id: setupArea
             anchors { left: buttonPArea.right; right: buttonNArea.left; verticalCenter: parent.verticalCenter; margins: 4 }
             height: 150
-            CAR_Analysis_SetupPanel { id: setupPanel; anchors.fill: parent }
+            CAR_Analysis_SetupPanel { id: setupPanel; carotidAnalysis: carotidAnalysis; anchors.fill: parent }
         }
         NavButton {
             id: buttonNArea
@@ -1021,7 +1022,7 @@ CAR_AnalysisDocuments {
 
     Component.onDestruction: {
         if (keyboardHandling)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
         reloadUnsavedReAnalysis()
         // The scanner is handed back, so the next screen can open it.
         if (probePanel)
@@ -1033,7 +1034,7 @@ CAR_AnalysisDocuments {
 
     Component.onCompleted: {
         if (keyboardHandling)
-            focusManager.pushGroups(focusGroups, carotidAnalysis)
+            KeyboardNavigation.focusManager.pushGroups(focusGroups, carotidAnalysis)
         startPlayerTimer.start()
         currentAnalysisMode = CAR.currentStudy ? CAR.currentStudy.measurements : 0
         CAR.resetProcessing()

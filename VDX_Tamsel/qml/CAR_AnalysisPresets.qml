@@ -1,23 +1,15 @@
 import QtQuick
+import VDXCommon
 
 // The operations the presets popup calls on the analysis screen: keep the
 // current set-up (kind, calibration lines, ROIs, thresholds, Doppler set-up,
 // exam duration) under a name, apply a kept one, refresh the list. The
 // presets belong to the modality "car" and the owner "CAR".
-QtObject {
+AnalysisPresets {
     id: presets
 
-    property string owner: "CAR"
-    property string modality: "car"
-    // The preset view of the popup, refreshed by updatePresetsList().
-    property var presetView: null
-
-    // A name the preset service refused; the screen tells the operator.
-    signal saveRefused(string presetName)
-
-    function undefinedUnless(condition, value) {
-        return condition ? value : undefined
-    }
+    owner: "CAR"
+    modality: "car"
 
     function buildPreset(presetName) {
         const map = {
@@ -36,35 +28,9 @@ QtObject {
             map["examDuration"] = studyDuration
         map["diameterRoi"] = undefinedUnless(diameterRoi.valid, diameterRoi.getRectExt())
         map["sensivity"] = imtThreshold
-        map["dopplerEnabled"] = undefinedUnless(dopplerEnabled, true)
-        const x = dopplerXCalibrationLine
-        const y = dopplerYCalibrationLine
-        map["dopplerSensivity"] = undefinedUnless(dopplerEnabled, CAR.dopplerThreshold)
-        map["computeNegative"] = undefinedUnless(dopplerEnabled, dopplerShowNegative)
-        map["dopplerXCalibrationLength"] = undefinedUnless(dopplerEnabled, x.logicalLength)
-        map["dopplerXCalibrationP0"] = undefinedUnless(dopplerEnabled, x.getBegin())
-        map["dopplerXCalibrationP1"] = undefinedUnless(dopplerEnabled, x.getEnd())
-        map["dopplerYCalibrationLength"] = undefinedUnless(dopplerEnabled, y.logicalLength)
-        map["dopplerYCalibrationP0"] = undefinedUnless(dopplerEnabled, y.getBegin())
-        map["dopplerYCalibrationP1"] = undefinedUnless(dopplerEnabled, y.getEnd())
-        map["dopplerRoi"] = undefinedUnless(dopplerEnabled, dopplerRoi.getRectExt())
-        map["dopplerZeroline"] = undefinedUnless(dopplerEnabled, CAR.dopplerResults.zeroLine)
+        putDoppler(map, dopplerEnabled, CAR.dopplerThreshold, dopplerShowNegative,
+                   dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi, CAR.dopplerResults.zeroLine)
         return map
-    }
-
-    function savePresetByName(presetName) {
-        const ok = presetManager.savePreset(buildPreset(presetName), presetName, owner)
-        // The service reads its files only when asked: without a refresh the
-        // preset just written could not be applied or listed.
-        if (ok)
-            updatePresetsList()
-        else
-            saveRefused(presetName)
-        return ok
-    }
-
-    function has(map, key) {
-        return map[key] !== undefined && map[key] !== null
     }
 
     function clamp100(v) {
@@ -131,27 +97,9 @@ QtObject {
         dopplerYCalibrationLine.setFromPoints(map["dopplerYCalibrationP0"], map["dopplerYCalibrationP1"])
         dopplerShowNegative = map["computeNegative"]
         CAR.dopplerThreshold = clamp100(map["dopplerSensivity"])
-        dopplerRoi.setRectExt(map["dopplerRoi"])
-        dopplerRoi.visible = true
-        dopplerRoi.enabled = true
-        dopplerRoi.testValidity()
-        dopplerRoi.setActive()
-        const zero = map["dopplerZeroline"]
-        if (zero !== undefined && zero !== null && zero.length > 0)
-            CAR.dopplerSetZeroLine(zero[0].y + dopplerRoi.roiHeight / 2 - dopplerRoi.roiPosition.y)
-    }
-
-    function updatePresetsList() {
-        presetManager.refresh()
-        if (presetView) {
-            presetView.model = presetManager.getModalityPresets(modality)
-            presetView.update()
-        }
-    }
-
-    function deletePreset(presetName) {
-        const ok = presetManager.deletePreset(owner, modality, presetName)
-        updatePresetsList()
-        return ok
+        showDopplerRoi(dopplerRoi, map["dopplerRoi"])
+        const zero = keptZeroLine(map, dopplerRoi)
+        if (zero !== null)
+            CAR.dopplerSetZeroLine(zero)
     }
 }

@@ -6,6 +6,9 @@ import VDXCommon
 // them there would read as measured zeros.
 Rectangle {
     id: resultsFrame
+    // The analysis screen that holds the frame; untyped, as that type is made
+    // of this one.
+    required property var carotidAnalysis
     height: 100
     color: isStiffnessAnalysis() ? "black" : "transparent"
     Loader {
@@ -88,7 +91,7 @@ Rectangle {
                     sensHeightOff: 75
                     sensHeightOn: 170
                     blockCorner: true
-                    Component.onCompleted: carotidAnalysis.instantDiameterPanel = this
+                    Component.onCompleted: resultsFrame.carotidAnalysis.instantDiameterPanel = this
                 }
                 CAR_Analysis_ImtPanel {
                     objectName: "imtPanel"
@@ -97,11 +100,11 @@ Rectangle {
                     sensHeightOff: 75
                     sensHeightOn: 170
                     blockCorner: true
-                    Component.onCompleted: carotidAnalysis.imtPanel = this
+                    Component.onCompleted: resultsFrame.carotidAnalysis.imtPanel = this
                 }
                 Loader {
                     id: dopplerSection
-                    active: dopplerEnabled
+                    active: resultsFrame.carotidAnalysis.dopplerEnabled
                     sourceComponent: dopplerResults
                 }
             }
@@ -117,7 +120,7 @@ Rectangle {
                 title: qsTr("IMT [mm]"); bigValue: imtDisplay
                 rows: [[qsTr("Max"), imtMaxDisplay], [qsTr("Min"), imtMinDisplay], [qsTr("Std Dev"), imtStdDisplay]]
             }
-            Loader { active: dopplerEnabled; sourceComponent: dopplerResults }
+            Loader { active: resultsFrame.carotidAnalysis.dopplerEnabled; sourceComponent: dopplerResults }
         }
     }
 

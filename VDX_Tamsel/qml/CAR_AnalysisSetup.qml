@@ -360,7 +360,7 @@ CAR_AnalysisResults {
 
     function refocusAfterCreation() {
         if (KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive)
-            focusManager.focusGroup(focusManager.currentIndex)
+            KeyboardNavigation.focusManager.focusGroup(KeyboardNavigation.focusManager.currentIndex)
     }
 
     Connections {

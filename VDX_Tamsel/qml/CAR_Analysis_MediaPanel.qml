@@ -6,45 +6,12 @@ import VDXCommon
 // active player over its picture. At creation each object is registered in
 // the analysis screen and in the player's media panel, where the screen and
 // the set-up panels find them.
-Rectangle {
+AnalysisWorkArea {
     id: workArea
-    color: "transparent"
-    width: mediaPlayer.videoResolution.width
-    height: mediaPlayer.videoResolution.height
-    transform: [mediaPanel.areaZoom, mediaPanel.areaScale, mediaPanel.areaTranslate]
-    transformOrigin: Item.TopLeft
 
-    property real scaleFactor: 1.0 / (mediaPanel.areaScale.xScale * mediaPanel.areaZoom.xScale)
-    property var rois: []
-
-    // Tab and Backtab from an overlay object move on to the next focus group.
-    function tabTo(forward) {
-        if (!KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility)
-            return
-        if (forward)
-            focusManager.focusNextGroup()
-        else
-            focusManager.focusPreviousGroup()
-        if (!KeyboardNavigation.keyboardActive)
-            KeyboardNavigation.keyboardActive = true
-    }
-
-    // The ROI under the pointer takes the mouse: the first of `rois` that
-    // answers, so the diameter ROI wins where both lie; the others cannot
-    // take a click until the pointer enters them.
-    function routePointer(p) {
-        let hit = null
-        for (const r of rois) {
-            if (r.funcOnHover(p)) {
-                hit = r
-                break
-            }
-        }
-        for (const r of rois) {
-            r.z = r === hit ? 1 : 0
-            r.enabled = r === hit
-        }
-    }
+    // The analysis screen, by the name the loader's scope gives it: the panel
+    // is made from its URL, so it cannot be handed the screen.
+    readonly property var analysis: carotidAnalysis
 
     ROI_Rectangle {
         id: bRoi
@@ -62,7 +29,7 @@ Rectangle {
         inactiveColor: carGS.diameterROInactiveColor
         keyboardActivated: KeyboardNavigation.keyboardActive
         keyboardControlEnabled: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus
-        onTabNavigation: function(forward) { workArea.tabTo(forward) }
+        onTabNavigation: function(forward) { workArea.tabOut(forward) }
     }
 
     ROI_Rectangle {
@@ -73,7 +40,7 @@ Rectangle {
         anchors.fill: parent
         scaleFactor: workArea.scaleFactor
         rotationEnabled: false
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         minWidth: CAR.dopplerRoiMinWidth
         minHeight: CAR.dopplerRoiMinHeight
         maxWidth: CAR.dopplerRoiMaxWidth
@@ -82,7 +49,7 @@ Rectangle {
         modificationColor: carGS.dopplerROIresizeColor
         keyboardActivated: KeyboardNavigation.keyboardActive
         keyboardControlEnabled: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus
-        onTabNavigation: function(forward) { workArea.tabTo(forward) }
+        onTabNavigation: function(forward) { workArea.tabOut(forward) }
     }
 
     Text {
@@ -121,7 +88,7 @@ Rectangle {
             onPressAndHold: function(mouse) { mouse.accepted = false }
             onPositionChanged: function(mouse) {
                 if (!canvas.visible)
-                    workArea.routePointer(Qt.point(mouse.x, mouse.y))
+                    workArea.arbitrate(Qt.point(mouse.x, mouse.y))
                 mouse.accepted = false
             }
         }
@@ -179,12 +146,12 @@ Rectangle {
             if (drawingPlaque)
                 abortPlaqueCreation()
             if (KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive)
-                focusManager.focusGroup(focusManager.currentIndex)
+                KeyboardNavigation.focusManager.focusGroup(KeyboardNavigation.focusManager.currentIndex)
         }
         onSelectedElementChanged: plaqueSelected = selectedElement !== null && selectedElement.name.startsWith("plaque")
         onActiveFocusChanged: onFocusReceived(KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus)
         onKeyboardControlEnabledChanged: if (KeyboardNavigation.enableKeyboardNavigation) KeyboardNavigation.keyboardActive = keyboardControlEnabled
-        onTabNavigation: function(forward) { workArea.tabTo(forward) }
+        onTabNavigation: function(forward) { workArea.tabOut(forward) }
     }
 
     CalibrationLine {
@@ -210,34 +177,21 @@ Rectangle {
     }
     CalibrationLineSelector { id: bSelector; z: 10; enabled: false; targetLine: bLine }
 
-    CalibrationLine {
+    DopplerXCalibrationLine {
         id: xLine
-        objectName: "dopplerXCalibrationLine"
-        z: 11
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
-        activeColor: carGS.dopplerCalibrationLineColor
-        inactiveColor: carGS.dopplerCalibrationLineColor
-        orientation: Qt.Horizontal
-        linePosition: Qt.AlignBottom
-        showLogicalValue: true
-        unitString: qsTr("sec")
+        lineColor: carGS.dopplerCalibrationLineColor
         minValue: CAR.dopplerCalibrationXMin
         maxValue: CAR.dopplerCalibrationXMax
     }
     CalibrationLineSelector { id: xSelector; z: 11; enabled: false; targetLine: xLine }
 
-    CalibrationLine {
+    DopplerYCalibrationLine {
         id: yLine
-        objectName: "dopplerYCalibrationLine"
-        z: 12
-        enabled: dopplerEnabled
+        enabled: workArea.analysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
-        activeColor: carGS.dopplerCalibrationLineColor
-        inactiveColor: carGS.dopplerCalibrationLineColor
-        linePosition: Qt.AlignBottom | Qt.AlignRight
-        showLogicalValue: true
-        unitString: qsTr("cm/sec")
+        lineColor: carGS.dopplerCalibrationLineColor
         minValue: CAR.dopplerCalibrationYMin
         maxValue: CAR.dopplerCalibrationYMax
     }

@@ -9,6 +9,9 @@ import VDXCommon
 // logical length of the line it drives.
 Item {
     id: setupPanel
+    // The analysis screen that holds the panel; untyped, as that type is made
+    // of this one.
+    required property var carotidAnalysis
 
     property int panelIndex: -1
     readonly property int calibrationPanelIndex: 0
@@ -142,7 +145,7 @@ Item {
         }
         applyLogicalLengths()
         if (isStiffnessAnalysis())
-            carotidAnalysis.studyDuration = Qt.binding(function() { return currentSettings["recordingTime"] })
+            setupPanel.carotidAnalysis.studyDuration = Qt.binding(function() { return currentSettings["recordingTime"] })
     }
 
     // Answers to the sections' drawing requests.
@@ -176,7 +179,8 @@ Item {
         activeSelector = dopplerRoi
     }
 
-    readonly property bool bmodeCalibrationEnabled: !carotidAnalysis.dataCollecting && !carotidAnalysis.isProbeSource
+    readonly property bool bmodeCalibrationEnabled: !setupPanel.carotidAnalysis.dataCollecting
+                                                     && !setupPanel.carotidAnalysis.isProbeSource
 
     StackView {
         id: stack
@@ -366,13 +370,16 @@ Item {
     Component {
         id: dopplerPage
         Row {
+            id: dopplerRow
             objectName: "dopplerPage"
             spacing: GlobalStyle.spcSpacing
+            // The screen, named once for the page's sections.
+            readonly property var analysis: setupPanel.carotidAnalysis
             property var focusGroups: [dopplerSwitch, dopplerCalibrationSettingsAreaX, dopplerCalibrationSettingsAreaY,
                                        dopplerRoiSettingsArea, infoButtonSetupPanelDoppler]
-            property bool valid: !dopplerEnabled || (dopplerCalibrationSettingsAreaX.valid
-                                                     && dopplerCalibrationSettingsAreaY.valid
-                                                     && dopplerRoiSettingsArea.valid)
+            property bool valid: !dopplerRow.analysis.dopplerEnabled
+                                 || (dopplerCalibrationSettingsAreaX.valid && dopplerCalibrationSettingsAreaY.valid
+                                     && dopplerRoiSettingsArea.valid)
             CAR_SetupSection {
                 id: enableBlock
                 objectName: "dopplerEnableBlock"
@@ -394,10 +401,10 @@ Item {
                         SwitchAd {
                             id: dopplerSwitch
                             objectName: "dopplerSwitch"
-                            trigger: dopplerEnabled
+                            trigger: dopplerRow.analysis.dopplerEnabled
                             enabled: !dataCollecting
-                            tooltipText: dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
-                            onClicked: dopplerEnabled = !dopplerEnabled
+                            tooltipText: dopplerRow.analysis.dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
+                            onClicked: dopplerRow.analysis.dopplerEnabled = !dopplerRow.analysis.dopplerEnabled
                         }
                     }
                 }
@@ -405,21 +412,24 @@ Item {
             CAR_Analysis_SetupPanel_DopplerCalibrationX {
                 id: dopplerCalibrationSettingsAreaX
                 objectName: "dopplerCalibrationSettingsAreaX"
-                enabled: dopplerEnabled && !dataCollecting
+                enabled: dopplerRow.analysis.dopplerEnabled && !dataCollecting
+                doppler: dopplerRow.analysis.dopplerEnabled
                 externalHovered: infoButtonSetupPanelDoppler.hovered
                 onDrawingEnabled: setupPanel.startDopplerXLine()
             }
             CAR_Analysis_SetupPanel_DopplerCalibrationY {
                 id: dopplerCalibrationSettingsAreaY
                 objectName: "dopplerCalibrationSettingsAreaY"
-                enabled: dopplerEnabled && !dataCollecting
+                enabled: dopplerRow.analysis.dopplerEnabled && !dataCollecting
+                doppler: dopplerRow.analysis.dopplerEnabled
                 externalHovered: infoButtonSetupPanelDoppler.hovered
                 onDrawingEnabled: setupPanel.startDopplerYLine()
             }
             CAR_Analysis_SetupPanel_DopplerROI {
                 id: dopplerRoiSettingsArea
                 objectName: "dopplerRoiSettingsArea"
-                enabled: dopplerEnabled
+                enabled: dopplerRow.analysis.dopplerEnabled
+                doppler: dopplerRow.analysis.dopplerEnabled
                 externalHovered: infoButtonSetupPanelDoppler.hovered
                 onDrawingEnabled: setupPanel.startDopplerRoi()
             }

@@ -27,36 +27,14 @@ CAR_SetupSection {
     extensionHeight: 34
 
     function capture() {
-        roiBeforeEdit = Qt.rect(Math.floor(roi.roiPosition.x), Math.floor(roi.roiPosition.y),
-                                Math.floor(roi.roiWidth), Math.floor(roi.roiHeight))
+        roiBeforeEdit = RoiUtils.placement(roi)
         roiAngleBeforeEdit = roi.roiRotation
-    }
-
-    function showValue(field, value) {
-        field.externalValue = value
-        field.defaultFocusItem.text = String(value)
-    }
-
-    function fieldNumber(field) {
-        const t = field.defaultFocusItem.text
-        return t === "" ? 0 : Number(t)
-    }
-
-    function tryPosition() {
-        return roi.isValidPosition(Qt.point(fieldNumber(roiX), fieldNumber(roiY)),
-                                   roiBeforeEdit.width, roiBeforeEdit.height, roiAngleBeforeEdit)
-    }
-
-    function trySize() {
-        return roi.isValidPosition(Qt.point(roiBeforeEdit.x, roiBeforeEdit.y),
-                                   fieldNumber(roiW) * calibration, fieldNumber(roiH) * calibration,
-                                   roiAngleBeforeEdit)
     }
 
     // The ROI item refuses a rotation beyond 45 degrees either way in its
     // setter, which the placement test does not look at: check both.
     function tryRotation() {
-        const rotation = fieldNumber(roiRot)
+        const rotation = RoiUtils.fieldNumber(roiRot)
         return isFinite(rotation) && Math.abs(rotation) <= 45
                 && roi.isValidPosition(Qt.point(roiBeforeEdit.x, roiBeforeEdit.y),
                                        roiBeforeEdit.width, roiBeforeEdit.height, rotation)
@@ -92,12 +70,7 @@ CAR_SetupSection {
                 textButton: RoiUtils.centreText(section.roi)
                 enabled: section.valid
                 tooltipText: qsTr("Edit the (x,y) position [px]")
-                onClicked: {
-                    section.capture()
-                    section.showValue(roiX, section.roiBeforeEdit.x)
-                    section.showValue(roiY, section.roiBeforeEdit.y)
-                    positionPopup.open()
-                }
+                onClicked: positionPopup.edit()
             }
         }
         Column {
@@ -111,13 +84,7 @@ CAR_SetupSection {
                             ? RoiUtils.sizeInUnitsText(section.roi, section.calibration, section.calibration, 2, 2) : "---"
                 enabled: section.calibrationValid && section.valid
                 tooltipText: qsTr("Edit the size [mm]")
-                onClicked: {
-                    section.capture()
-                    const c = section.calibration
-                    section.showValue(roiW, c > 0 ? RoiUtils.trimmed(section.roi.roiWidth / c, 2) : 0)
-                    section.showValue(roiH, c > 0 ? RoiUtils.trimmed(section.roi.roiHeight / c, 2) : 0)
-                    sizePopup.open()
-                }
+                onClicked: sizePopup.edit()
             }
         }
         Column {
@@ -132,7 +99,7 @@ CAR_SetupSection {
                 tooltipText: qsTr("Edit the rotation [degree]")
                 onClicked: {
                     section.capture()
-                    section.showValue(roiRot, (section.roi.roiRotation >= 0 ? "+" : "") + section.roi.roiRotation.toFixed(1))
+                    RoiUtils.showValue(roiRot, (section.roi.roiRotation >= 0 ? "+" : "") + section.roi.roiRotation.toFixed(1))
                     rotationPopup.open()
                 }
             }
@@ -154,90 +121,25 @@ CAR_SetupSection {
         onValueChanged: if (imtThreshold !== value) imtThreshold = value
     }
 
-    SetupEditPopup {
+    RoiPositionPopup {
         parent: section
         id: positionPopup
-        objectName: "positionPopup"
         title: qsTr("ROI Position Edit")
-        saveAllowed: positionOk
-        property bool positionOk: true
-        focusGroups: [roiX, roiY, cancelButton, saveButton]
-        function recheck() { positionOk = section.tryPosition() }
-        onOpened: recheck()
-        onCancelRequested: {
-            section.roi.roiPosition = Qt.point(section.roiBeforeEdit.x, section.roiBeforeEdit.y)
-            close()
-        }
-        onSaveRequested: { roiX.textFieldFocus = false; roiY.textFieldFocus = false; close() }
-        Row {
-            spacing: 6
-            Text { height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Position") + ":"; color: textElementColorOn; font.pixelSize: 12 }
-            ValueInputAd {
-                id: roiX
-                objectName: "roiX"
-                textFieldWidth: 60; width: 60; height: 22; labelOn: false
-                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}$/ }
-                valid: positionPopup.positionOk
-                Keys.onReleased: {
-                    section.roi.roiPosition = Qt.point(section.fieldNumber(roiX), section.roi.roiPosition.y)
-                    positionPopup.recheck()
-                }
-            }
-            ValueInputAd {
-                id: roiY
-                objectName: "roiY"
-                textFieldWidth: 60; width: 60; height: 22; labelOn: false
-                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}$/ }
-                valid: positionPopup.positionOk
-                Keys.onReleased: {
-                    section.roi.roiPosition = Qt.point(section.roi.roiPosition.x, section.fieldNumber(roiY))
-                    positionPopup.recheck()
-                }
-            }
-        }
+        roi: section.roi
+        rotates: true
+        label: qsTr("Position") + ":"
+        labelColor: textElementColorOn
     }
 
-    SetupEditPopup {
+    RoiSizePopup {
         parent: section
         id: sizePopup
-        objectName: "sizePopup"
         title: qsTr("ROI Size Edit")
-        saveAllowed: sizeOk
-        property bool sizeOk: true
-        focusGroups: [roiW, roiH, cancelButton, saveButton]
-        function recheck() { sizeOk = section.trySize() }
-        onOpened: recheck()
-        onCancelRequested: {
-            section.roi.roiSize = Qt.point(section.roiBeforeEdit.width, section.roiBeforeEdit.height)
-            close()
-        }
-        onSaveRequested: { roiW.textFieldFocus = false; roiH.textFieldFocus = false; close() }
-        Row {
-            spacing: 6
-            Text { height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Size") + ":"; color: textElementColorOn; font.pixelSize: 12 }
-            ValueInputAd {
-                id: roiW
-                objectName: "roiW"
-                textFieldWidth: 60; width: 60; height: 22; labelOn: false
-                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}\.\d{1,2}$/ }
-                valid: sizePopup.sizeOk
-                Keys.onReleased: {
-                    section.roi.roiSize = Qt.point(section.fieldNumber(roiW) * section.calibration, section.roi.roiHeight)
-                    sizePopup.recheck()
-                }
-            }
-            ValueInputAd {
-                id: roiH
-                objectName: "roiH"
-                textFieldWidth: 60; width: 60; height: 22; labelOn: false
-                validatorRule: RegularExpressionValidator { regularExpression: /^\d{0,3}\.\d{1,2}$/ }
-                valid: sizePopup.sizeOk
-                Keys.onReleased: {
-                    section.roi.roiSize = Qt.point(section.roi.roiWidth, section.fieldNumber(roiH) * section.calibration)
-                    sizePopup.recheck()
-                }
-            }
-        }
+        roi: section.roi
+        rotates: true
+        xFactor: section.calibration
+        yFactor: section.calibration
+        labelColor: textElementColorOn
     }
 
     SetupEditPopup {
@@ -266,7 +168,7 @@ CAR_SetupSection {
                 validatorRule: RegularExpressionValidator { regularExpression: /^[+-]\d{0,2}\.\d{1,1}$/ }
                 valid: rotationPopup.rotationOk
                 Keys.onReleased: {
-                    section.roi.roiRotation = section.fieldNumber(roiRot)
+                    section.roi.roiRotation = RoiUtils.fieldNumber(roiRot)
                     rotationPopup.recheck()
                 }
             }

@@ -1,7 +1,8 @@
 import QtQuick
+import VDXCommon
 
 // "B-MODE CALIBRATION": the diameter calibration line in pixels per mm.
-CAR_CalibrationSection {
+CalibrationSection {
     title: qsTr("B-mode calibration")
     line: diameterCalibrationLine
     lengthModel: calibrationLengthModel

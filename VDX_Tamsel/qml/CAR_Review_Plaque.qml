@@ -204,9 +204,9 @@ CAR_ReviewScreen {
                                 return
                             if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                                 if (event.key === Qt.Key_Tab)
-                                    focusManager.focusNextGroup()
+                                    KeyboardNavigation.focusManager.focusNextGroup()
                                 else
-                                    focusManager.focusPreviousGroup()
+                                    KeyboardNavigation.focusManager.focusPreviousGroup()
                                 KeyboardNavigation.keyboardActive = true
                                 event.accepted = true
                             }

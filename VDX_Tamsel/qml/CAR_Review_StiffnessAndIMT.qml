@@ -435,9 +435,9 @@ Item {
             return
         if (editAction) {
             if (!wasEye) {} // the cursor groups, if any, are replaced below
-            focusManager.pushGroups([pulsesArea, imtGraph, editActionButton], carotidReview)
+            KeyboardNavigation.focusManager.pushGroups([pulsesArea, imtGraph, editActionButton], carotidReview)
         } else {
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
         }
     }
 
@@ -447,9 +447,9 @@ Item {
         if (!keyboardMode)
             return
         if (eyeAction)
-            focusManager.pushGroups([diameterTooltip, imtTooltip, eyeActionButton], carotidReview)
+            KeyboardNavigation.focusManager.pushGroups([diameterTooltip, imtTooltip, eyeActionButton], carotidReview)
         else
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     // ---- solver --------------------------------------------------------
@@ -701,11 +701,11 @@ Item {
                                     carotidReview.cutValidCycle(diameterGraph.hoverInterval)
                                     break
                                 case Qt.Key_Tab:
-                                    focusManager.focusNextGroup()
+                                    KeyboardNavigation.focusManager.focusNextGroup()
                                     KeyboardNavigation.keyboardActive = true
                                     break
                                 case Qt.Key_Backtab:
-                                    focusManager.focusPreviousGroup()
+                                    KeyboardNavigation.focusManager.focusPreviousGroup()
                                     KeyboardNavigation.keyboardActive = true
                                     break
                                 case Qt.Key_Escape:
@@ -897,19 +897,19 @@ Item {
                             return
                         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                             if (event.key === Qt.Key_Tab)
-                                focusManager.focusNextGroup()
+                                KeyboardNavigation.focusManager.focusNextGroup()
                             else
-                                focusManager.focusPreviousGroup()
+                                KeyboardNavigation.focusManager.focusPreviousGroup()
                             KeyboardNavigation.keyboardActive = true
                         } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
                             if (!entered) {
                                 entered = true
-                                focusManager.pushGroups([enlargeButton].concat(playerMDK.focusGroups), videoSection)
+                                KeyboardNavigation.focusManager.pushGroups([enlargeButton].concat(playerMDK.focusGroups), videoSection)
                             }
                         } else if (event.key === Qt.Key_Escape) {
                             if (entered) {
                                 entered = false
-                                focusManager.popGroups()
+                                KeyboardNavigation.focusManager.popGroups()
                             }
                         } else {
                             return
@@ -985,6 +985,7 @@ Item {
                 // ROI and the wall tracking in a window of the default size.
                 CAR_Review_StiffnessAndIMT_DataPanel {
                     id: dataPanel
+                    carotidReview: carotidReview
                     objectName: "dataPanel"
                     Layout.fillWidth: true
                     Layout.fillHeight: visible
@@ -1177,13 +1178,7 @@ Item {
         message: qsTr("ATTENTION: calibration value error.")
         content: qsTr("Calibration value is not constant during the analysis.")
     }
-    WarningMessagePopup {
-        id: wrongPressureMessage
-        objectName: "wrongPressureMessage"
-        accentColor: "yellow"
-        message: qsTr("ATTENTION: Diastolic pressure is greater than systolic pressure")
-        content: ""
-    }
+    PressureOrderWarning { id: wrongPressureMessage }
     WarningMessagePopup {
         id: notValidPressureMessage
         objectName: "notValidPressureMessage"

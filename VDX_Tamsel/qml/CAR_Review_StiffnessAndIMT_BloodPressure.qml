@@ -71,7 +71,7 @@ Rectangle {
         sysP.textFieldFocus = false
         diaP.textFieldFocus = false
         if (keyboardMode && KeyboardNavigation.keyboardActive)
-            focusManager.popGroups()
+            KeyboardNavigation.focusManager.popGroups()
     }
 
     function setField(field, value) {
@@ -91,13 +91,13 @@ Rectangle {
             return
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
             if (event.key === Qt.Key_Tab)
-                focusManager.focusNextGroup()
+                KeyboardNavigation.focusManager.focusNextGroup()
             else
-                focusManager.focusPreviousGroup()
+                KeyboardNavigation.focusManager.focusPreviousGroup()
             KeyboardNavigation.keyboardActive = true
             event.accepted = true
         } else if (!inEditing && (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return)) {
-            focusManager.pushGroups(control.focusGroups, control)
+            KeyboardNavigation.focusManager.pushGroups(control.focusGroups, control)
             goEditing()
             event.accepted = true
         }
@@ -138,7 +138,7 @@ Rectangle {
                 width: 70; height: 18
                 textButton: control.systolic === 0 ? "---" : String(control.systolic)
                 tooltipText: qsTr("Edit the systolic value [mmHg]")
-                onClicked: { control.goEditing(); sysP.textFieldFocus = true; focusManager.focusGroupItem(sysP) }
+                onClicked: { control.goEditing(); sysP.textFieldFocus = true; KeyboardNavigation.focusManager.focusGroupItem(sysP) }
             }
         }
         Row {
@@ -150,7 +150,7 @@ Rectangle {
                 width: 70; height: 18
                 textButton: control.diastolic === 0 ? "---" : String(control.diastolic)
                 tooltipText: qsTr("Edit the diastolic value [mmHg]")
-                onClicked: { control.goEditing(); diaP.textFieldFocus = true; focusManager.focusGroupItem(diaP) }
+                onClicked: { control.goEditing(); diaP.textFieldFocus = true; KeyboardNavigation.focusManager.focusGroupItem(diaP) }
             }
         }
     }

@@ -10,6 +10,9 @@ import "CAR_ReviewValues.js" as ReviewValues
 // the calibrations are the screen's copies.
 Rectangle {
     id: panel
+    // The review screen that holds the panel; untyped, as that type is made
+    // of this one.
+    required property var carotidReview
     color: "#0b0b0b"
     // As high as its two columns: the clip above it takes the rest.
     implicitHeight: columnsRow.implicitHeight + 16
@@ -24,7 +27,7 @@ Rectangle {
     readonly property var doc: currentDocument
     readonly property real nullValue: doc ? doc.nullValue() : 3.4028234663852886e38
     readonly property bool calibrationMissing: calibrationValue === nullValue
-                                               || (dopplerEnabled && (calibrationValueDopplerX === nullValue
+                                               || (panel.carotidReview.dopplerEnabled && (calibrationValueDopplerX === nullValue
                                                                       || calibrationValueDopplerY === nullValue))
 
     function f(v, d) { return TextUtils.valueText(v, d, nullValue) }
@@ -86,10 +89,10 @@ Rectangle {
             MainValue { objectName: "meanDiameterText"; text: panel.doc ? panel.f(panel.doc.meanDiameter, 2) : "---" }
             TextButton1 { objectName: "systolicDiameterRow"; label: qsTr("Systolic"); value: panel.doc ? panel.f(panel.doc.meanSystolicDiameter, 2) : "---" }
             TextButton1 { objectName: "diastolicDiameterRow"; label: qsTr("Diastolic"); value: panel.doc ? panel.f(panel.doc.meanDiastolicDiameter, 2) : "---" }
-            Separator { visible: dopplerEnabled }
+            Separator { visible: panel.carotidReview.dopplerEnabled }
             ColumnLayout {
                 objectName: "dopplerSection"
-                visible: dopplerEnabled
+                visible: panel.carotidReview.dopplerEnabled
                 spacing: 4
                 SectionTitle { text: qsTr("Doppler Velocity [cm/sec]") }
                 TextButton1 { label: qsTr("Mean Pos"); value: panel.doc ? panel.f(panel.doc.meanPosVel, 2) : "---" }
@@ -154,9 +157,9 @@ Rectangle {
             }
             TextButton1 { objectName: "calibrationRow"; label: qsTr("B-Mode"); unit_measure: "[px/mm]"; valueWidth: 60
                 value: ReviewValues.fmtNonZero(calibrationValue, 2, panel.nullValue) }
-            TextButton1 { objectName: "calibrationDopplerXRow"; visible: dopplerEnabled; label: qsTr("Doppler X"); unit_measure: "[px/sec]"; valueWidth: 60
+            TextButton1 { objectName: "calibrationDopplerXRow"; visible: panel.carotidReview.dopplerEnabled; label: qsTr("Doppler X"); unit_measure: "[px/sec]"; valueWidth: 60
                 value: ReviewValues.fmtNonZero(calibrationValueDopplerX, 2, panel.nullValue) }
-            TextButton1 { objectName: "calibrationDopplerYRow"; visible: dopplerEnabled; label: qsTr("Doppler Y"); unit_measure: "[px/cm/sec]"; valueWidth: 60
+            TextButton1 { objectName: "calibrationDopplerYRow"; visible: panel.carotidReview.dopplerEnabled; label: qsTr("Doppler Y"); unit_measure: "[px/cm/sec]"; valueWidth: 60
                 value: calibrationValueDopplerY === 0 || calibrationValueDopplerY === panel.nullValue ? "-.--" : panel.f(calibrationValueDopplerY, 3) }
             Item { Layout.fillHeight: true }
         }

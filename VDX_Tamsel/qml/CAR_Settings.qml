@@ -19,7 +19,7 @@ Rectangle {
     property color optionColor: darkStyle ? "transparent" : "#f8f8f8"
     property color optionBorder: darkStyle ? "#333" : "#e9e9e9"
     property color optionTextColor: darkStyle ? "white" : "#000"
-    property var focusGroups: [roiWidthInput, roiHeightInput, greyLevelsCheckBox, recordingTimeCombobox,
+    property var focusGroups: [sizeBox.widthInput, sizeBox.heightInput, greyLevelsCheckBox, recordingTimeCombobox,
                                restore.lightButton, restore.darkButton]
     // Whether the last save was refused by the plug-in.
     property bool saveFailed: false
@@ -103,51 +103,20 @@ Rectangle {
             }
         }
 
-        CAR_SettingsHeading { text: qsTr("Default ROI size"); suffix: " [mm]" }
-        Rectangle {
+        SettingsHeading { text: qsTr("Default ROI size"); suffix: " [mm]"; darkStyle: root.darkStyle }
+        SettingsRoiSizeBox {
+            id: sizeBox
             Layout.preferredWidth: root.fieldWidth
             Layout.preferredHeight: 81
             color: root.optionColor
-            border.color: root.optionBorder
-            radius: 5
-            Column {
-                anchors.fill: parent
-                anchors.margins: 0
-                CAR_SettingsSizeRow {
-                    label: qsTr("Width") + ":"
-                    input: roiWidthInput
-                    ValueInputAd {
-                        id: roiWidthInput
-                        objectName: "roiWidthInput"
-                        textFieldWidth: 30
-                        externalValue: Number(root.currentSettings["bmodeRoiWidth"])
-                        validatorRule: RegularExpressionValidator { regularExpression: /^\d{1,2}\.\d{1,2}$/ }
-                        fieldMin: 5
-                        fieldMax: 20
-                        valid: typedValue >= 5 && typedValue <= 20
-                        Keys.onReleased: if (valid) root.setKey("bmodeRoiWidth", typedValue)
-                    }
-                }
-                Rectangle { width: parent.width; height: 1; color: root.optionBorder }
-                CAR_SettingsSizeRow {
-                    label: qsTr("Height") + ":"
-                    input: roiHeightInput
-                    ValueInputAd {
-                        id: roiHeightInput
-                        objectName: "roiHeightInput"
-                        textFieldWidth: 30
-                        externalValue: Number(root.currentSettings["bmodeRoiHeight"])
-                        validatorRule: RegularExpressionValidator { regularExpression: /^\d{1,2}\.\d{1,2}$/ }
-                        fieldMin: 5
-                        fieldMax: 20
-                        valid: typedValue >= 5 && typedValue <= 20
-                        Keys.onReleased: if (valid) root.setKey("bmodeRoiHeight", typedValue)
-                    }
-                }
-            }
+            lineColor: root.optionBorder
+            textColor: root.optionTextColor
+            labelEnd: ":"
+            settings: root.currentSettings
+            onTaken: (key, value) => root.setKey(key, value)
         }
 
-        CAR_SettingsHeading { text: qsTr("Plaque Analysis") }
+        SettingsHeading { text: qsTr("Plaque Analysis"); darkStyle: root.darkStyle }
         Rectangle {
             Layout.preferredWidth: root.fieldWidth
             Layout.preferredHeight: 40
@@ -176,7 +145,7 @@ Rectangle {
             }
         }
 
-        CAR_SettingsHeading { text: qsTr("Stiffness and IMT analysis time"); suffix: " [sec]" }
+        SettingsHeading { text: qsTr("Stiffness and IMT analysis time"); suffix: " [sec]"; darkStyle: root.darkStyle }
         ExtendedComboBox {
             id: recordingTimeCombobox
             objectName: "recordingTimeCombobox"
@@ -208,12 +177,9 @@ Rectangle {
         }
     }
 
-    VDXDialog {
+    SettingsSaveErrorDialog {
         id: saveErrorDialog
-        objectName: "saveErrorDialog"
-        parent: typeof settingsPanel !== "undefined" && settingsPanel ? settingsPanel : root
-        title: qsTr("Settings not saved")
-        icon: GlobalStyle.iconCritical
-        text: qsTr("The Tamsel settings could not be written. The previous settings stay in force.")
+        pluginName: "Tamsel"
+        page: root
     }
 }

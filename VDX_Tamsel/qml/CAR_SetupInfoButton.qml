@@ -15,17 +15,10 @@ Item {
     width: 65
     height: GlobalStyle.spcHeight
 
-    ButtonSet02 {
+    InfoIconButton {
         id: button
         objectName: cell.objectName + "Button"
         anchors.centerIn: parent
-        width: GlobalStyle.topBarButtonDim
-        height: GlobalStyle.topBarButtonDim
-        imageSource: "qrc:/VDX_Common/images/info.png"
-        backgroundOn: true
-        backgroundColor: GlobalStyle.spcContentColor
-        backgroundColorHovered: GlobalStyle.spcContentColorHovered
-        tooltipEnabled: false
         onClicked: {
             infoLoader.active = true
             if (infoLoader.item)

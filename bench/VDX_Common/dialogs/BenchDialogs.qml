@@ -10,7 +10,7 @@ Item {
     height: 800
 
     property bool enableClose: true
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property color colorOn: GlobalStyle.menuItemColorOn
     property int nTagSaved: 0
 

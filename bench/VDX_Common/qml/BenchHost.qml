@@ -8,7 +8,7 @@ Item {
     width: 800
     height: 600
 
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
 
     Component.onCompleted: KeyboardNavigation.enableKeyboardNavigation = true
 

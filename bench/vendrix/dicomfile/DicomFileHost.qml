@@ -9,7 +9,7 @@ Item {
     width: 1366
     height: 768
 
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property var fileNames: []
     property bool firstFileChosen: false
     property string sourceType: ""

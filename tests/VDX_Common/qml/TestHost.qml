@@ -19,7 +19,7 @@ Item {
     // The main window by its name, for the components that reach `mainItem` by scope.
     property Item mainItem: mainItem
 
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property var passwordValidator: RegularExpressionValidator {
         regularExpression: /^(?=.*[a-z])(?=.*[A-Z])(?=.*[0-9])(?=.*[~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?])[A-Za-z0-9~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?]{8,20}$/
     }
@@ -52,6 +52,8 @@ Item {
         objectName: "overlayVDXDialog"
         anchors.fill: parent
         z: 1000
+        // The dialogs lie in it, as in the main window's.
+        Component.onCompleted: DialogLayer.overlay = overlayItem
     }
 
     function resetHost() {

@@ -16,7 +16,7 @@ Item {
     width: 1600
     height: 1000
 
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property Item mainItem: host
     property int leaveCount: 0
     function showDashboardScreen() { leaveCount += 1; mainLoader.source = "" }

@@ -17,7 +17,7 @@ Item {
     width: 1600
     height: 1000
 
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property Item mainItem: host
     function showDashboardScreen() { mainLoader.source = "" }
 

@@ -13,7 +13,7 @@ CAR_AnalysisSetup {
     height: 800
 
     property Item carotidAnalysis: screen
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property color colorOn: GlobalStyle.menuItemColorOn
     property color colorOff: GlobalStyle.menuItemColorOff
     property int imtThreshold: 50
@@ -61,7 +61,7 @@ CAR_AnalysisSetup {
         Text { id: roiText }
     }
 
-    CAR_Analysis_SetupPanel { id: panel; y: 620; width: 1300; height: 150 }
+    CAR_Analysis_SetupPanel { id: panel; carotidAnalysis: screen; y: 620; width: 1300; height: 150 }
 
     StudyFileDouble { id: file }
 

@@ -7,6 +7,7 @@ SetupHost {
 
     CAR_Analysis_SetupPanel {
         id: panel
+        carotidAnalysis: host
         y: 620
         width: 1300
         height: 150

@@ -12,8 +12,7 @@ Item {
     width: 1600
     height: 1000
 
-    property FocusManager focusManager: FocusManager {}
-    property alias overlayVDXDialog: overlay
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     // The main window's quit guard, held back while a dialog shows.
     readonly property Item mainItem: host
     property bool enableClose: true
@@ -99,5 +98,11 @@ Item {
     }
 
     Loader { id: loader; anchors.fill: parent }
-    Item { id: overlay; anchors.fill: parent; z: 100 }
+    Item {
+        id: overlay
+        anchors.fill: parent
+        z: 100
+        // The dialogs lie in it, as in the main window's.
+        Component.onCompleted: DialogLayer.overlay = overlay
+    }
 }

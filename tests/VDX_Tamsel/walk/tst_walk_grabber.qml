@@ -13,7 +13,7 @@ Item {
     width: 1600
     height: 1000
 
-    property FocusManager focusManager: FocusManager {}
+    readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     function showDashboardScreen() { mainLoader.source = "" }
 
     Loader { id: mainLoader; anchors.fill: parent }

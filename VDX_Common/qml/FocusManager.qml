@@ -2,8 +2,8 @@ import QtQuick
 
 // Moves the keyboard focus between the ordered focus groups of the current
 // screen or popup, and keeps a stack of group lists so a popup can take the
-// keyboard and give it back. The main window holds the one instance as
-// `focusManager`.
+// keyboard and give it back. The main window holds one for its screens;
+// they reach it as `KeyboardNavigation.focusManager`.
 QtObject {
     id: manager
 

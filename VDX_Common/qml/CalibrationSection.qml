@@ -2,17 +2,19 @@ import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
 
-// One calibration section of the set-up panel: trace a line of known length on
+// One calibration section of a set-up panel: trace a line of known length on
 // the image, pick that length from the panel's list, read or type the value in
-// pixels per unit. The B-mode and the two Doppler sections are this one family
-// with their own names, texts and rules (the thin files that use it).
-CAR_SetupSection {
+// pixels per unit. The B-mode and the two Doppler sections of both analyses are
+// this one family with their own names, texts and rules (the thin files that
+// use it); `look` also carries the few rules in which the FMD panel differs.
+SetupSection {
     id: section
 
     // The calibration line the section drives (a screen property).
     property var line: null
     property var lengthModel: null
     property int lengthIndex: 0
+    // Tracing from a shown recording first clears it and goes back to analysis.
     property bool reviewHandling: false
     property bool lengthBoxVisible: true
     property bool lengthBoxEnabled: true
@@ -27,20 +29,28 @@ CAR_SetupSection {
     property string valueLabel: qsTr("Value")
     property string valueButtonName: "calibrationValue"
     property string valueTooltip: qsTr("Edit the value [px/mm]")
-    property string valueText: lineValue !== 0 ? lineValue.toFixed(2) : "---"
+    // The FMD section calls a line valid only with a value, and shows the
+    // value only then; the carotid one shows any value but zero.
+    property bool valueNeeded: look === SetupSection.Fmd
+    property string valueText: (valueNeeded ? valid : lineValue !== 0) ? lineValue.toFixed(2) : "---"
     property string popupTitle: qsTr("Calibration Line Edit")
     property string popupRowLabel: qsTr("Value") + ":"
+    property int popupLabelSize: look === SetupSection.Fmd ? 14 : 12
     property string fieldName: "calibTextInput"
+    // The typed value may leave out its decimals (FMD) or must give them.
+    property bool decimalsOptional: look === SetupSection.Fmd
     property string cancelName: "cancelValueEdit"
     property string saveName: "saveValueEdit"
     property string saveRefusal: "message"
     property bool resetOutOfRangeOnSave: false
+    // Save takes the keyboard focus from the typed field (FMD).
+    property bool saveReleasesField: look === SetupSection.Fmd
 
     readonly property real lineValue: line ? line.value : 0
     readonly property real minValue: line ? line.minValue : 0
     readonly property real maxValue: line ? line.maxValue : 0
-    property bool valid: line ? line.valid : false
-    property real capturedValue: 0
+    property bool valid: line ? line.valid && (!valueNeeded || line.value > 0) : false
+    property real valueBeforeEdit: 0
     property bool calibValid: lineValue >= minValue && lineValue <= maxValue
 
     property alias traceButton: traceButton
@@ -55,7 +65,7 @@ CAR_SetupSection {
     focusGroups: [traceButton, lengthBox, valueButton]
 
     function openEditor() {
-        capturedValue = lineValue
+        valueBeforeEdit = lineValue
         valueField.externalValue = Number(lineValue.toFixed(2))
         valueField.defaultFocusItem.text = String(valueField.externalValue)
         editPopup.open()
@@ -140,17 +150,19 @@ CAR_SetupSection {
         saveAllowed: valueField.valid
         focusGroups: [valueField, cancelButton, saveButton]
         onCancelRequested: {
-            // No calibration before the popup opened: leave the line uncalibrated.
-            if (section.capturedValue === 0)
-                section.line.reset()
+            // Opened on a line without value: what was typed since is dropped
+            // as well, so Cancel never leaves a value the operator rejected.
+            if (section.valueBeforeEdit > 0)
+                section.line.setValue(section.valueBeforeEdit)
             else
-                section.line.setValue(section.capturedValue)
+                section.line.reset()
             close()
         }
         onSaveRequested: {
-            if (section.resetOutOfRangeOnSave
-                    && (section.lineValue < section.minValue || section.lineValue > section.maxValue))
+            if (section.resetOutOfRangeOnSave && !section.calibValid)
                 section.line.reset()
+            if (section.saveReleasesField)
+                valueField.textFieldFocus = false
             close()
         }
         Row {
@@ -160,7 +172,7 @@ CAR_SetupSection {
                 verticalAlignment: Text.AlignVCenter
                 text: section.popupRowLabel
                 color: textElementColorOn
-                font.pixelSize: 12
+                font.pixelSize: section.popupLabelSize
             }
             ValueInputAd {
                 id: valueField
@@ -168,7 +180,9 @@ CAR_SetupSection {
                 textFieldWidth: 60
                 width: 130
                 height: 22
-                validatorRule: RegularExpressionValidator { regularExpression: /^\d{1,3}\.\d{1,2}$/ }
+                validatorRule: RegularExpressionValidator {
+                    regularExpression: section.decimalsOptional ? /^\d{1,3}(\.\d{1,2})?$/ : /^\d{1,3}\.\d{1,2}$/
+                }
                 fieldMin: section.minValue
                 fieldMax: section.maxValue
                 valid: typedValue >= section.minValue && typedValue <= section.maxValue

@@ -1,11 +1,15 @@
 import QtQuick
 import VDXCommon
 
-// One 40-pixel row of the ROI size box: a label and its input field, with the
-// keyboard focus outline around the row.
+// One 40-pixel row of a settings page's ROI size box: a label and its input
+// field, with the keyboard focus outline around the row.
 Item {
     id: row
     property string label: ""
+    property color labelColor: "white"
+    // A label of no set width takes the width of its text.
+    property real labelWidth: -1
+    property real fieldX: 120
     property var input: null
     default property alias field: fieldArea.data
     width: parent ? parent.width : 360
@@ -13,14 +17,15 @@ Item {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         x: 10
+        width: row.labelWidth >= 0 ? row.labelWidth : implicitWidth
         text: row.label
-        color: root.optionTextColor
+        color: row.labelColor
         font.pixelSize: 14
     }
     Item {
         id: fieldArea
         anchors.verticalCenter: parent.verticalCenter
-        x: 120
+        x: row.fieldX
         width: 120
         height: 22
     }
