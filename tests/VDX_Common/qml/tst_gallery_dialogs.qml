@@ -302,7 +302,10 @@ TestHost {
             ringPopup.open()
             ringPopup.list = ["Document saved", "Tags linked"]
             ringPopup.status = ringPopup.saved
-            tryVerify(() => findChild(ringPopup.contentItem, "okArea").visible, 3000)
+            // The ring turns a whole loop (100 ticks of 20 ms) before the
+            // success fill (11 of 50 ms): 2.6 s on a quiet machine, its timers
+            // slipping on a busy one. The limit only guards a hang.
+            tryVerify(() => findChild(ringPopup.contentItem, "okArea").visible, 20000)
             save(host.Window.contentItem, "_ring.png")
             ringPopup.close()
             loadingWindow.show()
