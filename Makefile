@@ -62,8 +62,13 @@ build: deps configure
 run: build
 	cd $(BUILD_DIR)/bin && ./vendrix
 
+# One test more than processors: the real-time tests, always one of those
+# running, spend part of their time waiting for a clip's or a probe's clock,
+# and the extra test takes up that time.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
+
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
