@@ -95,6 +95,9 @@ ShellCase {
         verify(misfits.length === 0, "what an operator would see go wrong:\n" + misfits.join("\n"))
     }
 
+    // A number the archive answers.
+    function count(sql) { return Number(roadHelper.scalar(sql)) }
+
     // By name among the visual children, or among the QObject children
     // (popups made by createObject(item) are only the latter).
     function object(root, name) {
@@ -307,13 +310,17 @@ ShellCase {
         s.diastolicPressure = 80
     }
 
-    // The kill checks' start: the first login of "kiraroad", a patient, an
-    // institute and a carotid study from a 4 s phantom clip, analysed to its
-    // end; Save is armed. The analysis screen.
-    function analysedShortStudy() {
+    // The kill checks' operator: the first login of "kiraroad" on a fresh
+    // data root, then the login; the dashboard.
+    function kiraFirstLogin() {
         openProgram()
         firstLogin("Kira", "Road", "kiraroad")
-        login("kiraroad")
+        return login("kiraroad")
+    }
+
+    // After kiraFirstLogin(): a patient, an institute and a carotid study from
+    // a 4 s phantom clip, its analysis screen shown with the clip loaded.
+    function shortStudy() {
         var patient = newPatient("Karl", "Kill", "M", new Date(1958, 2, 3))
         var institute = newInstitute("Road Vascular Lab")
         var popup = openCreation(CAR)
@@ -321,9 +328,20 @@ ShellCase {
         chooseRecord(popup, "instituteRow", "instituteView", institute)
         chooseSource(popup, roadHelper.carotidClip("short.mp4", 4))
         createStudy(popup, "carotidAnalysis")
+        return loadedCarotidAnalysis()
+    }
+
+    // The carotid analysis screen once its 640 x 480 clip is loaded.
+    function loadedCarotidAnalysis() {
         var s = screen()
         tryCompare(s.player, "videoResolution", Qt.size(640, 480), 20000)
         tryVerify(function() { return s.diameterRoi !== null && s.diameterCalibrationLine !== null }, 5000)
+        return s
+    }
+
+    // The carotid analysis screen `s` set up and its clip analysed to its
+    // end; Save is armed. The screen.
+    function analyseShort(s) {
         carotidSetup(s)
         var start = named(s, "startButton")
         tryVerify(function() { return start.armed }, 5000)
@@ -332,6 +350,29 @@ ShellCase {
         tryVerify(function() { return !s.dataCollecting }, 60000)
         verify(named(s, "saveDocumentButton").armed)
         return s
+    }
+
+    // A stored carotid study's media file analysed again, as the operator
+    // asks for it from the study view's player: the analysis screen of a
+    // new document, analysed to its end, Save armed.
+    function storedStudyAnalysed(studyId) {
+        var opened = openStoredStudy(studyId)
+        mouseClick(object(opened.view, "mediaRow0"))
+        var player = object(opened.view, "videoPlayerPopup")
+        tryVerify(function() { return player.opened }, 10000, "the study's media file not shown")
+        shot("stored_media")
+        mouseClick(named(player.contentItem, "addAnalysisButton"))
+        var popup = null
+        tryVerify(function() { popup = roadHelper.findObject(win, "studyCreationPopup"); return popup !== null && popup.opened },
+                  10000, "no analysis asked for")
+        compare(popup.newStudy, false)
+        compare(popup.sourceType, "Stored video file")
+        tryCompare(popup, "readyToGo", true, 5000)
+        shot("creation_summary")
+        mouseClick(named(popup.contentItem, "goButton"))
+        tryVerify(function() { return screenName() === "carotidAnalysis" }, 60000, "analysis screen not shown: " + screenName())
+        compare(CAR.currentStudy.id, studyId)
+        return analyseShort(loadedCarotidAnalysis())
     }
 
     // Home from an analysis screen whose work is saved: the dashboard loads.

@@ -18,8 +18,6 @@ RoadCase {
 
     readonly property string point: roadHelper.env("VDX_ROAD_KILL_AT")
 
-    function count(sql) { return Number(roadHelper.scalar(sql)) }
-
     function test_archiveSoundAfterKill() {
         openProgram()
         login("kiraroad")

@@ -1,15 +1,17 @@
 import QtQuick
 import QtTest
 
-// Run by the kill check as a child process, never on its own: the program
-// walks to a save and a watcher armed just before it kills the process the
-// moment the save is under way, at the point VDX_ROAD_KILL_AT names:
-//   "journal", "document": the analysis' Save of a new carotid document,
-//     once the archive's write transaction has begun, or once a file
-//     appears in the study's folder;
-//   "review-journal", "review-ready": the review popup's Save of that
-//     document with one cycle cut, once the archive's write transaction has
-//     begun, or once the new content is written whole beside the document;
+// Run by the kill check as a child process, never on its own: on a copy of
+// the data root road_kill_prepare.qml left (see KillCase.qml) the program
+// goes on to a save, and a watcher armed just before it kills the process
+// the moment the save is under way, at the point VDX_ROAD_KILL_AT names:
+//   "journal", "document": the analysis' Save of a new document of the
+//     stored carotid study, once the archive's write transaction has begun,
+//     or once a file appears in the study's folder;
+//   "review-journal", "review-ready": the review popup's Save of the study's
+//     stored document with one cycle cut, once the archive's write
+//     transaction has begun, or once the new content is written whole beside
+//     the document;
 //   "import-journal", "import-media", "import-document": the archive's import
 //     of the carotid walk's exchange folder, once its first write transaction
 //     has begun, once the study's media file is copied into the storage,
@@ -39,9 +41,20 @@ RoadCase {
         fail("the save ran to its end without the kill")
     }
 
+    // The prepared archive's one study, after the login; it holds `documents`.
+    function preparedStudy(documents) {
+        openProgram()
+        login("kiraroad")
+        compare(count("SELECT COUNT(*) FROM studies"), 1, "the prepared archive's studies")
+        var studyId = count("SELECT id FROM studies")
+        compare(count("SELECT COUNT(*) FROM documents WHERE study_id = " + studyId), documents,
+                "the prepared study's documents")
+        return studyId
+    }
+
     function analysisSaveKilled() {
         verify(point === "journal" || point === "document", "kill point " + point)
-        var s = analysedShortStudy()
+        var s = storedStudyAnalysed(preparedStudy(0))
         shot("before_save")
         if (point === "journal")
             killAt(roadHelper.dataRoot(), "-journal")
@@ -53,13 +66,7 @@ RoadCase {
 
     function reviewSaveKilled() {
         verify(point === "review-journal" || point === "review-ready", "kill point " + point)
-        var s = analysedShortStudy()
-        mouseClick(named(s, "saveDocumentButton"))
-        tryVerify(function() { return s.dataSaved }, 20000, "not saved: " + s.saveError)
-        var studyId = CAR.currentStudy.id
-        mouseClick(named(s, "homeButton"))
-        tryVerify(function() { return screenName() === "dashboardMain" }, 10000)
-        var opened = openStoredStudy(studyId)
+        var opened = openStoredStudy(preparedStudy(1))
         var r = openReview(opened.view, 0)
         var validBefore = cutFirstCycle(r)
         // What the restart must find: the cycles before the cut or after it.
@@ -81,8 +88,8 @@ RoadCase {
         var expected = JSON.parse(roadHelper.readText(exchange + "/expected.json"))
         verify(expected.folder.length > 0, "no exchange folder from the carotid walk")
         openProgram()
-        firstLogin("Kira", "Road", "kiraroad")
         login("kiraroad")
+        compare(count("SELECT COUNT(*) FROM studies"), 0, "the prepared archive's studies")
         var archive = openArchive()
         shot("before_import")
         if (point === "import-journal")

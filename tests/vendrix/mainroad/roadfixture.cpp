@@ -206,6 +206,17 @@ QString RoadFixture::freshDir(const QString &name) const
     return dir.path();
 }
 
+bool RoadFixture::copyDir(const QString &from, const QString &to) const
+{
+    std::error_code ec;
+    std::filesystem::copy(from.toStdString(), to.toStdString(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, ec);
+    if (ec)
+        qWarning().noquote()
+            << QStringLiteral("%1 not copied to %2: %3").arg(from, to, QString::fromStdString(ec.message()));
+    return !ec;
+}
+
 bool RoadFixture::replaceDir(const QString &from, const QString &to) const
 {
     QDir(to).removeRecursively();

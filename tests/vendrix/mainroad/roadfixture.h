@@ -54,6 +54,10 @@ public:
     Q_INVOKABLE QString workDir() const { return m_work; }
     // A fresh, empty folder under the work folder.
     Q_INVOKABLE QString freshDir(const QString &name) const;
+    // Copies folder `from`'s entries into folder `to`, byte for byte and
+    // with their permissions; false (with a warning) on anything it cannot
+    // copy, a socket or a device included.
+    Q_INVOKABLE bool copyDir(const QString &from, const QString &to) const;
     // Puts folder `from` in the place of folder `to`.
     Q_INVOKABLE bool replaceDir(const QString &from, const QString &to) const;
     // The exchange folder that the carotid walk exports into and the import

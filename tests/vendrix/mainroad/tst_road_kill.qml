@@ -7,6 +7,7 @@ import QtTest
 // the study is as it was before the save or after it.
 KillCase {
     name: "KillCheck"
+    preparation: "study"
 
     function test_killDuringSave_data() {
         return [ { tag: "during the archive transaction", point: "journal" },

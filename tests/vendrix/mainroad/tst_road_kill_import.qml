@@ -8,6 +8,7 @@ import QtTest
 // the study whole (media file and document) or not at all.
 KillCase {
     name: "KillImport"
+    preparation: "login"
 
     function test_killDuringImport_data() {
         return [ { tag: "during the first archive transaction", point: "import-journal" },

@@ -8,6 +8,7 @@ import QtTest
 // opens whole, as it was before the save or after it.
 KillCase {
     name: "KillReviewSave"
+    preparation: "document"
 
     function test_killDuringReviewSave_data() {
         return [ { tag: "during the archive transaction", point: "review-journal" },
