@@ -31,6 +31,7 @@ ShellCase {
     function openProgram(config) {
         if (config !== undefined)
             shellTest.setConfig(config)
+        hideOwnView()
         var component = Qt.createComponent(screensDir + "main.qml")
         verify(component.status === Component.Ready, component.errorString())
         win = component.createObject(null)

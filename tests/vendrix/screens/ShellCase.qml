@@ -11,7 +11,17 @@ TestCase {
 
     property var win: null
 
+    // Only the program's window draws. The test's own view, left shown, would
+    // draw beside it on a render thread of its own, and Mesa's software
+    // renderer, which the two threads share, now and then crashes when they
+    // draw at once (in its frame's swap; never seen with one window).
+    function hideOwnView() {
+        if (shellCase.Window.window)
+            shellCase.Window.window.visible = false
+    }
+
     function openWindow(config) {
+        hideOwnView()
         shellTest.setConfig(config || {})
         var component = Qt.createComponent(screensDir + "main.qml")
         verify(component.status === Component.Ready, component.errorString())

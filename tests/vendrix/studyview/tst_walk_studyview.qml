@@ -35,6 +35,11 @@ TestCase {
     }
 
     function init() {
+        // Only the program's window draws: two windows drawing at once, each
+        // on its own render thread, now and then crash Mesa's software
+        // renderer they share (see ShellCase.qml).
+        if (walk.Window.window)
+            walk.Window.window.visible = false
         var component = Qt.createComponent(screensDir + "/main.qml")
         verify(component.status === Component.Ready, component.errorString())
         win = component.createObject(null)
