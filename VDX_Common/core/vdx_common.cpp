@@ -128,7 +128,7 @@ void init(QQmlContext *context)
 
     auto *presets = new PresetManager(context);
     presets->loadPresets();
-    context->setContextProperty(QStringLiteral("presetManager"), presets);
+    PresetManager::setQmlInstance(presets);
 
     // The capture-device list lives with the application object: players
     // may hold its device descriptors until the very end.
@@ -141,7 +141,7 @@ void init(QQmlContext *context)
     // The DICOM archive client: one per program, living with the root context.
     qRegisterMetaType<DicomInstanceModel *>("DicomInstanceModel*");
     qRegisterMetaType<DicomPatientModel *>("DicomPatientModel*");
-    context->setContextProperty(QStringLiteral("dicomManager"), new DicomManager(context));
+    DicomManager::setQmlInstance(new DicomManager(context));
 }
 
 void uninit()

@@ -14,7 +14,9 @@ namespace VDXCommon {
 // archive (ending the program where it cannot be used), registers the
 // library's meta-types and QML types (modules Velan, ROIs, VideoUtilities,
 // all 1.0) and publishes the library's objects on `context`, each owned by
-// the context. Once per run, on the GUI thread.
+// the context: the models and filters as its properties, the preset and
+// DICOM managers as the singletons PresetManager and DicomManager of module
+// VDXCommon. Once per run, on the GUI thread.
 VDX_COMMON_EXPORT void init(QQmlContext *context);
 
 // Closes the archive with its backup, then the log. Once per run, after the

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -48,7 +49,19 @@ int statusOf(QNetworkReply *reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+QPointer<DicomManager> g_qmlManager;
+
 } // namespace
+
+void DicomManager::setQmlInstance(DicomManager *manager)
+{
+    g_qmlManager = manager;
+}
+
+DicomManager *DicomManager::qmlInstance()
+{
+    return g_qmlManager;
+}
 
 DicomManager::DicomManager(QObject *parent) : QObject(parent)
 {

@@ -51,6 +51,12 @@ public:
     explicit DicomManager(QObject *parent = nullptr);
     ~DicomManager() override;
 
+    // The object the screens read as `DicomManager` (module VDXCommon): the
+    // one VDXCommon::init made, or a test's own, set before an engine first
+    // reads it. Not owned; null once that object is gone.
+    static void setQmlInstance(DicomManager *manager);
+    static DicomManager *qmlInstance();
+
     QString ipAddress() const { return m_ipAddress; }
     void setIpAddress(const QString &v);
     int port() const { return m_port; }

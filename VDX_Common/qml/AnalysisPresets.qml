@@ -29,7 +29,7 @@ QtObject {
     }
 
     function savePresetByName(presetName) {
-        const ok = presetManager.savePreset(buildPreset(presetName), presetName, owner)
+        const ok = PresetManager.savePreset(buildPreset(presetName), presetName, owner)
         // The service reads its files only when asked: without a refresh the
         // preset just written could not be applied or listed.
         if (ok)
@@ -40,15 +40,15 @@ QtObject {
     }
 
     function updatePresetsList() {
-        presetManager.refresh()
+        PresetManager.refresh()
         if (presetView) {
-            presetView.model = presetManager.getModalityPresets(modality)
+            presetView.model = PresetManager.getModalityPresets(modality)
             presetView.update()
         }
     }
 
     function deletePreset(presetName) {
-        const ok = presetManager.deletePreset(owner, modality, presetName)
+        const ok = PresetManager.deletePreset(owner, modality, presetName)
         updatePresetsList()
         return ok
     }

@@ -27,7 +27,7 @@ Popup {
     property bool edited: false
 
     function canWrite() {
-        var user = authenticationManager.getLoggedUser()
+        var user = AuthenticationManager.getLoggedUser()
         return !!user && user.canWriteArchives()
     }
 

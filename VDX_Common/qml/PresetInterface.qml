@@ -70,7 +70,7 @@ PresetPopupBase {
                 PresetListView {
                     id: presetList
                     anchors.fill: parent
-                    model: presetManager.getModalityPresets(controlContainer.study_modality)
+                    model: PresetManager.getModalityPresets(controlContainer.study_modality)
                     onPicked: (name) => controlContainer.applyPreset(name)
                     onDeleteAsked: (name) => controlContainer.askDeletion(name)
                 }

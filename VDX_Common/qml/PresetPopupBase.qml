@@ -67,7 +67,7 @@ Popup {
     // A listed preset deleted meanwhile (another screen, another user) is
     // not applied: the operator is told and the list refreshed.
     function stillStored(modality, name) {
-        if (presetManager.isPresetPresent(modality, name))
+        if (PresetManager.isPresetPresent(modality, name))
             return true
         showMessage(qsTr("The preset %1 is no longer stored.").arg(quoted(name)))
         presets.updatePresetsList()

@@ -27,7 +27,7 @@ PresetPopupBase {
     function applyDefault() {
         if (currentPreset === "default")
             return
-        if (presetManager.isPresetPresent(modality, "default"))
+        if (PresetManager.isPresetPresent(modality, "default"))
             presets.loadPresetbyName(modality, "default")
         else
             presets.useDifferentDefaultPreset()
@@ -93,7 +93,7 @@ PresetPopupBase {
                 id: presetList
                 anchors.fill: parent
                 selectedName: controlContainer.currentPreset
-                model: presetManager.getModalityPresets(controlContainer.modality)
+                model: PresetManager.getModalityPresets(controlContainer.modality)
                 onPicked: (name) => controlContainer.applyPreset(name)
                 onDeleteAsked: (name) => controlContainer.askDeletion(name)
             }

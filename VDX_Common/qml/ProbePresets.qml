@@ -206,38 +206,38 @@ QtObject {
         if (PresetNames.refusal(String(presetName)) !== ""
                 || PresetNames.refusal(PresetNames.normalized(presetName)) !== "")
             return false
-        if (!presetManager.savePreset(readPreset(presetName, modality), presetName, owner))
+        if (!PresetManager.savePreset(readPreset(presetName, modality), presetName, owner))
             return false
         if (presetInterface)
             presetInterface.currentPreset = presetName
-        presetManager.updateLastUsedPreset(modality, presetName)
+        PresetManager.updateLastUsedPreset(modality, presetName)
         return true
     }
 
     function createDefaultPreset(model) {
         const probeModel = model ? model : (probeManager ? probeManager.getProbeModel() : "")
         const modality = modalityOf(probeModel)
-        if (presetManager.isPresetPresent(modality, "default") || availableProbeModels.indexOf(probeModel) < 0)
+        if (PresetManager.isPresetPresent(modality, "default") || availableProbeModels.indexOf(probeModel) < 0)
             return
         console.debug("probe panel : createDefaultPreset")
-        if (!presetManager.savePreset(builtInDefault(probeModel, modality), "default", owner))
+        if (!PresetManager.savePreset(builtInDefault(probeModel, modality), "default", owner))
             console.warn("probe panel : the default preset of", probeModel, "could not be stored")
-        presetManager.refresh()
+        PresetManager.refresh()
     }
 
     // Applies a stored preset; false, with nothing applied and the current
     // and last used preset left alone, when it is not stored.
     function loadPresetbyName(modality, presetName) {
-        if (!presetManager.isPresetPresent(modality, presetName)) {
+        if (!PresetManager.isPresetPresent(modality, presetName)) {
             console.debug("probe panel : no preset", presetName, "for", modality)
             return false
         }
-        applyPreset(presetManager.getModalityPreset(modality, presetName))
+        applyPreset(PresetManager.getModalityPreset(modality, presetName))
         if (presetInterface)
             presetInterface.currentPreset = presetName
         if (pagesContainer)
             pagesContainer.reinitAllControls()
-        presetManager.updateLastUsedPreset(modality, presetName)
+        PresetManager.updateLastUsedPreset(modality, presetName)
         return true
     }
 
@@ -252,7 +252,7 @@ QtObject {
         const idx = familyIndex()
         if (idx !== -1) {
             const known = availableProbeModels[idx]
-            if (!presetManager.isPresetPresent(modalityOf(known), "default"))
+            if (!PresetManager.isPresetPresent(modalityOf(known), "default"))
                 createDefaultPreset(known)
             if (dialog)
                 dialog.availableModel = known
@@ -284,7 +284,7 @@ QtObject {
 
     function loadDefaultPreset() {
         const modality = presetInterface ? presetInterface.modality : currentModality()
-        if (presetManager.isPresetPresent(modality, "default"))
+        if (PresetManager.isPresetPresent(modality, "default"))
             loadPresetbyName(modality, "default")
         else
             useDifferentDefaultPreset()
@@ -297,17 +297,17 @@ QtObject {
         if (presetInterface)
             presetInterface.modality = modality
         createDefaultPreset()
-        const last = presetManager.getLastUsedPreset(modality)
-        if (last !== "" && presetManager.isPresetPresent(modality, last))
+        const last = PresetManager.getLastUsedPreset(modality)
+        if (last !== "" && PresetManager.isPresetPresent(modality, last))
             loadPresetbyName(modality, last)
         else
             Qt.callLater(loadDefaultPreset)
     }
 
     function updatePresetsList() {
-        presetManager.refresh()
+        PresetManager.refresh()
         if (presetInterface) {
-            presetInterface.presetView.model = presetManager.getModalityPresets(currentModality())
+            presetInterface.presetView.model = PresetManager.getModalityPresets(currentModality())
             presetInterface.presetView.update()
         }
     }
@@ -315,7 +315,7 @@ QtObject {
     // The Yes answer of `confirmPresetDeletion`; a failure is told and
     // changes nothing (the current preset stays as it was either way).
     function deletePresetByName(presetName) {
-        const ok = presetManager.deletePreset(owner, currentModality(), presetName)
+        const ok = PresetManager.deletePreset(owner, currentModality(), presetName)
         updatePresetsList()
         if (!ok && presetInterface)
             presetInterface.showMessage(qsTr("The preset %1 could not be deleted.")

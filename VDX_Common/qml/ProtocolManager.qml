@@ -15,14 +15,14 @@ Rectangle {
     property real focusedViewCurrentIndex: -1
     property var focusGroups: [chosenList, remainingList, nameField, addButton]
     // Stored-study changes and new protocols need the write-archives right.
-    property bool mayWrite: authenticationManager.canWriteArchives()
+    property bool mayWrite: AuthenticationManager.canWriteArchives()
     readonly property bool storedMode: studyID !== -1
     readonly property bool editable: !storedMode || mayWrite
 
     signal protocolChanged()
 
     function refresh() {
-        mayWrite = authenticationManager.canWriteArchives()
+        mayWrite = AuthenticationManager.canWriteArchives()
         chosenList.model = protocols.getAssociated()
         remainingList.model = protocols.getMissingProtocols()
     }

@@ -27,7 +27,7 @@ Popup {
     property int customCount: 0
     property int systemCount: 0
     // Choosing, removing and new tags need the write-archives right.
-    property bool editable: authenticationManager.canWriteArchives()
+    property bool editable: AuthenticationManager.canWriteArchives()
     readonly property bool useCustomTags: settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== false
     readonly property bool systemShown: !(systemCount === 0 && systemTags.length === 0)
     readonly property bool customShown: !(customCount === 0 && customTags.length === 0)
@@ -263,7 +263,7 @@ Popup {
         buildLists()
     }
 
-    onAboutToShow: editable = authenticationManager.canWriteArchives()
+    onAboutToShow: editable = AuthenticationManager.canWriteArchives()
     onVisibleChanged: {
         if (visible) {
             updateTagsList()

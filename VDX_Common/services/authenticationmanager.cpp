@@ -8,7 +8,6 @@
 #include "storage/database.h"
 
 #include <QDebug>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,13 +39,11 @@ AuthenticationManager::~AuthenticationManager()
         g_auth = nullptr;
 }
 
-void AuthenticationManager::init(QObject *parent, QQmlContext *context)
+void AuthenticationManager::init(QObject *parent)
 {
     uninit();
     g_auth = new AuthenticationManager(parent);
     vdx::setCurrentOperator(g_auth);
-    if (context)
-        context->setContextProperty(QStringLiteral("authenticationManager"), g_auth);
 }
 
 void AuthenticationManager::uninit()

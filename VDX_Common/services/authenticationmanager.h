@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class QQmlContext;
 class User;
 
 // Knows who is logged in and answers the permission questions the entities
@@ -29,7 +28,9 @@ public:
         CanWriteArchives = 8,
     };
 
-    static void init(QObject *parent, QQmlContext *context);
+    // Creates the singleton under `parent`; the screens read it as
+    // `AuthenticationManager` (module VDXCommon).
+    static void init(QObject *parent);
     static void uninit();
     static AuthenticationManager *instance();
 

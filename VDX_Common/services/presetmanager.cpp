@@ -9,15 +9,28 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace {
 const QString kModality = QStringLiteral("modalityType");
 const QString kName = QStringLiteral("preset_name");
 const QString kLastUsed = QStringLiteral("last_used_preset.json");
+
+QPointer<PresetManager> g_qmlPresets;
 } // namespace
 
 PresetManager::PresetManager(QObject *parent) : QObject(parent) {}
+
+void PresetManager::setQmlInstance(PresetManager *presets)
+{
+    g_qmlPresets = presets;
+}
+
+PresetManager *PresetManager::qmlInstance()
+{
+    return g_qmlPresets;
+}
 
 QString PresetManager::presetsDirPath()
 {

@@ -16,6 +16,12 @@ class VDX_COMMON_EXPORT PresetManager : public QObject
 public:
     explicit PresetManager(QObject *parent = nullptr);
 
+    // The object the screens read as `PresetManager` (module VDXCommon): the
+    // one VDXCommon::init made, or a test's own, set before an engine first
+    // reads it. Not owned; null once that object is gone.
+    static void setQmlInstance(PresetManager *presets);
+    static PresetManager *qmlInstance();
+
     Q_INVOKABLE void loadPresets();
     Q_INVOKABLE void refresh() { loadPresets(); }
     // False also when the owner, name or modality would not make a plain file

@@ -42,7 +42,7 @@ Item {
     property bool ischemiaGripActive: false
     property bool vasodilationGripActive: false
     readonly property bool bloodPressureAreaVisible: settingsManager.getConfigSettingValue("ORLIN_PRESSURE_IN_FMD") === true
-    readonly property bool mayWrite: authenticationManager.canWriteArchives()
+    readonly property bool mayWrite: AuthenticationManager.canWriteArchives()
 
     // Result values on screen (missing: the documents' marker).
     property real baselineDiameter: 0

@@ -36,7 +36,7 @@ Item {
     }
 
     function startStudy(plugin) {
-        if (!authenticationManager.canWriteArchives()) {
+        if (!AuthenticationManager.canWriteArchives()) {
             cannotCreateDialog.open()
             return null
         }
@@ -218,7 +218,7 @@ Item {
                 bt_label: qsTr("archive")
                 img_source: "qrc:/images/archive.png"
                 onClicked: {
-                    if (authenticationManager.canReadArchives() || authenticationManager.canWriteArchives())
+                    if (AuthenticationManager.canReadArchives() || AuthenticationManager.canWriteArchives())
                         mainLoader.setSource("Archive.qml", { "highlightLast": false })
                     else
                         operationNotAllowed.open()
@@ -230,7 +230,7 @@ Item {
                 bt_label: qsTr("settings")
                 img_source: "qrc:/images/settings.png"
                 onClicked: {
-                    if (authenticationManager.canEditSettings())
+                    if (AuthenticationManager.canEditSettings())
                         mainLoader.source = "Settings.qml"
                     else
                         operationNotAllowed.open()
@@ -332,7 +332,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
-                text: testMenu.visible ? authenticationManager.username() : ""
+                text: testMenu.visible ? AuthenticationManager.username() : ""
             }
             TextButton {
                 id: logoutButton

@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 import VDXCommon
 
 // The form of the DICOM archive server's connection: address, port, user
-// name and password, tested, saved and deleted through `dicomManager`, with
+// name and password, tested, saved and deleted through `DicomManager`, with
 // the connection's state and the reason of a failure shown live. The stored
 // password never comes back into the field (its eye button would show it):
 // left empty it keeps the stored one, typed it replaces it.
@@ -28,11 +28,11 @@ Popup {
 
     property bool modified: false
     property var focusGroups: [saveButton, cancelButton, address, port, username, password, deleteButton]
-    readonly property bool hasManager: typeof dicomManager !== "undefined" && dicomManager !== null
-    readonly property bool configured: hasManager && dicomManager.hasConfiguration
+    readonly property bool hasManager: typeof DicomManager !== "undefined" && DicomManager !== null
+    readonly property bool configured: hasManager && DicomManager.hasConfiguration
     readonly property bool plainHttp: /^\s*http:\/\//i.test(address.text)
     readonly property bool withCredentials: username.text !== "" || password.text !== ""
-                                            || (hasManager && dicomManager.hasPassword)
+                                            || (hasManager && DicomManager.hasPassword)
     // The manager's reason of the last failure since the popup opened.
     property string failure: ""
 
@@ -41,9 +41,9 @@ Popup {
     }
 
     function loadData() {
-        address.text = configured ? dicomManager.ipAddress : ""
-        port.text = configured && dicomManager.port > 0 ? String(dicomManager.port) : ""
-        username.text = configured ? dicomManager.username : ""
+        address.text = configured ? DicomManager.ipAddress : ""
+        port.text = configured && DicomManager.port > 0 ? String(DicomManager.port) : ""
+        username.text = configured ? DicomManager.username : ""
         password.text = ""
         failure = ""
         address.errorFlag = false
@@ -55,10 +55,10 @@ Popup {
     function isConfigurationModified() {
         if (!hasManager)
             return
-        modified = address.text !== dicomManager.ipAddress
-                || username.text !== dicomManager.username
+        modified = address.text !== DicomManager.ipAddress
+                || username.text !== DicomManager.username
                 || password.text !== ""
-                || (dicomManager.port > 0 && parseInt(port.text, 10) !== dicomManager.port)
+                || (DicomManager.port > 0 && parseInt(port.text, 10) !== DicomManager.port)
     }
 
     // The address as stored (scheme in lower case, no trailing "/") and the
@@ -101,21 +101,21 @@ Popup {
             console.warn("No DICOM archive client in this build: the configuration is not stored")
             return
         }
-        dicomManager.ipAddress = parts.address
-        dicomManager.port = port.text === "" ? 0 : parseInt(port.text, 10)
-        dicomManager.username = username.text
+        DicomManager.ipAddress = parts.address
+        DicomManager.port = port.text === "" ? 0 : parseInt(port.text, 10)
+        DicomManager.username = username.text
         if (password.text !== "")
-            dicomManager.password = password.text
+            DicomManager.password = password.text
         // Refused (no right to change the settings) or not written: the form
         // keeps what was typed and the reason shows below it.
-        if (!dicomManager.save())
+        if (!DicomManager.save())
             return
-        dicomManager.connectToServer()
+        DicomManager.connectToServer()
         loadData()
     }
 
     function deleteConfiguration() {
-        if (hasManager && !dicomManager.deleteConfiguration())
+        if (hasManager && !DicomManager.deleteConfiguration())
             return
         loadData()
     }
@@ -129,18 +129,18 @@ Popup {
                 KeyboardNavigation.focusManager.popGroups()
         }
         if (hasManager)
-            dicomManager.checkConnection = visible
+            DicomManager.checkConnection = visible
     }
 
     Connections {
-        target: dicomServerPopup.hasManager ? dicomManager : null
+        target: dicomServerPopup.hasManager ? DicomManager : null
         ignoreUnknownSignals: true
         function onAuthenticationRequired() {
             if (username.text === "") {
                 username.error_text = qsTr("Authentication required, please enter the username").toUpperCase()
                 username.errorFlag = true
             }
-            if (password.text === "" && dicomManager.password === "") {
+            if (password.text === "" && DicomManager.password === "") {
                 password.error_text = qsTr("Authentication required, please enter the password").toUpperCase()
                 password.errorFlag = true
             }
@@ -166,7 +166,7 @@ Popup {
         }
         function onLastErrorChanged() {
             if (dicomServerPopup.visible)
-                dicomServerPopup.failure = dicomManager.lastError
+                dicomServerPopup.failure = DicomManager.lastError
         }
     }
 
@@ -295,7 +295,7 @@ Popup {
             Text {
                 id: failureText
                 objectName: "connectionError"
-                visible: text !== "" && !(dicomServerPopup.hasManager && dicomManager.loading)
+                visible: text !== "" && !(dicomServerPopup.hasManager && DicomManager.loading)
                 width: parent.width - 160
                 x: 80
                 anchors.bottom: statusStrip.top
@@ -324,8 +324,8 @@ Popup {
                         width: 18
                         height: 18
                         anchors.verticalCenter: parent.verticalCenter
-                        readonly property bool loading: dicomServerPopup.hasManager && dicomManager.loading
-                        readonly property bool connected: dicomServerPopup.hasManager && dicomManager.connected
+                        readonly property bool loading: dicomServerPopup.hasManager && DicomManager.loading
+                        readonly property bool connected: dicomServerPopup.hasManager && DicomManager.connected
                         ButtonSet02 {
                             objectName: "statusMark"
                             anchors.fill: parent

@@ -40,7 +40,7 @@ Rectangle {
     property bool reviewOpening: false
 
     readonly property int selected: documentsTable ? documentsTable.selectionCount : 0
-    readonly property bool canWrite: { documentsTable; selected; return authenticationManager.canWriteArchives() }
+    readonly property bool canWrite: { documentsTable; selected; return AuthenticationManager.canWriteArchives() }
     readonly property bool currentPluginLoaded: !!(documentsTable && documentsTable.currentStudy
                                                    && pluginManager.getPlugin(documentsTable.currentStudy.plugin_uuid))
 

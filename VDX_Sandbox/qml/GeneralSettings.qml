@@ -11,7 +11,7 @@ Item {
 
     property bool darkStyle: false
     property var currentSettings: settingsManager.getGeneralSettings()
-    readonly property var dicom: typeof dicomManager !== "undefined" ? dicomManager : null
+    readonly property var dicom: typeof DicomManager !== "undefined" ? DicomManager : null
     readonly property bool showAccessibility: settingsManager.getConfigSettingValue("ENABLE_ACCESSIBILITY") === true
     readonly property bool showDicomServer: settingsManager.getConfigSettingValue("ENABLE_DICOMSERVER") === true
     property var focusGroups: [transcodeRow, protocolRow, serverBox, dicomPatientRow, dicomBmodeRow, dicomDopplerRow,

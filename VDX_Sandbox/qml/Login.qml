@@ -31,7 +31,7 @@ Rectangle {
     }
 
     function refillUsers() {
-        var users = authenticationManager.usersList()
+        var users = AuthenticationManager.usersList()
         if (users && users.length > 0)
             edit_username.model = users
     }
@@ -54,7 +54,7 @@ Rectangle {
     function login() {
         username = edit_username.editText.trim()
         if (!passwordRequired) {
-            if (authenticationManager.loginWithoutPassword(username)) {
+            if (AuthenticationManager.loginWithoutPassword(username)) {
                 logoutAction.enabled = true
                 showDashboardScreen()
             } else {
@@ -67,17 +67,17 @@ Rectangle {
             errorText.text = qsTr("Please enter username and password.")
             return
         }
-        if (authenticationManager.login(username, password)) {
+        if (AuthenticationManager.login(username, password)) {
             succeed()
             return
         }
         attempts += 1
         errorText.text = qsTr("Login failed. Please try again.")
-        if (authenticationManager.isLoginUserAdmin(username))
+        if (AuthenticationManager.isLoginUserAdmin(username))
             resetText.text = qsTr("Forgot password?")
         passwordInput.text = ""
         if (attempts >= 3) {
-            var hint = authenticationManager.getPasswordHint(username)
+            var hint = AuthenticationManager.getPasswordHint(username)
             if (hint !== "")
                 errorText.text = qsTr("Hint:") + " " + hint
         }
@@ -326,7 +326,7 @@ Rectangle {
                         currentIndex: 0
                         Component.onCompleted: {
                             loginScreen.refillUsers()
-                            if (!authenticationManager.isUserAccountPresent())
+                            if (!AuthenticationManager.isUserAccountPresent())
                                 firstlogin.open()
                         }
                         onAccepted: {

@@ -33,8 +33,8 @@ Popup {
     readonly property bool canWrite: {
         mode
         if (String(moduleSource).endsWith("OperatorModule.qml"))
-            return authenticationManager.isAdmin() || (module !== null && authenticationManager.isCurrentLogged(module.id))
-        return authenticationManager.canWriteArchives()
+            return AuthenticationManager.isAdmin() || (module !== null && AuthenticationManager.isCurrentLogged(module.id))
+        return AuthenticationManager.canWriteArchives()
     }
     readonly property string lowerName: module ? String(module.moduleName).toLowerCase() : ""
     property var focusGroups: [previousButton, nextButton, passwordButton, editButton, saveButtonS, closeButton]
@@ -240,7 +240,7 @@ Popup {
                     tooltipText: qsTr("Change Password")
                     // Only an administrator can set a password here.
                     visible: mm.canWrite && mm.mode === mm.editMode && !!mm.module && mm.module.hasPassword
-                             && authenticationManager.isAdmin()
+                             && AuthenticationManager.isAdmin()
                     onClicked: mm.module.openPasswordPopup()
                 }
                 TopButton {

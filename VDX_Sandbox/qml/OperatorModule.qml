@@ -25,8 +25,8 @@ Item {
     property bool hasPassword: true
     property int vSpacing: 12
     readonly property var operatorClasses: [qsTr("ADMIN"), qsTr("USER"), qsTr("READ-ONLY USER")]
-    readonly property bool rightsEditable: fieldEnabled && authenticationManager.isAdmin()
-                                           && !(id !== -1 && authenticationManager.isCurrentLogged(id))
+    readonly property bool rightsEditable: fieldEnabled && AuthenticationManager.isAdmin()
+                                           && !(id !== -1 && AuthenticationManager.isCurrentLogged(id))
     property var focusGroups: [o_username, operatorImage, o_comboClass, o_status, o_password, o_password2, o_passwordhint,
         o_first_name, o_middle_name, o_last_name].concat(o_birthdate.focusGroups).concat([o_telephone, o_email])
 

@@ -1,11 +1,12 @@
 import QtQuick
+import VDXCommon
 
 // The Operators tab: the accounts, and the account editor. Only an
 // administrator adds accounts; the list has no search.
 RecordPanel {
     tableComponent: Component { OperatorsTable {} }
     moduleFile: "OperatorModule.qml"
-    addVisible: authenticationManager.isAdmin()
+    addVisible: AuthenticationManager.isAdmin()
     addTooltip: qsTr("Add New Operator")
     searchEnabled: false
     sortRoleIndex: 6

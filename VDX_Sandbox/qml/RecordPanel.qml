@@ -13,7 +13,7 @@ Rectangle {
     property int currentIndex: -1
     property Component tableComponent: null
     property string moduleFile: ""
-    property bool addVisible: authenticationManager.canWriteArchives()
+    property bool addVisible: AuthenticationManager.canWriteArchives()
     property string addTooltip: ""
     property bool searchEnabled: true
     // Where the search condition sits in the list's conditions, after the fixed ones.

@@ -93,7 +93,7 @@ Popup {
     }
 
     onAboutToShow: {
-        operator = authenticationManager.getAdminUser(username)
+        operator = AuthenticationManager.getAdminUser(username)
         userCode = operator ? operator.getUserCode() : ""
         triesBefore = operator ? operator.remainingResetTries() : 0
     }

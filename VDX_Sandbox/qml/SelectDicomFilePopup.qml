@@ -107,7 +107,7 @@ Popup {
     // instance, and shows as none while that instance is not listed.
     function followSelection() {
         if (selectedSop !== "")
-            selectedIndex = dicomManager.model.rowOf(selectedSop)
+            selectedIndex = DicomManager.model.rowOf(selectedSop)
     }
 
     function resetSource() {
@@ -125,7 +125,7 @@ Popup {
             awaiting = true
             awaitedUrl = fileUrl
             downloadTimer.start()
-            dicomManager.downloadFile(selectedIndex)
+            DicomManager.downloadFile(selectedIndex)
         } else {
             resetSource()
             close()
@@ -158,12 +158,12 @@ Popup {
 
     function reload() {
         filterObject.clearFilters()
-        dicomManager.fetchInstances()
+        DicomManager.fetchInstances()
     }
 
     onOpened: {
         clearSelection()
-        dicomManager.fetchInstances()
+        DicomManager.fetchInstances()
     }
     onClosed: {
         awaiting = false
@@ -176,7 +176,7 @@ Popup {
             else
                 KeyboardNavigation.focusManager.popGroups()
         }
-        dicomManager.checkConnection = visible
+        DicomManager.checkConnection = visible
     }
 
     Timer {
@@ -196,7 +196,7 @@ Popup {
     }
 
     Connections {
-        target: dicomManager
+        target: DicomManager
         function onInstanceReady(path, ready) {
             if (!selectDicomFilePopup.awaiting
                     || selectDicomFilePopup.localPathOf(selectDicomFilePopup.awaitedUrl) !== path)
@@ -209,7 +209,7 @@ Popup {
             } else {
                 dicomDownloadingDialog.closeProgressDialog()
                 // The manager's words say why (cut short, too slow, refused).
-                var why = dicomManager.lastError
+                var why = DicomManager.lastError
                 downloadFailedDialog.text = downloadFailedDialog.description
                         + (why !== "" ? "<br><br>" + TextUtils.escapeHtml(why) : "")
                 downloadFailedDialog.open()
@@ -225,7 +225,7 @@ Popup {
         }
     }
     Connections {
-        target: dicomManager.model
+        target: DicomManager.model
         function onModelReset() { selectDicomFilePopup.followSelection() }
         function onRowsInserted() { selectDicomFilePopup.followSelection() }
         function onRowsRemoved() { selectDicomFilePopup.followSelection() }
@@ -411,18 +411,18 @@ Popup {
                         iconVisible: true
                         customLayout: 0
                         hasCustomHeaderDelegate: true
-                        model: dicomManager.patientModel
+                        model: DicomManager.patientModel
                         Component.onCompleted: {
                             var at = comboPatients.mapToItem(selectDicomFilePopup.contentItem, 0, 0)
                             popupHeightAvailable = selectDicomFilePopup.height - at.y - GlobalStyle.scBottomHeight - 5
                         }
-                        onTextToFilterChanged: dicomManager.patientFilter = textToFilter
+                        onTextToFilterChanged: DicomManager.patientFilter = textToFilter
                         onActivated: function (index) {
                             var item = comboPatients.model.get(index)
                             if (!item || item.key === undefined)
                                 return
                             filterObject.addFilter(filterObject.patientChipText(item), "patient", item.key)
-                            dicomManager.selectPatient(item.key)
+                            DicomManager.selectPatient(item.key)
                             textToFilter = ""
                         }
                         Connections {
@@ -430,7 +430,7 @@ Popup {
                             function onAboutToShow() {
                                 comboPatients.forceActiveFocus()
                                 comboPatients.textToFilter = ""
-                                dicomManager.patientFilter = ""
+                                DicomManager.patientFilter = ""
                             }
                         }
                     }
@@ -467,7 +467,7 @@ Popup {
                             target: comboUsOnly.popup
                             function onOpened() {
                                 filterObject.addFilter("US only", "modality")
-                                dicomManager.usOnly = true
+                                DicomManager.usOnly = true
                                 comboUsOnly.popup.close()
                             }
                         }
@@ -492,7 +492,7 @@ Popup {
             readonly property color tint: sortMouse.containsMouse ? "steelblue" : "#888888"
 
             function toggle() {
-                dicomManager.sortAscending = !dicomManager.sortAscending
+                DicomManager.sortAscending = !DicomManager.sortAscending
                 sortMark.requestPaint()
             }
 
@@ -537,7 +537,7 @@ Popup {
                         ctx.reset()
                         ctx.fillStyle = sortArea.tint
                         ctx.beginPath()
-                        if (dicomManager.sortAscending) {
+                        if (DicomManager.sortAscending) {
                             ctx.moveTo(0, height)
                             ctx.lineTo(width, height)
                             ctx.lineTo(width / 2, 0)
@@ -550,7 +550,7 @@ Popup {
                         ctx.fill()
                     }
                     Connections {
-                        target: dicomManager
+                        target: DicomManager
                         function onSortAscendingChanged() { sortMark.requestPaint() }
                     }
                 }
@@ -581,7 +581,7 @@ Popup {
                 anchors.centerIn: parent
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: dicomManager.model
+                model: DicomManager.model
                 ScrollBar.vertical: ScrollBar {
                     id: studiesScrollBar
                     policy: studiesView.contentHeight > studiesView.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
@@ -716,7 +716,7 @@ Popup {
             BusyIndicator {
                 anchors.centerIn: parent
                 running: true
-                opacity: dicomManager.hasPendingReplies ? 1 : 0
+                opacity: DicomManager.hasPendingReplies ? 1 : 0
             }
 
             // A search that failed (the server refused, broke off or did not
@@ -727,12 +727,12 @@ Popup {
                 width: parent.width - 80
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                visible: !dicomManager.hasPendingReplies && !dicomManager.loading && studiesView.count === 0
-                         && dicomManager.lastError !== ""
+                visible: !DicomManager.hasPendingReplies && !DicomManager.loading && studiesView.count === 0
+                         && DicomManager.lastError !== ""
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 color: "red"
-                text: dicomManager.lastError
+                text: DicomManager.lastError
             }
 
             ButtonSet02 {
@@ -751,7 +751,7 @@ Popup {
                 invertMask: true
                 imageSource: "qrc:/VDX_Common/images/restore.png"
                 tooltipText: qsTr("Reload studies")
-                visible: !dicomManager.hasPendingReplies
+                visible: !DicomManager.hasPendingReplies
                 onClicked: selectDicomFilePopup.reload()
             }
         }
@@ -857,7 +857,7 @@ Popup {
             objectName: "searchTimer"
             interval: 1000
             repeat: false
-            onTriggered: dicomManager.searchText = searchField.text
+            onTriggered: DicomManager.searchText = searchField.text
         }
         readonly property var icons: ({
             "patient": "qrc:/VDX_Common/images/patient.png",
@@ -896,12 +896,12 @@ Popup {
                 return
             }
             if (filter.attribute === "modality") {
-                dicomManager.usOnly = false
+                DicomManager.usOnly = false
             } else if (filter.attribute === "date") {
-                dicomManager.studyDateFrom = 0
-                dicomManager.studyDateTo = 0
+                DicomManager.studyDateFrom = 0
+                DicomManager.studyDateTo = 0
             } else if (filter.attribute === "patient") {
-                dicomManager.deselectPatient(filter.key)
+                DicomManager.deselectPatient(filter.key)
             }
             var kept = guiElements.slice()
             kept.splice(at, 1)
@@ -915,7 +915,7 @@ Popup {
             guiElements = []
             searchField.text = ""
             searchTimer.stop()
-            dicomManager.clearFilters()
+            DicomManager.clearFilters()
         }
     }
 
@@ -980,8 +980,8 @@ Popup {
             var toText = Qt.formatDate(to, "yyyyMMdd")
             if (fromText === "19000101" && toText === Qt.formatDate(new Date(), "yyyyMMdd"))
                 return
-            dicomManager.studyDateFrom = parseInt(fromText, 10)
-            dicomManager.studyDateTo = parseInt(toText, 10)
+            DicomManager.studyDateFrom = parseInt(fromText, 10)
+            DicomManager.studyDateTo = parseInt(toText, 10)
             filterObject.addFilter("From " + Qt.formatDate(from, "dd/MM/yy") + " to " + Qt.formatDate(to, "dd/MM/yy"), "date")
             close()
         }
@@ -1259,7 +1259,7 @@ Popup {
         icon: GlobalStyle.iconWarning
         title: qsTr("Unable to connect to the server")
         text: qsTr("Unable to connect to the DICOM server (%1). Please check the configuration and try again.")
-              .arg(dicomManager.ipAddress)
+              .arg(DicomManager.ipAddress)
         standardButtons: GlobalStyle.buttonYes
         onYes: selectDicomFilePopup.close()
     }

@@ -127,7 +127,7 @@ Rectangle {
             SettingsPanelButton {
                 id: advancedButton
                 objectName: "advancedButton"
-                visible: leftColumn.visible && authenticationManager.isAdmin()
+                visible: leftColumn.visible && AuthenticationManager.isAdmin()
                 text: qsTr("Advanced")
                 tooltipText: qsTr("Advanced settings")
                 onActivated: settingsPanel.loadPanel("AdvancedSettings.qml", { "darkStyle": settingsPanel.darkStyle })

@@ -32,7 +32,7 @@ Item {
 
     readonly property bool probesEnabled: settingsManager.getConfigSettingValue("ENABLE_PROBES") === true
     readonly property bool dicomServerEnabled: settingsManager.getConfigSettingValue("ENABLE_DICOMSERVER") === true
-    readonly property bool hasDicomManager: typeof dicomManager !== "undefined" && dicomManager !== null
+    readonly property bool hasDicomManager: typeof DicomManager !== "undefined" && DicomManager !== null
     // The probe lister, where the probe support is built in.
     property var tempProbeManager: null
 
@@ -178,9 +178,9 @@ Item {
     }
 
     function openDicomServer() {
-        if (hasDicomManager && dicomManager.hasConfiguration) {
+        if (hasDicomManager && DicomManager.hasConfiguration) {
             connectionTimer.start()
-            dicomManager.connectToServer()
+            DicomManager.connectToServer()
         } else {
             serverNotConfiguredDialog.open()
         }
@@ -249,7 +249,7 @@ Item {
     }
 
     Connections {
-        target: sourceSelector.hasDicomManager ? dicomManager : null
+        target: sourceSelector.hasDicomManager ? DicomManager : null
         ignoreUnknownSignals: true
         function onConnectionSuccessful() {
             dicomServerPopup.close()
@@ -708,7 +708,7 @@ Item {
         icon: GlobalStyle.iconWarning
         title: qsTr("Unable to connect to the server")
         text: qsTr("Unable to connect to the DICOM server (%1). Please check the configuration and try again.")
-              .arg(sourceSelector.hasDicomManager ? dicomManager.ipAddress : "")
+              .arg(sourceSelector.hasDicomManager ? DicomManager.ipAddress : "")
         standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: dicomServerPopup.open()
     }

@@ -47,7 +47,7 @@ Rectangle {
     property alias comboAge: filterArea.comboAge
     property alias comboDate2: filterArea.comboDate2
     property alias lastImportCombo: filterArea.lastImportCombo
-    readonly property bool canWrite: authenticationManager.canWriteArchives()
+    readonly property bool canWrite: AuthenticationManager.canWriteArchives()
     readonly property int studiesSelected: tableEntities_studies.selectionCount
 
     // ---- views ----------------------------------------------------------

@@ -58,7 +58,7 @@ Popup {
     readonly property int studyCreatorID: study ? study.creator_id : -1
     readonly property int studyLastModifierID: study ? study.last_modifier_id : -1
     readonly property int loggedUserId: {
-        var user = authenticationManager.getLoggedUser()
+        var user = AuthenticationManager.getLoggedUser()
         return user ? user.id : -1
     }
 

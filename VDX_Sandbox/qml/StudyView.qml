@@ -26,7 +26,7 @@ Rectangle {
     // around the popup keeps its mode.
     property bool multiSelectionEnabled_documents: false
 
-    readonly property bool mayWrite: authenticationManager.canWriteArchives()
+    readonly property bool mayWrite: AuthenticationManager.canWriteArchives()
     readonly property bool hasStudy: study !== null && study.id !== -1
     readonly property bool archiveTableDefined: typeof tableEntities_studies !== "undefined" && tableEntities_studies !== null
     readonly property bool singleSelection: !archiveTableDefined || tableEntities_studies.selectionCount === 1

@@ -23,7 +23,7 @@ Popup {
     property var focusGroups: [previousButton, nextButton, saveFileButton, addAnalysisButton, closeButton]
                               .concat(playerMDK.focusGroups)
     readonly property int fileCount: study ? study.files.length : 0
-    readonly property bool mayWrite: authenticationManager.canWriteArchives()
+    readonly property bool mayWrite: AuthenticationManager.canWriteArchives()
     readonly property string shownName: studyFile ? studyFile.computePath() : ""
 
     width: targetWidth

@@ -72,7 +72,7 @@ ApplicationWindow {
     // refused (no such operator, or a deactivated one) shows the login screen.
     function loginStep() {
         if (settingsManager.getConfigSettingValue("AUTO_LOGIN") === true) {
-            if (authenticationManager.login(1)) {
+            if (AuthenticationManager.login(1)) {
                 logoutAction.enabled = false
                 showDashboardScreen()
                 return
@@ -135,7 +135,7 @@ ApplicationWindow {
             if (!plugin)
                 return
             // A plug-in's settings are settings too: they need the right to edit them.
-            if (!authenticationManager.canEditSettings()) {
+            if (!AuthenticationManager.canEditSettings()) {
                 operationNotAllowed.open()
                 return
             }
@@ -164,7 +164,7 @@ ApplicationWindow {
         text: qsTr("Logout")
         enabled: false
         onTriggered: {
-            authenticationManager.logout()
+            AuthenticationManager.logout()
             enabled = false
             mainItem.loginStep()
         }

@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
     startup::addTagConversions();
     SettingsManager::init(&app, context);
     ProfilingManager::init(&app, context);
-    AuthenticationManager::init(&app, context);
+    AuthenticationManager::init(&app);
     SettingsManager *settings = settingsManager();
     settings->setSerialNumber(settings->getConfigSettingValue(QStringLiteral("SERIAL_NUMBER")).toString());
     qDebug().noquote() << QStringLiteral("UDI:") + settings->getSerialNumber();

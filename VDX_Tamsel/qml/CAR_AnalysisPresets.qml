@@ -44,7 +44,7 @@ AnalysisPresets {
         dopplerYCalibrationLine.reset()
         dopplerRoi.reset()
         dopplerEnabled = false
-        const map = presetManager.getModalityPreset(modality, presetName)
+        const map = PresetManager.getModalityPreset(modality, presetName)
         const keys = Object.keys(map).sort()
         for (const key of keys) {
             if (!has(map, key))

@@ -92,7 +92,7 @@ Item {
             return false
         }
         if (!doc.save()) {
-            showSaveError(authenticationManager.canWriteArchives()
+            showSaveError(AuthenticationManager.canWriteArchives()
                           ? qsTr("The document cannot be saved") : qsTr("You may not change archived documents"))
             return false
         }

@@ -20,8 +20,8 @@ Rectangle {
     property bool exportHiddenWithoutRead: true
     property color lineColor: "#666666"
 
-    readonly property bool canRead: authenticationManager.canReadArchives()
-    readonly property bool canWrite: authenticationManager.canWriteArchives()
+    readonly property bool canRead: AuthenticationManager.canReadArchives()
+    readonly property bool canWrite: AuthenticationManager.canWriteArchives()
 
     property alias previousButton: previousButton
     property alias nextButton: nextButton

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMap>
 #include <QPluginLoader>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -20,9 +21,12 @@
 #include <QtTest>
 #include <QtQml/qqml.h>
 
+#include <memory>
+
 namespace {
 
-const QStringList kModules{QStringLiteral("Velan"), QStringLiteral("ROIs"), QStringLiteral("VideoUtilities")};
+const QStringList kModules{QStringLiteral("Velan"), QStringLiteral("ROIs"), QStringLiteral("VideoUtilities"),
+                           QStringLiteral("VDXCommon")};
 
 // The names a module exports at version 1.0, read as qmllint reads them: the
 // first qmldir of the module along the import path, and the type
@@ -92,6 +96,14 @@ void TstQmlTypes::initTestCase()
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     vdx::registerQmlModules();
+    // The component module registers the library's service singletons when a
+    // screen first imports it.
+    for (const QString &import : QStringLiteral(VDX_QML_IMPORT_DIRS).split(QLatin1Char(',')))
+        m_engine.addImportPath(import);
+    QQmlComponent screen(&m_engine);
+    screen.setData("import QtQml\nimport VDXCommon\nQtObject {}\n", QUrl());
+    std::unique_ptr<QObject> loaded(screen.create());
+    QVERIFY2(loaded, qPrintable(screen.errorString()));
     for (const char *plugin : {"VDX_Tamsel.so", "VDX_Orlin.so"}) {
         QPluginLoader loader(QStringLiteral(VDX_BIN_DIR "/") + QLatin1String(plugin));
         auto *instance = qobject_cast<VDXPluginInterface *>(loader.instance());
@@ -119,8 +131,9 @@ void TstQmlTypes::toolsKnowOnlyWhatIsRegistered()
     QVERIFY(registered(module, name));
 }
 
-// The types the screens may name, module by module: the library's and those
-// the plug-ins add to Velan.
+// The types the screens may name, module by module: the library's, those
+// the plug-ins add to Velan and the service singletons of the component
+// module.
 void TstQmlTypes::toolsKnowEveryType_data()
 {
     QTest::addColumn<QString>("module");
@@ -159,6 +172,7 @@ void TstQmlTypes::toolsKnowEveryType_data()
          {"AbstractROI", "ROI_Rectangle", "ROI_Ellipse", "ROI_Polygon", "Roi_PolygonEditor", "DataProcessor",
           "GraphicalElement", "CanvasManager"}},
         {QStringLiteral("VideoUtilities"), {"VideoUtilities"}},
+        {QStringLiteral("VDXCommon"), {"AuthenticationManager", "PresetManager", "DicomManager"}},
     };
     for (auto it = program.cbegin(); it != program.cend(); ++it) {
         for (const QString &name : it.value())

@@ -103,7 +103,7 @@ int main(int argc, char **argv)
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-    view.rootContext()->setContextProperty(QStringLiteral("presetManager"), &presets);
+    PresetManager::setQmlInstance(&presets);
     view.setSource(QUrl::fromLocalFile(QStringLiteral(VDX_BENCH_DIR "/BenchPresets.qml")));
     if (view.status() != QQuickView::Ready)
         return 1;

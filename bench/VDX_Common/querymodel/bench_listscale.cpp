@@ -359,7 +359,7 @@ int main(int argc, char **argv)
     for (int size : sizes) {
         vdxtest::FreshDataRoot root;
         SettingsManager::init(nullptr, nullptr);
-        AuthenticationManager::init(nullptr, nullptr);
+        AuthenticationManager::init(nullptr);
         if (!storage::createDataDirs() || !storage::initDatabase())
             return 1;
         AuthenticationManager::instance()->setLoggedOperator(1, QStringLiteral("bench"), 15);

@@ -205,7 +205,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     qputenv("VDX_ARCHIVE_PASSPHRASE", "benchmark pass phrase");
     SettingsManager::init(nullptr, nullptr);
-    AuthenticationManager::init(nullptr, nullptr);
+    AuthenticationManager::init(nullptr);
     storage::createDataDirs();
     if (!storage::initDatabase())
         return 1;

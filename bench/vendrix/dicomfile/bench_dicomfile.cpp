@@ -88,7 +88,7 @@ int main(int argc, char **argv)
 
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-        view.rootContext()->setContextProperty(QStringLiteral("dicomManager"), &manager);
+        DicomManager::setQmlInstance(&manager);
         view.setSource(QUrl::fromLocalFile(QStringLiteral(VDX_BENCH_DIR "/DicomFileHost.qml")));
         if (view.status() != QQuickView::Ready)
             return 1;

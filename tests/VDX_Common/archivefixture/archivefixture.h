@@ -28,7 +28,7 @@ public:
                 f.write(QJsonDocument(config).toJson());
         }
         SettingsManager::init(nullptr, nullptr);
-        AuthenticationManager::init(nullptr, nullptr);
+        AuthenticationManager::init(nullptr);
         ok = storage::createDataDirs() && storage::initDatabase();
     }
     ~Archive()

@@ -35,7 +35,7 @@ inline int startWalkWorld(QObject *owner, QQmlEngine *engine)
     engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
     StringsManager::init(owner, context);
     SettingsManager::init(owner, context);
-    AuthenticationManager::init(owner, context);
+    AuthenticationManager::init(owner);
     VDXCommon::init(context);
     const int op = Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
     Archive::logAs(15, op);

@@ -1,8 +1,10 @@
 #include "core/vdx_common.h"
 #include "acquisition/grabbermanager.h"
+#include "dicom/dicommanager.h"
 #include "storage/version.h"
 #include "reports/pictureprovider.h"
 #include "services/authenticationmanager.h"
+#include "services/presetmanager.h"
 #include "services/settingsmanager.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
@@ -30,6 +32,22 @@ private:
         return m_engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
     }
 
+    // What a screen of `engine` reads under the singleton `type` of VDXCommon.
+    static QObject *singleton(QQmlEngine *engine, const QString &type, QString *error)
+    {
+        QQmlComponent component(engine);
+        component.setData(QStringLiteral("import QtQml\nimport VDXCommon\nQtObject { property QtObject service: %1 }\n")
+                              .arg(type)
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> reader(component.create());
+        if (!reader) {
+            *error = component.errorString();
+            return nullptr;
+        }
+        return reader->property("service").value<QObject *>();
+    }
+
 private slots:
     void versionTextStartsWithDataRootDigit()
     {
@@ -45,24 +63,74 @@ private slots:
         QDir().mkpath(storage::getDataDirPath());
         QVERIFY(storage::initLog());
         m_engine = new QQmlEngine;
+        m_engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         SettingsManager::init(this, m_engine->rootContext());
-        AuthenticationManager::init(this, m_engine->rootContext());
+        AuthenticationManager::init(this);
         VDXCommon::init(m_engine->rootContext());
 
         for (const char *folder : {"storage", "backup", "faulty", "dicom"})
             QVERIFY2(QFileInfo(storage::getDataDirPath() + QLatin1Char('/') + QLatin1String(folder)).isDir(), folder);
         QVERIFY(storage::db().isOpen());
         QCOMPARE(published("GrabberManager"), static_cast<QObject *>(vdx::grabberManager()));
-        for (const char *name :
-             {"userModel", "patientsModel", "instituteModel", "protocolsFilter", "docPreviewsFilter", "studyFilter",
-              "documentFilter", "documentSingleStudyFilter", "patientFilter", "tagsFilter", "filesFilter",
-              "lastImportFilter", "protocolModel", "tagModel", "presetManager"}) {
+        for (const char *name : {"userModel", "patientsModel", "instituteModel", "protocolsFilter", "docPreviewsFilter",
+                                 "studyFilter", "documentFilter", "documentSingleStudyFilter", "patientFilter",
+                                 "tagsFilter", "filesFilter", "lastImportFilter", "protocolModel", "tagModel"}) {
             QObject *object = published(name);
             QVERIFY2(object, name);
             QCOMPARE(object->parent(), m_engine->rootContext());
         }
+        for (QObject *object : {static_cast<QObject *>(PresetManager::qmlInstance()),
+                                static_cast<QObject *>(DicomManager::qmlInstance())}) {
+            QVERIFY(object);
+            QCOMPARE(object->parent(), m_engine->rootContext());
+        }
         QVERIFY(published("documentFilter") != published("documentSingleStudyFilter"));
         QCOMPARE(m_engine->imageProvider(QStringLiteral("provider")), PictureProvider::pictureProvider());
+    }
+
+    // The screens read the service objects by type name: each engine gets the
+    // very object the host set up, not one of its own.
+    void servicesAreTheModulesSingletons_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QObject *>("expected");
+        QTest::newRow("AuthenticationManager")
+            << "AuthenticationManager" << static_cast<QObject *>(AuthenticationManager::instance());
+        QTest::newRow("PresetManager") << "PresetManager" << static_cast<QObject *>(PresetManager::qmlInstance());
+        QTest::newRow("DicomManager") << "DicomManager" << static_cast<QObject *>(DicomManager::qmlInstance());
+    }
+
+    void servicesAreTheModulesSingletons()
+    {
+        QFETCH(QString, type);
+        QFETCH(QObject *, expected);
+        QVERIFY(expected);
+        QString error;
+        QCOMPARE(singleton(m_engine, type, &error), expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // A test's own object stands in for the program's; an engine that finds
+    // none set up hands out none rather than one of its own.
+    void serviceSingletonsTakeWhatWasSetUp()
+    {
+        PresetManager *program = PresetManager::qmlInstance();
+        PresetManager own;
+        QString error;
+        {
+            PresetManager::setQmlInstance(&own);
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
+            QCOMPARE(singleton(&engine, QStringLiteral("PresetManager"), &error), &own);
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        {
+            PresetManager::setQmlInstance(nullptr);
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
+            QVERIFY(!singleton(&engine, QStringLiteral("PresetManager"), &error));
+        }
+        PresetManager::setQmlInstance(program);
     }
 
     void everyRegisteredTypeIsCreatable_data()
@@ -114,6 +182,9 @@ private slots:
         // As the host does: the engine and the objects it owns go first.
         delete m_engine;
         m_engine = nullptr;
+        // The engine read the operator service as a singleton, and left it to
+        // its owner.
+        QVERIFY(AuthenticationManager::instance());
         QTest::qWait(1100); // a backup of its own second
         VDXCommon::uninit();
         QCOMPARE(backups.entryList({QStringLiteral("*_vdx5.db")}).size(), before + 1);

@@ -87,7 +87,6 @@ bool ArchiveHelper::setUp(QQmlEngine *engine)
          {"Anterior Left", "Anterior Right", "Posterior Left", "Posterior Right", "Lateral Left", "Lateral Right"})
         stringsManager()->addConversionEntry(QLatin1String(name), QLatin1Char('~') + QLatin1String(name));
     root->setContextProperty(QStringLiteral("settingsManager"), SettingsManager::instance());
-    root->setContextProperty(QStringLiteral("authenticationManager"), AuthenticationManager::instance());
     root->setContextProperty(QStringLiteral("tagsFilter"), new TagsQueryFilter(engine));
     root->setContextProperty(QStringLiteral("protocolsFilter"), new ProtocolsQueryFilter(engine));
     root->setContextProperty(QStringLiteral("patientFilter"), new PatientQueryFilter(engine));

@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     QDir().mkpath(storage::getDataDirPath());
     SettingsManager::init(nullptr, nullptr);
-    AuthenticationManager::init(nullptr, nullptr);
+    AuthenticationManager::init(nullptr);
     if (!storage::createDataDirs() || !storage::initDatabase())
         return 2;
     {

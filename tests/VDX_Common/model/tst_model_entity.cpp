@@ -37,7 +37,7 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("CREATE TABLE samples (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                                       "id_vdx CHAR(16) NOT NULL, name VARCHAR, picture BLOB, "
                                       "creation_date DATETIME NOT NULL, modification_date DATETIME NOT NULL)")));
-        AuthenticationManager::init(nullptr, nullptr);
+        AuthenticationManager::init(nullptr);
     }
 
     void cleanupTestCase()

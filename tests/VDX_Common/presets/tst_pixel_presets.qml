@@ -37,8 +37,8 @@ TestHost {
         function savePresetByName(name) { return false }
         function loadPresetbyName(name) {}
         function updatePresetsList() {
-            presetManager.refresh()
-            analysisPopup.presetView.model = presetManager.getModalityPresets("car")
+            PresetManager.refresh()
+            analysisPopup.presetView.model = PresetManager.getModalityPresets("car")
         }
     }
     PresetInterface {
@@ -88,7 +88,7 @@ TestHost {
             tryCompare(probePopup, "visible", false)
 
             for (const name of ["imt left", "imt right", "stiffness"])
-                verify(presetManager.savePreset({ "preset_name": name, "modalityType": "car" }, name, "CAR"))
+                verify(PresetManager.savePreset({ "preset_name": name, "modalityType": "car" }, name, "CAR"))
             analysisPresets.updatePresetsList()
             analysisPopup.open()
             shoot(analysisPopup, "analysis-presets.png")

@@ -24,7 +24,7 @@ TestHost {
 
         function savePresetByName(presetName) {
             ++saves
-            const ok = presetManager.savePreset({ "preset_name": presetName, "modalityType": modality,
+            const ok = PresetManager.savePreset({ "preset_name": presetName, "modalityType": modality,
                                                   "level": level }, presetName, owner)
             if (ok)
                 updatePresetsList()
@@ -32,14 +32,14 @@ TestHost {
         }
         function loadPresetbyName(presetName) {
             loaded = loaded.concat([presetName])
-            const map = presetManager.getModalityPreset(modality, presetName)
+            const map = PresetManager.getModalityPreset(modality, presetName)
             if (map["level"] !== undefined)
                 level = map["level"]
         }
         function updatePresetsList() {
-            presetManager.refresh()
+            PresetManager.refresh()
             if (presetView) {
-                presetView.model = presetManager.getModalityPresets(modality)
+                presetView.model = PresetManager.getModalityPresets(modality)
                 presetView.update()
             }
         }
@@ -64,7 +64,7 @@ TestHost {
         text: popup.deletionQuestion(presetName)
         standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
         onYes: {
-            presetManager.deletePreset(presets.owner, presets.modality, presetName)
+            PresetManager.deletePreset(presets.owner, presets.modality, presetName)
             presets.updatePresetsList()
         }
     }
@@ -90,7 +90,7 @@ TestHost {
         function saveButton() { return part("savePressetButton") }
         function row(name) { return findChild(popup.contentItem, "presetRow_" + name) }
         function store(name, level) {
-            verify(presetManager.savePreset({ "preset_name": name, "modalityType": "car", "level": level },
+            verify(PresetManager.savePreset({ "preset_name": name, "modalityType": "car", "level": level },
                                             name, "CAR"))
         }
         function typeName(text) {
@@ -111,7 +111,7 @@ TestHost {
         function init() {
             host.resetHost()
             presetFixture.clearPresets()
-            presetManager.refresh()
+            PresetManager.refresh()
             presets.loaded = []
             presets.saves = 0
             presets.level = 0
@@ -196,7 +196,7 @@ TestHost {
             compare(presets.saves, 0)
             presetOverwriteDialog.no()
             presetOverwriteDialog.close()
-            compare(presetManager.getModalityPreset("car", "alpha")["level"], 1)
+            compare(PresetManager.getModalityPreset("car", "alpha")["level"], 1)
 
             typeName("Alpha")
             keyClick(Qt.Key_Return)
@@ -204,8 +204,8 @@ TestHost {
             presetOverwriteDialog.close()
             presetOverwriteDialog.yes()
             compare(presets.saves, 1)
-            presetManager.refresh()
-            compare(presetManager.getModalityPreset("car", "alpha")["level"], 7)
+            PresetManager.refresh()
+            compare(PresetManager.getModalityPreset("car", "alpha")["level"], 7)
             compare(popup.presetView.model, ["alpha"])
         }
 
@@ -247,7 +247,7 @@ TestHost {
             store("gone", 4)
             openPopup()
             verify(presetFixture.removeFile("presets/car/gone.car"))
-            presetManager.refresh()
+            PresetManager.refresh()
             mouseClick(row("gone"))
             compare(presets.loaded, [])
             compare(presets.level, 0)

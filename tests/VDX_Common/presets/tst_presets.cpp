@@ -1,6 +1,6 @@
 // Qt Quick Test runner of the preset popups. Each suite runs in a home of its
 // own, so the data root (and its "presets" folder) starts empty. The runner
-// publishes the real preset service as `presetManager`, and `presetFixture`
+// hands the real preset service to the singleton `PresetManager`, and `presetFixture`
 // to look at and spoil the data root and to drive a real probe manager.
 #include "acquisition/probemanager.h"
 #include "probetesting.h"
@@ -98,7 +98,7 @@ public slots:
             qFatal("the test data root could not be made: %s", qPrintable(error));
         auto *presets = new PresetManager(engine);
         presets->refresh();
-        engine->rootContext()->setContextProperty(QStringLiteral("presetManager"), presets);
+        PresetManager::setQmlInstance(presets);
         engine->rootContext()->setContextProperty(QStringLiteral("presetFixture"), new PresetFixture(engine));
     }
 };

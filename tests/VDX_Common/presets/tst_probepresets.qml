@@ -104,8 +104,8 @@ TestHost {
             tryCompare(presetInterface, "opened", true)
         }
         function stored(name, modality) {
-            presetManager.refresh()
-            return presetManager.getModalityPreset(modality, name)
+            PresetManager.refresh()
+            return PresetManager.getModalityPreset(modality, name)
         }
         function lastUsed() {
             const text = presetFixture.readFile("presets/last_used_preset.json")
@@ -122,7 +122,7 @@ TestHost {
         function init() {
             host.resetHost()
             presetFixture.clearPresets()
-            presetManager.refresh()
+            PresetManager.refresh()
             family("telemed")
             probeManager.tgcPoints = 7
             probeManager.reset()
@@ -289,8 +289,8 @@ TestHost {
             map["pw_mode"] = true
             map["tgc_6"] = 61
             map["image_enhancement"] = 3
-            verify(presetManager.savePreset(map, "pw", "PROBES"))
-            presetManager.refresh()
+            verify(PresetManager.savePreset(map, "pw", "PROBES"))
+            PresetManager.refresh()
             probeManager.calls = []
             verify(presets.loadPresetbyName("MPRO-L40S.car", "pw"))
             const calls = probeManager.calls
@@ -315,8 +315,8 @@ TestHost {
         // A Clarius preset: the mode first, then depth and baseline.
         function test_clarius_order() {
             family("clarius")
-            verify(presetManager.savePreset(presets.builtInDefault("Clarius", "Clarius.car"), "default", "PROBES"))
-            presetManager.refresh()
+            verify(PresetManager.savePreset(presets.builtInDefault("Clarius", "Clarius.car"), "default", "PROBES"))
+            PresetManager.refresh()
             probeManager.calls = []
             verify(presets.loadPresetbyName("Clarius.car", "default"))
             compare(probeManager.calls.map((c) => c.replace(/\(.*$/, "")).filter((c) => !c.startsWith("setTgc")),
@@ -334,7 +334,7 @@ TestHost {
             compare(pages.reinits, 0)
             openPopup()
             verify(presetFixture.removeFile("presets/probes/here.MPRO-L40S.car"))
-            presetManager.refresh()
+            PresetManager.refresh()
             mouseClick(row("here"))
             tryCompare(presetInterface.messageDialog, "visible", true)
             verify(presetInterface.messageDialog.text.indexOf("no longer stored") >= 0)
@@ -361,7 +361,7 @@ TestHost {
             compare(presetInterface.currentPreset, "mine")
 
             verify(presetFixture.removeFile("presets/probes/mine.MPRO-L40S.car"))
-            presetManager.refresh()
+            PresetManager.refresh()
             presetInterface.currentPreset = ""
             startProbe()
             tryCompare(presetInterface, "currentPreset", "default")

@@ -46,7 +46,7 @@ TestHost {
         }
         function init() {
             presetFixture.clearPresets()
-            presetManager.refresh()
+            PresetManager.refresh()
         }
         function cleanupTestCase() {
             presetFixture.releaseProbe()
@@ -86,8 +86,8 @@ TestHost {
             verify(realManager.setTgcValue(2, 70))
             verify(realManager.setGainValue(65))
             verify(presets.savePresetByName("scan"))
-            presetManager.refresh()
-            const map = presetManager.getModalityPreset(presets.currentModality(), "scan")
+            PresetManager.refresh()
+            const map = PresetManager.getModalityPreset(presets.currentModality(), "scan")
             compare(map["frequency"], 10000000)
             compare(map["tgc_2"], 70)
             verify(realManager.setFrequencyValue(6000000))

@@ -59,7 +59,7 @@ TestHost {
             probeTools.setSimulator(true)
             probeTools.setOnProbeNetwork(true)
             probeTools.clearPresets()
-            presetManager.refresh()
+            PresetManager.refresh()
             probeTools.clearFrames()
         }
 

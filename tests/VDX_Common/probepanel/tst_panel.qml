@@ -50,7 +50,7 @@ TestHost {
             probeTools.resetScanners()
             probeTools.setSimulator(true)
             probeTools.clearPresets()
-            presetManager.refresh()
+            PresetManager.refresh()
             probeTools.clearFrames()
             probeTools.clearLog()
         }
@@ -95,7 +95,7 @@ TestHost {
             compare(part("presetInterface").currentPreset, "")
             offer.yes()
             compare(part("presetInterface").currentPreset, "default")
-            compare(presetManager.getLastUsedPreset("MPRO-L40S.tst"), "default")
+            compare(PresetManager.getLastUsedPreset("MPRO-L40S.tst"), "default")
         }
 
         function test_noProbe() {

@@ -53,7 +53,7 @@ TestHost {
             probeTools.resetScanners()
             probeTools.setSimulator(true)
             probeTools.clearPresets()
-            presetManager.refresh()
+            PresetManager.refresh()
             open()
         }
 
@@ -90,8 +90,8 @@ TestHost {
         }
 
         function stored(name) {
-            presetManager.refresh()
-            return presetManager.getModalityPreset(modality, name)
+            PresetManager.refresh()
+            return PresetManager.getModalityPreset(modality, name)
         }
 
         function test_saveStoresFamilyKeys() {
@@ -108,7 +108,7 @@ TestHost {
             verify(n > 0)
             compare(p["tgc_" + (n - 1)], manager.getTgcValue(n - 1))
             compare(part("presetInterface").currentPreset, "mine")
-            compare(presetManager.getLastUsedPreset(modality), "mine")
+            compare(PresetManager.getLastUsedPreset(modality), "mine")
             compare(message().visible, false)
         }
 
@@ -142,7 +142,7 @@ TestHost {
             compare(presets.savePresetByName(data.name), false)
             compare(probeTools.filesUnder(probeTools.dataRoot()), before)
             compare(part("presetInterface").currentPreset, "kept")
-            compare(presetManager.getLastUsedPreset(modality), "kept")
+            compare(PresetManager.getLastUsedPreset(modality), "kept")
             message().close()
         }
 
@@ -161,7 +161,7 @@ TestHost {
             save("kept")
             compare(presets.loadPresetbyName(modality, "gone"), false)
             compare(part("presetInterface").currentPreset, "kept")
-            compare(presetManager.getLastUsedPreset(modality), "kept")
+            compare(PresetManager.getLastUsedPreset(modality), "kept")
         }
 
         // The mode goes first (the probe takes PW settings only in PW mode),
@@ -172,8 +172,8 @@ TestHost {
             var preset = { modalityType: modality, preset_name: "pw", pw_mode: true, pw_baseline: 100 }
             for (var i = 0; i < n; ++i)
                 preset["tgc_" + i] = 10 + i
-            verify(presetManager.savePreset(preset, "pw", "PROBES"))
-            presetManager.refresh()
+            verify(PresetManager.savePreset(preset, "pw", "PROBES"))
+            PresetManager.refresh()
             presets.loadPresetbyName(modality, "pw")
             compare(manager.isPWMode(), true)
             compare(manager.getBaseline(), 100)
@@ -196,7 +196,7 @@ TestHost {
         // The known Telemed model's default keeps its frequency in Hz.
         function test_knownModelDefault() {
             part("defaultPresetNotPresent").yes()
-            var p = presetManager.getModalityPreset("MPRO-L40S.tst", "default")
+            var p = PresetManager.getModalityPreset("MPRO-L40S.tst", "default")
             compare(p.frequency, 12000000)
             compare(p.lines_density, "Medium")
             compare(part("presetInterface").currentPreset, "default")

@@ -300,7 +300,7 @@ public slots:
         auto *tools = new ProbeTools(engine);
         tools->setSimulator(true);
         ctx->setContextProperty(QStringLiteral("probeTools"), tools);
-        ctx->setContextProperty(QStringLiteral("presetManager"), new PresetManager(engine));
+        PresetManager::setQmlInstance(new PresetManager(engine));
         ctx->setContextProperty(QStringLiteral("vdxShotPath"), QString::fromLocal8Bit(qgetenv("VDX_SCREENSHOT_OUT")));
     }
 };

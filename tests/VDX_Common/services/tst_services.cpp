@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(settingsManager()->parent(), &parent);
         SettingsManager::uninit();
         QVERIFY(!settingsManager());
-        AuthenticationManager::init(&parent, nullptr);
+        AuthenticationManager::init(&parent);
         QVERIFY(AuthenticationManager::instance());
         AuthenticationManager::uninit();
         QVERIFY(!AuthenticationManager::instance());
@@ -114,7 +114,7 @@ private slots:
         QFETCH(bool, settings);
         QFETCH(bool, read);
         QFETCH(bool, write);
-        AuthenticationManager::init(nullptr, nullptr);
+        AuthenticationManager::init(nullptr);
         AuthenticationManager *auth = AuthenticationManager::instance();
         QVERIFY(!auth->isLoggedIn());
         QCOMPARE(auth->username(), QStringLiteral("anonymous"));

@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
     if (args.isEmpty())
         return 2;
     SettingsManager::init(nullptr, nullptr);
-    AuthenticationManager::init(nullptr, nullptr);
+    AuthenticationManager::init(nullptr);
     if (!storage::createDataDirs() || !storage::initDatabase())
         return 4;
     int rc = 2;

@@ -41,7 +41,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("FMD"), fmd);
         auto *presets = new PresetManager(engine);
         presets->loadPresets();
-        engine->rootContext()->setContextProperty(QStringLiteral("presetManager"), presets);
+        PresetManager::setQmlInstance(presets);
     }
 };
 

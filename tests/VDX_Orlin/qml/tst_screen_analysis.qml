@@ -258,7 +258,7 @@ TestHost {
             tryVerify(function() { return screen.diameterCalibrationLine !== null && screen.diameterRoi !== null }, 5000)
             screen.setVasodilatioAnalysis()
             verify(screen.presets.savePresetByName("gtn"))
-            const stored = presetManager.getModalityPreset("fmd", "gtn")
+            const stored = PresetManager.getModalityPreset("fmd", "gtn")
             compare(stored["analysisMode"], "Vasodilation")
             compare(stored["baseline"], 60)
             verify(stored["ischemia"] === undefined || stored["ischemia"] === null)
@@ -280,9 +280,9 @@ TestHost {
             screen.presets.loadPresetbyName("fmd zero")
             compare(screen.currentAnalysisMode, screen.fmdMode)
             compare(screen.intervalHolder.values, [90, 300, 240])
-            verify(presetManager.getModalityPresets("fmd").indexOf("gtn") >= 0)
+            verify(PresetManager.getModalityPresets("fmd").indexOf("gtn") >= 0)
             screen.presets.deletePreset("gtn")
-            compare(presetManager.getModalityPresets("fmd").indexOf("gtn"), -1)
+            compare(PresetManager.getModalityPresets("fmd").indexOf("gtn"), -1)
         }
 
         // A name the preset service refuses, from the popup's overwrite
@@ -299,7 +299,7 @@ TestHost {
             verify(popup.messageDialog.text.indexOf("could not be stored") >= 0, popup.messageDialog.text)
             compare(screen.saveError, "")
             verify(!screen.saveErrorMessage.visible, "the screen told it a second time")
-            compare(presetManager.getModalityPresets("fmd").indexOf("a/b"), -1)
+            compare(PresetManager.getModalityPresets("fmd").indexOf("a/b"), -1)
         }
 
         function test_liveRecordingFiles() {

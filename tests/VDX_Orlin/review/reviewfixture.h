@@ -360,7 +360,7 @@ public slots:
         QQmlContext *context = engine->rootContext();
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         SettingsManager::init(this, context);
-        AuthenticationManager::init(this, context);
+        AuthenticationManager::init(this);
         VDXCommon::init(context);
         // The stand-in player replaces the real one, unless the suite plays real video.
         if (!realPlayer())

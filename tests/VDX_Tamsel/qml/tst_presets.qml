@@ -111,7 +111,7 @@ CAR_AnalysisSetup {
             panel.calibrationIndex = 3
             bLine.setFromPoints(Qt.point(590, 60), Qt.point(590, 260))
             verify(screen.presets.savePresetByName("plaque only"))
-            const map = presetManager.getModalityPreset("car", "plaque only")
+            const map = PresetManager.getModalityPreset("car", "plaque only")
             compare(map["analysisMode"], "Plaque")
             compare(map["diameterCalibrationLength"], 20)
             verify(!("examDuration" in map) || map["examDuration"] === undefined)
@@ -171,7 +171,7 @@ CAR_AnalysisSetup {
             verify(!screen.presets.savePresetByName("../outside"))
             compare(refusedSpy.count, 1)
             compare(refusedSpy.signalArguments[0][0], "../outside")
-            compare(Object.keys(presetManager.getModalityPreset("car", "../outside")).length, 0)
+            compare(Object.keys(PresetManager.getModalityPreset("car", "../outside")).length, 0)
         }
     }
 }

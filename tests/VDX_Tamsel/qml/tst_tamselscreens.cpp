@@ -45,7 +45,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("CAR"), stand);
         auto *presets = new PresetManager(engine);
         presets->loadPresets();
-        engine->rootContext()->setContextProperty(QStringLiteral("presetManager"), presets);
+        PresetManager::setQmlInstance(presets);
     }
 };
 

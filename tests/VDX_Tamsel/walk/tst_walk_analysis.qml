@@ -155,11 +155,11 @@ Item {
             screen.presetOverwriteDialog.newPresetName = "walk"
             screen.presetOverwriteDialog.yes()
             compare(popup.stored, ["walk"])
-            verify(presetManager.isPresetPresent("car", "walk"))
+            verify(PresetManager.isPresetPresent("car", "walk"))
             screen.presetOverwriteDialog.newPresetName = "a/b"
             screen.presetOverwriteDialog.yes()
             compare(popup.messages, ["refused a/b"])
-            verify(!presetManager.isPresetPresent("car", "a/b"))
+            verify(!PresetManager.isPresetPresent("car", "a/b"))
             verify(findData(screen, "saveErrorPopup").visible === false, "the refusal was told twice")
             screen.saveError = ""
             popup.close()

@@ -220,7 +220,7 @@ inline Fixture *setUp(QQmlEngine *engine, QObject *owner, std::unique_ptr<vdxtes
     engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
     engine->addImageProvider(QStringLiteral("plugins"), new PluginIcons);
     SettingsManager::init(owner, context);
-    AuthenticationManager::init(owner, context);
+    AuthenticationManager::init(owner);
     StringsManager::init(owner, context);
     VDXCommon::init(context);
 

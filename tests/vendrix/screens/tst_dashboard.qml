@@ -10,7 +10,7 @@ ShellCase {
     function openDashboard(permissions, config) {
         shellTest.addOperator("worker", "Secret#123", permissions)
         openWindow(config)
-        verify(authenticationManager.login("worker", "Secret#123"))
+        verify(AuthenticationManager.login("worker", "Secret#123"))
         inWindow("logoutAction").enabled = true
         win.showDashboardScreen()
         tryVerify(function() { return screenName() === "dashboardMain" })
@@ -165,7 +165,7 @@ ShellCase {
         shellTest.addOperator("worker", "Secret#123", 15)
         openWindow()
         KeyboardNavigation.enableKeyboardNavigation = true
-        verify(authenticationManager.login("worker", "Secret#123"))
+        verify(AuthenticationManager.login("worker", "Secret#123"))
         inWindow("logoutAction").enabled = true
         win.showDashboardScreen()
         tryVerify(function() { return screenName() === "dashboardMain" })
@@ -205,7 +205,7 @@ ShellCase {
         tryVerify(function() { return menu.opened })
         mouseClick(inPopup(menu, "logoutButton"))
         tryVerify(function() { return screenName() === "loginScreen" })
-        verify(!authenticationManager.isLoggedIn())
+        verify(!AuthenticationManager.isLoggedIn())
     }
 
     function test_exitAsksFirst() {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 
 // The login screen with its first-login and reset popups, against the real
 // authentication service and a fresh archive.
@@ -54,7 +55,7 @@ ShellCase {
         verify(!popup.save())
         compare(popup.errorList, row.errors)
         verify(popup.visible)
-        verify(!authenticationManager.isUserAccountPresent())
+        verify(!AuthenticationManager.isUserAccountPresent())
         // Escape does not dismiss it.
         shellTest.key(win, Qt.Key_Escape)
         verify(popup.visible)
@@ -111,7 +112,7 @@ ShellCase {
         openWindow()
         login("  alice ", " " + goodPassword + " ")
         tryVerify(function() { return screenName() === "dashboardMain" })
-        compare(authenticationManager.username(), "alice")
+        compare(AuthenticationManager.username(), "alice")
     }
 
     function test_resetWithTheSupportCode() {
@@ -188,7 +189,7 @@ ShellCase {
         typeName("nurse")
         named(screen(), "edit_username").accepted()
         tryVerify(function() { return screenName() === "dashboardMain" })
-        compare(authenticationManager.username(), "nurse")
+        compare(AuthenticationManager.username(), "nurse")
     }
 
     function test_automaticLogin_data() {

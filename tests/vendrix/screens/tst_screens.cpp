@@ -37,7 +37,7 @@ public slots:
         StringsManager::init(engine, context);
         SettingsManager::init(engine, context);
         ProfilingManager::init(engine, context);
-        AuthenticationManager::init(engine, context);
+        AuthenticationManager::init(engine);
         VDXCommon::init(context);
         auto *plugins = new PluginManager(context, QStringLiteral(VDX_BIN_DIR));
         engine->addImageProvider(QStringLiteral("plugins"), plugins);

@@ -11,7 +11,7 @@ ShellCase {
     function openSettings(permissions, config) {
         shellTest.addOperator("worker", "Secret#123", permissions)
         openWindow(config)
-        verify(authenticationManager.login("worker", "Secret#123"))
+        verify(AuthenticationManager.login("worker", "Secret#123"))
         loader().source = "Settings.qml"
         tryVerify(function() { return screenName() === "settingsPanel" })
         tryVerify(function() { return panel() !== null })

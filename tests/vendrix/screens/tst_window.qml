@@ -11,7 +11,7 @@ ShellCase {
 
     function loginAs(permissions) {
         shellTest.addOperator("worker", "Secret#123", permissions)
-        verify(authenticationManager.login("worker", "Secret#123"))
+        verify(AuthenticationManager.login("worker", "Secret#123"))
         inWindow("logoutAction").enabled = true
         win.showDashboardScreen()
         tryVerify(function() { return screenName() === "dashboardMain" })
@@ -65,7 +65,7 @@ ShellCase {
         loginAs(15)
         inWindow("logoutAction").trigger()
         tryVerify(function() { return screenName() === "loginScreen" })
-        verify(!authenticationManager.isLoggedIn())
+        verify(!AuthenticationManager.isLoggedIn())
         verify(!inWindow("logoutAction").enabled)
     }
 

@@ -42,12 +42,12 @@ StudyHost {
                                                 "modality": "OT" }) !== "")
             uploadedC = fixture.addArchiveInstance({ "studyUid": "1.2.3.3", "sopUid": "1.2.3.3.1", "modality": "US" })
             verify(uploadedC !== "")
-            dicomManager.ipAddress = "http://127.0.0.1"
-            dicomManager.port = port
-            dicomManager.username = fixture.archiveUser()
-            dicomManager.password = fixture.archivePassword()
-            dicomManager.save()
-            verify(dicomManager.hasConfiguration)
+            DicomManager.ipAddress = "http://127.0.0.1"
+            DicomManager.port = port
+            DicomManager.username = fixture.archiveUser()
+            DicomManager.password = fixture.archivePassword()
+            DicomManager.save()
+            verify(DicomManager.hasConfiguration)
             scriptedPlugin.analysisFile = Qt.resolvedUrl("StandInAnalysis.qml")
         }
 
@@ -69,7 +69,7 @@ StudyHost {
                 filePopup.close()
             }
             filePopup = null
-            dicomManager.sortAscending = false
+            DicomManager.sortAscending = false
             if (popup) {
                 popup.close()
                 tryCompare(popup, "visible", false)
@@ -119,9 +119,9 @@ StudyHost {
             mouseClick(findChild(page, "dicomTile").box)
             tryCompare(filePopup, "opened", true, 10000)
             compare(filePopup.selectedIndex, -1)
-            tryCompare(dicomManager, "hasPendingReplies", false, 10000)
+            tryCompare(DicomManager, "hasPendingReplies", false, 10000)
             tryCompare(view(), "count", count === undefined ? 3 : count)
-            verify(dicomManager.checkConnection)
+            verify(DicomManager.checkConnection)
             return page
         }
 
@@ -239,7 +239,7 @@ StudyHost {
             compare(page.fileNames.length, 0)
             compare(page.firstFileChosen, data.firstKept)
             compare(popup.editingSource, true)
-            verify(!dicomManager.checkConnection)
+            verify(!DicomManager.checkConnection)
         }
 
         function test_f_selection_follows_its_instance() {
@@ -249,15 +249,15 @@ StudyHost {
             var url = filePopup.fileUrl
             // Oldest first: the same instance is now the first row.
             mouseClick(control("sortArea"))
-            verify(dicomManager.sortAscending)
+            verify(DicomManager.sortAscending)
             compare(filePopup.selectedIndex, 0)
             compare(row(0).sop, "1.2.3.2.1")
             verify(row(0).selected)
             // Filtered out, it shows as no selection; back, it is selected again.
-            dicomManager.usOnly = true
+            DicomManager.usOnly = true
             compare(view().count, 2)
             compare(filePopup.selectedIndex, -1)
-            dicomManager.usOnly = false
+            DicomManager.usOnly = false
             compare(filePopup.selectedIndex, 0)
             compare(filePopup.fileUrl, url)
             // Space on the selected row does nothing.
@@ -292,7 +292,7 @@ StudyHost {
             }
             compare(chips().length, 1)
             compare(chips()[0].text, "US only")
-            verify(dicomManager.usOnly)
+            verify(DicomManager.usOnly)
             compare(view().count, 2)
             verify(!control("searchCancelButton").visible)
 
@@ -300,8 +300,8 @@ StudyHost {
             var patients = control("comboPatients")
             mouseClick(patients)
             tryCompare(patients.popup, "opened", true)
-            compare(dicomManager.patientModel.rowCount(), 2)
-            var first = dicomManager.patientModel.get(0)
+            compare(DicomManager.patientModel.rowCount(), 2)
+            var first = DicomManager.patientModel.get(0)
             compare(first.first_name, "Jane")
             patients.activated(0)
             patients.popup.close()
@@ -309,7 +309,7 @@ StudyHost {
             compare(chips()[1].text, "Jane Doe")
             compare(chips()[1].key, first.key)
             compare(view().count, 1)
-            compare(dicomManager.patientModel.rowCount(), 1)
+            compare(DicomManager.patientModel.rowCount(), 1)
             verify(control("searchCancelButton").visible)
             shot("chips")
             // Over the remove-all button every chip turns red and shows its own remove button.
@@ -328,13 +328,13 @@ StudyHost {
             // Removing the patient chip gives the patient back to the picker.
             mouseClick(chips()[1])
             tryCompare(chips(), "length", 1)
-            tryVerify(function() { return dicomManager.patientModel.rowCount() === 2 }, 5000,
-                      "patients offered " + dicomManager.patientModel.rowCount())
+            tryVerify(function() { return DicomManager.patientModel.rowCount() === 2 }, 5000,
+                      "patients offered " + DicomManager.patientModel.rowCount())
             compare(view().count, 2)
             // Removing the US chip lifts the filter.
             mouseClick(chips()[0])
             tryVerify(function() { return chips().length === 0 })
-            verify(!dicomManager.usOnly)
+            verify(!DicomManager.usOnly)
             compare(view().count, 3)
             // A patient without names gets his ID as chip text.
             compare(filePopup.filters.patientChipText({ "first_name": "", "last_name": "", "id_vdx": "P7" }), "P7")
@@ -346,18 +346,18 @@ StudyHost {
             field.text = "caro"
             field.changed()
             field.text = "carotid"
-            compare(dicomManager.searchText, "")
-            tryCompare(dicomManager, "searchText", "carotid", 3000)
+            compare(DicomManager.searchText, "")
+            tryCompare(DicomManager, "searchText", "carotid", 3000)
             compare(view().count, 1)
             // Reload drops every chip and the search text, then fetches again.
             filePopup.filters.addFilter("US only", "modality")
-            dicomManager.usOnly = true
+            DicomManager.usOnly = true
             mouseClick(control("refreshButton"))
             compare(chips().length, 0)
             compare(field.text, "")
-            compare(dicomManager.searchText, "")
-            verify(!dicomManager.usOnly)
-            tryCompare(dicomManager, "hasPendingReplies", false, 10000)
+            compare(DicomManager.searchText, "")
+            verify(!DicomManager.usOnly)
+            tryCompare(DicomManager, "hasPendingReplies", false, 10000)
             tryCompare(view(), "count", 3)
         }
 
@@ -384,15 +384,15 @@ StudyHost {
             range.applyDateRangeFilter()
             verify(range.visible)
             compare(chips().length, 0)
-            compare(dicomManager.studyDateFrom, 0)
+            compare(DicomManager.studyDateFrom, 0)
 
             from.setDate(new Date(2023, 10, 1))
             to.setDate(new Date(2024, 0, 1))
             shot("date_range")
             mouseClick(object(range, "dataRangeSubmit"))
             tryCompare(range, "visible", false)
-            compare(dicomManager.studyDateFrom, 20231101)
-            compare(dicomManager.studyDateTo, 20240101)
+            compare(DicomManager.studyDateFrom, 20231101)
+            compare(DicomManager.studyDateTo, 20240101)
             compare(chips().length, 1)
             compare(chips()[0].text, "From 01/11/23 to 01/01/24")
             compare(view().count, 1)
@@ -407,8 +407,8 @@ StudyHost {
             compare(view().count, 2)
             // Removing the date chip opens both bounds.
             mouseClick(chips()[0])
-            compare(dicomManager.studyDateFrom, 0)
-            compare(dicomManager.studyDateTo, 0)
+            compare(DicomManager.studyDateFrom, 0)
+            compare(DicomManager.studyDateTo, 0)
             compare(view().count, 3)
             // Calendars changed and closed without submitting: the last ready-made range comes back.
             mouseClick(control("comboDate"))
@@ -509,7 +509,7 @@ StudyHost {
         function test_m_failed_search_says_why() {
             openFilePopup(2)
             // No periodic check: its lost-connection dialog is not what is looked at here.
-            dicomManager.checkConnection = false
+            DicomManager.checkConnection = false
             fixture.stopArchiveServer()
             mouseClick(control("refreshButton"))
             var reason = control("searchError")
@@ -520,7 +520,7 @@ StudyHost {
             mouseClick(control("refreshButton"))
             tryCompare(view(), "count", 2, 15000)
             verify(!reason.visible)
-            dicomManager.checkConnection = true
+            DicomManager.checkConnection = true
         }
     }
 }

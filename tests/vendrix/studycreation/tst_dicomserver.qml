@@ -34,7 +34,7 @@ StudyHost {
             host.resetHost()
             KeyboardNavigation.enableKeyboardNavigation = false
             fixture.logAs(15)
-            dicomManager.deleteConfiguration()
+            DicomManager.deleteConfiguration()
             popup = popupComponent.createObject(host)
             verify(popup)
             popup.open()
@@ -44,7 +44,7 @@ StudyHost {
         function cleanup() {
             fixture.logAs(15)
             popup.close()
-            tryCompare(dicomManager, "loading", false, 20000)
+            tryCompare(DicomManager, "loading", false, 20000)
             popup.destroy()
             popup = null
         }
@@ -91,8 +91,8 @@ StudyHost {
         function test_b_save_takes_the_port_of_the_address() {
             type("address", "http://127.0.0.1:8042/")
             mouseClick(field("saveButton"))
-            compare(dicomManager.ipAddress, "http://127.0.0.1")
-            compare(dicomManager.port, 8042)
+            compare(DicomManager.ipAddress, "http://127.0.0.1")
+            compare(DicomManager.port, 8042)
             compare(fixture.scalar("SELECT address || ' ' || port FROM dicom_server WHERE id = 1"), "http://127.0.0.1 8042")
             compare(field("port").text, "8042")
             // Two different ports: nothing is stored, the address says why.
@@ -154,7 +154,7 @@ StudyHost {
             compare(fixture.scalar("SELECT COUNT(*) FROM dicom_server"), 1)
             // The stored server is tried at once; its answer must not land
             // on the refusal below and take its place.
-            tryCompare(dicomManager, "loading", false, 20000)
+            tryCompare(DicomManager, "loading", false, 20000)
             fixture.logAs(12) // reads and writes archives, may not change the settings
             type("address", "https://elsewhere.example")
             mouseClick(field("saveButton"))

@@ -335,7 +335,7 @@ StudyHost {
             stored.patient_id = patientB
             stored.institute_id = instituteA
             stored.plugin_uuid = scriptedPlugin.getPluginUUID()
-            stored.creator_id = authenticationManager.getLoggedUser().id
+            stored.creator_id = AuthenticationManager.getLoggedUser().id
             verify(stored.save(false))
             openPopup({ "newStudy": false, "study": stored })
             compare(item("summaryTitle").text, "Add Analysis")

@@ -211,7 +211,7 @@ public slots:
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         engine->addImageProvider(QStringLiteral("plugins"), new PluginIcons);
         SettingsManager::init(this, context);
-        AuthenticationManager::init(this, context);
+        AuthenticationManager::init(this);
         VDXCommon::init(context);
         const int op =
             vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));

@@ -200,7 +200,7 @@ public:
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         engine->addImageProvider(QStringLiteral("plugins"), new PluginIcons);
         SettingsManager::init(owner, context);
-        AuthenticationManager::init(owner, context);
+        AuthenticationManager::init(owner);
         // The documents table names document and study types through it.
         StringsManager::init(owner, context);
         VDXCommon::init(context);
