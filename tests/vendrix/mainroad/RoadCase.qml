@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 import "../screens"
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
@@ -123,7 +124,7 @@ ShellCase {
     function firstLogin(first, last, username) {
         var popup = named(screen(), "firstlogin")
         tryVerify(function() { return popup.opened }, 5000, "no first-login popup on a fresh data root")
-        verify(!authenticationManager.isUserAccountPresent())
+        verify(!AuthenticationManager.isUserAccountPresent())
         shot("first_login")
         typeInto(inPopup(popup, "o_first_name"), first)
         typeInto(inPopup(popup, "o_last_name"), last)
@@ -147,7 +148,7 @@ ShellCase {
         var dash = screen()
         tryVerify(function() { return named(named(dash, "tile0"), "icon").status === Image.Ready }, 10000)
         tryVerify(function() { return named(named(dash, "tile1"), "icon").status === Image.Ready }, 10000)
-        compare(authenticationManager.username(), username)
+        compare(AuthenticationManager.username(), username)
         shot("dashboard")
         return dash
     }

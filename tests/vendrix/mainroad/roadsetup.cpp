@@ -77,9 +77,6 @@ void RoadSetup::qmlEngineAvailable(QQmlEngine *engine)
     SettingsManager::init(qApp, context);
     ProfilingManager::init(qApp, context);
     AuthenticationManager::init(qApp);
-    // The screens read it as the singleton AuthenticationManager; the road's
-    // own steps still ask it under its former name.
-    context->setContextProperty(QStringLiteral("authenticationManager"), AuthenticationManager::instance());
     m_init.initAllModules(context, nullptr);
     auto *plugins = new PluginManager(context, QStringLiteral(VDX_BIN_DIR));
     engine->addImageProvider(QStringLiteral("plugins"), plugins);
