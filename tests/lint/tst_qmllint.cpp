@@ -2,6 +2,15 @@
 // tool cannot place, a type it cannot resolve or a property it cannot find is
 // a line that can only fail when it runs, in front of a user; those warnings
 // may not grow beyond the counts checked in beside this test.
+//
+// One exception is written into the screens themselves: qmllint 6.4 reads
+// every component (a delegate, a Component block, a Loader's component) as a
+// scope of its own and flags the ids of the enclosing file read inside it,
+// although the engine resolves them (Qt 6.5's `pragma ComponentBehavior:
+// Bound` is what tells the tool). Such a line may end in
+// "// qmllint disable unqualified"; the test reads those lines again without
+// the comment and fails unless every name the tool then flags on them is an
+// id of the same file.
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +20,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
@@ -167,6 +177,9 @@ private slots:
     void kinds_data();
     void kinds();
     void modules();
+    void suppressions_data();
+    void suppressions();
+    void moduleSuppressions();
 };
 
 // Each row is a screen with one fault of a kind held to the counts: the
@@ -260,6 +273,164 @@ void TstQmllint::modules()
     if (lower > 0)
         qInfo("%d counts are below the baseline: write it again to hold the gain", lower);
     QVERIFY2(above.isEmpty(), qPrintable(above.join(QLatin1Char('\n'))));
+}
+
+namespace {
+
+const QString kDirective = QStringLiteral("// qmllint disable unqualified");
+
+// The name a warning points at: the identifier that starts at its column.
+QString nameAt(const QString &line, int column)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*"));
+    const QRegularExpressionMatch match = identifier.match(line.mid(qMax(0, column - 1)));
+    return match.hasMatch() ? match.captured(0) : QString();
+}
+
+// Reads one folder's directives: every fault found goes to `faults`, the
+// lines rightly let through are counted in `suppressed`.
+void checkSuppressions(const QDir &dir, const QString &label, QStringList *faults, int *suppressed)
+{
+    static const QRegularExpression anyDirective(QStringLiteral("qmllint\\s+(disable|enable)"));
+    static const QRegularExpression idDeclaration(QStringLiteral("\\bid\\s*:\\s*([A-Za-z_][A-Za-z0-9_]*)"));
+    // The folder is read again from a copy without the directives: the whole
+    // folder, so that its files and scripts resolve as they do in place.
+    QTemporaryDir copy;
+    if (!copy.isValid()) {
+        faults->append(QStringLiteral("no temporary folder for %1").arg(label));
+        return;
+    }
+    QMap<QString, QList<int>> marked; // file name -> lines (1-based) carrying the directive
+    QMap<QString, QStringList> lines;
+    QMap<QString, QSet<QString>> ids;
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        QFile in(dir.filePath(name));
+        if (!in.open(QIODevice::ReadOnly)) {
+            faults->append(QStringLiteral("cannot read %1: %2").arg(in.fileName(), in.errorString()));
+            continue;
+        }
+        QByteArray content = in.readAll();
+        if (name.endsWith(QLatin1String(".qml"))) {
+            QStringList text = QString::fromUtf8(content).split(QLatin1Char('\n'));
+            for (int i = 0; i < text.size(); ++i) {
+                QString &line = text[i];
+                if (!anyDirective.match(line).hasMatch())
+                    continue;
+                const QString where = QStringLiteral("%1/%2:%3").arg(label, name).arg(i + 1);
+                if (!line.trimmed().endsWith(kDirective) || line.count(QLatin1String("qmllint")) != 1) {
+                    faults->append(where + QStringLiteral(": a qmllint directive other than a trailing \"") + kDirective
+                                   + QLatin1Char('"'));
+                    continue;
+                }
+                marked[name].append(i + 1);
+                line.truncate(line.lastIndexOf(kDirective));
+            }
+            QSet<QString> declared;
+            for (const QString &line : std::as_const(text)) {
+                auto it = idDeclaration.globalMatch(line);
+                while (it.hasNext())
+                    declared.insert(it.next().captured(1));
+            }
+            ids.insert(name, declared);
+            lines.insert(name, text);
+            content = text.join(QLatin1Char('\n')).toUtf8();
+        }
+        QFile out(copy.filePath(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            faults->append(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    }
+    if (marked.isEmpty())
+        return;
+    QStringList files;
+    for (auto it = marked.cbegin(); it != marked.cend(); ++it)
+        files.append(copy.filePath(it.key()));
+    QString error;
+    const QList<Finding> findings = lint(files, QDir(copy.path()), &error);
+    if (!error.isEmpty()) {
+        faults->append(error);
+        return;
+    }
+    QMap<QString, QSet<int>> answered; // lines where the tool flagged an id of the same file
+    for (const Finding &finding : findings) {
+        const int line = finding.where.section(QLatin1Char(':'), 0, 0).toInt();
+        if (!marked.value(finding.file).contains(line))
+            continue;
+        const QString where = QStringLiteral("%1/%2:%3").arg(label, finding.file, finding.where);
+        if (finding.kind != kUnqualified) {
+            faults->append(where + QStringLiteral(" (only unqualified reads of ids may be let through)"));
+            continue;
+        }
+        const int column = finding.where.section(QLatin1Char(':'), 1, 1).toInt();
+        const QString name = nameAt(lines.value(finding.file).value(line - 1), column);
+        if (!ids.value(finding.file).contains(name)) {
+            faults->append(where + QStringLiteral(" (\"%1\" is not an id of this file)").arg(name));
+            continue;
+        }
+        answered[finding.file].insert(line);
+    }
+    for (auto it = marked.cbegin(); it != marked.cend(); ++it) {
+        for (int line : it.value()) {
+            if (answered.value(it.key()).contains(line))
+                ++*suppressed;
+            else
+                faults->append(QStringLiteral("%1/%2:%3: the directive lets nothing through; take it out")
+                                   .arg(label, it.key())
+                                   .arg(line));
+        }
+    }
+}
+
+} // namespace
+
+// Each row is a folder of one screen: whether its directives are let stand.
+void TstQmllint::suppressions_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("fault"); // a part of the expected fault text; empty: none
+    const QString view = QStringLiteral("id: root\n property int size: 3\n"
+                                        " ListView {\n model: 2\n delegate: Rectangle {\n width: %1\n }\n }");
+    QTest::newRow("id of the file inside a delegate") << view.arg("root.size " + kDirective) << QString();
+    QTest::newRow("name of another file") << view.arg("outerName " + kDirective) << "is not an id of this file";
+    QTest::newRow("nothing to let through") << view.arg("10 " + kDirective) << "lets nothing through";
+    QTest::newRow("another category") << view.arg("root.size // qmllint disable") << "a qmllint directive other than";
+    QTest::newRow("a block") << "// qmllint disable unqualified\n width: outerName\n // qmllint enable unqualified"
+                             << "a qmllint directive other than";
+}
+
+void TstQmllint::suppressions()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("Screen.qml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("import QtQuick\nItem {\n %1\n}\n").arg(body).toUtf8());
+    file.close();
+
+    QStringList faults;
+    int suppressed = 0;
+    checkSuppressions(QDir(dir.path()), QStringLiteral("fixture"), &faults, &suppressed);
+    if (fault.isEmpty()) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(suppressed, 1);
+    } else {
+        QVERIFY2(!faults.isEmpty() && faults.join(QLatin1Char('\n')).contains(fault),
+                 qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+}
+
+void TstQmllint::moduleSuppressions()
+{
+    const QDir source(QStringLiteral(VDX_SOURCE_DIR));
+    const QStringList folders = QStringLiteral(VDX_QML_MODULE_FOLDERS).split(QLatin1Char(','));
+    QStringList faults;
+    int suppressed = 0;
+    for (const QString &folder : folders)
+        checkSuppressions(QDir(source.filePath(folder)), folder, &faults, &suppressed);
+    qInfo("%d lines read ids of their own file inside a component", suppressed);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TstQmllint)
