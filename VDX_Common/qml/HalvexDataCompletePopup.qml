@@ -20,8 +20,8 @@ Popup {
     property int windowTopMargin: 40
     property color lineColor: "#333333"
     property color dataLabelColor: "white"
-    property var focusGroups: [closeButton, sbpRow.tile, sbpRow.field, dbpRow.tile, dbpRow.field, sexCombo]
-                              .concat(dateBlock.focusGroups).concat([runButton])
+    property var focusGroups: [closeButton, sbpRow.tile, sbpRow.field, dbpRow.tile, dbpRow.field, sexCombo,
+                               ...dateBlock.focusGroups, runButton]
 
     readonly property bool runEnabled: newSbpValue >= 70 && newDbpValue >= 50 && newAgeValue >= 18
                                        && (newSexValue === 1 || newSexValue === 2)
