@@ -3,19 +3,23 @@ import VDXCommon
 
 // The layer of an analysis screen's measuring objects in frame pixels, loaded
 // by the player over its picture: it takes the frame's size and follows the
-// media panel's zoom, scale and pan. Reads `mediaPlayer` and `mediaPanel` from
-// the player that loads it.
+// zoom, scale and pan of the player's media panel. The player that loads it
+// sets `mediaPlayer` as soon as it is made.
 Rectangle {
     id: workArea
     color: "transparent"
-    width: mediaPlayer.videoResolution.width
-    height: mediaPlayer.videoResolution.height
-    transform: [mediaPanel.areaZoom, mediaPanel.areaScale, mediaPanel.areaTranslate]
+
+    property BaseMediaPlayer mediaPlayer: null
+    readonly property MediaPanel mediaPanel: mediaPlayer ? mediaPlayer.mediaPanel : null
+
+    width: mediaPlayer ? mediaPlayer.videoResolution.width : 0
+    height: mediaPlayer ? mediaPlayer.videoResolution.height : 0
+    transform: mediaPanel ? [mediaPanel.areaZoom, mediaPanel.areaScale, mediaPanel.areaTranslate] : []
     transformOrigin: Item.TopLeft
 
     // Undoes the panel's zoom and scale, so that lines and labels keep their
     // size on screen.
-    property real scaleFactor: 1.0 / (mediaPanel.areaScale.xScale * mediaPanel.areaZoom.xScale)
+    property real scaleFactor: mediaPanel ? 1.0 / (mediaPanel.areaScale.xScale * mediaPanel.areaZoom.xScale) : 1.0
     // The ROIs in priority order, for arbitrate().
     property var rois: []
 

@@ -775,6 +775,7 @@ FMD_AnalysisSetup {
             PlayerMdk {
                 id: playerMDK
                 objectName: "playerMDK"
+                mediaPanel: mediaPanel1
                 anchors.fill: parent
                 zoomable: true
                 plugin: FMD

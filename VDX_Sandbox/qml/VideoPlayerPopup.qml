@@ -293,6 +293,7 @@ Popup {
             PlayerMdk {
                 id: playerMDK
                 objectName: "playerMDK"
+                mediaPanel: mediaPanel
                 anchors.fill: parent
                 zoomable: true
                 onSourceChanged: playerMDK.restartPlayer()

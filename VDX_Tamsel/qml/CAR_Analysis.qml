@@ -630,6 +630,7 @@ CAR_AnalysisDocuments {
         PlayerMdk {
             id: playerMDK
             objectName: "playerMDK"
+            mediaPanel: mediaPanel1
             anchors.fill: parent
             zoomable: true
             plugin: CAR

@@ -198,6 +198,7 @@ Item {
             PlayerMdk {
                 id: playerMDK
                 objectName: "playerMDK"
+                mediaPanel: mediaPanelItem
                 anchors.fill: parent
                 zoomable: true
                 plugin: frame.playerPlugin

@@ -930,6 +930,7 @@ Item {
                         PlayerMdk {
                             id: playerMDK
                             objectName: "playerMDK"
+                            mediaPanel: mediaPanel
                             anchors.fill: parent
                             plugin: CAR
                             zoomable: true

@@ -18,10 +18,13 @@ TestHost {
 
         PlayerMdk {
             id: player
+            mediaPanel: mediaPanel
             anchors.fill: parent
             zoomable: true
         }
     }
+    // A player made for one test, with nothing of the others set on it.
+    Component { id: freshPlayer; PlayerMdk { width: 320; height: 275 } }
 
     SignalSpy { id: initSpy; target: player; signalName: "playerInitialized" }
     SignalSpy { id: endSpy; target: player; signalName: "endOfVideoReached" }
@@ -290,7 +293,7 @@ TestHost {
         function test_messages(data) {
             if (data.noDevice) {
                 // A fresh player: the device of an earlier test stays set otherwise.
-                var fresh = Qt.createQmlObject('import VDXCommon; PlayerMdk { width: 320; height: 275 }', mediaPanel)
+                var fresh = freshPlayer.createObject(mediaPanel, { "mediaPanel": mediaPanel })
                 fresh.source = ""
                 fresh.restartPlayer()
                 compare(fresh.loadProblem, data.text)
