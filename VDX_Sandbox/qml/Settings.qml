@@ -144,7 +144,7 @@ Rectangle {
                     iconSource: "image://plugins/" + index
                     tinted: false
                     onActivated: settingsPanel.loadPanel(modelData.getPluginSettingsQMLFile(),
-                                                         { "darkStyle": settingsPanel.darkStyle })
+                                                         { "darkStyle": settingsPanel.darkStyle, "hostPanel": settingsPanel })
                     Component.onCompleted: {
                         var buttons = settingsPanel.pluginButtons
                         buttons.push(this)
