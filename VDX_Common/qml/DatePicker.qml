@@ -92,24 +92,10 @@ Rectangle {
     // below their headers.
     property real dayRowHeight: 30
 
-    // Passing by a page two away forces the target page to be made anew,
-    // so that its header becomes the focus groups.
-    function showMonthsOf(y) {
-        var target = clampIndex(y, pageCountMonths)
-        var detour = target + 2 < pageCountMonths ? target + 2 : target - 2
-        monthsView.positionViewAtIndex(detour, ListView.Center)
-        monthsView.positionViewAtIndex(target, ListView.Center)
-    }
-    function showYearsBlock(i) {
-        var target = clampIndex(i, pageCountYears)
-        var detour = target + 2 < pageCountYears ? target + 2 : target - 2
-        yearsView.positionViewAtIndex(detour, ListView.Center)
-        yearsView.positionViewAtIndex(target, ListView.Center)
-    }
-    function pickMonth(y, m) {
-        setDate(makeDate(y, m, 1))
-        selectedDelegate = 0
-    }
+    // What the pages ask of the other views.
+    function showMonthsOf(y) { monthsView.setYear(y) }
+    function showYearsBlock(i) { yearsView.setView(i) }
+    function pickMonth(y, m) { monthsView.setMonth(y, m) }
 
     // A page reports its header controls when it is made.
     function pageCreated(groups) {
@@ -420,11 +406,13 @@ Rectangle {
             height: 280
 
             function todayControl() { return header.todayControl }
+            // Whether a cell of the grid shows a number (the items a Repeater
+            // makes are plain items to the tools: the cell is untyped).
+            function focusable(cell) { return cell.isFocusable() }
             function focusFirstCell() {
                 for (var i = 7; i < 49; ++i) {
-                    var c = cells.itemAt(i) as DayCell
-                    if (c.isFocusable()) {
-                        c.forceActiveFocus(Qt.TabFocusReason)
+                    if (focusable(cells.itemAt(i))) {
+                        cells.itemAt(i).forceActiveFocus(Qt.TabFocusReason)
                         return
                     }
                 }
@@ -432,9 +420,8 @@ Rectangle {
             // The first cell that shows a number, scanning from `from` by `step`.
             function scan(from, step) {
                 for (var i = from; i >= 0 && i < 49; i += step) {
-                    var c = cells.itemAt(i) as DayCell
-                    if (c.isFocusable()) {
-                        c.forceActiveFocus(Qt.TabFocusReason)
+                    if (focusable(cells.itemAt(i))) {
+                        cells.itemAt(i).forceActiveFocus(Qt.TabFocusReason)
                         return
                     }
                 }
@@ -599,6 +586,19 @@ Rectangle {
         id: monthsView
         objectName: "monthsView"
 
+        // Passing by a page two away forces the target page to be made anew,
+        // so that its header becomes the focus groups.
+        function setYear(y) {
+            var target = picker.clampIndex(y, picker.pageCountMonths)
+            var detour = target + 2 < picker.pageCountMonths ? target + 2 : target - 2
+            positionViewAtIndex(detour, ListView.Center)
+            positionViewAtIndex(target, ListView.Center)
+        }
+        function setMonth(y, m) {
+            picker.setDate(picker.makeDate(y, m, 1))
+            picker.selectedDelegate = 0
+        }
+
         anchors.fill: parent
         anchors.margins: 2
         visible: picker.selectedDelegate === 1
@@ -675,6 +675,13 @@ Rectangle {
     ListView {
         id: yearsView
         objectName: "yearsView"
+
+        function setView(i) {
+            var target = picker.clampIndex(i, picker.pageCountYears)
+            var detour = target + 2 < picker.pageCountYears ? target + 2 : target - 2
+            positionViewAtIndex(detour, ListView.Center)
+            positionViewAtIndex(target, ListView.Center)
+        }
 
         anchors.fill: parent
         anchors.margins: 2
