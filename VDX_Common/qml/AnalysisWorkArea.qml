@@ -9,8 +9,9 @@ Rectangle {
     id: workArea
     color: "transparent"
 
-    property BaseMediaPlayer mediaPlayer: null
-    readonly property MediaPanel mediaPanel: mediaPlayer ? mediaPlayer.mediaPanel : null
+    // Untyped, so that a test may hand the layer a stand-in player.
+    property var mediaPlayer: null
+    readonly property var mediaPanel: mediaPlayer ? mediaPlayer.mediaPanel : null
 
     width: mediaPlayer ? mediaPlayer.videoResolution.width : 0
     height: mediaPlayer ? mediaPlayer.videoResolution.height : 0

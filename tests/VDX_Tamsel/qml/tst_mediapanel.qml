@@ -26,7 +26,10 @@ TestHost {
     property var dopplerXCalibrationLineSelector: null
     property var dopplerYCalibrationLineSelector: null
 
-    property QtObject mediaPlayer: QtObject { property size videoResolution: Qt.size(640, 480) }
+    property QtObject mediaPlayer: QtObject {
+        property size videoResolution: Qt.size(640, 480)
+        property var mediaPanel: host.mediaPanel
+    }
     property QtObject mediaPanel: QtObject {
         property var aROI_rectangleVP: null
         property var aROI_rectangleVP_doppler: null
@@ -36,7 +39,12 @@ TestHost {
         property var areaTranslate: Translate {}
     }
 
-    Loader { id: panelLoader; source: "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" }
+    // The player hands the layer it loads to itself.
+    Loader {
+        id: panelLoader
+        source: "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml"
+        onLoaded: item.mediaPlayer = host.mediaPlayer
+    }
 
     TestCase {
         name: "MediaPanel"
