@@ -109,7 +109,7 @@ Popup {
         // pushed (keyboard navigation or accessibility); otherwise focus it directly.
         function startEditing() {
             editing = true
-            if (popup.holdsGroups)
+            if (popup.holdsGroups) // qmllint disable unqualified
                 KeyboardNavigation.focusManager.focusGroupItem(fieldItem)
             else
                 fieldItem.defaultFocusItem.forceActiveFocus()
@@ -119,7 +119,7 @@ Popup {
             width: 120
             anchors.verticalCenter: parent.verticalCenter
             text: row.caption
-            color: popup.dataLabelColor
+            color: popup.dataLabelColor // qmllint disable unqualified
         }
         Item {
             width: 70

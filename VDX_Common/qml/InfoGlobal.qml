@@ -47,7 +47,7 @@ Popup {
                 active: !!popup.document
                 sourceComponent: InfoDocument {
                     objectName: "documentCard"
-                    document: popup.document
+                    document: popup.document // qmllint disable unqualified
                 }
             }
         }
