@@ -161,7 +161,11 @@ Rectangle {
         updateZoom()
     }
 
+    // A player made with its panel as an initial property is sized before
+    // it has the panel.
     function resized() {
+        if (!mediaPanel)
+            return
         updateZoom()
         mediaPanel.update()
     }

@@ -24,7 +24,7 @@ TestHost {
         }
     }
     // A player made for one test, with nothing of the others set on it.
-    Component { id: freshPlayer; PlayerMdk { width: 320; height: 275 } }
+    Component { id: freshPlayer; PlayerMdk {} }
 
     SignalSpy { id: initSpy; target: player; signalName: "playerInitialized" }
     SignalSpy { id: endSpy; target: player; signalName: "endOfVideoReached" }
@@ -293,7 +293,7 @@ TestHost {
         function test_messages(data) {
             if (data.noDevice) {
                 // A fresh player: the device of an earlier test stays set otherwise.
-                var fresh = freshPlayer.createObject(mediaPanel, { "mediaPanel": mediaPanel })
+                var fresh = freshPlayer.createObject(mediaPanel, { "mediaPanel": mediaPanel, "width": 320, "height": 275 })
                 fresh.source = ""
                 fresh.restartPlayer()
                 compare(fresh.loadProblem, data.text)
