@@ -383,7 +383,7 @@ Rectangle {
                 return "yellow"
             if (!line.resizable || line.inEditing)
                 return "transparent"
-            if ((handleArea.containsMouse || moveArea.containsMouse) && !KeyboardNavigation.keyboardActive) // qmllint disable unqualified
+            if ((handleArea.containsMouse || moveArea.containsMouse) && !KeyboardNavigation.keyboardActive)
                 return "#f400a1"
             if ((line.activeFocus || (otherHandle && otherHandle.activeFocus)) && KeyboardNavigation.keyboardActive)
                 return "#f400a1"
