@@ -4,23 +4,40 @@ import VDXCommon
 // The layer of an analysis screen's measuring objects in frame pixels, loaded
 // by the player over its picture: it takes the frame's size and follows the
 // zoom, scale and pan of the player's media panel. The player that loads it
-// sets `mediaPlayer` as soon as it is made.
+// sets `sourcePlayer` as soon as it is made. (Not named `mediaPlayer` and
+// `mediaPanel`: the screens' layers read their screen's names by scope.)
 Rectangle {
     id: workArea
     color: "transparent"
 
     // Untyped, so that a test may hand the layer a stand-in player.
-    property var mediaPlayer: null
-    readonly property var mediaPanel: mediaPlayer ? mediaPlayer.mediaPanel : null
+    property var sourcePlayer: null
+    readonly property var sourcePanel: sourcePlayer ? sourcePlayer.mediaPanel : null
 
-    width: mediaPlayer ? mediaPlayer.videoResolution.width : 0
-    height: mediaPlayer ? mediaPlayer.videoResolution.height : 0
-    transform: mediaPanel ? [mediaPanel.areaZoom, mediaPanel.areaScale, mediaPanel.areaTranslate] : []
+    // The frame's size in pixels, which the layer keeps.
+    readonly property size frameSize: sourcePlayer ? sourcePlayer.videoResolution : Qt.size(0, 0)
+    width: frameSize.width
+    height: frameSize.height
+    transform: sourcePanel ? [sourcePanel.areaZoom, sourcePanel.areaScale, sourcePanel.areaTranslate] : []
     transformOrigin: Item.TopLeft
+
+    // The player's loader sizes its item to itself, three times the player,
+    // each time the player's size changes. The layer takes the frame's size
+    // back at once, before anything is drawn: its objects stay in frame
+    // pixels, and none of them paints a picture larger than the frame (at
+    // three times a 1600 px player, 47 MB for each ROI).
+    onWidthChanged: keepFrameSize()
+    onHeightChanged: keepFrameSize()
+    function keepFrameSize() {
+        if (width !== frameSize.width)
+            width = Qt.binding(function() { return workArea.frameSize.width })
+        if (height !== frameSize.height)
+            height = Qt.binding(function() { return workArea.frameSize.height })
+    }
 
     // Undoes the panel's zoom and scale, so that lines and labels keep their
     // size on screen.
-    property real scaleFactor: mediaPanel ? 1.0 / (mediaPanel.areaScale.xScale * mediaPanel.areaZoom.xScale) : 1.0
+    property real scaleFactor: sourcePanel ? 1.0 / (sourcePanel.areaScale.xScale * sourcePanel.areaZoom.xScale) : 1.0
     // The ROIs in priority order, for arbitrate().
     property var rois: []
 

@@ -203,7 +203,7 @@ BaseMediaPlayer {
             onLoaded: {
                 var layer = item as AnalysisWorkArea
                 if (layer)
-                    layer.mediaPlayer = mediaPlayer
+                    layer.sourcePlayer = mediaPlayer
             }
         }
     }

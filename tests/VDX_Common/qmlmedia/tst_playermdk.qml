@@ -25,6 +25,7 @@ TestHost {
     }
     // A player made for one test, with nothing of the others set on it.
     Component { id: freshPlayer; PlayerMdk {} }
+    Component { id: measuringLayer; AnalysisWorkArea {} }
 
     SignalSpy { id: initSpy; target: player; signalName: "playerInitialized" }
     SignalSpy { id: endSpy; target: player; signalName: "endOfVideoReached" }
@@ -226,6 +227,29 @@ TestHost {
             mediaPanel.width = data.width
             compare(player.maxZoomFactor, data.limit)
             mediaPanel.width = 640
+        }
+
+        // The layer the player loads over its picture is given the player:
+        // it keeps the frame's size however the loader is sized, and follows
+        // the panel's zoom.
+        function test_measuringLayer() {
+            loadVideo()
+            var loader = player.videoAreaLoader
+            loader.sourceComponent = measuringLayer
+            var layer = loader.item
+            verify(layer.sourcePlayer === player)
+            verify(layer.sourcePanel === mediaPanel)
+            compare(layer.width, 800)
+            compare(layer.height, 600)
+            mediaPanel.width = 800
+            compare(loader.width, player.width * 3)
+            compare(layer.width, 800, "the frame's size, not the loader's")
+            compare(layer.height, 600)
+            mediaPanel.areaZoom.xScale = 2
+            fuzzyCompare(layer.scaleFactor, 1 / (2 * mediaPanel.areaScale.xScale), 1e-9)
+            mediaPanel.areaZoom.xScale = 1
+            mediaPanel.width = 640
+            loader.sourceComponent = undefined
         }
 
         function test_imageSource() {

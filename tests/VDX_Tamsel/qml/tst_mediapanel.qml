@@ -43,7 +43,7 @@ TestHost {
     Loader {
         id: panelLoader
         source: "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml"
-        onLoaded: item.mediaPlayer = host.mediaPlayer
+        onLoaded: item.sourcePlayer = host.mediaPlayer
     }
 
     TestCase {
