@@ -762,6 +762,7 @@ FMD_AnalysisSetup {
         ReviewDocumentsPanel {
             id: reviewDocumentsArea
             objectName: "reviewDocumentsArea"
+            player: fmdAnalysis.player
         }
 
         MediaPanel {

@@ -1011,6 +1011,7 @@ CAR_AnalysisDocuments {
     ReviewDocumentsPanel {
         id: reviewDocumentsPanel
         objectName: "reviewDocumentsArea"
+        player: carotidAnalysis.player
         plugin_: CAR
     }
 

@@ -28,7 +28,7 @@ Rectangle {
         return popup
     }
 
-    ReviewDocumentsPanel { id: reviewDocumentsArea }
+    ReviewDocumentsPanel { id: reviewDocumentsArea; player: screen.player }
     // The studies panel's document utilities, which the study view's
     // documents buttons reach by scope.
     DocumentUtils { id: docUtils }
