@@ -291,6 +291,7 @@ Item {
         id: appInfo
         objectName: "appInfo"
         plugin: CAR
+        screenTitle: frame.title
         study: frame.currentStudy
         document: frame.currentDocument
     }

@@ -1163,6 +1163,7 @@ Item {
         id: appInfo
         objectName: "appInfo"
         plugin: CAR
+        screenTitle: carotidReview.title
         study: carotidReview.currentStudy
         document: carotidReview.currentDocument
     }
