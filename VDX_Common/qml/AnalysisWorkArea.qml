@@ -13,6 +13,21 @@ Rectangle {
     transform: [mediaPanel.areaZoom, mediaPanel.areaScale, mediaPanel.areaTranslate]
     transformOrigin: Item.TopLeft
 
+    // The player's loader sizes its item to itself, three times the player,
+    // each time the player's size changes. The layer takes the frame's size
+    // back at once, before anything is drawn: its objects stay in frame
+    // pixels, and none of them paints a picture larger than the frame (at
+    // three times a 1600 px player, 47 MB for each ROI).
+    onWidthChanged: keepFrameSize()
+    onHeightChanged: keepFrameSize()
+    function keepFrameSize() {
+        const frame = mediaPlayer.videoResolution
+        if (width !== frame.width)
+            width = Qt.binding(function() { return mediaPlayer.videoResolution.width })
+        if (height !== frame.height)
+            height = Qt.binding(function() { return mediaPlayer.videoResolution.height })
+    }
+
     // Undoes the panel's zoom and scale, so that lines and labels keep their
     // size on screen.
     property real scaleFactor: 1.0 / (mediaPanel.areaScale.xScale * mediaPanel.areaZoom.xScale)
