@@ -101,6 +101,7 @@ StudyHost {
             studyFilter.refresh()
             var entry = studyFilter.get(row)
             popup = singleComponent.createObject(host, {
+                "mainWindow": host, "studiesTable": host.tableEntities_studies, "docUtils": host.docUtils,
                 "studies_model": studyFilter, "study_idx": row,
                 "currentPlugin": pluginManager.getPlugin(entry.plugin_uuid),
                 "currentStudyId": entry.study_id, "currentStudy": entry })
