@@ -483,10 +483,16 @@ Popup {
         }
     }
 
+    // The popup as its page components are given it: inside them the page's
+    // own property of that name hides the popup's id.
+    QtObject {
+        id: pages
+        readonly property var popup: studyCreationPopup
+    }
     Component {
         id: summaryComponent
         StudySummaryPage {
-            studyCreationPopup: studyCreationPopup
+            studyCreationPopup: pages.popup // qmllint disable unqualified
         }
     }
     Component {
@@ -503,7 +509,7 @@ Popup {
         id: patientPageComponent
         RecordSelectionPage {
             objectName: "patientView"
-            studyCreationPopup: studyCreationPopup
+            studyCreationPopup: pages.popup // qmllint disable unqualified
             kind: "patient"
             title: qsTr("Select the patient")
             addTooltip: qsTr("Add New Patient")
@@ -520,7 +526,7 @@ Popup {
         id: institutePageComponent
         RecordSelectionPage {
             objectName: "instituteView"
-            studyCreationPopup: studyCreationPopup
+            studyCreationPopup: pages.popup // qmllint disable unqualified
             kind: "institute"
             title: qsTr("Select the institute")
             addTooltip: qsTr("Add New Institute")
@@ -537,7 +543,7 @@ Popup {
         id: protocolPageComponent
         RecordSelectionPage {
             objectName: "protocolsView"
-            studyCreationPopup: studyCreationPopup
+            studyCreationPopup: pages.popup // qmllint disable unqualified
             kind: "protocol"
             title: qsTr("Select protocols")
             infoText: qsTr("Select one or more protocols in the table to be associated to the study, then go back.") + "<br>"
