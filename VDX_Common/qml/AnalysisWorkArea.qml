@@ -8,8 +8,10 @@ import VDXCommon
 Rectangle {
     id: workArea
     color: "transparent"
-    width: mediaPlayer.videoResolution.width
-    height: mediaPlayer.videoResolution.height
+    // The frame's size in pixels, which the layer keeps.
+    readonly property size frameSize: mediaPlayer.videoResolution
+    width: frameSize.width
+    height: frameSize.height
     transform: [mediaPanel.areaZoom, mediaPanel.areaScale, mediaPanel.areaTranslate]
     transformOrigin: Item.TopLeft
 
@@ -21,11 +23,10 @@ Rectangle {
     onWidthChanged: keepFrameSize()
     onHeightChanged: keepFrameSize()
     function keepFrameSize() {
-        const frame = mediaPlayer.videoResolution
-        if (width !== frame.width)
-            width = Qt.binding(function() { return mediaPlayer.videoResolution.width })
-        if (height !== frame.height)
-            height = Qt.binding(function() { return mediaPlayer.videoResolution.height })
+        if (width !== frameSize.width)
+            width = Qt.binding(function() { return workArea.frameSize.width })
+        if (height !== frameSize.height)
+            height = Qt.binding(function() { return workArea.frameSize.height })
     }
 
     // Undoes the panel's zoom and scale, so that lines and labels keep their
