@@ -15,6 +15,11 @@ Item {
 
     property var currentDocument: null
     property var currentStudy: null
+    // The review popup that hosts the screen, with its confirmations of a
+    // deletion and of a new analysis; the host gives them with the document.
+    required property var reviewPopup
+    required property var confirmDocumentDeletionFromReview
+    required property var confirmDocumentReAnalize
     property string title: ""
     property bool hasValidData: currentDocument ? currentDocument.hasValidData() : false
     property alias modified_notes: notesEditor.modified_notes
@@ -57,7 +62,7 @@ Item {
     property alias tagsManager: tagsEditor
 
     property var focusGroups: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
-                               exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton].concat(extraFocusGroups)
+                               exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton, ...extraFocusGroups]
 
     signal docDeleted(var docId)
 
@@ -158,7 +163,7 @@ Item {
     // The host's notice of a deletion is the screen's own, once per deletion
     // however often the operator asked.
     Connections {
-        target: reviewPopup
+        target: frame.reviewPopup
         ignoreUnknownSignals: true
         function onDocDeleted(docId) { frame.docDeleted(docId) }
     }
@@ -171,6 +176,7 @@ Item {
         CAR_ReviewTopBar {
             id: topBar
             anchors { left: parent.left; right: parent.right; top: parent.top }
+            reviewPopup: frame.reviewPopup
             title: frame.title
             nTagSaved: frame.nTagSaved
             modifiedDocument: frame.modifiedDocument
@@ -254,7 +260,7 @@ Item {
         title: "Invalid Data"
         icon: GlobalStyle.iconCritical
         text: qsTr("This document does not contain valid data. It may be corrupted or it may be created with a more recent version of the software")
-        onOk: reviewPopup.close()
+        onOk: frame.reviewPopup.close()
     }
 
     VDXDialog {
