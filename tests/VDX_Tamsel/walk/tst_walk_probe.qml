@@ -54,7 +54,7 @@ Item {
             CAR.currentStudy = study
             CAR.currentStudyFile = null
             mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "PROBE",
+                                 { "mainWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "PROBE",
                                    "grabberDevice": "TELEMED" })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
             const screen = mainLoader.item
