@@ -94,7 +94,7 @@ Popup {
             currentPlugin.currentStudy = currentStudy
         }
         reviewLoader.setSource(currentFile ? currentFile : "",
-                               { "currentDocument": currentDocument, "currentStudy": currentStudy, "reviewPopup": reviewPopup, "confirmDocumentDeletionFromReview": confirmDocumentDeletionFromReview, "confirmDocumentReAnalize": confirmDocumentReAnalize })
+                               { "currentDocument": currentDocument, "currentStudy": currentStudy })
         currentDocumentIdx = idx
         if (updating && holdsGroups && screen && screen.focusGroups !== undefined) {
             KeyboardNavigation.focusManager.updateCurrentGroups(screen.focusGroups)

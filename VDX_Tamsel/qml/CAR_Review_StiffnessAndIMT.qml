@@ -22,10 +22,11 @@ Item {
     property VDXCarotidDocumentStiffnessAndIMT currentDocument: emptyDocument
     property var currentStudy: null
     // The review popup that hosts the screen, with its confirmations of a
-    // deletion and of a new analysis; the host gives them with the document.
-    required property var reviewPopup
-    required property var confirmDocumentDeletionFromReview
-    required property var confirmDocumentReAnalize
+    // deletion and of a new analysis: names of the host's context, read here
+    // once; the screen's parts are given them from here.
+    readonly property var hostPopup: reviewPopup
+    readonly property var deletionConfirmation: confirmDocumentDeletionFromReview
+    readonly property var reanalysisConfirmation: confirmDocumentReAnalize
     property string title: qsTr("Stiffness and IMT - Review")
     property bool hasValidData: currentDocument ? currentDocument.hasValidData() : false
 
@@ -364,7 +365,7 @@ Item {
     function leaveReview() {
         resetModifications()
         reloadStored()
-        reviewPopup.close()
+        carotidReview.hostPopup.close()
     }
 
     function closeRequested() {
@@ -404,9 +405,9 @@ Item {
     function exportToFile(fileUrl) { return exportFlow.exportToFile(fileUrl) }
 
     function deleteDocument() {
-        confirmDocumentDeletionFromReview.document = currentDocument
-        confirmDocumentDeletionFromReview.study = currentStudy
-        confirmDocumentDeletionFromReview.open()
+        carotidReview.deletionConfirmation.document = currentDocument
+        carotidReview.deletionConfirmation.study = currentStudy
+        carotidReview.deletionConfirmation.open()
     }
 
     function reAnalyze() {
@@ -417,16 +418,16 @@ Item {
             loadFromDocument(currentDocument)
             resetModifications()
         }
-        confirmDocumentReAnalize.plugin = CAR
-        confirmDocumentReAnalize.document = currentDocument
-        confirmDocumentReAnalize.study = currentStudy
-        confirmDocumentReAnalize.videoFile = true
-        confirmDocumentReAnalize.time = currentDocument.endTime
-        confirmDocumentReAnalize.open()
+        carotidReview.reanalysisConfirmation.plugin = CAR
+        carotidReview.reanalysisConfirmation.document = currentDocument
+        carotidReview.reanalysisConfirmation.study = currentStudy
+        carotidReview.reanalysisConfirmation.videoFile = true
+        carotidReview.reanalysisConfirmation.time = currentDocument.endTime
+        carotidReview.reanalysisConfirmation.open()
     }
 
-    function goPrevious() { resetModifications(); reloadStored(); reviewPopup.previousPressed() }
-    function goNext() { resetModifications(); reloadStored(); reviewPopup.nextPressed() }
+    function goPrevious() { resetModifications(); reloadStored(); carotidReview.hostPopup.previousPressed() }
+    function goNext() { resetModifications(); reloadStored(); carotidReview.hostPopup.nextPressed() }
 
     // ---- edit modes ----------------------------------------------------
 
@@ -579,7 +580,7 @@ Item {
     // The host's notice of a deletion is the screen's own, once per deletion
     // however often the operator asked.
     Connections {
-        target: carotidReview.reviewPopup
+        target: carotidReview.hostPopup
         ignoreUnknownSignals: true
         function onDocDeleted(docId) { carotidReview.docDeleted(docId) }
     }
@@ -595,7 +596,7 @@ Item {
         CAR_ReviewTopBar {
             id: topBar
             anchors { left: parent.left; right: parent.right; top: parent.top }
-            reviewPopup: carotidReview.reviewPopup
+            reviewPopup: carotidReview.hostPopup
             title: carotidReview.title
             nTagSaved: carotidReview.nTagSaved
             modifiedDocument: carotidReview.modifiedDocument
@@ -1116,7 +1117,7 @@ Item {
         title: "Invalid Data"
         icon: GlobalStyle.iconCritical
         text: qsTr("This document does not contain valid data. It may be corrupted or it may be created with a more recent version of the software")
-        onOk: carotidReview.reviewPopup.close()
+        onOk: carotidReview.hostPopup.close()
     }
 
     VDXDialog {

@@ -88,9 +88,7 @@ Item {
         if (study && study.documents !== undefined)
             CAR.currentStudy = study
         CAR.currentReviewDocId = doc && doc.id > 0 ? doc.id : -1
-        loader.setSource(url, { "currentDocument": doc, "currentStudy": study, "reviewPopup": reviewPopup,
-                                "confirmDocumentDeletionFromReview": confirmDocumentDeletionFromReview,
-                                "confirmDocumentReAnalize": confirmDocumentReAnalize })
+        loader.setSource(url, { "currentDocument": doc, "currentStudy": study })
         return loader.item
     }
 
