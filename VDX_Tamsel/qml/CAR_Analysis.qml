@@ -367,7 +367,7 @@ CAR_AnalysisDocuments {
             console.debug("component not ready")
             return
         }
-        const popup = creation.createObject(mainWindow, { "newStudy": false, "fromAnalysis": true,
+        const popup = creation.createObject(mainWindow, { "newStudy": false, "fromAnalysis": true, "mainWindow": mainWindow,
                                                          "study": CAR.currentStudy, "plugin": CAR })
         if (popup)
             popup.open()
