@@ -21,6 +21,7 @@ ApplicationWindow {
 
     property Component reviewComponent: null
     property Component addDocumentWindowComponent: null
+    readonly property alias settingsPopup: settingsPopup
     property bool enableClose: true
     property string supportedVideoFileExts: ""
     property string supportedImageFileExts: ""
