@@ -104,6 +104,7 @@ Popup {
         var file = plugin_.getPluginReviewQMLFile(doc.getDocumentType())
         if (reviewPopup === null) {
             var popup = reviewComponent.createObject(window, {
+                "mainWindow": window,
                 "currentPlugin": plugin_,
                 "currentDocument": doc,
                 "currentFile": file,
