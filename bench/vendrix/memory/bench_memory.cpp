@@ -11,7 +11,8 @@
 // 50 rounds (VDX_BENCH_ROUNDS sets another number; VDX_BENCH_SMOKE, 2).
 // VDX_BENCH_ORIGINS=N also prints where the objects made after the mark and
 // still alive at the end were made (the N largest groups); VDX_BENCH_HEAP=N
-// the same for the heap blocks they hold (see heapcensus.h).
+// the same for the heap blocks they hold (see heapcensus.h);
+// VDX_BENCH_MAPS=<folder> keeps the memory map at each figure.
 // The same walk under the leak checker, from a build tree of its own:
 //   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVDX_SANITIZE=address
 //   cmake --build build-asan --target bench_memory
@@ -90,6 +91,7 @@ public:
         // that grows from round to round is kept by every round.
         if (m_heapMarked)
             std::printf("heap held at %s:\n%s", qPrintable(label), qPrintable(heapcensus::survivors(heapGroups())));
+        keepMaps(label);
         std::fflush(stdout);
         return {{QStringLiteral("rssKb"), rss},
                 {QStringLiteral("anonKb"), anon},
@@ -137,13 +139,16 @@ public:
         std::fflush(stdout);
     }
 
-    // After the walk: how much of what stayed is the engine's cache of
+    // After the walk: how much of what stayed is free pages nobody handed
+    // back since the program's last release, how much the engine's cache of
     // compiled screens that nothing shows any more, how much the images
     // kept for reuse and how much the painted pictures kept for reuse
     // (QPixmapCache, which Qt's own painting fills); each figure after
     // dropping one of them.
     Q_INVOKABLE void sampleWithoutCaches()
     {
+        malloc_trim(0);
+        sample(QStringLiteral("  free pages handed back"));
         m_engine->trimComponentCache();
         malloc_trim(0);
         sample(QStringLiteral("  without unused screens"));
@@ -168,6 +173,24 @@ private:
     static int originGroups() { return qEnvironmentVariableIntValue("VDX_BENCH_ORIGINS"); }
     // VDX_BENCH_HEAP=N: likewise the N largest groups of heap blocks.
     static int heapGroups() { return qEnvironmentVariableIntValue("VDX_BENCH_HEAP"); }
+
+    // VDX_BENCH_MAPS=<folder>: the process's memory map with each mapping's
+    // resident size (/proc/self/smaps) at every figure, one file a figure,
+    // so that two of them tell which mappings grew: the heap, the threads'
+    // arenas, the script engine's pages, a library's.
+    static void keepMaps(const QString &label)
+    {
+        const QString folder = qEnvironmentVariable("VDX_BENCH_MAPS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        QString name = label.trimmed();
+        name = name.left(name.indexOf(QLatin1String(" ("))).replace(u' ', u'_');
+        QFile kept(folder + u'/' + name + QStringLiteral(".smaps"));
+        if (maps.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            kept.write(maps.readAll());
+    }
 
     void settle()
     {
