@@ -23,29 +23,37 @@ void MemoryRelease::releaseSoon(bool atRest)
     if (m_pending)
         return;
     m_pending = true;
-    // Queued, and queued again after the collection: objects go by deferred
-    // deletion, the replaced screen's as much as the collector's, and only
-    // memory already freed can be handed back.
-    QMetaObject::invokeMethod(
-        this,
-        [this]() {
-            m_engine->collectGarbage();
-            QMetaObject::invokeMethod(
-                this,
-                [this]() {
-                    m_pending = false;
-                    // Only components no object of theirs uses any more go.
-                    if (m_atRest) {
-                        m_engine->trimComponentCache();
-                        releaseDrawingCaches();
-                    }
-                    m_atRest = false;
-                    handBack();
-                    emit released();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    m_collections = 0;
+    // Queued: the replaced screen goes by deferred deletion, and only what
+    // is deleted can be collected, trimmed or handed back.
+    QMetaObject::invokeMethod(this, &MemoryRelease::collect, Qt::QueuedConnection);
+}
+
+void MemoryRelease::collect()
+{
+    m_engine->collectGarbage();
+    ++m_collections;
+    // What the collector found goes by deferred deletion too, before the
+    // next step runs. A deleted object may in turn let go of scripts'
+    // values it kept (a connection's function, a callback and what they
+    // captured): at rest the collector runs again after each deletion, so
+    // that the objects those held, and the compiled screens they use, go
+    // as well before the trim.
+    const bool again = m_atRest && m_collections < kCollectionsAtRest;
+    QMetaObject::invokeMethod(this, again ? &MemoryRelease::collect : &MemoryRelease::finish, Qt::QueuedConnection);
+}
+
+void MemoryRelease::finish()
+{
+    m_pending = false;
+    // Only components no object of theirs uses any more go.
+    if (m_atRest) {
+        m_engine->trimComponentCache();
+        releaseDrawingCaches();
+    }
+    m_atRest = false;
+    handBack();
+    emit released();
 }
 
 void MemoryRelease::releaseDrawingCaches()
