@@ -78,6 +78,7 @@ private slots:
     void collectsWhatOnlyScriptsHeld();
     void unusedGoAtRest_data();
     void unusedGoAtRest();
+    void handsBackAfterShownWindowsDrew();
     void handsFreePagesBack();
     void framesGoBackWhenFreed_data();
     void framesGoBackWhenFreed();
@@ -184,6 +185,33 @@ void TestMemoryRelease::unusedGoAtRest()
     release->releaseSoon(atRest);
     QVERIFY(released.wait());
     QCOMPARE(read(engine), valueAfter);
+}
+
+// The textures of the images the caches let go of are deleted at a shown
+// window's next frame, which an idle window does not draw by itself: at
+// rest the window draws one, and the free pages go back after it.
+void TestMemoryRelease::handsBackAfterShownWindowsDrew()
+{
+    QQmlEngine engine;
+    auto *release = new MemoryRelease(&engine);
+    QQuickWindow window;
+    window.resize(64, 64);
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(frames.count() > 0);
+    // The frames its showing asked for are drawn once the one asked for
+    // after them is: from then on the window is idle.
+    frames.clear();
+    window.update();
+    QTRY_VERIFY(frames.count() > 0);
+    frames.clear();
+    qsizetype framesAtRelease = -1;
+    connect(release, &MemoryRelease::released, this, [&]() { framesAtRelease = frames.count(); });
+    QSignalSpy released(release, &MemoryRelease::released);
+    release->releaseSoon(true);
+    QVERIFY(released.wait());
+    QVERIFY2(framesAtRelease > 0, "handed back before the window drew");
 }
 
 void TestMemoryRelease::handsFreePagesBack()
