@@ -518,7 +518,7 @@ FMD_AnalysisSetup {
             console.debug("component not ready")
             return
         }
-        const popup = addDocumentWindowComponent.createObject(mainItem, { "newStudy": false, "fromAnalysis": true,
+        const popup = addDocumentWindowComponent.createObject(mainItem, { "newStudy": false, "fromAnalysis": true, "mainWindow": mainItem,
                                                                           "study": FMD.currentStudy, "plugin": FMD })
         if (popup)
             popup.open()

@@ -4,15 +4,14 @@ import ROIs
 import "../../VDX_Common/qml"
 import "qrc:/VDX_Tamsel/qml"
 
-// The carotid media panel over a 640 x 480 picture, with the names it reads
-// from the player and the analysis screen: registration of its objects, the
-// pointer routing between the two ROIs, the canvas's own events and the mark
-// a new calibration sets.
+// The carotid media panel over a 640 x 480 picture, given the analysis screen
+// and the media panel as the screen gives them, with the names it reads from
+// the player: registration of its objects, the pointer routing between the
+// two ROIs, the canvas's own events and the mark a new calibration sets.
 TestHost {
     id: host
     width: 800
     height: 600
-    property Item carotidAnalysis: host
     property bool dopplerEnabled: true
     property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
 
@@ -36,7 +35,11 @@ TestHost {
         property var areaTranslate: Translate {}
     }
 
-    Loader { id: panelLoader; source: "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" }
+    Loader {
+        id: panelLoader
+        Component.onCompleted: setSource("qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml",
+                                         { "carotidAnalysis": host, "targetPanel": host.mediaPanel })
+    }
 
     TestCase {
         name: "MediaPanel"
@@ -53,6 +56,24 @@ TestHost {
                 r.state = AbstractROI.NORMAL
             mediaPanel.canvas.visible = false
             mediaPanel.canvas.reset()
+        }
+
+        // The player's loader is three times the player and sizes its item to
+        // itself each time it changes size: the layer keeps the frame's size,
+        // and so do the ROIs that fill it.
+        function test_keepsTheFrameSize() {
+            const panel = panelLoader.item
+            for (const size of [Qt.size(1920, 1440), Qt.size(2400, 1500)]) {
+                panelLoader.width = size.width
+                panelLoader.height = size.height
+                compare(Qt.size(panel.width, panel.height), Qt.size(640, 480))
+                compare(Qt.size(diameterRoi.width, diameterRoi.height), Qt.size(640, 480))
+            }
+            mediaPlayer.videoResolution = Qt.size(320, 240)
+            compare(Qt.size(panel.width, panel.height), Qt.size(320, 240))
+            compare(Qt.size(dopplerRoi.width, dopplerRoi.height), Qt.size(320, 240))
+            mediaPlayer.videoResolution = Qt.size(640, 480)
+            compare(Qt.size(panel.width, panel.height), Qt.size(640, 480))
         }
 
         function test_registration() {
