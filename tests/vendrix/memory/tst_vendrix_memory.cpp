@@ -169,8 +169,8 @@ void TestMemoryRelease::unusedGoAtRest()
         QJSValue keeper = engine.evaluate(QStringLiteral(
             "(function(url) { var component = Qt.createComponent(url); return function() { return component } })"));
         QJSValue kept = keeper.call({QUrl::fromLocalFile(path).toString()});
-        QJSValue use = engine.evaluate(
-            QStringLiteral("(function(holder, kept) { holder.closed.connect(kept); return kept().createObject(null).value })"));
+        QJSValue use = engine.evaluate(QStringLiteral(
+            "(function(holder, kept) { holder.closed.connect(kept); return kept().createObject(null).value })"));
         return use.call({engine.newQObject(holder), kept}).toInt();
     };
     QQmlEngine engine;
