@@ -46,6 +46,7 @@ FMD_AnalysisSetup {
     // A probe is shown by the library's probe panel in the media panel's
     // place; its own media panel then holds the measuring objects.
     property url probeSourceUrl: Qt.resolvedUrl("FMD_Analysis_ProbeSource.qml")
+    readonly property url measuringLayerUrl: "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
     probePanel: probeSourceLoader.item
     readonly property var mediaPanel: isProbeSource ? (probePanel ? probePanel.mediaPanel : null) : mediaPanel1
     readonly property int windowMargin: 8
@@ -60,17 +61,21 @@ FMD_AnalysisSetup {
     readonly property int g_sensHeightOn: 140
     readonly property bool g_blockCorner: true
     readonly property var focusGroups: [topBar.modeSelector, topBar.reviewDocumentsButton, topBar.saveButton,
-                                        topBar.cancelButton, topBar.stopButton, topBar.startButton, buttonP]
-                                       .concat(setupPanel.focusGroups)
-                                       .concat([buttonN, diagnosticsLayer.testAreaButton, diameterCalibrationLine,
-                                                diameterRoi, dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi])
-                                       .concat(probePanel && probePanel.focusGroups ? probePanel.focusGroups : [])
-                                       .concat(playerMDK.focusGroups)
-                                       .concat(topBar.leftGroups)
+                                        topBar.cancelButton, topBar.stopButton, topBar.startButton, buttonP,
+                                        ...setupPanel.focusGroups,
+                                        buttonN, diagnosticsLayer.testAreaButton, diameterCalibrationLine,
+                                        diameterRoi, dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi,
+                                        ...(probePanel && probePanel.focusGroups ? probePanel.focusGroups : []),
+                                        ...playerMDK.focusGroups,
+                                        ...topBar.leftGroups]
                                        .filter(function(g) { return g !== null && g !== undefined })
 
     property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
-    property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager { videoLengthRescale: true }
+    property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager {
+        videoLengthRescale: true
+        player: fmdAnalysis.player
+        isVideoFileSource: fmdAnalysis.isVideoFileSource
+    }
     // A refused save is told by the preset popup that started it.
     property FMD_AnalysisPresets presets: FMD_AnalysisPresets {
         fmdAnalysis: fmdAnalysis
@@ -787,7 +792,10 @@ FMD_AnalysisSetup {
                 // fits the phases into it), so it is not tied to the total.
                 durationSeconds: fmdAnalysis.isOnlineSource ? fmdAnalysis.intervalHolder.total : 0
                 // One measuring layer per screen: a probe's lies in its panel.
-                videoAreaLoader.source: fmdAnalysis.isProbeSource ? "" : "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
+                Component.onCompleted: {
+                    if (!fmdAnalysis.isProbeSource)
+                        playerMDK.videoAreaLoader.setSource(fmdAnalysis.measuringLayerUrl, { "fmdAnalysis": fmdAnalysis })
+                }
                 onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
                 // A seek asked for before the video was open is lost: the
                 // re-analysis seeks again once the player has its video.
@@ -809,8 +817,12 @@ FMD_AnalysisSetup {
             objectName: "probeSourceLoader"
             anchors.fill: mediaPanel1
             active: fmdAnalysis.isProbeSource
-            source: fmdAnalysis.isProbeSource ? fmdAnalysis.probeSourceUrl : ""
-            onLoaded: item.areaLoader.source = "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
+            // The panel is made with the study's probe, which it opens at once.
+            Component.onCompleted: {
+                if (fmdAnalysis.isProbeSource)
+                    setSource(fmdAnalysis.probeSourceUrl, { "grabberDevice": fmdAnalysis.grabberDevice })
+            }
+            onLoaded: fmdAnalysis.probePanel.areaLoader.setSource(fmdAnalysis.measuringLayerUrl, { "fmdAnalysis": fmdAnalysis })
         }
         // The probe records into the study file of the screen, for as long
         // as the phases last, and hands its frames to the plug-in; the hidden
@@ -872,6 +884,7 @@ FMD_AnalysisSetup {
                 spacing: 0
                 FMD_Analysis_InstantDiameterPanel {
                     id: instantDiameterPanel2
+                    fmdAnalysis: fmdAnalysis
                     objectName: "instantDiameterPanel"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -1120,9 +1133,9 @@ FMD_AnalysisSetup {
         objectName: "vasodilationTooShortMessage"
         info: true
         accentColor: "orange"
-        message: isFmdAnalysisMode() ? qsTr("WARNING: Vasodilation is too short") : ""
-        content: isFmdAnalysisMode()
-                 ? qsTr("A vasodilation measurement of at least %1 sec is required to compute the Recovery diameter and the FMDr values.").arg(intervalHolder.vasodilationTimeAlert)
+        message: fmdAnalysis.isFmdAnalysisMode() ? qsTr("WARNING: Vasodilation is too short") : ""
+        content: fmdAnalysis.isFmdAnalysisMode()
+                 ? qsTr("A vasodilation measurement of at least %1 sec is required to compute the Recovery diameter and the FMDr values.").arg(fmdAnalysis.intervalHolder.vasodilationTimeAlert)
                    + " " + qsTr("Note: this does not affect the computation of the Maximum diameter and the FMD values.")
                  : ""
     }

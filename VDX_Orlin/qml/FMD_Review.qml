@@ -172,6 +172,7 @@ Item {
         id: intervalHolder
         objectName: "intervalHolder"
         analysisMode: fmdReview.analysisMode
+        player: fmdReview.player
         videoLength: fmdReview.player ? fmdReview.player.durationSeconds : 0
     }
     property alias intervalHolder: intervalHolder

@@ -21,7 +21,7 @@ Rectangle {
 
     property bool focused: false
     property alias player: playerMDK
-    readonly property var innerFocusItems: [enlargeButton].concat(playerMDK.focusGroups ? playerMDK.focusGroups : [])
+    readonly property var innerFocusItems: [enlargeButton, ...(playerMDK.focusGroups ? playerMDK.focusGroups : [])]
 
     Keys.onPressed: function (event) { videoSection.fmdReview.panelKey(videoSection, event, innerFocusItems) }
 
