@@ -762,6 +762,12 @@ FMD_AnalysisSetup {
             fmdAnalysis: fmdAnalysis
             anchors { left: parent.left; right: parent.right; top: parent.top }
             z: 5
+            onAppIconClicked: appInfo.open()
+            onHomeClicked: fmdAnalysis.dataSaved ? fmdAnalysis.goToHome() : exitHomeDialog.open()
+            onArchiveClicked: fmdAnalysis.dataSaved ? fmdAnalysis.goToArchive() : exitArchiveDialog.open()
+            onNewSourceClicked: fmdAnalysis.dataSaved ? fmdAnalysis.openSource() : openSourceDialog.open()
+            onTagsClicked: tagsManager.open()
+            onCancelAnalysisClicked: cancelAnalysisDialog.open()
         }
 
         ReviewDocumentsPanel {
