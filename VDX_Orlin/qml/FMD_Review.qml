@@ -166,7 +166,7 @@ Item {
     property alias velocityMinData: velocityMinData
     property alias velocityEdData: velocityEdData
 
-    FMD_GlobalStyle { id: fmdGS }
+    readonly property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
 
     FMD_IntervalsManager {
         id: intervalHolder
@@ -497,6 +497,10 @@ Item {
         FMD_Review_TopBar {
             id: topBar
             fmdReview: fmdReview
+            onTagsRequested: tagsManager.open()
+            onNotesRequested: notesEditor.open()
+            onAppInfoRequested: appInfo.open()
+            onInfoRequested: infoPanelReview.open()
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: GlobalStyle.topBarHeight
         }
@@ -523,12 +527,15 @@ Item {
                 FMD_Review_GraphBar {
                     id: graphBar
                     fmdReview: fmdReview
+                    meanDiameterPanel: meanDiameterPanel
+                    shearRatePanel: shearRatePanel
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
                 }
                 FMD_Review_ShearPanel {
                     id: shearRatePanel
                     fmdReview: fmdReview
+                    meanDiameterPanel: meanDiameterPanel
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }
@@ -568,6 +575,8 @@ Item {
                 FMD_Review_DataPanel {
                     id: dataPanel
                     fmdReview: fmdReview
+                    meanDiameterPanel: meanDiameterPanel
+                    shearRatePanel: shearRatePanel
                     Layout.fillWidth: true
                     Layout.fillHeight: visible
                     Layout.preferredHeight: visible ? implicitHeight : 0

@@ -4,7 +4,8 @@ import VDXCommon
 
 // The review's top bar: stepping between the popup's documents, tags and
 // notes, the cards, and the document actions (export, delete, save,
-// re-analysis, close).
+// re-analysis, close). The screen opens its own editors and cards when the
+// bar asks for them.
 Rectangle {
     id: bar
     objectName: "topBar"
@@ -16,6 +17,11 @@ Rectangle {
     readonly property var focusItems: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
                                        exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton]
     readonly property int buttonDim: GlobalStyle.topBarButtonDim
+
+    signal tagsRequested()
+    signal notesRequested()
+    signal appInfoRequested()
+    signal infoRequested()
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -66,7 +72,7 @@ Rectangle {
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/tag.png"
             tooltipText: qsTr("Tags management")
-            onClicked: tagsManager.open()
+            onClicked: bar.tagsRequested()
         }
         ButtonSet02 {
             id: notesButton
@@ -74,7 +80,7 @@ Rectangle {
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/note.png"
             tooltipText: qsTr("Notes")
-            onClicked: notesEditor.open()
+            onClicked: bar.notesRequested()
         }
     }
 
@@ -88,7 +94,7 @@ Rectangle {
             width: GlobalStyle.appIconSize; height: GlobalStyle.appIconSize
             anchors.verticalCenter: parent.verticalCenter
             plugin: FMD
-            onClicked: appInfo.open()
+            onClicked: bar.appInfoRequested()
         }
         Text {
             objectName: "reviewTitle"
@@ -106,7 +112,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             imageSource: "qrc:/VDX_Common/images/info.png"
             tooltipEnabled: false
-            onClicked: infoPanelReview.open()
+            onClicked: bar.infoRequested()
         }
     }
 
