@@ -23,6 +23,13 @@ FMD_AnalysisSetup {
     property var docToReAnalize: null
     property int docToReAnalizeID: -1
     property real reAnalizeTime: 0.0
+    // What the main window offers the screen, by the names of the context the
+    // host loads it in; null where a host has none. The screen reads them here
+    // and nowhere else: the window (home, archive, a new source, closing), its
+    // quit action and its settings popup.
+    readonly property var hostWindow: typeof mainItem !== "undefined" ? mainItem : null
+    readonly property var hostQuitAction: typeof quitAction !== "undefined" ? quitAction : null
+    readonly property var hostSettingsPopup: typeof settingsPopup !== "undefined" ? settingsPopup : null
 
     property int ischemiaTempFMD: FMD.ischemiaTimeDefaultFMD
     property string presetModality: "fmd"
@@ -507,24 +514,27 @@ FMD_AnalysisSetup {
 
     function goToHome() {
         stopSource()
-        if (typeof showDashboardScreen === "function")
-            showDashboardScreen()
+        const host = fmdAnalysis.hostWindow
+        if (host && typeof host.showDashboardScreen === "function")
+            host.showDashboardScreen()
     }
 
     function goToArchive() {
         stopSource()
-        if (typeof showArchiveScreenAndOpenStudy === "function" && FMD.currentStudy)
-            showArchiveScreenAndOpenStudy(FMD.currentStudy.id)
+        const host = fmdAnalysis.hostWindow
+        if (host && typeof host.showArchiveScreenAndOpenStudy === "function" && FMD.currentStudy)
+            host.showArchiveScreenAndOpenStudy(FMD.currentStudy.id)
     }
 
     function openSource() {
-        if (typeof addDocumentWindowComponent === "undefined" || !addDocumentWindowComponent
-                || addDocumentWindowComponent.status !== Component.Ready) {
+        const host = fmdAnalysis.hostWindow
+        const creation = host ? host.addDocumentWindowComponent : undefined
+        if (!creation || creation.status !== Component.Ready) {
             console.debug("component not ready")
             return
         }
-        const popup = addDocumentWindowComponent.createObject(mainItem, { "newStudy": false, "fromAnalysis": true,
-                                                                          "study": FMD.currentStudy, "plugin": FMD })
+        const popup = creation.createObject(host, { "newStudy": false, "fromAnalysis": true,
+                                                    "study": FMD.currentStudy, "plugin": FMD })
         if (popup)
             popup.open()
     }
@@ -715,12 +725,12 @@ FMD_AnalysisSetup {
     Timer { id: reAnalizeTimer; interval: 0; onTriggered: fmdAnalysis.setRoisAndCalibrationLines(fmdAnalysis.reAnalizeTime) }
 
     Connections {
-        target: typeof mainItem !== "undefined" ? mainItem : null
+        target: fmdAnalysis.hostWindow
         ignoreUnknownSignals: true
         function onClosing() { if (fmdAnalysis.player.isPlaying) fmdAnalysis.player.pausePlayer() }
     }
     Connections {
-        target: typeof quitAction !== "undefined" ? quitAction : null
+        target: fmdAnalysis.hostQuitAction
         ignoreUnknownSignals: true
         function onTriggered() { if (fmdAnalysis.player.isPlaying) fmdAnalysis.player.pausePlayer() }
     }
@@ -826,7 +836,7 @@ FMD_AnalysisSetup {
             // The panel is made with the study's probe, which it opens at once.
             Component.onCompleted: {
                 if (fmdAnalysis.isProbeSource)
-                    setSource(fmdAnalysis.probeSourceUrl, { "grabberDevice": fmdAnalysis.grabberDevice })
+                    probeSourceLoader.setSource(fmdAnalysis.probeSourceUrl, { "grabberDevice": fmdAnalysis.grabberDevice })
             }
             onLoaded: fmdAnalysis.probePanel.areaLoader.setSource(fmdAnalysis.measuringLayerUrl, { "fmdAnalysis": fmdAnalysis })
         }
@@ -964,7 +974,7 @@ FMD_AnalysisSetup {
             objectName: "setupPanelFrame"
             readonly property bool opacityRule: fmdAnalysis.viewSetupPanel && !fmdAnalysis.objectModifyMode && !tagsManager.visible
                                                 && !fmdAnalysis.presetInterface.visible
-                                                && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
+                                                && !(fmdAnalysis.hostSettingsPopup && fmdAnalysis.hostSettingsPopup.visible)
             // Over the top of the picture. A live probe's picture lies in its
             // panel between the controls column and the read-outs column:
             // the panel starts at the picture, so that the probe's mode and

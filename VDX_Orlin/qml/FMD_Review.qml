@@ -22,6 +22,9 @@ Item {
     property VDXFMDDocumentGTN currentGTNDocument: null
     property var currentDocument: analysisMode === "FMD" ? currentFMDDocument : currentGTNDocument
     property var currentStudy: null
+    // The host's review popup, by its name in the context the host loads the
+    // screen in; the screen and its parts read it here and nowhere else.
+    readonly property var hostPopup: reviewPopup
 
     readonly property bool gtnMode: analysisMode !== "FMD"
     readonly property string title: analysisMode === "FMD" ? qsTr("FMD - Review") : qsTr("Vasodilation - Review")
@@ -427,7 +430,7 @@ Item {
     function leaveReview() {
         resetModifications()
         giveBackStoredDocument()
-        reviewPopup.close()
+        fmdReview.hostPopup.close()
     }
 
     function closeRequested() {
@@ -462,7 +465,7 @@ Item {
     // The host's notice of a deletion is the screen's own; the connection
     // goes with the screen when the host shows another document.
     Connections {
-        target: reviewPopup
+        target: fmdReview.hostPopup
         ignoreUnknownSignals: true
         function onDocDeleted(docId) { fmdReview.docDeleted(docId) }
     }
