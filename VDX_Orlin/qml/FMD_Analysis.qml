@@ -55,7 +55,9 @@ FMD_AnalysisSetup {
     property url probeSourceUrl: Qt.resolvedUrl("FMD_Analysis_ProbeSource.qml")
     readonly property url measuringLayerUrl: "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
     probePanel: probeSourceLoader.item
-    readonly property var mediaPanel: isProbeSource ? (probePanel ? probePanel.mediaPanel : null) : mediaPanel1
+    // Until the probe's panel is made (when the screen is complete) the
+    // hidden player's own panel stands in.
+    readonly property var mediaPanel: isProbeSource && probePanel ? probePanel.mediaPanel : mediaPanel1
     readonly property int windowMargin: 8
     readonly property int windowTopMargin: 0
     readonly property int borderWindowMargin: 1
