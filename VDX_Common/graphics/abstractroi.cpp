@@ -96,6 +96,17 @@ bool AbstractROI::_isValidPosition(const QPointF &p, double a, double b, double 
     return box.left() >= 0 && box.top() >= 0 && box.right() < width() && box.bottom() < height();
 }
 
+// A geometry set from code (a restored or stored ROI) before the ROI knows
+// its frame cannot be judged yet: it is kept, and judged when the frame's size
+// arrives (geometryChange). Once the frame is known, only a geometry that lies
+// inside it is taken.
+bool AbstractROI::_acceptsGeometry(const QPointF &p, double a, double b, double t) const
+{
+    if (width() <= 0 || height() <= 0)
+        return true;
+    return _isValidPosition(p, a, b, t);
+}
+
 bool AbstractROI::isValidPosition(QPointF posTL, double scalew, double scaleh, double theta) const
 {
     if (scalew < m_minWidth || scalew > m_maxWidth || scaleh < m_minHeight || scaleh > m_maxHeight)
@@ -111,6 +122,16 @@ bool AbstractROI::testValidity()
         emit validStateChanged();
     }
     return m_valid;
+}
+
+// Whether the ROI lies inside is judged against the frame it lies in: a ROI
+// placed or restored before the frame's size was known is judged again once
+// it is, and again whenever the frame changes size.
+void AbstractROI::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        testValidity();
 }
 
 void AbstractROI::applyGeometry(const QPointF &c, double w, double h, double r)
@@ -136,35 +157,35 @@ void AbstractROI::_setModified()
 
 void AbstractROI::setRoiPosition(const QPointF &p)
 {
-    if (p == m_pos || !_isValidPosition(p, m_width, m_height, m_rotation))
+    if (p == m_pos || !_acceptsGeometry(p, m_width, m_height, m_rotation))
         return;
     applyGeometry(p, m_width, m_height, m_rotation);
 }
 
 void AbstractROI::setRoiWidth(double w)
 {
-    if (w == m_width || !_isValidPosition(m_pos, w, m_height, m_rotation))
+    if (w == m_width || !_acceptsGeometry(m_pos, w, m_height, m_rotation))
         return;
     applyGeometry(m_pos, w, m_height, m_rotation);
 }
 
 void AbstractROI::setRoiHeight(double h)
 {
-    if (h == m_height || !_isValidPosition(m_pos, m_width, h, m_rotation))
+    if (h == m_height || !_acceptsGeometry(m_pos, m_width, h, m_rotation))
         return;
     applyGeometry(m_pos, m_width, h, m_rotation);
 }
 
 void AbstractROI::setRoiSize(const QPointF &s)
 {
-    if ((s.x() == m_width && s.y() == m_height) || !_isValidPosition(m_pos, s.x(), s.y(), m_rotation))
+    if ((s.x() == m_width && s.y() == m_height) || !_acceptsGeometry(m_pos, s.x(), s.y(), m_rotation))
         return;
     applyGeometry(m_pos, s.x(), s.y(), m_rotation);
 }
 
 void AbstractROI::setRoiRotation(double r)
 {
-    if (!m_rotationEnabled || r == m_rotation || std::abs(r) > 45 || !_isValidPosition(m_pos, m_width, m_height, r))
+    if (!m_rotationEnabled || r == m_rotation || std::abs(r) > 45 || !_acceptsGeometry(m_pos, m_width, m_height, r))
         return;
     applyGeometry(m_pos, m_width, m_height, r);
 }
@@ -175,7 +196,7 @@ void AbstractROI::setTopLeft(const QPointF &p)
         return;
     qDebug() << "AbstractROI::setTopLeft";
     const QPointF c = p + QPointF(m_width / 2, m_height / 2);
-    if (_isValidPosition(c, m_width, m_height, m_rotation))
+    if (_acceptsGeometry(c, m_width, m_height, m_rotation))
         applyGeometry(c, m_width, m_height, m_rotation);
 }
 
@@ -184,7 +205,7 @@ void AbstractROI::setData(QPointF newCenterPos, QPointF size, double roiRotation
     if (newCenterPos == m_pos && size.x() == m_width && size.y() == m_height && roiRotation == m_rotation)
         return;
     m_width = m_height = 1;
-    if (_isValidPosition(newCenterPos, size.x(), size.y(), roiRotation)) {
+    if (_acceptsGeometry(newCenterPos, size.x(), size.y(), roiRotation)) {
         applyGeometry(newCenterPos, size.x(), size.y(), roiRotation);
         return;
     }

@@ -195,6 +195,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void hoverMoveEvent(QHoverEvent *e) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
     virtual void _clear();
     virtual void _startCreation();
@@ -208,6 +209,7 @@ protected:
     QRectF getRoiRect() const;
     QPolygonF getXformedPolygonRepresentation() const;
     bool _isValidPosition(const QPointF &p, double a, double b, double t) const;
+    bool _acceptsGeometry(const QPointF &p, double a, double b, double t) const;
     // Applies a state change with the colour rule, repaint and signals.
     void changeState(ROI_State s);
     void updateInEditing(bool on);

@@ -8,10 +8,26 @@ import VDXCommon
 Rectangle {
     id: workArea
     color: "transparent"
-    width: mediaPlayer.videoResolution.width
-    height: mediaPlayer.videoResolution.height
+    // The frame's size in pixels, which the layer keeps.
+    readonly property size frameSize: mediaPlayer.videoResolution
+    width: frameSize.width
+    height: frameSize.height
     transform: [mediaPanel.areaZoom, mediaPanel.areaScale, mediaPanel.areaTranslate]
     transformOrigin: Item.TopLeft
+
+    // The player's loader sizes its item to itself, three times the player,
+    // each time the player's size changes. The layer takes the frame's size
+    // back at once, before anything is drawn: its objects stay in frame
+    // pixels, and none of them paints a picture larger than the frame (at
+    // three times a 1600 px player, 47 MB for each ROI).
+    onWidthChanged: keepFrameSize()
+    onHeightChanged: keepFrameSize()
+    function keepFrameSize() {
+        if (width !== frameSize.width)
+            width = Qt.binding(function() { return workArea.frameSize.width })
+        if (height !== frameSize.height)
+            height = Qt.binding(function() { return workArea.frameSize.height })
+    }
 
     // Undoes the panel's zoom and scale, so that lines and labels keep their
     // size on screen.

@@ -101,6 +101,7 @@ Popup {
         var file = plugin_.getPluginReviewQMLFile(doc.getDocumentType())
         if (reviewPopup === null) {
             var popup = reviewComponent.createObject(mainItem, {
+                "mainWindow": mainItem,
                 "currentPlugin": plugin_,
                 "currentDocument": doc,
                 "currentFile": file,

@@ -535,7 +535,7 @@ FMD_AnalysisSetup {
             console.debug("component not ready")
             return
         }
-        const popup = creation.createObject(host, { "newStudy": false, "fromAnalysis": true,
+        const popup = creation.createObject(host, { "newStudy": false, "fromAnalysis": true, "mainWindow": host,
                                                     "study": FMD.currentStudy, "plugin": FMD })
         if (popup)
             popup.open()

@@ -8,6 +8,9 @@ Item {
     id: panel
     objectName: "advancedSettings"
 
+    // The settings panel this screen is loaded in: its dialogs centre on it,
+    // its boxes take its colours and its window tells of a failed save.
+    required property Settings settingsPanel
     property bool darkStyle: false
     property var currentSettings: settingsManager.getAdvancedSettings()
     property var focusGroups: [passwordRow, restoreButton]
@@ -23,7 +26,7 @@ Item {
 
     function saveCurrentSettings() {
         if (!settingsManager.setAdvancedSettings(currentSettings))
-            settingsNotStored.open()
+            panel.settingsPanel.mainWindow.settingsNotStored.open()
     }
 
     function changeRequiredLoginPasswordSetting() {
@@ -55,8 +58,11 @@ Item {
         }
 
         SettingsSection {
+
+            settingsPanel: panel.settingsPanel
             title: qsTr("Operator Login")
             SettingsCheckRow {
+                settingsPanel: panel.settingsPanel
                 id: passwordRow
                 objectName: "passwordRow"
                 label: qsTr("Require password for login")
@@ -80,7 +86,7 @@ Item {
     VDXDialog {
         id: passwordDialog
         objectName: "passwordDialog"
-        parent: settingsPanel
+        parent: panel.settingsPanel
         title: qsTr("Login without password?")
         text: qsTr("Are you sure you want to allow all the operators to login to the software without password?")
               + "\n\n" + qsTr("WARNING: if you disable password login, the software can be accessed by any operator without password protection")
@@ -92,7 +98,7 @@ Item {
     VDXDialog {
         id: restoreDialog
         objectName: "restoreDialog"
-        parent: settingsPanel
+        parent: panel.settingsPanel
         title: qsTr("Restore default setting?")
         text: qsTr("Are you sure you want to restore the default settings?")
         icon: GlobalStyle.iconWarning

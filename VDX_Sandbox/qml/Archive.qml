@@ -6,12 +6,15 @@ import VDXCommon
 // The archive: a tab bar (home, six tabs, the title) over one panel per tab.
 // It carries the opening mode its loader sets, the hand-over properties on
 // the Studies tab through which a record panel shows one record's studies or
-// documents, and the names its panels read.
+// documents, and what its panels read of it.
 Rectangle {
     id: archive
     color: "lightgray"
     anchors.fill: parent
 
+    // The main window: the way home, the review popup, the validator and
+    // file patterns the panels use; untyped, as the window is no type of its own.
+    required property var mainWindow
     property bool highlightLast: false
     property bool studyOpen: false
     property var studyToOpen: -1
@@ -21,10 +24,14 @@ Rectangle {
     property bool comboIconVisible: true
     property color filterAreaBackground: "#ccc"
     property int windowPadding: 25
+    // The tab bar and the Studies tab, through which a record tab hands over
+    // the record whose studies or documents it asks for.
+    readonly property alias archiveTabs: archiveTabs
+    readonly property alias studiesTab: studiesTab
     readonly property bool customTags: settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") === true
     readonly property var panels: [studies, patients, operators, institutes, protocols, tags]
     property var focusGroups: {
-        var tabs = [studiesTab, patientsTab, operatorsTab, institutesTab, protocolsTab]
+        var tabs = Array.of(studiesTab, patientsTab, operatorsTab, institutesTab, protocolsTab)
         if (customTags)
             tabs.push(tagsTab)
         var panel = panels[archiveTabs.currentIndex]
@@ -66,7 +73,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             imageSource: "qrc:/VDX_Common/images/home.png"
             tooltipText: qsTr("Home")
-            onClicked: showDashboardScreen()
+            onClicked: archive.mainWindow.showDashboardScreen()
         }
 
         TabBar {
@@ -78,6 +85,8 @@ Rectangle {
 
             ArchiveTab {
                 id: studiesTab
+
+                archive: archive
                 objectName: "studiesTab"
                 text: qsTr("Studies")
                 description: qsTr("Switches to the studies")
@@ -96,6 +105,7 @@ Rectangle {
             }
             ArchiveTab {
                 id: patientsTab
+                archive: archive
                 objectName: "patientsTab"
                 text: qsTr("Patients")
                 description: qsTr("Switches to the patients")
@@ -103,6 +113,7 @@ Rectangle {
             }
             ArchiveTab {
                 id: operatorsTab
+                archive: archive
                 objectName: "operatorsTab"
                 text: qsTr("Operators")
                 description: qsTr("Switches to the operators")
@@ -110,6 +121,7 @@ Rectangle {
             }
             ArchiveTab {
                 id: institutesTab
+                archive: archive
                 objectName: "institutesTab"
                 text: qsTr("Institutes")
                 description: qsTr("Switches to the institutes")
@@ -117,6 +129,7 @@ Rectangle {
             }
             ArchiveTab {
                 id: protocolsTab
+                archive: archive
                 objectName: "protocolsTab"
                 text: qsTr("Protocols")
                 description: qsTr("Switches to the protocols")
@@ -124,6 +137,7 @@ Rectangle {
             }
             ArchiveTab {
                 id: tagsTab
+                archive: archive
                 objectName: "tagsTab"
                 text: qsTr("Tags")
                 description: qsTr("Switches to the tags")
@@ -155,11 +169,11 @@ Rectangle {
         clip: true
         currentIndex: archiveTabs.currentIndex
 
-        StudiesPanel { id: studies; objectName: "studies" }
-        PatientsPanel { id: patients; objectName: "patients" }
-        OperatorsPanel { id: operators; objectName: "operators" }
-        InstitutesPanel { id: institutes; objectName: "institutes" }
-        ProtocolsPanel { id: protocols; objectName: "protocols" }
-        TagsPanel { id: tags; objectName: "tags" }
+        StudiesPanel { id: studies; objectName: "studies"; archive: archive }
+        PatientsPanel { id: patients; objectName: "patients"; archive: archive }
+        OperatorsPanel { id: operators; objectName: "operators"; archive: archive }
+        InstitutesPanel { id: institutes; objectName: "institutes"; archive: archive }
+        ProtocolsPanel { id: protocols; objectName: "protocols"; archive: archive }
+        TagsPanel { id: tags; objectName: "tags"; archive: archive }
     }
 }

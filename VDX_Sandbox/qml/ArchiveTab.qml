@@ -5,9 +5,12 @@ import VDXCommon
 // A tab of the archive's tab bar: icon and label, light while current.
 TabButton {
     id: tab
+    // The archive screen that holds the tab: its colour and when tabs show
+    // their icons; untyped, as that type is made of this one.
+    required property var archive
     property string description: ""
     readonly property bool current: TabBar.tabBar ? TabBar.tabBar.currentItem === tab : false
-    readonly property bool iconShown: tabIconAlwaysOn || (tabIconVisible && current)
+    readonly property bool iconShown: archive.tabIconAlwaysOn || (archive.tabIconVisible && current)
     width: 120
     implicitHeight: 40
     Accessible.role: Accessible.PageTab
@@ -33,13 +36,13 @@ TabButton {
                 tooltipEnabled: false
                 enabled: false
                 imageSource: tab.icon.source
-                backLight: tab.current ? "#000000" : (tab.hovered ? colorOn : "#EEEEEE")
+                backLight: tab.current ? "#000000" : (tab.hovered ? tab.archive.colorOn : "#EEEEEE")
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: tab.text
                 font.pixelSize: 14
-                color: tab.current ? "black" : (tab.hovered ? colorOn : "#EEEEEE")
+                color: tab.current ? "black" : (tab.hovered ? tab.archive.colorOn : "#EEEEEE")
             }
         }
     }

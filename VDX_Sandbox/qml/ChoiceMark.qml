@@ -5,6 +5,8 @@ import VDXCommon
 // filter is meant for.
 Rectangle {
     id: choice
+    // The colour of the mark, the screen's accent.
+    required property color colorOn
     property bool marked: false
     property string iconSource: ""
     property color iconColor: "#202020"
@@ -36,7 +38,7 @@ Rectangle {
                 width: 8
                 height: 8
                 radius: 4
-                color: colorOn
+                color: choice.colorOn
                 visible: choice.marked
             }
         }

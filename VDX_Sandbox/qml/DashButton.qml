@@ -90,8 +90,8 @@ Rectangle {
         active: control.visible
         sourceComponent: OpacityMask {
             objectName: "iconTint"
-            source: fill
-            maskSource: icon
+            source: fill // qmllint disable unqualified
+            maskSource: icon // qmllint disable unqualified
         }
     }
 

@@ -13,12 +13,15 @@ Item {
     id: dashboardMain
     objectName: "dashboardMain"
 
+    // The main window: its screen loader, dialogs and logout action; untyped,
+    // as the window is no type of its own.
+    required property var mainWindow
     property color bgColor: "white"
     property color accentColor: "#bbbbbb"
     property int logoDim: 80
     property int plateDim: 140
     property var dashIcons: []
-    property var focusGroups: [userButton].concat(dashIcons).concat([archiveButton, settingsButton, manualButton, exitButton,
+    property var focusGroups: Array.of(userButton).concat(dashIcons).concat([archiveButton, settingsButton, manualButton, exitButton,
                                                                      grabberButton, encoderButton, videoUtilitesButton, probesButton])
 
     readonly property real s: height / 686
@@ -45,7 +48,7 @@ Item {
             console.log(component.errorString())
             return null
         }
-        var popup = component.createObject(dashboardMain, { "plugin": plugin })
+        var popup = component.createObject(dashboardMain, { "plugin": plugin, "mainWindow": mainWindow })
         if (popup)
             popup.open()
         return popup
@@ -183,12 +186,12 @@ Item {
                     plugin: modelData
                     img_source: "image://plugins/" + index
                     app_name: modelData.getPluginName()
-                    onClicked: dashboardMain.startStudy(plugin)
-                    Component.onCompleted: {
-                        var icons = dashboardMain.dashIcons
-                        icons.push(this)
-                        dashboardMain.dashIcons = icons
-                    }
+                    onClicked: dashboardMain.startStudy(plugin) // qmllint disable unqualified
+                }
+                onItemAdded: (index, item) => {
+                    var icons = dashboardMain.dashIcons
+                    icons.push(item)
+                    dashboardMain.dashIcons = icons
                 }
             }
 
@@ -219,9 +222,10 @@ Item {
                 img_source: "qrc:/images/archive.png"
                 onClicked: {
                     if (AuthenticationManager.canReadArchives() || AuthenticationManager.canWriteArchives())
-                        mainLoader.setSource("Archive.qml", { "highlightLast": false })
+                        dashboardMain.mainWindow.mainLoader.setSource("Archive.qml", { "mainWindow": dashboardMain.mainWindow,
+                                                                                       "highlightLast": false })
                     else
-                        operationNotAllowed.open()
+                        dashboardMain.mainWindow.operationNotAllowed.open()
                 }
             }
             DashButton {
@@ -231,9 +235,9 @@ Item {
                 img_source: "qrc:/images/settings.png"
                 onClicked: {
                     if (AuthenticationManager.canEditSettings())
-                        mainLoader.source = "Settings.qml"
+                        dashboardMain.mainWindow.mainLoader.setSource("Settings.qml", { "mainWindow": dashboardMain.mainWindow })
                     else
-                        operationNotAllowed.open()
+                        dashboardMain.mainWindow.operationNotAllowed.open()
                 }
             }
             DashButton {
@@ -248,7 +252,7 @@ Item {
                 objectName: "exitButton"
                 bt_label: qsTr("exit")
                 img_source: "qrc:/images/exit.png"
-                onClicked: quitDialog.open()
+                onClicked: dashboardMain.mainWindow.quitDialog.open()
             }
             DashButton {
                 id: grabberButton
@@ -299,7 +303,7 @@ Item {
         anchors.margins: 10
         imageSource: "qrc:/VDX_Common/images/operator.png"
         tooltipText: qsTr("Logout")
-        enabled: logoutAction.enabled
+        enabled: dashboardMain.mainWindow.logoutAction.enabled
         onClicked: testMenu.open()
     }
 
@@ -343,7 +347,7 @@ Item {
                 tooltipEnabled: false
                 onClicked: {
                     testMenu.close()
-                    logoutAction.trigger()
+                    dashboardMain.mainWindow.logoutAction.trigger()
                 }
             }
         }

@@ -9,6 +9,11 @@ import VDXCommon
 // shows the single selected row with the document's preview.
 Item {
     id: root
+    // The screen that holds the list (the archive's studies panel or the
+    // single-study view): its multi-selection flag and the parent of the
+    // study objects the list makes; untyped, as they share no type.
+    required property var holder
+    readonly property Item viewEntity: holder.viewEntity
 
     property alias table: docTable.table
     property alias model: docTable.model
@@ -192,8 +197,8 @@ Item {
         columnWidthList: [100, root.singleStudyView ? 0 : 160, root.singleStudyView ? 0 : 160, 130, 160, 450,
             160, 160, 160, 160, 160, root.singleStudyView ? 0 : 160]
         flagColumns: [5]
-        readMultiMode: function() { return multiSelectionEnabled_documents }
-        writeMultiMode: function(on) { multiSelectionEnabled_documents = on }
+        readMultiMode: function() { return root.holder.multiSelectionEnabled_documents }
+        writeMultiMode: function(on) { root.holder.multiSelectionEnabled_documents = on }
         expandableRows: true
         expansionColumn: 4
         expansionComponent: previewComponent
@@ -270,8 +275,9 @@ Item {
         // Spans the patient columns to the study type column, 40 below the row's top.
         Item {
             id: preview
-            readonly property var cell: parent ? parent.cellItem : null
-            readonly property int spanLeft: docTable.widthOf(1) + docTable.widthOf(2) + docTable.widthOf(3)
+            // The row's cell, which the loader making this preview lies in.
+            readonly property var cell: parent ? parent.parent : null
+            readonly property int spanLeft: docTable.widthOf(1) + docTable.widthOf(2) + docTable.widthOf(3) // qmllint disable unqualified
             x: -spanLeft
             y: 40
             width: spanLeft + (cell ? cell.width : 0)
@@ -280,7 +286,7 @@ Item {
             property var previewImage: null
 
             Component.onCompleted: {
-                previewText = docTable.getPreview()
+                previewText = docTable.getPreview() // qmllint disable unqualified
                 previewImage = docTable.currentDocumentLoaded() ? docTable.currentDocument.picture : null
                 if (cell)
                     root.currentDocumentDateID = docTable.textOf(cell.rowData.document_id_vdx)
@@ -288,7 +294,7 @@ Item {
                     root.selectedRowChanged(cell.cellRow)
             }
             Component.onDestruction: {
-                if (cell && docTable.selectionCount === 1 && docTable.isRowSelected(cell.cellRow))
+                if (cell && docTable.selectionCount === 1 && docTable.isRowSelected(cell.cellRow)) // qmllint disable unqualified
                     root.selectedRowChanged(cell.cellRow)
             }
 

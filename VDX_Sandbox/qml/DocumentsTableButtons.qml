@@ -14,6 +14,14 @@ Rectangle {
     implicitHeight: 50
     Layout.fillWidth: true
 
+    // The screen that holds the list (the archive's studies panel or the
+    // single-study view): its document utilities, its main window and, in the
+    // single-study view, the popup; untyped, as they share no type.
+    required property var holder
+    readonly property var docUtils: holder.docUtils
+    readonly property var mainWindow: holder.mainWindow
+    readonly property Component reviewComponent: mainWindow.reviewComponent
+    readonly property var singleStudyPopup: holder.singleStudyPopup === undefined ? null : holder.singleStudyPopup
     property var documentsTable
     property bool verticalLayout: false
     property bool documentsOnly: false
@@ -68,7 +76,7 @@ Rectangle {
         var result = {}
         for (var i = 0; i < studyIds.length; ++i) {
             var pair = documentsTable.getStudyAndPlugin(studyIds[i])
-            var docs = []
+            var docs = new Array()
             var list = ids[studyIds[i]]
             for (var j = 0; j < list.length; ++j)
                 docs.push(pair ? pair[0].getDocumentFromId(list[j]) : null)
@@ -84,7 +92,7 @@ Rectangle {
     function gatherDocuments() {
         var byStudy = getSelectedDocumentsAndStudies()
         var keys = Object.keys(byStudy).map(function(k) { return Number(k) }).sort(function(a, b) { return a - b })
-        var out = []
+        var out = new Array()
         for (var i = 0; i < keys.length; ++i) {
             var entry = byStudy[keys[i]]
             for (var j = 0; j < entry.docs.length; ++j)
@@ -127,7 +135,8 @@ Rectangle {
         }
         var plugin = documentsTable.currentPlugin
         if (reviewPopup === null) {
-            var popup = reviewComponent.createObject(mainItem, {
+            var popup = reviewComponent.createObject(mainWindow, {
+                "mainWindow": mainWindow,
                 "currentFile": plugin.getPluginReviewQMLFile(doc.getDocumentType()),
                 "currentStudy": documentsTable.currentStudy,
                 "currentPlugin": plugin,

@@ -6,6 +6,8 @@ import VDXCommon
 // keys that activate a button, ask for its removal.
 Rectangle {
     id: chip
+    // The chip's colour, its holder's.
+    required property color filterColorOn
     property string text: "NULL"
     property string conditionId: ""
     property string attribute: ""
@@ -24,7 +26,7 @@ Rectangle {
     width: implicitWidth
     height: implicitHeight
     radius: 2
-    color: filterObject.filterColorOn
+    color: chip.filterColorOn
     border.width: outlineShown ? 3 : 1
     border.color: outlineShown ? GlobalStyle.focusOutlineColor : (hovered || removeAllHovered ? "red" : "darkgrey")
     activeFocusOnTab: false

@@ -4,13 +4,13 @@ import VDXCommon
 
 // A filter combo box of the studies panel: its choices are computed each
 // time its list is about to show, and a choice hands the chosen element on.
+// Whether it shows its icon is the archive's choice, given where it is used.
 ExtendedComboBox {
     id: combo
     // Five equal columns in the filter grids.
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     Layout.preferredHeight: 40
-    iconVisible: comboIconVisible
 
     property var choices: function() { return [] }
     signal chosen(var element)

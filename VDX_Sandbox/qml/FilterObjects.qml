@@ -2,9 +2,13 @@ import QtQuick
 
 // The icons of the filter attributes, and the look-ups a screen with a row of
 // filter chips needs: its chips by attribute, the rows of a list model, and
-// the choices of a filter combo box not yet applied as chips. The screen
-// names its chip holder `filterObject` (with the chips in `guiElements`).
+// the choices of a filter combo box not yet applied as chips.
 QtObject {
+    id: filterObjects
+    // The screen's chip holder, with the chips in `guiElements`; each screen
+    // has its own kind.
+    required property var filterObject
+
     readonly property var attributes: ({
         "protocol": ["qrc:/VDX_Common/images/protocol.png", "black"],
         "operator": ["qrc:/VDX_Common/images/operator.png", "cyan"],
@@ -20,14 +24,14 @@ QtObject {
     })
 
     function retrieveFilterElement(attribute) {
-        var chips = filterObject.guiElements
+        var chips = filterObjects.filterObject.guiElements
         for (var i = 0; i < chips.length; ++i)
             if (chips[i].attribute === attribute)
                 return chips[i]
         return null
     }
     function retrieveFilterElements(attribute) {
-        return filterObject.guiElements.filter(function(chip) { return chip.attribute === attribute })
+        return filterObjects.filterObject.guiElements.filter(function(chip) { return chip.attribute === attribute })
     }
     function getModelArray(model) {
         var rows = []

@@ -16,6 +16,8 @@ Popup {
     closePolicy: Popup.NoAutoClose
     padding: 20
 
+    // The window's rule for user names.
+    required property RegularExpressionValidator usernameValidator
     property User operator: User {}
     property var errorList: []
     property var focusGroups: [o_first_name, o_last_name, o_username, o_password, o_password2, o_passwordhint, saveButton]
@@ -134,7 +136,7 @@ Popup {
             Layout.fillWidth: true
             label: qsTr("USERNAME (AT LEAST 5 CHARACTERS)")
             star: true
-            validator: usernameValidator
+            validator: popup.usernameValidator
         }
         PasswordFieldCustom {
             id: o_password

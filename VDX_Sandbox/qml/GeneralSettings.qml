@@ -9,6 +9,9 @@ Item {
     id: panel
     objectName: "generalSettings"
 
+    // The settings panel this screen is loaded in: its dialogs centre on it,
+    // its boxes take its colours and its window tells of a failed save.
+    required property Settings settingsPanel
     property bool darkStyle: false
     property var currentSettings: settingsManager.getGeneralSettings()
     readonly property var dicom: typeof DicomManager !== "undefined" ? DicomManager : null
@@ -29,7 +32,7 @@ Item {
 
     function saveCurrentSettings() {
         if (!settingsManager.setGeneralSettings(currentSettings))
-            settingsNotStored.open()
+            panel.settingsPanel.mainWindow.settingsNotStored.open()
         var stored = settingsManager.getGeneralSettings()
         Accessibility.enableAccessibility = stored["enable_accessibility"] === true
         KeyboardNavigation.enableKeyboardNavigation = stored["enable_keyboard_navigation"] === true
@@ -79,8 +82,10 @@ Item {
         Row {
             spacing: 30
             SettingsSection {
+                settingsPanel: panel.settingsPanel
                 title: qsTr("Study creation")
                 SettingsCheckRow {
+                    settingsPanel: panel.settingsPanel
                     id: transcodeRow
                     objectName: "transcodeRow"
                     label: qsTr("Convert video files")
@@ -88,6 +93,7 @@ Item {
                     onClicked: panel.toggle("video_transcode_checked")
                 }
                 SettingsCheckRow {
+                    settingsPanel: panel.settingsPanel
                     id: protocolRow
                     objectName: "protocolRow"
                     label: qsTr("Remember last used protocol")
@@ -96,9 +102,11 @@ Item {
                 }
             }
             SettingsSection {
+                settingsPanel: panel.settingsPanel
                 visible: panel.showAccessibility
                 title: qsTr("Accessibility & Keyboard Navigation")
                 SettingsCheckRow {
+                    settingsPanel: panel.settingsPanel
                     id: accessibilityRow
                     objectName: "accessibilityRow"
                     label: qsTr("Use accessibility")
@@ -106,6 +114,7 @@ Item {
                     onClicked: panel.toggle("enable_accessibility")
                 }
                 SettingsCheckRow {
+                    settingsPanel: panel.settingsPanel
                     id: keyboardRow
                     objectName: "keyboardRow"
                     label: qsTr("Use keyboard navigation")
@@ -116,6 +125,8 @@ Item {
         }
 
         SettingsSection {
+
+            settingsPanel: panel.settingsPanel
             visible: panel.showDicomServer
             title: qsTr("Dicom Server")
             Item {
@@ -182,8 +193,11 @@ Item {
         }
 
         SettingsSection {
+
+            settingsPanel: panel.settingsPanel
             title: qsTr("Dicom")
             SettingsCheckRow {
+                settingsPanel: panel.settingsPanel
                 id: dicomPatientRow
                 objectName: "dicomPatientRow"
                 label: qsTr("Use DICOM Patient data")
@@ -191,6 +205,7 @@ Item {
                 onClicked: panel.toggle("use_dicom_patient_data")
             }
             SettingsCheckRow {
+                settingsPanel: panel.settingsPanel
                 id: dicomBmodeRow
                 objectName: "dicomBmodeRow"
                 label: qsTr("Use DICOM B-Mode calibration")
@@ -198,6 +213,7 @@ Item {
                 onClicked: panel.toggle("use_dicom_bmode_calibration")
             }
             SettingsCheckRow {
+                settingsPanel: panel.settingsPanel
                 id: dicomDopplerRow
                 objectName: "dicomDopplerRow"
                 label: qsTr("Use DICOM Doppler calibration")
@@ -216,7 +232,7 @@ Item {
     VDXDialog {
         id: restoreDialog
         objectName: "restoreDialog"
-        parent: settingsPanel
+        parent: panel.settingsPanel
         title: qsTr("Restore default setting?")
         text: qsTr("Are you sure you want to restore the default settings?")
         icon: GlobalStyle.iconWarning

@@ -5,21 +5,14 @@ import VDXCommon
 
 // The editor of one institute: name, picture, contacts and address. The
 // name is required; the picture is stored with the record once it exists.
-Item {
+RecordModule {
     id: module
-    property string moduleName: qsTr("Institute")
+    moduleName: qsTr("Institute")
     property Institute institute: Institute {}
-    property alias item: module.institute
-    readonly property int id: institute ? institute.id : -1
-    property bool modified: false
-    property bool fieldEnabled: false
-    property int relatedStudies: -1
-    property int relatedDocuments: -1
-    readonly property bool erasable: relatedStudies === 0
-    property var errorList: []
-    property bool hasPassword: false
+    item: module.institute
+    erasable: relatedStudies === 0
     property int vSpacing: 12
-    property var focusGroups: [name, instituteImage, telephone, fax, email, street, nr, zip, city, region, country]
+    focusGroups: [name, instituteImage, telephone, fax, email, street, nr, zip, city, region, country]
     readonly property var textFields: [[name, "name"], [telephone, "telephone_number"], [fax, "fax_number"],
         [email, "email"], [street, "address_street"], [nr, "address_number"], [zip, "address_zip"],
         [city, "address_city"], [region, "address_region"], [country, "address_country"]]
@@ -35,7 +28,7 @@ Item {
     }
     function newId() {}
     function validate() {
-        var errors = []
+        var errors = new Array()
         if (name.text === "") {
             var message = qsTr("Please enter institute name").toUpperCase()
             errors.push(message)
@@ -90,21 +83,22 @@ Item {
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
             spacing: module.vSpacing
-            RecordField { id: name; objectName: "name"; label: qsTr("NAME"); star: !isViewMode(); focus: true }
+            RecordField { id: name; module: module; objectName: "name"; label: qsTr("NAME"); star: !module.manager.isViewMode(); focus: true }
             Text { text: "IMAGE"; font.pixelSize: 10; color: "#555" }
             Item {
                 Layout.preferredHeight: 64 + 64 + module.vSpacing - 40
                 Layout.fillWidth: true
                 PictureBox {
                     id: instituteImage
+                    module: module
                     objectName: "instituteImage"
                     imageProviderUrl: "image://provider/institutes/"
                     imageId: module.id
                 }
             }
-            RecordField { id: telephone; objectName: "telephone"; label: qsTr("TELEPHONE") }
-            RecordField { id: fax; objectName: "fax"; label: qsTr("FAX") }
-            RecordField { id: email; objectName: "email"; label: qsTr("EMAIL") }
+            RecordField { id: telephone; module: module; objectName: "telephone"; label: qsTr("TELEPHONE") }
+            RecordField { id: fax; module: module; objectName: "fax"; label: qsTr("FAX") }
+            RecordField { id: email; module: module; objectName: "email"; label: qsTr("EMAIL") }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -113,16 +107,16 @@ Item {
             spacing: module.vSpacing
             RowLayout {
                 spacing: 10
-                RecordField { id: street; objectName: "street"; label: qsTr("STREET") }
-                RecordField { id: nr; objectName: "nr"; label: qsTr("NR"); Layout.fillWidth: false; Layout.preferredWidth: 70 }
+                RecordField { id: street; module: module; objectName: "street"; label: qsTr("STREET") }
+                RecordField { id: nr; module: module; objectName: "nr"; label: qsTr("NR"); Layout.fillWidth: false; Layout.preferredWidth: 70 }
             }
             RowLayout {
                 spacing: 10
-                RecordField { id: zip; objectName: "zip"; label: qsTr("ZIP"); Layout.fillWidth: false; Layout.preferredWidth: 70 }
-                RecordField { id: city; objectName: "city"; label: qsTr("CITY") }
+                RecordField { id: zip; module: module; objectName: "zip"; label: qsTr("ZIP"); Layout.fillWidth: false; Layout.preferredWidth: 70 }
+                RecordField { id: city; module: module; objectName: "city"; label: qsTr("CITY") }
             }
-            RecordField { id: region; objectName: "region"; label: qsTr("REGION") }
-            RecordField { id: country; objectName: "country"; label: qsTr("COUNTRY") }
+            RecordField { id: region; module: module; objectName: "region"; label: qsTr("REGION") }
+            RecordField { id: country; module: module; objectName: "country"; label: qsTr("COUNTRY") }
         }
     }
     RecordErrors { errors: module.errorList }

@@ -12,9 +12,9 @@ RecordPanel {
         tableEntities.currentRow = -1
     }
     function filterStudies(item) {
-        studiesTab.instituteSelected = item
-        studiesTab.instituteIdFilter = item.id
-        studiesTab.tableFilter = "studies"
-        archiveTabs.setCurrentIndex(0)
+        archive.studiesTab.instituteSelected = item
+        archive.studiesTab.instituteIdFilter = item.id
+        archive.studiesTab.tableFilter = "studies"
+        archive.archiveTabs.setCurrentIndex(0)
     }
 }

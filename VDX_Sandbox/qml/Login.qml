@@ -12,6 +12,9 @@ Rectangle {
     objectName: "loginScreen"
     color: "#FF999999"
 
+    // The main window: its logout action and the way to the dashboard;
+    // untyped, as the window is no type of its own.
+    required property var mainWindow
     property color bgColor: "#f8f8f8"
     property color accentColor: "#bbbbbb"
     property int logoDim: 80
@@ -47,16 +50,16 @@ Rectangle {
         attempts = 0
         errorText.text = ""
         resetText.text = ""
-        logoutAction.enabled = true
-        showDashboardScreen()
+        mainWindow.logoutAction.enabled = true
+        mainWindow.showDashboardScreen()
     }
 
     function login() {
         username = edit_username.editText.trim()
         if (!passwordRequired) {
             if (AuthenticationManager.loginWithoutPassword(username)) {
-                logoutAction.enabled = true
-                showDashboardScreen()
+                mainWindow.logoutAction.enabled = true
+                mainWindow.showDashboardScreen()
             } else {
                 errorText.text = qsTr("Username not found. Please try again.")
             }
@@ -486,6 +489,7 @@ Rectangle {
     FirstLoginPopup {
         id: firstlogin
         objectName: "firstlogin"
+        usernameValidator: loginScreen.mainWindow.usernameValidator
         onClosed: loginScreen.refillUsers()
     }
 

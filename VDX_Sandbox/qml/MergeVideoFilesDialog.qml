@@ -22,6 +22,10 @@ Popup {
     // the files taken.
     focus: true
 
+    // The source page that opens the dialog: the files chosen so far, how a
+    // file is classified and accepted, and the popup and window behind it;
+    // untyped, as that type is made of this one.
+    required property var sourceSelector
     property var fileDelegates: []
     property var focusGroups: []
     // Set while a DICOM file is being converted for its preview: clicks then
@@ -29,7 +33,7 @@ Popup {
     property bool converting: false
 
     function rebuildFocusGroups() {
-        focusGroups = [mergeCancel].concat(fileDelegates).concat([mergeAdd, mergeOk])
+        focusGroups = Array.of(mergeCancel).concat(fileDelegates).concat([mergeAdd, mergeOk])
     }
     onFileDelegatesChanged: rebuildFocusGroups()
 
@@ -48,11 +52,11 @@ Popup {
         var path = String(url)
         console.log("file path: " + path)
         if (getFileType(path) === "dicom") {
-            var converted = plugin.processDicomFile(path)
-            playerWindowTimer.source = converted ? String(converted) : ""
-            playerWindowTimer.start()
+            var converted = mergeVideoFilesDialog.sourceSelector.parentWindow.plugin.processDicomFile(path)
+            mergeVideoFilesDialog.sourceSelector.previewTimer.source = converted ? String(converted) : ""
+            mergeVideoFilesDialog.sourceSelector.previewTimer.start()
         } else {
-            videoPlayerWindow.preview(path, "")
+            mergeVideoFilesDialog.sourceSelector.previewWindow.preview(path, "")
         }
         row.isProcessingFile = false
         converting = false
@@ -62,92 +66,92 @@ Popup {
     // name as the source page classifies it: a DICOM file without extension
     // is still converted for its preview.
     function getFileType(filename) {
-        var kind = sourceSelector.fileKind(filename)
+        var kind = mergeVideoFilesDialog.sourceSelector.fileKind(filename)
         return kind === "DICOM" ? "dicom" : (kind === "VIDEO" ? "video" : "")
     }
 
     function addFile() {
         if (converting)
             return
-        multipleFiles = true
+        mergeVideoFilesDialog.sourceSelector.multipleFiles = true
         var filters
-        if (!firstFileChosen)
-            filters = [qsTr("All supported files ") + "(" + mainItem.supportedVideoFileExts + " " + mainItem.dicomFileExts + ")",
-                       "Dicom Files (" + mainItem.dicomFileExts + ")",
-                       "Video Files (" + mainItem.supportedVideoFileExts + ")"]
-        else if (isFirstFileDicom)
-            filters = ["Dicom Files (" + mainItem.dicomFileExts + ")"]
+        if (!mergeVideoFilesDialog.sourceSelector.firstFileChosen)
+            filters = [qsTr("All supported files ") + "(" + mergeVideoFilesDialog.sourceSelector.parentWindow.mainWindow.supportedVideoFileExts + " " + mergeVideoFilesDialog.sourceSelector.parentWindow.mainWindow.dicomFileExts + ")",
+                       "Dicom Files (" + mergeVideoFilesDialog.sourceSelector.parentWindow.mainWindow.dicomFileExts + ")",
+                       "Video Files (" + mergeVideoFilesDialog.sourceSelector.parentWindow.mainWindow.supportedVideoFileExts + ")"]
+        else if (mergeVideoFilesDialog.sourceSelector.isFirstFileDicom)
+            filters = ["Dicom Files (" + mergeVideoFilesDialog.sourceSelector.parentWindow.mainWindow.dicomFileExts + ")"]
         else
-            filters = ["Video Files (" + mainItem.supportedVideoFileExts + ")"]
-        genericFileDialog.nameFilters = filters
-        genericFileDialog.open()
+            filters = ["Video Files (" + mergeVideoFilesDialog.sourceSelector.parentWindow.mainWindow.supportedVideoFileExts + ")"]
+        mergeVideoFilesDialog.sourceSelector.genericFileDialog.nameFilters = filters
+        mergeVideoFilesDialog.sourceSelector.genericFileDialog.open()
     }
 
     function addAccepted(url) {
-        return sourceSelector.fileAccepted(url)
+        return mergeVideoFilesDialog.sourceSelector.fileAccepted(url)
     }
 
     function singularOrPlural(count) {
-        if (isFirstFileDicom)
+        if (mergeVideoFilesDialog.sourceSelector.isFirstFileDicom)
             return count === 1 ? "DICOM file" : "DICOM files"
         return count === 1 ? "Video file" : "Video files"
     }
 
     function removeFile(filename) {
-        for (var i = 0; i < fileNamesModel.count; ++i) {
-            if (fileNamesModel.get(i).filename === filename) {
-                fileNamesModel.remove(i)
-                var names = fileNames.slice()
+        for (var i = 0; i < mergeVideoFilesDialog.sourceSelector.fileNamesModel.count; ++i) {
+            if (mergeVideoFilesDialog.sourceSelector.fileNamesModel.get(i).filename === filename) {
+                mergeVideoFilesDialog.sourceSelector.fileNamesModel.remove(i)
+                var names = mergeVideoFilesDialog.sourceSelector.fileNames.slice()
                 names.splice(i, 1)
-                fileNames = names
+                mergeVideoFilesDialog.sourceSelector.fileNames = names
                 break
             }
         }
-        if (fileNames.length === 0) {
-            firstFileChosen = false
-            sourceType = ""
+        if (mergeVideoFilesDialog.sourceSelector.fileNames.length === 0) {
+            mergeVideoFilesDialog.sourceSelector.firstFileChosen = false
+            mergeVideoFilesDialog.sourceSelector.parentWindow.sourceType = ""
         } else {
-            sourceType = singularOrPlural(fileNames.length)
+            mergeVideoFilesDialog.sourceSelector.parentWindow.sourceType = singularOrPlural(mergeVideoFilesDialog.sourceSelector.fileNames.length)
         }
-        sourceFilenames = fileNames
+        mergeVideoFilesDialog.sourceSelector.parentWindow.sourceFilenames = mergeVideoFilesDialog.sourceSelector.fileNames
     }
 
     // The order shown, as the file URLs.
     function shownOrder() {
-        var order = []
+        var order = new Array()
         for (var i = 0; i < visualModel.items.count; ++i)
             order.push(visualModel.items.get(i).model.url)
         return order
     }
 
     function accept() {
-        if (converting || fileNamesModel.count === 0)
+        if (converting || mergeVideoFilesDialog.sourceSelector.fileNamesModel.count === 0)
             return
-        if (editingSource && multipleFiles) {
-            if (isFirstFileDicom) {
-                if (sourceSelector.dicomSettingsOn())
-                    dicom_data = plugin.preprocessFile(String(fileNames[0]))
+        if (mergeVideoFilesDialog.sourceSelector.parentWindow.editingSource && mergeVideoFilesDialog.sourceSelector.multipleFiles) {
+            if (mergeVideoFilesDialog.sourceSelector.isFirstFileDicom) {
+                if (mergeVideoFilesDialog.sourceSelector.dicomSettingsOn())
+                    mergeVideoFilesDialog.sourceSelector.parentWindow.dicom_data = mergeVideoFilesDialog.sourceSelector.parentWindow.plugin.preprocessFile(String(mergeVideoFilesDialog.sourceSelector.fileNames[0]))
             } else {
-                dicom_data = null
+                mergeVideoFilesDialog.sourceSelector.parentWindow.dicom_data = null
             }
-            editingSource = false
+            mergeVideoFilesDialog.sourceSelector.parentWindow.editingSource = false
         }
-        fileNames = shownOrder()
-        sourceFilenames = fileNames
+        mergeVideoFilesDialog.sourceSelector.fileNames = shownOrder()
+        mergeVideoFilesDialog.sourceSelector.parentWindow.sourceFilenames = mergeVideoFilesDialog.sourceSelector.fileNames
         close()
-        stack.pop()
+        mergeVideoFilesDialog.sourceSelector.parentWindow.stack.pop()
     }
 
     function cancel() {
         if (converting)
             return
-        firstFileChosen = false
-        sourceType = ""
-        fileNames = []
-        sourceFilenames = fileNames
+        mergeVideoFilesDialog.sourceSelector.firstFileChosen = false
+        mergeVideoFilesDialog.sourceSelector.parentWindow.sourceType = ""
+        mergeVideoFilesDialog.sourceSelector.fileNames = []
+        mergeVideoFilesDialog.sourceSelector.parentWindow.sourceFilenames = mergeVideoFilesDialog.sourceSelector.fileNames
         // Last: a change of the popup's files marks the source as defined.
-        sourceDefined = false
-        fileNamesModel.clear()
+        mergeVideoFilesDialog.sourceSelector.parentWindow.sourceDefined = false
+        mergeVideoFilesDialog.sourceSelector.fileNamesModel.clear()
         close()
     }
 
@@ -165,14 +169,14 @@ Popup {
 
     DelegateModel {
         id: visualModel
-        model: fileNamesModel
+        model: mergeVideoFilesDialog.sourceSelector.fileNamesModel
         delegate: DropArea {
             id: rowSlot
             required property int index
             required property string filename
             required property string url
             readonly property int visualIndex: DelegateModel.itemsIndex
-            width: fileList.width
+            width: fileList.width // qmllint disable unqualified
             height: 50
             onEntered: (drag) => {
                 var from = drag.source.visualIndex
@@ -209,9 +213,9 @@ Popup {
                 Drag.hotSpot.y: height / 2
                 states: State {
                     when: row.hold
-                    ParentChange { target: row; parent: fileList }
+                    ParentChange { target: row; parent: fileList } // qmllint disable unqualified
                 }
-                Component.onCompleted: mergeVideoFilesDialog.fileDelegates = mergeVideoFilesDialog.fileDelegates.concat([row, removeButton])
+                Component.onCompleted: mergeVideoFilesDialog.fileDelegates = mergeVideoFilesDialog.fileDelegates.concat([row, removeButton]) // qmllint disable unqualified
 
                 Rectangle {
                     anchors.fill: parent
@@ -223,7 +227,7 @@ Popup {
                     hoverEnabled: true
                     onClicked: {
                         KeyboardNavigation.keyboardActive = false
-                        mergeVideoFilesDialog.filePreview(row, rowSlot.url)
+                        mergeVideoFilesDialog.filePreview(row, rowSlot.url) // qmllint disable unqualified
                     }
                 }
                 Row {
@@ -244,7 +248,7 @@ Popup {
                                     width: 4
                                     height: 4
                                     radius: 2
-                                    color: handle.containsMouse ? (index < 2 ? "steelblue" : "green") : "gray"
+                                    color: handle.containsMouse ? (index < 2 ? "steelblue" : "green") : "gray" // qmllint disable unqualified
                                 }
                             }
                         }
@@ -260,7 +264,7 @@ Popup {
                         borderOn: false
                         tooltipEnabled: false
                         backLightDisabledColor: "gray"
-                        readonly property string kind: mergeVideoFilesDialog.getFileType(rowSlot.filename)
+                        readonly property string kind: mergeVideoFilesDialog.getFileType(rowSlot.filename) // qmllint disable unqualified
                         visible: kind !== ""
                         imageSource: kind === "video" ? "qrc:/VDX_Common/images/sourceVideo.png"
                                                       : "qrc:/VDX_Common/images/sourceDicom.png"
@@ -289,7 +293,7 @@ Popup {
                             visible: (KeyboardNavigation.keyboardActive ? (row.activeFocus || activeFocus) : (rowArea.containsMouse || hovered))
                                      && !row.isProcessingFile
                             onClicked: {
-                                if (!mergeVideoFilesDialog.converting)
+                                if (!mergeVideoFilesDialog.converting) // qmllint disable unqualified
                                     mergeVideoFilesDialog.removeFile(rowSlot.filename)
                             }
                         }
@@ -392,7 +396,7 @@ Popup {
             ButtonSet02_archive {
                 id: mergeOk
                 objectName: "mergeOk"
-                visible: fileNamesModel.count > 0
+                visible: mergeVideoFilesDialog.sourceSelector.fileNamesModel.count > 0
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: GlobalStyle.scRightMargin

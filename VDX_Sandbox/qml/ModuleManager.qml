@@ -7,7 +7,8 @@ import VDXCommon
 // The popup in which one record (patient, operator, institute, protocol,
 // tag) is viewed, browsed, edited, created or deleted. It knows no record
 // type: it loads an editor module and drives it through load, newId,
-// validate, save, clear, clearFlags and remove.
+// validate, save, clear, clearFlags and remove. The links to a record's
+// studies and documents are handed to the popup's holder as signals.
 Popup {
     id: mm
     modal: true
@@ -17,8 +18,14 @@ Popup {
     width: 900
     height: 600
 
-    property alias moduleSource: loader.source
-    readonly property alias module: loader.item
+    // The main window, which the editors read their validator and picture
+    // patterns from; untyped, as the window is no type of its own.
+    required property var mainWindow
+    // The list the records are shown in, re-queried after a deletion.
+    property RecordTable table: null
+    // The editor's file; the editor is made with this popup handed to it.
+    property string moduleSource: ""
+    readonly property RecordModule module: loader.item as RecordModule
     property int mode: -1
     readonly property int viewMode: 0
     readonly property int editMode: 1
@@ -37,7 +44,7 @@ Popup {
         return AuthenticationManager.canWriteArchives()
     }
     readonly property string lowerName: module ? String(module.moduleName).toLowerCase() : ""
-    property var focusGroups: [previousButton, nextButton, passwordButton, editButton, saveButtonS, closeButton]
+    property var focusGroups: Array.of(previousButton, nextButton, passwordButton, editButton, saveButtonS, closeButton)
                               .concat(module && module.focusGroups ? module.focusGroups : []).concat([deleteButton])
     property alias saveButtonS: saveButtonS
 
@@ -51,6 +58,8 @@ Popup {
     signal previousEvent()
     signal nextEvent()
     signal backEvent()
+    signal studiesAsked(var item)
+    signal documentsAsked(var item)
 
     function isViewMode() { return mode === viewMode }
     function isEditMode() { return mode === editMode }
@@ -121,7 +130,7 @@ Popup {
         module.fieldEnabled = false
         module.remove()
         close()
-        tableEntities.model.refresh()
+        table.model.refresh()
     }
     function back() { backEvent() }
 
@@ -139,6 +148,7 @@ Popup {
         return "<p>" + prefix + " " + studies + (studies !== "" ? "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;" : "") + documents + "</p>"
     }
 
+    onModuleSourceChanged: loader.setSource(moduleSource, { "manager": mm })
     onClosed: {
         if (module) {
             clearModule()
@@ -154,7 +164,7 @@ Popup {
             KeyboardNavigation.focusManager.popGroups()
     }
 
-    T.Overlay.modal: Rectangle { color: mm.backColor }
+    T.Overlay.modal: Rectangle { color: mm.backColor } // qmllint disable unqualified
     background: Rectangle { color: GlobalStyle.scContentColor }
 
     enter: Transition {
@@ -310,9 +320,9 @@ Popup {
                     var item = mm.module.item
                     mm.handedRecord = item
                     if (link === "fStudies")
-                        filterStudies(item)
+                        mm.studiesAsked(item)
                     else if (link === "fDocuments")
-                        filterDocuments(item)
+                        mm.documentsAsked(item)
                     mm.close()
                 }
             }

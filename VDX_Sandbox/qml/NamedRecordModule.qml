@@ -5,25 +5,17 @@ import VDXCommon
 
 // The editor of a record with a name and a description (protocols, tags):
 // the name is required; both are stored as typed.
-Item {
+RecordModule {
     id: module
-    property string moduleName: ""
     property string missingNameText: ""
     property string saveErrorText: ""
     property Component entityComponent: null
     property var entity: null
-    property alias item: module.entity
-    readonly property int id: entity ? entity.id : -1
-    property bool modified: false
-    property bool fieldEnabled: false
-    property int relatedStudies: -1
-    property int relatedDocuments: -1
+    item: module.entity
     property bool countsDocuments: false
-    readonly property bool erasable: countsDocuments ? relatedDocuments === 0 : relatedStudies === 0
-    property var errorList: []
-    property bool hasPassword: false
+    erasable: countsDocuments ? relatedDocuments === 0 : relatedStudies === 0
     property int vSpacing: 12
-    property var focusGroups: [name, description]
+    focusGroups: [name, description]
 
     Component.onCompleted: entity = entityComponent.createObject(module)
 
@@ -38,7 +30,7 @@ Item {
     }
     function newId() {}
     function validate() {
-        var errors = []
+        var errors = new Array()
         if (name.text === "") {
             var message = missingNameText.toUpperCase()
             errors.push(message)
@@ -84,8 +76,8 @@ Item {
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
             spacing: module.vSpacing
-            RecordField { id: name; objectName: "name"; label: qsTr("NAME"); star: !isViewMode(); focus: true }
-            RecordField { id: description; objectName: "description"; label: qsTr("DESCRIPTION") }
+            RecordField { id: name; module: module; objectName: "name"; label: qsTr("NAME"); star: !module.manager.isViewMode(); focus: true }
+            RecordField { id: description; module: module; objectName: "description"; label: qsTr("DESCRIPTION") }
         }
         Rectangle {
             Layout.fillWidth: true

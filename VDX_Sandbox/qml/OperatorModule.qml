@@ -10,34 +10,33 @@ import VDXCommon
 // changed one. A new account gets its rights and password in one go: it is
 // stored disabled, and enabled only once every step has succeeded; when a
 // step fails the half-made account is removed again.
-Item {
+RecordModule {
     id: module
-    property string moduleName: qsTr("Operator")
+    moduleName: qsTr("Operator")
     property User operator: User {}
-    property alias item: module.operator
-    readonly property int id: operator ? operator.id : -1
-    property bool modified: false
-    property bool fieldEnabled: false
-    property int relatedStudies: -1
-    property int relatedDocuments: -1
-    readonly property bool erasable: relatedStudies === 0 && relatedDocuments === 0
-    property var errorList: []
-    property bool hasPassword: true
+    item: module.operator
+    erasable: relatedStudies === 0 && relatedDocuments === 0
+    hasPassword: true
     property int vSpacing: 12
+    // The accent of the status switch, the archive's.
+    readonly property color colorOn: GlobalStyle.menuItemColorOn
     readonly property var operatorClasses: [qsTr("ADMIN"), qsTr("USER"), qsTr("READ-ONLY USER")]
     readonly property bool rightsEditable: fieldEnabled && AuthenticationManager.isAdmin()
                                            && !(id !== -1 && AuthenticationManager.isCurrentLogged(id))
-    property var focusGroups: [o_username, operatorImage, o_comboClass, o_status, o_password, o_password2, o_passwordhint,
-        o_first_name, o_middle_name, o_last_name].concat(o_birthdate.focusGroups).concat([o_telephone, o_email])
+    focusGroups: Array.of(o_username, operatorImage, o_comboClass, o_status, o_password, o_password2, o_passwordhint,
+        o_first_name, o_middle_name, o_last_name).concat(o_birthdate.focusGroups).concat([o_telephone, o_email])
 
     signal changePasswordPopupClosed()
 
     Component { id: userComponent; User {} }
 
+    // The stored rights of an account. Read from an untyped argument: the
+    // rights are an unsigned number, a type qmllint 6.4 cannot place.
+    function permissionsOf(op) { return Number(op.permissions) }
     function getOperatorClassIndex(op) {
         if (!op)
             return 2
-        var p = Number(op.permissions)
+        var p = permissionsOf(op)
         if (p & User.IS_ADMIN)
             return 0
         return (p & User.CAN_WRITE_ARCHIVES) ? 1 : 2
@@ -112,7 +111,7 @@ Item {
             flag(o_first_name, qsTr("Please enter the first name"), errors)
         if (o_last_name.text === "")
             flag(o_last_name, qsTr("Please enter the last name"), errors)
-        if (isAddMode())
+        if (module.manager.isAddMode())
             checkPasswords(o_password, o_password2, errors)
         errorList = errors
         return errors.length === 0
@@ -129,11 +128,11 @@ Item {
     }
 
     function save() {
-        return isAddMode() ? saveNew() : saveExisting()
+        return module.manager.isAddMode() ? saveNew() : saveExisting()
     }
 
     function saveExisting() {
-        var errors = []
+        var errors = new Array()
         var oldName = operator.username
         copyFields()
         operator.setActive(sw.on)
@@ -145,7 +144,7 @@ Item {
             errors.push("MODULE > SYSTEM error while saving operator item")
         }
         var permissions = getOperatorPermissions(o_comboClass.currentIndex)
-        if (permissions !== Number(operator.permissions) && !operator.setPermissions(permissions))
+        if (permissions !== permissionsOf(operator) && !operator.setPermissions(permissions))
             errors.push("MODULE > SYSTEM error saving permission ")
         errorList = errors
         return errors.length === 0
@@ -240,16 +239,18 @@ Item {
             spacing: module.vSpacing
             RecordField {
                 id: o_username
+                module: module
                 objectName: "o_username"
-                label: isViewMode() ? qsTr("USERNAME") : qsTr("USERNAME (AT LEAST 5 CHARACTERS)")
-                star: !isViewMode()
-                validator: usernameValidator
+                label: module.manager.isViewMode() ? qsTr("USERNAME") : qsTr("USERNAME (AT LEAST 5 CHARACTERS)")
+                star: !module.manager.isViewMode()
+                validator: module.manager.mainWindow.usernameValidator
                 focus: true
             }
             RowLayout {
                 spacing: 20
                 PictureBox {
                     id: operatorImage
+                    module: module
                     objectName: "operatorImage"
                     imageProviderUrl: "image://provider/operators/"
                     imageId: module.id
@@ -292,14 +293,14 @@ Item {
                                 on = !on
                                 module.modified = true
                             }
-                            visible: !isViewMode()
+                            visible: !module.manager.isViewMode()
                             enabled: module.rightsEditable
                             x: 8
                             anchors.verticalCenter: parent.verticalCenter
                             width: 40
                             height: 18
                             radius: 10
-                            color: on ? colorOn : "#bbb"
+                            color: on ? module.colorOn : "#bbb"
                             Behavior on color { ColorAnimation { duration: 80 } }
                             Rectangle {
                                 width: 12
@@ -314,7 +315,7 @@ Item {
                                     width: 4
                                     height: 4
                                     radius: 2
-                                    color: colorOn
+                                    color: module.colorOn
                                     visible: swMouse.containsMouse
                                 }
                             }
@@ -341,7 +342,7 @@ Item {
                 Layout.fillWidth: true
                 label: qsTr("PASSWORD (AT LEAST 8 CHARACTERS)")
                 star: true
-                visible: isAddMode()
+                visible: module.manager.isAddMode()
                 enabled: module.fieldEnabled
             }
             PasswordFieldCustom {
@@ -351,25 +352,26 @@ Item {
                 label: qsTr("CONFIRM PASSWORD")
                 confirmPassword: true
                 star: true
-                visible: isAddMode()
+                visible: module.manager.isAddMode()
                 enabled: module.fieldEnabled
             }
             RecordField {
                 id: o_passwordhint
+                module: module
                 objectName: "o_passwordhint"
                 label: qsTr("PASSWORD HINT")
-                visible: isAddMode()
+                visible: module.manager.isAddMode()
             }
-            Item { visible: !isAddMode(); Layout.preferredHeight: 3 * 62 + 2 * module.vSpacing; Layout.fillWidth: true }
+            Item { visible: !module.manager.isAddMode(); Layout.preferredHeight: 3 * 62 + 2 * module.vSpacing; Layout.fillWidth: true }
         }
         ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
             spacing: module.vSpacing
-            RecordField { id: o_first_name; objectName: "o_first_name"; label: qsTr("FIRST NAME"); star: !isViewMode() }
-            RecordField { id: o_middle_name; objectName: "o_middle_name"; label: qsTr("MIDDLE NAME") }
-            RecordField { id: o_last_name; objectName: "o_last_name"; label: qsTr("LAST NAME"); star: !isViewMode() }
+            RecordField { id: o_first_name; module: module; objectName: "o_first_name"; label: qsTr("FIRST NAME"); star: !module.manager.isViewMode() }
+            RecordField { id: o_middle_name; module: module; objectName: "o_middle_name"; label: qsTr("MIDDLE NAME") }
+            RecordField { id: o_last_name; module: module; objectName: "o_last_name"; label: qsTr("LAST NAME"); star: !module.manager.isViewMode() }
             Text { text: "BIRTHDATE"; font.pixelSize: 10; color: "#555" }
             DateInputBlock {
                 id: o_birthdate
@@ -380,8 +382,8 @@ Item {
                 enabled: module.fieldEnabled
                 onSelectedDateChanged: module.modified = true
             }
-            RecordField { id: o_telephone; objectName: "o_telephone"; label: qsTr("TELEPHONE") }
-            RecordField { id: o_email; objectName: "o_email"; label: qsTr("EMAIL") }
+            RecordField { id: o_telephone; module: module; objectName: "o_telephone"; label: qsTr("TELEPHONE") }
+            RecordField { id: o_email; module: module; objectName: "o_email"; label: qsTr("EMAIL") }
         }
     }
     RecordErrors { errors: module.errorList }

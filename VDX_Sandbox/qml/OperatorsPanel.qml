@@ -13,9 +13,9 @@ RecordPanel {
     function filterStudies(item) { handOver(item, "studies") }
     function filterDocuments(item) { handOver(item, "documents") }
     function handOver(item, list) {
-        studiesTab.operatorSelected = item
-        studiesTab.operatorIdFilter = item.id
-        studiesTab.tableFilter = list
-        archiveTabs.setCurrentIndex(0)
+        archive.studiesTab.operatorSelected = item
+        archive.studiesTab.operatorIdFilter = item.id
+        archive.studiesTab.tableFilter = list
+        archive.archiveTabs.setCurrentIndex(0)
     }
 }

@@ -5,20 +5,13 @@ import VDXCommon
 
 // The editor of one patient: identifier, names, sex, birth date, address
 // and contacts. The identifier is required; a new patient gets one proposed.
-Item {
+RecordModule {
     id: module
-    property string moduleName: qsTr("Patient")
+    moduleName: qsTr("Patient")
     property Patient patient: Patient {}
-    property alias item: module.patient
-    readonly property int id: patient ? patient.id : -1
-    property bool modified: false
-    property bool fieldEnabled: false
-    property int relatedStudies: -1
-    property int relatedDocuments: -1
-    readonly property bool erasable: relatedStudies === 0
-    property var errorList: []
-    property bool hasPassword: false
-    property var focusGroups: [id_vdx, first_name, middle_name, last_name, sex].concat(birthdate.focusGroups)
+    item: module.patient
+    erasable: relatedStudies === 0
+    focusGroups: Array.of(id_vdx, first_name, middle_name, last_name, sex).concat(birthdate.focusGroups)
                               .concat([street, nr, zip, city, region, country, telephone, email])
     readonly property var textFields: [[id_vdx, "id_vdx"], [first_name, "first_name"], [middle_name, "middle_name"],
         [last_name, "last_name"], [street, "address_street"], [nr, "address_number"], [zip, "address_zip"],
@@ -40,7 +33,7 @@ Item {
         id_vdx.text = settingsManager.generateId_data(new Date(), "P")
     }
     function validate() {
-        var errors = []
+        var errors = new Array()
         if (id_vdx.text === "") {
             var message = qsTr("Please enter the ID").toUpperCase()
             errors.push(message)
@@ -97,10 +90,10 @@ Item {
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
             spacing: 10
-            RecordField { id: id_vdx; objectName: "id_vdx"; label: qsTr("ID"); star: !isViewMode(); focus: true }
-            RecordField { id: first_name; objectName: "first_name"; label: qsTr("FIRST NAME") }
-            RecordField { id: middle_name; objectName: "middle_name"; label: qsTr("MIDDLE NAME") }
-            RecordField { id: last_name; objectName: "last_name"; label: qsTr("LAST NAME") }
+            RecordField { id: id_vdx; module: module; objectName: "id_vdx"; label: qsTr("ID"); star: !module.manager.isViewMode(); focus: true }
+            RecordField { id: first_name; module: module; objectName: "first_name"; label: qsTr("FIRST NAME") }
+            RecordField { id: middle_name; module: module; objectName: "middle_name"; label: qsTr("MIDDLE NAME") }
+            RecordField { id: last_name; module: module; objectName: "last_name"; label: qsTr("LAST NAME") }
             Text { text: "SEX"; font.pixelSize: 10; color: "#555" }
             ComboBox1 {
                 id: sex
@@ -115,8 +108,9 @@ Item {
                 function showValue() { currentIndex = value === "M" ? 1 : (value === "F" ? 2 : 0) }
                 onValueChanged: {
                     showValue()
-                    if (typeof saveButtonS !== "undefined" && saveButtonS && saveButtonS.visible)
-                        saveButtonS.forceActiveFocus()
+                    var saveButton = module.manager.saveButtonS
+                    if (saveButton && saveButton.visible)
+                        saveButton.forceActiveFocus()
                 }
                 onActivated: module.modified = true
             }
@@ -138,18 +132,18 @@ Item {
             spacing: 10
             RowLayout {
                 spacing: 10
-                RecordField { id: street; objectName: "street"; label: qsTr("STREET") }
-                RecordField { id: nr; objectName: "nr"; label: qsTr("NR"); Layout.fillWidth: false; Layout.preferredWidth: 70 }
+                RecordField { id: street; module: module; objectName: "street"; label: qsTr("STREET") }
+                RecordField { id: nr; module: module; objectName: "nr"; label: qsTr("NR"); Layout.fillWidth: false; Layout.preferredWidth: 70 }
             }
             RowLayout {
                 spacing: 10
-                RecordField { id: zip; objectName: "zip"; label: qsTr("ZIP"); Layout.fillWidth: false; Layout.preferredWidth: 70 }
-                RecordField { id: city; objectName: "city"; label: qsTr("CITY") }
+                RecordField { id: zip; module: module; objectName: "zip"; label: qsTr("ZIP"); Layout.fillWidth: false; Layout.preferredWidth: 70 }
+                RecordField { id: city; module: module; objectName: "city"; label: qsTr("CITY") }
             }
-            RecordField { id: region; objectName: "region"; label: qsTr("REGION") }
-            RecordField { id: country; objectName: "country"; label: qsTr("COUNTRY") }
-            RecordField { id: telephone; objectName: "telephone"; label: qsTr("TEL") }
-            RecordField { id: email; objectName: "email"; label: qsTr("EMAIL") }
+            RecordField { id: region; module: module; objectName: "region"; label: qsTr("REGION") }
+            RecordField { id: country; module: module; objectName: "country"; label: qsTr("COUNTRY") }
+            RecordField { id: telephone; module: module; objectName: "telephone"; label: qsTr("TEL") }
+            RecordField { id: email; module: module; objectName: "email"; label: qsTr("EMAIL") }
         }
     }
     RecordErrors { errors: module.errorList }

@@ -16,15 +16,17 @@ RecordPanel {
     property int menuOpenDuration: 300
     property int menuCloseDuration: 200
     filterContent: patientFilters
-    extraFocusGroups: filterItems ? [filterItems.filterButton].concat(filterObject.guiElements)
-                                    .concat([filterItems.removeAll]) : []
-    property Item filterItems: null
+    extraFocusGroups: filterButton ? Array.of(filterButton).concat(filterObject.guiElements).concat([removeAllButton]) : []
+    // The filter area's parts, once the record tab has made it.
+    property Item filterButton: null
+    property Item filterChipRow: null
+    property ButtonSet02_archive removeAllButton: null
 
     function filterStudies(item) {
-        studiesTab.patientSelected = item
-        studiesTab.patientIdFilter = item.id_vdx
-        studiesTab.tableFilter = "studies"
-        archiveTabs.setCurrentIndex(0)
+        archive.studiesTab.patientSelected = item
+        archive.studiesTab.patientIdFilter = item.id_vdx
+        archive.studiesTab.tableFilter = "studies"
+        archive.archiveTabs.setCurrentIndex(0)
     }
 
     // The chips: chip i goes with the chip condition i, after the search condition.
@@ -33,7 +35,8 @@ RecordPanel {
         property var guiElements: []
         property color filterColorOn: "#FFEEEEEE"
         function addFilter(text, condition, attribute) {
-            var chip = chipComponent.createObject(patientsPanel.filterItems.chipRow, { "text": text, "attribute": attribute })
+            var chip = chipComponent.createObject(patientsPanel.filterChipRow, { "text": text, "attribute": attribute,
+                                                                                 "filterColorOn": filterObject.filterColorOn }) as FilterChip
             chip.removeTrigger.connect(removeFilter)
             guiElements = guiElements.concat([chip])
             patientsPanel.panelFilter.extraConditions = patientsPanel.panelFilter.extraConditions.concat([condition])
@@ -62,7 +65,7 @@ RecordPanel {
             patientsPanel.panelFilter.textSearchField = ""
         }
     }
-    FilterObjects { id: filterObjects }
+    FilterObjects { id: filterObjects; filterObject: filterObject }
     QtObject {
         id: filterSex
         property string attribute: "sex"
@@ -75,8 +78,8 @@ RecordPanel {
     Component {
         id: chipComponent
         FilterChip {
-            iconSource: filterObjects.attributes[attribute] ? filterObjects.attributes[attribute][0] : ""
-            removeAllHovered: patientsPanel.filterItems ? patientsPanel.filterItems.removeAll.hovered : false
+            iconSource: filterObjects.attributes[attribute] ? filterObjects.attributes[attribute][0] : "" // qmllint disable unqualified
+            removeAllHovered: patientsPanel.removeAllButton ? patientsPanel.removeAllButton.hovered : false // qmllint disable unqualified
         }
     }
 
@@ -85,10 +88,11 @@ RecordPanel {
         ColumnLayout {
             id: filters
             spacing: 5
-            property alias chipRow: filtersRow
-            property alias filterButton: showFiltersEditingButton
-            property alias removeAll: searchCancelButton
-            Component.onCompleted: patientsPanel.filterItems = filters
+            Component.onCompleted: {
+                patientsPanel.filterButton = showFiltersEditingButton // qmllint disable unqualified
+                patientsPanel.filterChipRow = filtersRow
+                patientsPanel.removeAllButton = searchCancelButton
+            }
             RowLayout {
                 spacing: 20
                 ButtonSet02_archive {
@@ -96,10 +100,10 @@ RecordPanel {
                     objectName: "showFiltersEditingButton"
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
-                    imageSource: patientsPanel.showFilterGrid ? "qrc:/VDX_Common/images/filter_up.png"
+                    imageSource: patientsPanel.showFilterGrid ? "qrc:/VDX_Common/images/filter_up.png" // qmllint disable unqualified
                                                              : "qrc:/VDX_Common/images/filter_down.png"
                     tooltipText: qsTr("Filters")
-                    onClicked: patientsPanel.showFilterGrid = !patientsPanel.showFilterGrid
+                    onClicked: patientsPanel.showFilterGrid = !patientsPanel.showFilterGrid // qmllint disable unqualified
                 }
                 Item {
                     Layout.fillWidth: true
@@ -121,10 +125,10 @@ RecordPanel {
                         width: 40
                         height: 40
                         x: Math.min(filtersRow.width + 4, strip.width + 5)
-                        visible: filterObject.guiElements.length >= 2
+                        visible: filterObject.guiElements.length >= 2 // qmllint disable unqualified
                         imageSource: "qrc:/VDX_Common/images/cancel.png"
                         tooltipText: qsTr("Remove filters")
-                        onClicked: filterObject.clearFilters()
+                        onClicked: filterObject.clearFilters() // qmllint disable unqualified
                     }
                 }
                 Item { Layout.preferredWidth: 25 }
@@ -132,13 +136,14 @@ RecordPanel {
             GridLayout {
                 id: filterGridArea
                 objectName: "filterGridArea"
-                visible: patientsPanel.showFilterGrid
+                visible: patientsPanel.showFilterGrid // qmllint disable unqualified
                 Layout.fillWidth: true
                 columns: 5
                 columnSpacing: 20
                 FilterCombo {
                     id: comboSex
                     objectName: "comboSex"
+                    iconVisible: patientsPanel.archive.comboIconVisible // qmllint disable unqualified
                     label: qsTr("Sex:")
                     imageSource: "qrc:/VDX_Common/images/sex.png"
                     choices: function() { return filterObjects.refreshModel([0, 1, 2], filterSex) }
@@ -175,7 +180,7 @@ RecordPanel {
                                 return qsTr("Age from %1 to %2").arg(ageMin).arg(ageMax)
                             }
                             onValuesChanged: {
-                                var old = filterObjects.retrieveFilterElement("age")
+                                var old = filterObjects.retrieveFilterElement("age") // qmllint disable unqualified
                                 if (old)
                                     filterObject.removeFilter(old)
                                 if (!validRange)

@@ -10,6 +10,8 @@ GridLayout {
     id: box
     columns: 2
     columnSpacing: 6
+    // The editor this picture belongs to.
+    required property RecordModule module
     property string imageProviderUrl: ""
     property int imageId: -1
     property url imageSource: imageProviderUrl + imageId
@@ -49,7 +51,7 @@ GridLayout {
         radius: 10
         imageSource: "qrc:/VDX_Common/images/MD-ZoomIn.png"
         tooltipText: qsTr("Add New Picture")
-        enabled: fieldEnabled
+        enabled: box.module.fieldEnabled
         onClicked: fileDialog.open()
         Keys.onTabPressed: removeButton.forceActiveFocus()
         Keys.onBacktabPressed: frame.forceActiveFocus()
@@ -62,10 +64,10 @@ GridLayout {
         radius: 10
         imageSource: "qrc:/VDX_Common/images/MD-ZoomOut.png"
         tooltipText: qsTr("Remove Picture")
-        enabled: fieldEnabled
+        enabled: box.module.fieldEnabled
         onClicked: {
             box.imageSource = box.imageProviderUrl + "-1"
-            modified = true
+            box.module.modified = true
         }
         Keys.onTabPressed: KeyboardNavigation.focusManager.focusNextGroup()
         Keys.onBacktabPressed: addButton.forceActiveFocus()
@@ -74,12 +76,12 @@ GridLayout {
         id: fileDialog
         title: qsTr("Please choose a file")
         fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Image files (") + supportedImageFileExts + ")"]
+        nameFilters: [qsTr("Image files (") + box.module.manager.mainWindow.supportedImageFileExts + ")"]
         onAccepted: box.chooseFile(selectedFile)
     }
     function chooseFile(url) {
         imageSource = url
-        modified = true
+        module.modified = true
     }
 
     // Stores the picture for an entity, as the institute and operator editors

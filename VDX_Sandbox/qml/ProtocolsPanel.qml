@@ -7,9 +7,9 @@ RecordPanel {
     addTooltip: qsTr("Add New Protocol")
     sortRoleIndex: 2
     function filterStudies(item) {
-        studiesTab.protocolSelected = item
-        studiesTab.protocolIdFilter = item.id
-        studiesTab.tableFilter = "studies"
-        archiveTabs.setCurrentIndex(0)
+        archive.studiesTab.protocolSelected = item
+        archive.studiesTab.protocolIdFilter = item.id
+        archive.studiesTab.tableFilter = "studies"
+        archive.archiveTabs.setCurrentIndex(0)
     }
 }

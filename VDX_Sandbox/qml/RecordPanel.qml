@@ -10,6 +10,9 @@ Rectangle {
     id: panel
     color: "transparent"
 
+    // The archive screen that holds this tab: its look, its studies tab and
+    // its main window; untyped, as that type is made of this one.
+    required property var archive
     property int currentIndex: -1
     property Component tableComponent: null
     property string moduleFile: ""
@@ -30,6 +33,11 @@ Rectangle {
                                               .filter(function(g) { return g !== null })
 
     signal becameVisible()
+
+    // What a record's links to its studies and documents do; a tab with
+    // such links says so.
+    function filterStudies(item) {}
+    function filterDocuments(item) {}
 
     QtObject {
         id: filterObject
@@ -88,14 +96,14 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: windowPadding
+        anchors.margins: panel.archive.windowPadding
         spacing: 10
 
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: filterColumn.implicitHeight + 20
             radius: 2
-            color: filterAreaBackground
+            color: panel.archive.filterAreaBackground
             ColumnLayout {
                 id: filterColumn
                 anchors.fill: parent
@@ -106,7 +114,7 @@ Rectangle {
                     Loader {
                         id: filterLoader
                         Layout.fillWidth: true
-                        Layout.preferredHeight: item ? item.implicitHeight : 40
+                        Layout.preferredHeight: item ? (item as Item).implicitHeight : 40
                         sourceComponent: panel.filterContent
                     }
                     SearchField {
@@ -164,11 +172,15 @@ Rectangle {
         id: mm
         objectName: "mm"
         parent: DialogLayer.overlay
+        mainWindow: panel.archive.mainWindow
+        table: panel.tableEntities
         moduleSource: panel.moduleFile
         modelCount: panel.tableEntities && panel.tableEntities.model ? panel.tableEntities.model.count : -1
         idx: panel.currentIndex
         onPreviousEvent: panel.move(-1)
         onNextEvent: panel.move(1)
         onSaveEvent: panel.afterSave()
+        onStudiesAsked: (item) => panel.filterStudies(item)
+        onDocumentsAsked: (item) => panel.filterDocuments(item)
     }
 }

@@ -6,10 +6,12 @@ import VDXCommon
 // is chosen from the archive's table (a double click, or Enter on a focused
 // cell, chooses; Back leaves the choice as it was) or added through the
 // record editor, or its protocols are chosen in the library's protocol
-// manager. The popup's names are in scope; `select(id)` is given by the
-// popup's declaration of the page.
+// manager. `select(id)` is given by the popup's declaration of the page.
 Item {
     id: page
+    // The study creation popup the page is shown in: its choices, its style
+    // values and its page stack; untyped, as that type is made of this one.
+    required property var studyCreationPopup
 
     // "patient", "institute" or "protocol".
     property string kind: "patient"
@@ -18,22 +20,15 @@ Item {
     property string addTooltip
     property string moduleFile
     readonly property bool hasRecords: kind !== "protocol"
-    property var focusGroups: [backButton, infoButton, cancelButton].concat(
-                                  !hasRecords ? (pManagerLoader.item ? pManagerLoader.item.focusGroups : [])
+    property var focusGroups: Array.of(backButton, infoButton, cancelButton).concat(
+                                  !hasRecords ? (pManagerLoader.item ? (pManagerLoader.item as ProtocolManager).focusGroups : [])
                                               : (recordTable ? [recordTable.table, addButton] : [addButton]))
-    // The patients or institutes table; the record editor reaches it by
-    // this name to re-query it.
+    // The patients or institutes table.
     readonly property RecordTable recordTable: tableLoader.item
-    readonly property RecordTable tableEntities: tableLoader.item
     readonly property Item pManager: pManagerLoader.item
     readonly property alias mm: mm
 
     function select(id) {}
-
-    // The editor's links to the archive's lists: a record made here has no
-    // studies yet, and the archive's tabs are not behind this popup.
-    function filterStudies(item) {}
-    function filterDocuments(item) {}
 
     function choose(row) {
         var model = recordTable ? recordTable.model : null
@@ -61,18 +56,18 @@ Item {
         Rectangle {
             width: parent.width
             height: GlobalStyle.scTopHeight
-            color: cTopColor
+            color: page.studyCreationPopup.cTopColor
             ButtonSet02_archive {
                 id: backButton
                 objectName: "backButton"
-                x: 10 + cLeftMargin
+                x: 10 + page.studyCreationPopup.cLeftMargin
                 width: GlobalStyle.archiveTopButtonDim
                 height: GlobalStyle.archiveTopButtonDim
                 anchors.verticalCenter: parent.verticalCenter
                 radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/previous.png"
                 tooltipText: qsTr("Back")
-                onClicked: stack.pop()
+                onClicked: page.studyCreationPopup.stack.pop()
             }
             Row {
                 anchors.centerIn: parent
@@ -81,7 +76,7 @@ Item {
                     width: 40
                     height: 40
                     anchors.verticalCenter: parent.verticalCenter
-                    plugin: studyCreationPopup.plugin
+                    plugin: page.studyCreationPopup.plugin
                 }
                 MultiLabel {
                     anchors.verticalCenter: parent.verticalCenter
@@ -106,12 +101,12 @@ Item {
                 width: GlobalStyle.archiveTopButtonDim
                 height: GlobalStyle.archiveTopButtonDim
                 anchors.right: parent.right
-                anchors.rightMargin: cRightMargin
+                anchors.rightMargin: page.studyCreationPopup.cRightMargin
                 anchors.verticalCenter: parent.verticalCenter
                 radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Cancel")
-                onClicked: studyCreationPopup.close()
+                onClicked: page.studyCreationPopup.close()
             }
             Rectangle {
                 visible: GlobalStyle.scTopLine
@@ -127,11 +122,11 @@ Item {
             height: parent.height - GlobalStyle.scTopHeight - GlobalStyle.scBottomHeight
             Rectangle {
                 anchors.fill: parent
-                anchors.topMargin: cTopMargin
-                anchors.bottomMargin: cBottomMargin
-                anchors.leftMargin: cLeftMargin
-                anchors.rightMargin: cRightMargin
-                color: cContentColor
+                anchors.topMargin: page.studyCreationPopup.cTopMargin
+                anchors.bottomMargin: page.studyCreationPopup.cBottomMargin
+                anchors.leftMargin: page.studyCreationPopup.cLeftMargin
+                anchors.rightMargin: page.studyCreationPopup.cRightMargin
+                color: page.studyCreationPopup.cContentColor
                 border.width: 1
                 border.color: GlobalStyle.scLineColor
 
@@ -144,8 +139,9 @@ Item {
                     focus: page.hasRecords
                     sourceComponent: page.kind === "patient" ? patientsTableComponent : institutesTableComponent
                     onLoaded: {
-                        item.model.refresh()
-                        item.table.forceActiveFocus()
+                        var table = item as RecordTable
+                        table.model.refresh()
+                        table.table.forceActiveFocus()
                     }
                 }
                 Component {
@@ -186,16 +182,19 @@ Item {
                     active: page.kind === "protocol"
                     sourceComponent: ProtocolManager {
                         objectName: "pManager"
-                        newStudyProtocols: protocolsList
-                        studyID: study.id
+                        newStudyProtocols: page.studyCreationPopup.protocolsList // qmllint disable unqualified
+                        studyID: page.studyCreationPopup.study.id // qmllint disable unqualified
                         focus: true
                         onVisibleChanged: {
                             if (visible)
                                 refresh()
                         }
                         Component.onCompleted: refresh()
-                        onProtocolChanged: protocolsList = newStudy ? newStudyProtocols
-                                                                    : protocolsFilter.getAssociatedProtocols(study.id)
+                        onProtocolChanged: {
+                            var popup = page.studyCreationPopup // qmllint disable unqualified
+                            popup.protocolsList = popup.newStudy ? newStudyProtocols
+                                                                 : protocolsFilter.getAssociatedProtocols(popup.study.id)
+                        }
                     }
                 }
             }
@@ -212,6 +211,11 @@ Item {
         id: mm
         objectName: "mm"
         parent: DialogLayer.overlay
+        // The editor's links to the archive's lists are not followed here: a
+        // record made here has no studies yet, and the archive's tabs are not
+        // behind this popup.
+        mainWindow: page.studyCreationPopup.mainWindow
+        table: page.recordTable
         moduleSource: page.hasRecords ? page.moduleFile : ""
         onSaveEvent: page.afterSave()
     }

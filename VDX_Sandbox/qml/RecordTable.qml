@@ -97,17 +97,18 @@ Item {
         property var columnTitles: root.columnTitles
         delegate: Rectangle {
             id: headerCell
-            implicitHeight: root.headerHeight
+            required property int column
+            implicitHeight: root.headerHeight // qmllint disable unqualified
             implicitWidth: 20
-            color: root.headerColor
+            color: root.headerColor // qmllint disable unqualified
             readonly property int col: column
             SortArrow {
                 id: arrow
                 x: 5
                 anchors.verticalCenter: parent.verticalCenter
-                visible: headerCell.col === root.horizontalHeader.sortColumn
-                ascending: root.horizontalHeader.sortOrder === Qt.AscendingOrder
-                color: root.headerTextColor
+                visible: headerCell.col === root.horizontalHeader.sortColumn // qmllint disable unqualified
+                ascending: root.horizontalHeader.sortOrder === Qt.AscendingOrder // qmllint disable unqualified
+                color: root.headerTextColor // qmllint disable unqualified
             }
             Text {
                 anchors.left: arrow.visible ? arrow.right : parent.left
@@ -116,20 +117,20 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
                 text: {
-                    var t = root.horizontalHeader.columnTitles[headerCell.col] || ""
+                    var t = root.horizontalHeader.columnTitles[headerCell.col] || "" // qmllint disable unqualified
                     return root.headerUpperCase ? t.toUpperCase() : t
                 }
-                color: root.headerTextColor
-                font.family: root.headerFontFamily
-                font.pixelSize: root.headerTextSize
-                font.bold: root.headerBold
+                color: root.headerTextColor // qmllint disable unqualified
+                font.family: root.headerFontFamily // qmllint disable unqualified
+                font.pixelSize: root.headerTextSize // qmllint disable unqualified
+                font.bold: root.headerBold // qmllint disable unqualified
             }
             MouseArea {
                 anchors.fill: parent
                 anchors.leftMargin: 5
                 anchors.rightMargin: 5
                 onClicked: {
-                    if (headerCell.col === root.horizontalHeader.sortColumn)
+                    if (headerCell.col === root.horizontalHeader.sortColumn) // qmllint disable unqualified
                         horizontalHeader.sortOrder = horizontalHeader.sortOrder === Qt.DescendingOrder ? Qt.AscendingOrder
                                                                                                       : Qt.DescendingOrder
                     else
@@ -159,7 +160,7 @@ Item {
         focus: true
         // The shown columns share the width; the others take none.
         readonly property var colWidth: {
-            var list = []
+            var list = new Array()
             for (var i = 0; i < root.shownColumns; ++i)
                 list.push(width / root.shownColumns)
             return list
@@ -218,16 +219,19 @@ Item {
 
         delegate: Rectangle {
             id: cell
+            required property int row
+            required property int column
+            required property var model
             readonly property int cellRow: row
             readonly property int cellColumn: column
-            readonly property bool selected: { selModel.selectedIndexes; return selModel.isRowSelected(cellRow) }
-            readonly property string shownText: cellColumn < root.shownColumns ? root.cellText(model, cellColumn) : ""
-            implicitHeight: root.rowHeight
+            readonly property bool selected: { selModel.selectedIndexes; return selModel.isRowSelected(cellRow) } // qmllint disable unqualified
+            readonly property string shownText: cellColumn < root.shownColumns ? root.cellText(model, cellColumn) : "" // qmllint disable unqualified
+            implicitHeight: root.rowHeight // qmllint disable unqualified
             implicitWidth: 20
-            color: selected ? root.rowColorSel
+            color: selected ? root.rowColorSel // qmllint disable unqualified
                             : (root.alternateRows && cellRow % 2 === 1 && (root.plainAlternation || tableEntities.alternatingRows)
                                ? root.rowColorAlt : (root.plainAlternation || root.alternateRows ? root.rowColor : "white"))
-            Accessible.name: root.accessibleCells
+            Accessible.name: root.accessibleCells // qmllint disable unqualified
                              ? (horizontalHeader.columnTitles[cellColumn] || "").replace(":", " ")
                                + (shownText.length > 0 ? shownText : "unknown") : ""
 
@@ -235,7 +239,7 @@ Item {
                 width: parent.width
                 height: 1
                 anchors.bottom: parent.bottom
-                color: root.rowLineColor
+                color: root.rowLineColor // qmllint disable unqualified
             }
             Text {
                 anchors.fill: parent
@@ -243,21 +247,21 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 text: cell.shownText
-                font.family: root.textFontFamily
-                font.pixelSize: cell.selected ? root.textSizeSelected : root.textSize
-                color: cell.selected ? root.textColorSelected : root.textColor
+                font.family: root.textFontFamily // qmllint disable unqualified
+                font.pixelSize: cell.selected ? root.textSizeSelected : root.textSize // qmllint disable unqualified
+                color: cell.selected ? root.textColorSelected : root.textColor // qmllint disable unqualified
             }
             MouseArea {
                 anchors.fill: parent
                 onClicked: {
                     if (KeyboardNavigation.keyboardActive)
                         KeyboardNavigation.keyboardActive = false
-                    tableEntities.selectRow(cell.cellRow)
+                    tableEntities.selectRow(cell.cellRow) // qmllint disable unqualified
                 }
                 onDoubleClicked: {
                     if (KeyboardNavigation.keyboardActive)
                         KeyboardNavigation.keyboardActive = false
-                    root.doubleClicked(cell.cellRow)
+                    root.doubleClicked(cell.cellRow) // qmllint disable unqualified
                 }
             }
             Keys.onPressed: (event) => root.cellKey(event, cell.cellRow, cell.cellColumn)

@@ -37,10 +37,10 @@ import VDXCommon
 //                                     Yes loads the plug-in's analysis screen
 //                                     for the document and closes the review
 //                                     and the single-study popup
-//   main window names: mainItem, mainLoader,
-//   showDashboardScreen(), Accessibility.enableAccessibility.
+//   mainWindow                        the main window: its size, its quit
+//                                     guard and its screen loader
 //
-// How a creator uses it: createObject(mainItem, { currentPlugin,
+// How a creator uses it: createObject(mainItem, { mainWindow, currentPlugin,
 // currentDocument, currentFile (the plug-in's review screen URL for the
 // document's type), currentStudy, idx, totalDocuments [, bFromArchive,
 // singleStudy] }), connect the signals, open(). To step, set
@@ -50,6 +50,8 @@ Popup {
     id: reviewPopup
     objectName: "reviewPopup"
 
+    // Untyped, as the main window is no type of its own.
+    required property var mainWindow
     property var currentDocument
     property var currentStudy
     property var currentPlugin
@@ -71,8 +73,8 @@ Popup {
     property bool holdsGroups: false
     property bool closing: false
 
-    width: mainItem.width - 240
-    height: mainItem.height - 60
+    width: mainWindow.width - 240
+    height: mainWindow.height - 60
     anchors.centerIn: parent
     modal: true
     focus: true
@@ -131,7 +133,7 @@ Popup {
             singleStudy.reloadStudy()
         // A message dialog of the screen just destroyed cannot give the
         // window its quit question back.
-        mainItem.enableClose = true
+        mainWindow.enableClose = true
         if (currentPlugin)
             currentPlugin.currentReviewDocId = -1
         reviewPopup.destroy()
@@ -202,7 +204,7 @@ Popup {
             plugin.currentStudy = study
             plugin.currentStudyFile = file
             var single = reviewPopup.singleStudy
-            mainLoader.setSource(plugin.getPluginAnalysisQMLFile(), {
+            reviewPopup.mainWindow.mainLoader.setSource(plugin.getPluginAnalysisQMLFile(), {
                 "reAnalizeMode": true,
                 "docToReAnalize": reviewPopup.currentDocument,
                 "docToReAnalizeID": document.id,

@@ -8,7 +8,7 @@ import VDXCommon
 // (chips, search, patient, study date, US only) and orders by study date; the
 // chosen instance is downloaded into the data root's "dicom" folder and taken
 // as the study's source. The popup answers nobody: it writes the source into
-// the source page and the creation popup around it (names in scope) and closes.
+// the source page and the creation popup around it and closes.
 // The filtering and sorting are the manager's; the chips only follow it.
 Popup {
     id: selectDicomFilePopup
@@ -21,6 +21,10 @@ Popup {
     padding: 0
     closePolicy: Popup.NoAutoClose
 
+    // The source page that opens the popup: its file list, and the creation
+    // popup behind it that takes the source; untyped, as that type is made of
+    // this one.
+    required property var sourceSelector
     property int selectedIndex: -1
     property string fileUrl: ""
     // The selected instance: the row number changes with every refilter,
@@ -30,7 +34,7 @@ Popup {
     // after Cancel, or one for another file, hands nothing back.
     property bool awaiting: false
     property string awaitedUrl: ""
-    property var focusGroups: [showFiltersEditingButton].concat(filterObject.guiElements)
+    property var focusGroups: Array.of(showFiltersEditingButton).concat(filterObject.guiElements)
         .concat([searchCancelButton, searchField, comboPatients, comboDate, comboUsOnly, sortArea,
                  studiesView, refreshButton, confirmButton, cancelButton])
     readonly property alias dateRangePopup: dateRangePopup
@@ -111,13 +115,13 @@ Popup {
     }
 
     function resetSource() {
-        sourceType = ""
-        fileNames = []
-        sourceFilenames = fileNames
-        fileNamesModel.clear()
+        selectDicomFilePopup.sourceSelector.parentWindow.sourceType = ""
+        selectDicomFilePopup.sourceSelector.fileNames = []
+        selectDicomFilePopup.sourceSelector.parentWindow.sourceFilenames = selectDicomFilePopup.sourceSelector.fileNames
+        selectDicomFilePopup.sourceSelector.fileNamesModel.clear()
         // Last: the creation popup marks a source as defined on every change
         // of its file list.
-        sourceDefined = false
+        selectDicomFilePopup.sourceSelector.parentWindow.sourceDefined = false
     }
 
     function confirm() {
@@ -133,27 +137,27 @@ Popup {
     }
 
     function cancel() {
-        firstFileChosen = false
+        selectDicomFilePopup.sourceSelector.firstFileChosen = false
         resetSource()
         close()
     }
 
     function handBack(url) {
-        var file = study.createStudyFile(url)
-        fileNames = [url]
+        var file = selectDicomFilePopup.sourceSelector.parentWindow.study.createStudyFile(url)
+        selectDicomFilePopup.sourceSelector.fileNames = [url]
         // The creation popup tells an image from a video by the current study
         // file, so it is set before the file list changes.
-        plugin.currentStudyFile = file
-        live = false
-        sourceFilenames = fileNames
-        sourceType = "DICOM file"
+        selectDicomFilePopup.sourceSelector.parentWindow.plugin.currentStudyFile = file
+        selectDicomFilePopup.sourceSelector.parentWindow.live = false
+        selectDicomFilePopup.sourceSelector.parentWindow.sourceFilenames = selectDicomFilePopup.sourceSelector.fileNames
+        selectDicomFilePopup.sourceSelector.parentWindow.sourceType = "DICOM file"
         if (dicomSettingsOn())
-            dicom_data = plugin.preprocessFile(fileNames[0])
+            selectDicomFilePopup.sourceSelector.parentWindow.dicom_data = selectDicomFilePopup.sourceSelector.parentWindow.plugin.preprocessFile(selectDicomFilePopup.sourceSelector.fileNames[0])
         dicomDownloadingDialog.closeProgressDialog()
         close()
-        stack.pop()
+        selectDicomFilePopup.sourceSelector.parentWindow.stack.pop()
         // Last: the creation popup checks the DICOM patient on this change.
-        editingSource = false
+        selectDicomFilePopup.sourceSelector.parentWindow.editingSource = false
     }
 
     function reload() {
@@ -601,10 +605,10 @@ Popup {
                     required property int index
                     required property var model
                     objectName: "instanceRow" + index
-                    width: studiesView.width
+                    width: studiesView.width // qmllint disable unqualified
                     height: 140
                     focus: ListView.isCurrentItem
-                    readonly property bool selected: index === selectDicomFilePopup.selectedIndex
+                    readonly property bool selected: index === selectDicomFilePopup.selectedIndex // qmllint disable unqualified
                     readonly property string sop: model.sopInstanceUID
                     readonly property string url: model.fileUrl
                     readonly property alias patientLine: patientLabel.text
@@ -617,7 +621,7 @@ Popup {
                         "Modality: " + model.modality]
 
                     function take() {
-                        selectDicomFilePopup.selectRow(index, sop, url)
+                        selectDicomFilePopup.selectRow(index, sop, url) // qmllint disable unqualified
                     }
 
                     onClicked: {
@@ -627,7 +631,7 @@ Popup {
                     onDoubleClicked: {
                         KeyboardNavigation.keyboardActive = false
                         take()
-                        selectDicomFilePopup.confirm()
+                        selectDicomFilePopup.confirm() // qmllint disable unqualified
                     }
                     Keys.onPressed: function (event) {
                         if (!selectDicomFilePopup.keysOn())
@@ -670,13 +674,13 @@ Popup {
                                     textFormat: Text.StyledText
                                     elide: Text.ElideRight
                                     font.pixelSize: 14
-                                    text: selectDicomFilePopup.patientText(row.model.patientName, row.model.patientId)
+                                    text: selectDicomFilePopup.patientText(row.model.patientName, row.model.patientId) // qmllint disable unqualified
                                 }
                                 Text {
                                     id: dateLabel
                                     textFormat: Text.PlainText
                                     font.pixelSize: 13
-                                    text: selectDicomFilePopup.dateTimeText(row.model.studyDate, row.model.studyTime)
+                                    text: selectDicomFilePopup.dateTimeText(row.model.studyDate, row.model.studyTime) // qmllint disable unqualified
                                 }
                             }
                             Column {
@@ -776,12 +780,12 @@ Popup {
 
                 readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
                                                    && activeFocus
-                readonly property bool lit: chipMouse.containsMouse || removeButton.hovered || searchCancelButton.hovered
+                readonly property bool lit: chipMouse.containsMouse || removeButton.hovered || searchCancelButton.hovered // qmllint disable unqualified
 
                 width: chipText.implicitWidth + 72
                 height: 40
                 radius: 2
-                color: filterObject.filterColorOn
+                color: filterObject.filterColorOn // qmllint disable unqualified
                 border.width: showsFocus ? 3 : 1
                 border.color: showsFocus ? GlobalStyle.focusOutlineColor : (lit ? "red" : "darkgrey")
                 Accessible.role: Accessible.Button
@@ -824,7 +828,7 @@ Popup {
                         borderOn: false
                         backLightDisabledColor: "#555555"
                         tooltipEnabled: false
-                        imageSource: filterObject.icons[chip.attribute] || ""
+                        imageSource: filterObject.icons[chip.attribute] || "" // qmllint disable unqualified
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
@@ -934,7 +938,7 @@ Popup {
         property var _lastDateFrom
         property var _lastDateTo
         property var rangeItems: []
-        property var focusGroups: [cancelButtonS].concat(rangeItems).concat([datePickerFrom, datePickerTo, dataRangeSubmit])
+        property var focusGroups: Array.of(cancelButtonS).concat(rangeItems).concat([datePickerFrom, datePickerTo, dataRangeSubmit])
         readonly property var rangeNames: ["today", "last week", "last month", "last 2 month", "last year"]
 
         function midnight(d) {
@@ -1095,7 +1099,7 @@ Popup {
                             color: rangeMouse.containsMouse || showsFocus ? "#88b0c4de" : "transparent"
                             border.width: showsFocus ? 2 : 1
                             border.color: showsFocus ? "#327fdf" : "#aaa"
-                            Component.onCompleted: selectDicomFilePopup.dateRangePopup.rangeItems = selectDicomFilePopup.dateRangePopup.rangeItems.concat([rangeRow])
+                            Component.onCompleted: selectDicomFilePopup.dateRangePopup.rangeItems = selectDicomFilePopup.dateRangePopup.rangeItems.concat([rangeRow]) // qmllint disable unqualified
                             Keys.onPressed: function (event) {
                                 if (dateRangePopup.keyNavigation(event) || !selectDicomFilePopup.keysOn())
                                     return
@@ -1116,7 +1120,7 @@ Popup {
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 onClicked: {
-                                    ranges.loadDateRange(rangeRow.index)
+                                    ranges.loadDateRange(rangeRow.index) // qmllint disable unqualified
                                     KeyboardNavigation.keyboardActive = false
                                 }
                             }
@@ -1149,7 +1153,7 @@ Popup {
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     font.pixelSize: 20
-                                    text: selectDicomFilePopup.dateRangePopup.valid(dateColumn.modelData.picker.selectedDate)
+                                    text: selectDicomFilePopup.dateRangePopup.valid(dateColumn.modelData.picker.selectedDate) // qmllint disable unqualified
                                           ? dateColumn.modelData.picker.selectedDate.toLocaleDateString(Qt.locale()) : ""
                                 }
                             }

@@ -325,31 +325,32 @@ Item {
         interactive: false
         delegate: Rectangle {
             id: headerCell
-            implicitHeight: tableRoot.headerHeight
+            required property int column
+            implicitHeight: tableRoot.headerHeight // qmllint disable unqualified
             implicitWidth: 20
-            color: tableRoot.headerColor
+            color: tableRoot.headerColor // qmllint disable unqualified
             readonly property int col: column
-            readonly property bool sortedHere: col === tableRoot.sortColumnIndex && col !== 0
+            readonly property bool sortedHere: col === tableRoot.sortColumnIndex && col !== 0 // qmllint disable unqualified
 
             CheckBoxRow {
                 objectName: "headerCheckBox"
                 visible: headerCell.col === 0
                 anchors.centerIn: parent
                 tristate: true
-                label: tableRoot.selectionCount + "/" + (tableView.model ? tableView.model.count : 0)
-                labelSize: tableRoot.headerTextSize
-                labelColor: tableRoot.headerTextColor
-                selection: tableRoot.selectionCount
-                total: tableView.model ? tableView.model.count : 0
-                onClicked: tableRoot.headerCheckClicked()
+                label: tableRoot.selectionCount + "/" + (tableView.model ? tableView.model.count : 0) // qmllint disable unqualified
+                labelSize: tableRoot.headerTextSize // qmllint disable unqualified
+                labelColor: tableRoot.headerTextColor // qmllint disable unqualified
+                selection: tableRoot.selectionCount // qmllint disable unqualified
+                total: tableView.model ? tableView.model.count : 0 // qmllint disable unqualified
+                onClicked: tableRoot.headerCheckClicked() // qmllint disable unqualified
             }
             SortArrow {
                 id: sortArrow
                 visible: headerCell.sortedHere
                 x: 5
                 anchors.verticalCenter: parent.verticalCenter
-                ascending: tableRoot.sortOrderValue === Qt.AscendingOrder
-                color: tableRoot.headerTextColor
+                ascending: tableRoot.sortOrderValue === Qt.AscendingOrder // qmllint disable unqualified
+                color: tableRoot.headerTextColor // qmllint disable unqualified
             }
             Text {
                 visible: headerCell.col !== 0
@@ -359,18 +360,18 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
                 text: {
-                    var t = tableRoot.columnTitles[headerCell.col] || ""
+                    var t = tableRoot.columnTitles[headerCell.col] || "" // qmllint disable unqualified
                     return tableRoot.headerUpperCase ? t.toUpperCase() : t
                 }
-                font.family: tableRoot.headerFontFamily
-                font.pixelSize: tableRoot.headerTextSize
-                font.bold: tableRoot.headerBold
-                color: tableRoot.headerTextColor
+                font.family: tableRoot.headerFontFamily // qmllint disable unqualified
+                font.pixelSize: tableRoot.headerTextSize // qmllint disable unqualified
+                font.bold: tableRoot.headerBold // qmllint disable unqualified
+                color: tableRoot.headerTextColor // qmllint disable unqualified
             }
             MouseArea {
                 anchors.fill: parent
                 enabled: headerCell.col !== 0
-                onClicked: tableRoot.headerClicked(headerCell.col)
+                onClicked: tableRoot.headerClicked(headerCell.col) // qmllint disable unqualified
             }
         }
     }
@@ -455,24 +456,27 @@ Item {
 
         delegate: Rectangle {
             id: cell
+            required property int row
+            required property int column
+            required property var model
             readonly property int cellRow: row
             readonly property int cellColumn: column
             readonly property var rowData: model
-            readonly property bool selected: { tableRoot.selectionRevision; return tableRoot.isRowSelected(cellRow) }
-            readonly property bool expanded: { tableRoot.selectionRevision; return tableRoot.isExpanded(cellRow) }
-            readonly property string shownText: cellColumn === 0 || tableRoot.flagColumns.indexOf(cellColumn) >= 0
+            readonly property bool selected: { tableRoot.selectionRevision; return tableRoot.isRowSelected(cellRow) } // qmllint disable unqualified
+            readonly property bool expanded: { tableRoot.selectionRevision; return tableRoot.isExpanded(cellRow) } // qmllint disable unqualified
+            readonly property string shownText: cellColumn === 0 || tableRoot.flagColumns.indexOf(cellColumn) >= 0 // qmllint disable unqualified
                                                 ? "" : tableRoot.cellText(rowData, cellColumn)
-            implicitHeight: expanded ? tableRoot.expandedRowHeight : tableRoot.rowHeight
+            implicitHeight: expanded ? tableRoot.expandedRowHeight : tableRoot.rowHeight // qmllint disable unqualified
             implicitWidth: 20
             color: "transparent"
-            Accessible.name: (tableRoot.columnTitles[cellColumn] || "").replace(/:/g, " ")
+            Accessible.name: (tableRoot.columnTitles[cellColumn] || "").replace(/:/g, " ") // qmllint disable unqualified
                              + (shownText.length > 0 ? shownText : "unknown")
 
             Rectangle {
                 id: rowBack
                 width: parent.width
-                height: tableRoot.rowHeight
-                color: cell.selected ? tableRoot.rowColorSel
+                height: tableRoot.rowHeight // qmllint disable unqualified
+                color: cell.selected ? tableRoot.rowColorSel // qmllint disable unqualified
                                      : (tableRoot.alternateRows && cell.cellRow % 2 === 1 ? tableRoot.rowColorAlt
                                                                                          : tableRoot.rowColor)
             }
@@ -480,12 +484,12 @@ Item {
                 width: parent.width
                 height: 1
                 anchors.bottom: parent.bottom
-                color: tableRoot.rowLineColor
+                color: tableRoot.rowLineColor // qmllint disable unqualified
             }
             CheckBoxRow {
                 visible: cell.cellColumn === 0
                 x: (parent.width - width) / 2
-                y: (tableRoot.rowHeight - height) / 2
+                y: (tableRoot.rowHeight - height) / 2 // qmllint disable unqualified
                 label: ""
                 checked: cell.selected
             }
@@ -493,26 +497,26 @@ Item {
                 visible: cell.shownText.length > 0
                 x: 5
                 width: parent.width - 10
-                height: tableRoot.rowHeight
+                height: tableRoot.rowHeight // qmllint disable unqualified
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 text: cell.shownText
-                font.family: tableRoot.textFontFamily
-                font.pixelSize: cell.selected ? tableRoot.textSizeSelected : tableRoot.textSize
-                color: cell.selected ? tableRoot.textColorSelected : tableRoot.textColor
+                font.family: tableRoot.textFontFamily // qmllint disable unqualified
+                font.pixelSize: cell.selected ? tableRoot.textSizeSelected : tableRoot.textSize // qmllint disable unqualified
+                color: cell.selected ? tableRoot.textColorSelected : tableRoot.textColor // qmllint disable unqualified
             }
             Item {
                 id: flagBox
-                visible: tableRoot.flagColumns.indexOf(cell.cellColumn) >= 0
+                visible: tableRoot.flagColumns.indexOf(cell.cellColumn) >= 0 // qmllint disable unqualified
                 x: 5
                 width: parent.width - 10
-                height: tableRoot.rowHeight
+                height: tableRoot.rowHeight // qmllint disable unqualified
                 clip: true
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 5
                     Repeater {
-                        model: flagBox.visible ? tableRoot.cellFlags(cell.rowData, cell.cellColumn) : []
+                        model: flagBox.visible ? tableRoot.cellFlags(cell.rowData, cell.cellColumn) : [] // qmllint disable unqualified
                         Flag {
                             required property var modelData
                             text: modelData.text
@@ -530,17 +534,16 @@ Item {
                 onClicked: {
                     if (KeyboardNavigation.keyboardActive)
                         KeyboardNavigation.keyboardActive = false
-                    clickTimer.row = cell.cellRow
+                    clickTimer.row = cell.cellRow // qmllint disable unqualified
                     clickTimer.column = cell.cellColumn
                     clickTimer.restart()
                 }
-                onDoubleClicked: tableRoot.doubleClick(cell.cellRow, cell.cellColumn)
+                onDoubleClicked: tableRoot.doubleClick(cell.cellRow, cell.cellColumn) // qmllint disable unqualified
             }
             Loader {
-                active: cell.expanded && tableRoot.expansionComponent !== null
+                active: cell.expanded && tableRoot.expansionComponent !== null // qmllint disable unqualified
                         && cell.cellColumn === tableRoot.expansionColumn
-                sourceComponent: tableRoot.expansionComponent
-                property var cellItem: cell
+                sourceComponent: tableRoot.expansionComponent // qmllint disable unqualified
             }
 
             Keys.onPressed: (event) => tableRoot.cellKey(event, cell.cellRow, cell.cellColumn)

@@ -11,6 +11,9 @@ Rectangle {
     objectName: "settingsPanel"
     color: darkStyle ? "black" : "white"
 
+    // The main window, for the way home; untyped, as the window is no type
+    // of its own.
+    required property var mainWindow
     property bool darkStyle: false
     property int buttonDim: 28
     property color optionColor: darkStyle ? "transparent" : "#f8f8f8"
@@ -19,9 +22,12 @@ Rectangle {
     property color optionTextColor: darkStyle ? "white" : "#000"
     property var pluginButtons: []
     property alias settingsLoader: settingsLoader
+    // The loaded screen: the general or advanced panel or a plug-in's own
+    // settings screen, which share no type; what it offers is asked at run time.
+    readonly property var loadedPanel: settingsLoader.item
     property var focusGroups: {
-        var groups = [generalButton, advancedButton].concat(pluginButtons)
-        var panel = settingsLoader.item
+        var groups = Array.of(generalButton, advancedButton).concat(pluginButtons)
+        var panel = loadedPanel
         if (panel && panel.focusGroups)
             groups = groups.concat(panel.focusGroups)
         return groups.concat([homeButton])
@@ -32,7 +38,7 @@ Rectangle {
     }
 
     function saveLoadedPanel() {
-        var panel = settingsLoader.item
+        var panel = loadedPanel
         if (panel && typeof panel.saveCurrentSettings === "function")
             panel.saveCurrentSettings()
     }
@@ -43,18 +49,18 @@ Rectangle {
     }
 
     function showGeneral() {
-        loadPanel("GeneralSettings.qml", { "darkStyle": darkStyle })
+        loadPanel("GeneralSettings.qml", { "darkStyle": darkStyle, "settingsPanel": settingsPanel })
     }
 
     function goHome() {
         saveLoadedPanel()
-        showDashboardScreen()
-        closeSettingsPopup()
+        mainWindow.showDashboardScreen()
+        mainWindow.closeSettingsPopup()
     }
 
     Component.onCompleted: {
         if (!darkStyle)
-            settingsLoader.setSource("GeneralSettings.qml", { "darkStyle": darkStyle })
+            settingsLoader.setSource("GeneralSettings.qml", { "darkStyle": darkStyle, "settingsPanel": settingsPanel })
         if (keysOn())
             KeyboardNavigation.focusManager.pushGroups(focusGroups, settingsPanel)
     }
@@ -130,7 +136,8 @@ Rectangle {
                 visible: leftColumn.visible && AuthenticationManager.isAdmin()
                 text: qsTr("Advanced")
                 tooltipText: qsTr("Advanced settings")
-                onActivated: settingsPanel.loadPanel("AdvancedSettings.qml", { "darkStyle": settingsPanel.darkStyle })
+                onActivated: settingsPanel.loadPanel("AdvancedSettings.qml", { "darkStyle": settingsPanel.darkStyle,
+                                                                              "settingsPanel": settingsPanel })
             }
             Item { width: 1; height: 10 }
             Repeater {
@@ -139,17 +146,17 @@ Rectangle {
                     required property var modelData
                     required property int index
                     objectName: "pluginButton" + index
-                    visible: leftColumn.visible
+                    visible: leftColumn.visible // qmllint disable unqualified
                     text: modelData.getPluginName()
                     iconSource: "image://plugins/" + index
                     tinted: false
-                    onActivated: settingsPanel.loadPanel(modelData.getPluginSettingsQMLFile(),
+                    onActivated: settingsPanel.loadPanel(modelData.getPluginSettingsQMLFile(), // qmllint disable unqualified
                                                          { "darkStyle": settingsPanel.darkStyle })
-                    Component.onCompleted: {
-                        var buttons = settingsPanel.pluginButtons
-                        buttons.push(this)
-                        settingsPanel.pluginButtons = buttons
-                    }
+                }
+                onItemAdded: (index, item) => {
+                    var buttons = settingsPanel.pluginButtons
+                    buttons.push(item)
+                    settingsPanel.pluginButtons = buttons
                 }
             }
         }

@@ -8,6 +8,8 @@ Item {
     width: 400
     height: 40
 
+    // The settings panel whose colours the row takes.
+    required property Settings settingsPanel
     property alias label: box.label
     property alias checked: box.checked
     property Item defaultFocusItem: box
@@ -19,7 +21,7 @@ Item {
         id: box
         x: 12
         anchors.verticalCenter: parent.verticalCenter
-        labelColor: settingsPanel.optionTextColor
+        labelColor: row.settingsPanel.optionTextColor
         labelSize: 14
         onClicked: row.clicked()
     }

@@ -6,21 +6,23 @@ Column {
     id: section
     spacing: 6
 
+    // The settings panel whose colours the box takes.
+    required property Settings settingsPanel
     property string title: ""
     default property alias rows: rowColumn.data
 
     Text {
         font.bold: true
         font.pixelSize: 14
-        color: settingsPanel.optionTitleColor
+        color: section.settingsPanel.optionTitleColor
         text: section.title
     }
     Rectangle {
         width: 400
         height: rowColumn.height
         radius: 5
-        color: settingsPanel.optionColor
-        border.color: settingsPanel.optionBorder
+        color: section.settingsPanel.optionColor
+        border.color: section.settingsPanel.optionBorder
         Column {
             id: rowColumn
             width: parent.width

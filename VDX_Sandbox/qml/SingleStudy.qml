@@ -9,6 +9,7 @@ import Velan 1.0
 //
 // Opening it (the archive's studies table does this for a row):
 //   var popup = Qt.createComponent("SingleStudy.qml").createObject(mainItem, {
+//       "mainWindow": mainItem, "studiesTable": table, "docUtils": utilities,
 //       "studies_model": model, "study_idx": row, "currentPlugin": plugin,
 //       "currentStudyId": model.get(row).study_id, "currentStudy": model.get(row) })
 //   popup.open(); popup.reloadStudy()
@@ -19,13 +20,20 @@ Popup {
     id: singleStudyPopup
     objectName: "singleStudyPopup"
 
+    // The main window; untyped, as the window is no type of its own.
+    required property var mainWindow
+    // The archive's studies list the popup was opened from, whose selection
+    // follows the shown study; none elsewhere. Untyped: a stand-in will do.
+    property var studiesTable: null
+    // The document utilities the documents bar duplicates and deletes with.
+    property var docUtils: null
     property var studies_model
     property var study_idx: 0
     property var currentStudy
     property var currentPlugin
     property var currentStudyId
-    property int targetWidth: mainItem.width - 120
-    property int targetHeight: mainItem.height - 30
+    property int targetWidth: mainWindow.width - 120
+    property int targetHeight: mainWindow.height - 30
     // The row whose study the view shows; a row that fails to load leaves it.
     property int shownIdx: -1
 
@@ -126,8 +134,8 @@ Popup {
         var id = viewEntity.study ? viewEntity.study.id : -1
         studyFilter.refresh()
         viewEntity.unload()
-        if (typeof tableEntities_studies !== "undefined" && tableEntities_studies)
-            tableEntities_studies.selectStudy(id)
+        if (studiesTable)
+            studiesTable.selectStudy(id)
     }
 
     Rectangle {
@@ -153,6 +161,7 @@ Popup {
         StudyView {
             id: viewEntity
             objectName: "viewEntity"
+            singleStudyPopup: singleStudyPopup
 
             // Loads the row's study into a new study object and shows it; the
             // object it replaces goes unless its plug-in still holds it.

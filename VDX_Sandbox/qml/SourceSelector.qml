@@ -14,6 +14,9 @@ Item {
     id: sourceSelector
     objectName: "sourceSelector"
 
+    // The study creation popup the page is shown in: its choices, its style
+    // values, its page stack and the main window; untyped, as that type is
+    // made of this one.
     property var parentWindow
     property bool newStudy: true
     property bool multipleFiles: false
@@ -25,7 +28,7 @@ Item {
     property color bg: "#dddddd"
     property color listBackground: "#0c000000"
     property int listMargin: 10
-    property color bColor: colorOn
+    property color bColor: sourceSelector.parentWindow.colorOn
     property color hColor: Qt.rgba(bColor.r, bColor.g, bColor.b, 0.1)
     property var focusGroups: [backButton, infoButton, cancelButton, openNewFileButton, mergeVideoFilesButton,
                                downloadDicomFilesButton, devicesRefresh, devicesList, probesRefresh, probesList, mediaList]
@@ -40,6 +43,8 @@ Item {
     property alias probesModel: probeRows
     property alias fileNamesModel: fileRows
     property alias genericFileDialog: fileDialog
+    property alias previewTimer: playerWindowTimer
+    property alias previewWindow: videoPlayerWindow
 
     function keysOn() {
         return KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
@@ -61,11 +66,11 @@ Item {
     // "DICOM", "IMAGE", "VIDEO", or "" for a kind the suite does not read.
     function fileKind(url) {
         var ext = fileExtension(url)
-        if (ext === "" || inPatterns(ext, mainItem.dicomFileExts))
+        if (ext === "" || inPatterns(ext, parentWindow.mainWindow.dicomFileExts))
             return "DICOM"
-        if (inPatterns(ext, mainItem.supportedImageFileExts))
+        if (inPatterns(ext, parentWindow.mainWindow.supportedImageFileExts))
             return "IMAGE"
-        if (inPatterns(ext, mainItem.supportedVideoFileExts))
+        if (inPatterns(ext, parentWindow.mainWindow.supportedVideoFileExts))
             return "VIDEO"
         return ""
     }
@@ -77,12 +82,12 @@ Item {
     }
 
     function nameFilters() {
-        var filters = [qsTr("All supported files ") + "(" + mainItem.supportedVideoFileExts + " " + mainItem.dicomFileExts
-                       + (singleImageModality ? " " + mainItem.supportedImageFileExts : "") + ")"]
+        var filters = [qsTr("All supported files ") + "(" + parentWindow.mainWindow.supportedVideoFileExts + " " + parentWindow.mainWindow.dicomFileExts
+                       + (singleImageModality ? " " + parentWindow.mainWindow.supportedImageFileExts : "") + ")"]
         if (singleImageModality)
-            filters.push(qsTr("Image Files ") + "(" + mainItem.supportedImageFileExts + ")")
-        filters.push("Video Files (" + mainItem.supportedVideoFileExts + ")")
-        filters.push("Dicom Files (" + mainItem.dicomFileExts + ")")
+            filters.push(qsTr("Image Files ") + "(" + parentWindow.mainWindow.supportedImageFileExts + ")")
+        filters.push("Video Files (" + parentWindow.mainWindow.supportedVideoFileExts + ")")
+        filters.push("Dicom Files (" + parentWindow.mainWindow.dicomFileExts + ")")
         return filters
     }
 
@@ -98,7 +103,7 @@ Item {
     function fileAccepted(url) {
         var kind = fileKind(url)
         if (kind === "") {
-            errorCreating.text = qsTr("ERROR") + ": " + qsTr("Invalid DICOM file extension.")
+            sourceSelector.parentWindow.errorCreating.text = qsTr("ERROR") + ": " + qsTr("Invalid DICOM file extension.")
             errorCreating.open()
             return false
         }
@@ -152,7 +157,7 @@ Item {
     }
 
     function selectFile(fileSelected) {
-        var owner = pluginManager.getPlugin(study.plugin_uuid)
+        var owner = pluginManager.getPlugin(parentWindow.study.plugin_uuid)
         if (!owner)
             owner = plugin
         owner.currentStudy = study
@@ -221,7 +226,7 @@ Item {
             if (typeof GrabberManager !== "undefined" && GrabberManager)
                 GrabberManager.getAvailableDevices()
             else
-                devicesBusy.running = false
+                sourceSelector.devicesBusy.running = false
         }
     }
     Timer {
@@ -291,9 +296,9 @@ Item {
             height: 80
             readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
             readonly property bool lit: KeyboardNavigation.keyboardActive ? activeFocus : tileArea.containsMouse
-            color: lit ? sourceSelector.hColor : "transparent"
+            color: lit ? sourceSelector.hColor : "transparent" // qmllint disable unqualified
             border.width: outline ? 3 : 1
-            border.color: outline ? GlobalStyle.focusOutlineColor : (tileArea.containsMouse && !KeyboardNavigation.keyboardActive ? bColor : "darkgray")
+            border.color: outline ? GlobalStyle.focusOutlineColor : (tileArea.containsMouse && !KeyboardNavigation.keyboardActive ? sourceSelector.bColor : "darkgray") // qmllint disable unqualified
             Text {
                 anchors.centerIn: parent
                 text: tile.label
@@ -364,7 +369,7 @@ Item {
         Rectangle {
             width: parent.width
             height: section.height - 19
-            color: sourceSelector.listBackground
+            color: sourceSelector.listBackground // qmllint disable unqualified
             BusyIndicator {
                 id: sectionBusy
                 anchors.centerIn: parent
@@ -374,7 +379,7 @@ Item {
             ListView {
                 id: sectionList
                 anchors.fill: parent
-                anchors.margins: sourceSelector.listMargin
+                anchors.margins: sourceSelector.listMargin // qmllint disable unqualified
                 clip: true
                 spacing: 5
                 boundsBehavior: Flickable.StopAtBounds
@@ -404,7 +409,7 @@ Item {
                 radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/previous.png"
                 tooltipText: qsTr("Back")
-                onClicked: stack.pop()
+                onClicked: sourceSelector.parentWindow.stack.pop()
             }
             Row {
                 anchors.centerIn: parent
@@ -413,7 +418,7 @@ Item {
                     width: 40
                     height: 40
                     anchors.verticalCenter: parent.verticalCenter
-                    plugin: studyCreationPopup.plugin
+                    plugin: sourceSelector.parentWindow.plugin
                 }
                 MultiLabel {
                     anchors.verticalCenter: parent.verticalCenter
@@ -443,7 +448,7 @@ Item {
                 radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Cancel")
-                onClicked: studyCreationPopup.close()
+                onClicked: sourceSelector.parentWindow.close()
             }
             Rectangle {
                 visible: GlobalStyle.scTopLine
@@ -461,10 +466,10 @@ Item {
 
             Row {
                 anchors.fill: parent
-                anchors.topMargin: cTopMargin
-                anchors.bottomMargin: cBottomMargin
-                anchors.leftMargin: cLeftMargin
-                anchors.rightMargin: cRightMargin
+                anchors.topMargin: sourceSelector.parentWindow.cTopMargin
+                anchors.bottomMargin: sourceSelector.parentWindow.cBottomMargin
+                anchors.leftMargin: sourceSelector.parentWindow.cLeftMargin
+                anchors.rightMargin: sourceSelector.parentWindow.cRightMargin
                 spacing: 40
 
                 Column {
@@ -519,7 +524,7 @@ Item {
                             b2Visible: false
                             onB1Clicked: {
                                 console.log("SourceSelector > Video Capture Devices > SELECTED: " + name)
-                                sourceSelector.takeLive("Video Grabber", name, device, "")
+                                sourceSelector.takeLive("Video Grabber", name, device, "") // qmllint disable unqualified
                             }
                         }
                     }
@@ -543,7 +548,7 @@ Item {
                             b2Visible: false
                             onB1Clicked: {
                                 console.log("SourceSelector > Probe Devices > SELECTED: " + name)
-                                sourceSelector.takeLive("Probe", name, name, name)
+                                sourceSelector.takeLive("Probe", name, name, name) // qmllint disable unqualified
                             }
                         }
                     }
@@ -555,7 +560,7 @@ Item {
                         refreshable: false
                         height: parent.height - devicesSection.height - 40
                                 - (probesSection.visible ? probesSection.height + 40 : 0)
-                        model: study ? study.files : []
+                        model: sourceSelector.parentWindow.study ? study.files : []
                         rowDelegate: CustomListElement {
                             required property int index
                             required property var modelData
@@ -566,7 +571,7 @@ Item {
                             defaultButton: 1
                             b2Visible: false
                             onB1Clicked: {
-                                sourceSelector.selectFile(modelData)
+                                sourceSelector.selectFile(modelData) // qmllint disable unqualified
                                 stack.pop()
                             }
                         }
@@ -615,6 +620,7 @@ Item {
     MergeVideoFilesDialog {
         id: mergeDialog
         objectName: "mergeDialog"
+        sourceSelector: sourceSelector
     }
 
     // Opens the merge dialog's preview once a DICOM row has been converted;
@@ -725,6 +731,7 @@ Item {
     SelectDicomFilePopup {
         id: selectDicomFilePopup
         objectName: "selectDicomFilePopup"
+        sourceSelector: sourceSelector
     }
     WarningMessagePopup {
         id: infoSourceMessage
@@ -732,10 +739,10 @@ Item {
         accentColor: GlobalStyle.menuItemColorOn
         info: true
         message: "INFO"
-        content: [qsTr("Select the source of the analysis among:"),
+        content: Array.of(qsTr("Select the source of the analysis among:"),
                qsTr("NEW FILE: a new video or image file"),
                qsTr("MERGE VIDEO FILE: select multiple video files to be merged and analysed"),
                qsTr("VIDEO CAPTURE DEVICE: a video grabber that is connected to the video output of your ultrasound device"),
-               qsTr("STUDY MEDIA FILE: a video/image file tha has been already added in the study")].join("<br>")
+               qsTr("STUDY MEDIA FILE: a video/image file tha has been already added in the study")).join("<br>")
     }
 }

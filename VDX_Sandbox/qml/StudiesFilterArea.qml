@@ -9,10 +9,27 @@ import VDXCommon
 Rectangle {
     id: area
     radius: 2
-    color: filterAreaBackground
+    color: studiesPanel.archive.filterAreaBackground
     implicitHeight: content.implicitHeight + 20
     // Fixed, so that the columns' widths (from the area's width) do not feed back into it.
     implicitWidth: 1500
+
+    // The studies panel this area filters: its filter state and value
+    // filters, and the archive around it; untyped, as that type is made of this one.
+    required property var studiesPanel
+    // The panel's filter state and value filters, as the controls use them.
+    readonly property var filterObject: studiesPanel.filterObject
+    readonly property var searchFilterObject: studiesPanel.searchFilterObject
+    readonly property FilterObjects filterObjects: studiesPanel.filterObjects
+    readonly property StudiesFilterPopups filterPopups: studiesPanel.filterPopups
+    readonly property var documentTypeFilter: studiesPanel.documentTypeFilter
+    readonly property var filterProtocol: studiesPanel.filterProtocol
+    readonly property var filterTag: studiesPanel.filterTag
+    readonly property var filterSex: studiesPanel.filterSex
+    readonly property var filterPatient: studiesPanel.filterPatient
+    readonly property var filterOperator: studiesPanel.filterOperator
+    readonly property var filterInstitute: studiesPanel.filterInstitute
+    readonly property var lastImport: studiesPanel.lastImport
 
     property alias showFiltersEditingButton: showFiltersEditingButton
     property alias searchCancelButton: searchCancelButton
@@ -40,14 +57,14 @@ Rectangle {
     }
     function patientRows(text) {
         var needle = String(text).toLowerCase()
-        var rows = filterObjects.getModelArray(patientFilter).filter(function(row) {
+        var rows = area.filterObjects.getModelArray(patientFilter).filter(function(row) {
             if (needle === "")
                 return true
             return [row.first_name, row.last_name, row.id_vdx].some(function(v) {
                 return v !== undefined && v !== null && String(v).toLowerCase().indexOf(needle) >= 0
             })
         })
-        return filterObjects.refreshModel(rows, filterPatient)
+        return area.filterObjects.refreshModel(rows, area.filterPatient)
     }
     function nameOf(row) { return row && row.name !== undefined && row.name !== null ? String(row.name) : "" }
 
@@ -73,10 +90,10 @@ Rectangle {
                     id: showFiltersEditingButton
                     objectName: "showFiltersEditingButton"
                     anchors.top: parent.top
-                    imageSource: showFilterGrid ? "qrc:/VDX_Common/images/filter_up.png"
+                    imageSource: area.studiesPanel.showFilterGrid ? "qrc:/VDX_Common/images/filter_up.png"
                                                 : "qrc:/VDX_Common/images/filter_down.png"
                     tooltipText: qsTr("Filters")
-                    onClicked: showFilterGrid = !showFilterGrid
+                    onClicked: area.studiesPanel.showFilterGrid = !area.studiesPanel.showFilterGrid
                 }
                 Flickable {
                     id: chipStrip
@@ -108,10 +125,10 @@ Rectangle {
                     width: 40
                     height: 40
                     x: 45 + Math.min(filtersRow.width - 1 + 5, chipStrip.width - 40)
-                    visible: filterObject.guiElements.length > 1
+                    visible: area.filterObject.guiElements.length > 1
                     imageSource: "qrc:/VDX_Common/images/cancel.png"
                     tooltipText: qsTr("Remove filters")
-                    onClicked: filterObject.clearFilters()
+                    onClicked: area.filterObject.clearFilters()
                 }
             }
             SearchField {
@@ -122,7 +139,7 @@ Rectangle {
                 Layout.maximumWidth: Layout.preferredWidth
                 Layout.preferredWidth: area.cellWidth
                 Layout.preferredHeight: 40
-                onChanged: searchFilterObject.textSearchField = text
+                onChanged: area.searchFilterObject.textSearchField = text
             }
         }
 
@@ -130,7 +147,7 @@ Rectangle {
             id: filterGridArea
             objectName: "filterGridArea"
             Layout.fillWidth: true
-            Layout.preferredHeight: showFilterGrid ? implicitHeight : 0
+            Layout.preferredHeight: area.studiesPanel.showFilterGrid ? implicitHeight : 0
             columns: 5
             columnSpacing: 20
             rowSpacing: 10
@@ -138,34 +155,38 @@ Rectangle {
             visible: Layout.preferredHeight > 0
             Behavior on Layout.preferredHeight {
                 NumberAnimation {
-                    duration: showFilterGrid ? menuOpenDuration : menuCloseDuration
-                    easing.type: showFilterGrid ? Easing.OutQuad : Easing.InQuad
+                    duration: area.studiesPanel.showFilterGrid ? area.studiesPanel.menuOpenDuration : area.studiesPanel.menuCloseDuration
+                    easing.type: area.studiesPanel.showFilterGrid ? Easing.OutQuad : Easing.InQuad
                 }
             }
 
             FilterCombo {
                 id: comboDocumentType
+
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "comboDocumentType"
                 label: qsTr("Document Type:")
                 imageSource: "qrc:/VDX_Common/images/document.png"
-                choices: function() { return filterObjects.refreshModel(area.documentTypes(), documentTypeFilter) }
+                choices: function() { return area.filterObjects.refreshModel(area.documentTypes(), area.documentTypeFilter) }
                 itemPresenter: function(v) { return String(v) }
-                onChosen: (v) => documentTypeFilter.applyFilter(v)
+                onChosen: (v) => area.documentTypeFilter.applyFilter(v)
             }
             FilterCombo {
                 id: comboProtocols
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "comboProtocols"
                 label: qsTr("Protocol:")
                 imageSource: "qrc:/VDX_Common/images/protocol.png"
-                choices: function() { return filterObjects.refreshModel(filterObjects.getModelArray(protocolsFilter), filterProtocol) }
+                choices: function() { return area.filterObjects.refreshModel(area.filterObjects.getModelArray(protocolsFilter), area.filterProtocol) }
                 itemPresenter: area.nameOf
                 onChosen: (row) => {
-                    studiesTab.protocolSelected = row
-                    filterProtocol.applyFilter(row.id)
+                    area.studiesPanel.archive.studiesTab.protocolSelected = row
+                    area.filterProtocol.applyFilter(row.id)
                 }
             }
             FilterCombo {
                 id: comboTags
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "comboTags"
                 label: qsTr("Tag:")
                 imageSource: "qrc:/VDX_Common/images/tag.png"
@@ -174,25 +195,27 @@ Rectangle {
                     if (settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== true)
                         tagsFilter.conditions = [{ "data_type": "single_value", "table": "tags", "table_column": "id",
                                                    "comparison_type": "smaller", "value": "0" }]
-                    return filterObjects.refreshModel(filterObjects.getModelArray(tagsFilter), filterTag)
+                    return area.filterObjects.refreshModel(area.filterObjects.getModelArray(tagsFilter), area.filterTag)
                 }
                 itemPresenter: area.nameOf
                 onChosen: (row) => {
-                    studiesTab.tagSelected = row
-                    filterTag.applyFilter(row.id)
+                    area.studiesPanel.archive.studiesTab.tagSelected = row
+                    area.filterTag.applyFilter(row.id)
                 }
             }
             FilterCombo {
                 id: comboSex
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "comboSex"
                 label: qsTr("Sex:")
                 imageSource: "qrc:/VDX_Common/images/sex.png"
-                choices: function() { return filterObjects.refreshModel([0, 1, 2], filterSex) }
+                choices: function() { return area.filterObjects.refreshModel([0, 1, 2], area.filterSex) }
                 itemPresenter: function(v) { return ["Undefined", "M", "F"][v] }
-                onChosen: (v) => filterSex.applyFilter(v)
+                onChosen: (v) => area.filterSex.applyFilter(v)
             }
             FilterCombo {
                 id: comboPatients
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "comboPatients"
                 label: qsTr("Patient:")
                 imageSource: "qrc:/VDX_Common/images/patient.png"
@@ -202,68 +225,73 @@ Rectangle {
                 choices: function() { return area.patientRows(comboPatients.textToFilter) }
                 onTextToFilterChanged: model = area.patientRows(textToFilter)
                 onChosen: (row) => {
-                    studiesTab.patientSelected = row
-                    filterPatient.applyFilter(row.id_vdx)
+                    area.studiesPanel.archive.studiesTab.patientSelected = row
+                    area.filterPatient.applyFilter(row.id_vdx)
                     comboPatients.textToFilter = ""
                 }
-                Component.onCompleted: model = filterObjects.getModelArray(patientFilter)
+                Component.onCompleted: model = area.filterObjects.getModelArray(patientFilter)
             }
             FilterCombo {
                 id: comboOperators
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "comboOperators"
                 label: qsTr("Operator:")
                 imageSource: "qrc:/VDX_Common/images/operator.png"
                 hasCustomHeaderDelegate: true
                 popupVerticalShift: 40
-                choices: function() { return filterObjects.refreshModel(filterObjects.getModelArray(userModel), filterOperator) }
+                choices: function() { return area.filterObjects.refreshModel(area.filterObjects.getModelArray(userModel), area.filterOperator) }
                 itemPresenter: function(row) { return String(row.last_name) + " * " + String(row.first_name) }
-                onOpening: filterPopups.openOperatorChoice()
-                onClosing: filterPopups.closeOperatorChoice()
+                onOpening: area.filterPopups.openOperatorChoice()
+                onClosing: area.filterPopups.closeOperatorChoice()
                 onChosen: (row) => {
-                    studiesTab.operatorSelected = row
-                    filterOperator.applyFilter(row.id, filterPopups.operatorOnStudies() ? "studies" : "documents")
-                    filterPopups.closeOperatorChoice()
+                    area.studiesPanel.archive.studiesTab.operatorSelected = row
+                    area.filterOperator.applyFilter(row.id, area.filterPopups.operatorOnStudies() ? "studies" : "documents")
+                    area.filterPopups.closeOperatorChoice()
                 }
             }
             FilterCombo {
                 id: comboInstitutes
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "comboInstitutes"
                 label: qsTr("Institute:")
                 imageSource: "qrc:/VDX_Common/images/institute.png"
-                choices: function() { return filterObjects.refreshModel(filterObjects.getModelArray(instituteModel), filterInstitute) }
+                choices: function() { return area.filterObjects.refreshModel(area.filterObjects.getModelArray(instituteModel), area.filterInstitute) }
                 itemPresenter: area.nameOf
                 onChosen: (row) => {
-                    studiesTab.instituteSelected = row
-                    filterInstitute.applyFilter(row.id)
+                    area.studiesPanel.archive.studiesTab.instituteSelected = row
+                    area.filterInstitute.applyFilter(row.id)
                 }
             }
             FilterCombo {
                 id: comboAge
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "comboAge"
                 label: qsTr("Age:")
                 imageSource: "qrc:/VDX_Common/images/info.png"
                 hasCustomHeaderDelegate: true
                 choices: function() { return [] }
-                onOpening: filterPopups.openAge()
+                onOpening: area.filterPopups.openAge()
             }
             FilterCombo {
                 id: comboDate2
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "comboDate2"
                 label: qsTr("Date:")
                 imageSource: "qrc:/VDX_Common/images/clock.png"
                 indicatorIcon: "square"
                 choices: function() { return [] }
-                onOpening: filterPopups.openDateRange()
+                onOpening: area.filterPopups.openDateRange()
             }
             FilterCombo {
                 id: lastImportCombo
+                iconVisible: area.studiesPanel.archive.comboIconVisible
                 objectName: "lastImportCombo"
                 label: qsTr("Last Import:")
                 imageSource: "qrc:/VDX_Common/images/import-single.png"
                 indicatorIcon: "square"
                 choices: function() { return [] }
                 onOpened: {
-                    lastImport.updateFilter()
+                    area.lastImport.updateFilter()
                     lastImportCombo.popup.close()
                 }
             }

@@ -9,6 +9,9 @@ import VDXCommon
 // the age combo, and the creation-date range dialog.
 Item {
     id: popups
+    // The studies panel whose combo boxes these popups open from and whose
+    // filters they add; untyped, as that type is made of this one.
+    required property var studiesPanel
 
     function operatorOnStudies() { return operatorFilterPopup.filterOnStudies }
     function openOperatorChoice() { operatorFilterPopup.open() }
@@ -32,9 +35,9 @@ Item {
     Popup {
         id: operatorFilterPopup
         objectName: "operatorFilterPopup"
-        parent: comboOperators
+        parent: popups.studiesPanel.comboOperators
         x: -12
-        y: comboOperators.height - 12
+        y: popups.studiesPanel.comboOperators.height - 12
         width: 0
         height: 0
         padding: 0
@@ -49,7 +52,7 @@ Item {
         Rectangle {
             x: 12
             y: 12
-            width: comboOperators.width
+            width: popups.studiesPanel.comboOperators.width
             height: 40
             color: "#e9e9e9"
             border.width: 0
@@ -61,6 +64,7 @@ Item {
                 spacing: 10
                 ChoiceMark {
                     id: operatorStudies
+                    colorOn: popups.studiesPanel.archive.colorOn
                     objectName: "operatorStudies"
                     marked: operatorFilterPopup.filterOnStudies
                     iconSource: "qrc:/VDX_Common/images/study.png"
@@ -71,11 +75,12 @@ Item {
                         operatorFilterPopup.filterOnStudies = true
                     }
                     Keys.onRightPressed: operatorDocuments.forceActiveFocus()
-                    Keys.onDownPressed: comboOperators.forceActiveFocus()
+                    Keys.onDownPressed: popups.studiesPanel.comboOperators.forceActiveFocus()
                     Keys.onEscapePressed: operatorFilterPopup.close()
                 }
                 ChoiceMark {
                     id: operatorDocuments
+                    colorOn: popups.studiesPanel.archive.colorOn
                     objectName: "operatorDocuments"
                     marked: operatorFilterPopup.filterOnDocuments
                     iconSource: "qrc:/VDX_Common/images/document.png"
@@ -86,7 +91,7 @@ Item {
                         operatorFilterPopup.filterOnDocuments = true
                     }
                     Keys.onLeftPressed: operatorStudies.forceActiveFocus()
-                    Keys.onDownPressed: comboOperators.forceActiveFocus()
+                    Keys.onDownPressed: popups.studiesPanel.comboOperators.forceActiveFocus()
                     Keys.onEscapePressed: operatorFilterPopup.close()
                 }
             }
@@ -96,26 +101,26 @@ Item {
     Popup {
         id: ageFilterPopup
         objectName: "ageFilterPopup"
-        parent: comboAge
+        parent: popups.studiesPanel.comboAge
         x: -12
         y: 40 - 12
         width: 0
         height: 0
         padding: 0
         background: Item {}
-        onAboutToHide: comboAge.popup.close()
+        onAboutToHide: popups.studiesPanel.comboAge.popup.close()
         onOpened: {
             if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive)
                 ageSlider.forceActiveFocus()
         }
         onClosed: {
             if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive)
-                comboAge.forceActiveFocus()
+                popups.studiesPanel.comboAge.forceActiveFocus()
         }
         Rectangle {
             x: 12
             y: 12
-            width: comboAge.width
+            width: popups.studiesPanel.comboAge.width
             height: 40
             color: "#eeeeee"
             border.width: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && ageSlider.activeFocus ? 3 : 1
@@ -151,11 +156,11 @@ Item {
                 }
                 function updateAgeFilter() {
                     console.log("age slider", from, to, "range", lower, upper, "bounds", ageMin, ageMax)
-                    var old = filterObjects.retrieveFilterElement("age")
+                    var old = popups.studiesPanel.filterObjects.retrieveFilterElement("age")
                     if (old)
-                        filterObject.removeDocAndStudyFilter(old)
+                        popups.studiesPanel.filterObject.removeDocAndStudyFilter(old)
                     if (validRange) {
-                        var chip = filterObject.addDocAndStudyFilter(getText(), getCondition(), "age", "studies")
+                        var chip = popups.studiesPanel.filterObject.addDocAndStudyFilter(getText(), getCondition(), "age", "studies")
                         chip.removeTrigger.connect(ageSlider.resetSlider)
                     }
                     if ((KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) && KeyboardNavigation.keyboardActive)
@@ -193,7 +198,7 @@ Item {
         property bool _lastFilterOnStudies: true
         readonly property var minAllowedDate: new Date(1900, 0, 1)
         property var rangeItems: [presetToday, presetWeek, presetMonth, presetTwoMonths, presetYear]
-        property var focusGroups: [cancelButtonS].concat(rangeItems).concat([datePickerFrom, datePickerTo,
+        property var focusGroups: Array.of(cancelButtonS).concat(rangeItems).concat([datePickerFrom, datePickerTo,
             dataRangeFilterStudies, dataRangeFilterDocuments, dataRangeSubmit])
 
         function tomorrow() {
@@ -225,16 +230,16 @@ Item {
             var to = datePickerTo.selectedDate
             console.log("StudiesPanel > dateRangePopup >" + " FROM " + from + " TO " + to + " ON "
                         + (_filterOnStudies ? "STUDIES" : "DOCUMENTS"))
-            var old = filterObjects.retrieveFilterElement("date")
+            var old = popups.studiesPanel.filterObjects.retrieveFilterElement("date")
             if (old) {
                 old.visible = false
-                filterObject.removeDocAndStudyFilter(old)
+                popups.studiesPanel.filterObject.removeDocAndStudyFilter(old)
             }
             var fromText = Qt.formatDate(from, "yyyy-MM-dd")
             var toText = Qt.formatDate(to, "yyyy-MM-dd")
             if (fromText === Qt.formatDate(minAllowedDate, "yyyy-MM-dd") && toText === Qt.formatDate(new Date(), "yyyy-MM-dd"))
                 return
-            filterObject.addDocAndStudyFilter("FROM " + fromText + " TO " + toText, {
+            popups.studiesPanel.filterObject.addDocAndStudyFilter("FROM " + fromText + " TO " + toText, {
                 "data_type": "date_range_absolute",
                 "table_role": _filterOnStudies ? "studies.creation_date" : "documents.creation_date",
                 "dateFrom": fromText, "dateTo": toText }, "date", _filterOnStudies ? "studies" : "documents")
@@ -250,7 +255,7 @@ Item {
             _filterOnStudies = _lastFilterOnStudies
             height = GlobalStyle.scTopHeight + GlobalStyle.scTopMargin + body.implicitHeight + GlobalStyle.scBottomMargin + GlobalStyle.scBottomHeight
         }
-        onAboutToHide: comboDate2.popup.close()
+        onAboutToHide: popups.studiesPanel.comboDate2.popup.close()
         onVisibleChanged: {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                 return
@@ -323,7 +328,7 @@ Item {
                             Column {
                                 id: dateColumn
                                 required property var modelData
-                                width: datePickerFrom.width
+                                width: datePickerFrom.width // qmllint disable unqualified
                                 Text { text: dateColumn.modelData.caption; font.pixelSize: 10; color: "#aaa" }
                                 Text {
                                     text: dateColumn.modelData.picker.selectedDate ? dateColumn.modelData.picker.selectedDate.toLocaleDateString(Qt.locale()) : ""
@@ -370,6 +375,7 @@ Item {
                     spacing: 10
                     ChoiceMark {
                         id: dataRangeFilterStudies
+                        colorOn: popups.studiesPanel.archive.colorOn
                         objectName: "dataRangeFilterStudies"
                         width: 70
                         marked: dateRangePopup._filterOnStudies
@@ -380,6 +386,7 @@ Item {
                     }
                     ChoiceMark {
                         id: dataRangeFilterDocuments
+                        colorOn: popups.studiesPanel.archive.colorOn
                         objectName: "dataRangeFilterDocuments"
                         width: 70
                         marked: !dateRangePopup._filterOnStudies

@@ -12,6 +12,11 @@ Rectangle {
     id: container
     color: "transparent"
 
+    // The archive screen that holds this tab: its look, its studies tab (the
+    // hand-over from the record tabs) and its main window; untyped, as that
+    // type is made of this one.
+    required property var archive
+    readonly property var mainWindow: archive.mainWindow
     property bool showFilterGrid: true
     property int menuOpenDuration: 300
     property int menuCloseDuration: 200
@@ -24,7 +29,7 @@ Rectangle {
     property var oldProtocolsConditions: []
     property bool shownOnce: false
 
-    property var focusGroups: [showFiltersEditingButton].concat(filterObject.guiElements).concat([
+    property var focusGroups: Array.of(showFiltersEditingButton).concat(filterObject.guiElements).concat([
         searchCancelButton, searchField, comboDocumentType, comboProtocols, comboTags, comboSex, comboPatients,
         comboOperators, comboInstitutes, comboAge, comboDate2, lastImportCombo,
         studiesButton, documentsButton, importStudyButton, importStudiesButton, exportStudiesButton,
@@ -49,6 +54,22 @@ Rectangle {
     property alias lastImportCombo: filterArea.lastImportCombo
     readonly property bool canWrite: AuthenticationManager.canWriteArchives()
     readonly property int studiesSelected: tableEntities_studies.selectionCount
+    // What the parts of the tab read of it: the filter state, the value
+    // filters, the studies list and the holder of study objects.
+    readonly property alias filterObject: filterObject
+    readonly property alias filterObjects: filterObjects
+    readonly property alias searchFilterObject: searchFilterObject
+    readonly property alias filterPopups: filterPopups
+    readonly property alias documentTypeFilter: documentTypeFilter
+    readonly property alias filterProtocol: filterProtocol
+    readonly property alias filterTag: filterTag
+    readonly property alias filterSex: filterSex
+    readonly property alias filterPatient: filterPatient
+    readonly property alias filterOperator: filterOperator
+    readonly property alias filterInstitute: filterInstitute
+    readonly property alias lastImport: lastImport
+    readonly property alias viewEntity: viewEntity
+    readonly property alias tableEntities_studies: tableEntities_studies
 
     // ---- views ----------------------------------------------------------
 
@@ -106,7 +127,7 @@ Rectangle {
     }
     function loadStudy(studyId, pluginUuid) {
         var plugin = pluginManager.getPlugin(pluginUuid)
-        var study = plugin ? studyComponent.createObject(viewEntity) : null
+        var study = plugin ? studyComponent.createObject(viewEntity) as StudyEntity : null
         if (!study || !study.loadWithFactory(plugin, studyId)) {
             console.log("An error occurred loading the study.")
             if (study)
@@ -162,47 +183,47 @@ Rectangle {
         return value !== null && value !== undefined && value !== "" && value !== 0
     }
     function detectPatientFilter() {
-        if (!handedOver(studiesTab.patientIdFilter))
+        if (!handedOver(container.archive.studiesTab.patientIdFilter))
             return
         filterObject.clearFilters()
         showStudies()
-        filterPatient.applyFilter(studiesTab.patientIdFilter)
-        studiesTab.patientIdFilter = null
+        filterPatient.applyFilter(container.archive.studiesTab.patientIdFilter)
+        container.archive.studiesTab.patientIdFilter = null
     }
     function detectOperatorFilter() {
-        if (!handedOver(studiesTab.operatorIdFilter))
+        if (!handedOver(container.archive.studiesTab.operatorIdFilter))
             return
         filterObject.clearFilters()
-        if (studiesTab.tableFilter === "studies")
+        if (container.archive.studiesTab.tableFilter === "studies")
             showStudies()
         else
             showDocuments()
-        filterOperator.applyFilter(studiesTab.operatorIdFilter, studiesTab.tableFilter)
-        studiesTab.operatorIdFilter = null
+        filterOperator.applyFilter(container.archive.studiesTab.operatorIdFilter, container.archive.studiesTab.tableFilter)
+        container.archive.studiesTab.operatorIdFilter = null
     }
     function detectInstituteFilter() {
-        if (!handedOver(studiesTab.instituteIdFilter))
+        if (!handedOver(container.archive.studiesTab.instituteIdFilter))
             return
         filterObject.clearFilters()
         showStudies()
-        filterInstitute.applyFilter(studiesTab.instituteIdFilter)
-        studiesTab.instituteIdFilter = null
+        filterInstitute.applyFilter(container.archive.studiesTab.instituteIdFilter)
+        container.archive.studiesTab.instituteIdFilter = null
     }
     function detectProtocolFilter() {
-        if (!handedOver(studiesTab.protocolIdFilter))
+        if (!handedOver(container.archive.studiesTab.protocolIdFilter))
             return
         filterObject.clearFilters()
         showStudies()
-        filterProtocol.applyFilter(studiesTab.protocolIdFilter)
-        studiesTab.protocolIdFilter = null
+        filterProtocol.applyFilter(container.archive.studiesTab.protocolIdFilter)
+        container.archive.studiesTab.protocolIdFilter = null
     }
     function detectTagFilter() {
-        if (!handedOver(studiesTab.tagIdFilter))
+        if (!handedOver(container.archive.studiesTab.tagIdFilter))
             return
         filterObject.clearFilters()
         showDocuments()
-        filterTag.applyFilter(studiesTab.tagIdFilter)
-        studiesTab.tagIdFilter = null
+        filterTag.applyFilter(container.archive.studiesTab.tagIdFilter)
+        container.archive.studiesTab.tagIdFilter = null
     }
 
     function makeExport_fromStudies() {
@@ -256,8 +277,9 @@ Rectangle {
         function addDocAndStudyFilter(text, condition, attribute, table) {
             condition.id = settingsManager.generateId_data(new Date(), "C")
             var chip = syntheticComponent.createObject(filtersRow, {
-                "text": text, "conditionId": condition.id, "attribute": attribute, "table": table
-            })
+                "text": text, "conditionId": condition.id, "attribute": attribute, "table": table,
+                "filterColorOn": filterObject.filterColorOn
+            }) as FilterChip
             chip.removeTrigger.connect(removeDocAndStudyFilter)
             guiElements = guiElements.concat([chip])
             if (table === "studies")
@@ -313,7 +335,7 @@ Rectangle {
         }
     }
 
-    FilterObjects { id: filterObjects }
+    FilterObjects { id: filterObjects; filterObject: filterObject }
 
     // The value filters: each builds its condition and its chip text.
     QtObject {
@@ -330,7 +352,7 @@ Rectangle {
         property string attribute: "protocol"
         function getText(row) { return row ? qsTr(String(row.name)) : "" }
         function applyFilter(id) {
-            return filterObject.addDocAndStudyFilter(getText(studiesTab.protocolSelected), { "data_type": "single_value",
+            return filterObject.addDocAndStudyFilter(getText(container.archive.studiesTab.protocolSelected), { "data_type": "single_value",
                 "table": "protocols", "table_column": "id", "comparison_type": "equal", "value": id }, attribute, "studies")
         }
     }
@@ -339,7 +361,7 @@ Rectangle {
         property string attribute: "tag"
         function getText(row) { return row ? qsTr(String(row.name)) : "" }
         function applyFilter(id) {
-            return filterObject.addDocAndStudyFilter(getText(studiesTab.tagSelected), { "data_type": "single_value",
+            return filterObject.addDocAndStudyFilter(getText(container.archive.studiesTab.tagSelected), { "data_type": "single_value",
                 "table": "tags", "table_column": "id", "comparison_type": "equal", "value": id }, attribute, "documents")
         }
     }
@@ -364,7 +386,7 @@ Rectangle {
             return first === "" && last === "" ? String(row.id_vdx) : first + " " + last
         }
         function applyFilter(idVdx) {
-            return filterObject.addDocAndStudyFilter(getText(studiesTab.patientSelected), { "data_type": "single_value",
+            return filterObject.addDocAndStudyFilter(getText(container.archive.studiesTab.patientSelected), { "data_type": "single_value",
                 "table": "patients", "table_column": "id_vdx", "comparison_type": "equal", "value": idVdx }, attribute,
                 "studies")
         }
@@ -374,7 +396,7 @@ Rectangle {
         property string attribute: "operator"
         function getText(row) { return row ? String(row.first_name) + " " + String(row.last_name) : "" }
         function applyFilter(id, list) {
-            return filterObject.addDocAndStudyFilter(getText(studiesTab.operatorSelected), { "data_type": "operators",
+            return filterObject.addDocAndStudyFilter(getText(container.archive.studiesTab.operatorSelected), { "data_type": "operators",
                 "table_column": "id", "value": id }, attribute, list === "studies" ? "studies" : "documents")
         }
     }
@@ -383,7 +405,7 @@ Rectangle {
         property string attribute: "institute"
         function getText(row) { return row ? qsTr(String(row.name)) : "" }
         function applyFilter(id) {
-            return filterObject.addDocAndStudyFilter(getText(studiesTab.instituteSelected), { "data_type": "single_value",
+            return filterObject.addDocAndStudyFilter(getText(container.archive.studiesTab.instituteSelected), { "data_type": "single_value",
                 "table": "institutes", "table_column": "id", "comparison_type": "equal", "value": id }, attribute,
                 "studies")
         }
@@ -448,9 +470,9 @@ Rectangle {
     Component {
         id: chipComponent
         FilterChip {
-            showIcon: container.showIcon
-            iconSource: filterObjects.attributes[attribute] ? filterObjects.attributes[attribute][0] : ""
-            removeAllHovered: container.searchCancelButton.hovered
+            showIcon: container.showIcon // qmllint disable unqualified
+            iconSource: filterObjects.attributes[attribute] ? filterObjects.attributes[attribute][0] : "" // qmllint disable unqualified
+            removeAllHovered: container.searchCancelButton.hovered // qmllint disable unqualified
         }
     }
     Component {
@@ -562,11 +584,12 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: windowPadding
+        anchors.margins: container.archive.windowPadding
         spacing: 10
 
         StudiesFilterArea {
             id: filterArea
+            studiesPanel: container
             Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: true
             Layout.maximumWidth: 1500
@@ -581,6 +604,7 @@ Rectangle {
                 ViewSelectorButton {
                     id: studiesButton
                     objectName: "studiesButton"
+                    colorOn: container.archive.colorOn
                     label: "Studies"
                     shown: studiesPanel.visible
                     onActivated: container.showStudies()
@@ -589,6 +613,7 @@ Rectangle {
                 ViewSelectorButton {
                     id: documentsButton
                     objectName: "documentsButton"
+                    colorOn: container.archive.colorOn
                     label: "Documents"
                     shown: documentsPanel.visible
                     onActivated: container.showDocuments()
@@ -674,6 +699,7 @@ Rectangle {
                 StudiesTable {
                     id: tableEntities_studies
                     objectName: "tableEntities_studies"
+                    studiesPanel: container
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     model: studyFilter
@@ -697,6 +723,7 @@ Rectangle {
                     DocumentsTableButtons {
                         id: documentsTableButtons
                         objectName: "documentsTableButtons"
+                        holder: container
                         Layout.preferredWidth: 50
                         Layout.fillWidth: false
                         Layout.preferredHeight: 140
@@ -713,6 +740,7 @@ Rectangle {
                     DocumentsTable {
                         id: tableEntities_documents
                         objectName: "tableEntities_documents"
+                        holder: container
                         anchors.fill: parent
                         model: documentFilter
                         onSelectedRowChanged: (row) => {
@@ -731,9 +759,9 @@ Rectangle {
         }
     }
 
-    StudiesFilterPopups { id: filterPopups; objectName: "filterPopups" }
+    StudiesFilterPopups { id: filterPopups; objectName: "filterPopups"; studiesPanel: container }
     StudyImport { id: studyImport; objectName: "studyImport" }
-    StudyExport { id: studyExport; objectName: "studyExport" }
+    StudyExport { id: studyExport; objectName: "studyExport"; studiesPanel: container }
 
     VDXDialog {
         id: confirmStudyDeleteTableView

@@ -10,6 +10,10 @@ import VDXCommon
 Item {
     id: root
 
+    // The studies panel that holds the list: its multi-selection flag, the
+    // holder of study objects, the archive's opening modes and the main
+    // window; untyped, as that type is made of this one.
+    required property var studiesPanel
     property alias table: list.table
     property alias model: list.model
     property alias selectionModel: list.selectionModel
@@ -21,8 +25,8 @@ Item {
     readonly property bool tableFocus: list.tableFocus
     property alias headerHeight: list.headerHeight
     readonly property var header: list
-    // The popup a study opens in, made from this file's own context so that
-    // the studies panel's names resolve inside it.
+    // The popup a study opens in; it is handed the window, this table and the
+    // panel's document utilities.
     property url singleStudySource: Qt.resolvedUrl("SingleStudy.qml")
     property var singleStudy: null
 
@@ -52,14 +56,18 @@ Item {
             console.log("single study popup error", component.errorString())
             return
         }
-        var popup = component.createObject(mainItem, {
+        var mainWindow = root.studiesPanel.mainWindow
+        var popup = component.createObject(mainWindow, {
+            "mainWindow": mainWindow,
+            "studiesTable": root,
+            "docUtils": root.studiesPanel.docUtils,
             "studies_model": list.model,
             "study_idx": iRow,
             "currentPlugin": plugin,
             "currentStudyId": row.study_id,
             "currentStudy": row,
-            "x": mainItem.x + 50,
-            "y": mainItem.y + 50
+            "x": mainWindow.x + 50,
+            "y": mainWindow.y + 50
         })
         if (!popup) {
             console.log("single study popup error", component.errorString())
@@ -87,7 +95,7 @@ Item {
         }
         var row = list.model.get(list.lastSelectedRow())
         var plugin = pluginManager.getPlugin(row.plugin_uuid)
-        var study = plugin ? studyComponent.createObject(viewEntity) : null
+        var study = plugin ? studyComponent.createObject(root.studiesPanel.viewEntity) as StudyEntity : null
         if (!study || !study.loadWithFactory(plugin, row.study_id)) {
             console.log("An error occurred loading the study.")
             if (study)
@@ -108,24 +116,25 @@ Item {
     // The archive's opening modes, once the rows are there: the newest
     // change selected, or one study selected and opened.
     function applyOpeningModes() {
-        if (typeof highlightLast !== "undefined" && highlightLast) {
+        var archive = root.studiesPanel.archive
+        if (archive.highlightLast) {
             list.setSorting(8, Qt.DescendingOrder)
             if (list.modelRows() > 0)
                 list.table.selectRow(0, false)
             list.relayout()
-            highlightLast = false
+            archive.highlightLast = false
         }
-        if (typeof studyOpen !== "undefined" && studyOpen) {
+        if (archive.studyOpen) {
             var found = -1
             for (var r = 0; r < list.modelRows(); ++r)
-                if (list.model.get(r).study_id === studyToOpen)
+                if (list.model.get(r).study_id === archive.studyToOpen)
                     found = r
             if (found >= 0) {
                 list.table.selectRow(found, false)
                 list.relayout()
                 openStudy(found)
             }
-            studyOpen = false
+            archive.studyOpen = false
         }
     }
 
@@ -159,8 +168,8 @@ Item {
             qsTr("Institute Name"), qsTr("Study ID")]
         columnWidthList: [100, 160, 160, 110, 80, 300, 160, 160, 160, 160, 160, 160]
         flagColumns: [5]
-        readMultiMode: function() { return multiSelectionEnabled_studies }
-        writeMultiMode: function(on) { multiSelectionEnabled_studies = on }
+        readMultiMode: function() { return root.studiesPanel.multiSelectionEnabled_studies }
+        writeMultiMode: function(on) { root.studiesPanel.multiSelectionEnabled_studies = on }
         sortColumnIndex: 6
         sortOrderValue: Qt.DescendingOrder
 

@@ -21,7 +21,8 @@ Popup {
     focus: true
     padding: 0
 
-    // Set by the openers.
+    // Set by the openers. The main window is untyped, as it is no type of its own.
+    required property var mainWindow
     property bool newStudy: true
     property bool fromAnalysis: false
     property var plugin
@@ -46,7 +47,7 @@ Popup {
                                    ? settingsManager.retrieveLastProtocols() : [])
                                 : protocolsFilter.getAssociatedProtocols(study.id)
     property bool isSummaryCurrentComp: true
-    property var focusGroups: stack.currentItem && stack.currentItem.focusGroups ? stack.currentItem.focusGroups : []
+    property var focusGroups: stack.currentItem && groupsOf(stack.currentItem) ? groupsOf(stack.currentItem) : []
 
     // The records the pages show, each reloaded when its id in the study changes.
     property Patient patient: patientComponent.createObject(studyCreationPopup)
@@ -98,7 +99,19 @@ Popup {
     readonly property int summaryLMargin: 20
     readonly property int summaryRMargin: 20
 
+    // What the pages read of the popup beyond its properties.
+    readonly property alias stack: stack
+    readonly property alias patientPageComponent: patientPageComponent
+    readonly property alias institutePageComponent: institutePageComponent
+    readonly property alias protocolPageComponent: protocolPageComponent
+    readonly property alias errorCreating: errorCreating
+
     signal creationCompleted()
+
+    // The pages (summary, source, records) share no type: what a page
+    // offers is asked at run time.
+    function groupsOf(page) { return page.focusGroups }
+    function titleOf(page) { return page.title }
 
     function firstOf(list) {
         return list && list.length > 0 ? list[0] : undefined
@@ -137,7 +150,7 @@ Popup {
         var ext = file ? String(file.ext).toLowerCase() : ""
         if (ext === "")
             return false
-        return mainItem.supportedImageFileExts.split(" ").indexOf("*." + ext) >= 0
+        return mainWindow.supportedImageFileExts.split(" ").indexOf("*." + ext) >= 0
     }
 
     function reloadRecord(name, component, id) {
@@ -370,7 +383,7 @@ Popup {
         plugin.currentStudy = study
         var properties = analysisProperties()
         close()
-        mainLoader.setSource(plugin.getPluginAnalysisQMLFile(), properties)
+        mainWindow.mainLoader.setSource(plugin.getPluginAnalysisQMLFile(), properties)
     }
 
     onSourceTypeChanged: isImageFile = updateIsImageFile()
@@ -412,7 +425,7 @@ Popup {
         if (!keysOn())
             return
         if (visible) {
-            KeyboardNavigation.focusManager.pushGroups(stack.currentItem ? stack.currentItem.focusGroups : [])
+            KeyboardNavigation.focusManager.pushGroups(stack.currentItem ? groupsOf(stack.currentItem) : [])
         } else {
             KeyboardNavigation.focusManager.popGroups()
             if (!isSummaryCurrentComp)
@@ -458,36 +471,45 @@ Popup {
                 var page = currentItem
                 if (!page)
                     return
-                studyCreationPopup.isSummaryCurrentComp = page.title === qsTr("Study Review")
+                studyCreationPopup.isSummaryCurrentComp = studyCreationPopup.titleOf(page) === qsTr("Study Review")
                 if (studyCreationPopup.isSummaryCurrentComp) {
                     if (firstShown)
                         KeyboardNavigation.focusManager.popGroups()
                     firstShown = true
                 } else {
-                    KeyboardNavigation.focusManager.pushGroups(page.focusGroups, page)
+                    KeyboardNavigation.focusManager.pushGroups(studyCreationPopup.groupsOf(page), page)
                 }
             }
         }
     }
 
+    // The popup as its page components are given it: inside them the page's
+    // own property of that name hides the popup's id.
+    QtObject {
+        id: pages
+        readonly property var popup: studyCreationPopup
+    }
     Component {
         id: summaryComponent
-        StudySummaryPage {}
+        StudySummaryPage {
+            studyCreationPopup: pages.popup // qmllint disable unqualified
+        }
     }
     Component {
         id: sourceComponent
         SourceSelector {
-            parentWindow: studyCreationPopup
-            newStudy: studyCreationPopup.newStudy
-            singleImageModality: studyCreationPopup.plugin ? studyCreationPopup.plugin.pluginSupportsImages() : false
-            bg: studyCreationPopup.bgComponent
-            Component.onCompleted: singleImageModality = studyCreationPopup.plugin.pluginSupportsImages()
+            parentWindow: studyCreationPopup // qmllint disable unqualified
+            newStudy: studyCreationPopup.newStudy // qmllint disable unqualified
+            singleImageModality: studyCreationPopup.plugin ? studyCreationPopup.plugin.pluginSupportsImages() : false // qmllint disable unqualified
+            bg: studyCreationPopup.bgComponent // qmllint disable unqualified
+            Component.onCompleted: singleImageModality = studyCreationPopup.plugin.pluginSupportsImages() // qmllint disable unqualified
         }
     }
     Component {
         id: patientPageComponent
         RecordSelectionPage {
             objectName: "patientView"
+            studyCreationPopup: pages.popup // qmllint disable unqualified
             kind: "patient"
             title: qsTr("Select the patient")
             addTooltip: qsTr("Add New Patient")
@@ -504,6 +526,7 @@ Popup {
         id: institutePageComponent
         RecordSelectionPage {
             objectName: "instituteView"
+            studyCreationPopup: pages.popup // qmllint disable unqualified
             kind: "institute"
             title: qsTr("Select the institute")
             addTooltip: qsTr("Add New Institute")
@@ -520,6 +543,7 @@ Popup {
         id: protocolPageComponent
         RecordSelectionPage {
             objectName: "protocolsView"
+            studyCreationPopup: pages.popup // qmllint disable unqualified
             kind: "protocol"
             title: qsTr("Select protocols")
             infoText: qsTr("Select one or more protocols in the table to be associated to the study, then go back.") + "<br>"

@@ -10,7 +10,10 @@ Item {
     id: exporter
     visible: false
 
-    readonly property var table: tableEntities_studies
+    // The studies panel whose selection is exported; untyped, as that type is
+    // made of this one.
+    required property var studiesPanel
+    readonly property var table: studiesPanel.tableEntities_studies
 
     function selectedRows() {
         return table.selectionModel.selectedRows(0).map(function(index) { return index.row })
@@ -50,7 +53,7 @@ Item {
         var rows = selectedRows()
         if (rows.length !== 1)
             return
-        var study = viewEntity.fillEntity(studyFilter.get(rows[0]))
+        var study = exporter.studiesPanel.viewEntity.fillEntity(studyFilter.get(rows[0]))
         if (!study)
             return
         var plugin = pluginManager.getPlugin(study.plugin_uuid)
@@ -62,7 +65,7 @@ Item {
     // The folder's name gets the plug-in's ending when it lacks it: another
     // installation's import finds the folder by that ending.
     function exportSingleTo(chosenUrl) {
-        var study = viewEntity.study
+        var study = exporter.studiesPanel.viewEntity.study
         if (!study)
             return
         var plugin = pluginManager.getPlugin(study.plugin_uuid)
@@ -121,7 +124,7 @@ Item {
         var i = d.currentExportingIndex
         multipleStudiesExportDialog.setLabelText(qsTr("Saving study") + " " + (i + 1) + "/" + d.indexString.length)
         var row = d.indexString[i]
-        var study = container.loadStudyOfRow(row)
+        var study = exporter.studiesPanel.loadStudyOfRow(row)
         d.currentExportingIndex += 1
         multipleStudiesExportDialog.setValue(d.currentExportingIndex)
         if (!study) {
@@ -211,7 +214,7 @@ Item {
         }
         var row = d.indexString[d.currentExportingIndex]
         d.currentExportingIndex += 1
-        var study = container.loadStudyOfRow(row)
+        var study = exporter.studiesPanel.loadStudyOfRow(row)
         if (!study) {
             d.errors += "study ID: " + rowLabel(row) + "\n"
             Qt.callLater(exportNextDocs)
@@ -249,7 +252,7 @@ Item {
         var labels = []
         for (var i = 0; i < d.indexString_studies.length; ++i) {
             var row = d.indexString_studies[i]
-            var study = container.loadStudyOfRow(row)
+            var study = exporter.studiesPanel.loadStudyOfRow(row)
             if (!study) {
                 d.errors += "study ID: " + rowLabel(row) + "\n"
                 continue
@@ -440,6 +443,6 @@ Item {
         objectName: "studiesExportDocPopup"
         parent: DialogLayer.overlay
         showAggregatedOption: false
-        onMakeExport: container.makeExport_fromStudies()
+        onMakeExport: exporter.studiesPanel.makeExport_fromStudies()
     }
 }

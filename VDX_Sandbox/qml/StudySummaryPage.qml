@@ -10,18 +10,21 @@ import VDXCommon
 // names are in scope.
 Item {
     id: summary
+    // The study creation popup the page is shown in: its choices, its style
+    // values and its page stack; untyped, as that type is made of this one.
+    required property var studyCreationPopup
     objectName: "summary"
 
     property string title: qsTr("Study Review")
-    property var focusGroups: newStudy
+    property var focusGroups: summary.studyCreationPopup.newStudy
                               ? [infoSummary, closeButton, summarySource, summaryPatient, summaryProtocol, summaryInstitute, startStudyButton]
                               : [infoSummary, closeButton, summarySource, startStudyButton]
 
     readonly property bool startPointed: KeyboardNavigation.keyboardActive ? startStudyButton.activeFocus : startArea.containsMouse
     // What the source row lists: the live device's name, or the chosen files.
-    readonly property var sourceList: sourceDefined && sourceValid
-                                      ? (onlineSource !== undefined && onlineSource !== null
-                                         ? [onlineSource] : listSourceFilenames().split("\n"))
+    readonly property var sourceList: summary.studyCreationPopup.sourceDefined && summary.studyCreationPopup.sourceValid
+                                      ? (summary.studyCreationPopup.onlineSource !== undefined && summary.studyCreationPopup.onlineSource !== null
+                                         ? [summary.studyCreationPopup.onlineSource] : summary.studyCreationPopup.listSourceFilenames().split("\n"))
                                       : []
 
     function keysOn() {
@@ -57,6 +60,8 @@ Item {
     // picture and texts, and the arrow column.
     component SectionRow: RowLayout {
         id: row
+        // The popup whose style values the row takes.
+        required property var studyCreationPopup
         readonly property alias check: rowCheck
         readonly property alias box: rowBox
         property bool checkOk: false
@@ -70,12 +75,12 @@ Item {
 
         readonly property bool lit: KeyboardNavigation.keyboardActive ? rowBox.activeFocus : rowArea.containsMouse
         Layout.fillWidth: true
-        Layout.preferredHeight: sectionHeight
+        Layout.preferredHeight: row.studyCreationPopup.sectionHeight
         spacing: 0
 
         // The library's marker fills its parent.
         Item {
-            Layout.preferredWidth: sectionLWidth
+            Layout.preferredWidth: row.studyCreationPopup.sectionLWidth
             Layout.fillHeight: true
             SideCheck {
                 id: rowCheck
@@ -89,8 +94,8 @@ Item {
             id: rowArea
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: sectionMargin
-            hoverEnabled: !stack.busy
+            Layout.margins: row.studyCreationPopup.sectionMargin
+            hoverEnabled: !row.studyCreationPopup.stack.busy
             enabled: row.active
             onClicked: {
                 KeyboardNavigation.keyboardActive = false
@@ -101,10 +106,10 @@ Item {
                 anchors.fill: parent
                 activeFocusOnTab: false
                 readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
-                color: !row.active ? "transparent" : (row.lit ? sectionHoveredColor : sectionColor)
+                color: !row.active ? "transparent" : (row.lit ? row.studyCreationPopup.sectionHoveredColor : row.studyCreationPopup.sectionColor)
                 border.width: outline ? 3 : (row.active ? 1 : 0)
                 border.color: outline ? GlobalStyle.focusOutlineColor
-                                      : (rowArea.containsMouse && !KeyboardNavigation.keyboardActive ? sectionBorderHoveredColor : sectionBorderColor)
+                                      : (rowArea.containsMouse && !KeyboardNavigation.keyboardActive ? row.studyCreationPopup.sectionBorderHoveredColor : row.studyCreationPopup.sectionBorderColor)
                 Keys.onPressed: (event) => {
                     if (!summary.keysOn())
                         return
@@ -121,7 +126,7 @@ Item {
                 }
                 Row {
                     anchors.fill: parent
-                    anchors.margins: sectionPadding
+                    anchors.margins: row.studyCreationPopup.sectionPadding
                     spacing: 15
                     ButtonSet02 {
                         width: 40
@@ -132,7 +137,7 @@ Item {
                         borderOn: false
                         tooltipEnabled: false
                         imageSource: row.picture
-                        backLightDisabledColor: rowArea.containsMouse && !KeyboardNavigation.keyboardActive ? colorOn : "gray"
+                        backLightDisabledColor: rowArea.containsMouse && !KeyboardNavigation.keyboardActive ? row.studyCreationPopup.colorOn : "gray"
                     }
                     Column {
                         id: textColumn
@@ -144,8 +149,8 @@ Item {
             }
         }
         ButtonSet02 {
-            Layout.preferredWidth: editSideWidth
-            Layout.preferredHeight: sectionHeight
+            Layout.preferredWidth: row.studyCreationPopup.editSideWidth
+            Layout.preferredHeight: row.studyCreationPopup.sectionHeight
             width: 40
             height: 80
             margin: 2
@@ -153,8 +158,8 @@ Item {
             tooltipEnabled: false
             enabledMA: false
             imageSource: "qrc:/VDX_Common/images/next.png"
-            colorNormal: editSideColor
-            colorHovered: colorOn
+            colorNormal: row.studyCreationPopup.editSideColor
+            colorHovered: row.studyCreationPopup.colorOn
             hovered: row.active && row.lit
         }
     }
@@ -185,7 +190,7 @@ Item {
         Rectangle {
             width: parent.width
             height: GlobalStyle.scTopHeight
-            color: cTopColor
+            color: summary.studyCreationPopup.cTopColor
             Row {
                 anchors.centerIn: parent
                 spacing: 8
@@ -193,13 +198,13 @@ Item {
                     width: 40
                     height: 40
                     anchors.verticalCenter: parent.verticalCenter
-                    plugin: studyCreationPopup.plugin
+                    plugin: summary.studyCreationPopup.plugin
                 }
                 MultiLabel {
                     objectName: "summaryTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     index: 4
-                    text: newStudy ? qsTr("New Study") : qsTr("Add Analysis")
+                    text: summary.studyCreationPopup.newStudy ? qsTr("New Study") : qsTr("Add Analysis")
                 }
                 ButtonSet02_archive {
                     id: infoSummary
@@ -219,12 +224,12 @@ Item {
                 width: GlobalStyle.archiveTopButtonDim
                 height: GlobalStyle.archiveTopButtonDim
                 anchors.right: parent.right
-                anchors.rightMargin: cRightMargin
+                anchors.rightMargin: summary.studyCreationPopup.cRightMargin
                 anchors.verticalCenter: parent.verticalCenter
                 radius: GlobalStyle.archiveTopButtonRadius
                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                 tooltipText: qsTr("Cancel")
-                onClicked: studyCreationPopup.close()
+                onClicked: summary.studyCreationPopup.close()
             }
             Rectangle {
                 visible: GlobalStyle.scTopLine
@@ -238,37 +243,39 @@ Item {
         Rectangle {
             width: parent.width
             height: parent.height - GlobalStyle.scTopHeight - GlobalStyle.scBottomHeight
-            color: cContentColor
+            color: summary.studyCreationPopup.cContentColor
 
             ColumnLayout {
                 anchors.fill: parent
-                anchors.topMargin: cTopMargin
-                anchors.bottomMargin: cBottomMargin
-                anchors.leftMargin: summaryLMargin
-                anchors.rightMargin: summaryRMargin
+                anchors.topMargin: summary.studyCreationPopup.cTopMargin
+                anchors.bottomMargin: summary.studyCreationPopup.cBottomMargin
+                anchors.leftMargin: summary.studyCreationPopup.summaryLMargin
+                anchors.rightMargin: summary.studyCreationPopup.summaryRMargin
                 spacing: 0
 
                 SectionRow {
+
+                    studyCreationPopup: summary.studyCreationPopup
                     id: sourceRow
                     objectName: "sourceRow"
                     firstRow: true
-                    picture: summary.sourcePicture(sourceType)
-                    checkOk: sourceValid
-                    checkFail: !sourceValid && summary.startPointed
-                    onActivated: studyCreationPopup.openSourcePage()
+                    picture: summary.sourcePicture(summary.studyCreationPopup.sourceType)
+                    checkOk: summary.studyCreationPopup.sourceValid
+                    checkFail: !summary.studyCreationPopup.sourceValid && summary.startPointed
+                    onActivated: summary.studyCreationPopup.openSourcePage()
 
                     Caption { text: qsTr("SOURCE") }
                     Row {
                         width: parent.width
                         spacing: 10
                         Placeholder {
-                            visible: sourceType === undefined || sourceType === null || sourceType === ""
+                            visible: summary.studyCreationPopup.sourceType === undefined || summary.studyCreationPopup.sourceType === null || summary.studyCreationPopup.sourceType === ""
                             text: qsTr("... choose a source")
                         }
                         Text {
                             objectName: "sourceTypeText"
-                            visible: !(sourceType === undefined || sourceType === null || sourceType === "")
-                            text: visible ? String(sourceType) : ""
+                            visible: !(summary.studyCreationPopup.sourceType === undefined || summary.studyCreationPopup.sourceType === null || summary.studyCreationPopup.sourceType === "")
+                            text: visible ? String(summary.studyCreationPopup.sourceType) : ""
                             font.family: GlobalStyle.textNormalFontFamily
                             font.pixelSize: GlobalStyle.textNormalSize
                             font.bold: true
@@ -291,7 +298,7 @@ Item {
                                     width: parent.width
                                     elide: Text.ElideLeft
                                     font.pixelSize: 12
-                                    text: String(summary.sourceList[index])
+                                    text: String(summary.sourceList[index]) // qmllint disable unqualified
                                 }
                             }
                             Value {
@@ -305,44 +312,48 @@ Item {
                 }
 
                 SectionRow {
+
+                    studyCreationPopup: summary.studyCreationPopup
                     id: patientRow
                     objectName: "patientRow"
-                    active: newStudy
+                    active: summary.studyCreationPopup.newStudy
                     picture: "qrc:/VDX_Common/images/patient.png"
-                    checkOk: patientValid
-                    checkFail: !patientValid && summary.startPointed
-                    checkTrigger: !newStudy
-                    onActivated: stack.push(patientPageComponent)
+                    checkOk: summary.studyCreationPopup.patientValid
+                    checkFail: !summary.studyCreationPopup.patientValid && summary.startPointed
+                    checkTrigger: !summary.studyCreationPopup.newStudy
+                    onActivated: summary.studyCreationPopup.stack.push(summary.studyCreationPopup.patientPageComponent)
 
                     Caption { text: "PATIENT" }
                     Placeholder {
-                        visible: !patientValid
+                        visible: !summary.studyCreationPopup.patientValid
                         text: qsTr("... choose a patient")
                     }
                     Value {
                         objectName: "patientName"
                         // A patient from a DICOM file shows before it is stored.
-                        visible: patientValid
+                        visible: summary.studyCreationPopup.patientValid
                         width: parent.width
-                        text: visible ? TextUtils.fullName(patient.first_name, patient.middle_name, patient.last_name) : ""
+                        text: visible ? TextUtils.fullName(summary.studyCreationPopup.patient.first_name, summary.studyCreationPopup.patient.middle_name, summary.studyCreationPopup.patient.last_name) : ""
                     }
                     Row {
-                        visible: patientValid
+                        visible: summary.studyCreationPopup.patientValid
                         spacing: 40
-                        FooterColumn { caption: qsTr("ID"); value: patient ? patient.id_vdx : "" }
-                        FooterColumn { objectName: "patientSex"; caption: qsTr("SEX"); value: patient ? summary.sexText(patient.sex) : "" }
-                        FooterColumn { objectName: "patientBirth"; caption: qsTr("BIRTH DATE"); value: patient ? summary.birthText(patient.birthdate) : "-" }
+                        FooterColumn { caption: qsTr("ID"); value: summary.studyCreationPopup.patient ? summary.studyCreationPopup.patient.id_vdx : "" }
+                        FooterColumn { objectName: "patientSex"; caption: qsTr("SEX"); value: summary.studyCreationPopup.patient ? summary.sexText(summary.studyCreationPopup.patient.sex) : "" }
+                        FooterColumn { objectName: "patientBirth"; caption: qsTr("BIRTH DATE"); value: summary.studyCreationPopup.patient ? summary.birthText(summary.studyCreationPopup.patient.birthdate) : "-" }
                     }
                 }
 
                 SectionRow {
+
+                    studyCreationPopup: summary.studyCreationPopup
                     id: protocolRow
                     objectName: "protocolRow"
-                    active: newStudy
+                    active: summary.studyCreationPopup.newStudy
                     picture: "qrc:/VDX_Common/images/protocol.png"
                     checkOk: true
-                    checkTrigger: !newStudy
-                    onActivated: stack.push(protocolPageComponent)
+                    checkTrigger: !summary.studyCreationPopup.newStudy
+                    onActivated: summary.studyCreationPopup.stack.push(summary.studyCreationPopup.protocolPageComponent)
 
                     Caption { text: "PROTOCOLS" }
                     ListView {
@@ -355,7 +366,7 @@ Item {
                         clip: true
                         spacing: 5
                         snapMode: ListView.SnapToItem
-                        model: protocolsList
+                        model: summary.studyCreationPopup.protocolsList
                         delegate: Flag {
                             required property var modelData
                             objectName: "protocolFlag"
@@ -367,42 +378,44 @@ Item {
                 }
 
                 SectionRow {
+
+                    studyCreationPopup: summary.studyCreationPopup
                     id: instituteRow
                     objectName: "instituteRow"
-                    active: newStudy
+                    active: summary.studyCreationPopup.newStudy
                     picture: "qrc:/VDX_Common/images/institute.png"
-                    checkOk: instituteValid
-                    checkFail: !instituteValid && summary.startPointed
-                    checkTrigger: !newStudy
-                    onActivated: stack.push(institutePageComponent)
+                    checkOk: summary.studyCreationPopup.instituteValid
+                    checkFail: !summary.studyCreationPopup.instituteValid && summary.startPointed
+                    checkTrigger: !summary.studyCreationPopup.newStudy
+                    onActivated: summary.studyCreationPopup.stack.push(summary.studyCreationPopup.institutePageComponent)
 
                     Caption { text: "INSTITUTE" }
                     Placeholder {
-                        visible: !institute || institute.id < 0
+                        visible: !summary.studyCreationPopup.institute || summary.studyCreationPopup.institute.id < 0
                         text: qsTr("... choose an institute")
                     }
                     Value {
                         objectName: "instituteName"
-                        visible: institute !== null && institute.id > 0
+                        visible: summary.studyCreationPopup.institute !== null && summary.studyCreationPopup.institute.id > 0
                         width: parent.width
-                        text: visible ? institute.name : ""
+                        text: visible ? summary.studyCreationPopup.institute.name : ""
                     }
                 }
 
                 // The path runs on down to the start row once a source is chosen.
                 Item {
-                    visible: sourceValid
-                    Layout.preferredWidth: sectionLWidth
+                    visible: summary.studyCreationPopup.sourceValid
+                    Layout.preferredWidth: summary.studyCreationPopup.sectionLWidth
                     Layout.fillHeight: true
                     SideCheck { checkVisible: false }
                 }
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: sectionHeight - 20
+                    Layout.preferredHeight: summary.studyCreationPopup.sectionHeight - 20
                     spacing: 0
                     Item {
-                        Layout.preferredWidth: sectionLWidth
+                        Layout.preferredWidth: summary.studyCreationPopup.sectionLWidth
                         Layout.fillHeight: true
                         SideCheck {
                             checkVisible: false
@@ -414,29 +427,29 @@ Item {
                     Rectangle {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 1
-                        color: lineColor
+                        color: summary.studyCreationPopup.lineColor
                     }
                     MouseArea {
                         id: startArea
                         objectName: "startArea"
                         Layout.preferredWidth: 120
                         Layout.preferredHeight: 70
-                        hoverEnabled: !stack.busy
+                        hoverEnabled: !summary.studyCreationPopup.stack.busy
                         onClicked: {
                             KeyboardNavigation.keyboardActive = false
-                            if (readyToGo)
-                                studyCreationPopup.startStudy()
+                            if (summary.studyCreationPopup.readyToGo)
+                                summary.studyCreationPopup.startStudy()
                         }
                         Rectangle {
                             id: startStudyButton
                             objectName: "startStudyButton"
                             anchors.fill: parent
-                            anchors.margins: sectionMargin
+                            anchors.margins: summary.studyCreationPopup.sectionMargin
                             readonly property bool outline: activeFocus && KeyboardNavigation.keyboardActive && KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
-                            color: summary.startPointed && goButton.enabled ? sectionHoveredColor : sectionColor
+                            color: summary.startPointed && goButton.enabled ? summary.studyCreationPopup.sectionHoveredColor : summary.studyCreationPopup.sectionColor
                             border.width: outline ? 3 : 1
                             border.color: outline ? GlobalStyle.focusOutlineColor
-                                                  : (startArea.containsMouse && goButton.enabled ? sectionBorderHoveredColor : sectionBorderColor)
+                                                  : (startArea.containsMouse && goButton.enabled ? summary.studyCreationPopup.sectionBorderHoveredColor : summary.studyCreationPopup.sectionBorderColor)
                             Keys.onPressed: (event) => {
                                 if (!summary.keysOn())
                                     return
@@ -445,8 +458,8 @@ Item {
                                 else if (event.key === Qt.Key_Backtab)
                                     KeyboardNavigation.focusManager.focusPreviousGroup()
                                 else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                                    if (readyToGo)
-                                        studyCreationPopup.startStudy()
+                                    if (summary.studyCreationPopup.readyToGo)
+                                        summary.studyCreationPopup.startStudy()
                                 } else
                                     return
                                 KeyboardNavigation.keyboardActive = true
@@ -459,19 +472,19 @@ Item {
                                 height: 50
                                 anchors.centerIn: parent
                                 imageSource: "qrc:/VDX_Common/images/go.png"
-                                enabled: readyToGo
-                                colorHovered: colorOn
+                                enabled: summary.studyCreationPopup.readyToGo
+                                colorHovered: summary.studyCreationPopup.colorOn
                                 borderOn: false
                                 tooltipText: qsTr("Start the Study")
-                                onClicked: studyCreationPopup.startStudy()
+                                onClicked: summary.studyCreationPopup.startStudy()
                             }
                         }
                     }
-                    Item { Layout.preferredWidth: editSideWidth }
+                    Item { Layout.preferredWidth: summary.studyCreationPopup.editSideWidth }
                 }
 
                 Item {
-                    visible: !sourceValid
+                    visible: !summary.studyCreationPopup.sourceValid
                     Layout.fillHeight: true
                 }
             }
@@ -483,26 +496,26 @@ Item {
             height: GlobalStyle.scBottomHeight
             color: GlobalStyle.scBottomColor
             RowLayout {
-                visible: !newStudy
+                visible: !summary.studyCreationPopup.newStudy
                 anchors.fill: parent
-                anchors.leftMargin: cLeftMargin
-                anchors.rightMargin: cRightMargin
+                anchors.leftMargin: summary.studyCreationPopup.cLeftMargin
+                anchors.rightMargin: summary.studyCreationPopup.cRightMargin
                 FooterColumn {
                     objectName: "footerCreation"
                     caption: qsTr("CREATION DATE")
-                    value: study ? summary.stampText(study.creation_date, creator) : ""
+                    value: summary.studyCreationPopup.study ? summary.stampText(summary.studyCreationPopup.study.creation_date, summary.studyCreationPopup.creator) : ""
                 }
                 Item { Layout.fillWidth: true }
                 FooterColumn {
                     objectName: "footerStudyId"
                     caption: qsTr("STUDY ID")
-                    value: study ? study.id_vdx : ""
+                    value: summary.studyCreationPopup.study ? summary.studyCreationPopup.study.id_vdx : ""
                 }
                 Item { Layout.fillWidth: true }
                 FooterColumn {
                     objectName: "footerModified"
                     caption: qsTr("LAST MODIFIED")
-                    value: study ? summary.stampText(study.modification_date, lastModifier) : ""
+                    value: summary.studyCreationPopup.study ? summary.stampText(summary.studyCreationPopup.study.modification_date, summary.studyCreationPopup.lastModifier) : ""
                 }
             }
         }
@@ -519,7 +532,7 @@ Item {
         accentColor: GlobalStyle.menuItemColorOn
         info: true
         message: "INFO"
-        content: newStudy
+        content: summary.studyCreationPopup.newStudy
                  ? qsTr("Select the SOURCE of the analysis: video/image file or video capture device.") + "<br>"
                    + qsTr("Select the PATIENT.") + "<br>"
                    + qsTr("Optionally select one or more PROTOCOLS to be associated to the study.") + "<br>"

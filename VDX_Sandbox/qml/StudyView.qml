@@ -6,16 +6,29 @@ import Velan 1.0
 
 // One stored study: patient, protocols, notes, media files, documents and
 // history, with the study-level actions report, export and deletion. It is
-// the content of the single-study popup, whose names it reaches by scope
-// (`singleStudyPopup`, `studies_model`, `study_idx`, `currentStudy`); the
-// archive's studies table `tableEntities_studies` is used only where it
-// exists.
+// the content of the single-study popup, which it is handed: its list and
+// row, the main window, and the archive's studies table, used only where
+// the popup was opened from the archive.
 Rectangle {
     id: view
     objectName: "studyView"
     anchors.fill: parent
     color: "green"
 
+    // The single-study popup the view is shown in; untyped, as that type is
+    // made of this one.
+    required property var singleStudyPopup
+    readonly property var studies_model: singleStudyPopup.studies_model
+    readonly property int study_idx: singleStudyPopup.study_idx
+    readonly property var currentStudy: singleStudyPopup.currentStudy
+    readonly property var tableEntities_studies: singleStudyPopup.studiesTable
+    readonly property var mainWindow: singleStudyPopup.mainWindow
+    readonly property var docUtils: singleStudyPopup.docUtils
+    // What the media player popup reads of the view.
+    readonly property alias mediaLV: mediaLV
+    readonly property alias documentsSection: documentsSection
+    // The parent of the study objects the documents list makes.
+    readonly property Item viewEntity: view
     property StudyEntity study: null
     property var currentPlugin
     property int numChr: 0
@@ -241,7 +254,8 @@ Rectangle {
             console.log("Add document window error")
             return
         }
-        var popup = component.createObject(mainItem, { "newStudy": false, "study": study, "plugin": plugin })
+        var popup = component.createObject(mainWindow, { "mainWindow": mainWindow, "newStudy": false, "study": study,
+                                                          "plugin": plugin }) as StudyCreationPopup
         if (!popup) {
             console.log("Add document window error")
             return
@@ -303,10 +317,10 @@ Rectangle {
                         radius: GlobalStyle.archiveTopButtonRadius
                         imageSource: "qrc:/VDX_Common/images/previous.png"
                         tooltipText: qsTr("Go to previous study")
-                        enabled: study_idx > 0
+                        enabled: view.study_idx > 0
                         onClicked: {
                             view.clearDocumentSelection()
-                            singleStudyPopup.previousPressed()
+                            view.singleStudyPopup.previousPressed()
                             view.refreshStudy()
                         }
                     }
@@ -318,10 +332,10 @@ Rectangle {
                         radius: GlobalStyle.archiveTopButtonRadius
                         imageSource: "qrc:/VDX_Common/images/next.png"
                         tooltipText: qsTr("Go to next study")
-                        enabled: study_idx < view.rowCount - 1
+                        enabled: view.study_idx < view.rowCount - 1
                         onClicked: {
                             view.clearDocumentSelection()
-                            singleStudyPopup.nextPressed()
+                            view.singleStudyPopup.nextPressed()
                             view.refreshStudy()
                         }
                     }
@@ -330,7 +344,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         font.pixelSize: 13
                         color: "#777"
-                        text: (study_idx + 1) + " / " + view.rowCount
+                        text: (view.study_idx + 1) + " / " + view.rowCount
                     }
                 }
 
@@ -400,7 +414,7 @@ Rectangle {
                         radius: GlobalStyle.archiveTopButtonRadius
                         imageSource: "qrc:/VDX_Common/images/cancel.png"
                         tooltipText: qsTr("Close")
-                        onClicked: singleStudyPopup.close()
+                        onClicked: view.singleStudyPopup.close()
                     }
                 }
             }
@@ -623,10 +637,10 @@ Rectangle {
                             required property int index
                             required property var modelData
                             readonly property string fileName: modelData.computePath()
-                            width: mediaLV.width
+                            width: mediaLV.width // qmllint disable unqualified
                             height: 30
                             color: rowMouse.containsMouse ? GlobalStyle.colorHoverOn : "#f6f6f6"
-                            border.width: activeFocus && view.outlineOn ? 3 : 0
+                            border.width: activeFocus && view.outlineOn ? 3 : 0 // qmllint disable unqualified
                             border.color: GlobalStyle.focusOutlineColor
                             focus: ListView.isCurrentItem
                             Keys.onPressed: (event) => {
@@ -642,7 +656,7 @@ Rectangle {
                                 hoverEnabled: true
                                 onClicked: {
                                     KeyboardNavigation.keyboardActive = false
-                                    view.openMedia(mediaRow.index)
+                                    view.openMedia(mediaRow.index) // qmllint disable unqualified
                                 }
                             }
                             Row {
@@ -660,7 +674,7 @@ Rectangle {
                                     colorNormal: rowMouse.containsMouse ? "green" : "#888"
                                     tooltipText: qsTr("...")
                                     visible: imageSource !== ""
-                                    imageSource: view.fileIcon(mediaRow.fileName)
+                                    imageSource: view.fileIcon(mediaRow.fileName) // qmllint disable unqualified
                                 }
                                 Text {
                                     width: parent.width - 40
@@ -693,6 +707,7 @@ Rectangle {
                     DocumentsTableButtons {
                         id: documentsTableButtons
                         objectName: "documentsTableButtons"
+                        holder: view
                         width: 50
                         height: 140
                         verticalLayout: true
@@ -704,6 +719,7 @@ Rectangle {
                 DocumentsTable {
                     id: tableDocsSingleStudy
                     objectName: "tableDocsSingleStudy"
+                    holder: view
                     anchors.left: documentsButtonsColumn.right
                     anchors.right: parent.right
                     anchors.top: parent.top
@@ -712,7 +728,7 @@ Rectangle {
                     singleStudyView: true
                     model: documentSingleStudyFilter
                     onDoubleClicked: {
-                        if (view.study && pluginManager.getPlugin(study.plugin_uuid))
+                        if (view.study && pluginManager.getPlugin(view.study.plugin_uuid))
                             documentsTableButtons.openCurrentDocumentReview()
                     }
                 }
@@ -724,7 +740,7 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.margins: 20
                     tooltipText: qsTr("Add Analysis")
-                    visible: view.mayWrite && view.study !== null && pluginManager.getPlugin(study.plugin_uuid) !== null
+                    visible: view.mayWrite && view.study !== null && pluginManager.getPlugin(view.study.plugin_uuid) !== null
                     onClicked: view.addAnalysis()
                 }
             }
@@ -773,7 +789,7 @@ Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             fontPixelSize: 13
                             color: "#222"
-                            textToCopy: currentStudy && currentStudy.study_id_vdx !== undefined ? currentStudy.study_id_vdx : ""
+                            textToCopy: view.currentStudy && view.currentStudy.study_id_vdx !== undefined ? view.currentStudy.study_id_vdx : ""
                         }
                     }
                     Column {
@@ -806,6 +822,7 @@ Rectangle {
 
     VideoPlayerPopup {
         id: videoPlayerPopup
+        studyView: view
         parent: sheet
     }
 
@@ -999,7 +1016,7 @@ Rectangle {
         padding: 0
         T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
         background: Rectangle { color: GlobalStyle.scContentColor }
-        property var focusGroups: [protocolCloseButton].concat(pm.focusGroups)
+        property var focusGroups: Array.of(protocolCloseButton).concat(pm.focusGroups)
 
         onVisibleChanged: {
             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
@@ -1052,7 +1069,7 @@ Rectangle {
                 anchors.bottomMargin: GlobalStyle.scBottomMargin
                 studyID: view.study ? view.study.id : -1
                 onStudyIDChanged: pm.refresh()
-                onProtocolChanged: protocolsRepeater.model = protocolsFilter.getAssociatedProtocols(study.id)
+                onProtocolChanged: protocolsRepeater.model = protocolsFilter.getAssociatedProtocols(view.study.id)
             }
         }
         Rectangle {

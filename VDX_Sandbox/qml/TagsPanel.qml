@@ -12,9 +12,9 @@ RecordPanel {
                         "comparison_type": "greater", "value": "-1" }]
     onBecameVisible: handConditions()
     function filterDocuments(item) {
-        studiesTab.tagSelected = item
-        studiesTab.tagIdFilter = item.id
-        studiesTab.tableFilter = "documents"
-        archiveTabs.setCurrentIndex(0)
+        archive.studiesTab.tagSelected = item
+        archive.studiesTab.tagIdFilter = item.id
+        archive.studiesTab.tableFilter = "documents"
+        archive.archiveTabs.setCurrentIndex(0)
     }
 }

@@ -52,7 +52,7 @@ Popup {
     }
 
     function inputs() {
-        return [file_in1, file_in2, file_in3].filter(function(f) { return f !== "" })
+        return Array.of(popup.file_in1, popup.file_in2, popup.file_in3).filter(function(f) { return f !== "" })
     }
 
     function convert() {
@@ -77,12 +77,12 @@ Popup {
             KeyboardNavigation.focusManager.popGroups()
     }
 
-    VDX_Platform.FileDialog { id: dialog1; title: qsTr("Please choose a video file"); onAccepted: popup.file_in1 = file.toString() }
-    VDX_Platform.FileDialog { id: dialog2; title: qsTr("Please choose a video file"); onAccepted: popup.file_in2 = file.toString() }
-    VDX_Platform.FileDialog { id: dialog3; title: qsTr("Please choose a video file"); onAccepted: popup.file_in3 = file.toString() }
+    VDX_Platform.FileDialog { id: dialog1; title: qsTr("Please choose a video file"); onAccepted: popup.file_in1 = String(file) }
+    VDX_Platform.FileDialog { id: dialog2; title: qsTr("Please choose a video file"); onAccepted: popup.file_in2 = String(file) }
+    VDX_Platform.FileDialog { id: dialog3; title: qsTr("Please choose a video file"); onAccepted: popup.file_in3 = String(file) }
     FileSaveDialog {
         id: saveDialog
-        onAccepted: popup.file_out1 = fileUrl.toString()
+        onAccepted: popup.file_out1 = String(fileUrl)
         onRejected: close()
     }
 

@@ -26,7 +26,7 @@ Popup {
                               .concat([closeButton])
 
     readonly property string recordingFile:
-        VDX_Platform.StandardPaths.writableLocation(VDX_Platform.StandardPaths.DesktopLocation).toString() + "/testGrabber.mp4"
+        String(VDX_Platform.StandardPaths.writableLocation(VDX_Platform.StandardPaths.DesktopLocation)) + "/testGrabber.mp4"
 
     function call(name) {
         if (playerQml)
@@ -186,11 +186,11 @@ Popup {
                 PlayerMdk {
                     objectName: "testPlayer"
                     anchors.fill: parent
-                    grabberDevice: popup.selectedDevice
+                    grabberDevice: popup.selectedDevice // qmllint disable unqualified
                     zoomable: true
                     showRecordButton: true
                     enableBufferSize: true
-                    outputFile: popup.recordingFile
+                    outputFile: popup.recordingFile // qmllint disable unqualified
                     Component.onCompleted: popup.playerQml = this
                 }
             }

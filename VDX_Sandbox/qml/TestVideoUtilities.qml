@@ -42,22 +42,22 @@ Popup {
     VDX_Platform.FileDialog {
         id: fileDialog1
         title: qsTr("Please choose a video file")
-        onAccepted: popup.file_in1 = file.toString()
+        onAccepted: popup.file_in1 = String(file)
     }
     VDX_Platform.FileDialog {
         id: fileDialog2
         title: qsTr("Please choose a video file")
-        onAccepted: popup.file_in2 = file.toString()
+        onAccepted: popup.file_in2 = String(file)
     }
     VDX_Platform.FileDialog {
         id: fileDialog3
         title: qsTr("Please choose a video file")
         currentFile: popup.file_in3
-        onAccepted: popup.file_in3 = file.toString()
+        onAccepted: popup.file_in3 = String(file)
     }
     FileSaveDialog {
         id: saveDialog
-        onAccepted: popup.file_out1 = fileUrl.toString()
+        onAccepted: popup.file_out1 = String(fileUrl)
         onRejected: close()
     }
 

@@ -5,22 +5,24 @@ import VDXCommon
 import Velan 1.0
 
 // Plays the media files of the study shown by the study view, one at a time,
-// saves a copy of the shown file or starts a new analysis on it. Names taken
-// by scope from the study view: `study`, `mediaLV`, `documentsSection` and its
-// `fileIcon(name)` (the file-type icon of a media file name); from
-// the single-study popup: `singleStudyPopup`. The study view sets
-// `targetIndex` and calls open().
+// saves a copy of the shown file or starts a new analysis on it. The study
+// view that holds it sets `targetIndex` and calls open().
 Popup {
     id: videoPopup
     objectName: "videoPlayerPopup"
 
+    // The study view: the study, its media list, the file-type icon of a
+    // media file name, the main window and the single-study popup around it;
+    // untyped, as that type is made of this one.
+    required property var studyView
+    readonly property StudyEntity study: studyView.study
     property int targetIndex: -1
     property alias source: playerMDK.source
     property alias studyFile: mediaExportDialog.studyFile
     property var player: playerMDK
     property int targetWidth: 920
     property int targetHeight: 720
-    property var focusGroups: [previousButton, nextButton, saveFileButton, addAnalysisButton, closeButton]
+    property var focusGroups: Array.of(previousButton, nextButton, saveFileButton, addAnalysisButton, closeButton)
                               .concat(playerMDK.focusGroups)
     readonly property int fileCount: study ? study.files.length : 0
     readonly property bool mayWrite: AuthenticationManager.canWriteArchives()
@@ -58,7 +60,7 @@ Popup {
         }
     }
 
-    Component.onCompleted: mediaLV.currentIndex = -1
+    Component.onCompleted: studyView.mediaLV.currentIndex = -1
 
     onTargetIndexChanged: {
         if (targetIndex === -1 || !study || targetIndex >= study.files.length)
@@ -73,7 +75,7 @@ Popup {
             playerMDK.restartPlayer()
         else
             source = fileUrl
-        mediaLV.currentIndex = targetIndex
+        studyView.mediaLV.currentIndex = targetIndex
     }
 
     onClosed: {
@@ -140,22 +142,24 @@ Popup {
             return
         }
         plugin.currentStudyFile = file
-        var popup = component.createObject(mainItem, {
+        var mainWindow = studyView.mainWindow
+        var popup = component.createObject(mainWindow, {
+            "mainWindow": mainWindow,
             "newStudy": false,
             "study": shownStudy,
             "plugin": plugin,
             "sourceFilenames": [plugin.currentStudyFile.fileUrl()],
             "sourceType": "Stored video file"
-        })
+        }) as StudyCreationPopup
         if (!popup) {
             console.log("Error while creating StudyCreationPopup component")
             return
         }
         popup.creationCompleted.connect(function() {
-            if (typeof documentsSection !== "undefined" && documentsSection)
-                documentsSection.destroy()
-            if (typeof singleStudyPopup !== "undefined" && singleStudyPopup)
-                singleStudyPopup.close()
+            if (videoPopup.studyView.documentsSection)
+                videoPopup.studyView.documentsSection.destroy()
+            if (videoPopup.studyView.singleStudyPopup)
+                videoPopup.studyView.singleStudyPopup.close()
         })
         popup.open()
     }
@@ -226,7 +230,7 @@ Popup {
                     borderOn: false
                     colorOn: "#888"
                     visible: imageSource !== ""
-                    imageSource: fileIcon(videoPopup.shownName)
+                    imageSource: videoPopup.studyView.fileIcon(videoPopup.shownName)
                 }
                 Text {
                     objectName: "mediaName"

@@ -4,6 +4,8 @@ import VDXCommon
 // One of the two buttons that switch the studies panel between its lists.
 Rectangle {
     id: button
+    // The colour of the shown list's button, the screen's accent.
+    required property color colorOn
     property string label: ""
     property bool shown: false
     readonly property bool hovered: mouse.containsMouse
@@ -13,9 +15,9 @@ Rectangle {
     width: 230
     height: 40
     radius: 4
-    color: shown ? colorOn : "#ddd"
+    color: shown ? button.colorOn : "#ddd"
     border.width: outlineShown ? 3 : (!shown && hovered ? 1 : 0)
-    border.color: outlineShown ? GlobalStyle.focusOutlineColor : colorOn
+    border.color: outlineShown ? GlobalStyle.focusOutlineColor : button.colorOn
     Accessible.role: Accessible.Button
     Accessible.name: label
 

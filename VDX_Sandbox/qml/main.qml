@@ -6,8 +6,9 @@ import VDXCommon
 
 // The one top-level window: menu bar, the screen loader, the application-wide
 // dialogs and actions, a plug-in's settings popup and the focus manager.
-// Every screen, popup and library component created inside relies on the
-// names declared here.
+// The program's screens and popups are handed the window as their
+// `mainWindow` and reach these names through it; library and plug-in
+// components still find them by name.
 ApplicationWindow {
     id: mainItem
     objectName: "mainItem"
@@ -41,6 +42,13 @@ ApplicationWindow {
         regularExpression: /^(?=.*[a-z])(?=.*[A-Z])(?=.*[0-9])(?=.*[~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?])[A-Za-z0-9~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?]{8,20}$/
     }
 
+    // What the screens reach of the window through their `mainWindow`.
+    readonly property alias mainLoader: mainLoader
+    readonly property alias logoutAction: logoutAction
+    readonly property alias quitDialog: quitDialog
+    readonly property alias operationNotAllowed: operationNotAllowed
+    readonly property alias settingsNotStored: settingsNotStored
+
     // Set while Ctrl+Q, not the menu, triggers the quit action.
     property bool quitByShortcut: false
 
@@ -55,11 +63,11 @@ ApplicationWindow {
         tagsFilter.conditions = []
         protocolsFilter.conditions = []
         mainLoader.source = ""
-        mainLoader.source = "Dashboard.qml"
+        mainLoader.setSource("Dashboard.qml", { "mainWindow": mainItem })
     }
 
     function showArchiveScreenAndOpenStudy(studyId) {
-        mainLoader.setSource("Archive.qml", { "studyOpen": true, "studyToOpen": studyId })
+        mainLoader.setSource("Archive.qml", { "mainWindow": mainItem, "studyOpen": true, "studyToOpen": studyId })
     }
 
     function closeSettingsPopup() {
@@ -79,7 +87,7 @@ ApplicationWindow {
             }
             console.warn("Automatic login of operator 1 refused; showing the login screen")
         }
-        mainLoader.source = "Login.qml"
+        mainLoader.setSource("Login.qml", { "mainWindow": mainItem })
     }
 
     function loadOptionalComponent(file) {
@@ -124,7 +132,7 @@ ApplicationWindow {
 
     onClosing: (close) => {
         close.accepted = false
-        if (enableClose)
+        if (mainItem.enableClose)
             quitDialog.open()
     }
 
@@ -153,7 +161,7 @@ ApplicationWindow {
             if (mainItem.quitByShortcut && !KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = true
             mainItem.quitByShortcut = false
-            if (enableClose)
+            if (mainItem.enableClose)
                 quitDialog.open()
         }
     }
@@ -234,12 +242,15 @@ ApplicationWindow {
             objectName: "mainLoader"
             anchors.fill: parent
             focus: true
+            // The program's own screens, loaded with the window handed to
+            // them, are logged by their file name, as they are asked for.
+            readonly property string screenFile: String(source).replace(String(Qt.resolvedUrl(".")), "")
             onStatusChanged: {
                 if (status === Loader.Error)
-                    console.warn("Screen", source, "could not be loaded")
+                    console.warn("Screen", screenFile, "could not be loaded")
             }
             onLoaded: {
-                console.log("Screen loaded:", source)
+                console.log("Screen loaded:", screenFile)
                 // On the dashboard nothing shows a study any more: what the
                 // plug-ins kept of the last one goes as well.
                 const atRest = item !== null && item.objectName === "dashboardMain"
@@ -294,6 +305,7 @@ ApplicationWindow {
             anchors.fill: parent
             active: settingsPopup.visible
             sourceComponent: Settings {
+                mainWindow: mainItem // qmllint disable unqualified
                 darkStyle: true
             }
         }

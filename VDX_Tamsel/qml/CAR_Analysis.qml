@@ -363,7 +363,7 @@ CAR_AnalysisDocuments {
             console.debug("component not ready")
             return
         }
-        const popup = addDocumentWindowComponent.createObject(mainItem, { "newStudy": false, "fromAnalysis": true,
+        const popup = addDocumentWindowComponent.createObject(mainItem, { "newStudy": false, "fromAnalysis": true, "mainWindow": mainItem,
                                                                           "study": CAR.currentStudy, "plugin": CAR })
         if (popup)
             popup.open()

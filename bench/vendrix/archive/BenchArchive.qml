@@ -9,7 +9,7 @@ ArchiveHost {
     height: 900
 
     property var archive: archiveItem
-    Archive { id: archiveItem }
+    Archive { id: archiveItem; mainWindow: host }
 
     function find(name) { return fixture.findObject(archiveItem, name) }
     function chipMale() { find("comboSex").chosen(1) }

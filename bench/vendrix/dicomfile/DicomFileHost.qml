@@ -2,8 +2,8 @@ import QtQuick
 import VDXCommon
 import "../../../VDX_Sandbox/qml"
 
-// The names the main window, the creation popup and the source page give the
-// DICOM file popup, for the popup under measurement.
+// What the source page and the creation popup behind it give the DICOM file
+// popup, for the popup under measurement: this item stands in for both.
 Item {
     id: mainItem
     width: 1366
@@ -18,10 +18,13 @@ Item {
     property var dicom_data: null
     property bool editingSource: true
     property bool live: false
+    readonly property var parentWindow: mainItem
+    property alias fileNamesModel: fileNamesModel
     ListModel { id: fileNamesModel }
 
     SelectDicomFilePopup {
         id: selectDicomFilePopup
         objectName: "selectDicomFilePopup"
+        sourceSelector: mainItem
     }
 }

@@ -28,6 +28,7 @@ StudyHost {
     function openFirst() {
         studyFilter.refresh()
         popup = singleComponent.createObject(host, { "studies_model": studyFilter, "study_idx": 0,
+                                                     "mainWindow": host, "docUtils": host.docUtils,
                                                      "currentStudy": studyFilter.get(0) })
         popup.open()
         popup.reloadStudy()

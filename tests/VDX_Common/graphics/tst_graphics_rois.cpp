@@ -231,6 +231,42 @@ private slots:
         QCOMPARE(s.roi->roiPosition(), QPointF(200, 200));
     }
 
+    // A stored ROI restored before its frame's size is known is kept, and
+    // judged once the frame arrives and whenever it changes size.
+    void restoredBeforeTheFrame_data()
+    {
+        QTest::addColumn<QRectF>("stored");
+        QTest::addColumn<QSizeF>("frame");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("inside the frame") << QRectF(100, 100, 60, 40) << QSizeF(640, 480) << true;
+        QTest::newRow("beyond the frame") << QRectF(600, 100, 60, 40) << QSizeF(640, 480) << false;
+        QTest::newRow("frame smaller than the ROI") << QRectF(100, 100, 60, 40) << QSizeF(120, 120) << false;
+    }
+
+    void restoredBeforeTheFrame()
+    {
+        QFETCH(QRectF, stored);
+        QFETCH(QSizeF, frame);
+        QFETCH(bool, valid);
+        QQuickWindow window;
+        ROI_Rectangle roi(window.contentItem());
+        QSignalSpy validity(&roi, &AbstractROI::validStateChanged);
+        roi.setRectExt(QVariant(stored));
+        QCOMPARE(roi.roiPosition(), stored.center());
+        QCOMPARE(roi.roiSize(), QPointF(stored.width(), stored.height()));
+        QVERIFY(!roi.isValid());
+        roi.setSize(frame);
+        QCOMPARE(roi.isValid(), valid);
+        QCOMPARE(validity.count(), valid ? 1 : 0);
+        // A frame the ROI no longer fits makes it invalid again.
+        roi.setSize(QSizeF(50, 50));
+        QVERIFY(!roi.isValid());
+        // Once the frame is known, a geometry outside it is refused as before.
+        roi.setSize(QSizeF(640, 480));
+        roi.setRectExt(QVariant(QRectF(620, 100, 60, 40)));
+        QCOMPARE(roi.roiSize(), QPointF(1, 1));
+    }
+
     void rectExtExchange()
     {
         Scene<ROI_Rectangle> s;

@@ -55,6 +55,24 @@ TestHost {
             mediaPanel.canvas.reset()
         }
 
+        // The player's loader is three times the player and sizes its item to
+        // itself each time it changes size: the layer keeps the frame's size,
+        // and so do the ROIs that fill it.
+        function test_keepsTheFrameSize() {
+            const panel = panelLoader.item
+            for (const size of [Qt.size(1920, 1440), Qt.size(2400, 1500)]) {
+                panelLoader.width = size.width
+                panelLoader.height = size.height
+                compare(Qt.size(panel.width, panel.height), Qt.size(640, 480))
+                compare(Qt.size(diameterRoi.width, diameterRoi.height), Qt.size(640, 480))
+            }
+            mediaPlayer.videoResolution = Qt.size(320, 240)
+            compare(Qt.size(panel.width, panel.height), Qt.size(320, 240))
+            compare(Qt.size(dopplerRoi.width, dopplerRoi.height), Qt.size(320, 240))
+            mediaPlayer.videoResolution = Qt.size(640, 480)
+            compare(Qt.size(panel.width, panel.height), Qt.size(640, 480))
+        }
+
         function test_registration() {
             const panel = panelLoader.item
             compare(panel.width, 640)

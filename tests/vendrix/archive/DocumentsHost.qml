@@ -15,6 +15,8 @@ TestHost {
     property bool multiSelectionEnabled_documents: false
     property Item viewEntity: viewEntityItem
     property var docUtils: utilsDouble
+    // The host is also the main window the action bar opens the review over.
+    readonly property var mainWindow: host
     property Component reviewComponent: reviewDouble
     property var lastReview: null
 
@@ -50,6 +52,7 @@ TestHost {
         id: reviewDouble
         Popup {
             id: review
+            property var mainWindow: null
             property string currentFile: ""
             property var currentStudy: null
             property var currentPlugin: null

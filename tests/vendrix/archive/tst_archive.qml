@@ -12,7 +12,7 @@ ArchiveHost {
 
     Component {
         id: archiveComponent
-        Archive {}
+        Archive { mainWindow: host }
     }
 
     TestCase {

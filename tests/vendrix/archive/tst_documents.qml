@@ -13,6 +13,7 @@ DocumentsHost {
 
     DocumentsTable {
         id: docs
+        holder: host
         x: 0
         y: 0
         width: 1500
@@ -21,6 +22,7 @@ DocumentsHost {
     }
     DocumentsTableButtons {
         id: bar
+        holder: host
         x: 1520
         y: 0
         width: 50

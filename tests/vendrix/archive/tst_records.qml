@@ -13,7 +13,7 @@ ArchiveHost {
 
     Component {
         id: archiveComponent
-        Archive {}
+        Archive { mainWindow: host }
     }
 
     TestCase {

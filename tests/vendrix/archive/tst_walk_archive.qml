@@ -15,7 +15,7 @@ ArchiveHost {
 
     Component {
         id: archiveComponent
-        Archive {}
+        Archive { mainWindow: host }
     }
 
     TestCase {

@@ -68,6 +68,7 @@ StudyHost {
             return
         }
         popup = reviewComponent.createObject(mainItem, {
+            "mainWindow": mainItem,
             "currentFile": file,
             "currentStudy": study,
             "currentPlugin": plugin,

@@ -12,7 +12,7 @@ ShellCase {
         shellTest.addOperator("worker", "Secret#123", permissions)
         openWindow(config)
         verify(AuthenticationManager.login("worker", "Secret#123"))
-        loader().source = "Settings.qml"
+        loader().setSource(screensDir + "Settings.qml", { "mainWindow": win })
         tryVerify(function() { return screenName() === "settingsPanel" })
         tryVerify(function() { return panel() !== null })
         return screen()
@@ -36,7 +36,7 @@ ShellCase {
         compare(settingsManager.getGeneralSettings()["video_transcode_checked"], false)
         verify(KeyboardNavigation.enableKeyboardNavigation)
         // Back again: the stored values are shown.
-        loader().source = "Settings.qml"
+        loader().setSource(screensDir + "Settings.qml", { "mainWindow": win })
         tryVerify(function() { return panel() !== null && panel().objectName === "generalSettings" })
         verify(!row("transcodeRow").checked)
         verify(row("keyboardRow").checked)

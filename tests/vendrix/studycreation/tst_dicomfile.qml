@@ -20,7 +20,7 @@ StudyHost {
 
     Component {
         id: popupComponent
-        StudyCreationPopup {}
+        StudyCreationPopup { mainWindow: host }
     }
 
     TestCase {

@@ -16,7 +16,7 @@ StudyHost {
 
     Component {
         id: popupComponent
-        StudyCreationPopup {}
+        StudyCreationPopup { mainWindow: host }
     }
 
     TestCase {

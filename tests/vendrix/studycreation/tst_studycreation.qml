@@ -23,7 +23,7 @@ StudyHost {
 
     Component {
         id: popupComponent
-        StudyCreationPopup {}
+        StudyCreationPopup { mainWindow: host }
     }
 
     SignalSpy { id: completedSpy; signalName: "creationCompleted" }

@@ -20,6 +20,7 @@ Rectangle {
             return null
         }
         var popup = component.createObject(mainItem, { "studies_model": model, "study_idx": row,
+                                                       "mainWindow": mainItem, "docUtils": docUtils,
                                                        "currentPlugin": pluginManager.getPlugin(model.get(row).plugin_uuid),
                                                        "currentStudyId": model.get(row).study_id,
                                                        "currentStudy": model.get(row) })
@@ -29,7 +30,7 @@ Rectangle {
     }
 
     ReviewDocumentsPanel { id: reviewDocumentsArea }
-    // The studies panel's document utilities, which the study view's
-    // documents buttons reach by scope.
+    // The studies panel's document utilities, which the single-study popup
+    // is handed for its documents buttons.
     DocumentUtils { id: docUtils }
 }

@@ -67,7 +67,7 @@ StudyHost {
         }
 
         function openReview(index, extra) {
-            var props = { "currentPlugin": testPlugin, "currentDocument": study.documents[index],
+            var props = { "mainWindow": host, "currentPlugin": testPlugin, "currentDocument": study.documents[index],
                           "currentFile": testPlugin.getPluginReviewQMLFile(study.documents[index].getDocumentType()),
                           "currentStudy": study, "idx": index, "totalDocuments": study.documents.length }
             for (var key in extra)

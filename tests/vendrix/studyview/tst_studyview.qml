@@ -28,6 +28,20 @@ StudyHost {
         function selectStudy(id) { selected.push(id) }
     }
     property var tableEntities_studies: tableDouble
+    // The studies panel around a studies table: the window, the document
+    // utilities, the parent of study objects and the archive's opening modes.
+    QtObject {
+        id: panelDouble
+        readonly property var mainWindow: host
+        readonly property var docUtils: host.docUtils
+        readonly property Item viewEntity: host
+        property bool multiSelectionEnabled_studies: false
+        readonly property QtObject archive: QtObject {
+            property bool highlightLast: false
+            property bool studyOpen: false
+            property int studyToOpen: -1
+        }
+    }
 
     Component {
         id: singleComponent
@@ -101,6 +115,7 @@ StudyHost {
             studyFilter.refresh()
             var entry = studyFilter.get(row)
             popup = singleComponent.createObject(host, {
+                "mainWindow": host, "studiesTable": host.tableEntities_studies, "docUtils": host.docUtils,
                 "studies_model": studyFilter, "study_idx": row,
                 "currentPlugin": pluginManager.getPlugin(entry.plugin_uuid),
                 "currentStudyId": entry.study_id, "currentStudy": entry })
@@ -536,7 +551,7 @@ StudyHost {
         }
         function test_studiesTablePopupGoes(data) {
             failOnWarning(/StudiesTable\.qml.*Error/)
-            var studies = createTemporaryObject(studiesTableComponent, host)
+            var studies = createTemporaryObject(studiesTableComponent, host, { "studiesPanel": panelDouble })
             verify(studies)
             var row = rowOf(ids[0])
             studies.openStudy(row)
@@ -549,10 +564,12 @@ StudyHost {
             gone.view = shownView
             gone.study = shownView.study
             if (data.closeIt) {
+                studies.header.currentRow = -1
                 made.close()
                 tryVerify(function() { return gone.popup === null }, 5000, "the closed popup is still there")
-                // Its closing steps ran before it went.
-                compare(tableDouble.selected[tableDouble.selected.length - 1], ids[0])
+                // Its closing steps ran before it went: the table that opened
+                // it shows the study's row again.
+                compare(studies.header.currentRow, row)
                 compare(studies.singleStudy, null)
             } else {
                 studies.destroy()

@@ -57,6 +57,7 @@ StudyHost {
                 if (Number(studyFilter.get(i).study_id) === studyId)
                     row = i
             popup = singleComponent.createObject(host, { "studies_model": studyFilter, "study_idx": row,
+                                                         "mainWindow": host, "docUtils": host.docUtils,
                                                          "currentStudy": studyFilter.get(row) })
             popup.open()
             popup.reloadStudy()
