@@ -3,16 +3,22 @@ import VDXCommon
 
 // The layer of an analysis screen's measuring objects in frame pixels, loaded
 // by the player over its picture: it takes the frame's size and follows the
-// media panel's zoom, scale and pan. Reads `mediaPlayer` and `mediaPanel` from
-// the player that loads it.
+// zoom, scale and pan of the player's media panel. The player that loads it
+// sets `sourcePlayer` as soon as it is made. (Not named `mediaPlayer` and
+// `mediaPanel`: the screens' layers read their screen's names by scope.)
 Rectangle {
     id: workArea
     color: "transparent"
+
+    // Untyped, so that a test may hand the layer a stand-in player.
+    property var sourcePlayer: null
+    readonly property var sourcePanel: sourcePlayer ? sourcePlayer.mediaPanel : null
+
     // The frame's size in pixels, which the layer keeps.
-    readonly property size frameSize: mediaPlayer.videoResolution
+    readonly property size frameSize: sourcePlayer ? sourcePlayer.videoResolution : Qt.size(0, 0)
     width: frameSize.width
     height: frameSize.height
-    transform: [mediaPanel.areaZoom, mediaPanel.areaScale, mediaPanel.areaTranslate]
+    transform: sourcePanel ? [sourcePanel.areaZoom, sourcePanel.areaScale, sourcePanel.areaTranslate] : []
     transformOrigin: Item.TopLeft
 
     // The player's loader sizes its item to itself, three times the player,
@@ -31,7 +37,7 @@ Rectangle {
 
     // Undoes the panel's zoom and scale, so that lines and labels keep their
     // size on screen.
-    property real scaleFactor: 1.0 / (mediaPanel.areaScale.xScale * mediaPanel.areaZoom.xScale)
+    property real scaleFactor: sourcePanel ? 1.0 / (sourcePanel.areaScale.xScale * sourcePanel.areaZoom.xScale) : 1.0
     // The ROIs in priority order, for arbitrate().
     property var rois: []
 

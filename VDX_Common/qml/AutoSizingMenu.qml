@@ -7,7 +7,7 @@ Menu {
         var widest = 0
         var padding = 0
         for (var i = 0; i < count; ++i) {
-            var item = itemAt(i)
+            var item = itemAt(i) as Control
             if (!item)
                 continue
             widest = Math.max(widest, item.contentItem ? item.contentItem.implicitWidth : 0)

@@ -3,13 +3,19 @@ import VDXCommon
 
 // The base of the players: fits the frame into the media area, zooms about a
 // point, pans by dragging, clamps the zoom and writes the three transforms of
-// the surrounding `mediaPanel`. The derived player provides `videoResolution`,
-// `mediaContainerArea` and `updatePlayer()`; the settings panel also reads its
-// `videoFps`, `zoomDim`, `colorOn`, `colorOff` and `effect`.
+// its `mediaPanel`. The derived player sets `videoResolution` and
+// `mediaContainerArea` and provides `updatePlayer()`; the settings panel also
+// reads its `videoFps`, `zoomDim`, `colorOn`, `colorOff` and `effect`.
 Rectangle {
     id: mediaPlayer
     width: 640
     height: 480
+
+    // The panel the player lies in, whose zoom, scale and pan it writes.
+    required property MediaPanel mediaPanel
+    // The frame's pixel size, and the item the frame is fitted into.
+    property size videoResolution: Qt.size(0, 0)
+    property Item mediaContainerArea: null
 
     property bool initialized: false
     property bool zoomable: false
@@ -155,7 +161,11 @@ Rectangle {
         updateZoom()
     }
 
+    // A player made with its panel as an initial property is sized before
+    // it has the panel.
     function resized() {
+        if (!mediaPanel)
+            return
         updateZoom()
         mediaPanel.update()
     }
@@ -174,5 +184,6 @@ Rectangle {
 
     MediaSettingsPanel {
         id: mediaSettingsPanel
+        mediaPlayer: mediaPlayer
     }
 }

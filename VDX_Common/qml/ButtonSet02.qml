@@ -194,9 +194,9 @@ Rectangle {
         active: control.visible
         sourceComponent: OpacityMask {
             objectName: "iconTint"
-            source: colorSource
-            maskSource: iconMask
-            invert: control.invertMask
+            source: colorSource // qmllint disable unqualified
+            maskSource: iconMask // qmllint disable unqualified
+            invert: control.invertMask // qmllint disable unqualified
         }
     }
 

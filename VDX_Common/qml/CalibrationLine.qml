@@ -4,7 +4,6 @@ import VDXCommon
 // The on-image ruler: a straight line over a stretch of known size
 // (`logicalLength` units) that publishes `value`, the image pixels per unit.
 // Coordinates are those of the container (the parent), a frame-sized item.
-// Reads `workArea` from the scope that creates it.
 Rectangle {
     id: line
 
@@ -363,8 +362,11 @@ Rectangle {
         }
     }
 
+    // An end of the line; `line` is the line it resizes (untyped: this file's
+    // own type).
     component Handle: Rectangle {
         id: handle
+        required property var line
         property bool isBegin: true
         property alias area: handleArea
         property var otherHandle
@@ -394,46 +396,49 @@ Rectangle {
         }
         Rectangle {
             // The end tick, across the line.
-            width: 3 * line.scaleFactor
+            width: 3 * handle.line.scaleFactor
             height: handle.side
             anchors.centerIn: parent
-            color: handleArea.pressed || moveArea.pressed ? line.color : "transparent"
+            color: handleArea.pressed || moveArea.pressed ? handle.line.color : "transparent" // qmllint disable unqualified
         }
         MouseArea {
             id: handleArea
             anchors.fill: parent
             hoverEnabled: true
-            cursorShape: Math.abs(line.x2 - line.x1) > Math.abs(line.y2 - line.y1) ? Qt.SizeHorCursor : Qt.SizeVerCursor
+            cursorShape: Math.abs(handle.line.x2 - handle.line.x1) > Math.abs(handle.line.y2 - handle.line.y1) ? Qt.SizeHorCursor
+                                                                                                 : Qt.SizeVerCursor
             property point startPos: Qt.point(0, 0)
             property point startMouse: Qt.point(0, 0)
             onPressed: function (mouse) {
                 KeyboardNavigation.keyboardActive = false
                 startPos = handle.isBegin ? line.getBegin() : line.getEnd()
-                startMouse = mapToItem(workArea, mouse.x, mouse.y)
+                startMouse = mapToItem(handle.line.parent, mouse.x, mouse.y)
             }
             onPositionChanged: function (mouse) {
                 if (!pressed)
                     return
-                var m = mapToItem(workArea, mouse.x, mouse.y)
+                var m = mapToItem(handle.line.parent, mouse.x, mouse.y)
                 var diff = Qt.point(m.x - startMouse.x, m.y - startMouse.y)
                 var other = handle.isBegin ? line.getEnd() : line.getBegin()
                 var dir = line.normalize(Qt.point(other.x - startPos.x, other.y - startPos.y))
                 var along = line.dot(dir, diff)
                 line.tryHandleStep(handle.isBegin, Qt.point(startPos.x + dir.x * along, startPos.y + dir.y * along))
             }
-            onReleased: line.valueUpdate(handle.isBegin ? "top resizing" : "bottom resizing")
+            onReleased: handle.line.valueUpdate(handle.isBegin ? "top resizing" : "bottom resizing")
         }
     }
 
     Handle {
         id: resizerTop
         objectName: "resizerTop"
+        line: line
         isBegin: true
         otherHandle: resizerBottom
     }
     Handle {
         id: resizerBottom
         objectName: "resizerBottom"
+        line: line
         isBegin: false
         otherHandle: resizerTop
     }

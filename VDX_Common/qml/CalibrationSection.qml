@@ -171,7 +171,7 @@ SetupSection {
                 height: 22
                 verticalAlignment: Text.AlignVCenter
                 text: section.popupRowLabel
-                color: textElementColorOn
+                color: section.textElementColorOn
                 font.pixelSize: section.popupLabelSize
             }
             ValueInputAd {

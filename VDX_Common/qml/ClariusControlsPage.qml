@@ -4,10 +4,12 @@ import QtQuick.Layouts
 // The one controls page of a wireless scanner. The scanner takes gain and
 // dynamic range only as steps (-1 one step down, 0 one step up), the depth
 // as a value, and switches between B and B+PW mode; the depth shown follows
-// what the scanner reports. Reads `probeManager` (with findIdx) and
-// `probeContainer` from the panel.
+// what the scanner reports. Reads `probeManager` (with findIdx).
 ColumnLayout {
     id: page
+    // The probe panel that holds the page; untyped, as that type is made of
+    // this one.
+    required property var probeContainer
     width: 200
     spacing: 30
 
@@ -15,8 +17,8 @@ ColumnLayout {
     property string depthValue: ""
     property bool isPWMode: false
     property bool recording: false
-    property var focusGroups: [bModeButton, pwModeButton, baselineSlider, gainDownButton, gainUpButton]
-                              .concat(depthCombo.focusGroups, [dynamicDownButton, dynamicUpButton])
+    property var focusGroups: [bModeButton, pwModeButton, baselineSlider, gainDownButton, gainUpButton,
+                               ...depthCombo.focusGroups, dynamicDownButton, dynamicUpButton]
 
     function initControls() {
         if (initialized)
@@ -200,7 +202,7 @@ ColumnLayout {
             if (!depthCombo.model || i < 0 || i >= depthCombo.model.length)
                 return
             probeManager.setDepthValue(Number(depthCombo.model[i]))
-            probeContainer.updateDepthScale()
+            page.probeContainer.updateDepthScale()
         }
     }
 

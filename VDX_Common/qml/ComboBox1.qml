@@ -170,23 +170,26 @@ ComboBox {
 
     delegate: ItemDelegate {
         id: itemDelegate
-        width: root.width
-        height: root.height
+        required property var model
+        required property int index
+        readonly property var combo: root // qmllint disable unqualified
+        width: combo.width
+        height: combo.height
         hoverEnabled: true
-        highlighted: root.highlightedIndex === index
+        highlighted: combo.highlightedIndex === index
         contentItem: Text {
-            text: root.itemText(modelData)
-            font: root.font
+            text: itemDelegate.combo.itemText(itemDelegate.model.modelData)
+            font: itemDelegate.combo.font
             verticalAlignment: Text.AlignVCenter
             leftPadding: 12
-            color: root.darkMode ? (itemDelegate.highlighted ? "white" : "#dddddd") : "black"
+            color: itemDelegate.combo.darkMode ? (itemDelegate.highlighted ? "white" : "#dddddd") : "black"
         }
         background: Rectangle {
             radius: 2
             border.width: 1
-            border.color: root.darkMode ? "#666666" : "#cccccc"
-            color: itemDelegate.highlighted ? (root.darkMode ? "#336699" : "#dcdcdc")
-                                            : (root.darkMode ? "#2b2b2b" : "white")
+            border.color: itemDelegate.combo.darkMode ? "#666666" : "#cccccc"
+            color: itemDelegate.highlighted ? (itemDelegate.combo.darkMode ? "#336699" : "#dcdcdc")
+                                            : (itemDelegate.combo.darkMode ? "#2b2b2b" : "white")
         }
     }
 

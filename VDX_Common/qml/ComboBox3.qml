@@ -189,19 +189,22 @@ ComboBox {
 
     delegate: ItemDelegate {
         id: itemDelegate
-        width: control.width
-        height: control.height + 10
+        required property var model
+        required property int index
+        readonly property var combo: control // qmllint disable unqualified
+        width: combo.width
+        height: combo.height + 10
         hoverEnabled: true
-        highlighted: control.highlightedIndex === index
+        highlighted: combo.highlightedIndex === index
         // A model with several roles (a ListModel of lengths and texts, an
         // item model) gives its rows no `modelData`: the row is then `model`.
-        readonly property var rowData: typeof modelData === "undefined" ? model : modelData
+        readonly property var rowData: typeof model.modelData === "undefined" ? model : model.modelData
         contentItem: Text {
-            text: control.itemText(itemDelegate.rowData, model)
+            text: itemDelegate.combo.itemText(itemDelegate.rowData, itemDelegate.model)
             color: itemDelegate.hovered ? "black" : "white"
             verticalAlignment: Text.AlignVCenter
             leftPadding: 12
-            font: control.font
+            font: itemDelegate.combo.font
         }
         background: Item {
             Rectangle {
@@ -211,14 +214,14 @@ ComboBox {
                 anchors.leftMargin: 4
                 anchors.rightMargin: 4
                 radius: 2
-                color: itemDelegate.hovered ? control.colorOn : control.ibg
+                color: itemDelegate.hovered ? itemDelegate.combo.colorOn : itemDelegate.combo.ibg
                 Rectangle {
                     width: 8
                     height: 8
                     radius: 4
                     x: 5
                     anchors.verticalCenter: parent.verticalCenter
-                    color: itemDelegate.highlighted ? control.colorOn : "transparent"
+                    color: itemDelegate.highlighted ? itemDelegate.combo.colorOn : "transparent"
                 }
             }
         }

@@ -5,10 +5,13 @@ import VDXCommon
 // A page of the opener's stack view in which the user chooses the crop of a
 // video or image source; the choice goes back to the opener in frame pixels
 // (`cropRect`) and normalised to the frame (`cropRect_n`), with the frame size
-// (`image_size`). Reads and writes those names and reads `stack`,
-// `cTopMargin` and `cBottomMargin` from the opener's scope.
+// (`image_size`). Of the opener it also reads `stack`, `cTopMargin` and
+// `cBottomMargin`.
 Item {
     id: cropDialog
+
+    // The page that opens the dialog and holds the chosen crop.
+    required property var opener
 
     property bool bCropDefined: false
     property point cropStart: Qt.point(0, 0)
@@ -17,8 +20,6 @@ Item {
     property var grabberDevice
     property var player: playerMDK
     property var overlay: overlayPlayerMDK
-    // The overlay takes its frame size from `mediaPlayer`: here the dialog's own player.
-    readonly property var mediaPlayer: playerMDK
     property color colorOn: "#2fa0f7"
     property string cropText: "LABEL:"
 
@@ -30,7 +31,7 @@ Item {
     // The last crop, when the opener has none and the stored image size is
     // exactly this frame's. Runs after the overlay has taken the new size.
     function restoreLastCrop() {
-        if (cropRect.width !== 0 || cropRect.height !== 0)
+        if (opener.cropRect.width !== 0 || opener.cropRect.height !== 0)
             return
         if (typeof settingsManager === "undefined" || !settingsManager)
             return
@@ -50,19 +51,20 @@ Item {
     function select() {
         if (bCropDefined) {
             var frame = playerMDK.videoResolution
-            cropRect = Qt.rect(cropStart.x, cropStart.y, cropEnd.x - cropStart.x, cropEnd.y - cropStart.y)
-            cropRect_n = Qt.rect(cropRect.x / frame.width, cropRect.y / frame.height,
-                                 cropRect.width / frame.width, cropRect.height / frame.height)
-            image_size = Qt.size(frame.width, frame.height)
-            console.debug("crop selected:", cropRect, cropRect_n, image_size)
+            var crop = Qt.rect(cropStart.x, cropStart.y, cropEnd.x - cropStart.x, cropEnd.y - cropStart.y)
+            opener.cropRect = crop
+            opener.cropRect_n = Qt.rect(crop.x / frame.width, crop.y / frame.height,
+                                        crop.width / frame.width, crop.height / frame.height)
+            opener.image_size = Qt.size(frame.width, frame.height)
+            console.debug("crop selected:", opener.cropRect, opener.cropRect_n, opener.image_size)
         }
-        stack.pop()
+        opener.stack.pop()
     }
 
     function cancel() {
-        cropRect = Qt.rect(0, 0, 0, 0)
-        cropRect_n = Qt.rect(0, 0, 0, 0)
-        stack.pop()
+        opener.cropRect = Qt.rect(0, 0, 0, 0)
+        opener.cropRect_n = Qt.rect(0, 0, 0, 0)
+        opener.stack.pop()
     }
 
     ColumnLayout {
@@ -94,7 +96,7 @@ Item {
                     colorHovered: cropDialog.colorOn
                     borderOn: false
                     tooltipText: qsTr("Back")
-                    onClicked: stack.pop()
+                    onClicked: cropDialog.opener.stack.pop()
                 }
                 MultiLabel {
                     index: 4
@@ -112,14 +114,15 @@ Item {
             MediaPanel {
                 id: mediaPanel
                 anchors.fill: parent
-                anchors.topMargin: cTopMargin
-                anchors.bottomMargin: cBottomMargin
+                anchors.topMargin: cropDialog.opener.cTopMargin
+                anchors.bottomMargin: cropDialog.opener.cBottomMargin
                 anchors.leftMargin: 50
                 anchors.rightMargin: 50
 
                 PlayerMdk {
                     id: playerMDK
                     objectName: "cropPlayer"
+                    mediaPanel: mediaPanel
                     anchors.fill: parent
                     zoomable: false
                     source: cropDialog.fileUrl
@@ -134,6 +137,7 @@ Item {
                     CropOverlay {
                         id: overlayPlayerMDK
                         objectName: "cropOverlay"
+                        cropDialog: cropDialog
                     }
                 }
             }

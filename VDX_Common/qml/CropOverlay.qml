@@ -3,10 +3,17 @@ import QtQuick
 // The crop editor laid over the frame, in frame pixels: a crop drawn by
 // dragging from its top-left corner, moved by dragging its inside, resized by
 // a handle on its top-left and on its bottom-right corner, the rest of the
-// frame shaded. Reads `mediaPlayer`, `mediaPanel`, `cropDialog` and `cropRect`
-// from the scope that creates it.
+// frame shaded. It follows the frame and transforms of the dialog's player
+// and starts from the crop its opener holds.
 Rectangle {
     id: workArea
+
+    // The crop dialog the overlay lies in; untyped, as that type is made of
+    // this one.
+    required property var cropDialog
+    readonly property var mediaPlayer: cropDialog.player
+    readonly property var mediaPanel: mediaPlayer.mediaPanel
+
     width: mediaPlayer.videoResolution.width
     height: mediaPlayer.videoResolution.height
     color: "#22FFFFFF"
@@ -36,7 +43,8 @@ Rectangle {
     }
 
     function setCropPos() {
-        setCropPos_(cropRect.x, cropRect.y, cropRect.width, cropRect.height)
+        var crop = cropDialog.opener.cropRect
+        setCropPos_(crop.x, crop.y, crop.width, crop.height)
     }
 
     function place(cell, x0, y0, x1, y1) {
@@ -75,7 +83,7 @@ Rectangle {
     }
 
     function frameSizeChanged() {
-        cropDialog.bCropDefined = cropRect.width > 0 && cropRect.height > 0
+        cropDialog.bCropDefined = cropDialog.opener.cropRect.width > 0 && cropDialog.opener.cropRect.height > 0
         if (cropDialog.bCropDefined)
             setCropPos()
     }
@@ -113,21 +121,21 @@ Rectangle {
 
         onPressed: function (mouse) {
             var p = Qt.point(mouse.x, mouse.y)
-            if (cropDialog.bCropDefined && workArea.pointInsideCropRect(p)) {
+            if (workArea.cropDialog.bCropDefined && workArea.pointInsideCropRect(p)) {
                 bDraggingActive = true
-                dragPos = Qt.point(p.x - cropDialog.cropStart.x, p.y - cropDialog.cropStart.y)
+                dragPos = Qt.point(p.x - workArea.cropDialog.cropStart.x, p.y - workArea.cropDialog.cropStart.y)
             } else if (!bCropStarted) {
                 bCropStarted = true
                 workArea.setCropPos_(p.x, p.y, 0, 0)
-                cropDialog.bCropDefined = false
+                workArea.cropDialog.bCropDefined = false
             }
         }
         onPositionChanged: function (mouse) {
             if (bCropStarted) {
                 // Drawn from the top-left corner only.
                 var px = mouse.x, py = mouse.y
-                if (px < cropDialog.cropStart.x) px = cropDialog.cropStart.x + 1
-                if (py < cropDialog.cropStart.y) py = cropDialog.cropStart.y + 1
+                if (px < workArea.cropDialog.cropStart.x) px = workArea.cropDialog.cropStart.x + 1
+                if (py < workArea.cropDialog.cropStart.y) py = workArea.cropDialog.cropStart.y + 1
                 px = Math.min(px, workArea.width)
                 py = Math.min(py, workArea.height)
                 workArea.setCropExtremes(cropArea.x, cropArea.y, px, py)
@@ -140,7 +148,7 @@ Rectangle {
         onReleased: {
             if (bCropStarted) {
                 bCropStarted = false
-                cropDialog.bCropDefined = cropArea.width > 0 && cropArea.height > 0
+                workArea.cropDialog.bCropDefined = cropArea.width > 0 && cropArea.height > 0
             }
             bDraggingActive = false
         }
@@ -151,7 +159,7 @@ Rectangle {
         objectName: "manips"
         anchors.fill: parent
         property point diff: Qt.point(0, 0)
-        property int manipSize: 20 / mediaPanel.areaScale.xScale
+        property int manipSize: 20 / workArea.mediaPanel.areaScale.xScale
 
         Rectangle {
             id: cropManip0
@@ -163,7 +171,7 @@ Rectangle {
             color: "transparent"
             border.color: "magenta"
             border.width: 2
-            visible: cropDialog.bCropDefined
+            visible: workArea.cropDialog.bCropDefined
             property bool bModifying: false
             MouseArea {
                 anchors.fill: parent
@@ -203,7 +211,7 @@ Rectangle {
             color: "transparent"
             border.color: "magenta"
             border.width: 2
-            visible: cropDialog.bCropDefined
+            visible: workArea.cropDialog.bCropDefined
             property bool bModifying: false
             MouseArea {
                 anchors.fill: parent

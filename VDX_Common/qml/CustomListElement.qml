@@ -257,8 +257,8 @@ Rectangle {
                     objectName: "controlTextAsTag"
                     elide: Text.ElideRight
                     textPixelSize: GlobalStyle.table_TextPixelSize - 2
-                    text: control.text
-                    textColor: control.lit ? control.tagTextHoveredColor : control.tagTextColor
+                    text: control.text // qmllint disable unqualified
+                    textColor: control.lit ? control.tagTextHoveredColor : control.tagTextColor // qmllint disable unqualified
                 }
             }
         }
@@ -293,16 +293,16 @@ Rectangle {
             textColor: !control.enabled ? "#888" : (control.darkBackground ? "white" : "black")
         }
 
-        CornerButton { id: b1; objectName: "b1"; n: 1; anchors.left: parent.left; anchors.top: parent.top
+        CornerButton { id: b1; objectName: "b1"; element: control; n: 1; anchors.left: parent.left; anchors.top: parent.top
             visible: (control.lit && control.b1Visible) || control.selected
             imageSource: control.b1Icon; tooltipText: control.b1Tooltip; onClicked: control.b1Clicked() }
-        CornerButton { id: b2; objectName: "b2"; n: 2; anchors.right: parent.right; anchors.top: parent.top
+        CornerButton { id: b2; objectName: "b2"; element: control; n: 2; anchors.right: parent.right; anchors.top: parent.top
             visible: control.lit && control.b2Visible
             imageSource: control.b2Icon; tooltipText: control.b2Tooltip; onClicked: control.b2Clicked() }
-        CornerButton { id: b3; objectName: "b3"; n: 3; anchors.right: parent.right; anchors.bottom: parent.bottom
+        CornerButton { id: b3; objectName: "b3"; element: control; n: 3; anchors.right: parent.right; anchors.bottom: parent.bottom
             visible: control.lit && control.b3Visible
             imageSource: control.b3Icon; tooltipText: control.b3Tooltip; onClicked: control.b3Clicked() }
-        CornerButton { id: b4; objectName: "b4"; n: 4; anchors.left: parent.left; anchors.bottom: parent.bottom
+        CornerButton { id: b4; objectName: "b4"; element: control; n: 4; anchors.left: parent.left; anchors.bottom: parent.bottom
             visible: control.lit && control.b4Visible
             imageSource: control.b4Icon; tooltipText: control.b4Tooltip; onClicked: control.b4Clicked() }
     }
@@ -320,14 +320,16 @@ Rectangle {
         font.pixelSize: GlobalStyle.table_TextPixelSize - 2
     }
 
+    // A corner button of `element` (untyped: this file's own type).
     component CornerButton: ButtonSet02 {
+        required property var element
         property int n: 1
-        width: control.buttonSize
-        height: control.twoRows ? control.height / 2 : control.height
-        radius: control.buttonRadius
-        borderOn: control.buttonBorderVisible
-        backLight: control.iconColorOf(n)
-        borderEnabledColor: control.borderColorOf(n)
+        width: element.buttonSize
+        height: element.twoRows ? element.height / 2 : element.height
+        radius: element.buttonRadius
+        borderOn: element.buttonBorderVisible
+        backLight: element.iconColorOf(n)
+        borderEnabledColor: element.borderColorOf(n)
         activeFocusOnTab: false
     }
 }

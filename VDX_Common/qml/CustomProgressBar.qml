@@ -47,7 +47,7 @@ Popup {
     padding: 0
     modal: true
     closePolicy: Popup.NoAutoClose
-    T.Overlay.modal: Rectangle { color: popup.backColor }
+    T.Overlay.modal: Rectangle { color: popup.backColor } // qmllint disable unqualified
     background: Item {}
 
     onOpened: waitingTimer.start()
@@ -289,7 +289,7 @@ Popup {
                 spacing: 10
                 Repeater {
                     model: [10, 15, 20, 30]
-                    TestButton { required property var modelData; label: "" + modelData; onClicked: popup.timerInterval = modelData }
+                    TestButton { required property var modelData; label: "" + modelData; onClicked: popup.timerInterval = modelData } // qmllint disable unqualified
                 }
                 TestButton { label: "BORDER"; onClicked: popup.border = !popup.border }
             }

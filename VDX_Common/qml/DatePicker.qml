@@ -88,6 +88,15 @@ Rectangle {
         updated()
     }
 
+    // The height of a row of days: the months and years grids start as far
+    // below their headers.
+    property real dayRowHeight: 30
+
+    // What the pages ask of the other views.
+    function showMonthsOf(y) { monthsView.setYear(y) }
+    function showYearsBlock(i) { yearsView.setView(i) }
+    function pickMonth(y, m) { monthsView.setMonth(y, m) }
+
     // A page reports its header controls when it is made.
     function pageCreated(groups) {
         focusGroups = groups
@@ -362,7 +371,6 @@ Rectangle {
         id: listView
         objectName: "daysView"
         property var selectedDate: new Date()
-        property real cellHeight: 30
 
         function setDate(date) {
             selectedDate = new Date(date ? date.getTime() : NaN)
@@ -387,21 +395,24 @@ Rectangle {
             id: dayPage
             objectName: "dayPage"
             required property int index
+            readonly property var owner: picker // qmllint disable unqualified
             readonly property int pageIndex: index
             readonly property int year: Math.floor(index / 12)
             readonly property int month: index % 12
-            readonly property int firstDay: picker.makeDate(year, month, 1).getDay()
+            readonly property int firstDay: owner.makeDate(year, month, 1).getDay()
             readonly property var delegateFocusGroups: [header.previousControl, header.nextControl,
                                                         header.titleControl, header.todayControl]
             width: 280
             height: 280
 
             function todayControl() { return header.todayControl }
+            // Whether a cell of the grid shows a number (the items a Repeater
+            // makes are plain items to the tools: the cell is untyped).
+            function focusable(cell) { return cell.isFocusable() }
             function focusFirstCell() {
                 for (var i = 7; i < 49; ++i) {
-                    var c = cells.itemAt(i)
-                    if (c.isFocusable()) {
-                        c.forceActiveFocus(Qt.TabFocusReason)
+                    if (focusable(cells.itemAt(i))) {
+                        cells.itemAt(i).forceActiveFocus(Qt.TabFocusReason)
                         return
                     }
                 }
@@ -409,27 +420,27 @@ Rectangle {
             // The first cell that shows a number, scanning from `from` by `step`.
             function scan(from, step) {
                 for (var i = from; i >= 0 && i < 49; i += step) {
-                    if (cells.itemAt(i).isFocusable()) {
+                    if (focusable(cells.itemAt(i))) {
                         cells.itemAt(i).forceActiveFocus(Qt.TabFocusReason)
                         return
                     }
                 }
             }
 
-            Component.onCompleted: picker.pageCreated(delegateFocusGroups)
+            Component.onCompleted: owner.pageCreated(delegateFocusGroups)
 
             PageHeader {
                 id: header
-                owner: picker
-                title: picker.months[dayPage.month] + " " + dayPage.year
+                owner: dayPage.owner
+                title: dayPage.owner.months[dayPage.month] + " " + dayPage.year
                 onPrevious: if (dayPage.pageIndex > 0)
-                                listView.positionViewAtIndex(dayPage.pageIndex - 1, ListView.Center)
-                onNext: if (dayPage.pageIndex < picker.pageCountDays - 1)
-                            listView.positionViewAtIndex(dayPage.pageIndex + 1, ListView.Center)
+                                dayPage.ListView.view.positionViewAtIndex(dayPage.pageIndex - 1, ListView.Center)
+                onNext: if (dayPage.pageIndex < dayPage.owner.pageCountDays - 1)
+                            dayPage.ListView.view.positionViewAtIndex(dayPage.pageIndex + 1, ListView.Center)
                 onTitleActivated: {
-                    monthsView.setYear(dayPage.year)
-                    picker.month = dayPage.month
-                    picker.selectedDelegate = 1
+                    dayPage.owner.showMonthsOf(dayPage.year)
+                    dayPage.owner.month = dayPage.month
+                    dayPage.owner.selectedDelegate = 1
                 }
                 onGridFirst: dayPage.focusFirstCell()
             }
@@ -444,120 +455,129 @@ Rectangle {
                 rows: 7
                 spacing: 0
                 readonly property real rowHeight: height / 7
-                onRowHeightChanged: listView.cellHeight = rowHeight
-                Component.onCompleted: listView.cellHeight = rowHeight
+                onRowHeightChanged: dayPage.owner.dayRowHeight = rowHeight
+                Component.onCompleted: dayPage.owner.dayRowHeight = rowHeight
 
                 Repeater {
                     id: cells
                     model: 49
 
-                    Rectangle {
-                        id: dayCell
-                        objectName: "dayCell"
-                        required property int index
-                        readonly property int cellIndex: index
-                        readonly property int day: index - 7
-                        readonly property int date: day - dayPage.firstDay + 1
-                        readonly property bool showsNumber: day >= 0
-                                                            && picker.makeDate(dayPage.year, dayPage.month, date).getMonth() === dayPage.month
-                        readonly property bool selected: showsNumber
-                                                         && picker.sameDay(picker.selectedDate, dayPage.year, dayPage.month, date)
-                        readonly property bool isToday: showsNumber
-                                                        && picker.sameDay(picker.today, dayPage.year, dayPage.month, date)
-                        readonly property bool drawn: picker.showsFocus(dayCell)
-                        readonly property string weekday: ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"][index] || ""
-                        function isFocusable() { return showsNumber }
-                        function choose() {
-                            picker.setDate(picker.makeDate(dayPage.year, dayPage.month, date))
-                            picker.clicked()
-                        }
-
-                        width: grid.width / 7
-                        height: grid.height / 7
-                        color: day < 0 ? picker.headerColor : "transparent"
-                        border.width: 1
-                        border.color: "#f0f0f0"
-
-                        Keys.onPressed: (event) => {
-                            switch (event.key) {
-                            case Qt.Key_Left: dayPage.scan(index - 1, -1); break
-                            case Qt.Key_Right: dayPage.scan(index + 1, 1); break
-                            case Qt.Key_Up: dayPage.scan(index - 7, -1); break
-                            case Qt.Key_Down: dayPage.scan(index + 7, 1); break
-                            case Qt.Key_Space: case Qt.Key_Enter: case Qt.Key_Return:
-                                dayCell.choose()
-                                if (picker.keysAllowed && !picker.popupMode && picker.calendarFocused)
-                                    picker.calendarFocused = false
-                                break
-                            case Qt.Key_Tab:
-                            case Qt.Key_Backtab:
-                                if (!picker.keysAllowed)
-                                    return
-                                picker.markKeyboard()
-                                if (event.key === Qt.Key_Tab)
-                                    KeyboardNavigation.focusManager.focusNextGroup()
-                                else
-                                    header.todayControl.forceActiveFocus(Qt.TabFocusReason)
-                                break
-                            default:
-                                return
-                            }
-                            event.accepted = true
-                        }
-
-                        Rectangle {
-                            id: inner
-                            anchors.fill: parent
-                            anchors.margins: 4
-                            color: dayCell.showsNumber && (dayArea.containsMouse || dayCell.drawn) ? "#88b0c4de"
-                                                                                                    : "transparent"
-                            border.width: dayCell.drawn ? 2 : 0
-                            border.color: GlobalStyle.focusOutlineColor
-                        }
-                        Rectangle {
-                            objectName: "selectionCircle"
-                            visible: dayCell.selected
-                            anchors.centerIn: inner
-                            width: Math.min(inner.width, inner.height) - 2
-                            height: width - 2
-                            radius: width / 2
-                            color: "steelblue"
-                        }
-                        Text {
-                            objectName: "dayText"
-                            anchors.centerIn: parent
-                            text: dayCell.day < 0 ? dayCell.weekday : (dayCell.showsNumber ? dayCell.date : "")
-                            font.pixelSize: dayCell.day < 0 ? 12 : 13
-                            color: dayCell.selected ? (picker.darkMode ? "black" : "white")
-                                                    : (picker.darkMode ? "white" : "black")
-                        }
-                        Rectangle {
-                            objectName: "todayBar"
-                            visible: dayCell.isToday
-                            width: 12
-                            height: 2
-                            anchors.horizontalCenter: inner.horizontalCenter
-                            anchors.bottom: inner.bottom
-                            anchors.bottomMargin: 6
-                            color: dayCell.selected ? "white" : "steelblue"
-                        }
-                        Rectangle {
-                            visible: dayCell.day < 0
-                            anchors.bottom: parent.bottom
-                            width: parent.width
-                            height: 1
-                            color: "#aaa"
-                        }
-                        MouseArea {
-                            id: dayArea
-                            anchors.fill: parent
-                            enabled: dayCell.showsNumber
-                            hoverEnabled: true
-                            onClicked: { picker.markMouse(); dayCell.choose() }
-                        }
+                    DayCell {
+                        page: dayPage // qmllint disable unqualified
                     }
                 }
             }
+        }
+    }
+
+    // One cell of a month page: a weekday name in the first row, then a day
+    // of the month or nothing.
+    component DayCell: Rectangle {
+        id: dayCell
+        objectName: "dayCell"
+        required property int index
+        // The month page the cell lies in.
+        required property var page
+        readonly property var owner: page.owner
+        readonly property int cellIndex: index
+        readonly property int day: index - 7
+        readonly property int date: day - page.firstDay + 1
+        readonly property bool showsNumber: day >= 0
+                                            && owner.makeDate(page.year, page.month, date).getMonth() === page.month
+        readonly property bool selected: showsNumber
+                                         && owner.sameDay(owner.selectedDate, page.year, page.month, date)
+        readonly property bool isToday: showsNumber
+                                        && owner.sameDay(owner.today, page.year, page.month, date)
+        readonly property bool drawn: owner.showsFocus(dayCell)
+        readonly property string weekday: ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"][index] || ""
+        function isFocusable() { return showsNumber }
+        function choose() {
+            owner.setDate(owner.makeDate(page.year, page.month, date))
+            owner.clicked()
+        }
+
+        width: parent.width / 7
+        height: parent.height / 7
+        color: day < 0 ? owner.headerColor : "transparent"
+        border.width: 1
+        border.color: "#f0f0f0"
+
+        Keys.onPressed: (event) => {
+            switch (event.key) {
+            case Qt.Key_Left: dayCell.page.scan(dayCell.index - 1, -1); break
+            case Qt.Key_Right: dayCell.page.scan(dayCell.index + 1, 1); break
+            case Qt.Key_Up: dayCell.page.scan(dayCell.index - 7, -1); break
+            case Qt.Key_Down: dayCell.page.scan(dayCell.index + 7, 1); break
+            case Qt.Key_Space: case Qt.Key_Enter: case Qt.Key_Return:
+                dayCell.choose()
+                if (dayCell.owner.keysAllowed && !dayCell.owner.popupMode && dayCell.owner.calendarFocused)
+                    dayCell.owner.calendarFocused = false
+                break
+            case Qt.Key_Tab:
+            case Qt.Key_Backtab:
+                if (!dayCell.owner.keysAllowed)
+                    return
+                dayCell.owner.markKeyboard()
+                if (event.key === Qt.Key_Tab)
+                    KeyboardNavigation.focusManager.focusNextGroup()
+                else
+                    dayCell.page.todayControl().forceActiveFocus(Qt.TabFocusReason)
+                break
+            default:
+                return
+            }
+            event.accepted = true
+        }
+
+        Rectangle {
+            id: inner
+            anchors.fill: parent
+            anchors.margins: 4
+            color: dayCell.showsNumber && (dayArea.containsMouse || dayCell.drawn) ? "#88b0c4de"
+                                                                                    : "transparent"
+            border.width: dayCell.drawn ? 2 : 0
+            border.color: GlobalStyle.focusOutlineColor
+        }
+        Rectangle {
+            objectName: "selectionCircle"
+            visible: dayCell.selected
+            anchors.centerIn: inner
+            width: Math.min(inner.width, inner.height) - 2
+            height: width - 2
+            radius: width / 2
+            color: "steelblue"
+        }
+        Text {
+            objectName: "dayText"
+            anchors.centerIn: parent
+            text: dayCell.day < 0 ? dayCell.weekday : (dayCell.showsNumber ? dayCell.date : "")
+            font.pixelSize: dayCell.day < 0 ? 12 : 13
+            color: dayCell.selected ? (dayCell.owner.darkMode ? "black" : "white")
+                                    : (dayCell.owner.darkMode ? "white" : "black")
+        }
+        Rectangle {
+            objectName: "todayBar"
+            visible: dayCell.isToday
+            width: 12
+            height: 2
+            anchors.horizontalCenter: inner.horizontalCenter
+            anchors.bottom: inner.bottom
+            anchors.bottomMargin: 6
+            color: dayCell.selected ? "white" : "steelblue"
+        }
+        Rectangle {
+            visible: dayCell.day < 0
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: "#aaa"
+        }
+        MouseArea {
+            id: dayArea
+            anchors.fill: parent
+            enabled: dayCell.showsNumber
+            hoverEnabled: true
+            onClicked: { dayCell.owner.markMouse(); dayCell.choose() }
         }
     }
 
@@ -595,30 +615,32 @@ Rectangle {
             id: monthPage
             objectName: "monthPage"
             required property int index
+            readonly property var owner: picker // qmllint disable unqualified
             readonly property int pageIndex: index
             readonly property int year: index
+            readonly property Repeater cells: monthCells
             readonly property var delegateFocusGroups: [header2.previousControl, header2.nextControl,
                                                         header2.titleControl, header2.todayControl]
             width: 280
             height: 280
-            Component.onCompleted: picker.pageCreated(delegateFocusGroups)
+            Component.onCompleted: owner.pageCreated(delegateFocusGroups)
 
             PageHeader {
                 id: header2
-                owner: picker
+                owner: monthPage.owner
                 title: "" + monthPage.year
                 onPrevious: if (monthPage.pageIndex > 0)
-                                monthsView.positionViewAtIndex(monthPage.pageIndex - 1, ListView.Center)
-                onNext: if (monthPage.pageIndex < picker.pageCountMonths - 1)
-                            monthsView.positionViewAtIndex(monthPage.pageIndex + 1, ListView.Center)
+                                monthPage.ListView.view.positionViewAtIndex(monthPage.pageIndex - 1, ListView.Center)
+                onNext: if (monthPage.pageIndex < monthPage.owner.pageCountMonths - 1)
+                            monthPage.ListView.view.positionViewAtIndex(monthPage.pageIndex + 1, ListView.Center)
                 onTitleActivated: {
-                    yearsView.setView(Math.floor(monthPage.year / 12))
-                    picker.year = monthPage.year
-                    picker.selectedDelegate = 2
+                    monthPage.owner.showYearsBlock(Math.floor(monthPage.year / 12))
+                    monthPage.owner.year = monthPage.year
+                    monthPage.owner.selectedDelegate = 2
                 }
                 onGridFirst: monthCells.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
             }
-            SpacerStrip { id: strip2; owner: picker; height: listView.cellHeight; anchors.top: header2.bottom }
+            SpacerStrip { id: strip2; owner: monthPage.owner; height: monthPage.owner.dayRowHeight; anchors.top: header2.bottom }
             Grid {
                 id: monthGrid
                 objectName: "monthGrid"
@@ -631,16 +653,18 @@ Rectangle {
                     id: monthCells
                     model: 12
                     GridCell {
+                        id: monthCell
                         objectName: "monthCell"
                         required property int index
-                        owner: picker
-                        cells: monthCells
+                        readonly property var page: monthPage // qmllint disable unqualified
+                        owner: page.owner
+                        cells: page.cells
                         cellIndex: index
-                        width: monthGrid.width / 3
-                        height: monthGrid.height / 4
-                        label: picker.months[index]
-                        underlined: picker.year === monthPage.year && picker.month === index
-                        onChosen: monthsView.setMonth(monthPage.year, index)
+                        width: parent.width / 3
+                        height: parent.height / 4
+                        label: owner.months[index]
+                        underlined: owner.year === page.year && owner.month === index
+                        onChosen: monthCell.owner.pickMonth(monthCell.page.year, monthCell.index)
                     }
                 }
             }
@@ -675,24 +699,26 @@ Rectangle {
             id: yearPage
             objectName: "yearPage"
             required property int index
+            readonly property var owner: picker // qmllint disable unqualified
             readonly property int currentIndex: index
+            readonly property Repeater cells: yearCells
             readonly property var delegateFocusGroups: [header3.previousControl, header3.nextControl,
                                                         header3.titleControl, header3.todayControl]
             width: 280
             height: 280
-            Component.onCompleted: picker.pageCreated(delegateFocusGroups)
+            Component.onCompleted: owner.pageCreated(delegateFocusGroups)
 
             PageHeader {
                 id: header3
-                owner: picker
+                owner: yearPage.owner
                 title: (12 * yearPage.currentIndex) + "-" + (12 * yearPage.currentIndex + 11)
                 onPrevious: if (yearPage.currentIndex > 0)
-                                yearsView.positionViewAtIndex(yearPage.currentIndex - 1, ListView.Center)
-                onNext: if (yearPage.currentIndex < picker.pageCountYears - 1)
-                            yearsView.positionViewAtIndex(yearPage.currentIndex + 1, ListView.Center)
+                                yearPage.ListView.view.positionViewAtIndex(yearPage.currentIndex - 1, ListView.Center)
+                onNext: if (yearPage.currentIndex < yearPage.owner.pageCountYears - 1)
+                            yearPage.ListView.view.positionViewAtIndex(yearPage.currentIndex + 1, ListView.Center)
                 onGridFirst: yearCells.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
             }
-            SpacerStrip { id: strip3; owner: picker; height: listView.cellHeight; anchors.top: header3.bottom }
+            SpacerStrip { id: strip3; owner: yearPage.owner; height: yearPage.owner.dayRowHeight; anchors.top: header3.bottom }
             Grid {
                 id: yearGrid
                 objectName: "yearGrid"
@@ -705,20 +731,22 @@ Rectangle {
                     id: yearCells
                     model: 12
                     GridCell {
+                        id: yearCell
                         objectName: "yearCell"
                         required property int index
-                        readonly property int cellYear: 12 * yearPage.currentIndex + index
-                        owner: picker
-                        cells: yearCells
+                        readonly property var page: yearPage // qmllint disable unqualified
+                        readonly property int cellYear: 12 * page.currentIndex + index
+                        owner: page.owner
+                        cells: page.cells
                         cellIndex: index
                         bordered: false
-                        width: yearGrid.width / 3
-                        height: yearGrid.height / 4
+                        width: parent.width / 3
+                        height: parent.height / 4
                         label: "" + cellYear
-                        underlined: picker.year === cellYear
+                        underlined: owner.year === cellYear
                         onChosen: {
-                            monthsView.setYear(cellYear)
-                            picker.selectedDelegate = 1
+                            yearCell.owner.showMonthsOf(yearCell.cellYear)
+                            yearCell.owner.selectedDelegate = 1
                         }
                     }
                 }

@@ -27,6 +27,8 @@ Popup {
 
     property color buttonColor: "#f5f5f5"
     property color buttonHoverColor: "#f0f0f0"
+    // The accent of the chosen options.
+    property color colorOn: GlobalStyle.menuItemColorOn
     property color buttonSelectedColor: colorOn
     property color buttonOptionColor: "transparent"
     property color buttonTextColor: "black"
@@ -90,7 +92,7 @@ Popup {
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
 
-    T.Overlay.modal: Rectangle { color: p.backColor }
+    T.Overlay.modal: Rectangle { color: p.backColor } // qmllint disable unqualified
     background: Rectangle { color: GlobalStyle.scContentColor }
 
     enter: Transition {
@@ -180,7 +182,7 @@ Popup {
                                  : (tile.containsMouse ? tile.owner.buttonHoverColor : tile.owner.buttonColor)
             border.width: tile.owner.showsFocus(tile) ? 3 : 1
             border.color: tile.owner.showsFocus(tile) ? GlobalStyle.focusOutlineColor
-                                                      : (tile.containsMouse ? colorOn : "transparent")
+                                                      : (tile.containsMouse ? tile.owner.colorOn : "transparent")
             Text {
                 x: 30
                 anchors.verticalCenter: parent.verticalCenter
@@ -211,7 +213,7 @@ Popup {
                 width: 16
                 height: 16
                 radius: 8
-                color: row.filledMark && row.selected ? colorOn : "white"
+                color: row.filledMark && row.selected ? row.owner.colorOn : "white"
                 border.color: "#909090"
                 Rectangle {
                     objectName: "radioDot"
@@ -219,7 +221,7 @@ Popup {
                     width: 8
                     height: 8
                     radius: 4
-                    color: row.filledMark ? "white" : (row.selected ? colorOn : "transparent")
+                    color: row.filledMark ? "white" : (row.selected ? row.owner.colorOn : "transparent")
                 }
             }
             Text {
@@ -387,7 +389,7 @@ Popup {
                                                                   p.buttonSelectedColor.b, 0.1) : "#f5f5f5"
                         border.width: p.showsFocus(exportRect) ? 3 : 1
                         border.color: p.showsFocus(exportRect) ? GlobalStyle.focusOutlineColor
-                                                               : (exportArea.containsMouse ? colorOn : GlobalStyle.scLineColor)
+                                                               : (exportArea.containsMouse ? p.colorOn : GlobalStyle.scLineColor)
                         Keys.onPressed: (event) => {
                             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                                 return

@@ -221,23 +221,26 @@ ComboBox {
 
     delegate: ItemDelegate {
         id: row
-        width: control.width - 4
-        height: control.customLayout === 0 ? control.height + 10 : control.height
+        required property var model
+        required property int index
+        readonly property var combo: control // qmllint disable unqualified
+        width: combo.width - 4
+        height: combo.customLayout === 0 ? combo.height + 10 : combo.height
         hoverEnabled: true
-        highlighted: control.highlightedIndex === index
+        highlighted: combo.highlightedIndex === index
         // A model with several roles (an item model) gives its rows no `modelData`.
-        readonly property var rowData: typeof modelData === "undefined" ? undefined : modelData
-        readonly property string oneLine: control.customLayout < 0 ? String(control.oneLineText(rowData, model)) : ""
-        readonly property string firstLine: control.customLayout === 0
-            ? control.rowField(rowData, model, "first_name") + " " + control.rowField(rowData, model, "last_name") : ""
-        readonly property string secondLine: control.customLayout === 0
-            ? String(control.rowField(rowData, model, "id_vdx")) : ""
+        readonly property var rowData: model.modelData
+        readonly property string oneLine: combo.customLayout < 0 ? String(combo.oneLineText(rowData, model)) : ""
+        readonly property string firstLine: combo.customLayout === 0
+            ? combo.rowField(rowData, model, "first_name") + " " + combo.rowField(rowData, model, "last_name") : ""
+        readonly property string secondLine: combo.customLayout === 0
+            ? String(combo.rowField(rowData, model, "id_vdx")) : ""
         Accessible.role: Accessible.ListItem
-        Accessible.name: control.customLayout < 0 ? oneLine : (control.customLayout === 0 ? firstLine + secondLine : "")
+        Accessible.name: combo.customLayout < 0 ? oneLine : (combo.customLayout === 0 ? firstLine + secondLine : "")
         background: Item {}
         contentItem: Item {
             Text {
-                visible: control.customLayout < 0
+                visible: row.combo.customLayout < 0
                 width: parent.width
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.oneLine
@@ -245,7 +248,7 @@ ComboBox {
                 elide: Text.ElideRight
             }
             Column {
-                visible: control.customLayout === 0
+                visible: row.combo.customLayout === 0
                 clip: true
                 width: parent.width
                 anchors.verticalCenter: parent.verticalCenter
@@ -327,7 +330,7 @@ ComboBox {
                         currentIndex: control.highlightedIndex
                         highlight: Rectangle {
                             radius: 4
-                            color: control.headerFocused ? "transparent" : GlobalStyle.colorHoverOn
+                            color: control.headerFocused ? "transparent" : GlobalStyle.colorHoverOn // qmllint disable unqualified
                         }
                         ScrollBar.vertical: ScrollBar {
                             policy: lv.contentHeight > lv.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff

@@ -20,8 +20,8 @@ Popup {
     property int windowTopMargin: 40
     property color lineColor: "#333333"
     property color dataLabelColor: "white"
-    property var focusGroups: [closeButton, sbpRow.tile, sbpRow.field, dbpRow.tile, dbpRow.field, sexCombo]
-                              .concat(dateBlock.focusGroups).concat([runButton])
+    property var focusGroups: [closeButton, sbpRow.tile, sbpRow.field, dbpRow.tile, dbpRow.field, sexCombo,
+                               ...dateBlock.focusGroups, runButton]
 
     readonly property bool runEnabled: newSbpValue >= 70 && newDbpValue >= 50 && newAgeValue >= 18
                                        && (newSexValue === 1 || newSexValue === 2)
@@ -109,7 +109,7 @@ Popup {
         // pushed (keyboard navigation or accessibility); otherwise focus it directly.
         function startEditing() {
             editing = true
-            if (popup.holdsGroups)
+            if (popup.holdsGroups) // qmllint disable unqualified
                 KeyboardNavigation.focusManager.focusGroupItem(fieldItem)
             else
                 fieldItem.defaultFocusItem.forceActiveFocus()
@@ -119,7 +119,7 @@ Popup {
             width: 120
             anchors.verticalCenter: parent.verticalCenter
             text: row.caption
-            color: popup.dataLabelColor
+            color: popup.dataLabelColor // qmllint disable unqualified
         }
         Item {
             width: 70

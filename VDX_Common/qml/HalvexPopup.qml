@@ -199,7 +199,7 @@ Popup {
         height: 60
         splitH: true
         fontPixelSize: 40
-        labelColor: popup.dataLabelColor
+        labelColor: popup.dataLabelColor // qmllint disable unqualified
         valueWidth: 50
         borderOn: GlobalStyle.colorOff
         borderOff: GlobalStyle.colorOff
@@ -212,7 +212,7 @@ Popup {
         // The longest label with its unit ("Ampl. Backward Prop. Wave
         // [mmHg]") fits its 230 px whole at this size.
         labelPixelSize: 12
-        labelColor: popup.dataLabelColor
+        labelColor: popup.dataLabelColor // qmllint disable unqualified
         valueWidth: 50
         borderOn: "transparent"
         borderOff: "transparent"

@@ -3,11 +3,11 @@ import QtQuick
 // The texts of an information card's rows take the colour of the card they
 // stand in.
 TextNormal {
-    readonly property var hostCard: {
+    readonly property InfoCard hostCard: {
         var p = parent
-        while (p && p.infoTextColor === undefined)
+        while (p && !(p as InfoCard))
             p = p.parent
-        return p
+        return p as InfoCard
     }
     color: hostCard ? hostCard.infoTextColor : "#333"
 }

@@ -11,6 +11,9 @@ Popup {
     property var plugin
     property var study
     property var document
+    // The title the application card shows: a review screen gives its own,
+    // else the main window's.
+    property string screenTitle: DialogLayer.window && DialogLayer.window.title ? DialogLayer.window.title : ""
 
     width: 700
     height: cards.implicitHeight
@@ -35,8 +38,7 @@ Popup {
             InfoApp {
                 objectName: "appCard"
                 plugin: popup.plugin
-                // The title of the screen that declares the popup, else the main window's.
-                modalityInfo: typeof title !== "undefined" && title !== null ? title : ""
+                modalityInfo: popup.screenTitle
             }
             InfoStudy {
                 objectName: "studyCard"
@@ -47,7 +49,7 @@ Popup {
                 active: !!popup.document
                 sourceComponent: InfoDocument {
                     objectName: "documentCard"
-                    document: popup.document
+                    document: popup.document // qmllint disable unqualified
                 }
             }
         }

@@ -70,17 +70,18 @@ Popup {
         Repeater {
             model: popup.infoModel
             Item {
+                id: infoSection
                 objectName: "infoSection"
                 required property var modelData
                 readonly property var entry: modelData
-                width: popup.width - 2 * popup.messageMargin
+                width: popup.width - 2 * popup.messageMargin // qmllint disable unqualified
                 height: contentText.implicitHeight + 20
-                Rectangle { width: parent.width; height: 1; color: popup.accentColor }
+                Rectangle { width: parent.width; height: 1; color: popup.accentColor } // qmllint disable unqualified
                 TextInfo {
                     objectName: "sectionText"
                     y: 10
                     width: 150
-                    text: entry && entry.section !== undefined ? entry.section : ""
+                    text: infoSection.entry && infoSection.entry.section !== undefined ? infoSection.entry.section : ""
                     color: "#eee"
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
@@ -92,7 +93,7 @@ Popup {
                     x: 150
                     y: 10
                     width: parent.width - 150
-                    text: entry && entry.content !== undefined ? entry.content : ""
+                    text: infoSection.entry && infoSection.entry.content !== undefined ? infoSection.entry.content : ""
                     color: "white"
                     font.pixelSize: 13
                     textFormat: Text.RichText

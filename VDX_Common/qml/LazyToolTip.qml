@@ -11,7 +11,7 @@ Loader {
 
     active: shown
     sourceComponent: VdxToolTip {
-        text: lazy.text
+        text: lazy.text // qmllint disable unqualified
         visible: true
     }
 }

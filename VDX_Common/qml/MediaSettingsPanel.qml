@@ -3,11 +3,13 @@ import VDXCommon
 
 // The players' floating settings panel: frame size and rate, reset, pan and
 // zoom with the zoom as a percentage, brightness and contrast. It hides one
-// second after the pointer has left it. Reads `mediaPlayer` and its members
-// (`videoResolution`, `videoFps`, `zoomDim`, `colorOn`, `colorOff`, `effect`)
-// and `mediaPanel.areaZoom`.
+// second after the pointer has left it. Reads of its player `videoResolution`,
+// `videoFps`, `zoomDim`, `colorOn`, `colorOff`, `effect` and the zoom of the
+// player's media panel.
 Rectangle {
     id: mediaSettingsPanel
+    // The player the panel sets; untyped, as that type is made of this one.
+    required property var mediaPlayer
     visible: false
     z: 1000
     anchors.right: parent.right
@@ -27,7 +29,7 @@ Rectangle {
     property var focusGroups: [zoom_resetButton, panUpButton, panLeftButton, panRightButton,
         panDownButton, zoomInButton, zoomOutButton, brightnessSlider, contrastSlider]
 
-    readonly property real zoomValue: mediaPanel.areaZoom.xScale
+    readonly property real zoomValue: mediaPlayer.mediaPanel.areaZoom.xScale
     readonly property int buttonDim: mediaPlayer.zoomDim !== undefined ? mediaPlayer.zoomDim : 28
     readonly property color panelColorOn: mediaPlayer.colorOn !== undefined ? mediaPlayer.colorOn : GlobalStyle.menuItemColorOn
     readonly property color panelColorOff: mediaPlayer.colorOff !== undefined ? mediaPlayer.colorOff : GlobalStyle.menuItemColorOff
@@ -111,8 +113,8 @@ Rectangle {
                 tooltipText: qsTr("Reset zoom")
                 disarmed: mediaSettingsPanel.zoomValue <= 1.0
                 onClicked: {
-                    mediaPlayer.resetZoom()
-                    mediaPlayer.updateZoom()
+                    mediaSettingsPanel.mediaPlayer.resetZoom()
+                    mediaSettingsPanel.mediaPlayer.updateZoom()
                 }
             }
         }
@@ -135,7 +137,7 @@ Rectangle {
                     rotation: 0
                     tooltipText: qsTr("Move right")
                     disarmed: mediaSettingsPanel.zoomValue <= 1.0
-                    onClicked: mediaPlayer.pan(-50, 0)
+                    onClicked: mediaSettingsPanel.mediaPlayer.pan(-50, 0)
                 }
                 ButtonSet02 {
                     id: panDownButton
@@ -147,7 +149,7 @@ Rectangle {
                     rotation: 90
                     tooltipText: qsTr("Move down")
                     disarmed: mediaSettingsPanel.zoomValue <= 1.0
-                    onClicked: mediaPlayer.pan(0, -50)
+                    onClicked: mediaSettingsPanel.mediaPlayer.pan(0, -50)
                 }
                 ButtonSet02 {
                     id: panLeftButton
@@ -159,7 +161,7 @@ Rectangle {
                     rotation: 180
                     tooltipText: qsTr("Move left")
                     disarmed: mediaSettingsPanel.zoomValue <= 1.0
-                    onClicked: mediaPlayer.pan(50, 0)
+                    onClicked: mediaSettingsPanel.mediaPlayer.pan(50, 0)
                 }
                 ButtonSet02 {
                     id: panUpButton
@@ -171,7 +173,7 @@ Rectangle {
                     rotation: 270
                     tooltipText: qsTr("Move up")
                     disarmed: mediaSettingsPanel.zoomValue <= 1.0
-                    onClicked: mediaPlayer.pan(0, 50)
+                    onClicked: mediaSettingsPanel.mediaPlayer.pan(0, 50)
                 }
             }
             Item {
@@ -184,13 +186,13 @@ Rectangle {
                     width: mediaSettingsPanel.buttonDim; height: mediaSettingsPanel.buttonDim
                     imageSource: mediaSettingsPanel.imagesPath + "MD-ZoomIn.png"
                     tooltipText: qsTr("Zoom in")
-                    disarmed: mediaSettingsPanel.zoomValue >= mediaPlayer.maxZoomFactor
-                    onClicked: mediaPlayer.zoomIn()
+                    disarmed: mediaSettingsPanel.zoomValue >= mediaSettingsPanel.mediaPlayer.maxZoomFactor
+                    onClicked: mediaSettingsPanel.mediaPlayer.zoomIn()
                 }
                 Text {
                     objectName: "zoomPercentText"
                     anchors.centerIn: parent
-                    text: zoomPercentText(mediaSettingsPanel.zoomValue, mediaPlayer.maxZoomFactor)
+                    text: zoomPercentText(mediaSettingsPanel.zoomValue, mediaSettingsPanel.mediaPlayer.maxZoomFactor)
                     font.pixelSize: 13
                     color: mediaSettingsPanel.panelColorOn
                 }
@@ -202,7 +204,7 @@ Rectangle {
                     imageSource: mediaSettingsPanel.imagesPath + "MD-ZoomOut.png"
                     tooltipText: qsTr("Zoom out")
                     disarmed: mediaSettingsPanel.zoomValue <= 1.0
-                    onClicked: mediaPlayer.zoomOut()
+                    onClicked: mediaSettingsPanel.mediaPlayer.zoomOut()
                 }
             }
         }
@@ -220,7 +222,7 @@ Rectangle {
                 maxValue: 1
                 input: 0
                 value: 0
-                onValueChanged: if (mediaPlayer.effect) mediaPlayer.effect.brightness = value
+                onValueChanged: if (mediaSettingsPanel.mediaPlayer.effect) mediaSettingsPanel.mediaPlayer.effect.brightness = value
             }
             SliderAd {
                 id: contrastSlider
@@ -231,7 +233,7 @@ Rectangle {
                 maxValue: 1
                 input: 0
                 value: 0
-                onValueChanged: if (mediaPlayer.effect) mediaPlayer.effect.contrast = value
+                onValueChanged: if (mediaSettingsPanel.mediaPlayer.effect) mediaSettingsPanel.mediaPlayer.effect.contrast = value
             }
         }
     }

@@ -27,6 +27,8 @@ Rectangle {
     property string labelPostText: ""
     property int elementHeight: 30
     property string indicatorIcon: "arrow"
+    // The frame of the list of modes.
+    property color colorOff: GlobalStyle.menuItemColorOff
     property real realWidth: content.implicitWidth
     property bool hovered: maModeButton.containsMouse
 
@@ -44,14 +46,14 @@ Rectangle {
     }
     function getModes() {
         allModes = []
-        var list = []
+        var list = new Array()
         for (var i = 0; i < modelCount(); ++i)
             list.push(model.get(i))
         allModes = list
     }
     function getMissingModes() {
         missingModes = []
-        var list = []
+        var list = new Array()
         for (var i = 0; i < modelCount(); ++i)
             if (i !== modelIndex)
                 list.push(model.get(i))
@@ -227,7 +229,7 @@ Rectangle {
         background: Rectangle {
             color: "black"
             border.width: 1
-            border.color: typeof colorOff !== "undefined" ? colorOff : GlobalStyle.menuItemColorOff
+            border.color: modeIndicator.colorOff
         }
         onVisibleChanged: {
             if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {
@@ -273,22 +275,22 @@ Rectangle {
                         id: rowArea
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: modeIndicator.choose(modeRow.entry.value, false)
+                        onClicked: modeIndicator.choose(modeRow.entry.value, false) // qmllint disable unqualified
                     }
                     Row {
                         x: 5
                         y: 5
                         spacing: 5
                         Rectangle {
-                            visible: modeIndicator.showDot
+                            visible: modeIndicator.showDot // qmllint disable unqualified
                             width: 8
                             height: 8
                             radius: 4
                             anchors.verticalCenter: parent.verticalCenter
-                            color: modeRow.index === modeIndicator.modelIndex ? "red" : "transparent"
+                            color: modeRow.index === modeIndicator.modelIndex ? "red" : "transparent" // qmllint disable unqualified
                         }
                         Item {
-                            width: modeIndicator.elementHeight
+                            width: modeIndicator.elementHeight // qmllint disable unqualified
                             height: width
                             anchors.verticalCenter: parent.verticalCenter
                             Image {

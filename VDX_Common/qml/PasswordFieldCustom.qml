@@ -11,7 +11,12 @@ TextFieldCustom {
     property string passwordError: ""
 
     textFieldPadding: 40
-    validator: passwordValidator
+    // 8 to 20 characters of letters, digits and the special characters, with
+    // at least one lower-case and one upper-case letter, one digit and one
+    // special character.
+    validator: RegularExpressionValidator {
+        regularExpression: /^(?=.*[a-z])(?=.*[A-Z])(?=.*[0-9])(?=.*[~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?])[A-Za-z0-9~`!@#$%^&*()\-_+={}\[\]\\|;:"<>,.\/?]{8,20}$/
+    }
     echoMode: showPassword ? TextInput.Normal : TextInput.Password
 
     readonly property string specialCharacters: "~`!@#$%^&*()-_+={}[]\\|;:\"<>,./?"

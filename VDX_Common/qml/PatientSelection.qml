@@ -12,6 +12,9 @@ import VDXCommon
 Popup {
     id: popup
 
+    // The study being made, which takes the chosen patient.
+    required property var study
+
     property var newPatientData: null
     property bool dicomPatient_DB: false
     property var patientID_DB: -1
@@ -303,7 +306,7 @@ Popup {
                 text: popup.dicomPatient_DB ? qsTr("Use existing from DB") : qsTr("Use selected patient")
                 onClicked: {
                     popup.dropPendingPatient()
-                    study.patient_id = popup.patientID_DB
+                    popup.study.patient_id = popup.patientID_DB
                     popup.close()
                 }
             }

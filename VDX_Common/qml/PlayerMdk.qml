@@ -9,7 +9,7 @@ import VDXCommon
 // and, for a live stream, to the recorder. Around it: the file and live
 // transport bars, the timeline, the settings panel and a debug window. The
 // native player's results come back as its signals, relayed under the same
-// names. Reads `mediaPanel` and, when present, `settingsManager`.
+// names. Reads `settingsManager` when present.
 BaseMediaPlayer {
     id: mediaPlayer
     color: "#111111"
@@ -24,7 +24,7 @@ BaseMediaPlayer {
     property alias source: vplayer.source
     property alias grabberDevice: vplayer.device
     property alias videoAreaLoader: utilityLoader
-    property alias mediaContainerArea: videoContainer
+    mediaContainerArea: videoContainer
     property alias recording: encoder.recording
     property alias encoding: encoder.encoding
     property alias markers: timeline.markers
@@ -61,7 +61,7 @@ BaseMediaPlayer {
                                    : false
     property real durationSeconds: 0
     readonly property real realPosition: isLiveSource ? encoder.encoderFrameTime / 1000 : vplayer.frameTime
-    readonly property size videoResolution: priv.resolution
+    videoResolution: priv.resolution
     property real startAt: 0
     property real endAt: vplayer.stopFrameTime
     property real maxDuration: 0
@@ -451,6 +451,12 @@ BaseMediaPlayer {
             y: 0
             width: vplayer.width * 3
             height: vplayer.height * 3
+            // A measuring layer follows this player's frame and transforms.
+            onLoaded: {
+                var layer = item as AnalysisWorkArea
+                if (layer)
+                    layer.sourcePlayer = mediaPlayer
+            }
         }
 
         Text {

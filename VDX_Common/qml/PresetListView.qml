@@ -44,13 +44,13 @@ ListView {
         text: modelData
         defaultButton: 1
         b1Color: GlobalStyle.colorOn
-        selected: presetView.selectedName !== undefined && modelData === presetView.selectedName
+        selected: presetView.selectedName !== undefined && modelData === presetView.selectedName // qmllint disable unqualified
         focus: ListView.isCurrentItem
-        myWidth: presetView.width - (sbControl.visible ? 20 : 0)
+        myWidth: presetView.width - (sbControl.visible ? 20 : 0) // qmllint disable unqualified
         Behavior on myWidth {
             NumberAnimation { duration: 600; easing.type: Easing.OutInExpo }
         }
-        onB1Clicked: presetView.picked(modelData)
-        onB2Clicked: presetView.deleteAsked(modelData)
+        onB1Clicked: presetView.picked(modelData) // qmllint disable unqualified
+        onB2Clicked: presetView.deleteAsked(modelData) // qmllint disable unqualified
     }
 }

@@ -4,9 +4,12 @@ import QtQuick.Layouts
 // First controls page of the USB probes: mode, power, gain, depth, dynamic
 // range, frequency and frame averaging. Filled from the probe by
 // initControls(); every operator change goes straight to `probeManager`.
-// Reads `probeManager` (with findIdx) and `probeContainer` from the panel.
+// Reads `probeManager` (with findIdx).
 ColumnLayout {
     id: page
+    // The probe panel that holds the page; untyped, as that type is made of
+    // this one.
+    required property var probeContainer
     width: 200
     spacing: 10
 
@@ -21,9 +24,9 @@ ColumnLayout {
     // a new model brings is no choice of anybody's and is not sent.
     property bool filling: false
     readonly property bool showMode: priv.showMode
-    property var focusGroups: [bModeButton, pwModeButton, powerSlider, gainSlider]
-                              .concat(depthCombo.focusGroups, dynamicCombo.focusGroups,
-                                      frequencyCombo.focusGroups, frameAveragingCombo.focusGroups)
+    property var focusGroups: [bModeButton, pwModeButton, powerSlider, gainSlider,
+                               ...depthCombo.focusGroups, ...dynamicCombo.focusGroups,
+                               ...frequencyCombo.focusGroups, ...frameAveragingCombo.focusGroups]
 
     QtObject {
         id: priv
@@ -194,7 +197,7 @@ ColumnLayout {
                 return
             page.spinBoxDepthValue = v
             probeManager.setDepthValue(v)
-            probeContainer.updateDepthScale()
+            page.probeContainer.updateDepthScale()
         }
     }
 

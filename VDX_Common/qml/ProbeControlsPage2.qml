@@ -4,17 +4,23 @@ import QtQuick.Layouts
 // Second controls page of the USB probes: focus and the number of active
 // focus points, lines density and view area (Telemed), steering angle and
 // image resolution. Each list sends only after initControls() filled it.
-// Reads `probeManager` (with findIdx), `probeContainer` and `isTelemed`.
+// Reads `probeManager` (with findIdx).
 ColumnLayout {
     id: page
     width: 200
     spacing: 10
 
+    // The probe panel that holds the page; untyped, as that type is made of
+    // this one.
+    required property var probeContainer
+    // A Telemed probe has lines density and view area, and names the
+    // resolution of the B image.
+    property bool isTelemed: false
     property bool initialized: false
     property bool recording: false
-    property var focusGroups: [activePointsCombo].concat(focusCombo.focusGroups, linesDensityCombo.focusGroups,
-                                                          viewAreaCombo.focusGroups, angleCombo.focusGroups,
-                                                          resolutionCombo.focusGroups)
+    property var focusGroups: [activePointsCombo, ...focusCombo.focusGroups, ...linesDensityCombo.focusGroups,
+                               ...viewAreaCombo.focusGroups, ...angleCombo.focusGroups,
+                               ...resolutionCombo.focusGroups]
 
     // The angle list: min, min + step, ... up to max; a step that would
     // never reach max gives no list.
@@ -65,7 +71,7 @@ ColumnLayout {
 
         resolutionCombo.model = probeManager.getImageResolutions()
         resolutionCombo.currentIndex = probeManager.getImageResolutionIdx()
-        resolutionCombo.title = isTelemed ? "B " + qsTr("Image Resolution:") : qsTr("Image Resolution:")
+        resolutionCombo.title = page.isTelemed ? "B " + qsTr("Image Resolution:") : qsTr("Image Resolution:")
         resolutionCombo.comboInitialized = true
     }
 
@@ -121,7 +127,7 @@ ColumnLayout {
                 if (!comboInitialized || focusCombo.currentIndex === -1)
                     return
                 probeManager.setFocusPointIndex(focusCombo.currentIndex)
-                probeContainer.updateDepthScaleFocusPoints()
+                page.probeContainer.updateDepthScaleFocusPoints()
             }
         }
     }
@@ -130,7 +136,7 @@ ColumnLayout {
         id: linesDensityCombo
         objectName: "linesDensityCombo"
         Layout.fillWidth: true
-        visible: isTelemed
+        visible: page.isTelemed
         title: qsTr("Lines Density")
         property bool comboInitialized: false
         // The choice to bring back when the beam is straight again.
@@ -147,7 +153,7 @@ ColumnLayout {
         id: viewAreaCombo
         objectName: "viewAreaCombo"
         Layout.fillWidth: true
-        visible: isTelemed
+        visible: page.isTelemed
         title: qsTr("View Area")
         property bool comboInitialized: false
         combo.onCurrentIndexChanged: {
@@ -169,7 +175,7 @@ ColumnLayout {
             if (!comboInitialized || i < 0)
                 return
             probeManager.setAngleValue(Number(angleCombo.model[i]))
-            if (!isTelemed)
+            if (!page.isTelemed)
                 return
             // While the beam is steered the probe picks the lines density:
             // the control shows it and the operator's choice waits.

@@ -78,7 +78,7 @@ ColumnLayout {
             model: 0
             delegate: Column {
                 id: row
-                width: page.width
+                width: page.width // qmllint disable unqualified
                 property alias slider: tgcSlider
                 property int depth: probeManager.getTgcPointDepth(index)
                 Text {
@@ -94,7 +94,7 @@ ColumnLayout {
                     width: parent.width
                     height: 40
                     onMoved: probeManager.setTgcValue(index, Math.trunc(value))
-                    Component.onCompleted: page.tgcSliderComponents = page.tgcSliderComponents.concat([tgcSlider])
+                    Component.onCompleted: page.tgcSliderComponents = page.tgcSliderComponents.concat([tgcSlider]) // qmllint disable unqualified
                 }
             }
         }

@@ -47,6 +47,12 @@ ProbeContainer {
                                                                      clariusPort, scanButton])
     property bool bInitialized: false
 
+    // The study extension of a plug-in; the player keeps its plug-in as a
+    // plain object, which does not name the plug-in's operations.
+    function studyExtensionOf(plugin) {
+        return plugin && plugin.getPluginStudyExtension ? plugin.getPluginStudyExtension() : ""
+    }
+
     // Adds what the last recording lost, if anything, to the study's notes,
     // so that it stays with the study; the study is saved by the caller.
     // True when there was something to note.
@@ -414,6 +420,7 @@ ProbeContainer {
                     ProbeControlsPage1 {
                         id: controlsPage1
                         objectName: "controlsPage1"
+                        probeContainer: probeContainer
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 0 && !probeContainer.isClarius
                         isPWMode: probeContainer.isPWMode
@@ -422,6 +429,8 @@ ProbeContainer {
                     ProbeControlsPage2 {
                         id: controlsPage2
                         objectName: "controlsPage2"
+                        probeContainer: probeContainer
+                        isTelemed: probeContainer.isTelemed
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 1 && !probeContainer.isClarius
                         recording: probeContainer.recording
@@ -451,6 +460,7 @@ ProbeContainer {
                     ClariusControlsPage {
                         id: clariusControlsPage
                         objectName: "clariusControlsPage"
+                        probeContainer: probeContainer
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 0 && probeContainer.isClarius
                         isPWMode: probeContainer.isPWMode
@@ -522,6 +532,7 @@ ProbeContainer {
                     ProbePlayer {
                         id: mediaPlayer
                         objectName: "mediaPlayer"
+                        mediaPanel: mediaPanel1
                         width: parent.width - depthScale.width
                         height: parent.height
                         clip: true
@@ -830,13 +841,13 @@ ProbeContainer {
                                 text: modelData
                                 defaultButton: 1
                                 height: 40
-                                myWidth: networkList.width - 10
+                                myWidth: ListView.view.width - 10
                                 darkBackground: false
                                 elide: Text.ElideMiddle
                                 b2Visible: false
                                 clip: true
                                 focus: ListView.isCurrentItem
-                                onB1Clicked: networkPopup.choose(modelData)
+                                onB1Clicked: networkPopup.choose(modelData) // qmllint disable unqualified
                             }
                             ScrollBar.vertical: ScrollBar {
                                 id: networkScrollBar
@@ -940,10 +951,7 @@ ProbeContainer {
             id: presets
             objectName: "presets"
             probeManager: probeManager
-            extension: {
-                var p = probeContainer.plugin
-                return p && p.getPluginStudyExtension ? p.getPluginStudyExtension() : ""
-            }
+            extension: probeContainer.studyExtensionOf(probeContainer.plugin)
             presetInterface: presetInterface
             isClarius: probeContainer.isClarius
             isTelemed: probeContainer.isTelemed

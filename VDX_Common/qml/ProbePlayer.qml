@@ -8,7 +8,7 @@ import VDXCommon
 // it, records it while `recording` is on, hands it to the analysis plug-in
 // and gives back the converted frame, which is what is shown (so whatever the
 // plug-in draws into the frame shows too). Zoom, pan, brightness and contrast
-// come from the base and its settings panel. Reads `mediaPanel`.
+// come from the base and its settings panel.
 BaseMediaPlayer {
     id: mediaPlayer
     color: "#22AAAA"
@@ -23,8 +23,8 @@ BaseMediaPlayer {
     property var visibleArea
     property alias durationSeconds: imagePlayer.durationSeconds
     // The image's pixel size; it follows every frame, the first one included.
-    readonly property size videoResolution: priv.resolution
-    property alias mediaContainerArea: imageContainer
+    videoResolution: priv.resolution
+    mediaContainerArea: imageContainer
     property alias effect: brightnessEffect
     property var videoFps
     property bool borderOnButton: true
@@ -199,6 +199,12 @@ BaseMediaPlayer {
             y: 0
             width: mediaPlayer.videoResolution.width
             height: mediaPlayer.videoResolution.height
+            // A measuring layer follows this player's frame and transforms.
+            onLoaded: {
+                var layer = item as AnalysisWorkArea
+                if (layer)
+                    layer.sourcePlayer = mediaPlayer
+            }
         }
     }
 

@@ -15,6 +15,8 @@ Rectangle {
     property real focusedViewCurrentIndex: -1
     property var focusGroups: [chosenList, remainingList, nameField, addButton]
     // Stored-study changes and new protocols need the write-archives right.
+    // The accent of the section captions.
+    property color colorOn: GlobalStyle.menuItemColorOn
     property bool mayWrite: AuthenticationManager.canWriteArchives()
     readonly property bool storedMode: studyID !== -1
     readonly property bool editable: !storedMode || mayWrite
@@ -140,7 +142,7 @@ Rectangle {
                 id: chosenCaption
                 text: qsTr("SELECTED PROTOCOLS ")
                 highlighted: chosenHover.hovered
-                onColor: colorOn
+                onColor: manager.colorOn
             }
             Rectangle {
                 anchors.top: chosenCaption.bottom
@@ -165,13 +167,13 @@ Rectangle {
                         required property int index
                         text: modelData.name
                         style: GlobalStyle.protocolFlagStyle
-                        enabled: manager.editable
+                        enabled: manager.editable // qmllint disable unqualified
                         focus: ListView.isCurrentItem
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                        onStyleChanged: chosenList.forceLayout()
+                        onStyleChanged: ListView.view.forceLayout()
                         onClicked: {
-                            chosenList.currentIndex = index
-                            manager.focusedViewCurrentIndex = chosenList.currentIndex
+                            ListView.view.currentIndex = index
+                            manager.focusedViewCurrentIndex = ListView.view.currentIndex // qmllint disable unqualified
                             protocols.removeProtocolFromStudy(modelData)
                         }
                     }
@@ -188,7 +190,7 @@ Rectangle {
                 id: remainingCaption
                 text: qsTr("PROTOCOLS")
                 highlighted: remainingHover.hovered
-                onColor: colorOn
+                onColor: manager.colorOn
             }
             Rectangle {
                 anchors.top: remainingCaption.bottom
@@ -211,16 +213,16 @@ Rectangle {
                         required property var modelData
                         required property int index
                         height: 40
-                        myWidth: remainingList.width - (remainingBar.visible ? 20 : 0)
+                        myWidth: remainingList.width - (remainingBar.visible ? 20 : 0) // qmllint disable unqualified
                         text: modelData.name
                         darkBackground: false
                         b2Visible: false
                         defaultButton: 1
-                        enabled: manager.editable
+                        enabled: manager.editable // qmllint disable unqualified
                         focus: ListView.isCurrentItem
                         onB1Clicked: {
-                            remainingList.currentIndex = index
-                            manager.focusedViewCurrentIndex = remainingList.currentIndex
+                            ListView.view.currentIndex = index
+                            manager.focusedViewCurrentIndex = ListView.view.currentIndex // qmllint disable unqualified
                             protocols.addProtocolToStudy(modelData)
                         }
                         // Delete and Backspace remove nothing here.
@@ -242,7 +244,7 @@ Rectangle {
                 id: newCaption
                 text: qsTr("NEW PROTOCOL")
                 highlighted: newHover.hovered
-                onColor: colorOn
+                onColor: manager.colorOn
             }
             Rectangle {
                 id: nameBox

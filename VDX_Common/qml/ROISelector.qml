@@ -1,5 +1,5 @@
 import QtQuick
-import "RoiUtils.js" as RoiUtils
+import VDXCommon
 
 // A transparent surface that draws a new region for `targetRoi` by
 // press-drag-release, whatever the drag's direction; it hides once done.

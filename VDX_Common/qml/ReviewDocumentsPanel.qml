@@ -7,12 +7,13 @@ import VDXCommon
 // the study under analysis. A row opens its document in the review popup
 // (made from the main window's `reviewComponent`) once the document has been
 // read in the background, or deletes it. The owner sets `plugin_`, calls
-// listSavedDocuments() and open(). Names taken by scope from the declaring
-// screen: `player` (paused when a document is shown) and `colorOn`.
+// listSavedDocuments() and open().
 Popup {
     id: panel
     objectName: "reviewDocumentsPanel"
 
+    // The screen's player, paused when a document is shown.
+    property var player: null
     property var plugin_
     property int buttonSize: 30
     property bool sectionPaddingVisible: false
@@ -27,7 +28,7 @@ Popup {
     property int pendingIdx: -1
     property var focusGroups: [documentsList]
 
-    readonly property color openColor: colorOn
+    readonly property color openColor: GlobalStyle.menuItemColorOn
     readonly property color deleteColor: "red"
     readonly property real lightAlpha: 0.1
     readonly property color openFilterColor: Qt.rgba(openColor.r, openColor.g, openColor.b, lightAlpha)
@@ -84,7 +85,7 @@ Popup {
     }
 
     function documentRead(doc) {
-        if (typeof player !== "undefined" && player && player.isPlaying)
+        if (player && player.isPlaying)
             player.pausePlayer()
         // A document whose stored data could not be read is not reviewed.
         if (!doc || !doc.hasValidData()) {
@@ -93,15 +94,17 @@ Popup {
             readFailed.open()
             return
         }
-        if (reviewComponent === null || reviewComponent.status !== Component.Ready) {
+        var window = DialogLayer.window
+        var reviewComponent = window ? window.reviewComponent : null
+        if (!reviewComponent || reviewComponent.status !== Component.Ready) {
             console.warn(reviewComponent ? reviewComponent.errorString() : "no review component")
             clearOpeningMarks()
             return
         }
         var file = plugin_.getPluginReviewQMLFile(doc.getDocumentType())
         if (reviewPopup === null) {
-            var popup = reviewComponent.createObject(mainItem, {
-                "mainWindow": mainItem,
+            var popup = reviewComponent.createObject(window, {
+                "mainWindow": window,
                 "currentPlugin": plugin_,
                 "currentDocument": doc,
                 "currentFile": file,
@@ -262,26 +265,27 @@ Popup {
                         objectName: "documentRow" + index
                         required property int index
                         required property var model
+                        readonly property var owner: panel // qmllint disable unqualified
                         readonly property var document: model.name
                         readonly property bool keyboardInUse: KeyboardNavigation.keyboardActive
                         readonly property bool rowHovered: rowMouse.containsMouse
                         readonly property bool focusedByKeys: activeFocus && keyboardInUse
                         readonly property bool showButtons: (rowHovered && !keyboardInUse) || focusedByKeys
-                        readonly property bool isOpening: panel.openingDocumentIdx === index
+                        readonly property bool isOpening: row.owner.openingDocumentIdx === index
                         readonly property var tags: document ? tagsFilter.getAssociatedTags(document.id) : []
 
-                        width: documentsList.width - (scrollBar.visible ? 20 : 0)
+                        width: documentsList.width - (scrollBar.visible ? 20 : 0) // qmllint disable unqualified
                         height: textColumn.implicitHeight + 20
                         color: "transparent"
                         border.width: activeFocus && KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && keyboardInUse ? 3 : 1
                         border.color: border.width === 3 ? GlobalStyle.focusOutlineColor
-                                      : deleteButton.hovered ? panel.deleteColor
-                                      : rowHovered && !keyboardInUse ? panel.openColor : "#333"
+                                      : deleteButton.hovered ? row.owner.deleteColor
+                                      : rowHovered && !keyboardInUse ? row.owner.openColor : "#333"
 
-                        function openDocument() { panel.closeAndReviewFunction2(index) }
+                        function openDocument() { row.owner.closeAndReviewFunction2(index) }
 
                         Keys.onPressed: (event) => {
-                            if (!panel.keyboardHandling)
+                            if (!row.owner.keyboardHandling)
                                 return
                             if (event.key === Qt.Key_Tab) {
                                 KeyboardNavigation.focusManager.focusNextGroup()
@@ -295,7 +299,7 @@ Popup {
                                 row.openDocument()
                                 event.accepted = true
                             } else if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
-                                panel.askDeletion(row.document)
+                                row.owner.askDeletion(row.document)
                                 event.accepted = true
                             }
                         }
@@ -304,25 +308,25 @@ Popup {
                             id: rowMouse
                             anchors.fill: parent
                             hoverEnabled: true
-                            enabled: !panel.delegatesDisabled
+                            enabled: !row.owner.delegatesDisabled
                             opacity: row.isOpening ? 0.2 : 1
                             onClicked: {
                                 KeyboardNavigation.keyboardActive = false
-                                documentsList.currentIndex = row.index
+                                row.ListView.view.currentIndex = row.index
                                 row.openDocument()
                             }
 
                             Rectangle {
                                 anchors.fill: parent
-                                color: deleteButton.hovered ? panel.deleteFilterColor
-                                       : row.rowHovered ? panel.openFilterColor : "transparent"
+                                color: deleteButton.hovered ? row.owner.deleteFilterColor
+                                       : row.rowHovered ? row.owner.openFilterColor : "transparent"
                             }
 
                             Column {
                                 id: textColumn
-                                x: panel.buttonSize + 5
+                                x: row.owner.buttonSize + 5
                                 y: 10
-                                width: parent.width - 2 * (panel.buttonSize + 5)
+                                width: parent.width - 2 * (row.owner.buttonSize + 5)
                                 spacing: 3
                                 Text {
                                     objectName: "documentType"
@@ -371,7 +375,7 @@ Popup {
                             ButtonSet02 {
                                 id: openButton
                                 objectName: "openButton"
-                                width: panel.buttonSize
+                                width: row.owner.buttonSize
                                 height: row.height
                                 anchors.left: parent.left
                                 borderOn: false
@@ -379,7 +383,7 @@ Popup {
                                 imageSource: "qrc:/VDX_Common/images/ok.png"
                                 tooltipText: qsTr("Open the document")
                                 colorNormal: ((hovered || row.rowHovered) && !deleteButton.hovered && !row.keyboardInUse)
-                                             || row.focusedByKeys ? panel.openColor : "#555"
+                                             || row.focusedByKeys ? row.owner.openColor : "#555"
                                 onClicked: {
                                     KeyboardNavigation.keyboardActive = false
                                     row.openDocument()
@@ -388,15 +392,15 @@ Popup {
                             ButtonSet02 {
                                 id: deleteButton
                                 objectName: "deleteButton"
-                                width: panel.buttonSize
+                                width: row.owner.buttonSize
                                 height: row.height
                                 anchors.right: parent.right
                                 borderOn: false
                                 visible: row.showButtons
                                 imageSource: "qrc:/VDX_Common/images/cancel.png"
                                 tooltipText: qsTr("Delete the document")
-                                colorNormal: hovered && !openButton.hovered ? panel.deleteColor : "#555"
-                                onClicked: panel.askDeletion(row.document)
+                                colorNormal: hovered && !openButton.hovered ? row.owner.deleteColor : "#555"
+                                onClicked: row.owner.askDeletion(row.document)
                             }
                         }
 

@@ -27,7 +27,7 @@ Rectangle {
                     radius: 5
                     border.width: 2
                     border.color: "darkgray"
-                    color: pageDot.index === root.currentPage ? "darkgray" : "transparent"
+                    color: pageDot.index === root.currentPage ? "darkgray" : "transparent" // qmllint disable unqualified
                 }
                 Item { width: 10; height: 10 }
             }

@@ -3,12 +3,13 @@ import VDXCommon
 
 // The restore button of a plug-in's settings page, in the page's dark or light
 // look, and the question it asks first: only a Yes reports restoreConfirmed.
-// The question opens over the settings panel when there is one, else over
-// `dialogParent`.
+// The question opens over the host's settings panel when there is one, else
+// over `dialogParent`.
 Item {
     id: restore
 
     property bool darkStyle: false
+    property Item hostPanel: null
     property Item dialogParent: null
     readonly property alias lightButton: restoreButton
     readonly property alias darkButton: restoreButtonDark
@@ -37,7 +38,7 @@ Item {
     VDXDialog {
         id: restoreDialog
         objectName: "restoreDialog"
-        parent: typeof settingsPanel !== "undefined" && settingsPanel ? settingsPanel : restore.dialogParent
+        parent: restore.hostPanel ? restore.hostPanel : restore.dialogParent
         title: qsTr("Restore default setting?")
         icon: GlobalStyle.iconWarning
         text: qsTr("Are you sure you want to restore the default settings?")

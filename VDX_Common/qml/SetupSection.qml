@@ -26,6 +26,9 @@ FocusScope {
     readonly property bool extensionShown: extensionHeight > 0 && (enabled || !extensionNeedsEnabled)
                                            && (mouseHovered || focused)
     property color contentColor: elementHovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
+    // The set-up panels' label colours.
+    property color textElementColorOn: "#cccccc"
+    property color textElementColorOff: "gray"
     property color labelColor: enabled ? textElementColorOn : textElementColorOff
     // Which panel's look the section takes; the switches below follow it
     // unless set on their own.

@@ -215,12 +215,12 @@ Rectangle {
         Repeater {
             objectName: "leftTicks"
             model: Math.max(0, Math.floor(zeroGridRef.x / 5 - 1))
-            Rectangle { x: zeroGridRef.x - 5 * (index + 1); y: 0; width: 1; height: 3; color: container.gridColorOn }
+            Rectangle { x: zeroGridRef.x - 5 * (index + 1); y: 0; width: 1; height: 3; color: container.gridColorOn } // qmllint disable unqualified
         }
         Repeater {
             objectName: "rightTicks"
             model: Math.max(0, Math.floor((container.width - zeroGridRef.x) / 5 - 1))
-            Rectangle { x: zeroGridRef.x + 5 * (index + 1); y: 0; width: 1; height: 3; color: container.gridColorOn }
+            Rectangle { x: zeroGridRef.x + 5 * (index + 1); y: 0; width: 1; height: 3; color: container.gridColorOn } // qmllint disable unqualified
         }
     }
 

@@ -27,6 +27,8 @@ Popup {
     property int customCount: 0
     property int systemCount: 0
     // Choosing, removing and new tags need the write-archives right.
+    // The accent of the selected and custom tags' captions.
+    property color colorOn: GlobalStyle.menuItemColorOn
     property bool editable: AuthenticationManager.canWriteArchives()
     readonly property bool useCustomTags: settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== false
     readonly property bool systemShown: !(systemCount === 0 && systemTags.length === 0)
@@ -372,7 +374,7 @@ Popup {
                         text: qsTr("SELECTED TAGS")
                         squareVisible: popup.squareVisible
                         highlighted: chosenHover.hovered
-                        onColor: colorOn
+                        onColor: popup.colorOn
                         squareOffColor: GlobalStyle.colorOff
                         textOffColor: "#999"
                     }
@@ -393,11 +395,11 @@ Popup {
                             required property int index
                             text: model.name
                             style: model.tagId < 0 ? GlobalStyle.tagSystemFlagStyle : GlobalStyle.tagCustomFlagStyle
-                            enabled: popup.editable
+                            enabled: popup.editable // qmllint disable unqualified
                             focus: ListView.isCurrentItem
                             onClicked: {
-                                chosenList.currentIndex = index
-                                popup.focusedViewCurrentIndex = chosenList.currentIndex
+                                ListView.view.currentIndex = index
+                                popup.focusedViewCurrentIndex = ListView.view.currentIndex // qmllint disable unqualified
                                 popup.removeTag(popup.selectedTags[index])
                             }
                         }
@@ -451,16 +453,18 @@ Popup {
                             ScrollBar.vertical: DarkScrollBar { id: systemBar }
                             delegate: CustomListElement {
                                 objectName: "systemRow"
+                                required property var model
+                                required property int index
                                 height: 40
-                                myWidth: systemList.width - (systemBar.visible ? 20 : 0)
+                                myWidth: systemList.width - (systemBar.visible ? 20 : 0) // qmllint disable unqualified
                                 text: stringsManager.getFriendlyName(model.name)
                                 b2Visible: false
                                 defaultButton: 1
-                                enabled: popup.editable
+                                enabled: popup.editable // qmllint disable unqualified
                                 focus: ListView.isCurrentItem
                                 onB1Clicked: {
-                                    systemList.currentIndex = index
-                                    popup.focusedViewCurrentIndex = systemList.currentIndex
+                                    ListView.view.currentIndex = index
+                                    popup.focusedViewCurrentIndex = ListView.view.currentIndex // qmllint disable unqualified
                                     popup.addTag(popup.systemTags[index])
                                 }
                                 onB2Clicked: {}
@@ -499,7 +503,7 @@ Popup {
                                 text: qsTr("CUSTOM TAGS")
                                 squareVisible: popup.squareVisible
                                 highlighted: customHover.hovered
-                                onColor: colorOn
+                                onColor: popup.colorOn
                                 squareOffColor: GlobalStyle.colorOff
                                 textOffColor: "#999"
                             }
@@ -518,15 +522,15 @@ Popup {
                                     required property var model
                                     required property int index
                                     height: 40
-                                    myWidth: customList.width - (customBar.visible ? 20 : 0)
+                                    myWidth: customList.width - (customBar.visible ? 20 : 0) // qmllint disable unqualified
                                     text: model.name
                                     b2Visible: false
                                     defaultButton: 1
-                                    enabled: popup.editable
+                                    enabled: popup.editable // qmllint disable unqualified
                                     focus: ListView.isCurrentItem
                                     onB1Clicked: {
-                                        customList.currentIndex = index
-                                        popup.focusedViewCurrentIndex = customList.currentIndex
+                                        ListView.view.currentIndex = index
+                                        popup.focusedViewCurrentIndex = ListView.view.currentIndex // qmllint disable unqualified
                                         popup.addTag(popup.customTags[index])
                                     }
                                     onB2Clicked: {}

@@ -53,7 +53,7 @@ Rectangle {
                 required property var modelData
                 text: modelData.name
                 style: modelData.id < 0 ? GlobalStyle.tagSystemFlagStyle : GlobalStyle.tagCustomFlagStyle
-                anchors.left: osd.verticalMode ? parent.left : undefined
+                anchors.left: osd.verticalMode ? parent.left : undefined // qmllint disable unqualified
             }
         }
     }

@@ -17,9 +17,9 @@ ColumnLayout {
     readonly property bool active: initialized && isPWMode
     property var focusGroups: [lineGroup.down, lineGroup.up, volumePositionGroup.down, volumePositionGroup.up,
                                volumeSizeGroup.down, volumeSizeGroup.up, pwGainGroup.slider, prfGroup.slider,
-                               pwDynamicGroup.slider, baselineGroup.slider]
-                              .concat(sweepCombo.focusGroups, steeringCombo.focusGroups,
-                                      [correctionGroup.slider, invertBox])
+                                pwDynamicGroup.slider, baselineGroup.slider,
+                               ...sweepCombo.focusGroups, ...steeringCombo.focusGroups,
+                               correctionGroup.slider, invertBox]
 
     function hasRange(r) {
         return r !== undefined && r !== null && r.min !== undefined && r.max !== undefined

@@ -64,13 +64,13 @@ Item {
             text: "ELIDE"
             font.family: GlobalStyle.textTitle1FontFamily
             font.pixelSize: 14
-            color: measure.contentWidth > root.width ? "red" : "#555555"
+            color: measure.contentWidth > root.width ? "red" : "#555555" // qmllint disable unqualified
         }
         Text {
-            text: "cW:" + root.width + " mT:" + measure.contentWidth
+            text: "cW:" + root.width + " mT:" + measure.contentWidth // qmllint disable unqualified
             font.family: GlobalStyle.textTitle1FontFamily
             font.pixelSize: 14
-            color: root.textColor
+            color: root.textColor // qmllint disable unqualified
         }
         }
     }

@@ -80,10 +80,10 @@ Rectangle {
         Rectangle {
             required property int index
             objectName: "marker" + index
-            x: root.targetPlayer && root.targetPlayer.durationSeconds > 0
-               ? root.markerTime(index) * root.width / targetPlayer.durationSeconds : 0
+            x: root.targetPlayer && root.targetPlayer.durationSeconds > 0 // qmllint disable unqualified
+               ? root.markerTime(index) * root.width / root.targetPlayer.durationSeconds : 0
             width: 1
-            height: root.height
+            height: root.height // qmllint disable unqualified
             color: "white"
         }
     }

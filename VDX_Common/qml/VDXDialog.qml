@@ -51,8 +51,7 @@ Popup {
 
     // The quit guard lives on the main window; a host without it is left alone.
     function setCloseGuard(allowed) {
-        if (typeof mainItem !== "undefined" && mainItem && mainItem.enableClose !== undefined)
-            mainItem.enableClose = allowed
+        DialogLayer.allowClose(allowed)
     }
 
     width: 420
@@ -116,7 +115,7 @@ Popup {
     component ButtonName: Text {
         required property ButtonSet02 button
         objectName: button.objectName + "Label"
-        visible: dialog.labelledButtons && button.visible
+        visible: dialog.labelledButtons && button.visible // qmllint disable unqualified
         height: 25
         verticalAlignment: Text.AlignVCenter
         text: button.tooltipText

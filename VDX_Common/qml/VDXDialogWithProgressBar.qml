@@ -59,13 +59,14 @@ Popup {
     focus: false
     closePolicy: Popup.NoAutoClose
 
+    // The main window's quit guard is held while the dialog is open.
     onAboutToShow: {
-        mainItem.enableClose = false
+        DialogLayer.allowClose(false)
         if (keyboardHandling)
             KeyboardNavigation.focusManager.pushGroups(focusGroups)
     }
     onAboutToHide: {
-        mainItem.enableClose = true
+        DialogLayer.allowClose(true)
         if (keyboardHandling)
             KeyboardNavigation.focusManager.popGroups()
     }

@@ -147,67 +147,78 @@ Rectangle {
     readonly property real b: border.width
     readonly property real e: areaExpansion
 
+    // An edge or corner of the region; `roi` is the region it resizes
+    // (untyped: this file's own type).
     component EdgeArea: MouseArea {
+        required property var roi
         property point oldMouse: Qt.point(0, 0)
         property var step
         property int shape: Qt.ArrowCursor
-        enabled: parent.editingEnabled
-        cursorShape: parent.editingEnabled ? shape : Qt.ArrowCursor
+        enabled: roi.editingEnabled
+        cursorShape: roi.editingEnabled ? shape : Qt.ArrowCursor
         onPressed: function (mouse) {
             oldMouse = Qt.point(mouse.x, mouse.y)
-            parent.changing = true
+            roi.changing = true
         }
         onPositionChanged: function (mouse) {
-            parent.modifyROI(pressed, step, oldMouse, Qt.point(mouse.x, mouse.y))
+            roi.modifyROI(pressed, step, oldMouse, Qt.point(mouse.x, mouse.y))
         }
-        onReleased: parent.changing = false
-        onCanceled: parent.changing = false
+        onReleased: roi.changing = false
+        onCanceled: roi.changing = false
     }
 
     EdgeArea {
         objectName: "topArea"
+        roi: resizeRect
         x: resizeRect.b; y: -resizeRect.e; width: resizeRect.width - 2 * resizeRect.b; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeVerCursor
         step: resizeRect.resizeTop
     }
     EdgeArea {
         objectName: "bottomArea"
+        roi: resizeRect
         x: resizeRect.b; y: resizeRect.height - resizeRect.b - resizeRect.e; width: resizeRect.width - 2 * resizeRect.b; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeVerCursor
         step: resizeRect.resizeBottom
     }
     EdgeArea {
         objectName: "leftArea"
+        roi: resizeRect
         x: -resizeRect.e; y: resizeRect.b; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.height - 2 * resizeRect.b
         shape: Qt.SizeHorCursor
         step: resizeRect.resizeLeft
     }
     EdgeArea {
         objectName: "rightArea"
+        roi: resizeRect
         x: resizeRect.width - resizeRect.b - resizeRect.e; y: resizeRect.b; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.height - 2 * resizeRect.b
         shape: Qt.SizeHorCursor
         step: resizeRect.resizeRight
     }
     EdgeArea {
         objectName: "topLeftArea"
+        roi: resizeRect
         x: -resizeRect.e; y: -resizeRect.e; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeFDiagCursor
         step: function (o, m) { resizeRect.resizeTop(o, m); resizeRect.resizeLeft(o, m) }
     }
     EdgeArea {
         objectName: "bottomRightArea"
+        roi: resizeRect
         x: resizeRect.width - resizeRect.b - resizeRect.e; y: resizeRect.height - resizeRect.b - resizeRect.e; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeFDiagCursor
         step: function (o, m) { resizeRect.resizeBottom(o, m); resizeRect.resizeRight(o, m) }
     }
     EdgeArea {
         objectName: "topRightArea"
+        roi: resizeRect
         x: resizeRect.width - resizeRect.b - resizeRect.e; y: -resizeRect.e; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeBDiagCursor
         step: function (o, m) { resizeRect.resizeTop(o, m); resizeRect.resizeRight(o, m) }
     }
     EdgeArea {
         objectName: "bottomLeftArea"
+        roi: resizeRect
         x: -resizeRect.e; y: resizeRect.height - resizeRect.b - resizeRect.e; width: resizeRect.b + 2 * resizeRect.e; height: resizeRect.b + 2 * resizeRect.e
         shape: Qt.SizeBDiagCursor
         step: function (o, m) { resizeRect.resizeBottom(o, m); resizeRect.resizeLeft(o, m) }

@@ -13,7 +13,8 @@ Rectangle {
     border.color: "transparent"
 
     property string value: "9.99"
-    property color valueColor: carGS.graphLabelsColorOn
+    // The light grey of the graphs' labels.
+    property color valueColor: "#CCCCCC"
     property int valueSize: 24
     property string label: "My Label"
     property color labelColor: colorOn

@@ -150,14 +150,14 @@ Item {
                         width: parent.width
                         height: 1
                         y: parent.height + 2
-                        color: root.colorVar !== "" && Qt.colorEqual(GlobalStyle[root.colorVar], swatch.modelData[1])
+                        color: root.colorVar !== "" && Qt.colorEqual(GlobalStyle[root.colorVar], swatch.modelData[1]) // qmllint disable unqualified
                                ? "white" : "transparent"
                     }
                     MouseArea {
                         id: swatchArea
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: root.setColor(swatch.modelData[1])
+                        onClicked: root.setColor(swatch.modelData[1]) // qmllint disable unqualified
                     }
                 }
             }
@@ -175,13 +175,13 @@ Item {
         width: w
         height: 20
         radius: 12
-        color: area.containsMouse ? root.cOn : root.cOff
+        color: area.containsMouse ? root.cOn : root.cOff // qmllint disable unqualified
         border.color: "#66ffffff"
         Text {
             id: caption
             anchors.centerIn: parent
             font.pixelSize: button.ts
-            color: area.containsMouse ? "black" : root.cOn
+            color: area.containsMouse ? "black" : root.cOn // qmllint disable unqualified
         }
         MouseArea {
             id: area

@@ -785,6 +785,7 @@ FMD_AnalysisSetup {
         ReviewDocumentsPanel {
             id: reviewDocumentsArea
             objectName: "reviewDocumentsArea"
+            player: fmdAnalysis.player
         }
 
         MediaPanel {
@@ -798,6 +799,7 @@ FMD_AnalysisSetup {
             PlayerMdk {
                 id: playerMDK
                 objectName: "playerMDK"
+                mediaPanel: mediaPanel1
                 anchors.fill: parent
                 zoomable: true
                 plugin: FMD

@@ -611,6 +611,7 @@ Item {
         id: appInfo
         objectName: "appInfo"
         plugin: FMD
+        screenTitle: fmdReview.title
         study: fmdReview.currentStudy
         document: fmdReview.currentDocument
     }

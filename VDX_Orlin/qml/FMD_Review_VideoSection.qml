@@ -108,6 +108,7 @@ Rectangle {
             PlayerMdk {
                 id: playerMDK
                 objectName: "playerMDK"
+                mediaPanel: mediaPanel
                 anchors.fill: parent
                 plugin: FMD
                 zoomable: true

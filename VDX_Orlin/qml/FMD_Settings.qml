@@ -12,6 +12,8 @@ Rectangle {
     id: root
 
     property bool darkStyle: true
+    // The host's settings panel, over which the page's dialogs show.
+    property Item hostPanel: null
     property var currentSettings: FMD.getPluginSettings()
     property int fieldWidth: 360
     property color optionColor: darkStyle ? "transparent" : "#f8f8f8"
@@ -99,6 +101,7 @@ Rectangle {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             darkStyle: root.darkStyle
+            hostPanel: root.hostPanel
             dialogParent: root
             onRestoreConfirmed: root.loadDefaultSettings()
         }
@@ -107,6 +110,7 @@ Rectangle {
     SettingsSaveErrorDialog {
         id: saveErrorDialog
         pluginName: "Orlin"
+        hostPanel: root.hostPanel
         page: root
     }
 }

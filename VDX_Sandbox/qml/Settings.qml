@@ -151,7 +151,7 @@ Rectangle {
                     iconSource: "image://plugins/" + index
                     tinted: false
                     onActivated: settingsPanel.loadPanel(modelData.getPluginSettingsQMLFile(), // qmllint disable unqualified
-                                                         { "darkStyle": settingsPanel.darkStyle })
+                                                         { "darkStyle": settingsPanel.darkStyle, "hostPanel": settingsPanel })
                 }
                 onItemAdded: (index, item) => {
                     var buttons = settingsPanel.pluginButtons

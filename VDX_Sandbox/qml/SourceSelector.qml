@@ -684,6 +684,7 @@ Item {
             PlayerMdk {
                 id: previewPlayer
                 objectName: "previewPlayer"
+                mediaPanel: mediaPanel
                 anchors.fill: parent
                 visible: videoPlayerWindow.problem === ""
                 onSourceChanged: previewPlayer.restartPlayer()

@@ -452,6 +452,7 @@ Popup {
     PatientSelection {
         id: patientSelectionDialog
         objectName: "patientSelectionDialog"
+        study: studyCreationPopup.study
     }
     Component { id: patientComponent; Patient {} }
     Component { id: instituteComponent; Institute {} }

@@ -175,9 +175,9 @@ Popup {
             Text { objectName: "bufferLine"; text: "buffer: " + (popup.playerQml ? popup.playerQml.bufferSize : "") }
         }
 
-        // The player reads its zoom, scale and pan from the panel named mediaPanel.
+        // The panel whose zoom, scale and pan the player writes.
         MediaPanel {
-            id: mediaPanel
+            id: playerPanel
             Layout.fillWidth: true
             Layout.fillHeight: true
 
@@ -185,6 +185,7 @@ Popup {
                 id: testPlayerComp
                 PlayerMdk {
                     objectName: "testPlayer"
+                    mediaPanel: playerPanel // qmllint disable unqualified
                     anchors.fill: parent
                     grabberDevice: popup.selectedDevice // qmllint disable unqualified
                     zoomable: true

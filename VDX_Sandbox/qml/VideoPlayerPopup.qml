@@ -297,6 +297,7 @@ Popup {
             PlayerMdk {
                 id: playerMDK
                 objectName: "playerMDK"
+                mediaPanel: mediaPanel
                 anchors.fill: parent
                 zoomable: true
                 onSourceChanged: playerMDK.restartPlayer()

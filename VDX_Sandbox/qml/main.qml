@@ -21,6 +21,7 @@ ApplicationWindow {
 
     property Component reviewComponent: null
     property Component addDocumentWindowComponent: null
+    readonly property alias settingsPopup: settingsPopup
     property bool enableClose: true
     property string supportedVideoFileExts: ""
     property string supportedImageFileExts: ""
@@ -267,13 +268,17 @@ ApplicationWindow {
     }
 
     // The full-window layer the program's dialogs lie in, over the window's
-    // popups; the other files reach it as DialogLayer.overlay.
+    // popups; the other files reach it as DialogLayer.overlay, and the window
+    // as DialogLayer.window.
     Item {
         id: overlayVDXDialog
         objectName: "overlayVDXDialog"
         parent: T.Overlay.overlay
         anchors.fill: parent
-        Component.onCompleted: DialogLayer.overlay = overlayVDXDialog
+        Component.onCompleted: {
+            DialogLayer.overlay = overlayVDXDialog
+            DialogLayer.window = mainItem
+        }
     }
 
     Popup {

@@ -6,6 +6,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <utility>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -13,39 +15,60 @@
 MemoryRelease::MemoryRelease(QQmlEngine *engine) : QObject(engine), m_engine(engine)
 {
     engine->rootContext()->setContextProperty(QStringLiteral("memoryRelease"), this);
+    m_frameWait.setSingleShot(true);
+    m_frameWait.setInterval(kFrameWaitMs);
+    connect(&m_frameWait, &QTimer::timeout, this, &MemoryRelease::windowsDrawn);
 }
 
 void MemoryRelease::releaseSoon(bool atRest)
 {
     // Screens change in bursts (the dashboard is loaded anew on the way
-    // home): one release serves them all.
+    // home): one release serves them all. One asked for while the windows
+    // draw their frame after the caches went (the user left the dashboard
+    // at once) follows it, since its collection has not run.
     m_atRest = m_atRest || atRest;
-    if (m_pending)
+    if (m_pending) {
+        m_again = m_again || m_trimmed;
         return;
+    }
     m_pending = true;
-    // Queued, and queued again after the collection: objects go by deferred
-    // deletion, the replaced screen's as much as the collector's, and only
-    // memory already freed can be handed back.
-    QMetaObject::invokeMethod(
-        this,
-        [this]() {
-            m_engine->collectGarbage();
-            QMetaObject::invokeMethod(
-                this,
-                [this]() {
-                    m_pending = false;
-                    // Only components no object of theirs uses any more go.
-                    if (m_atRest) {
-                        m_engine->trimComponentCache();
-                        releaseDrawingCaches();
-                    }
-                    m_atRest = false;
-                    handBack();
-                    emit released();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    m_trimmed = false;
+    m_collections = 0;
+    // Queued: the replaced screen goes by deferred deletion, and only what
+    // is deleted can be collected, trimmed or handed back.
+    QMetaObject::invokeMethod(this, &MemoryRelease::collect, Qt::QueuedConnection);
+}
+
+void MemoryRelease::collect()
+{
+    m_engine->collectGarbage();
+    ++m_collections;
+    // What the collector found goes by deferred deletion too, before the
+    // next step runs. A deleted object may in turn let go of scripts'
+    // values it kept (a connection's function, a callback and what they
+    // captured): at rest the collector runs again after each deletion, so
+    // that the objects those held, and the compiled screens they use, go
+    // as well before the trim.
+    const bool again = m_atRest && m_collections < kCollectionsAtRest;
+    QMetaObject::invokeMethod(this, again ? &MemoryRelease::collect : &MemoryRelease::trim, Qt::QueuedConnection);
+}
+
+void MemoryRelease::trim()
+{
+    // Only components no object of theirs uses any more go.
+    const bool atRest = m_atRest;
+    m_atRest = false;
+    m_trimmed = true;
+    if (atRest) {
+        m_engine->trimComponentCache();
+        releaseDrawingCaches();
+    }
+    // Queued even without a window to wait for: what the caches let go of
+    // by deferred deletion is freed before the pages go back.
+    if (m_frames.isEmpty())
+        QMetaObject::invokeMethod(this, &MemoryRelease::windowsDrawn, Qt::QueuedConnection);
+    else
+        m_frameWait.start();
 }
 
 void MemoryRelease::releaseDrawingCaches()
@@ -57,8 +80,45 @@ void MemoryRelease::releaseDrawingCaches()
     // are made again at its next frame.
     const QWindowList windows = QGuiApplication::topLevelWindows();
     for (QWindow *window : windows) {
-        if (auto *quick = qobject_cast<QQuickWindow *>(window))
-            quick->releaseResources();
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick)
+            continue;
+        quick->releaseResources();
+        // The images let go of are deleted later, and the textures made of
+        // them only at the scene graph's next frame, which an idle window
+        // does not draw by itself: each shown window draws one, and the
+        // pages go back once it has.
+        if (!quick->isExposed())
+            continue;
+        m_frames.append(connect(quick, &QQuickWindow::frameSwapped, this, &MemoryRelease::windowDrawn,
+                                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection)));
+        quick->update();
+    }
+}
+
+void MemoryRelease::windowDrawn()
+{
+    // Each connection fires once and is gone.
+    if (!m_frames.isEmpty())
+        m_frames.removeLast();
+    if (m_frames.isEmpty())
+        windowsDrawn();
+}
+
+void MemoryRelease::windowsDrawn()
+{
+    // A window that did not draw in time (one being hidden) keeps what it
+    // holds until the next release.
+    m_frameWait.stop();
+    for (const QMetaObject::Connection &frame : std::as_const(m_frames))
+        disconnect(frame);
+    m_frames.clear();
+    m_pending = false;
+    handBack();
+    emit released();
+    if (m_again) {
+        m_again = false;
+        releaseSoon(m_atRest);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QTimer>
 
 class QQmlEngine;
 
@@ -21,10 +23,13 @@ public:
     // Once the events queued so far have run (the closed screen's deletion
     // among them): collects the engine's garbage, then, once that is
     // deleted too, hands the allocator's free pages back. At rest (the
-    // dashboard, where no per-use screen is left) the compiled screens that
-    // nothing shows any more go as well, and so do the windows' drawing
-    // caches (see releaseDrawingCaches), before the pages are handed back;
-    // the next opening compiles its screen and its shaders again.
+    // dashboard, where no per-use screen is left) the collector runs
+    // kCollectionsAtRest times, each after the last one's deletions, and
+    // the compiled screens that nothing shows any more go as well, and so
+    // do the windows' drawing caches (see releaseDrawingCaches); the pages
+    // are handed back once each shown window has drawn its next frame, in
+    // which its scene graph deletes the textures of the images let go of.
+    // The next opening compiles its screen and its shaders again.
     Q_INVOKABLE void releaseSoon(bool atRest = false);
     // The allocator's free pages back to the system, at once.
     static void handBack();
@@ -38,11 +43,35 @@ signals:
     void released();
 
 private:
+    // A closed screen's objects let go of one another in a chain: an
+    // object the collector deletes frees the scripts' values it held (the
+    // functions connected to its signals, what those captured), which only
+    // the next collection finds. Each collection takes one link; a popup
+    // made per use whose connected function holds a component it made is
+    // two, and one more collection is cheap at rest.
+    static constexpr int kCollectionsAtRest = 3;
+
+    // A window's frame after the release of its caches comes at once;
+    // one that does not come in this time (a window being hidden) is not
+    // waited for.
+    static constexpr int kFrameWaitMs = 2000;
+
+    void collect();
+    void trim();
     // The graphics pipelines, shader programs and unused images the
-    // program's windows keep for screens that may come back.
-    static void releaseDrawingCaches();
+    // program's windows keep for screens that may come back; each shown
+    // window is asked for a frame, awaited in m_frames.
+    void releaseDrawingCaches();
+    void windowDrawn();
+    void windowsDrawn();
 
     QQmlEngine *m_engine;
     bool m_pending = false;
     bool m_atRest = false;
+    // The release under way has trimmed: one asked for now runs after it.
+    bool m_trimmed = false;
+    bool m_again = false;
+    int m_collections = 0;
+    QList<QMetaObject::Connection> m_frames;
+    QTimer m_frameWait;
 };

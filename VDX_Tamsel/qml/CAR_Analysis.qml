@@ -37,6 +37,7 @@ CAR_AnalysisDocuments {
     property color colorOn: GlobalStyle.menuItemColorOn
     property color colorOff: GlobalStyle.menuItemColorOff
     property var presets: CAR_AnalysisPresets {
+        carotidAnalysis: carotidAnalysis
         // The preset popup tells a refusal itself; elsewhere the screen does.
         onSaveRefused: function(name) {
             const text = qsTr("The preset \"%1\" cannot be stored").arg(name)
@@ -54,22 +55,25 @@ CAR_AnalysisDocuments {
     property alias confirmPresetDeletion: confirmPresetDeletionItem
     property alias reviewDocumentsArea: reviewDocumentsPanel
     property alias tagsManager: tagsManagerItem
+    // The window that shows the screen: Home, the archive, the study creation
+    // popup and the plug-in settings popup are the main window's. A host may
+    // give another; a window without them leaves those steps undone.
+    property var mainWindow: Window.window
     readonly property bool popupShown: tagsManagerItem.visible || (presetInterface !== null && presetInterface.visible)
-                                       || (typeof settingsPopup !== "undefined" && settingsPopup !== null
-                                           && settingsPopup.visible === true)
+                                       || (!!mainWindow && !!mainWindow.settingsPopup
+                                           && mainWindow.settingsPopup.visible === true)
     readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     // Tab order: top bar right side, set-up panel between its Previous and
     // Next, the overlay objects, the players, then the top bar's left side.
     readonly property var focusGroups: [topBar.modeSelector, topBar.reviewDocumentsButton, topBar.saveButton,
                                         topBar.cancelButton, topBar.stopButton, topBar.startButton,
-                                        topBar.freezeButton, buttonP]
-                                       .concat(setupPanel.focusGroups !== undefined ? setupPanel.focusGroups : [])
-                                       .concat([buttonN, testAreaButton, diameterCalibrationLine, diameterRoi,
-                                                dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi,
-                                                plaqueCanvasItem])
-                                       .concat(probePanel && probePanel.focusGroups ? probePanel.focusGroups : [])
-                                       .concat(playerMDK.focusGroups !== undefined ? playerMDK.focusGroups : [])
-                                       .concat(topBar.leftGroups)
+                                        topBar.freezeButton, buttonP,
+                                        ...(setupPanel.focusGroups !== undefined ? setupPanel.focusGroups : []),
+                                        buttonN, testAreaButton, diameterCalibrationLine, diameterRoi,
+                                        dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi, plaqueCanvasItem,
+                                        ...(probePanel && probePanel.focusGroups ? probePanel.focusGroups : []),
+                                        ...(playerMDK.focusGroups !== undefined ? playerMDK.focusGroups : []),
+                                        ...topBar.leftGroups]
                                        .filter(function(g) { return g !== null && g !== undefined })
 
     player: playerMDK
@@ -347,24 +351,24 @@ CAR_AnalysisDocuments {
 
     function goToHome() {
         stopOnlineRecording()
-        if (typeof showDashboardScreen === "function")
-            showDashboardScreen()
+        if (mainWindow && typeof mainWindow.showDashboardScreen === "function")
+            mainWindow.showDashboardScreen()
     }
 
     function goToArchive() {
         stopOnlineRecording()
-        if (typeof showArchiveScreenAndOpenStudy === "function" && CAR.currentStudy)
-            showArchiveScreenAndOpenStudy(CAR.currentStudy.id)
+        if (mainWindow && typeof mainWindow.showArchiveScreenAndOpenStudy === "function" && CAR.currentStudy)
+            mainWindow.showArchiveScreenAndOpenStudy(CAR.currentStudy.id)
     }
 
     function openSource() {
-        if (typeof addDocumentWindowComponent === "undefined" || !addDocumentWindowComponent
-                || addDocumentWindowComponent.status !== Component.Ready) {
+        const creation = mainWindow ? mainWindow.addDocumentWindowComponent : undefined
+        if (!creation || creation.status !== Component.Ready) {
             console.debug("component not ready")
             return
         }
-        const popup = addDocumentWindowComponent.createObject(mainItem, { "newStudy": false, "fromAnalysis": true, "mainWindow": mainItem,
-                                                                          "study": CAR.currentStudy, "plugin": CAR })
+        const popup = creation.createObject(mainWindow, { "newStudy": false, "fromAnalysis": true, "mainWindow": mainWindow,
+                                                         "study": CAR.currentStudy, "plugin": CAR })
         if (popup)
             popup.open()
     }
@@ -516,9 +520,9 @@ CAR_AnalysisDocuments {
     Connections {
         target: CAR
         function onSettingsChanged() {
-            currentSettings = CAR.getPluginSettings()
-            studyDuration = currentSettings["recordingTime"]
-            clearRecordedData()
+            carotidAnalysis.currentSettings = CAR.getPluginSettings()
+            carotidAnalysis.studyDuration = carotidAnalysis.currentSettings["recordingTime"]
+            carotidAnalysis.clearRecordedData()
         }
     }
 
@@ -590,7 +594,7 @@ CAR_AnalysisDocuments {
 
     Timer { id: porbeCalibrationChangeTimer; interval: 50; onTriggered: carotidAnalysis.applyProbeCalibration() }
     Timer { id: startPlayerTimer; interval: 50; onTriggered: carotidAnalysis.player.restartPlayer() }
-    Timer { id: playTimer; interval: 400; onTriggered: if (isStiffnessAnalysis()) player.playPlayer() }
+    Timer { id: playTimer; interval: 400; onTriggered: if (carotidAnalysis.isStiffnessAnalysis()) carotidAnalysis.player.playPlayer() }
     // A loaded machine can take seconds to open the video, and the player's
     // own move to the file's start may land after our seek without a seek
     // signal of its own; for five seconds the position is checked and sent
@@ -602,11 +606,12 @@ CAR_AnalysisDocuments {
         property int ticks: 0
         onTriggered: {
             // Once the acquisition runs, the position is the operator's.
-            if (++ticks >= 20 || carotidAnalysis.player.isPlaying || dataCollecting) {
+            const screen = carotidAnalysis
+            if (++ticks >= 20 || screen.player.isPlaying || screen.dataCollecting) {
                 stop()
-                reAnalizeSeekPending = false
-            } else if (Math.abs(player.realPosition - reAnalizeTime) > 0.5 / Math.max(1, player.videoFps)) {
-                player.seekToPlayer(reAnalizeTime)
+                screen.reAnalizeSeekPending = false
+            } else if (Math.abs(screen.player.realPosition - screen.reAnalizeTime) > 0.5 / Math.max(1, screen.player.videoFps)) {
+                screen.player.seekToPlayer(screen.reAnalizeTime)
             }
         }
     }
@@ -618,18 +623,39 @@ CAR_AnalysisDocuments {
         carotidAnalysis: carotidAnalysis
         anchors { left: parent.left; right: parent.right; top: parent.top }
         z: 2
+        onAppIconClicked: appInfo.open()
+        onHomeClicked: !carotidAnalysis.hasUnsavedData() ? carotidAnalysis.goToHome() : exitHomeDialog.open()
+        onArchiveClicked: !carotidAnalysis.hasUnsavedData() ? carotidAnalysis.goToArchive() : exitArchiveDialog.open()
+        onNewSourceClicked: !carotidAnalysis.hasUnsavedData() ? carotidAnalysis.openSource() : openSourceDialog.open()
     }
+
+    // The measuring layer lies over the active player's picture: the file
+    // player's, or the probe panel's while the probe analyses live frames. The
+    // player's own loader makes it from its URL, with the screen and the media
+    // panel it registers its objects in.
+    readonly property url measuringLayerUrl: "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml"
+    function placeMeasuringLayer(loader, wanted, panel) {
+        if (!wanted)
+            loader.source = ""
+        else if (loader.source.toString() !== measuringLayerUrl.toString())
+            loader.setSource(measuringLayerUrl, { "carotidAnalysis": carotidAnalysis, "targetPanel": panel })
+    }
+    // The file player's layer loads only once the screen's media panel is
+    // this player's again.
+    readonly property bool fileLayerWanted: isFilePlayerActive() && mediaPanel === mediaPanel1
+    onFileLayerWantedChanged: placeMeasuringLayer(playerMDK.videoAreaLoader, fileLayerWanted, mediaPanel1)
 
     MediaPanel {
         id: mediaPanel1
         objectName: "mediaPanel1"
         property var aROI_rectangleVP_doppler: null
         anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: resultsFrame.top; margins: 8; topMargin: 0 }
-        visible: isFilePlayerActive()
+        visible: carotidAnalysis.isFilePlayerActive()
 
         PlayerMdk {
             id: playerMDK
             objectName: "playerMDK"
+            mediaPanel: mediaPanel1
             anchors.fill: parent
             zoomable: true
             plugin: CAR
@@ -638,17 +664,13 @@ CAR_AnalysisDocuments {
             grabberDevice: carotidAnalysis.isGrabberSource && carotidAnalysis.grabberDevice ? carotidAnalysis.grabberDevice : null
             source: carotidAnalysis.isFileSource && CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
             outputFile: CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
-            // The overlays register in the screen's media panel: they load
-            // only once it is this player's again.
-            videoAreaLoader.source: isFilePlayerActive() && carotidAnalysis.mediaPanel === mediaPanel1
-                                    ? "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" : ""
             onVideoFpsChanged: carotidAnalysis.handlePlayerVideoFpsChanged()
             onSeeked: function(s) { carotidAnalysis.playerSeeked(s) }
             onSteppedBackward: function(s) { carotidAnalysis.playerSteppedBackward(s) }
             onSteppedForward: function(s) { carotidAnalysis.playerSteppedForward(s) }
             onPositionChanged: function(t) { carotidAnalysis.playerPositionChanged(t) }
-            onEndOfVideoReached: if (carotidAnalysis.isVideoFileSource && isAnalysisMode() && dataCollecting) carotidAnalysis.awaitLastFrame()
-            onVideoRestarted: if (isAnalysisMode()) clearRecordedData()
+            onEndOfVideoReached: if (carotidAnalysis.isVideoFileSource && carotidAnalysis.isAnalysisMode() && carotidAnalysis.dataCollecting) carotidAnalysis.awaitLastFrame()
+            onVideoRestarted: if (carotidAnalysis.isAnalysisMode()) carotidAnalysis.clearRecordedData()
             onRecordingFileClosed: {
                 carotidAnalysis.recordingClosed = true
                 if (carotidAnalysis.reopenWhenClosed) {
@@ -656,16 +678,16 @@ CAR_AnalysisDocuments {
                     restartPlayer()
                 }
             }
-            onPlayerPaused: if (!isStiffnessAnalysis() && isVideoFileSource && singleImagePlaquesControls)
-                                singleImagePlaquesControls.performComputation()
+            onPlayerPaused: if (!carotidAnalysis.isStiffnessAnalysis() && carotidAnalysis.isVideoFileSource && carotidAnalysis.singleImagePlaquesControls)
+                                carotidAnalysis.singleImagePlaquesControls.performComputation()
             onPlayerInitialized: {
                 if (carotidAnalysis.reAnalizeMode) {
                     if (!carotidAnalysis.reAnalizeInitDone)
-                        initReAnalize()
-                } else if (sourceType === "Stored video file")
-                    setFromDB()
-                else if (dicom_data)
-                    setFromDicom()
+                        carotidAnalysis.initReAnalize()
+                } else if (carotidAnalysis.sourceType === "Stored video file")
+                    carotidAnalysis.setFromDB()
+                else if (carotidAnalysis.dicom_data)
+                    carotidAnalysis.setFromDicom()
             }
         }
     }
@@ -677,13 +699,19 @@ CAR_AnalysisDocuments {
         objectName: "probePanelLoader"
         anchors.fill: mediaPanel1
         active: carotidAnalysis.isProbeSource
-        visible: isProbePlayerActive()
+        visible: carotidAnalysis.isProbePlayerActive()
         sourceComponent: Component {
             ProbePanel {
+                id: probe
                 objectName: "probePanel"
+                // The screen, named once for the panel's handlers.
+                readonly property CAR_Analysis analysisScreen: carotidAnalysis // qmllint disable unqualified
+                // The measuring layer lies over the probe's picture while the
+                // probe analyses live frames.
+                readonly property bool layerWanted: probe.analysisScreen.isProbePlayerActive()
                 plugin: CAR
                 outputFile: CAR.currentStudyFile ? CAR.currentStudyFile.fileUrl() : ""
-                areaLoader.source: isProbePlayerActive() ? "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" : ""
+                onLayerWantedChanged: probe.analysisScreen.placeMeasuringLayer(probe.areaLoader, probe.layerWanted, probe.mediaPanel)
                 // The probe tells its rate after its first second of frames.
                 // An acquisition keeps the rate its series started with: a
                 // rate measured anew under load would move every sample
@@ -691,18 +719,21 @@ CAR_AnalysisDocuments {
                 // Only an acquisition started before the probe knew its rate
                 // takes the first one it tells.
                 onVideoFpsChanged: {
-                    carotidAnalysis.handlePlayerVideoFpsChanged()
-                    if (carotidAnalysis.dataCollecting && videoFps > 0 && !(carotidAnalysis.probeFps > 0))
-                        carotidAnalysis.probeFps = videoFps
+                    probe.analysisScreen.handlePlayerVideoFpsChanged()
+                    if (probe.analysisScreen.dataCollecting && videoFps > 0 && !(probe.analysisScreen.probeFps > 0))
+                        probe.analysisScreen.probeFps = videoFps
                 }
-                onIsScanChanged: carotidAnalysis.probeScanChanged()
-                onDepthValueChanged: carotidAnalysis.probeGeometryChanged()
-                onCalibrationValueChanged: carotidAnalysis.probeGeometryChanged()
+                onIsScanChanged: probe.analysisScreen.probeScanChanged()
+                onDepthValueChanged: probe.analysisScreen.probeGeometryChanged()
+                onCalibrationValueChanged: probe.analysisScreen.probeGeometryChanged()
                 onVideoResolutionWidthChanged: if (videoResolutionWidth > 0 && videoResolutionHeight > 0)
-                                                   carotidAnalysis.probeGeometryChanged()
-                Component.onCompleted: if (isProbePlayerActive())
-                                           initialize(typeof carotidAnalysis.grabberDevice === "string"
-                                                      ? carotidAnalysis.grabberDevice : "")
+                                                   probe.analysisScreen.probeGeometryChanged()
+                Component.onCompleted: {
+                    probe.analysisScreen.placeMeasuringLayer(probe.areaLoader, probe.layerWanted, probe.mediaPanel)
+                    if (probe.layerWanted)
+                        initialize(typeof probe.analysisScreen.grabberDevice === "string"
+                                   ? probe.analysisScreen.grabberDevice : "")
+                }
             }
         }
     }
@@ -799,8 +830,8 @@ CAR_AnalysisDocuments {
         readonly property bool calibrationFromSource: setupPanel.bmodeCalibrationChanged
                                                       || setupPanel.dopplerCalibrationChanged
                                                       || setupPanel.bmodeDeltasDiffer
-        readonly property bool kindPageShown: (isStiffnessAnalysis() && setupPanel.panelIndex === setupPanel.stiffnessPanelIndex)
-                                              || (isImtAnalysis() && setupPanel.panelIndex === setupPanel.imtPanelIndex)
+        readonly property bool kindPageShown: (carotidAnalysis.isStiffnessAnalysis() && setupPanel.panelIndex === setupPanel.stiffnessPanelIndex)
+                                              || (carotidAnalysis.isImtAnalysis() && setupPanel.panelIndex === setupPanel.imtPanelIndex)
 
         component NavButton: Rectangle {
             property alias button: navButton
@@ -909,12 +940,12 @@ CAR_AnalysisDocuments {
         }
         Repeater {
             model: [qsTr("ROI State: ") + (carotidAnalysis.diameterRoi ? carotidAnalysis.diameterRoi.state : ""),
-                    qsTr("Doppler ROI State: ") + (dopplerRoi ? dopplerRoi.state : ""),
-                    qsTr("sourceOrigin: ") + sourceOrigin, qsTr("processingMode: ") + processingMode,
-                    qsTr("currentAnalysisMode: ") + (isStiffnessAnalysis() ? "stiffnessAnalysis"
-                                                     : isImtAnalysis() ? "imtAnalysis" : "plaqueAnalysis"),
-                    qsTr("Player source: ") + player.source, qsTr("Player outputFile: ") + player.outputFile,
-                    qsTr("Player grabberDevice: ") + player.grabberDevice]
+                    qsTr("Doppler ROI State: ") + (carotidAnalysis.dopplerRoi ? carotidAnalysis.dopplerRoi.state : ""),
+                    qsTr("sourceOrigin: ") + carotidAnalysis.sourceOrigin, qsTr("processingMode: ") + carotidAnalysis.processingMode,
+                    qsTr("currentAnalysisMode: ") + (carotidAnalysis.isStiffnessAnalysis() ? "stiffnessAnalysis"
+                                                     : carotidAnalysis.isImtAnalysis() ? "imtAnalysis" : "plaqueAnalysis"),
+                    qsTr("Player source: ") + carotidAnalysis.player.source, qsTr("Player outputFile: ") + carotidAnalysis.player.outputFile,
+                    qsTr("Player grabberDevice: ") + carotidAnalysis.player.grabberDevice]
             Text { required property var modelData; text: modelData; color: "white"; font.pixelSize: 12 }
         }
     }
@@ -973,7 +1004,7 @@ CAR_AnalysisDocuments {
         id: openSourceDialog
         objectName: "openSourceDialog"
         parent: Overlay.overlay
-        title: isStiffnessAnalysis() ? qsTr("Open a new video?") : qsTr("Open a new video/image?")
+        title: carotidAnalysis.isStiffnessAnalysis() ? qsTr("Open a new video?") : qsTr("Open a new video/image?")
         icon: GlobalStyle.iconWarning
         text: qsTr("There is unsaved data. Are you sure you want to discard unsaved data?")
         standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
@@ -1010,6 +1041,7 @@ CAR_AnalysisDocuments {
     ReviewDocumentsPanel {
         id: reviewDocumentsPanel
         objectName: "reviewDocumentsArea"
+        player: carotidAnalysis.player
         plugin_: CAR
     }
 
@@ -1033,6 +1065,7 @@ CAR_AnalysisDocuments {
     }
 
     Component.onCompleted: {
+        placeMeasuringLayer(playerMDK.videoAreaLoader, fileLayerWanted, mediaPanel1)
         if (keyboardHandling)
             KeyboardNavigation.focusManager.pushGroups(focusGroups, carotidAnalysis)
         startPlayerTimer.start()

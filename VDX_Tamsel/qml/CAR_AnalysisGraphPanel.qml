@@ -9,6 +9,12 @@ Rectangle {
     id: panel
     color: "#FF101010"
 
+    // The analysis screen that holds the graph; untyped, as that type is made
+    // of this one.
+    required property var carotidAnalysis
+    // The area over the graphs whose hover lets them grow; none for a graph
+    // shown alone.
+    property MouseArea bottomGraphsArea: null
     property string valueOnGraph: ""
     property string title: ""
     property int rootW: width
@@ -30,7 +36,7 @@ Rectangle {
         id: hoverArea
         objectName: "hoverArea"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: bottomGraphsArea && bottomGraphsArea.hovered ? panel.sensHeightOn : panel.sensHeightOff
+        height: panel.bottomGraphsArea && panel.bottomGraphsArea.containsMouse ? panel.sensHeightOn : panel.sensHeightOff
         hoverEnabled: true
         acceptedButtons: Qt.NoButton
     }
@@ -46,7 +52,7 @@ Rectangle {
         Text {
             anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
             text: panel.title
-            color: colorOn
+            color: panel.carotidAnalysis.colorOn
             font.pixelSize: 13
         }
         Corners {
@@ -71,17 +77,18 @@ Rectangle {
                 anchors.fill: parent
                 visualize: GraphItem.ScrollingVisualize
                 scaling: GraphItem.ComputedOnVisibleScaling
-                interval: carotidAnalysis.studyDuration
+                interval: panel.carotidAnalysis.studyDuration
                 color: panel.linecolor
                 valueLabels: true
-                valueLabelsColor: panel.hovered ? carGS.graphLabelsColorOn : carGS.graphLabelsColorOff
+                valueLabelsColor: panel.hovered ? panel.carotidAnalysis.carGS.graphLabelsColorOn
+                                                : panel.carotidAnalysis.carGS.graphLabelsColorOff
             }
         }
         Text {
             objectName: "valueOnGraph"
             anchors { top: parent.top; topMargin: 5; right: parent.right; rightMargin: 10 }
             text: panel.valueOnGraph
-            color: carGS.graphLabelsColorOn
+            color: panel.carotidAnalysis.carGS.graphLabelsColorOn
             font.pixelSize: 24
             opacity: panel.hovered ? 0 : 1
         }

@@ -8,6 +8,10 @@ import VDXCommon
 AnalysisPresets {
     id: presets
 
+    // The analysis screen whose set-up the presets keep and apply; untyped,
+    // as that type is made of this one.
+    required property var carotidAnalysis
+
     owner: "CAR"
     modality: "car"
 
@@ -15,21 +19,22 @@ AnalysisPresets {
         const map = {
             "preset_name": presetName,
             "modalityType": modality,
-            "analysisMode": analysisModes.get(currentAnalysisMode).name
+            "analysisMode": carotidAnalysis.analysisModes.get(carotidAnalysis.currentAnalysisMode).name
         }
-        const b = diameterCalibrationLine
+        const b = carotidAnalysis.diameterCalibrationLine
         const calibrated = b.value !== 0
         map["diameterCalibrationLength"] = undefinedUnless(calibrated, b.logicalLength)
         map["diameterCalibrationP0"] = undefinedUnless(calibrated, b.getBegin())
         map["diameterCalibrationP1"] = undefinedUnless(calibrated, b.getEnd())
-        if (isPlaqueAnalysis())
+        if (carotidAnalysis.isPlaqueAnalysis())
             return map
-        if (isStiffnessAnalysis())
-            map["examDuration"] = studyDuration
-        map["diameterRoi"] = undefinedUnless(diameterRoi.valid, diameterRoi.getRectExt())
-        map["sensivity"] = imtThreshold
-        putDoppler(map, dopplerEnabled, CAR.dopplerThreshold, dopplerShowNegative,
-                   dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi, CAR.dopplerResults.zeroLine)
+        if (carotidAnalysis.isStiffnessAnalysis())
+            map["examDuration"] = carotidAnalysis.studyDuration
+        map["diameterRoi"] = undefinedUnless(carotidAnalysis.diameterRoi.valid, carotidAnalysis.diameterRoi.getRectExt())
+        map["sensivity"] = carotidAnalysis.imtThreshold
+        putDoppler(map, carotidAnalysis.dopplerEnabled, CAR.dopplerThreshold, carotidAnalysis.dopplerShowNegative,
+                   carotidAnalysis.dopplerXCalibrationLine, carotidAnalysis.dopplerYCalibrationLine,
+                   carotidAnalysis.dopplerRoi, CAR.dopplerResults.zeroLine)
         return map
     }
 
@@ -38,12 +43,12 @@ AnalysisPresets {
     }
 
     function loadPresetbyName(presetName) {
-        diameterCalibrationLine.reset()
-        diameterRoi.reset()
-        dopplerXCalibrationLine.reset()
-        dopplerYCalibrationLine.reset()
-        dopplerRoi.reset()
-        dopplerEnabled = false
+        carotidAnalysis.diameterCalibrationLine.reset()
+        carotidAnalysis.diameterRoi.reset()
+        carotidAnalysis.dopplerXCalibrationLine.reset()
+        carotidAnalysis.dopplerYCalibrationLine.reset()
+        carotidAnalysis.dopplerRoi.reset()
+        carotidAnalysis.dopplerEnabled = false
         const map = PresetManager.getModalityPreset(modality, presetName)
         const keys = Object.keys(map).sort()
         for (const key of keys) {
@@ -52,31 +57,31 @@ AnalysisPresets {
             const value = map[key]
             switch (key) {
             case "analysisMode":
-                currentAnalysisMode = value === "Stiffness and IMT" ? stiffnessMode
-                                    : value === "IMT" ? imtMode : plaqueMode
+                carotidAnalysis.currentAnalysisMode = value === "Stiffness and IMT" ? carotidAnalysis.stiffnessMode
+                                                    : value === "IMT" ? carotidAnalysis.imtMode : carotidAnalysis.plaqueMode
                 break
             case "diameterCalibrationLength":
                 if (has(map, "diameterCalibrationP0") && has(map, "diameterCalibrationP1")
-                        && studioSetupPanel.setCalibrationLength(value))
-                    diameterCalibrationLine.setFromPoints(map["diameterCalibrationP0"], map["diameterCalibrationP1"])
+                        && carotidAnalysis.studioSetupPanel.setCalibrationLength(value))
+                    carotidAnalysis.diameterCalibrationLine.setFromPoints(map["diameterCalibrationP0"], map["diameterCalibrationP1"])
                 break
             case "diameterRoi":
-                diameterRoi.setRectExt(value)
-                diameterRoi.visible = !isPlaqueAnalysis()
-                diameterRoi.enabled = true
-                diameterRoi.setActive()
+                carotidAnalysis.diameterRoi.setRectExt(value)
+                carotidAnalysis.diameterRoi.visible = !carotidAnalysis.isPlaqueAnalysis()
+                carotidAnalysis.diameterRoi.enabled = true
+                carotidAnalysis.diameterRoi.setActive()
                 break
             case "dopplerEnabled":
                 if (value === true && dopplerComplete(map)
-                        && studioSetupPanel.setDopplerCalibrationX(map["dopplerXCalibrationLength"])
-                        && studioSetupPanel.setDopplerCalibrationY(map["dopplerYCalibrationLength"]))
+                        && carotidAnalysis.studioSetupPanel.setDopplerCalibrationX(map["dopplerXCalibrationLength"])
+                        && carotidAnalysis.studioSetupPanel.setDopplerCalibrationY(map["dopplerYCalibrationLength"]))
                     applyDoppler(map)
                 break
             case "examDuration":
-                studyDuration = value
+                carotidAnalysis.studyDuration = value
                 break
             case "sensivity":
-                imtThreshold = clamp100(value)
+                carotidAnalysis.imtThreshold = clamp100(value)
                 break
             default:
                 break
@@ -92,13 +97,13 @@ AnalysisPresets {
     }
 
     function applyDoppler(map) {
-        dopplerEnabled = true
-        dopplerXCalibrationLine.setFromPoints(map["dopplerXCalibrationP0"], map["dopplerXCalibrationP1"])
-        dopplerYCalibrationLine.setFromPoints(map["dopplerYCalibrationP0"], map["dopplerYCalibrationP1"])
-        dopplerShowNegative = map["computeNegative"]
+        carotidAnalysis.dopplerEnabled = true
+        carotidAnalysis.dopplerXCalibrationLine.setFromPoints(map["dopplerXCalibrationP0"], map["dopplerXCalibrationP1"])
+        carotidAnalysis.dopplerYCalibrationLine.setFromPoints(map["dopplerYCalibrationP0"], map["dopplerYCalibrationP1"])
+        carotidAnalysis.dopplerShowNegative = map["computeNegative"]
         CAR.dopplerThreshold = clamp100(map["dopplerSensivity"])
-        showDopplerRoi(dopplerRoi, map["dopplerRoi"])
-        const zero = keptZeroLine(map, dopplerRoi)
+        showDopplerRoi(carotidAnalysis.dopplerRoi, map["dopplerRoi"])
+        const zero = keptZeroLine(map, carotidAnalysis.dopplerRoi)
         if (zero !== null)
             CAR.dopplerSetZeroLine(zero)
     }

@@ -10,13 +10,14 @@ Rectangle {
     // of this one.
     required property var carotidAnalysis
     height: 100
-    color: isStiffnessAnalysis() ? "black" : "transparent"
+    color: carotidAnalysis.isStiffnessAnalysis() ? "black" : "transparent"
     Loader {
         id: resultsStack
         objectName: "resultsStack"
         anchors.centerIn: parent
-        sourceComponent: isStiffnessAnalysis() ? stiffnessAndIMTResults : isImtAnalysis() ? imtResults
-                       : isPlaqueAnalysis() ? plaquesResults : emptyResults
+        sourceComponent: resultsFrame.carotidAnalysis.isStiffnessAnalysis() ? stiffnessAndIMTResults
+                       : resultsFrame.carotidAnalysis.isImtAnalysis() ? imtResults
+                       : resultsFrame.carotidAnalysis.isPlaqueAnalysis() ? plaquesResults : emptyResults
     }
 
     Component { id: emptyResults; Item {} }
@@ -26,15 +27,16 @@ Rectangle {
         property string title
         property var rows: []
         property string bigValue: ""
+        property color bigValueColor: "white"
         // Rows a column holds before the next column begins: the frame is
         // 100 px high, room for the title and five rows.
         property int rowsPerColumn: 5
         spacing: 2
-        Text { text: title; color: GlobalStyle.r_titleColor; font.pixelSize: 12 }
+        Text { text: section.title; color: GlobalStyle.r_titleColor; font.pixelSize: 12 }
         // The large number with its rows beside it.
         Row {
             spacing: 12
-            Text { visible: bigValue !== ""; text: bigValue; color: carGS.graphLabelsColorOn; font.pixelSize: 24 }
+            Text { visible: section.bigValue !== ""; text: section.bigValue; color: section.bigValueColor; font.pixelSize: 24 }
             Grid {
                 flow: Grid.TopToBottom
                 rows: Math.max(1, Math.min(section.rowsPerColumn, section.rows.length))
@@ -52,13 +54,16 @@ Rectangle {
         }
     }
 
-    Component {
-        id: dopplerResults
+    // The Doppler velocities, beside the stiffness graphs or the IMT values.
+    readonly property Component dopplerResults: Component {
         ResultSection {
+            id: dopplerValues
+            readonly property CAR_AnalysisResultsFrame frame: resultsFrame // qmllint disable unqualified
+            readonly property var analysis: dopplerValues.frame.carotidAnalysis
             title: qsTr("DOPPLER VELOCITY [cm/sec]")
-            rows: [[qsTr("Mean Pos"), velocityPosDisplay], [qsTr("Mean Neg"), velocityNegDisplay],
-                   [qsTr("Max"), maxVelocityDisplay], [qsTr("Min"), minVelocityDisplay],
-                   [qsTr("Min Pos"), edVelocityDisplay]]
+            rows: [[qsTr("Mean Pos"), dopplerValues.analysis.velocityPosDisplay], [qsTr("Mean Neg"), dopplerValues.analysis.velocityNegDisplay],
+                   [qsTr("Max"), dopplerValues.analysis.maxVelocityDisplay], [qsTr("Min"), dopplerValues.analysis.minVelocityDisplay],
+                   [qsTr("Min Pos"), dopplerValues.analysis.edVelocityDisplay]]
         }
     }
 
@@ -66,10 +71,12 @@ Rectangle {
     Component {
         id: stiffnessAndIMTResults
         Item {
-            width: resultsFrame.width
-            height: resultsFrame.height
+            id: stiffnessGraphs
+            readonly property CAR_AnalysisResultsFrame frame: resultsFrame // qmllint disable unqualified
+            width: stiffnessGraphs.frame.width
+            height: stiffnessGraphs.frame.height
             MouseArea {
-                id: bottomGraphsArea
+                id: graphsHover
                 objectName: "bottomGraphsArea"
                 readonly property bool hovered: containsMouse
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -91,7 +98,9 @@ Rectangle {
                     sensHeightOff: 75
                     sensHeightOn: 170
                     blockCorner: true
-                    Component.onCompleted: resultsFrame.carotidAnalysis.instantDiameterPanel = this
+                    carotidAnalysis: stiffnessGraphs.frame.carotidAnalysis
+                    bottomGraphsArea: graphsHover
+                    Component.onCompleted: stiffnessGraphs.frame.carotidAnalysis.instantDiameterPanel = this
                 }
                 CAR_Analysis_ImtPanel {
                     objectName: "imtPanel"
@@ -100,12 +109,14 @@ Rectangle {
                     sensHeightOff: 75
                     sensHeightOn: 170
                     blockCorner: true
-                    Component.onCompleted: resultsFrame.carotidAnalysis.imtPanel = this
+                    carotidAnalysis: stiffnessGraphs.frame.carotidAnalysis
+                    bottomGraphsArea: graphsHover
+                    Component.onCompleted: stiffnessGraphs.frame.carotidAnalysis.imtPanel = this
                 }
                 Loader {
                     id: dopplerSection
-                    active: resultsFrame.carotidAnalysis.dopplerEnabled
-                    sourceComponent: dopplerResults
+                    active: stiffnessGraphs.frame.carotidAnalysis.dopplerEnabled
+                    sourceComponent: stiffnessGraphs.frame.dopplerResults
                 }
             }
         }
@@ -114,34 +125,46 @@ Rectangle {
     Component {
         id: imtResults
         Row {
+            id: imtValues
+            readonly property CAR_AnalysisResultsFrame frame: resultsFrame // qmllint disable unqualified
+            readonly property var analysis: imtValues.frame.carotidAnalysis
             spacing: GlobalStyle.r_sectionSpacing * 4
-            ResultSection { title: qsTr("DIAMETER [mm]"); bigValue: diameterDisplay }
             ResultSection {
-                title: qsTr("IMT [mm]"); bigValue: imtDisplay
-                rows: [[qsTr("Max"), imtMaxDisplay], [qsTr("Min"), imtMinDisplay], [qsTr("Std Dev"), imtStdDisplay]]
+                title: qsTr("DIAMETER [mm]"); bigValue: imtValues.analysis.diameterDisplay
+                bigValueColor: imtValues.analysis.carGS.graphLabelsColorOn
             }
-            Loader { active: resultsFrame.carotidAnalysis.dopplerEnabled; sourceComponent: dopplerResults }
+            ResultSection {
+                title: qsTr("IMT [mm]"); bigValue: imtValues.analysis.imtDisplay
+                bigValueColor: imtValues.analysis.carGS.graphLabelsColorOn
+                rows: [[qsTr("Max"), imtValues.analysis.imtMaxDisplay], [qsTr("Min"), imtValues.analysis.imtMinDisplay],
+                       [qsTr("Std Dev"), imtValues.analysis.imtStdDisplay]]
+            }
+            Loader { active: imtValues.analysis.dopplerEnabled; sourceComponent: imtValues.frame.dopplerResults }
         }
     }
 
     Component {
         id: plaquesResults
         Row {
+            id: plaqueValues
+            readonly property var analysis: resultsFrame.carotidAnalysis // qmllint disable unqualified
             spacing: GlobalStyle.r_sectionSpacing * 4
             ResultSection {
                 title: qsTr("DIAMETER [mm]")
-                rows: [[qsTr("Min"), plaqueMinDiameter], [qsTr("Max"), plaqueMaxDiameter]]
+                rows: [[qsTr("Min"), plaqueValues.analysis.plaqueMinDiameter], [qsTr("Max"), plaqueValues.analysis.plaqueMaxDiameter]]
             }
             ResultSection {
                 title: qsTr("STENOSIS [%]")
-                rows: [[qsTr("Linear"), plaqueLinearStenosis], [qsTr("Area"), plaqueAreaStenosis]]
+                rows: [[qsTr("Linear"), plaqueValues.analysis.plaqueLinearStenosis],
+                       [qsTr("Area"), plaqueValues.analysis.plaqueAreaStenosis]]
             }
             ResultSection {
-                title: qsTr("PLAQUE") + " " + plaqueNumber + "   " + qsTr("Black") + ": " + plaqueBlackValue
-                       + "   " + qsTr("White") + ": " + plaqueWhiteValue
-                rows: [[qsTr("Area") + " [mm²]", plaqueArea], [qsTr("Perimeter") + " [mm]", plaquePerimeter],
-                       [qsTr("Mean"), plaqueMean], [qsTr("Std Dev"), plaqueStdDev],
-                       [qsTr("Skewness"), plaqueSkewness], [qsTr("Kurtosis"), plaqueKurtosis]]
+                title: qsTr("PLAQUE") + " " + plaqueValues.analysis.plaqueNumber + "   " + qsTr("Black") + ": "
+                       + plaqueValues.analysis.plaqueBlackValue + "   " + qsTr("White") + ": " + plaqueValues.analysis.plaqueWhiteValue
+                rows: [[qsTr("Area") + " [mm²]", plaqueValues.analysis.plaqueArea],
+                       [qsTr("Perimeter") + " [mm]", plaqueValues.analysis.plaquePerimeter],
+                       [qsTr("Mean"), plaqueValues.analysis.plaqueMean], [qsTr("Std Dev"), plaqueValues.analysis.plaqueStdDev],
+                       [qsTr("Skewness"), plaqueValues.analysis.plaqueSkewness], [qsTr("Kurtosis"), plaqueValues.analysis.plaqueKurtosis]]
                 // Six rows in two columns of three: all of them inside the frame.
                 rowsPerColumn: 3
             }

@@ -262,11 +262,11 @@ CAR_AnalysisResults {
         onTriggered: {
             // The plug-in gets the ROI before the paused frame comes again,
             // or the frame is measured in the former one.
-            CAR.setDiameterRoi(diameterRoi)
-            refreshPausedFrame()
-            updateDiameterROIText()
-            if (diameterRoi)
-                diameterRoi.testValidity()
+            CAR.setDiameterRoi(setup.diameterRoi)
+            setup.refreshPausedFrame()
+            setup.updateDiameterROIText()
+            if (setup.diameterRoi)
+                setup.diameterRoi.testValidity()
         }
     }
     property alias roiChangeTimer: roiChangeTimerItem
@@ -275,8 +275,8 @@ CAR_AnalysisResults {
         id: calibrationChangeTimerItem
         interval: 50
         onTriggered: {
-            updateDiameterROIText()
-            const value = diameterCalibrationLine.value
+            setup.updateDiameterROIText()
+            const value = setup.diameterCalibrationLine.value
             CAR.setDiameterCalibration(value)
             if (setup.studyFile) {
                 setup.studyFile.calLineValue = value
@@ -309,16 +309,16 @@ CAR_AnalysisResults {
         function onRoiChanged() { roiChangeTimerItem.restart() }
         function onRoiCreated(nullRoi) {
             if (setup.diameterCalibrationLine && setup.diameterCalibrationLine.valid && nullRoi) {
-                const value = diameterCalibrationLine.value
-                diameterRoi.roiSize = Qt.point(currentSettings["bmodeRoiWidth"] * value,
-                                               currentSettings["bmodeRoiHeight"] * value)
-                CAR.autoSetDiameterROI(diameterRoi)
+                const value = setup.diameterCalibrationLine.value
+                setup.diameterRoi.roiSize = Qt.point(setup.currentSettings["bmodeRoiWidth"] * value,
+                                                     setup.currentSettings["bmodeRoiHeight"] * value)
+                CAR.autoSetDiameterROI(setup.diameterRoi)
             }
             setup.refocusAfterCreation()
         }
         function onDoubleClicked() {
             if (setup.diameterCalibrationLine && setup.diameterCalibrationLine.valid) {
-                CAR.autoSetDiameterROI(diameterRoi)
+                CAR.autoSetDiameterROI(setup.diameterRoi)
                 roiChangeTimerItem.restart()
             }
         }
@@ -331,18 +331,18 @@ CAR_AnalysisResults {
         ignoreUnknownSignals: true
         function onRoiChanged() {
             setup.refreshPausedFrame()
-            CAR.dopplerSetRoi(dopplerRoi)
-            const valid = dopplerRoi.testValidity()
+            CAR.dopplerSetRoi(setup.dopplerRoi)
+            const valid = setup.dopplerRoi.testValidity()
             if (!setup.studyFile)
                 return
-            setup.studyFile.dopplerRoiPos = valid ? pointFToString(dopplerRoi.roiPosition) : ""
-            setup.studyFile.dopplerRoiSize = valid ? pointFToString(dopplerRoi.roiSize) : ""
+            setup.studyFile.dopplerRoiPos = valid ? setup.pointFToString(setup.dopplerRoi.roiPosition) : ""
+            setup.studyFile.dopplerRoiSize = valid ? setup.pointFToString(setup.dopplerRoi.roiSize) : ""
             if (!valid)
                 setup.studyFile.dopplerZeroLine = 0
         }
         function onRoiCreated(nullRoi) {
-            if (isReviewMode())
-                setAnalysisMode()
+            if (setup.isReviewMode())
+                setup.setAnalysisMode()
             setup.refocusAfterCreation()
         }
         function onLeftClicked() { CAR.dopplerReinit() }

@@ -4,8 +4,8 @@ import QtQuick
 CAR_AnalysisGraphPanel {
     id: panel
     title: qsTr("IMT [mm]")
-    valueOnGraph: imtDisplay
-    values: imtGraphData
+    valueOnGraph: carotidAnalysis.imtDisplay
+    values: carotidAnalysis.imtGraphData
 
     // Nothing of its own to redraw after a document is restored.
     function restore() {}

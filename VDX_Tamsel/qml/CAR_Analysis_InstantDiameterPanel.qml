@@ -8,8 +8,8 @@ import "CAR_DocumentValues.js" as DocumentValues
 CAR_AnalysisGraphPanel {
     id: panel
     title: qsTr("Diameter [mm]")
-    valueOnGraph: diameterDisplay
-    values: instantDiameterGraphData
+    valueOnGraph: carotidAnalysis.diameterDisplay
+    values: carotidAnalysis.instantDiameterGraphData
 
     Component.onCompleted: {
         graph.drawIntervals = true
@@ -22,7 +22,7 @@ CAR_AnalysisGraphPanel {
     GraphPoints {
         id: cyclePoints
         objectName: "cyclePoints"
-        values: pulses
+        values: panel.carotidAnalysis.pulses
     }
 
     function restore() { cyclePoints.forceRedraw() }
@@ -39,6 +39,7 @@ CAR_AnalysisGraphPanel {
     // Each new pair closes the previous cycle: one more band, never the
     // whole list again; a list too short for a cycle has none.
     function followPulses() {
+        const pulses = panel.carotidAnalysis.pulses
         const n = pulses.length
         if (n > 3)
             graph.addIntervals([pulses[n - 4], pulses[n - 2]])
@@ -51,6 +52,7 @@ CAR_AnalysisGraphPanel {
     // acquisition, and their feet lie a few frames off the live feet: the
     // bands are laid again on the new feet, one per closed cycle.
     function bandsFromPulses() {
+        const pulses = panel.carotidAnalysis.pulses
         const bands = []
         for (let i = 0; i + 2 < pulses.length; i += 2)
             bands.push([pulses[i], pulses[i + 2]])
@@ -62,14 +64,14 @@ CAR_AnalysisGraphPanel {
     // acquisition, with their bands; the last, open cycle runs to `endTime`.
     function fixIntervals(endTime) {
         graph.timedIntervals = []
-        const fixed = DocumentValues.cycleBands(pulses, endTime)
+        const fixed = DocumentValues.cycleBands(panel.carotidAnalysis.pulses, endTime)
         graph.timedIntervals = fixed.bands
         alternate()
-        pulses = fixed.points
+        panel.carotidAnalysis.pulses = fixed.points
     }
 
     Connections {
-        target: carotidAnalysis
+        target: panel.carotidAnalysis
         function onPulsesChanged() { panel.followPulses() }
     }
     Connections {

@@ -9,9 +9,11 @@ import VDXCommon
 AnalysisWorkArea {
     id: workArea
 
-    // The analysis screen, by the name the loader's scope gives it: the panel
-    // is made from its URL, so it cannot be handed the screen.
-    readonly property var analysis: carotidAnalysis
+    // The analysis screen and the media panel of the player that shows the
+    // layer, given by the screen that loads it; untyped, as the screen's type
+    // is made of this one.
+    required property var carotidAnalysis
+    required property var targetPanel
 
     ROI_Rectangle {
         id: bRoi
@@ -24,9 +26,9 @@ AnalysisWorkArea {
         minHeight: CAR.diameterRoiMinHeight
         maxWidth: CAR.diameterRoiMaxWidth
         maxHeight: CAR.diameterRoiMaxHeight
-        defaultColor: carGS.diameterROIstillColor
-        modificationColor: carGS.diameterROIresizeColor
-        inactiveColor: carGS.diameterROInactiveColor
+        defaultColor: workArea.carotidAnalysis.carGS.diameterROIstillColor
+        modificationColor: workArea.carotidAnalysis.carGS.diameterROIresizeColor
+        inactiveColor: workArea.carotidAnalysis.carGS.diameterROInactiveColor
         keyboardActivated: KeyboardNavigation.keyboardActive
         keyboardControlEnabled: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus
         onTabNavigation: function(forward) { workArea.tabOut(forward) }
@@ -40,13 +42,13 @@ AnalysisWorkArea {
         anchors.fill: parent
         scaleFactor: workArea.scaleFactor
         rotationEnabled: false
-        enabled: workArea.analysis.dopplerEnabled
+        enabled: workArea.carotidAnalysis.dopplerEnabled
         minWidth: CAR.dopplerRoiMinWidth
         minHeight: CAR.dopplerRoiMinHeight
         maxWidth: CAR.dopplerRoiMaxWidth
         maxHeight: CAR.dopplerRoiMaxHeight
-        defaultColor: carGS.dopplerROIstillColor
-        modificationColor: carGS.dopplerROIresizeColor
+        defaultColor: workArea.carotidAnalysis.carGS.dopplerROIstillColor
+        modificationColor: workArea.carotidAnalysis.carGS.dopplerROIresizeColor
         keyboardActivated: KeyboardNavigation.keyboardActive
         keyboardControlEnabled: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && activeFocus
         onTabNavigation: function(forward) { workArea.tabOut(forward) }
@@ -159,8 +161,8 @@ AnalysisWorkArea {
         objectName: "diameterCalibrationLine"
         z: 10
         scaleFactor: workArea.scaleFactor
-        activeColor: carGS.diameterCalibrationActiveLineColor
-        inactiveColor: carGS.diameterCalibrationInactiveLineColor
+        activeColor: workArea.carotidAnalysis.carGS.diameterCalibrationActiveLineColor
+        inactiveColor: workArea.carotidAnalysis.carGS.diameterCalibrationInactiveLineColor
         showLogicalValue: true
         linePosition: Qt.AlignRight
         unitString: qsTr("mm")
@@ -179,9 +181,9 @@ AnalysisWorkArea {
 
     DopplerXCalibrationLine {
         id: xLine
-        enabled: workArea.analysis.dopplerEnabled
+        enabled: workArea.carotidAnalysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
-        lineColor: carGS.dopplerCalibrationLineColor
+        lineColor: workArea.carotidAnalysis.carGS.dopplerCalibrationLineColor
         minValue: CAR.dopplerCalibrationXMin
         maxValue: CAR.dopplerCalibrationXMax
     }
@@ -189,9 +191,9 @@ AnalysisWorkArea {
 
     DopplerYCalibrationLine {
         id: yLine
-        enabled: workArea.analysis.dopplerEnabled
+        enabled: workArea.carotidAnalysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
-        lineColor: carGS.dopplerCalibrationLineColor
+        lineColor: workArea.carotidAnalysis.carGS.dopplerCalibrationLineColor
         minValue: CAR.dopplerCalibrationYMin
         maxValue: CAR.dopplerCalibrationYMax
     }
@@ -199,9 +201,9 @@ AnalysisWorkArea {
 
     Component.onCompleted: {
         rois = [bRoi, dRoi]
-        mediaPanel.canvas = canvas
-        mediaPanel.aROI_rectangleVP = bRoi
-        mediaPanel.aROI_rectangleVP_doppler = dRoi
+        targetPanel.canvas = canvas
+        targetPanel.aROI_rectangleVP = bRoi
+        targetPanel.aROI_rectangleVP_doppler = dRoi
         carotidAnalysis.diameterRoi = bRoi
         carotidAnalysis.dopplerRoi = dRoi
         carotidAnalysis.roi_text = roiText

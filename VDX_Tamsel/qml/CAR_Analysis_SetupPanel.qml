@@ -26,14 +26,18 @@ Item {
     property int dopplerCalibrationXIndex: 3
     property int dopplerCalibrationYIndex: 0
     property alias calibrationLengthModel: bmodeLengthModel
+    property alias dopplerXLengthModel: dopplerXLengths
+    property alias dopplerYLengthModel: dopplerYLengths
     property bool bmodeCalibrationChanged: false
     // The DICOM file's B-mode region has other horizontal and vertical
     // deltas: the vertical calibration is the one used.
     property bool bmodeDeltasDiffer: false
     property bool dopplerCalibrationChanged: false
     property var activeSelector
-    property var focusGroups: stack.currentItem && stack.currentItem.focusGroups ? stack.currentItem.focusGroups : []
-    readonly property bool valid: stack.currentItem && stack.currentItem.valid !== undefined ? stack.currentItem.valid : true
+    // The page of sections shown; null while the notice or nothing is.
+    readonly property CAR_SetupPage shownPage: stack.currentItem as CAR_SetupPage
+    property var focusGroups: shownPage && shownPage.focusGroups ? shownPage.focusGroups : []
+    readonly property bool valid: shownPage ? shownPage.valid : true
     property color textElementColorOn: "#cccccc"
     property color textElementColorOff: "gray"
     property int elementMargin: 5
@@ -46,14 +50,14 @@ Item {
         }
     }
     ListModel {
-        id: dopplerXLengthModel
+        id: dopplerXLengths
         Component.onCompleted: {
             for (const v of [1, 2, 3, 4, 5, 6, 7, 8, 9, 10])
                 append({ "value": v, "text": String(v) })
         }
     }
     ListModel {
-        id: dopplerYLengthModel
+        id: dopplerYLengths
         Component.onCompleted: {
             for (const v of [100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 220, 250, 300])
                 append({ "value": v, "text": String(v) })
@@ -74,7 +78,7 @@ Item {
             return false
         calibrationIndex = i
         // Also when the index was already chosen: the line may hold another length.
-        applyLength(diameterCalibrationLine, value)
+        applyLength(setupPanel.carotidAnalysis.diameterCalibrationLine, value)
         return true
     }
 
@@ -84,7 +88,7 @@ Item {
             return false
         dopplerCalibrationXIndex = i
         // Also when the index was already chosen: the line may hold another length.
-        applyLength(dopplerXCalibrationLine, value)
+        applyLength(setupPanel.carotidAnalysis.dopplerXCalibrationLine, value)
         return true
     }
 
@@ -94,7 +98,7 @@ Item {
             return false
         dopplerCalibrationYIndex = i
         // Also when the index was already chosen: the line may hold another length.
-        applyLength(dopplerYCalibrationLine, value)
+        applyLength(setupPanel.carotidAnalysis.dopplerYCalibrationLine, value)
         return true
     }
 
@@ -103,9 +107,9 @@ Item {
     }
 
     function applyLogicalLengths() {
-        applyLength(diameterCalibrationLine, lengthAt(bmodeLengthModel, calibrationIndex, "length"))
-        applyLength(dopplerXCalibrationLine, lengthAt(dopplerXLengthModel, dopplerCalibrationXIndex, "value"))
-        applyLength(dopplerYCalibrationLine, lengthAt(dopplerYLengthModel, dopplerCalibrationYIndex, "value"))
+        applyLength(setupPanel.carotidAnalysis.diameterCalibrationLine, lengthAt(bmodeLengthModel, calibrationIndex, "length"))
+        applyLength(setupPanel.carotidAnalysis.dopplerXCalibrationLine, lengthAt(dopplerXLengthModel, dopplerCalibrationXIndex, "value"))
+        applyLength(setupPanel.carotidAnalysis.dopplerYCalibrationLine, lengthAt(dopplerYLengthModel, dopplerCalibrationYIndex, "value"))
     }
 
     function applyLength(line, length) {
@@ -113,16 +117,16 @@ Item {
             line.logicalLength = length
     }
 
-    onCalibrationIndexChanged: applyLength(diameterCalibrationLine, lengthAt(bmodeLengthModel, calibrationIndex, "length"))
-    onDopplerCalibrationXIndexChanged: applyLength(dopplerXCalibrationLine, lengthAt(dopplerXLengthModel, dopplerCalibrationXIndex, "value"))
-    onDopplerCalibrationYIndexChanged: applyLength(dopplerYCalibrationLine, lengthAt(dopplerYLengthModel, dopplerCalibrationYIndex, "value"))
+    onCalibrationIndexChanged: applyLength(setupPanel.carotidAnalysis.diameterCalibrationLine, lengthAt(bmodeLengthModel, calibrationIndex, "length"))
+    onDopplerCalibrationXIndexChanged: applyLength(setupPanel.carotidAnalysis.dopplerXCalibrationLine, lengthAt(dopplerXLengthModel, dopplerCalibrationXIndex, "value"))
+    onDopplerCalibrationYIndexChanged: applyLength(setupPanel.carotidAnalysis.dopplerYCalibrationLine, lengthAt(dopplerYLengthModel, dopplerCalibrationYIndex, "value"))
 
     readonly property var pages: [calibrationPage, stiffnessPage, imtPage, plaquePage, dopplerPage]
 
     function loadPanel(item) {
         if (item < 0 || item >= pages.length)
             return
-        stack.replace(stack.currentItem, pages[item], {},
+        stack.replace(stack.currentItem, pages[item], { "panel": setupPanel },
                       forward ? StackView.PushTransition : StackView.PopTransition)
     }
 
@@ -134,7 +138,7 @@ Item {
 
     Component.onCompleted: {
         loadPanel(panelIndex)
-        if (sourceType === "Stored video file" && CAR.currentStudyFile) {
+        if (setupPanel.carotidAnalysis.sourceType === "Stored video file" && CAR.currentStudyFile) {
             const file = CAR.currentStudyFile
             const b = findIndexByValue(bmodeLengthModel, "length", file.calLineLength)
             if (b >= 0) calibrationIndex = b
@@ -144,39 +148,44 @@ Item {
             if (y >= 0) dopplerCalibrationYIndex = y
         }
         applyLogicalLengths()
-        if (isStiffnessAnalysis())
-            setupPanel.carotidAnalysis.studyDuration = Qt.binding(function() { return currentSettings["recordingTime"] })
+        if (setupPanel.carotidAnalysis.isStiffnessAnalysis())
+            setupPanel.carotidAnalysis.studyDuration = Qt.binding(function() { return setupPanel.carotidAnalysis.currentSettings["recordingTime"] })
     }
 
     // Answers to the sections' drawing requests.
     function startDiameterLine() {
-        diameterCalibrationLine.reset()
-        diameterCalibrationLineSelector.enabled = true
-        activeSelector = diameterCalibrationLineSelector
+        const screen = setupPanel.carotidAnalysis
+        screen.diameterCalibrationLine.reset()
+        screen.diameterCalibrationLineSelector.enabled = true
+        activeSelector = screen.diameterCalibrationLineSelector
     }
     function startDiameterRoi() {
-        if (diameterRoi)
-            diameterRoi.visible = false
-        diameterRoi = mediaPanel.aROI_rectangleVP
-        diameterRoi.startCreation()
-        activeSelector = diameterRoi
+        const screen = setupPanel.carotidAnalysis
+        if (screen.diameterRoi)
+            screen.diameterRoi.visible = false
+        screen.diameterRoi = screen.mediaPanel.aROI_rectangleVP
+        screen.diameterRoi.startCreation()
+        activeSelector = screen.diameterRoi
     }
     function startDopplerXLine() {
-        dopplerXCalibrationLine.reset()
-        dopplerXCalibrationLineSelector.enabled = true
-        activeSelector = dopplerXCalibrationLineSelector
+        const screen = setupPanel.carotidAnalysis
+        screen.dopplerXCalibrationLine.reset()
+        screen.dopplerXCalibrationLineSelector.enabled = true
+        activeSelector = screen.dopplerXCalibrationLineSelector
     }
     function startDopplerYLine() {
-        dopplerYCalibrationLine.reset()
-        dopplerYCalibrationLineSelector.enabled = true
-        activeSelector = dopplerYCalibrationLineSelector
+        const screen = setupPanel.carotidAnalysis
+        screen.dopplerYCalibrationLine.reset()
+        screen.dopplerYCalibrationLineSelector.enabled = true
+        activeSelector = screen.dopplerYCalibrationLineSelector
     }
     function startDopplerRoi() {
-        if (dopplerRoi)
-            dopplerRoi.visible = false
-        dopplerRoi = mediaPanel.aROI_rectangleVP_doppler
-        dopplerRoi.startCreation()
-        activeSelector = dopplerRoi
+        const screen = setupPanel.carotidAnalysis
+        if (screen.dopplerRoi)
+            screen.dopplerRoi.visible = false
+        screen.dopplerRoi = screen.mediaPanel.aROI_rectangleVP_doppler
+        screen.dopplerRoi.startCreation()
+        activeSelector = screen.dopplerRoi
     }
 
     readonly property bool bmodeCalibrationEnabled: !setupPanel.carotidAnalysis.dataCollecting
@@ -222,11 +231,12 @@ Item {
         Item {
             id: noticePage
             objectName: "calibrationPage"
+            required property CAR_Analysis_SetupPanel panel
             property var focusGroups: []
-            readonly property string kind: setupPanel.bmodeCalibrationChanged && setupPanel.dopplerCalibrationChanged
+            readonly property string kind: noticePage.panel.bmodeCalibrationChanged && noticePage.panel.dopplerCalibrationChanged
                                            ? qsTr("B-mode and Doppler")
-                                           : setupPanel.bmodeCalibrationChanged ? qsTr("B-mode")
-                                           : setupPanel.dopplerCalibrationChanged ? qsTr("Doppler") : ""
+                                           : noticePage.panel.bmodeCalibrationChanged ? qsTr("B-mode")
+                                           : noticePage.panel.dopplerCalibrationChanged ? qsTr("Doppler") : ""
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 580
@@ -256,13 +266,13 @@ Item {
                         // The varying calibrations' sentence, and the deltas'
                         // one after it when they differ; the deltas' alone
                         // when no calibration varies.
-                        readonly property string deltasText: setupPanel.bmodeDeltasDiffer
+                        readonly property string deltasText: noticePage.panel.bmodeDeltasDiffer
                             ? qsTr("The horizontal and vertical B-mode calibrations of the DICOM file differ. The vertical calibration is being used.")
                             : ""
                         readonly property string varyText: noticePage.kind !== "" || deltasText === ""
                             ? noticePage.kind + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used.")
                             : ""
-                        text: [varyText, deltasText].filter(function(t) { return t !== "" }).join(" ")
+                        text: varyText !== "" && deltasText !== "" ? varyText + " " + deltasText : varyText + deltasText
                     }
                 }
             }
@@ -271,113 +281,131 @@ Item {
 
     Component {
         id: stiffnessPage
-        Row {
+        CAR_SetupPage {
+            id: stiffnessRow
             objectName: "stiffnessPage"
-            spacing: GlobalStyle.spcSpacing
-            property var focusGroups: [calibrationSettingsArea, bModeRoiSettingsArea, bloodPressureSettingsArea, infoButtonStiffness]
-            property bool valid: calibrationSettingsArea.valid && bModeRoiSettingsArea.valid
+            required property CAR_Analysis_SetupPanel panel
+            focusGroups: [calibrationSettingsArea, bModeRoiSettingsArea, bloodPressureSettingsArea, infoButtonStiffness]
+            valid: calibrationSettingsArea.valid && bModeRoiSettingsArea.valid
             Item { width: 65; height: 1 }
             CAR_Analysis_SetupPanel_Calibration {
                 id: calibrationSettingsArea
                 objectName: "calibrationSettingsArea"
-                enabled: setupPanel.bmodeCalibrationEnabled
+                carotidAnalysis: stiffnessRow.panel.carotidAnalysis
+                setupPanel: stiffnessRow.panel
+                enabled: stiffnessRow.panel.bmodeCalibrationEnabled
                 externalHovered: infoButtonStiffness.hovered
-                onDrawingEnabled: setupPanel.startDiameterLine()
+                onDrawingEnabled: stiffnessRow.panel.startDiameterLine()
             }
             CAR_Analysis_SetupPanel_BModeRoi {
                 id: bModeRoiSettingsArea
                 objectName: "bModeRoiSettingsArea"
+                carotidAnalysis: stiffnessRow.panel.carotidAnalysis
+                setupPanel: stiffnessRow.panel
                 externalHovered: infoButtonStiffness.hovered
-                onDrawingEnabled: setupPanel.startDiameterRoi()
+                onDrawingEnabled: stiffnessRow.panel.startDiameterRoi()
             }
             CAR_Analysis_SetupPanel_BloodPressure {
                 id: bloodPressureSettingsArea
                 objectName: "bloodPressureSettingsArea"
+                carotidAnalysis: stiffnessRow.panel.carotidAnalysis
+                setupPanel: stiffnessRow.panel
                 externalHovered: infoButtonStiffness.hovered
             }
             CAR_SetupInfoButton {
                 id: infoButtonStiffness
                 objectName: "infoButtonStiffness"
                 infoTitle: qsTr("Stiffness and IMT analysis")
-                infoModel: [infoTexts.calibration, infoTexts.roi, infoTexts.sensitivity, infoTexts.bloodPressure]
+                infoModel: [stiffnessRow.panel.infoTexts.calibration, stiffnessRow.panel.infoTexts.roi,
+                            stiffnessRow.panel.infoTexts.sensitivity, stiffnessRow.panel.infoTexts.bloodPressure]
             }
         }
     }
 
     Component {
         id: imtPage
-        Row {
+        CAR_SetupPage {
+            id: imtRow
             objectName: "imtPage"
-            spacing: GlobalStyle.spcSpacing
-            property var focusGroups: [calibrationSettingsArea, bModeRoiSettingsArea, infoButtonImt]
-            property bool valid: calibrationSettingsArea.valid && bModeRoiSettingsArea.valid
+            required property CAR_Analysis_SetupPanel panel
+            focusGroups: [calibrationSettingsArea, bModeRoiSettingsArea, infoButtonImt]
+            valid: calibrationSettingsArea.valid && bModeRoiSettingsArea.valid
             Item { width: 65; height: 1 }
             CAR_Analysis_SetupPanel_Calibration {
                 id: calibrationSettingsArea
                 objectName: "calibrationSettingsArea"
-                enabled: setupPanel.bmodeCalibrationEnabled
+                carotidAnalysis: imtRow.panel.carotidAnalysis
+                setupPanel: imtRow.panel
+                enabled: imtRow.panel.bmodeCalibrationEnabled
                 externalHovered: infoButtonImt.hovered
-                onDrawingEnabled: setupPanel.startDiameterLine()
+                onDrawingEnabled: imtRow.panel.startDiameterLine()
             }
             CAR_Analysis_SetupPanel_BModeRoi {
                 id: bModeRoiSettingsArea
                 objectName: "bModeRoiSettingsArea"
+                carotidAnalysis: imtRow.panel.carotidAnalysis
+                setupPanel: imtRow.panel
                 externalHovered: infoButtonImt.hovered
-                onDrawingEnabled: setupPanel.startDiameterRoi()
+                onDrawingEnabled: imtRow.panel.startDiameterRoi()
             }
             CAR_SetupInfoButton {
                 id: infoButtonImt
                 objectName: "infoButtonImt"
                 infoTitle: qsTr("IMT Analysis")
-                infoModel: [infoTexts.calibration, infoTexts.roi, infoTexts.sensitivity]
+                infoModel: [imtRow.panel.infoTexts.calibration, imtRow.panel.infoTexts.roi, imtRow.panel.infoTexts.sensitivity]
             }
         }
     }
 
     Component {
         id: plaquePage
-        Row {
+        CAR_SetupPage {
+            id: plaqueRow
             objectName: "plaquePage"
-            spacing: GlobalStyle.spcSpacing
-            property var focusGroups: [calibrationSettingsArea, plaquesControls, infoButtonPlaque]
-            property bool valid: true
+            required property CAR_Analysis_SetupPanel panel
+            readonly property var analysis: plaqueRow.panel.carotidAnalysis
+            focusGroups: [calibrationSettingsArea, plaquesControls, infoButtonPlaque]
             onVisibleChanged: plaquesControls.performComputation()
             Item { width: 65; height: 1 }
             CAR_Analysis_SetupPanel_Calibration {
                 id: calibrationSettingsArea
                 objectName: "calibrationSettingsArea"
-                enabled: setupPanel.bmodeCalibrationEnabled
+                carotidAnalysis: plaqueRow.analysis
+                setupPanel: plaqueRow.panel
+                enabled: plaqueRow.panel.bmodeCalibrationEnabled
                 externalHovered: infoButtonPlaque.hovered
-                onDrawingEnabled: setupPanel.startDiameterLine()
+                onDrawingEnabled: plaqueRow.panel.startDiameterLine()
             }
             CAR_Analysis_SetupPanel_Plaques {
                 id: plaquesControls
                 objectName: "plaquesControls"
+                carotidAnalysis: plaqueRow.analysis
                 externalHovered: infoButtonPlaque.hovered
-                canvas: mediaPanel ? mediaPanel.canvas : null
-                calibration: diameterCalibrationLine ? diameterCalibrationLine.value : 0
-                Component.onCompleted: singleImagePlaquesControls = plaquesControls
+                canvas: plaqueRow.analysis.mediaPanel ? plaqueRow.analysis.mediaPanel.canvas : null
+                calibration: plaqueRow.analysis.diameterCalibrationLine ? plaqueRow.analysis.diameterCalibrationLine.value : 0
+                Component.onCompleted: plaqueRow.analysis.singleImagePlaquesControls = plaquesControls
             }
             CAR_SetupInfoButton {
                 id: infoButtonPlaque
                 objectName: "infoButtonPlaque"
                 infoTitle: qsTr("Plaques Analysis")
-                infoModel: [infoTexts.calibration, infoTexts.borders, infoTexts.plaques, infoTexts.deletion]
+                infoModel: [plaqueRow.panel.infoTexts.calibration, plaqueRow.panel.infoTexts.borders,
+                            plaqueRow.panel.infoTexts.plaques, plaqueRow.panel.infoTexts.deletion]
             }
         }
     }
 
     Component {
         id: dopplerPage
-        Row {
+        CAR_SetupPage {
             id: dopplerRow
             objectName: "dopplerPage"
-            spacing: GlobalStyle.spcSpacing
+            required property CAR_Analysis_SetupPanel panel
             // The screen, named once for the page's sections.
-            readonly property var analysis: setupPanel.carotidAnalysis
-            property var focusGroups: [dopplerSwitch, dopplerCalibrationSettingsAreaX, dopplerCalibrationSettingsAreaY,
-                                       dopplerRoiSettingsArea, infoButtonSetupPanelDoppler]
-            property bool valid: !dopplerRow.analysis.dopplerEnabled
+            readonly property var analysis: dopplerRow.panel.carotidAnalysis
+            focusGroups: [dopplerSwitch, dopplerCalibrationSettingsAreaX, dopplerCalibrationSettingsAreaY,
+                          dopplerRoiSettingsArea, infoButtonSetupPanelDoppler]
+            valid: !dopplerRow.analysis.dopplerEnabled
                                  || (dopplerCalibrationSettingsAreaX.valid && dopplerCalibrationSettingsAreaY.valid
                                      && dopplerRoiSettingsArea.valid)
             CAR_SetupSection {
@@ -393,7 +421,7 @@ Item {
                     height: 30
                     color: "transparent"
                     border.width: 1
-                    border.color: enableBlock.mouseHovered ? colorOn : colorOff
+                    border.color: enableBlock.mouseHovered ? dopplerRow.analysis.colorOn : dopplerRow.analysis.colorOff
                     Item {
                         anchors.centerIn: parent
                         width: 40
@@ -402,7 +430,7 @@ Item {
                             id: dopplerSwitch
                             objectName: "dopplerSwitch"
                             trigger: dopplerRow.analysis.dopplerEnabled
-                            enabled: !dataCollecting
+                            enabled: !dopplerRow.analysis.dataCollecting
                             tooltipText: dopplerRow.analysis.dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
                             onClicked: dopplerRow.analysis.dopplerEnabled = !dopplerRow.analysis.dopplerEnabled
                         }
@@ -412,36 +440,44 @@ Item {
             CAR_Analysis_SetupPanel_DopplerCalibrationX {
                 id: dopplerCalibrationSettingsAreaX
                 objectName: "dopplerCalibrationSettingsAreaX"
-                enabled: dopplerRow.analysis.dopplerEnabled && !dataCollecting
+                carotidAnalysis: dopplerRow.analysis
+                setupPanel: dopplerRow.panel
+                enabled: dopplerRow.analysis.dopplerEnabled && !dopplerRow.analysis.dataCollecting
                 doppler: dopplerRow.analysis.dopplerEnabled
                 externalHovered: infoButtonSetupPanelDoppler.hovered
-                onDrawingEnabled: setupPanel.startDopplerXLine()
+                onDrawingEnabled: dopplerRow.panel.startDopplerXLine()
             }
             CAR_Analysis_SetupPanel_DopplerCalibrationY {
                 id: dopplerCalibrationSettingsAreaY
                 objectName: "dopplerCalibrationSettingsAreaY"
-                enabled: dopplerRow.analysis.dopplerEnabled && !dataCollecting
+                carotidAnalysis: dopplerRow.analysis
+                setupPanel: dopplerRow.panel
+                enabled: dopplerRow.analysis.dopplerEnabled && !dopplerRow.analysis.dataCollecting
                 doppler: dopplerRow.analysis.dopplerEnabled
                 externalHovered: infoButtonSetupPanelDoppler.hovered
-                onDrawingEnabled: setupPanel.startDopplerYLine()
+                onDrawingEnabled: dopplerRow.panel.startDopplerYLine()
             }
             CAR_Analysis_SetupPanel_DopplerROI {
                 id: dopplerRoiSettingsArea
                 objectName: "dopplerRoiSettingsArea"
+                carotidAnalysis: dopplerRow.analysis
+                setupPanel: dopplerRow.panel
                 enabled: dopplerRow.analysis.dopplerEnabled
                 doppler: dopplerRow.analysis.dopplerEnabled
                 externalHovered: infoButtonSetupPanelDoppler.hovered
-                onDrawingEnabled: setupPanel.startDopplerRoi()
+                onDrawingEnabled: dopplerRow.panel.startDopplerRoi()
             }
             CAR_SetupInfoButton {
                 id: infoButtonSetupPanelDoppler
                 objectName: "infoButtonSetupPanelDoppler"
                 infoTitle: qsTr("Stiffness and IMT analysis - Doppler setup")
-                infoModel: [infoTexts.dopplerEnable, infoTexts.dopplerX, infoTexts.dopplerY, infoTexts.dopplerRoi,
-                            infoTexts.sensitivity, infoTexts.zeroLine]
+                infoModel: [dopplerRow.panel.infoTexts.dopplerEnable, dopplerRow.panel.infoTexts.dopplerX,
+                            dopplerRow.panel.infoTexts.dopplerY, dopplerRow.panel.infoTexts.dopplerRoi,
+                            dopplerRow.panel.infoTexts.sensitivity, dopplerRow.panel.infoTexts.zeroLine]
             }
         }
     }
 
-    CAR_SetupInfoTexts { id: infoTexts }
+    // The pages' help texts.
+    readonly property CAR_SetupInfoTexts infoTexts: CAR_SetupInfoTexts {}
 }

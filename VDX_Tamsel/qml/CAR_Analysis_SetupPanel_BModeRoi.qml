@@ -13,9 +13,14 @@ CAR_SetupSection {
     width: 350
     hoverTracked: true
 
-    readonly property var roi: diameterRoi
-    readonly property real calibration: diameterCalibrationLine ? diameterCalibrationLine.value : 0
-    readonly property bool calibrationValid: diameterCalibrationLine ? diameterCalibrationLine.valid : false
+    // The analysis screen and the set-up panel that hold the section;
+    // untyped, as their types are made of this one.
+    required property var carotidAnalysis
+    required property var setupPanel
+
+    readonly property var roi: carotidAnalysis.diameterRoi
+    readonly property real calibration: carotidAnalysis.diameterCalibrationLine ? carotidAnalysis.diameterCalibrationLine.value : 0
+    readonly property bool calibrationValid: carotidAnalysis.diameterCalibrationLine ? carotidAnalysis.diameterCalibrationLine.valid : false
     readonly property bool hasSize: roi ? (roi.roiWidth !== 0 && roi.roiHeight !== 0) : false
     property bool valid: roi ? roi.valid : false
     property rect roiBeforeEdit: Qt.rect(0, 0, 0, 0)
@@ -53,16 +58,16 @@ CAR_SetupSection {
             valid: section.valid
             tooltipText: qsTr("Draw the ROI")
             onClicked: {
-                if (isReviewMode()) {
-                    clearRecordedData()
-                    setAnalysisMode()
+                if (section.carotidAnalysis.isReviewMode()) {
+                    section.carotidAnalysis.clearRecordedData()
+                    section.carotidAnalysis.setAnalysisMode()
                 }
                 section.drawingEnabled()
             }
         }
         Column {
             spacing: 2
-            Text { text: qsTr("Position"); color: roiPosition.enabled ? textElementColorOn : textElementColorOff; font.pixelSize: 12 }
+            Text { text: qsTr("Position"); color: roiPosition.enabled ? section.setupPanel.textElementColorOn : section.setupPanel.textElementColorOff; font.pixelSize: 12 }
             TextButton {
                 id: roiPosition
                 objectName: "roiPosition"
@@ -75,7 +80,7 @@ CAR_SetupSection {
         }
         Column {
             spacing: 2
-            Text { text: qsTr("Size"); color: roiSize.enabled ? textElementColorOn : textElementColorOff; font.pixelSize: 12 }
+            Text { text: qsTr("Size"); color: roiSize.enabled ? section.setupPanel.textElementColorOn : section.setupPanel.textElementColorOff; font.pixelSize: 12 }
             TextButton {
                 id: roiSize
                 objectName: "roiSize"
@@ -89,7 +94,7 @@ CAR_SetupSection {
         }
         Column {
             spacing: 2
-            Text { text: qsTr("Rotation"); color: roiRotation.enabled ? textElementColorOn : textElementColorOff; font.pixelSize: 12 }
+            Text { text: qsTr("Rotation"); color: roiRotation.enabled ? section.setupPanel.textElementColorOn : section.setupPanel.textElementColorOff; font.pixelSize: 12 }
             TextButton {
                 id: roiRotation
                 objectName: "roiRotation"
@@ -117,8 +122,8 @@ CAR_SetupSection {
         decimals: 0
         minValue: 1
         maxValue: 100
-        value: imtThreshold
-        onValueChanged: if (imtThreshold !== value) imtThreshold = value
+        value: section.carotidAnalysis.imtThreshold
+        onValueChanged: if (section.carotidAnalysis.imtThreshold !== value) section.carotidAnalysis.imtThreshold = value
     }
 
     RoiPositionPopup {
@@ -128,7 +133,7 @@ CAR_SetupSection {
         roi: section.roi
         rotates: true
         label: qsTr("Position") + ":"
-        labelColor: textElementColorOn
+        labelColor: section.setupPanel.textElementColorOn
     }
 
     RoiSizePopup {
@@ -139,7 +144,7 @@ CAR_SetupSection {
         rotates: true
         xFactor: section.calibration
         yFactor: section.calibration
-        labelColor: textElementColorOn
+        labelColor: section.setupPanel.textElementColorOn
     }
 
     SetupEditPopup {
@@ -160,7 +165,7 @@ CAR_SetupSection {
         onSaveRequested: { roiRot.textFieldFocus = false; close() }
         Row {
             spacing: 6
-            Text { height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Rotation") + ":"; color: textElementColorOn; font.pixelSize: 12 }
+            Text { height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Rotation") + ":"; color: section.setupPanel.textElementColorOn; font.pixelSize: 12 }
             ValueInputAd {
                 id: roiRot
                 objectName: "roiRot"

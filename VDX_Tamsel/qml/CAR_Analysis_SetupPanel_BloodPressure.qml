@@ -13,6 +13,11 @@ CAR_SetupSection {
     width: 240
     hoverTracked: true
 
+    // The analysis screen and the set-up panel that hold the section;
+    // untyped, as their types are made of this one.
+    required property var carotidAnalysis
+    required property var setupPanel
+
     readonly property int systolic: carotidAnalysis.systolicPressure
     readonly property int diastolic: carotidAnalysis.diastolicPressure
     property int systolicBeforeEdit: 0
@@ -83,8 +88,8 @@ CAR_SetupSection {
         saveAllowed: section.bpValid
         focusGroups: [sysP, diaP, cancelButton, saveButton]
         onCancelRequested: {
-            carotidAnalysis.systolicPressure = section.systolicBeforeEdit
-            carotidAnalysis.diastolicPressure = section.diastolicBeforeEdit
+            section.carotidAnalysis.systolicPressure = section.systolicBeforeEdit
+            section.carotidAnalysis.diastolicPressure = section.diastolicBeforeEdit
             close()
         }
         onSaveRequested: { sysP.textFieldFocus = false; diaP.textFieldFocus = false; close() }
@@ -96,7 +101,7 @@ CAR_SetupSection {
             columnSpacing: 4
             y: -2
             verticalItemAlignment: Grid.AlignVCenter
-            Text { width: 65; height: 24; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); font.pixelSize: 10; lineHeight: 0.95; color: textElementColorOn; wrapMode: Text.WordWrap }
+            Text { width: 65; height: 24; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); font.pixelSize: 10; lineHeight: 0.95; color: section.setupPanel.textElementColorOn; wrapMode: Text.WordWrap }
             ValueInputAd {
                 id: sysP
                 objectName: "sysP"
@@ -104,9 +109,9 @@ CAR_SetupSection {
                 fieldMin: CAR.systolicPressureMinValue
                 fieldMax: CAR.systolicPressureMaxValue
                 valid: section.sysValid
-                Keys.onReleased: carotidAnalysis.systolicPressure = section.typed(sysP)
+                Keys.onReleased: section.carotidAnalysis.systolicPressure = section.typed(sysP)
             }
-            Text { width: 65; height: 24; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); font.pixelSize: 10; lineHeight: 0.95; color: textElementColorOn; wrapMode: Text.WordWrap }
+            Text { width: 65; height: 24; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); font.pixelSize: 10; lineHeight: 0.95; color: section.setupPanel.textElementColorOn; wrapMode: Text.WordWrap }
             ValueInputAd {
                 id: diaP
                 objectName: "diaP"
@@ -114,7 +119,7 @@ CAR_SetupSection {
                 fieldMin: CAR.diastolicPressureMinValue
                 fieldMax: CAR.diastolicPressureMaxValue
                 valid: section.diaValid
-                Keys.onReleased: carotidAnalysis.diastolicPressure = section.typed(diaP)
+                Keys.onReleased: section.carotidAnalysis.diastolicPressure = section.typed(diaP)
             }
         }
     }

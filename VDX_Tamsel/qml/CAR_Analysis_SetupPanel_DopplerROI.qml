@@ -14,13 +14,18 @@ CAR_SetupSection {
 
     // The screen shows a Doppler spectrum (the panel says).
     property bool doppler: false
-    readonly property var roi: dopplerRoi
-    readonly property real calX: dopplerXCalibrationLine ? dopplerXCalibrationLine.value : 0
-    readonly property real calY: dopplerYCalibrationLine ? dopplerYCalibrationLine.value : 0
-    readonly property bool calibrationsValid: dopplerXCalibrationLine && dopplerYCalibrationLine
-                                              ? (dopplerXCalibrationLine.valid && dopplerYCalibrationLine.valid) : false
+    // The analysis screen and the set-up panel that hold the section;
+    // untyped, as their types are made of this one.
+    required property var carotidAnalysis
+    required property var setupPanel
+
+    readonly property var roi: carotidAnalysis.dopplerRoi
+    readonly property real calX: carotidAnalysis.dopplerXCalibrationLine ? carotidAnalysis.dopplerXCalibrationLine.value : 0
+    readonly property real calY: carotidAnalysis.dopplerYCalibrationLine ? carotidAnalysis.dopplerYCalibrationLine.value : 0
+    readonly property bool calibrationsValid: carotidAnalysis.dopplerXCalibrationLine && carotidAnalysis.dopplerYCalibrationLine
+                                              ? (carotidAnalysis.dopplerXCalibrationLine.valid && carotidAnalysis.dopplerYCalibrationLine.valid) : false
     property bool valid: roi ? roi.valid : false
-    property real threshold: dopplerThreshold
+    property real threshold: carotidAnalysis.dopplerThreshold
     readonly property bool zeroLineAdjustable: !settingsManager.getConfigSettingValue("HIDE_CAR_ZEROLINE_ADJ")
 
     signal drawingEnabled()
@@ -58,7 +63,7 @@ CAR_SetupSection {
             Text {
                 height: 22; verticalAlignment: Text.AlignVCenter
                 text: qsTr("Position"); font.pixelSize: 12
-                color: roiPosition.enabled ? textElementColorOn : textElementColorOff
+                color: roiPosition.enabled ? section.setupPanel.textElementColorOn : section.setupPanel.textElementColorOff
                 visible: section.doppler
             }
             TextButton {
@@ -74,7 +79,7 @@ CAR_SetupSection {
             Text {
                 height: 22; verticalAlignment: Text.AlignVCenter
                 text: qsTr("Size"); font.pixelSize: 12
-                color: roiSize.enabled ? textElementColorOn : textElementColorOff
+                color: roiSize.enabled ? section.setupPanel.textElementColorOn : section.setupPanel.textElementColorOff
                 visible: section.doppler
             }
             TextButton {
@@ -108,7 +113,7 @@ CAR_SetupSection {
             value: Math.max(1, Math.min(100, section.threshold))
             enabled: section.doppler
             onSetValue: (newValue) => {
-                refreshPausedFrame()
+                section.carotidAnalysis.refreshPausedFrame()
                 CAR.dopplerThreshold = Math.round(newValue)
             }
         }
@@ -117,7 +122,7 @@ CAR_SetupSection {
             spacing: 8
             Text {
                 height: GlobalStyle.topBarButtonDim; verticalAlignment: Text.AlignVCenter
-                text: qsTr("Zero Line"); font.pixelSize: 13; color: textElementColorOff
+                text: qsTr("Zero Line"); font.pixelSize: 13; color: section.setupPanel.textElementColorOff
             }
             ButtonSet02 {
                 id: testButton1
@@ -126,7 +131,7 @@ CAR_SetupSection {
                 height: GlobalStyle.topBarButtonDim
                 imageSource: "qrc:/VDX_Common/images/MD-Up.png"
                 tooltipText: qsTr("Move up")
-                onClicked: { refreshPausedFrame(); CAR.dopplerMoveUpZeroLine() }
+                onClicked: { section.carotidAnalysis.refreshPausedFrame(); CAR.dopplerMoveUpZeroLine() }
             }
             ButtonSet02 {
                 id: testButton2
@@ -135,7 +140,7 @@ CAR_SetupSection {
                 height: GlobalStyle.topBarButtonDim
                 imageSource: "qrc:/VDX_Common/images/MD-Down.png"
                 tooltipText: qsTr("Move down")
-                onClicked: { refreshPausedFrame(); CAR.dopplerMoveDownZeroLine() }
+                onClicked: { section.carotidAnalysis.refreshPausedFrame(); CAR.dopplerMoveDownZeroLine() }
             }
         }
     }
@@ -147,7 +152,7 @@ CAR_SetupSection {
         cancelName: "cancelEditingPosition"
         saveName: "saveEditingPosition"
         roi: section.roi
-        labelColor: section.enabled ? textElementColorOn : textElementColorOff
+        labelColor: section.enabled ? section.setupPanel.textElementColorOn : section.setupPanel.textElementColorOff
     }
 
     RoiSizePopup {
@@ -163,6 +168,6 @@ CAR_SetupSection {
         skipZeroSize: true
         releasedOnSave: [positionPopup.xField, positionPopup.yField]
         label: qsTr("Size")
-        labelColor: section.enabled ? textElementColorOn : textElementColorOff
+        labelColor: section.enabled ? section.setupPanel.textElementColorOn : section.setupPanel.textElementColorOff
     }
 }

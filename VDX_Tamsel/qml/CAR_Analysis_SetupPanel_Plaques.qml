@@ -13,6 +13,9 @@ CAR_SetupSection {
     width: 350
     hoverTracked: enabled
 
+    // The analysis screen that holds the section; untyped, as that type is
+    // made of this one.
+    required property var carotidAnalysis
     property var canvas: null
     property var calibration: 0
     readonly property bool keyboardInUse: KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive
@@ -23,7 +26,7 @@ CAR_SetupSection {
     DataProcessor { id: dataProcessor }
 
     function scaled(element) {
-        element.scaleFactor = 1.0 / mediaPanel.areaScale.xScale
+        element.scaleFactor = 1.0 / section.carotidAnalysis.mediaPanel.areaScale.xScale
         return element
     }
 
@@ -80,10 +83,11 @@ CAR_SetupSection {
     function performComputation() {
         if (!canvas || !canvas.bordo0 || !canvas.bordo1 || !canvas.centerLine)
             return
-        const image = getCurrentImage()
+        const screen = section.carotidAnalysis
+        const image = screen.getCurrentImage()
         if (canvas.result)
             canvas.removeElement(canvas.result)
-        const normalized = currentSettings["grayLevelNormalization"] === true
+        const normalized = screen.currentSettings["grayLevelNormalization"] === true
         dataProcessor.clearGraphicalElements()
         for (let i = 0; i < canvas.numElements; ++i)
             dataProcessor.fillGraphicalElements(canvas.getGraphicalElement(i))
@@ -99,35 +103,36 @@ CAR_SetupSection {
         canvas.drawingPlaque = false
         if (!result)
             return
-        plaqueMinDiameter = result.getDiameterMin().toFixed(2)
-        plaqueMaxDiameter = result.getDiameterMax().toFixed(2)
-        plaqueLinearStenosis = "-.-"
-        plaqueAreaStenosis = "-.-"
+        screen.plaqueMinDiameter = result.getDiameterMin().toFixed(2)
+        screen.plaqueMaxDiameter = result.getDiameterMax().toFixed(2)
+        screen.plaqueLinearStenosis = "-.-"
+        screen.plaqueAreaStenosis = "-.-"
         if (result.getStenosi() >= 0) {
-            plaqueLinearStenosis = result.getStenosi().toFixed(1)
-            plaqueAreaStenosis = result.getStenosiCirc().toFixed(1)
+            screen.plaqueLinearStenosis = result.getStenosi().toFixed(1)
+            screen.plaqueAreaStenosis = result.getStenosiCirc().toFixed(1)
         }
-        plaqueBlackValue = result.getBlackValue() === -1 ? "---" : String(result.getBlackValue())
-        plaqueWhiteValue = result.getWhiteValue() === -1 ? "---" : String(result.getWhiteValue())
+        screen.plaqueBlackValue = result.getBlackValue() === -1 ? "---" : String(result.getBlackValue())
+        screen.plaqueWhiteValue = result.getWhiteValue() === -1 ? "---" : String(result.getWhiteValue())
     }
 
     function updatePlaqueInfos() {
-        plaqueNumber = ""
-        plaqueArea = "-.-"
-        plaquePerimeter = "-.-"
-        plaqueMean = "-.-"
-        plaqueStdDev = "-.-"
-        plaqueSkewness = "-.--"
-        plaqueKurtosis = "-.--"
+        const screen = section.carotidAnalysis
+        screen.plaqueNumber = ""
+        screen.plaqueArea = "-.-"
+        screen.plaquePerimeter = "-.-"
+        screen.plaqueMean = "-.-"
+        screen.plaqueStdDev = "-.-"
+        screen.plaqueSkewness = "-.--"
+        screen.plaqueKurtosis = "-.--"
         const el = canvas ? canvas.selectedElement : null
         if (el && el.name.startsWith("plaque")) {
-            plaqueNumber = el.name.replace("plaque_", "")
-            plaqueArea = el.area.toFixed(1)
-            plaquePerimeter = el.perimeter.toFixed(1)
-            plaqueMean = el.mean.toFixed(1)
-            plaqueStdDev = el.stddev.toFixed(1)
-            plaqueSkewness = el.skewness.toFixed(2)
-            plaqueKurtosis = el.kurtosis.toFixed(2)
+            screen.plaqueNumber = el.name.replace("plaque_", "")
+            screen.plaqueArea = el.area.toFixed(1)
+            screen.plaquePerimeter = el.perimeter.toFixed(1)
+            screen.plaqueMean = el.mean.toFixed(1)
+            screen.plaqueStdDev = el.stddev.toFixed(1)
+            screen.plaqueSkewness = el.skewness.toFixed(2)
+            screen.plaqueKurtosis = el.kurtosis.toFixed(2)
         }
     }
 
@@ -171,7 +176,7 @@ CAR_SetupSection {
     }
 
     Connections {
-        target: diameterCalibrationLine
+        target: section.carotidAnalysis.diameterCalibrationLine
         ignoreUnknownSignals: true
         function onModified() { section.performComputation() }
     }

@@ -33,18 +33,16 @@ AnalysisTopBar {
     lineColor: topBar.carotidAnalysis.colorOff
     presetsButtonName: "presetInterfaceButton"
     creationTitle: topBar.carotidAnalysis.bMode_LineCreation ? qsTr("Trace the calibration line")
-        : bMode_RoiCreation ? qsTr("Trace the B-Mode ROI")
-        : plaque_border1Creation ? qsTr("Trace the first border")
-        : plaque_border2Creation ? qsTr("Trace the second border")
-        : plaque_plaqueCreation ? qsTr("Trace a plaque")
-        : doppler_XLineCreation ? qsTr("Trace the Doppler X calibration line")
-        : doppler_YLineCreation ? qsTr("Trace the Doppler Y calibration line")
-        : doppler_RoiCreation ? qsTr("Trace the Doppler ROI") : ""
+        : topBar.carotidAnalysis.bMode_RoiCreation ? qsTr("Trace the B-Mode ROI")
+        : topBar.carotidAnalysis.plaque_border1Creation ? qsTr("Trace the first border")
+        : topBar.carotidAnalysis.plaque_border2Creation ? qsTr("Trace the second border")
+        : topBar.carotidAnalysis.plaque_plaqueCreation ? qsTr("Trace a plaque")
+        : topBar.carotidAnalysis.doppler_XLineCreation ? qsTr("Trace the Doppler X calibration line")
+        : topBar.carotidAnalysis.doppler_YLineCreation ? qsTr("Trace the Doppler Y calibration line")
+        : topBar.carotidAnalysis.doppler_RoiCreation ? qsTr("Trace the Doppler ROI") : ""
 
-    onAppIconClicked: appInfo.open()
-    onHomeClicked: !topBar.carotidAnalysis.hasUnsavedData() ? topBar.carotidAnalysis.goToHome() : exitHomeDialog.open()
-    onArchiveClicked: !topBar.carotidAnalysis.hasUnsavedData() ? topBar.carotidAnalysis.goToArchive() : exitArchiveDialog.open()
-    onNewSourceClicked: !topBar.carotidAnalysis.hasUnsavedData() ? topBar.carotidAnalysis.openSource() : openSourceDialog.open()
+    // The application icon, Home, the archive and a new source are answered
+    // by the screen, which holds their cards and questions.
     onSetupPanelToggled: topBar.carotidAnalysis.viewSetupPanel = !topBar.carotidAnalysis.viewSetupPanel
     onTagsClicked: topBar.carotidAnalysis.tagsManager.open()
     onPresetsClicked: topBar.carotidAnalysis.openPresets()

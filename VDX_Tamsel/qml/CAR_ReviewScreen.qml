@@ -15,6 +15,12 @@ Item {
 
     property var currentDocument: null
     property var currentStudy: null
+    // The review popup that hosts the screen, with its confirmations of a
+    // deletion and of a new analysis: names of the host's context, read here
+    // once; the screen's parts are given them from here.
+    readonly property var hostPopup: reviewPopup
+    readonly property var deletionConfirmation: confirmDocumentDeletionFromReview
+    readonly property var reanalysisConfirmation: confirmDocumentReAnalize
     property string title: ""
     property bool hasValidData: currentDocument ? currentDocument.hasValidData() : false
     property alias modified_notes: notesEditor.modified_notes
@@ -57,7 +63,7 @@ Item {
     property alias tagsManager: tagsEditor
 
     property var focusGroups: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
-                               exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton].concat(extraFocusGroups)
+                               exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton, ...extraFocusGroups]
 
     signal docDeleted(var docId)
 
@@ -119,7 +125,7 @@ Item {
     function leaveReview() {
         resetModifications()
         reloadStored()
-        reviewPopup.close()
+        frame.hostPopup.close()
     }
 
     function closeRequested() {
@@ -133,24 +139,24 @@ Item {
     function exportToFile(fileUrl) { return exportFlow.exportToFile(fileUrl) }
 
     function deleteDocument() {
-        confirmDocumentDeletionFromReview.document = currentDocument
-        confirmDocumentDeletionFromReview.study = currentStudy
-        confirmDocumentDeletionFromReview.open()
+        frame.deletionConfirmation.document = currentDocument
+        frame.deletionConfirmation.study = currentStudy
+        frame.deletionConfirmation.open()
     }
 
     function reAnalyze() {
         reloadStored()
         resetModifications()
-        confirmDocumentReAnalize.plugin = CAR
-        confirmDocumentReAnalize.document = currentDocument
-        confirmDocumentReAnalize.study = currentStudy
-        confirmDocumentReAnalize.videoFile = false
-        confirmDocumentReAnalize.time = -1
-        confirmDocumentReAnalize.open()
+        frame.reanalysisConfirmation.plugin = CAR
+        frame.reanalysisConfirmation.document = currentDocument
+        frame.reanalysisConfirmation.study = currentStudy
+        frame.reanalysisConfirmation.videoFile = false
+        frame.reanalysisConfirmation.time = -1
+        frame.reanalysisConfirmation.open()
     }
 
-    function goPrevious() { resetModifications(); reloadStored(); reviewPopup.previousPressed() }
-    function goNext() { resetModifications(); reloadStored(); reviewPopup.nextPressed() }
+    function goPrevious() { resetModifications(); reloadStored(); frame.hostPopup.previousPressed() }
+    function goNext() { resetModifications(); reloadStored(); frame.hostPopup.nextPressed() }
 
     Component.onCompleted: if (!hasValidData) invalidDataDialog.open()
     Component.onDestruction: reloadStored()
@@ -158,7 +164,7 @@ Item {
     // The host's notice of a deletion is the screen's own, once per deletion
     // however often the operator asked.
     Connections {
-        target: reviewPopup
+        target: frame.hostPopup
         ignoreUnknownSignals: true
         function onDocDeleted(docId) { frame.docDeleted(docId) }
     }
@@ -171,6 +177,7 @@ Item {
         CAR_ReviewTopBar {
             id: topBar
             anchors { left: parent.left; right: parent.right; top: parent.top }
+            reviewPopup: frame.hostPopup
             title: frame.title
             nTagSaved: frame.nTagSaved
             modifiedDocument: frame.modifiedDocument
@@ -198,6 +205,7 @@ Item {
             PlayerMdk {
                 id: playerMDK
                 objectName: "playerMDK"
+                mediaPanel: mediaPanelItem
                 anchors.fill: parent
                 zoomable: true
                 plugin: frame.playerPlugin
@@ -254,7 +262,7 @@ Item {
         title: "Invalid Data"
         icon: GlobalStyle.iconCritical
         text: qsTr("This document does not contain valid data. It may be corrupted or it may be created with a more recent version of the software")
-        onOk: reviewPopup.close()
+        onOk: frame.hostPopup.close()
     }
 
     VDXDialog {
@@ -290,6 +298,7 @@ Item {
         id: appInfo
         objectName: "appInfo"
         plugin: CAR
+        screenTitle: frame.title
         study: frame.currentStudy
         document: frame.currentDocument
     }

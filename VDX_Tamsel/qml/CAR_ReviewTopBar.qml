@@ -4,13 +4,16 @@ import VDXCommon
 // The top bar the three carotid review screens share: document navigation
 // and position, tags and notes, the plug-in's information, the title and the
 // info panel, then the solver (stiffness review only), export, deletion,
-// saving, re-analysis and closing. The review popup's position is read by
-// name; every action is announced to the screen.
+// saving, re-analysis and closing. The position is read from the review
+// popup; every action is announced to the screen.
 Rectangle {
     id: bar
     color: "black"
     height: GlobalStyle.topBarHeight
 
+    // The review popup that hosts the screen: the document's position in its
+    // list and whether it came from the archive.
+    required property var reviewPopup
     property string title: ""
     property int nTagSaved: 0
     property bool modifiedDocument: false
@@ -67,7 +70,7 @@ Rectangle {
             width: bar.dim; height: bar.dim
             imageSource: bar.images + "previous.png"
             tooltipText: qsTr("Previous document")
-            enabled: reviewPopup.currentDocumentIdx > 0
+            enabled: bar.reviewPopup.currentDocumentIdx > 0
             onClicked: bar.previousRequested()
         }
         ButtonSet02 {
@@ -76,13 +79,13 @@ Rectangle {
             width: bar.dim; height: bar.dim
             imageSource: bar.images + "next.png"
             tooltipText: qsTr("Next document")
-            enabled: reviewPopup.currentDocumentIdx < reviewPopup.totalDocuments - 1
+            enabled: bar.reviewPopup.currentDocumentIdx < bar.reviewPopup.totalDocuments - 1
             onClicked: bar.nextRequested()
         }
         Text {
             objectName: "positionText"
             anchors.verticalCenter: parent.verticalCenter
-            text: (reviewPopup.currentDocumentIdx + 1) + " / " + reviewPopup.totalDocuments
+            text: (bar.reviewPopup.currentDocumentIdx + 1) + " / " + bar.reviewPopup.totalDocuments
             font.pixelSize: 13
             color: "#2fa0f7"
         }
@@ -186,7 +189,7 @@ Rectangle {
             width: bar.dim; height: bar.dim
             imageSource: bar.images + "reanalysis.png"
             tooltipText: qsTr("Re-analyze the document")
-            enabled: reviewPopup.bFromArchive && bar.canWrite
+            enabled: bar.reviewPopup.bFromArchive && bar.canWrite
             onClicked: bar.reAnalyzeRequested()
         }
         ButtonSet02 {

@@ -88,14 +88,16 @@ CAR_ReviewScreen {
         // The player's loader sizes its item to itself; the work area inside
         // keeps the picture's size, so the stored geometry stays in frame pixels.
         Item {
+            id: pictureLayer
+            readonly property CAR_Review_IMT review: carotidReview // qmllint disable unqualified
             WorkArea {
                 id: workArea
                 objectName: "workArea"
-                targetPlayer: carotidReview.player
-                targetMedia: carotidReview.player.mediaContainerArea
+                targetPlayer: pictureLayer.review.player
+                targetMedia: pictureLayer.review.player.mediaContainerArea
                 function ready() {
                     if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                        carotidReview.pageReady()
+                        pictureLayer.review.pageReady()
                 }
                 onWidthChanged: ready()
                 onHeightChanged: ready()
@@ -106,59 +108,59 @@ CAR_ReviewScreen {
                 ROI_Rectangle {
                     anchors.fill: parent
                     scaleFactor: workArea.scaleFactor
-                    defaultColor: carotidReview.carGS.diameterROInactiveColor
-                    Component.onCompleted: carotidReview.guiDiameterRoi = this
+                    defaultColor: pictureLayer.review.carGS.diameterROInactiveColor
+                    Component.onCompleted: pictureLayer.review.guiDiameterRoi = this
                 }
                 ROI_Rectangle {
                     anchors.fill: parent
                     scaleFactor: workArea.scaleFactor
-                    visible: carotidReview.dopplerEnabled
-                    defaultColor: carotidReview.carGS.dopplerROIstillColor
-                    modificationColor: carotidReview.carGS.dopplerROIresizeColor
-                    Component.onCompleted: carotidReview.guiDopplerRoi = this
+                    visible: pictureLayer.review.dopplerEnabled
+                    defaultColor: pictureLayer.review.carGS.dopplerROIstillColor
+                    modificationColor: pictureLayer.review.carGS.dopplerROIresizeColor
+                    Component.onCompleted: pictureLayer.review.guiDopplerRoi = this
                 }
                 // Disabled lines hide themselves: these are shown for display.
                 CalibrationLine {
                     enabled: false
                     visible: value > 0
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carotidReview.carGS.diameterCalibrationLineColor
-                    inactiveColor: carotidReview.carGS.diameterCalibrationLineColor
+                    activeColor: pictureLayer.review.carGS.diameterCalibrationLineColor
+                    inactiveColor: pictureLayer.review.carGS.diameterCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Vertical
                     linePosition: Qt.AlignRight
                     unitString: qsTr("mm")
                     minValue: CAR.diameterCalibrationMin
                     maxValue: CAR.diameterCalibrationMax
-                    Component.onCompleted: carotidReview.guiDiameterCalibrationLine = this
+                    Component.onCompleted: pictureLayer.review.guiDiameterCalibrationLine = this
                 }
                 CalibrationLine {
                     enabled: false
-                    visible: carotidReview.dopplerEnabled && value > 0
+                    visible: pictureLayer.review.dopplerEnabled && value > 0
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carotidReview.carGS.dopplerCalibrationLineColor
-                    inactiveColor: carotidReview.carGS.dopplerCalibrationLineColor
+                    activeColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
+                    inactiveColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Horizontal
                     linePosition: Qt.AlignBottom
                     unitString: qsTr("sec")
                     minValue: CAR.dopplerCalibrationXMin
                     maxValue: CAR.dopplerCalibrationXMax
-                    Component.onCompleted: carotidReview.guiDopplerXCalibrationLine = this
+                    Component.onCompleted: pictureLayer.review.guiDopplerXCalibrationLine = this
                 }
                 CalibrationLine {
                     enabled: false
-                    visible: carotidReview.dopplerEnabled && value > 0
+                    visible: pictureLayer.review.dopplerEnabled && value > 0
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carotidReview.carGS.dopplerCalibrationLineColor
-                    inactiveColor: carotidReview.carGS.dopplerCalibrationLineColor
+                    activeColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
+                    inactiveColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Vertical
                     linePosition: Qt.AlignRight
                     unitString: qsTr("cm/sec")
                     minValue: CAR.dopplerCalibrationYMin
                     maxValue: CAR.dopplerCalibrationYMax
-                    Component.onCompleted: carotidReview.guiDopplerYCalibrationLine = this
+                    Component.onCompleted: pictureLayer.review.guiDopplerYCalibrationLine = this
                 }
             }
         }

@@ -130,14 +130,16 @@ CAR_ReviewScreen {
         // The player's loader sizes its item to itself; the work area inside
         // keeps the picture's size, so the stored geometry stays in frame pixels.
         Item {
+            id: pictureLayer
+            readonly property CAR_Review_Plaque review: carotidReview // qmllint disable unqualified
             WorkArea {
                 id: workArea
                 objectName: "workArea"
-                targetPlayer: carotidReview.player
-                targetMedia: carotidReview.player.mediaContainerArea
+                targetPlayer: pictureLayer.review.player
+                targetMedia: pictureLayer.review.player.mediaContainerArea
                 function ready() {
                     if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                        carotidReview.pageReady()
+                        pictureLayer.review.pageReady()
                 }
                 onWidthChanged: ready()
                 onHeightChanged: ready()
@@ -148,15 +150,15 @@ CAR_ReviewScreen {
                     enabled: false
                     visible: value > 0
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carotidReview.carGS.diameterCalibrationLineColor
-                    inactiveColor: carotidReview.carGS.diameterCalibrationLineColor
+                    activeColor: pictureLayer.review.carGS.diameterCalibrationLineColor
+                    inactiveColor: pictureLayer.review.carGS.diameterCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Vertical
                     linePosition: Qt.AlignRight
                     unitString: qsTr("mm")
                     minValue: CAR.diameterCalibrationMin
                     maxValue: CAR.diameterCalibrationMax
-                    Component.onCompleted: carotidReview.diameterCalibrationLine = this
+                    Component.onCompleted: pictureLayer.review.diameterCalibrationLine = this
                 }
                 CanvasManager {
                     id: plaqueCanvas
@@ -175,7 +177,7 @@ CAR_ReviewScreen {
                         numPlacche = 0
                         clear()
                     }
-                    Component.onCompleted: carotidReview.canvas = this
+                    Component.onCompleted: pictureLayer.review.canvas = this
                 }
                 // One focus item per plaque; holding the keyboard selects it.
                 // The repeater makes its items again when the count changes, so
@@ -189,7 +191,7 @@ CAR_ReviewScreen {
                         for (let i = 0; i < count; ++i)
                             if (itemAt(i))
                                 items.push(itemAt(i))
-                        carotidReview.plaqueItems = items
+                        pictureLayer.review.plaqueItems = items
                     }
                     onItemAdded: collect()
                     onItemRemoved: collect()
@@ -198,7 +200,7 @@ CAR_ReviewScreen {
                         objectName: "plaqueFocus_" + index
                         width: 1; height: 1
                         activeFocusOnTab: false
-                        onActiveFocusChanged: plaqueCanvas.selectPlaqueByIndex(activeFocus ? index : -1)
+                        onActiveFocusChanged: plaqueCanvas.selectPlaqueByIndex(activeFocus ? index : -1) // qmllint disable unqualified
                         Keys.onPressed: function(event) {
                             if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
                                 return

@@ -21,6 +21,12 @@ Item {
 
     property VDXCarotidDocumentStiffnessAndIMT currentDocument: emptyDocument
     property var currentStudy: null
+    // The review popup that hosts the screen, with its confirmations of a
+    // deletion and of a new analysis: names of the host's context, read here
+    // once; the screen's parts are given them from here.
+    readonly property var hostPopup: reviewPopup
+    readonly property var deletionConfirmation: confirmDocumentDeletionFromReview
+    readonly property var reanalysisConfirmation: confirmDocumentReAnalize
     property string title: qsTr("Stiffness and IMT - Review")
     property bool hasValidData: currentDocument ? currentDocument.hasValidData() : false
 
@@ -83,7 +89,7 @@ Item {
     property alias exportFunction: exportFlow.exportFunction
     property string saveError: ""
 
-    // Read by name by the blood pressure panel and the data panel.
+    // Read by the blood pressure panel and the data panel.
     property color lineColor: "#666666"
     property color dataLabelColor: "#AAA"
     property int infoPointWidth: 18
@@ -119,7 +125,7 @@ Item {
     signal docDeleted(var docId)
 
     VDXCarotidDocumentStiffnessAndIMT { id: emptyDocument }
-    CAR_GlobalStyle { id: carGS }
+    readonly property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
 
     // ---- loading -------------------------------------------------------
 
@@ -359,7 +365,7 @@ Item {
     function leaveReview() {
         resetModifications()
         reloadStored()
-        reviewPopup.close()
+        carotidReview.hostPopup.close()
     }
 
     function closeRequested() {
@@ -399,9 +405,9 @@ Item {
     function exportToFile(fileUrl) { return exportFlow.exportToFile(fileUrl) }
 
     function deleteDocument() {
-        confirmDocumentDeletionFromReview.document = currentDocument
-        confirmDocumentDeletionFromReview.study = currentStudy
-        confirmDocumentDeletionFromReview.open()
+        carotidReview.deletionConfirmation.document = currentDocument
+        carotidReview.deletionConfirmation.study = currentStudy
+        carotidReview.deletionConfirmation.open()
     }
 
     function reAnalyze() {
@@ -412,16 +418,16 @@ Item {
             loadFromDocument(currentDocument)
             resetModifications()
         }
-        confirmDocumentReAnalize.plugin = CAR
-        confirmDocumentReAnalize.document = currentDocument
-        confirmDocumentReAnalize.study = currentStudy
-        confirmDocumentReAnalize.videoFile = true
-        confirmDocumentReAnalize.time = currentDocument.endTime
-        confirmDocumentReAnalize.open()
+        carotidReview.reanalysisConfirmation.plugin = CAR
+        carotidReview.reanalysisConfirmation.document = currentDocument
+        carotidReview.reanalysisConfirmation.study = currentStudy
+        carotidReview.reanalysisConfirmation.videoFile = true
+        carotidReview.reanalysisConfirmation.time = currentDocument.endTime
+        carotidReview.reanalysisConfirmation.open()
     }
 
-    function goPrevious() { resetModifications(); reloadStored(); reviewPopup.previousPressed() }
-    function goNext() { resetModifications(); reloadStored(); reviewPopup.nextPressed() }
+    function goPrevious() { resetModifications(); reloadStored(); carotidReview.hostPopup.previousPressed() }
+    function goNext() { resetModifications(); reloadStored(); carotidReview.hostPopup.nextPressed() }
 
     // ---- edit modes ----------------------------------------------------
 
@@ -574,7 +580,7 @@ Item {
     // The host's notice of a deletion is the screen's own, once per deletion
     // however often the operator asked.
     Connections {
-        target: reviewPopup
+        target: carotidReview.hostPopup
         ignoreUnknownSignals: true
         function onDocDeleted(docId) { carotidReview.docDeleted(docId) }
     }
@@ -590,6 +596,7 @@ Item {
         CAR_ReviewTopBar {
             id: topBar
             anchors { left: parent.left; right: parent.right; top: parent.top }
+            reviewPopup: carotidReview.hostPopup
             title: carotidReview.title
             nTagSaved: carotidReview.nTagSaved
             modifiedDocument: carotidReview.modifiedDocument
@@ -646,7 +653,7 @@ Item {
                         scaling: GraphItem.ComputedOnVisibleScaling
                         interval: carotidReview.currentDocument.maxDuration
                         valueLabels: true
-                        valueLabelsColor: carGS.graphLabelsColor
+                        valueLabelsColor: carotidReview.carGS.graphLabelsColor
                         timedIntervals: carotidReview.visualizedPulseIntervals
                         intervalIndices: carotidReview.visualizedIntervalsIndices
                         drawIntervals: carotidReview.editAction
@@ -829,7 +836,7 @@ Item {
                         scaling: GraphItem.ComputedOnVisibleScaling
                         interval: carotidReview.currentDocument.maxDuration
                         valueLabels: true
-                        valueLabelsColor: carGS.graphLabelsColor
+                        valueLabelsColor: carotidReview.carGS.graphLabelsColor
                         selectionColor: Qt.rgba(1, 0, 0, 0.2)
                         drawIntervals: false
                         onEdited: { carotidReview.updateValues(); carotidReview.updateError() }
@@ -930,6 +937,7 @@ Item {
                         PlayerMdk {
                             id: playerMDK
                             objectName: "playerMDK"
+                            mediaPanel: mediaPanel
                             anchors.fill: parent
                             plugin: CAR
                             zoomable: true
@@ -1003,14 +1011,16 @@ Item {
         // The player's loader sizes its item to itself; the work area inside
         // keeps the picture's size, so the stored geometry stays in frame pixels.
         Item {
+            id: pictureLayer
+            readonly property CAR_Review_StiffnessAndIMT review: carotidReview // qmllint disable unqualified
             WorkArea {
                 id: workArea
                 objectName: "workArea"
-                targetPlayer: playerMDK
-                targetMedia: playerMDK.mediaContainerArea
+                targetPlayer: pictureLayer.review.player
+                targetMedia: pictureLayer.review.player.mediaContainerArea
                 function ready() {
                     if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                        carotidReview.pageReady()
+                        pictureLayer.review.pageReady()
                 }
                 onWidthChanged: ready()
                 onHeightChanged: ready()
@@ -1022,23 +1032,23 @@ Item {
                     visible: false
                     anchors.fill: parent
                     scaleFactor: workArea.scaleFactor
-                    defaultColor: carGS.diameterROInactiveColor
-                    Component.onCompleted: carotidReview.guiDiameterRoi = this
+                    defaultColor: pictureLayer.review.carGS.diameterROInactiveColor
+                    Component.onCompleted: pictureLayer.review.guiDiameterRoi = this
                 }
                 ROI_Rectangle {
                     visible: false
                     anchors.fill: parent
                     scaleFactor: workArea.scaleFactor
-                    defaultColor: carGS.dopplerROIstillColor
-                    modificationColor: carGS.dopplerROIresizeColor
-                    Component.onCompleted: carotidReview.guiDopplerRoi = this
+                    defaultColor: pictureLayer.review.carGS.dopplerROIstillColor
+                    modificationColor: pictureLayer.review.carGS.dopplerROIresizeColor
+                    Component.onCompleted: pictureLayer.review.guiDopplerRoi = this
                 }
                 CalibrationLine {
                     visible: false
                     enabled: false
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carGS.diameterCalibrationLineColor
-                    inactiveColor: carGS.diameterCalibrationLineColor
+                    activeColor: pictureLayer.review.carGS.diameterCalibrationLineColor
+                    inactiveColor: pictureLayer.review.carGS.diameterCalibrationLineColor
                     showLogicalValue: true
                     logicalLength: 30
                     orientation: Qt.Vertical
@@ -1046,35 +1056,35 @@ Item {
                     unitString: qsTr("mm")
                     minValue: CAR.diameterCalibrationMin
                     maxValue: CAR.diameterCalibrationMax
-                    Component.onCompleted: carotidReview.guiDiameterCalibrationLine = this
+                    Component.onCompleted: pictureLayer.review.guiDiameterCalibrationLine = this
                 }
                 CalibrationLine {
                     visible: false
                     enabled: false
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carGS.dopplerCalibrationLineColor
-                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    activeColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
+                    inactiveColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Horizontal
                     linePosition: Qt.AlignBottom
                     unitString: qsTr("sec")
                     minValue: CAR.dopplerCalibrationXMin
                     maxValue: CAR.dopplerCalibrationXMax
-                    Component.onCompleted: carotidReview.guiDopplerXCalibrationLine = this
+                    Component.onCompleted: pictureLayer.review.guiDopplerXCalibrationLine = this
                 }
                 CalibrationLine {
                     visible: false
                     enabled: false
                     scaleFactor: workArea.scaleFactor
-                    activeColor: carGS.dopplerCalibrationLineColor
-                    inactiveColor: carGS.dopplerCalibrationLineColor
+                    activeColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
+                    inactiveColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
                     showLogicalValue: true
                     orientation: Qt.Vertical
                     linePosition: Qt.AlignRight
                     unitString: qsTr("cm/sec")
                     minValue: CAR.dopplerCalibrationYMin
                     maxValue: CAR.dopplerCalibrationYMax
-                    Component.onCompleted: carotidReview.guiDopplerYCalibrationLine = this
+                    Component.onCompleted: pictureLayer.review.guiDopplerYCalibrationLine = this
                 }
             }
         }
@@ -1108,7 +1118,7 @@ Item {
         title: "Invalid Data"
         icon: GlobalStyle.iconCritical
         text: qsTr("This document does not contain valid data. It may be corrupted or it may be created with a more recent version of the software")
-        onOk: reviewPopup.close()
+        onOk: carotidReview.hostPopup.close()
     }
 
     VDXDialog {
@@ -1162,6 +1172,7 @@ Item {
         id: appInfo
         objectName: "appInfo"
         plugin: CAR
+        screenTitle: carotidReview.title
         study: carotidReview.currentStudy
         document: carotidReview.currentDocument
     }
@@ -1170,46 +1181,6 @@ Item {
         id: exportFlow
         document: carotidReview.currentDocument
         beforeExport: function() { carotidReview.saveToDocument(carotidReview.currentDocument) }
-    }
-
-    WarningMessagePopup {
-        id: noValidCalibrationSetMessage
-        objectName: "noValidCalibrationSetMessage"
-        message: qsTr("ATTENTION: calibration value error.")
-        content: qsTr("Calibration value is not constant during the analysis.")
-    }
-    PressureOrderWarning { id: wrongPressureMessage }
-    WarningMessagePopup {
-        id: notValidPressureMessage
-        objectName: "notValidPressureMessage"
-        message: qsTr("ATTENTION: Blood pressure is not set.")
-        content: qsTr("Stiffness parameters are not computed.")
-    }
-    WarningMessagePopup {
-        id: noValidHeartCyclesMessage
-        objectName: "noValidHeartCyclesMessage"
-        message: qsTr("ATTENTION: no valid heart cycles.")
-        content: qsTr("The report does not contain stiffness values.")
-    }
-    WarningMessagePopup {
-        id: fewValidHeartCyclesMessage
-        objectName: "fewValidHeartCyclesMessage"
-        accentColor: "yellow"
-        message: qsTr("ATTENTION: less than three heart cycles.")
-        content: qsTr("The quality of the stiffness analysis may be poor.")
-    }
-    WarningMessagePopup {
-        id: noValidImtValuesMessage
-        objectName: "noValidImtValuesMessage"
-        message: qsTr("ATTENTION: no valid IMT values.")
-        content: qsTr("Mean, minimum, maximum and std dev IMT are not computed.")
-    }
-    WarningMessagePopup {
-        id: fewValidImtValuesMessage
-        objectName: "fewValidImtValuesMessage"
-        accentColor: "yellow"
-        message: qsTr("ATTENTION: few valid IMT values.")
-        content: qsTr("The quality of the IMT analysis may be poor.")
     }
 
     HalvexPopup { id: halvexResultPopup; objectName: "halvexPopup" }

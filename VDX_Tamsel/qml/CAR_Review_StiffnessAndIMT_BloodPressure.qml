@@ -16,13 +16,16 @@ Rectangle {
     radius: 4
     color: "transparent"
 
+    // The review screen that holds the panel: its document and its colours;
+    // untyped, as that type is made of this one.
+    required property var carotidReview
     property bool inEditing: false
     property bool modified_pressure: false
     property int systolicBeforeEdit: 0
     property int diastolicBeforeEdit: 0
 
-    readonly property int systolic: currentDocument ? currentDocument.systolicPressure : 0
-    readonly property int diastolic: currentDocument ? currentDocument.diastolicPressure : 0
+    readonly property int systolic: control.carotidReview.currentDocument ? control.carotidReview.currentDocument.systolicPressure : 0
+    readonly property int diastolic: control.carotidReview.currentDocument ? control.carotidReview.currentDocument.diastolicPressure : 0
     property bool sysValid: systolic >= CAR.systolicPressureMinValue && systolic <= CAR.systolicPressureMaxValue
     property bool diaValid: diastolic >= CAR.diastolicPressureMinValue && diastolic <= CAR.diastolicPressureMaxValue
     property bool bpValidValues: sysValid && diaValid
@@ -54,8 +57,8 @@ Rectangle {
     function cancelEditing() {
         if (!inEditing)
             return
-        currentDocument.systolicPressure = systolicBeforeEdit
-        currentDocument.diastolicPressure = diastolicBeforeEdit
+        control.carotidReview.currentDocument.systolicPressure = systolicBeforeEdit
+        control.carotidReview.currentDocument.diastolicPressure = diastolicBeforeEdit
         leaveEditing()
     }
 
@@ -106,7 +109,7 @@ Rectangle {
     Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 1
-        color: control.inEditing ? "transparent" : lineColor
+        color: control.inEditing ? "transparent" : control.carotidReview.lineColor
     }
 
     // Read view.
@@ -117,11 +120,11 @@ Rectangle {
         spacing: 5
         Row {
             spacing: 6
-            Text { text: qsTr("Blood Pressure"); font.bold: true; font.pixelSize: 13; color: dataLabelColor }
+            Text { text: qsTr("Blood Pressure"); font.bold: true; font.pixelSize: 13; color: control.carotidReview.dataLabelColor }
             ButtonSet02 {
                 id: pbNotValidPressure
                 objectName: "pbNotValidPressure"
-                width: infoPointWidth; height: infoPointWidth
+                width: control.carotidReview.infoPointWidth; height: control.carotidReview.infoPointWidth
                 imageSource: "qrc:/VDX_Common/images/warning.png"
                 borderOn: false
                 tooltipEnabled: false
@@ -131,7 +134,7 @@ Rectangle {
         }
         Row {
             spacing: 6
-            Text { width: 120; height: 18; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); font.pixelSize: 12; color: dataLabelColor }
+            Text { width: 120; height: 18; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); font.pixelSize: 12; color: control.carotidReview.dataLabelColor }
             TextButton {
                 id: systolicFieldView
                 objectName: "systolicFieldView"
@@ -143,7 +146,7 @@ Rectangle {
         }
         Row {
             spacing: 6
-            Text { width: 120; height: 18; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); font.pixelSize: 12; color: dataLabelColor }
+            Text { width: 120; height: 18; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); font.pixelSize: 12; color: control.carotidReview.dataLabelColor }
             TextButton {
                 id: diastolicFieldView
                 objectName: "diastolicFieldView"
@@ -163,11 +166,11 @@ Rectangle {
         spacing: 4
         Row {
             spacing: 6
-            Text { text: qsTr("Blood Pressure"); font.bold: true; font.pixelSize: 13; color: dataLabelColor }
+            Text { text: qsTr("Blood Pressure"); font.bold: true; font.pixelSize: 13; color: control.carotidReview.dataLabelColor }
             ButtonSet02 {
                 id: bpAlertButton
                 objectName: "bpAlertButton"
-                width: infoPointWidth; height: infoPointWidth
+                width: control.carotidReview.infoPointWidth; height: control.carotidReview.infoPointWidth
                 imageSource: "qrc:/VDX_Common/images/warning.png"
                 borderOn: false
                 tooltipEnabled: false
@@ -196,7 +199,7 @@ Rectangle {
         }
         Row {
             spacing: 6
-            Text { width: 120; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); font.pixelSize: 12; color: dataLabelColor }
+            Text { width: 120; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); font.pixelSize: 12; color: control.carotidReview.dataLabelColor }
             ValueInputAd {
                 id: sysP
                 objectName: "sysP"
@@ -210,7 +213,7 @@ Rectangle {
         }
         Row {
             spacing: 6
-            Text { width: 120; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); font.pixelSize: 12; color: dataLabelColor }
+            Text { width: 120; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); font.pixelSize: 12; color: control.carotidReview.dataLabelColor }
             ValueInputAd {
                 id: diaP
                 objectName: "diaP"
@@ -228,10 +231,10 @@ Rectangle {
     // at once; values set by the panel itself do not count as edits.
     Connections {
         target: sysP.defaultFocusItem
-        function onTextEdited() { if (control.inEditing) currentDocument.systolicPressure = control.typed(sysP) }
+        function onTextEdited() { if (control.inEditing) control.carotidReview.currentDocument.systolicPressure = control.typed(sysP) }
     }
     Connections {
         target: diaP.defaultFocusItem
-        function onTextEdited() { if (control.inEditing) currentDocument.diastolicPressure = control.typed(diaP) }
+        function onTextEdited() { if (control.inEditing) control.carotidReview.currentDocument.diastolicPressure = control.typed(diaP) }
     }
 }

@@ -24,18 +24,18 @@ Rectangle {
     property alias fewValidHeartCycles_warningIcon: fewValidHeartCycles_warningIcon
     property alias noValidCalibrationSet: noValidCalibrationSet
 
-    readonly property var doc: currentDocument
+    readonly property var doc: carotidReview.currentDocument
     readonly property real nullValue: doc ? doc.nullValue() : 3.4028234663852886e38
-    readonly property bool calibrationMissing: calibrationValue === nullValue
-                                               || (panel.carotidReview.dopplerEnabled && (calibrationValueDopplerX === nullValue
-                                                                      || calibrationValueDopplerY === nullValue))
+    readonly property bool calibrationMissing: carotidReview.calibrationValue === nullValue
+                                               || (panel.carotidReview.dopplerEnabled && (carotidReview.calibrationValueDopplerX === nullValue
+                                                                      || carotidReview.calibrationValueDopplerY === nullValue))
 
     function f(v, d) { return TextUtils.valueText(v, d, nullValue) }
 
     component SectionTitle: Text {
         font.bold: true
         font.pixelSize: 13
-        color: dataLabelColor
+        color: panel.carotidReview.dataLabelColor // qmllint disable unqualified
     }
     component MainValue: Text {
         font.pixelSize: 28
@@ -44,11 +44,11 @@ Rectangle {
     component Separator: Rectangle {
         Layout.fillWidth: true
         height: 1
-        color: lineColor
+        color: panel.carotidReview.lineColor // qmllint disable unqualified
     }
     component Warning: ButtonSet02 {
-        width: infoPointWidth
-        height: infoPointWidth
+        width: panel.carotidReview.infoPointWidth // qmllint disable unqualified
+        height: width
         imageSource: "qrc:/VDX_Common/images/warning.png"
         borderOn: false
         tooltipEnabled: false
@@ -69,14 +69,14 @@ Rectangle {
                     id: noValidIMT_warningIcon
                     objectName: "noValidIMT_warningIcon"
                     colorOn: "red"
-                    visible: noValidImtValues
+                    visible: panel.carotidReview.noValidImtValues
                     onClicked: noValidImtValuesMessage.open()
                 }
                 Warning {
                     id: fewValidIMT_warningIcon
                     objectName: "fewValidIMT_warningIcon"
                     colorOn: "yellow"
-                    visible: fewValidImtValues
+                    visible: panel.carotidReview.fewValidImtValues
                     onClicked: fewValidImtValuesMessage.open()
                 }
             }
@@ -111,6 +111,7 @@ Rectangle {
                 id: bloodPressureSettingsArea
                 Layout.preferredWidth: 240
                 Layout.preferredHeight: 86
+                carotidReview: panel.carotidReview
                 onNotLogicalPressureClicked: wrongPressureMessage.open()
                 onNotValidPressureClicked: notValidPressureMessage.open()
             }
@@ -122,14 +123,14 @@ Rectangle {
                     id: noValidHeartCycles_warningIcon
                     objectName: "noValidHeartCycles_warningIcon"
                     colorOn: "red"
-                    visible: noValidHeartCycles
+                    visible: panel.carotidReview.noValidHeartCycles
                     onClicked: noValidHeartCyclesMessage.open()
                 }
                 Warning {
                     id: fewValidHeartCycles_warningIcon
                     objectName: "fewValidHeartCycles_warningIcon"
                     colorOn: "yellow"
-                    visible: fewValidHeartCycles
+                    visible: panel.carotidReview.fewValidHeartCycles
                     onClicked: fewValidHeartCyclesMessage.open()
                 }
             }
@@ -156,12 +157,53 @@ Rectangle {
                 }
             }
             TextButton1 { objectName: "calibrationRow"; label: qsTr("B-Mode"); unit_measure: "[px/mm]"; valueWidth: 60
-                value: ReviewValues.fmtNonZero(calibrationValue, 2, panel.nullValue) }
+                value: ReviewValues.fmtNonZero(panel.carotidReview.calibrationValue, 2, panel.nullValue) }
             TextButton1 { objectName: "calibrationDopplerXRow"; visible: panel.carotidReview.dopplerEnabled; label: qsTr("Doppler X"); unit_measure: "[px/sec]"; valueWidth: 60
-                value: ReviewValues.fmtNonZero(calibrationValueDopplerX, 2, panel.nullValue) }
+                value: ReviewValues.fmtNonZero(panel.carotidReview.calibrationValueDopplerX, 2, panel.nullValue) }
             TextButton1 { objectName: "calibrationDopplerYRow"; visible: panel.carotidReview.dopplerEnabled; label: qsTr("Doppler Y"); unit_measure: "[px/cm/sec]"; valueWidth: 60
-                value: calibrationValueDopplerY === 0 || calibrationValueDopplerY === panel.nullValue ? "-.--" : panel.f(calibrationValueDopplerY, 3) }
+                value: panel.carotidReview.calibrationValueDopplerY === 0 || panel.carotidReview.calibrationValueDopplerY === panel.nullValue ? "-.--" : panel.f(panel.carotidReview.calibrationValueDopplerY, 3) }
             Item { Layout.fillHeight: true }
         }
+    }
+
+    // The alerts of the warning buttons.
+    WarningMessagePopup {
+        id: noValidCalibrationSetMessage
+        objectName: "noValidCalibrationSetMessage"
+        message: qsTr("ATTENTION: calibration value error.")
+        content: qsTr("Calibration value is not constant during the analysis.")
+    }
+    PressureOrderWarning { id: wrongPressureMessage }
+    WarningMessagePopup {
+        id: notValidPressureMessage
+        objectName: "notValidPressureMessage"
+        message: qsTr("ATTENTION: Blood pressure is not set.")
+        content: qsTr("Stiffness parameters are not computed.")
+    }
+    WarningMessagePopup {
+        id: noValidHeartCyclesMessage
+        objectName: "noValidHeartCyclesMessage"
+        message: qsTr("ATTENTION: no valid heart cycles.")
+        content: qsTr("The report does not contain stiffness values.")
+    }
+    WarningMessagePopup {
+        id: fewValidHeartCyclesMessage
+        objectName: "fewValidHeartCyclesMessage"
+        accentColor: "yellow"
+        message: qsTr("ATTENTION: less than three heart cycles.")
+        content: qsTr("The quality of the stiffness analysis may be poor.")
+    }
+    WarningMessagePopup {
+        id: noValidImtValuesMessage
+        objectName: "noValidImtValuesMessage"
+        message: qsTr("ATTENTION: no valid IMT values.")
+        content: qsTr("Mean, minimum, maximum and std dev IMT are not computed.")
+    }
+    WarningMessagePopup {
+        id: fewValidImtValuesMessage
+        objectName: "fewValidImtValuesMessage"
+        accentColor: "yellow"
+        message: qsTr("ATTENTION: few valid IMT values.")
+        content: qsTr("The quality of the IMT analysis may be poor.")
     }
 }

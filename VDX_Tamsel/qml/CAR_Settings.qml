@@ -13,6 +13,8 @@ Rectangle {
     id: root
 
     property bool darkStyle: true
+    // The host's settings panel, over which the page's dialogs show.
+    property Item hostPanel: null
     property var currentSettings: CAR.getPluginSettings()
     property int durationIndex: 1
     property int fieldWidth: 360
@@ -172,6 +174,7 @@ Rectangle {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             darkStyle: root.darkStyle
+            hostPanel: root.hostPanel
             dialogParent: root
             onRestoreConfirmed: root.loadDefaultSettings()
         }
@@ -180,6 +183,7 @@ Rectangle {
     SettingsSaveErrorDialog {
         id: saveErrorDialog
         pluginName: "Tamsel"
+        hostPanel: root.hostPanel
         page: root
     }
 }

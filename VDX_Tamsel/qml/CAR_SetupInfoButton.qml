@@ -21,19 +21,21 @@ Item {
         anchors.centerIn: parent
         onClicked: {
             infoLoader.active = true
-            if (infoLoader.item)
-                infoLoader.item.open()
+            if (infoLoader.card)
+                infoLoader.card.open()
         }
     }
 
     // The library's help card, made on first use.
     Loader {
         id: infoLoader
+        objectName: "infoCardLoader"
         active: false
         source: "qrc:/VDX_Common/qml/VDXCommon/InfoMessage.qml"
+        readonly property InfoMessage card: item as InfoMessage
         onLoaded: {
-            item.title = cell.infoTitle
-            item.infoModel = cell.infoModel
+            infoLoader.card.title = cell.infoTitle
+            infoLoader.card.infoModel = cell.infoModel
         }
     }
 }

@@ -43,7 +43,7 @@ Item {
     MediaPanel {
         id: mediaPanel
         anchors.fill: parent
-        ProbePlayer { id: player; anchors.fill: parent }
+        ProbePlayer { id: player; mediaPanel: mediaPanel; anchors.fill: parent }
     }
 }
 )";

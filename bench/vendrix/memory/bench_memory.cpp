@@ -3,7 +3,9 @@
 // made from a clip on the dashboard, acquired, saved, home; the same for
 // FMD from a DICOM clip (the walk is tst_memory_walk.qml, over the main-road
 // walks' steps). After each round it prints the resident size (VmRSS), what
-// the allocator holds in use and free, and the number of live QObjects; at
+// the allocator holds in use and free, what the script engine's heap holds
+// and the number of live QObjects, once the program's release on arriving
+// at the dashboard is done; at
 // the end the growth from round 10 on, with the classes whose objects grew,
 // and the dashboard after the walk against before it. Run it under Xvfb at
 // the window's default size without a window manager:
@@ -11,7 +13,9 @@
 // 50 rounds (VDX_BENCH_ROUNDS sets another number; VDX_BENCH_SMOKE, 2).
 // VDX_BENCH_ORIGINS=N also prints where the objects made after the mark and
 // still alive at the end were made (the N largest groups); VDX_BENCH_HEAP=N
-// the same for the heap blocks they hold (see heapcensus.h).
+// the same for the heap blocks they hold (see heapcensus.h);
+// VDX_BENCH_MAPS=<folder> keeps the memory map at each figure;
+// VDX_BENCH_LATE=1 names the objects still going when a figure was taken.
 // The same walk under the leak checker, from a build tree of its own:
 //   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVDX_SANITIZE=address
 //   cmake --build build-asan --target bench_memory
@@ -29,6 +33,8 @@
 #include <QPixmapCache>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QtQml/private/qv4engine_p.h>
+#include <QtQml/private/qv4mm_p.h>
 #include <QtQuick/private/qquickpixmapcache_p.h>
 
 #include <algorithm>
@@ -82,14 +88,21 @@ public:
         const struct mallinfo2 heap = mallinfo2();
         const double usedMb = double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
         const double freeMb = double(heap.fordblks) / (1024 * 1024);
+        // The script engine's own heap, apart from malloc's: what its live
+        // values take against the pages it holds for them.
+        const QV4::MemoryManager *scripts = m_engine->handle()->memoryManager;
+        const double scriptsUsedMb = double(scripts->getUsedMem() + scripts->getLargeItemsMem()) / (1024 * 1024);
+        const double scriptsHeldMb = double(scripts->getAllocatedMem() + scripts->getLargeItemsMem()) / (1024 * 1024);
         std::printf("%-28s VmRSS %7.1f MB (anonymous %7.1f, files %6.1f)   malloc in use %7.1f MB, free kept %7.1f MB"
-                    "   live QObjects %7lld\n",
-                    qPrintable(label), rss / 1024.0, anon / 1024.0, file / 1024.0, usedMb, freeMb,
-                    static_cast<long long>(objects));
+                    "   scripts' heap in use %5.1f MB of %5.1f MB   live QObjects %7lld\n",
+                    qPrintable(label), rss / 1024.0, anon / 1024.0, file / 1024.0, usedMb, freeMb, scriptsUsedMb,
+                    scriptsHeldMb, static_cast<long long>(objects));
         // After the mark, what the heap holds of it each round: a group
         // that grows from round to round is kept by every round.
         if (m_heapMarked)
             std::printf("heap held at %s:\n%s", qPrintable(label), qPrintable(heapcensus::survivors(heapGroups())));
+        keepMaps(label);
+        printLateGoers();
         std::fflush(stdout);
         return {{QStringLiteral("rssKb"), rss},
                 {QStringLiteral("anonKb"), anon},
@@ -137,13 +150,16 @@ public:
         std::fflush(stdout);
     }
 
-    // After the walk: how much of what stayed is the engine's cache of
+    // After the walk: how much of what stayed is free pages nobody handed
+    // back since the program's last release, how much the engine's cache of
     // compiled screens that nothing shows any more, how much the images
     // kept for reuse and how much the painted pictures kept for reuse
     // (QPixmapCache, which Qt's own painting fills); each figure after
     // dropping one of them.
     Q_INVOKABLE void sampleWithoutCaches()
     {
+        malloc_trim(0);
+        sample(QStringLiteral("  free pages handed back"));
         m_engine->trimComponentCache();
         malloc_trim(0);
         sample(QStringLiteral("  without unused screens"));
@@ -168,6 +184,42 @@ private:
     static int originGroups() { return qEnvironmentVariableIntValue("VDX_BENCH_ORIGINS"); }
     // VDX_BENCH_HEAP=N: likewise the N largest groups of heap blocks.
     static int heapGroups() { return qEnvironmentVariableIntValue("VDX_BENCH_HEAP"); }
+
+    // VDX_BENCH_MAPS=<folder>: the process's memory map with each mapping's
+    // resident size (/proc/self/smaps) at every figure, one file a figure,
+    // so that two of them tell which mappings grew: the heap, the threads'
+    // arenas, the script engine's pages, a library's.
+    static void keepMaps(const QString &label)
+    {
+        const QString folder = qEnvironmentVariable("VDX_BENCH_MAPS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        QString name = label.trimmed();
+        name = name.left(name.indexOf(QLatin1String(" ("))).replace(u' ', u'_');
+        QFile kept(folder + u'/' + name + QStringLiteral(".smaps"));
+        if (maps.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            kept.write(maps.readAll());
+    }
+
+    // VDX_BENCH_LATE=1: after each figure, the classes of the objects that
+    // one more settling removes, which were still on their way out when
+    // the figure was taken (a release of the program not yet done).
+    void printLateGoers()
+    {
+        if (!qEnvironmentVariableIsSet("VDX_BENCH_LATE"))
+            return;
+        const QHash<QString, qint64> first = census::byClass();
+        settle();
+        const QHash<QString, qint64> second = census::byClass();
+        QStringList gone;
+        for (auto it = first.cbegin(); it != first.cend(); ++it) {
+            if (second.value(it.key()) < it.value())
+                gone << QStringLiteral("%1 %2").arg(it.value() - second.value(it.key())).arg(it.key());
+        }
+        std::printf("  gone at one more settling: %s\n", gone.isEmpty() ? "nothing" : qPrintable(gone.join(u", ")));
+    }
 
     void settle()
     {

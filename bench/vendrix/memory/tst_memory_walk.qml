@@ -8,6 +8,7 @@ import "../../../tests/vendrix/mainroad"
 // study made from a DICOM clip, acquired, saved, home. Figures after each
 // round, and the growth from the tenth to the last (see bench_memory.cpp).
 RoadCase {
+    id: memoryWalk
     name: "MemoryWalk"
     walk: "memory"
 
@@ -17,6 +18,20 @@ RoadCase {
 
     // No pictures: nothing but the walk's own work between the figures.
     function shot(name) {}
+
+    // The program's releases of memory done so far: a figure on the
+    // dashboard is taken once the release its arrival asked for is done.
+    property int releases: 0
+    Connections {
+        target: memoryRelease
+        function onReleased() { memoryWalk.releases += 1 }
+    }
+    function leaveToDashboard(s) {
+        var before = releases
+        mouseClick(named(s, "homeButton"))
+        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, "analysis screen not left")
+        tryVerify(function() { return releases > before }, 10000, "no release on the dashboard")
+    }
 
     function test_walk() {
         openProgram()
@@ -171,8 +186,7 @@ RoadCase {
         verify(save.armed, "Save not armed after the acquisition")
         mouseClick(save)
         tryVerify(function() { return s.dataSaved }, 20000, "not saved: " + s.saveError)
-        mouseClick(named(s, "homeButton"))
-        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, "analysis screen not left")
+        leaveToDashboard(s)
         return studyId
     }
 
@@ -213,7 +227,6 @@ RoadCase {
         until(function() { return !s.dataCollecting }, 90000, "the examination did not end", s.player)
         mouseClick(named(s, "saveDocumentButton"))
         tryVerify(function() { return s.dataSaved }, 20000, "not saved: " + s.saveError)
-        mouseClick(named(s, "homeButton"))
-        tryVerify(function() { return screenName() === "dashboardMain" }, 10000, "analysis screen not left")
+        leaveToDashboard(s)
     }
 }

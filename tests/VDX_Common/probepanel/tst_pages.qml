@@ -16,15 +16,15 @@ TestHost {
     ProbeManagerDouble { id: probeManager }
 
     QtObject {
-        id: probeContainer
+        id: panelDouble
         property int depthUpdates: 0
         property int focusUpdates: 0
         function updateDepthScale() { depthUpdates++ }
         function updateDepthScaleFocusPoints() { focusUpdates++ }
     }
 
-    Component { id: page1Component; ProbeControlsPage1 {} }
-    Component { id: page2Component; ProbeControlsPage2 {} }
+    Component { id: page1Component; ProbeControlsPage1 { probeContainer: panelDouble } }
+    Component { id: page2Component; ProbeControlsPage2 { probeContainer: panelDouble; isTelemed: host.isTelemed } }
     Component { id: page3Component; ProbeControlsPage3 {} }
 
     TestCase {
@@ -33,8 +33,8 @@ TestHost {
 
         function make(component, values) {
             probeManager.reset(values)
-            probeContainer.depthUpdates = 0
-            probeContainer.focusUpdates = 0
+            panelDouble.depthUpdates = 0
+            panelDouble.focusUpdates = 0
             var page = createTemporaryObject(component, host)
             verify(page !== null)
             page.initControls()
@@ -74,11 +74,11 @@ TestHost {
             var page = make(page1Component, { getDepthValues: ["10", "20", "30"], getDepthValue: 20 })
             var depth = part(page, "depthCombo")
             probeManager.calls = []
-            var updates = probeContainer.depthUpdates
+            var updates = panelDouble.depthUpdates
             mouseClick(part(depth, "plusButton"))
             compare(probeManager.sent("setDepthValue"), ["setDepthValue 30"])
             compare(page.spinBoxDepthValue, 30)
-            compare(probeContainer.depthUpdates, updates + 1)
+            compare(panelDouble.depthUpdates, updates + 1)
             // At the end of the list "+" does nothing; at the start "-" does nothing.
             mouseClick(part(depth, "plusButton"))
             compare(probeManager.calls.length, 1)
@@ -174,7 +174,7 @@ TestHost {
             points.currentIndex = 0
             compare(probeManager.calls, ["setNumActiveFocusPoints 1", "setFocusPointIndex 3"])
             compare(focus.currentIndex, 3)
-            compare(probeContainer.focusUpdates, 1)
+            compare(panelDouble.focusUpdates, 1)
         }
 
         function test_singleActivePointDisabled() {

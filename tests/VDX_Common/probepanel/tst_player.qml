@@ -17,6 +17,7 @@ TestHost {
 
         ProbePlayer {
             id: player
+            mediaPanel: mediaPanel
             anchors.fill: parent
             plugin: probeTools.plugin
         }

@@ -16,13 +16,13 @@ TestHost {
     ProbeManagerDouble { id: probeManager }
 
     QtObject {
-        id: probeContainer
+        id: panelDouble
         property int depthUpdates: 0
         function updateDepthScale() { depthUpdates++ }
         function updateDepthScaleFocusPoints() {}
     }
 
-    Component { id: clariusComponent; ClariusControlsPage {} }
+    Component { id: clariusComponent; ClariusControlsPage { probeContainer: panelDouble } }
     Component { id: telemed1Component; TelemedControlsPage1 {} }
     Component { id: telemed2Component; TelemedControlsPage2 {} }
 
@@ -34,7 +34,7 @@ TestHost {
 
         function make(component, values) {
             probeManager.reset(values)
-            probeContainer.depthUpdates = 0
+            panelDouble.depthUpdates = 0
             var page = createTemporaryObject(component, host)
             verify(page !== null)
             page.initControls()
@@ -81,7 +81,7 @@ TestHost {
             compare(depth.currentIndex, 9)
             mouseClick(part(depth, "plusButton"))
             compare(probeManager.calls, ["setDepthValue 110"])
-            compare(probeContainer.depthUpdates, 1)
+            compare(panelDouble.depthUpdates, 1)
             mouseClick(part(depth, "plusButton"))
             compare(probeManager.calls, ["setDepthValue 110"])
         }

@@ -52,8 +52,12 @@ Item {
         objectName: "overlayVDXDialog"
         anchors.fill: parent
         z: 1000
-        // The dialogs lie in it, as in the main window's.
-        Component.onCompleted: DialogLayer.overlay = overlayItem
+        // The dialogs lie in it, as in the main window's; the host stands
+        // in for the window.
+        Component.onCompleted: {
+            DialogLayer.overlay = overlayItem
+            DialogLayer.window = mainItem
+        }
     }
 
     function resetHost() {

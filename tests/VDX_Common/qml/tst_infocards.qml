@@ -137,8 +137,8 @@ TestHost {
 
         function test_reviewTitle() {
             var screen = createTemporaryQmlObject(
-                        "import QtQuick; import VDXCommon; Item { property string title: 'FMD - Review'; "
-                        + "property alias popup: info; InfoGlobal { id: info } }", host)
+                        "import QtQuick; import VDXCommon; Item { id: screen; property string title: 'FMD - Review'; "
+                        + "property alias popup: info; InfoGlobal { id: info; screenTitle: screen.title } }", host)
             compare(findChild(screen.popup.contentItem, "modalityInfo").text, "FMD - Review")
         }
     }

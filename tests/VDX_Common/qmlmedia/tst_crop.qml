@@ -29,7 +29,7 @@ TestHost {
 
     Component {
         id: dialogComponent
-        CropDialog { width: 900; height: 805; fileUrl: "file:///media/clip.mp4" }
+        CropDialog { opener: host; width: 900; height: 805; fileUrl: "file:///media/clip.mp4" }
     }
 
     TestCase {

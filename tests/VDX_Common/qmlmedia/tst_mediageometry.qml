@@ -15,12 +15,13 @@ TestHost {
 
         BaseMediaPlayer {
             id: player
+            mediaPanel: mediaPanel
             width: 400
             height: 400
             zoomable: true
             maxZoomFactor: 10
-            property size videoResolution: Qt.size(800, 600)
-            property var mediaContainerArea: player
+            videoResolution: Qt.size(800, 600)
+            mediaContainerArea: player
             property int updates: 0
             function updatePlayer() { updates++ }
         }

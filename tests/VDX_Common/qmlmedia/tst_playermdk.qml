@@ -18,10 +18,14 @@ TestHost {
 
         PlayerMdk {
             id: player
+            mediaPanel: mediaPanel
             anchors.fill: parent
             zoomable: true
         }
     }
+    // A player made for one test, with nothing of the others set on it.
+    Component { id: freshPlayer; PlayerMdk {} }
+    Component { id: measuringLayer; AnalysisWorkArea {} }
 
     SignalSpy { id: initSpy; target: player; signalName: "playerInitialized" }
     SignalSpy { id: endSpy; target: player; signalName: "endOfVideoReached" }
@@ -225,6 +229,29 @@ TestHost {
             mediaPanel.width = 640
         }
 
+        // The layer the player loads over its picture is given the player:
+        // it keeps the frame's size however the loader is sized, and follows
+        // the panel's zoom.
+        function test_measuringLayer() {
+            loadVideo()
+            var loader = player.videoAreaLoader
+            loader.sourceComponent = measuringLayer
+            var layer = loader.item
+            verify(layer.sourcePlayer === player)
+            verify(layer.sourcePanel === mediaPanel)
+            compare(layer.width, 800)
+            compare(layer.height, 600)
+            mediaPanel.width = 800
+            compare(loader.width, player.width * 3)
+            compare(layer.width, 800, "the frame's size, not the loader's")
+            compare(layer.height, 600)
+            mediaPanel.areaZoom.xScale = 2
+            fuzzyCompare(layer.scaleFactor, 1 / (2 * mediaPanel.areaScale.xScale), 1e-9)
+            mediaPanel.areaZoom.xScale = 1
+            mediaPanel.width = 640
+            loader.sourceComponent = undefined
+        }
+
         function test_imageSource() {
             load("file:///media/still.png")
             verify(player.isImageSource)
@@ -290,7 +317,7 @@ TestHost {
         function test_messages(data) {
             if (data.noDevice) {
                 // A fresh player: the device of an earlier test stays set otherwise.
-                var fresh = Qt.createQmlObject('import VDXCommon; PlayerMdk { width: 320; height: 275 }', mediaPanel)
+                var fresh = freshPlayer.createObject(mediaPanel, { "mediaPanel": mediaPanel, "width": 320, "height": 275 })
                 fresh.source = ""
                 fresh.restartPlayer()
                 compare(fresh.loadProblem, data.text)

@@ -20,6 +20,7 @@ TestHost {
 
         PlayerMdk {
             id: player
+            mediaPanel: mediaPanel
             anchors.fill: parent
             zoomable: true
             plugin: vdxMedia.plugin

@@ -15,11 +15,12 @@ TestHost {
 
         BaseMediaPlayer {
             id: player
+            mediaPanel: mediaPanel
             anchors.fill: parent
             zoomable: true
             maxZoomFactor: 10
-            property size videoResolution: Qt.size(1280, 720)
-            property var mediaContainerArea: player
+            videoResolution: Qt.size(1280, 720)
+            mediaContainerArea: player
             property real videoFps: 25
             property int zoomDim: 28
             property color colorOn: "#2fa0f7"

@@ -30,7 +30,7 @@ TestHost {
             host.resetHost()
             FMD.resetMock()
             loader.source = ""
-            loader.setSource("qrc:/VDX_Orlin/qml/FMD_Settings.qml", { "darkStyle": dark })
+            loader.setSource("qrc:/VDX_Orlin/qml/FMD_Settings.qml", { "darkStyle": dark, "hostPanel": host.settingsPanel })
             tryVerify(() => loader.status === Loader.Ready)
             page = loader.item
         }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -60,15 +61,26 @@ bool encode(const QString &path, const CarotidClip &c, int frames)
 }
 
 // The clip's name in the store: a hash of everything the encoder is given,
-// its settings and every frame's pixels, so that a change of the phantom,
-// its parameters or the settings makes another clip and never finds a stale
-// one. Drawing the frames costs a small part of encoding them.
+// its settings, the clip's parameters and frame count, and the phantom's own
+// sources and the OpenCV it draws with, so that a change of the phantom, its
+// parameters or the settings makes another clip and never finds a stale one.
+// Drawing the frames to hash them would cost a found clip nearly as much as
+// encoding it once.
 QString storeKey(const CarotidClip &c, int frames)
 {
+    // A field added to the clip must be added to the key too.
+    static_assert(sizeof(CarotidClip) == 168, "CarotidClip changed: add its new fields to the store key");
+    QByteArray parameters;
+    QDataStream out(&parameters, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << c.width << c.height << c.fps << c.pixelsPerMm << c.tilt << c.axis << c.diastolic << c.systolic << c.heartRate
+        << c.firstDiastole << c.imtFar << c.imtNear << c.adventitia << c.speckle << c.lumenGrey << c.intimaGrey
+        << c.adventitiaGrey << c.tissueGrey << quint64(c.seed) << c.focus.x << c.focus.y << c.focus.width
+        << c.focus.height << frames;
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(encoderArgs(c, QString()).join(QLatin1Char('\n')).toUtf8());
-    for (int i = 0; i < frames; ++i)
-        h.addData(pixels(renderCarotid(c, i / c.fps)));
+    h.addData(parameters);
+    h.addData(QByteArrayLiteral(VDX_PHANTOM_SOURCES_HASH "\n" CV_VERSION));
     return QString::fromLatin1(h.result().toHex());
 }
 

@@ -5,11 +5,9 @@ import VDXCommon
 
 // Stands in for the carotid analysis screen around its set-up panel: the
 // state, lines, ROIs, functions and popups the panel and its sections read
-// from the screen by scope, over an 800 x 600 image.
+// from the screen they are given, over an 800 x 600 image.
 TestHost {
     id: screenRoot
-    // The screen by its id, for the files that reach it by scope.
-    property Item carotidAnalysis: screenRoot
 
     property bool dataCollecting: false
     property bool isProbeSource: false

@@ -12,7 +12,6 @@ CAR_AnalysisSetup {
     width: 1300
     height: 800
 
-    property Item carotidAnalysis: screen
     readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property color colorOn: GlobalStyle.menuItemColorOn
     property color colorOff: GlobalStyle.menuItemColorOff

@@ -5,22 +5,19 @@ import "../../VDX_Common/qml"
 import "qrc:/VDX_Tamsel/qml"
 import VDXCommon
 
-// The two live graphs of the stiffness acquisition, with the names they read
-// from the analysis screen: the cycle bands as pairs arrive, the stored
-// cycles turned back into the acquisition's list, hovering.
+// The two live graphs of the stiffness acquisition, with what they read from
+// the analysis screen: the cycle bands as pairs arrive, the stored cycles
+// turned back into the acquisition's list, hovering.
 TestHost {
     id: host
-    property Item carotidAnalysis: host
     property real studyDuration: 10
     property var pulses: []
     property string diameterDisplay: "6.25"
     property string imtDisplay: "0.612"
     property color colorOn: GlobalStyle.menuItemColorOn
     property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
-    property alias bottomGraphsArea: graphsArea
-
-    GraphValues { id: instantDiameterGraphData; fps: 25 }
-    GraphValues { id: imtGraphData; fps: 25 }
+    property GraphValues instantDiameterGraphData: GraphValues { fps: 25 }
+    property GraphValues imtGraphData: GraphValues { fps: 25 }
 
     MouseArea {
         id: graphsArea
@@ -32,8 +29,20 @@ TestHost {
 
     Row {
         anchors.bottom: parent.bottom
-        CAR_Analysis_InstantDiameterPanel { id: diameterPanel; width: 400; height: 100 }
-        CAR_Analysis_ImtPanel { id: imtPanel; width: 400; height: 100 }
+        CAR_Analysis_InstantDiameterPanel {
+            id: diameterPanel
+            carotidAnalysis: host
+            bottomGraphsArea: graphsArea
+            width: 400
+            height: 100
+        }
+        CAR_Analysis_ImtPanel {
+            id: imtPanel
+            carotidAnalysis: host
+            bottomGraphsArea: graphsArea
+            width: 400
+            height: 100
+        }
     }
 
     TestCase {
@@ -92,10 +101,22 @@ TestHost {
         function test_hover() {
             const value = findChild(diameterPanel, "valueOnGraph")
             const header = findChild(diameterPanel, "graphHeader")
+            const sensitive = findChild(diameterPanel, "hoverArea")
             compare(value.text, "6.25")
             compare(findChild(imtPanel, "valueOnGraph").text, "0.612")
             verify(!header.visible)
             compare(diameterPanel.graph.valueLabelsColor, carGS.graphLabelsColorOff)
+            // Over the graphs' area beside the graphs, both take the taller
+            // sensitive band without being hovered; away from it, the short one.
+            mouseMove(host, host.width - 50, host.height - 20)
+            tryVerify(function() { return graphsArea.containsMouse })
+            compare(sensitive.height, diameterPanel.sensHeightOn)
+            compare(findChild(imtPanel, "hoverArea").height, imtPanel.sensHeightOn)
+            verify(!diameterPanel.hovered && !imtPanel.hovered)
+            mouseMove(host, 10, 10)
+            tryVerify(function() { return !graphsArea.containsMouse })
+            compare(sensitive.height, diameterPanel.sensHeightOff)
+            compare(findChild(imtPanel, "hoverArea").height, imtPanel.sensHeightOff)
             mouseMove(diameterPanel, 200, 80)
             tryVerify(function() { return diameterPanel.hovered })
             verify(header.visible)

@@ -4,15 +4,14 @@ import ROIs
 import "../../VDX_Common/qml"
 import "qrc:/VDX_Tamsel/qml"
 
-// The carotid media panel over a 640 x 480 picture, with the names it reads
-// from the player and the analysis screen: registration of its objects, the
-// pointer routing between the two ROIs, the canvas's own events and the mark
-// a new calibration sets.
+// The carotid media panel over a 640 x 480 picture, given the analysis screen
+// and the media panel as the screen gives them, with the names it reads from
+// the player: registration of its objects, the pointer routing between the
+// two ROIs, the canvas's own events and the mark a new calibration sets.
 TestHost {
     id: host
     width: 800
     height: 600
-    property Item carotidAnalysis: host
     property bool dopplerEnabled: true
     property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
 
@@ -26,7 +25,10 @@ TestHost {
     property var dopplerXCalibrationLineSelector: null
     property var dopplerYCalibrationLineSelector: null
 
-    property QtObject mediaPlayer: QtObject { property size videoResolution: Qt.size(640, 480) }
+    property QtObject mediaPlayer: QtObject {
+        property size videoResolution: Qt.size(640, 480)
+        property var mediaPanel: host.mediaPanel
+    }
     property QtObject mediaPanel: QtObject {
         property var aROI_rectangleVP: null
         property var aROI_rectangleVP_doppler: null
@@ -36,7 +38,13 @@ TestHost {
         property var areaTranslate: Translate {}
     }
 
-    Loader { id: panelLoader; source: "qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml" }
+    Loader {
+        id: panelLoader
+        Component.onCompleted: setSource("qrc:/VDX_Tamsel/qml/CAR_Analysis_MediaPanel.qml",
+                                         { "carotidAnalysis": host, "targetPanel": host.mediaPanel })
+        // The player hands the layer it loads to itself.
+        onLoaded: item.sourcePlayer = host.mediaPlayer
+    }
 
     TestCase {
         name: "MediaPanel"

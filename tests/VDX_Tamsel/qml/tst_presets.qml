@@ -12,7 +12,6 @@ CAR_AnalysisSetup {
     width: 1300
     height: 800
 
-    property Item carotidAnalysis: screen
     readonly property FocusManager focusManager: KeyboardNavigation.focusManager
     property color colorOn: GlobalStyle.menuItemColorOn
     property color colorOff: GlobalStyle.menuItemColorOff
@@ -34,7 +33,7 @@ CAR_AnalysisSetup {
     dopplerYCalibrationLine: yLine
     studioSetupPanel: panel
 
-    property var presets: CAR_AnalysisPresets {}
+    property var presets: CAR_AnalysisPresets { carotidAnalysis: screen }
 
     Item {
         width: 800

@@ -35,7 +35,7 @@ TestHost {
             host.resetHost()
             CAR.resetStandIn()
             loader.source = ""
-            loader.setSource("qrc:/VDX_Tamsel/qml/CAR_Settings.qml", { "darkStyle": true })
+            loader.setSource("qrc:/VDX_Tamsel/qml/CAR_Settings.qml", { "darkStyle": true, "hostPanel": host.settingsPanel })
             tryVerify(() => loader.status === Loader.Ready)
             page = loader.item
         }
@@ -137,7 +137,7 @@ TestHost {
         }
 
         function test_lightStyle() {
-            loader.setSource("qrc:/VDX_Tamsel/qml/CAR_Settings.qml", { "darkStyle": false })
+            loader.setSource("qrc:/VDX_Tamsel/qml/CAR_Settings.qml", { "darkStyle": false, "hostPanel": host.settingsPanel })
             tryVerify(() => loader.status === Loader.Ready)
             page = loader.item
             verify(findChild(page, "restoreButton").visible)

@@ -100,6 +100,37 @@ SetupHost {
             compare(panel.focusGroups.map(g => g.objectName), data.groups)
         }
 
+        // Each page's info button opens the library's help card with the
+        // page's title and one entry per section it explains.
+        function test_infoCards_data() {
+            return [
+                { tag: "stiffness", index: 1, page: "stiffnessPage", cell: "infoButtonStiffness",
+                  title: "Stiffness and IMT analysis", sections: 4 },
+                { tag: "imt", index: 2, page: "imtPage", cell: "infoButtonImt", title: "IMT Analysis", sections: 3 },
+                { tag: "plaque", index: 3, page: "plaquePage", cell: "infoButtonPlaque", title: "Plaques Analysis", sections: 4 },
+                { tag: "doppler", index: 4, page: "dopplerPage", cell: "infoButtonSetupPanelDoppler",
+                  title: "Stiffness and IMT analysis - Doppler setup", sections: 6 },
+            ]
+        }
+
+        function test_infoCards(data) {
+            panel.panelIndex = -1
+            panel.panelIndex = data.index
+            tryCompare(page(), "objectName", data.page)
+            tryCompare(findChild(panel, "setupStack"), "busy", false)
+            const cell = findChild(page(), data.cell)
+            const loader = findChild(cell, "infoCardLoader")
+            verify(loader.item === null, "the card is made on first use")
+            mouseClick(findChild(cell, data.cell + "Button"))
+            tryVerify(function() { return loader.item !== null && loader.item.opened })
+            compare(loader.item.title, data.title)
+            compare(loader.item.infoModel.length, data.sections)
+            for (const entry of loader.item.infoModel)
+                verify(entry.section !== "" && entry.content !== "", "an empty help entry")
+            loader.item.close()
+            tryVerify(function() { return !loader.item.visible })
+        }
+
         function test_notice_data() {
             const fixed = " calibration values in the DICOM file vary between frames. Calibration from the first frame is being used."
             return [

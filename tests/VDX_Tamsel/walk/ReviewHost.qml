@@ -102,7 +102,11 @@ Item {
         id: overlay
         anchors.fill: parent
         z: 100
-        // The dialogs lie in it, as in the main window's.
-        Component.onCompleted: DialogLayer.overlay = overlay
+        // The dialogs lie in it, as in the main window's; the host stands
+        // in for the window.
+        Component.onCompleted: {
+            DialogLayer.overlay = overlay
+            DialogLayer.window = host
+        }
     }
 }

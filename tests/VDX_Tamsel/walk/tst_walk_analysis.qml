@@ -79,7 +79,7 @@ Item {
             // As the study creation popup hands over a new video source.
             const openScreen = function() {
                 mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
-                                     { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                     { "mainWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
                                        "dicom_data": null, "sourceType": "Video file" })
                 tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000,
                           "screen not loaded: " + mainLoader.sourceComponent)
@@ -260,7 +260,7 @@ Item {
             // kind with the calibration and ROI recorded nearest to the start time.
             const again = fixture.document("StiffnessAndIMT", doc.id)
             mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                 { "mainWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
                                    "dicom_data": null, "sourceType": "Video file", "reAnalizeMode": true,
                                    "docToReAnalize": again, "docToReAnalizeID": doc.id, "reAnalizeTime": 1.0 })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
@@ -329,7 +329,7 @@ Item {
             const recorded = reread.roisDiameter.listSize()
             verify(recorded > 0)
             mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                 { "mainWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
                                    "dicom_data": null, "sourceType": "Video file", "reAnalizeMode": true,
                                    "docToReAnalize": reread, "docToReAnalizeID": reread.id, "reAnalizeTime": 1.0 })
             tryVerify(function() { return mainLoader.status === Loader.Ready && mainLoader.item.reAnalizeInitDone }, 20000)

@@ -56,7 +56,7 @@ Item {
             CAR.currentStudy = study
             CAR.currentStudyFile = null
             mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "GRABBER",
+                                 { "mainWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "GRABBER",
                                    "grabberDevice": fixture.grabber("live.mp4") })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
             const screen = mainLoader.item

@@ -54,7 +54,7 @@ Item {
             CAR.currentStudy = study
             CAR.currentStudyFile = null
             mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "PROBE",
+                                 { "mainWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "PROBE",
                                    "grabberDevice": "TELEMED" })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
             const screen = mainLoader.item
@@ -64,6 +64,11 @@ Item {
             verify(panel.visible)
             compare(screen.mediaPanel, panel.mediaPanel)
             verify(screen.diameterRoi !== null && screen.diameterCalibrationLine !== null)
+            // One measuring layer, over the probe's picture, registered in the
+            // probe's media panel.
+            verify(panel.areaLoader.item !== null, "no measuring layer over the probe's picture")
+            compare(String(screen.player.videoAreaLoader.source), "", "a second measuring layer")
+            compare(panel.mediaPanel.aROI_rectangleVP, screen.diameterRoi)
             // The simulated probe has no built-in preset: the offer is declined.
             const offer = findChild(panel, "defaultPresetNotPresent")
             if (offer)
@@ -162,6 +167,10 @@ Item {
                    "results up to " + screen.instantDiameterData.actual_length() + " s of a recording of "
                    + recorded + " s")
             verify(!panel.visible)
+            // The layer moved over the file player's picture.
+            compare(String(panel.areaLoader.source), "", "the probe's layer stayed")
+            verify(screen.player.videoAreaLoader.item !== null, "no measuring layer over the recording")
+            compare(screen.mediaPanel.aROI_rectangleVP, screen.diameterRoi)
             compare(String(screen.player.source), String(file.fileUrl()))
             // The recording holds the probe's frames: the file player opens it
             // as a video and shows a frame of the probe's size.

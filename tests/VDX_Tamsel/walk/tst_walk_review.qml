@@ -55,7 +55,7 @@ ReviewHost {
             createdSpy.wait(60000)
             compare(createdSpy.signalArguments[0][0], true)
             mainLoader.setSource(CAR.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                 { "mainWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
                                    "dicom_data": null, "sourceType": "Video file" })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
             const screen = mainLoader.item

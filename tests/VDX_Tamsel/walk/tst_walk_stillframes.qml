@@ -64,7 +64,7 @@ Item {
         }
 
         function open(props) {
-            const base = { "processingMode": "ANALYSIS_MODE", "dicom_data": null, "sourceType": "Video file" }
+            const base = { "mainWindow": host, "processingMode": "ANALYSIS_MODE", "dicom_data": null, "sourceType": "Video file" }
             for (const k in props)
                 base[k] = props[k]
             mainLoader.setSource(CAR.getPluginAnalysisQMLFile(), base)

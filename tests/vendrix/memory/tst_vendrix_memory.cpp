@@ -78,6 +78,7 @@ private slots:
     void collectsWhatOnlyScriptsHeld();
     void unusedGoAtRest_data();
     void unusedGoAtRest();
+    void handsBackAfterShownWindowsDrew();
     void handsFreePagesBack();
     void framesGoBackWhenFreed_data();
     void framesGoBackWhenFreed();
@@ -99,21 +100,30 @@ void TestMemoryRelease::collectsWhatOnlyScriptsHeld()
 // What a closed screen used stays cached after the screen is gone: its
 // file's compiled component in the engine, its pictures in the image cache.
 // At rest both go, so that the next use reads the file again (here: its
-// changed contents), while a screen change on the way keeps them.
+// changed contents), while a screen change on the way keeps them. A
+// component may also be held by a function connected to the signal of an
+// object nothing else holds (a closed popup's connection): it goes once the
+// object's deletion has let go of the function, at the next collection.
 void TestMemoryRelease::unusedGoAtRest_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("connected");
     QTest::addColumn<bool>("atRest");
     QTest::addColumn<int>("valueAfter");
     for (const QString &file : {QStringLiteral("Screen.qml"), QStringLiteral("picture.png")}) {
-        QTest::addRow("%s, screen change on the way", qPrintable(file)) << file << false << 1;
-        QTest::addRow("%s, at rest", qPrintable(file)) << file << true << 2;
+        QTest::addRow("%s, screen change on the way", qPrintable(file)) << file << false << false << 1;
+        QTest::addRow("%s, at rest", qPrintable(file)) << file << false << true << 2;
     }
+    QTest::addRow("Screen.qml held by a dropped object's connection, on the way")
+        << QStringLiteral("Screen.qml") << true << false << 1;
+    QTest::addRow("Screen.qml held by a dropped object's connection, at rest")
+        << QStringLiteral("Screen.qml") << true << true << 2;
 }
 
 void TestMemoryRelease::unusedGoAtRest()
 {
     QFETCH(QString, file);
+    QFETCH(bool, connected);
     QFETCH(bool, atRest);
     QFETCH(int, valueAfter);
     QTemporaryDir dir;
@@ -145,18 +155,63 @@ void TestMemoryRelease::unusedGoAtRest()
         std::unique_ptr<QObject> used(component.create());
         return used ? used->property(picture ? "implicitWidth" : "value").toInt() : -1;
     };
+    // The screen read by the scripts, its component kept by a function
+    // connected to a signal of an object that only the scripts own and
+    // that nothing holds once the read is done. The function is made apart
+    // from the object: a function that saw it would keep it too.
+    const auto readConnected = [&path](QQmlEngine &engine) {
+        QQmlComponent holderType(&engine);
+        holderType.setData("import QtQml\nQtObject { signal closed }\n", QUrl());
+        QObject *holder = holderType.create();
+        if (!holder)
+            return -1;
+        QQmlEngine::setObjectOwnership(holder, QQmlEngine::JavaScriptOwnership);
+        QJSValue keeper = engine.evaluate(QStringLiteral(
+            "(function(url) { var component = Qt.createComponent(url); return function() { return component } })"));
+        QJSValue kept = keeper.call({QUrl::fromLocalFile(path).toString()});
+        QJSValue use = engine.evaluate(
+            QStringLiteral("(function(holder, kept) { holder.closed.connect(kept); return kept().createObject(null).value })"));
+        return use.call({engine.newQObject(holder), kept}).toInt();
+    };
     QQmlEngine engine;
     auto *release = new MemoryRelease(&engine);
     // A window, as the program has one: the image cache goes through it.
     // The cache is all windows' own, so this one needs no showing.
     QQuickWindow window;
     QVERIFY(write(1));
-    QCOMPARE(read(engine), 1);
+    QCOMPARE(connected ? readConnected(engine) : read(engine), 1);
     QVERIFY(write(2));
     QSignalSpy released(release, &MemoryRelease::released);
     release->releaseSoon(atRest);
     QVERIFY(released.wait());
     QCOMPARE(read(engine), valueAfter);
+}
+
+// The textures of the images the caches let go of are deleted at a shown
+// window's next frame, which an idle window does not draw by itself: at
+// rest the window draws one, and the free pages go back after it.
+void TestMemoryRelease::handsBackAfterShownWindowsDrew()
+{
+    QQmlEngine engine;
+    auto *release = new MemoryRelease(&engine);
+    QQuickWindow window;
+    window.resize(64, 64);
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(frames.count() > 0);
+    // The frames its showing asked for are drawn once the one asked for
+    // after them is: from then on the window is idle.
+    frames.clear();
+    window.update();
+    QTRY_VERIFY(frames.count() > 0);
+    frames.clear();
+    qsizetype framesAtRelease = -1;
+    connect(release, &MemoryRelease::released, this, [&]() { framesAtRelease = frames.count(); });
+    QSignalSpy released(release, &MemoryRelease::released);
+    release->releaseSoon(true);
+    QVERIFY(released.wait());
+    QVERIFY2(framesAtRelease > 0, "handed back before the window drew");
 }
 
 void TestMemoryRelease::handsFreePagesBack()

@@ -29,7 +29,7 @@ Rectangle {
         return popup
     }
 
-    ReviewDocumentsPanel { id: reviewDocumentsArea }
+    ReviewDocumentsPanel { id: reviewDocumentsArea; player: screen.player }
     // The studies panel's document utilities, which the single-study popup
     // is handed for its documents buttons.
     DocumentUtils { id: docUtils }

@@ -22,7 +22,7 @@ StudyHost {
         function pausePlayer() { pauses += 1; isPlaying = false }
     }
 
-    ReviewDocumentsPanel { id: panel }
+    ReviewDocumentsPanel { id: panel; player: player }
 
     TestCase {
         name: "ReviewDocumentsPanel"

@@ -37,7 +37,7 @@ TestHost {
     }
 
     TagsArea { id: tags; parent: tagsCell; modal: false; documentType: "IMT"; height: 500 }
-    PatientSelection { id: patients; parent: patientCell; modal: false }
+    PatientSelection { id: patients; parent: patientCell; modal: false; study: host.study }
     NotesEditor { id: notes; parent: notesCell; modal: false; document: host.notesDocument }
 
     TestCase {

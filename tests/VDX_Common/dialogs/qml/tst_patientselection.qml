@@ -12,7 +12,7 @@ TestHost {
 
     property QtObject study: QtObject { property int patient_id: -1 }
 
-    Component { id: popupComponent; PatientSelection {} }
+    Component { id: popupComponent; PatientSelection { study: host.study } }
 
     TestCase {
         name: "PatientSelection"

@@ -35,6 +35,7 @@ Item {
     // What the measuring layer reads of the probe's player.
     property QtObject mediaPlayer: QtObject {
         property size videoResolution: Qt.size(probe.videoResolutionWidth, probe.videoResolutionHeight)
+        property var mediaPanel: panel
     }
     property QtObject mediaController: QtObject {
         property real realPosition: 0
@@ -77,7 +78,8 @@ Item {
         id: panel
         anchors.fill: parent
         property var aROI_rectangleVP_doppler: null
-        Loader { id: imageLoader }
+        // As the panel's player: the layer it loads is given the player.
+        Loader { id: imageLoader; onLoaded: item.sourcePlayer = probe.mediaPlayer }
     }
 
     ButtonSet02 { id: scanButton; objectName: "probeScanButton"; width: 20; height: 20 }
