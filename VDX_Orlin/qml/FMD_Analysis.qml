@@ -23,6 +23,13 @@ FMD_AnalysisSetup {
     property var docToReAnalize: null
     property int docToReAnalizeID: -1
     property real reAnalizeTime: 0.0
+    // What the main window offers the screen, by the names of the context the
+    // host loads it in; null where a host has none. The screen reads them here
+    // and nowhere else: the window (home, archive, a new source, closing), its
+    // quit action and its settings popup.
+    readonly property var hostWindow: typeof mainItem !== "undefined" ? mainItem : null
+    readonly property var hostQuitAction: typeof quitAction !== "undefined" ? quitAction : null
+    readonly property var hostSettingsPopup: typeof settingsPopup !== "undefined" ? settingsPopup : null
 
     property int ischemiaTempFMD: FMD.ischemiaTimeDefaultFMD
     property string presetModality: "fmd"
@@ -46,8 +53,11 @@ FMD_AnalysisSetup {
     // A probe is shown by the library's probe panel in the media panel's
     // place; its own media panel then holds the measuring objects.
     property url probeSourceUrl: Qt.resolvedUrl("FMD_Analysis_ProbeSource.qml")
+    readonly property url measuringLayerUrl: "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
     probePanel: probeSourceLoader.item
-    readonly property var mediaPanel: isProbeSource ? (probePanel ? probePanel.mediaPanel : null) : mediaPanel1
+    // Until the probe's panel is made (when the screen is complete) the
+    // hidden player's own panel stands in.
+    readonly property var mediaPanel: isProbeSource && probePanel ? probePanel.mediaPanel : mediaPanel1
     readonly property int windowMargin: 8
     readonly property int windowTopMargin: 0
     readonly property int borderWindowMargin: 1
@@ -60,17 +70,21 @@ FMD_AnalysisSetup {
     readonly property int g_sensHeightOn: 140
     readonly property bool g_blockCorner: true
     readonly property var focusGroups: [topBar.modeSelector, topBar.reviewDocumentsButton, topBar.saveButton,
-                                        topBar.cancelButton, topBar.stopButton, topBar.startButton, buttonP]
-                                       .concat(setupPanel.focusGroups)
-                                       .concat([buttonN, diagnosticsLayer.testAreaButton, diameterCalibrationLine,
-                                                diameterRoi, dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi])
-                                       .concat(probePanel && probePanel.focusGroups ? probePanel.focusGroups : [])
-                                       .concat(playerMDK.focusGroups)
-                                       .concat(topBar.leftGroups)
+                                        topBar.cancelButton, topBar.stopButton, topBar.startButton, buttonP,
+                                        ...setupPanel.focusGroups,
+                                        buttonN, diagnosticsLayer.testAreaButton, diameterCalibrationLine,
+                                        diameterRoi, dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi,
+                                        ...(probePanel && probePanel.focusGroups ? probePanel.focusGroups : []),
+                                        ...playerMDK.focusGroups,
+                                        ...topBar.leftGroups]
                                        .filter(function(g) { return g !== null && g !== undefined })
 
     property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
-    property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager { videoLengthRescale: true }
+    property FMD_IntervalsManager intervalHolder: FMD_IntervalsManager {
+        videoLengthRescale: true
+        player: fmdAnalysis.player
+        isVideoFileSource: fmdAnalysis.isVideoFileSource
+    }
     // A refused save is told by the preset popup that started it.
     property FMD_AnalysisPresets presets: FMD_AnalysisPresets {
         fmdAnalysis: fmdAnalysis
@@ -502,24 +516,27 @@ FMD_AnalysisSetup {
 
     function goToHome() {
         stopSource()
-        if (typeof showDashboardScreen === "function")
-            showDashboardScreen()
+        const host = fmdAnalysis.hostWindow
+        if (host && typeof host.showDashboardScreen === "function")
+            host.showDashboardScreen()
     }
 
     function goToArchive() {
         stopSource()
-        if (typeof showArchiveScreenAndOpenStudy === "function" && FMD.currentStudy)
-            showArchiveScreenAndOpenStudy(FMD.currentStudy.id)
+        const host = fmdAnalysis.hostWindow
+        if (host && typeof host.showArchiveScreenAndOpenStudy === "function" && FMD.currentStudy)
+            host.showArchiveScreenAndOpenStudy(FMD.currentStudy.id)
     }
 
     function openSource() {
-        if (typeof addDocumentWindowComponent === "undefined" || !addDocumentWindowComponent
-                || addDocumentWindowComponent.status !== Component.Ready) {
+        const host = fmdAnalysis.hostWindow
+        const creation = host ? host.addDocumentWindowComponent : undefined
+        if (!creation || creation.status !== Component.Ready) {
             console.debug("component not ready")
             return
         }
-        const popup = addDocumentWindowComponent.createObject(mainItem, { "newStudy": false, "fromAnalysis": true, "mainWindow": mainItem,
-                                                                          "study": FMD.currentStudy, "plugin": FMD })
+        const popup = creation.createObject(host, { "newStudy": false, "fromAnalysis": true, "mainWindow": host,
+                                                    "study": FMD.currentStudy, "plugin": FMD })
         if (popup)
             popup.open()
     }
@@ -710,12 +727,12 @@ FMD_AnalysisSetup {
     Timer { id: reAnalizeTimer; interval: 0; onTriggered: fmdAnalysis.setRoisAndCalibrationLines(fmdAnalysis.reAnalizeTime) }
 
     Connections {
-        target: typeof mainItem !== "undefined" ? mainItem : null
+        target: fmdAnalysis.hostWindow
         ignoreUnknownSignals: true
         function onClosing() { if (fmdAnalysis.player.isPlaying) fmdAnalysis.player.pausePlayer() }
     }
     Connections {
-        target: typeof quitAction !== "undefined" ? quitAction : null
+        target: fmdAnalysis.hostQuitAction
         ignoreUnknownSignals: true
         function onTriggered() { if (fmdAnalysis.player.isPlaying) fmdAnalysis.player.pausePlayer() }
     }
@@ -757,6 +774,12 @@ FMD_AnalysisSetup {
             fmdAnalysis: fmdAnalysis
             anchors { left: parent.left; right: parent.right; top: parent.top }
             z: 5
+            onAppIconClicked: appInfo.open()
+            onHomeClicked: fmdAnalysis.dataSaved ? fmdAnalysis.goToHome() : exitHomeDialog.open()
+            onArchiveClicked: fmdAnalysis.dataSaved ? fmdAnalysis.goToArchive() : exitArchiveDialog.open()
+            onNewSourceClicked: fmdAnalysis.dataSaved ? fmdAnalysis.openSource() : openSourceDialog.open()
+            onTagsClicked: tagsManager.open()
+            onCancelAnalysisClicked: cancelAnalysisDialog.open()
         }
 
         ReviewDocumentsPanel {
@@ -789,7 +812,10 @@ FMD_AnalysisSetup {
                 // fits the phases into it), so it is not tied to the total.
                 durationSeconds: fmdAnalysis.isOnlineSource ? fmdAnalysis.intervalHolder.total : 0
                 // One measuring layer per screen: a probe's lies in its panel.
-                videoAreaLoader.source: fmdAnalysis.isProbeSource ? "" : "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
+                Component.onCompleted: {
+                    if (!fmdAnalysis.isProbeSource)
+                        playerMDK.videoAreaLoader.setSource(fmdAnalysis.measuringLayerUrl, { "fmdAnalysis": fmdAnalysis })
+                }
                 onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
                 // A seek asked for before the video was open is lost: the
                 // re-analysis seeks again once the player has its video.
@@ -811,8 +837,12 @@ FMD_AnalysisSetup {
             objectName: "probeSourceLoader"
             anchors.fill: mediaPanel1
             active: fmdAnalysis.isProbeSource
-            source: fmdAnalysis.isProbeSource ? fmdAnalysis.probeSourceUrl : ""
-            onLoaded: item.areaLoader.source = "qrc:/VDX_Orlin/qml/FMD_Analysis_MediaPanel.qml"
+            // The panel is made with the study's probe, which it opens at once.
+            Component.onCompleted: {
+                if (fmdAnalysis.isProbeSource)
+                    probeSourceLoader.setSource(fmdAnalysis.probeSourceUrl, { "grabberDevice": fmdAnalysis.grabberDevice })
+            }
+            onLoaded: fmdAnalysis.probePanel.areaLoader.setSource(fmdAnalysis.measuringLayerUrl, { "fmdAnalysis": fmdAnalysis })
         }
         // The probe records into the study file of the screen, for as long
         // as the phases last, and hands its frames to the plug-in; the hidden
@@ -874,6 +904,7 @@ FMD_AnalysisSetup {
                 spacing: 0
                 FMD_Analysis_InstantDiameterPanel {
                     id: instantDiameterPanel2
+                    fmdAnalysis: fmdAnalysis
                     objectName: "instantDiameterPanel"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -947,7 +978,7 @@ FMD_AnalysisSetup {
             objectName: "setupPanelFrame"
             readonly property bool opacityRule: fmdAnalysis.viewSetupPanel && !fmdAnalysis.objectModifyMode && !tagsManager.visible
                                                 && !fmdAnalysis.presetInterface.visible
-                                                && !(typeof settingsPopup !== "undefined" && settingsPopup && settingsPopup.visible)
+                                                && !(fmdAnalysis.hostSettingsPopup && fmdAnalysis.hostSettingsPopup.visible)
             // Over the top of the picture. A live probe's picture lies in its
             // panel between the controls column and the read-outs column:
             // the panel starts at the picture, so that the probe's mode and
@@ -1122,9 +1153,9 @@ FMD_AnalysisSetup {
         objectName: "vasodilationTooShortMessage"
         info: true
         accentColor: "orange"
-        message: isFmdAnalysisMode() ? qsTr("WARNING: Vasodilation is too short") : ""
-        content: isFmdAnalysisMode()
-                 ? qsTr("A vasodilation measurement of at least %1 sec is required to compute the Recovery diameter and the FMDr values.").arg(intervalHolder.vasodilationTimeAlert)
+        message: fmdAnalysis.isFmdAnalysisMode() ? qsTr("WARNING: Vasodilation is too short") : ""
+        content: fmdAnalysis.isFmdAnalysisMode()
+                 ? qsTr("A vasodilation measurement of at least %1 sec is required to compute the Recovery diameter and the FMDr values.").arg(fmdAnalysis.intervalHolder.vasodilationTimeAlert)
                    + " " + qsTr("Note: this does not affect the computation of the Maximum diameter and the FMD values.")
                  : ""
     }

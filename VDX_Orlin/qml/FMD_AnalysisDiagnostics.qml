@@ -24,8 +24,8 @@ Item {
 
     function refresh() {
         vizSize = diagnostics.fmdAnalysis.instantDiameterVizData.datasize()
-        instantSize = instantDiameterData.datasize()
-        meanSize = meanDiameterData.datasize()
+        instantSize = diagnostics.fmdAnalysis.instantDiameterData.datasize()
+        meanSize = diagnostics.fmdAnalysis.meanDiameterData.datasize()
     }
 
     function microseconds(ns) {

@@ -15,25 +15,26 @@ AnalysisPresets {
     modality: presets.fmdAnalysis.presetModality
 
     function buildPreset(presetName) {
-        const fmd = presets.fmdAnalysis.isFmdAnalysisMode()
+        const screen = presets.fmdAnalysis
+        const fmd = screen.isFmdAnalysisMode()
         const map = {
             "preset_name": presetName,
             "modalityType": modality,
-            "analysisMode": presets.fmdAnalysis.analysisModes.get(currentAnalysisMode).name,
-            "baseline": presets.fmdAnalysis.intervalHolder.values[0],
-            "ischemia": undefinedUnless(fmd, presets.fmdAnalysis.intervalHolder.values[1]),
-            "vasodilation": presets.fmdAnalysis.intervalHolder.values[2]
+            "analysisMode": screen.analysisModes.get(screen.currentAnalysisMode).name,
+            "baseline": screen.intervalHolder.values[0],
+            "ischemia": undefinedUnless(fmd, screen.intervalHolder.values[1]),
+            "vasodilation": screen.intervalHolder.values[2]
         }
-        const b = diameterCalibrationLine
+        const b = screen.diameterCalibrationLine
         const calibrated = b.value !== 0
         map["diameterCalibrationLength"] = undefinedUnless(calibrated, b.logicalLength)
         map["diameterCalibrationP0"] = undefinedUnless(calibrated, b.getBegin())
         map["diameterCalibrationP1"] = undefinedUnless(calibrated, b.getEnd())
-        map["diameterRoi"] = undefinedUnless(diameterRoi.valid, diameterRoi.getRectExt())
-        if (isOnlineSource)
-            map["acusticAlert"] = enableAcusticAlert
-        putDoppler(map, dopplerEnabled, dopplerThreshold, dopplerShowNegative,
-                   dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi, FMD.dopplerResults.zeroLine)
+        map["diameterRoi"] = undefinedUnless(screen.diameterRoi.valid, screen.diameterRoi.getRectExt())
+        if (screen.isOnlineSource)
+            map["acusticAlert"] = screen.enableAcusticAlert
+        putDoppler(map, screen.dopplerEnabled, screen.dopplerThreshold, screen.dopplerShowNegative,
+                   screen.dopplerXCalibrationLine, screen.dopplerYCalibrationLine, screen.dopplerRoi, FMD.dopplerResults.zeroLine)
         return map
     }
 
@@ -42,12 +43,13 @@ AnalysisPresets {
     }
 
     function loadPresetbyName(presetName) {
-        presets.fmdAnalysis.diameterCalibrationLine.reset()
-        diameterRoi.reset()
-        dopplerXCalibrationLine.reset()
-        dopplerYCalibrationLine.reset()
-        dopplerRoi.reset()
-        dopplerEnabled = false
+        const screen = presets.fmdAnalysis
+        screen.diameterCalibrationLine.reset()
+        screen.diameterRoi.reset()
+        screen.dopplerXCalibrationLine.reset()
+        screen.dopplerYCalibrationLine.reset()
+        screen.dopplerRoi.reset()
+        screen.dopplerEnabled = false
         const map = PresetManager.getModalityPreset(modality, presetName)
         const keys = Object.keys(map).sort()
         for (const key of keys) {
@@ -57,32 +59,32 @@ AnalysisPresets {
             switch (key) {
             case "analysisMode":
                 if (value === "FMD")
-                    setFmdAnalysis()
+                    screen.setFmdAnalysis()
                 else
-                    setVasodilatioAnalysis()
+                    screen.setVasodilatioAnalysis()
                 break
             case "baseline":
                 applyDurations(map)
                 break
             case "acusticAlert":
-                if (isOnlineSource)
-                    enableAcusticAlert = value
+                if (screen.isOnlineSource)
+                    screen.enableAcusticAlert = value
                 break
             case "diameterRoi":
-                diameterRoi.setRectExt(value)
-                diameterRoi.visible = true
-                diameterRoi.enabled = true
-                diameterRoi.setActive()
+                screen.diameterRoi.setRectExt(value)
+                screen.diameterRoi.visible = true
+                screen.diameterRoi.enabled = true
+                screen.diameterRoi.setActive()
                 break
             case "diameterCalibrationLength":
                 if (has(map, "diameterCalibrationP0") && has(map, "diameterCalibrationP1")
-                        && studioSetupPanel.setDiameterCalibrationLength(value))
-                    diameterCalibrationLine.setFromPoints(map["diameterCalibrationP0"], map["diameterCalibrationP1"])
+                        && screen.studioSetupPanel.setDiameterCalibrationLength(value))
+                    screen.diameterCalibrationLine.setFromPoints(map["diameterCalibrationP0"], map["diameterCalibrationP1"])
                 break
             case "dopplerEnabled":
                 if (value === true && dopplerComplete(map)
-                        && studioSetupPanel.setDopplerCalibrationX(map["dopplerXCalibrationLength"])
-                        && studioSetupPanel.setDopplerCalibrationY(map["dopplerYCalibrationLength"]))
+                        && screen.studioSetupPanel.setDopplerCalibrationX(map["dopplerXCalibrationLength"])
+                        && screen.studioSetupPanel.setDopplerCalibrationY(map["dopplerYCalibrationLength"]))
                     applyDoppler(map)
                 break
             case "dopplerSensivity":
@@ -97,13 +99,14 @@ AnalysisPresets {
     // Durations only as a whole: an FMD preset without an ischemia keeps the
     // screen's durations.
     function applyDurations(map) {
-        const fmd = presets.fmdAnalysis.isFmdAnalysisMode()
+        const screen = presets.fmdAnalysis
+        const fmd = screen.isFmdAnalysisMode()
         if (!present(map, "baseline") || !present(map, "vasodilation") || (fmd && !present(map, "ischemia")))
             return
         const v = [Number(map["baseline"]), fmd ? Number(map["ischemia"]) : 0, Number(map["vasodilation"])]
-        presets.fmdAnalysis.intervalHolder.values = v
-        if (isVideoFileSource)
-            presets.fmdAnalysis.intervalHolder.rescaleIntervals(v.slice())
+        screen.intervalHolder.values = v
+        if (screen.isVideoFileSource)
+            screen.intervalHolder.rescaleIntervals(v.slice())
     }
 
     function dopplerComplete(map) {
@@ -114,13 +117,14 @@ AnalysisPresets {
     }
 
     function applyDoppler(map) {
-        dopplerEnabled = true
-        dopplerXCalibrationLine.setFromPoints(map["dopplerXCalibrationP0"], map["dopplerXCalibrationP1"])
-        dopplerYCalibrationLine.setFromPoints(map["dopplerYCalibrationP0"], map["dopplerYCalibrationP1"])
-        dopplerShowNegative = map["computeNegative"]
+        const screen = presets.fmdAnalysis
+        screen.dopplerEnabled = true
+        screen.dopplerXCalibrationLine.setFromPoints(map["dopplerXCalibrationP0"], map["dopplerXCalibrationP1"])
+        screen.dopplerYCalibrationLine.setFromPoints(map["dopplerYCalibrationP0"], map["dopplerYCalibrationP1"])
+        screen.dopplerShowNegative = map["computeNegative"]
         FMD.dopplerThreshold = map["dopplerSensivity"]
-        showDopplerRoi(dopplerRoi, map["dopplerRoi"])
-        const zero = keptZeroLine(map, dopplerRoi)
+        showDopplerRoi(screen.dopplerRoi, map["dopplerRoi"])
+        const zero = keptZeroLine(map, screen.dopplerRoi)
         if (zero !== null)
             FMD.dopplerSetZeroLine(zero)
     }

@@ -9,7 +9,7 @@ FMD_GraphPanelFrame {
     valueOnGraph: qsTr("value on graph")
     valueTextSize: 36
     caption: qsTr("Instant diameter [mm]")
-    sensitiveHeight: bottomGraphs.hovered ? sensHeightOn : sensHeightOff
+    sensitiveHeight: graphContainer.fmdAnalysis.bottomGraphs.hovered ? sensHeightOn : sensHeightOff
 
     property alias graph: instantGraph
 
@@ -17,14 +17,14 @@ FMD_GraphPanelFrame {
         id: instantGraph
         objectName: "instantDiameterGraph"
         anchors.fill: parent
-        values: instantDiameterVizData
+        values: graphContainer.fmdAnalysis.instantDiameterVizData
         visualize: GraphItem.WrappedVisualize
         scaling: GraphItem.ComputedOnVisibleScaling
         interval: 8.0
         marker: true
         markerColor: "white"
-        color: fmdGS.istantDiameterLineColor
-        valueLabelsColor: graphContainer.hovered ? fmdGS.graphLabelsColorOn : fmdGS.graphLabelsColorOff
-        timeLabelsColor: graphContainer.hovered ? fmdGS.timeLabelsColorOn : fmdGS.timeLabelsColorOff
+        color: graphContainer.fmdAnalysis.fmdGS.istantDiameterLineColor
+        valueLabelsColor: graphContainer.hovered ? graphContainer.fmdAnalysis.fmdGS.graphLabelsColorOn : graphContainer.fmdAnalysis.fmdGS.graphLabelsColorOff
+        timeLabelsColor: graphContainer.hovered ? graphContainer.fmdAnalysis.fmdGS.timeLabelsColorOn : graphContainer.fmdAnalysis.fmdGS.timeLabelsColorOff
     }
 }

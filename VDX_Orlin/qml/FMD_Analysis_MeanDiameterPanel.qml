@@ -8,9 +8,6 @@ import "FMD_AnalysisLogic.js" as Logic
 // phase ends and sees where the video or the recording stands.
 FMD_GraphPanelFrame {
     id: panel
-    // The analysis screen that holds this part; untyped, as that type is
-    // made of this one.
-    required property var fmdAnalysis
     valueOnGraph: panel.fmdAnalysis.diameterDisplay
     caption: qsTr("Mean diameter [mm]")
     graphColor: "#222222"
@@ -69,7 +66,7 @@ FMD_GraphPanelFrame {
             if (pivot === undefined || pivot === 0)
                 pivot = panel.fmdAnalysis.meanDiameterData.getFirstValidValue()
             translation = 0
-            applyRange(Logic.resetRange(pivot, meanDiameterData.isValid(pivot)))
+            applyRange(Logic.resetRange(pivot, panel.fmdAnalysis.meanDiameterData.isValid(pivot)))
         }
         function zoomIn() { applyRange(Logic.zoomInRange(min, max)) }
         function zoomOut() { applyRange(Logic.zoomOutRange(min, max)) }

@@ -11,9 +11,9 @@ import VDXCommon
 AnalysisWorkArea {
     id: workArea
 
-    // The analysis screen, by the name the loader's scope gives it: the panel
-    // is made from its URL, so it cannot be handed the screen.
-    readonly property var analysis: fmdAnalysis
+    // The analysis screen, given by the loader that makes the layer; untyped,
+    // as that type is made of this one.
+    required property var fmdAnalysis
 
     function keyboardControl(roi) {
         return KeyboardNavigation.enableKeyboardNavigation && KeyboardNavigation.keyboardActive && roi.activeFocus
@@ -31,8 +31,8 @@ AnalysisWorkArea {
         minHeight: FMD.diameterRoiMinHeight
         maxWidth: FMD.diameterRoiMaxWidth
         maxHeight: FMD.diameterRoiMaxHeight
-        defaultColor: fmdGS.diameterROIstillColor
-        modificationColor: fmdGS.diameterROIresizeColor
+        defaultColor: workArea.fmdAnalysis.fmdGS.diameterROIstillColor
+        modificationColor: workArea.fmdAnalysis.fmdGS.diameterROIresizeColor
         keyboardActivated: KeyboardNavigation.keyboardActive
         keyboardControlEnabled: workArea.keyboardControl(bRoi)
         onTabNavigation: function(forward) { workArea.tabOut(forward) }
@@ -46,13 +46,13 @@ AnalysisWorkArea {
         anchors.fill: parent
         scaleFactor: workArea.scaleFactor
         rotationEnabled: false
-        enabled: workArea.analysis.dopplerEnabled
+        enabled: workArea.fmdAnalysis.dopplerEnabled
         minWidth: FMD.dopplerRoiMinWidth
         minHeight: FMD.dopplerRoiMinHeight
         maxWidth: FMD.dopplerRoiMaxWidth
         maxHeight: FMD.dopplerRoiMaxHeight
-        defaultColor: fmdGS.dopplerROIstillColor
-        modificationColor: fmdGS.dopplerROIresizeColor
+        defaultColor: workArea.fmdAnalysis.fmdGS.dopplerROIstillColor
+        modificationColor: workArea.fmdAnalysis.fmdGS.dopplerROIresizeColor
         keyboardActivated: KeyboardNavigation.keyboardActive
         keyboardControlEnabled: workArea.keyboardControl(dRoi)
         onTabNavigation: function(forward) { workArea.tabOut(forward) }
@@ -67,8 +67,8 @@ AnalysisWorkArea {
         font.weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter
         scale: workArea.scaleFactor
-        visible: diameterRoi !== null && diameterRoi.valid
-                 && (diameterRoi.state === AbstractROI.CREATION || diameterRoi.hovered)
+        visible: workArea.fmdAnalysis.diameterRoi !== null && workArea.fmdAnalysis.diameterRoi.valid
+                 && (workArea.fmdAnalysis.diameterRoi.state === AbstractROI.CREATION || workArea.fmdAnalysis.diameterRoi.hovered)
     }
 
     ROI_Ellipse { id: eRoi; visible: false; anchors.fill: parent; scaleFactor: workArea.scaleFactor }
@@ -102,8 +102,8 @@ AnalysisWorkArea {
         objectName: "diameterCalibrationLine"
         z: 10
         scaleFactor: workArea.scaleFactor
-        activeColor: fmdGS.diameterCalibrationLineColor
-        inactiveColor: fmdGS.diameterCalibrationLineColor
+        activeColor: workArea.fmdAnalysis.fmdGS.diameterCalibrationLineColor
+        inactiveColor: workArea.fmdAnalysis.fmdGS.diameterCalibrationLineColor
         orientation: Qt.Vertical
         linePosition: Qt.AlignRight
         showLogicalValue: true
@@ -115,9 +115,9 @@ AnalysisWorkArea {
 
     DopplerXCalibrationLine {
         id: xLine
-        enabled: workArea.analysis.dopplerEnabled
+        enabled: workArea.fmdAnalysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
-        lineColor: fmdGS.dopplerCalibrationLineColor
+        lineColor: workArea.fmdAnalysis.fmdGS.dopplerCalibrationLineColor
         minValue: FMD.dopplerCalibrationXMin
         maxValue: FMD.dopplerCalibrationXMax
     }
@@ -125,9 +125,9 @@ AnalysisWorkArea {
 
     DopplerYCalibrationLine {
         id: yLine
-        enabled: workArea.analysis.dopplerEnabled
+        enabled: workArea.fmdAnalysis.dopplerEnabled
         scaleFactor: workArea.scaleFactor
-        lineColor: fmdGS.dopplerCalibrationLineColor
+        lineColor: workArea.fmdAnalysis.fmdGS.dopplerCalibrationLineColor
         minValue: FMD.dopplerCalibrationYMin
         maxValue: FMD.dopplerCalibrationYMax
     }
@@ -135,19 +135,21 @@ AnalysisWorkArea {
 
     Component.onCompleted: {
         rois = [bRoi, dRoi]
-        mediaPanel.aROI_rectangleVP = bRoi
-        mediaPanel.aROI_rectangleVP_doppler = dRoi
-        mediaPanel.aROI_ellipseVP = eRoi
-        mediaPanel.aROI_polygonVP = pRoi
-        mediaPanel.aWorkAreaVP = workArea
-        fmdAnalysis.diameterRoi = bRoi
-        fmdAnalysis.dopplerRoi = dRoi
-        fmdAnalysis.roi_text = roiText
-        fmdAnalysis.diameterCalibrationLine = bLine
-        fmdAnalysis.dopplerXCalibrationLine = xLine
-        fmdAnalysis.dopplerYCalibrationLine = yLine
-        fmdAnalysis.diameterCalibrationLineSelector = bSelector
-        fmdAnalysis.dopplerXCalibrationLineSelector = xSelector
-        fmdAnalysis.dopplerYCalibrationLineSelector = ySelector
+        const screen = workArea.fmdAnalysis
+        const panel = screen.mediaPanel
+        panel.aROI_rectangleVP = bRoi
+        panel.aROI_rectangleVP_doppler = dRoi
+        panel.aROI_ellipseVP = eRoi
+        panel.aROI_polygonVP = pRoi
+        panel.aWorkAreaVP = workArea
+        screen.diameterRoi = bRoi
+        screen.dopplerRoi = dRoi
+        screen.roi_text = roiText
+        screen.diameterCalibrationLine = bLine
+        screen.dopplerXCalibrationLine = xLine
+        screen.dopplerYCalibrationLine = yLine
+        screen.diameterCalibrationLineSelector = bSelector
+        screen.dopplerXCalibrationLineSelector = xSelector
+        screen.dopplerYCalibrationLineSelector = ySelector
     }
 }

@@ -6,9 +6,12 @@ import VDXCommon
 // panel finds its probe before it looks at the probe's type. The screen wires
 // the rest (plug-in, recording file and length, measuring layer).
 ProbePanel {
+    id: probeSource
+    // The study's probe, given by the screen that makes the panel.
+    required property var grabberDevice
     // The probe's depth changed while it was frozen: the calibration line
     // follows when it scans again.
     property bool resetCalibrationLine: false
 
-    Component.onCompleted: initialize(grabberDevice)
+    Component.onCompleted: initialize(probeSource.grabberDevice)
 }

@@ -20,9 +20,10 @@ Item {
     // deltas: the vertical calibration is the one used.
     property bool bmodeDeltasDiffer: false
     property bool dopplerCalibrationChanged: false
-    readonly property string title: rootStack.currentItem ? rootStack.currentItem.pageTitle : ""
-    readonly property int idxItem: rootStack.currentItem ? rootStack.currentItem.pageIndex : -1
-    readonly property var focusGroups: rootStack.currentItem ? rootStack.currentItem.pageFocusGroups : []
+    readonly property FMD_SetupPage currentPage: rootStack.currentItem as FMD_SetupPage
+    readonly property string title: panel.currentPage ? panel.currentPage.pageTitle : ""
+    readonly property int idxItem: panel.currentPage ? panel.currentPage.pageIndex : -1
+    readonly property var focusGroups: panel.currentPage ? panel.currentPage.pageFocusGroups : []
     property alias calibrationLengthModel: diameterCalibrationLengths
     property int diameterCalibrationIndex: 5
     property int dopplerCalibrationXIndex: 3
@@ -110,12 +111,13 @@ Item {
     }
 
     function applyLengths() {
-        if (panel.fmdAnalysis.diameterCalibrationLine)
-            diameterCalibrationLine.logicalLength = selectedLength(diameterCalibrationLengths, "length", diameterCalibrationIndex)
-        if (dopplerXCalibrationLine)
-            dopplerXCalibrationLine.logicalLength = selectedLength(dopplerCalibrationXValues, "value", dopplerCalibrationXIndex)
-        if (dopplerYCalibrationLine)
-            dopplerYCalibrationLine.logicalLength = selectedLength(dopplerCalibrationYValues, "value", dopplerCalibrationYIndex)
+        const screen = panel.fmdAnalysis
+        if (screen.diameterCalibrationLine)
+            screen.diameterCalibrationLine.logicalLength = selectedLength(diameterCalibrationLengths, "length", diameterCalibrationIndex)
+        if (screen.dopplerXCalibrationLine)
+            screen.dopplerXCalibrationLine.logicalLength = selectedLength(dopplerCalibrationXValues, "value", dopplerCalibrationXIndex)
+        if (screen.dopplerYCalibrationLine)
+            screen.dopplerYCalibrationLine.logicalLength = selectedLength(dopplerCalibrationYValues, "value", dopplerCalibrationYIndex)
     }
 
     onDiameterCalibrationIndexChanged: applyLengths()
@@ -133,7 +135,7 @@ Item {
 
     Component.onCompleted: {
         const file = FMD.currentStudyFile
-        if (sourceType === "Stored video file" && file) {
+        if (panel.fmdAnalysis.sourceType === "Stored video file" && file) {
             setDiameterCalibrationLength(file.calLineLength)
             setDopplerCalibrationX(file.dopplerXLength)
             setDopplerCalibrationY(file.dopplerYLength)
@@ -145,16 +147,16 @@ Item {
         switch (currentIdx) {
         case 0:
             rootStack.push(bmodeCalibrationChanged || dopplerCalibrationChanged || bmodeDeltasDiffer
-                           ? calibrationPanel : bmodePanel)
+                           ? calibrationPanel : bmodePanel, { "setup": panel })
             break
         case 1:
-            rootStack.push(bmodePanel)
+            rootStack.push(bmodePanel, { "setup": panel })
             break
         case 2:
-            rootStack.push(dopplerPanel)
+            rootStack.push(dopplerPanel, { "setup": panel })
             break
         case 3:
-            rootStack.push(bpPanel)
+            rootStack.push(bpPanel, { "setup": panel })
             break
         default:
             break
@@ -182,15 +184,15 @@ Item {
     }
 
     function startBModeRoi() {
-        startRoi(panel.fmdAnalysis.diameterRoi, mediaPanel.aROI_rectangleVP, function(r) { panel.fmdAnalysis.diameterRoi = r })
+        startRoi(panel.fmdAnalysis.diameterRoi, panel.fmdAnalysis.mediaPanel.aROI_rectangleVP, function(r) { panel.fmdAnalysis.diameterRoi = r })
     }
     function startDopplerRoi() {
-        startRoi(panel.fmdAnalysis.dopplerRoi, mediaPanel.aROI_rectangleVP_doppler, function(r) { panel.fmdAnalysis.dopplerRoi = r })
+        startRoi(panel.fmdAnalysis.dopplerRoi, panel.fmdAnalysis.mediaPanel.aROI_rectangleVP_doppler, function(r) { panel.fmdAnalysis.dopplerRoi = r })
     }
 
     function shortVideoMessage() {
         const h = panel.fmdAnalysis.intervalHolder
-        if (isFmdAnalysisMode())
+        if (panel.fmdAnalysis.isFmdAnalysisMode())
             return (qsTr("This video is less than %1 sec long.") + " "
                     + qsTr("You will be able to analyze the video but only instantaneous values will be generated.") + " "
                     + qsTr("FMD value will not be calculated.")).arg(h.baselineTimeMin + h.ischemiaTimeMin + h.vasodilationTimeMin)
@@ -204,7 +206,7 @@ Item {
         if (!h.valid)
             return [{ section: qsTr("TIMELINE"), content: shortVideoMessage() }]
         const alertNote = qsTr("You can enable an acoustic alert that advises you of the passage from one interval to another.")
-        if (isFmdAnalysisMode()) {
+        if (panel.fmdAnalysis.isFmdAnalysisMode()) {
             const note = panel.fmdAnalysis.isVideoFileSource
                     ? qsTr("Note: the sum of the three values cannot be greater than the duration of the video clip.") : alertNote
             return [{ section: qsTr("TIMELINE"), content: (qsTr("Set baseline, ischemia and vasodilation time, then press the 'Next' button.")
@@ -223,12 +225,9 @@ Item {
     function calibrationWarningText() {
         const kind = bmodeCalibrationChanged && dopplerCalibrationChanged ? qsTr("B-mode and Doppler")
                    : bmodeCalibrationChanged ? qsTr("B-mode") : dopplerCalibrationChanged ? qsTr("Doppler") : ""
-        const texts = []
-        if (kind !== "")
-            texts.push(kind + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used."))
-        if (bmodeDeltasDiffer)
-            texts.push(qsTr("The horizontal and vertical B-mode calibrations of the DICOM file differ. The vertical calibration is being used."))
-        return texts.join(" ")
+        const varying = kind !== "" ? kind + qsTr(" calibration values in the DICOM file vary between frames. Calibration from the first frame is being used.") : ""
+        const deltas = bmodeDeltasDiffer ? qsTr("The horizontal and vertical B-mode calibrations of the DICOM file differ. The vertical calibration is being used.") : ""
+        return varying !== "" && deltas !== "" ? varying + " " + deltas : varying + deltas
     }
 
     InfoMessage { id: infoPopup; objectName: "setupInfoPopup"; title: panel.title }
@@ -238,17 +237,20 @@ Item {
         infoPopup.open()
     }
 
+    // A page's info button: a click asks for the page's texts to be shown.
     component InfoButton: Item {
+        id: infoButton
         property var model: []
         property alias hovered: button.hovered
         property alias button: button
+        signal infoRequested(var model)
         width: 65
         height: 65
         InfoIconButton {
             id: button
             objectName: "infoButton"
             anchors.centerIn: parent
-            onClicked: panel.openInfo(parent.model)
+            onClicked: infoButton.infoRequested(infoButton.model)
         }
     }
 
@@ -256,7 +258,7 @@ Item {
         id: rootStack
         objectName: "rootStack"
         anchors.fill: parent
-        initialItem: timePanel
+        initialItem: timePage
 
         pushEnter: Transition {
             PropertyAnimation { property: "x"; from: rootStack.width; to: 0; duration: 500; easing.type: Easing.OutExpo }
@@ -276,74 +278,78 @@ Item {
         }
     }
 
-    Component {
-        id: timePanel
-        Item {
-            objectName: "timePanel"
-            readonly property string pageTitle: qsTr("Timeline setup")
-            readonly property int pageIndex: 0
-            readonly property var pageFocusGroups: [timeline, timeInfo.button]
-            Row {
-                anchors.top: parent.top
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: GlobalStyle.spcSpacing
-                Item { width: 65; height: 65 }
-                Item {
-                    width: 580
-                    height: GlobalStyle.spcHeight
-                    FMD_Analysis_SetupPanel_Timeline {
-                        id: timeline
-                        fmdAnalysis: panel.fmdAnalysis
-                        objectName: "timelineBlock"
+    // The first page is made with the panel and stays under the others;
+    // each later page is made when pushed, given the panel, and dropped when
+    // popped.
+    FMD_SetupPage {
+        id: timePage
+        objectName: "timePanel"
+        pageTitle: qsTr("Timeline setup")
+        pageIndex: 0
+        pageFocusGroups: [timeline, timeInfo.button]
+        Row {
+            anchors.top: parent.top
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: GlobalStyle.spcSpacing
+            Item { width: 65; height: 65 }
+            Item {
+                width: 580
+                height: GlobalStyle.spcHeight
+                FMD_Analysis_SetupPanel_Timeline {
+                    id: timeline
+                    fmdAnalysis: panel.fmdAnalysis
+                    objectName: "timelineBlock"
+                    textColor: panel.textElementColorOn
+                    anchors.fill: parent
+                    enabled: true
+                    externalHovered: timeInfo.hovered
+                }
+                Rectangle {
+                    id: shortVideoCover
+                    objectName: "shortVideoCover"
+                    anchors.fill: parent
+                    visible: !panel.fmdAnalysis.intervalHolder.valid
+                    enabled: visible
+                    z: visible ? 10 : -1
+                    color: panel.bgElement
+                    MouseArea { anchors.fill: parent; hoverEnabled: true }
+                    Row {
                         anchors.fill: parent
-                        enabled: true
-                        externalHovered: timeInfo.hovered
-                    }
-                    Rectangle {
-                        id: shortVideoCover
-                        objectName: "shortVideoCover"
-                        anchors.fill: parent
-                        visible: !panel.fmdAnalysis.intervalHolder.valid
-                        enabled: visible
-                        z: visible ? 10 : -1
-                        color: panel.bgElement
-                        MouseArea { anchors.fill: parent; hoverEnabled: true }
-                        Row {
-                            anchors.fill: parent
-                            anchors.margins: panel.elementMargin
-                            spacing: 8
-                            ButtonSet02 {
-                                width: 24
-                                height: 24
-                                imageSource: "qrc:/VDX_Common/images/warning.png"
-                                borderOn: false
-                                colorOn: "red"
-                                tooltipEnabled: false
-                            }
-                            Text {
-                                objectName: "shortVideoText"
-                                width: parent.width - 40
-                                wrapMode: Text.WordWrap
-                                color: panel.textElementColorOn
-                                font.pixelSize: 13
-                                text: panel.shortVideoMessage()
-                            }
+                        anchors.margins: panel.elementMargin
+                        spacing: 8
+                        ButtonSet02 {
+                            width: 24
+                            height: 24
+                            imageSource: "qrc:/VDX_Common/images/warning.png"
+                            borderOn: false
+                            colorOn: "red"
+                            tooltipEnabled: false
+                        }
+                        Text {
+                            objectName: "shortVideoText"
+                            width: parent.width - 40
+                            wrapMode: Text.WordWrap
+                            color: panel.textElementColorOn
+                            font.pixelSize: 13
+                            text: panel.shortVideoMessage()
                         }
                     }
                 }
-                InfoButton { id: timeInfo; model: panel.timelineInfo() }
             }
+            InfoButton { id: timeInfo; model: panel.timelineInfo(); onInfoRequested: (model) => panel.openInfo(model) }
         }
     }
 
     Component {
         id: calibrationPanel
-        Item {
+        FMD_SetupPage {
+            id: calibrationPage
+            required property FMD_Analysis_SetupPanel setup
             objectName: "calibrationPanel"
-            readonly property string pageTitle: qsTr("Calibration warning")
-            readonly property int pageIndex: 1
-            readonly property var pageFocusGroups: []
-            visible: panel.bmodeCalibrationChanged || panel.dopplerCalibrationChanged || panel.bmodeDeltasDiffer
+            pageTitle: qsTr("Calibration warning")
+            pageIndex: 1
+            pageFocusGroups: []
+            visible: calibrationPage.setup.bmodeCalibrationChanged || calibrationPage.setup.dopplerCalibrationChanged || calibrationPage.setup.bmodeDeltasDiffer
             Rectangle {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -352,7 +358,7 @@ Item {
                 color: GlobalStyle.menuItemColorBackground
                 Row {
                     anchors.fill: parent
-                    anchors.leftMargin: panel.elementMargin
+                    anchors.leftMargin: calibrationPage.setup.elementMargin
                     spacing: GlobalStyle.spcSpacing
                     ButtonSet02 {
                         anchors.verticalCenter: parent.verticalCenter
@@ -368,9 +374,9 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 530
                         wrapMode: Text.WordWrap
-                        color: panel.textElementColorOn
+                        color: calibrationPage.setup.textElementColorOn
                         font.pixelSize: 13
-                        text: panel.calibrationWarningText()
+                        text: calibrationPage.setup.calibrationWarningText()
                     }
                 }
             }
@@ -379,12 +385,13 @@ Item {
 
     Component {
         id: bmodePanel
-        Item {
+        FMD_SetupPage {
             id: bmodePage
+            required property FMD_Analysis_SetupPanel setup
             objectName: "bmodePanel"
-            readonly property string pageTitle: qsTr("B-Mode setup")
-            readonly property int pageIndex: 2
-            readonly property var pageFocusGroups: [bCalibration, bRoi, bInfo.button]
+            pageTitle: qsTr("B-Mode setup")
+            pageIndex: 2
+            pageFocusGroups: [bCalibration, bRoi, bInfo.button]
             enabled: StackView.status === StackView.Active
             Row {
                 anchors.top: parent.top
@@ -394,21 +401,25 @@ Item {
                 FMD_Analysis_SetupPanel_BModeCalibration {
                     id: bCalibration
                     objectName: "bmodeCalibrationBlock"
-                    enabled: !panel.fmdAnalysis.dataCollecting && !panel.fmdAnalysis.isProbeSource
+                    fmdAnalysis: bmodePage.setup.fmdAnalysis
+                    enabled: !bmodePage.setup.fmdAnalysis.dataCollecting && !bmodePage.setup.fmdAnalysis.isProbeSource
                     externalHovered: bInfo.hovered
-                    lengthModel: panel.diameterCalibrationLengths
-                    lengthIndex: panel.diameterCalibrationIndex
-                    onLengthChosen: (index) => panel.diameterCalibrationIndex = index
-                    onDrawingEnabled: panel.startLine(diameterCalibrationLine, diameterCalibrationLineSelector)
+                    lengthModel: bmodePage.setup.diameterCalibrationLengths
+                    lengthIndex: bmodePage.setup.diameterCalibrationIndex
+                    onLengthChosen: (index) => bmodePage.setup.diameterCalibrationIndex = index
+                    onDrawingEnabled: bmodePage.setup.startLine(bmodePage.setup.fmdAnalysis.diameterCalibrationLine,
+                                                               bmodePage.setup.fmdAnalysis.diameterCalibrationLineSelector)
                 }
                 FMD_Analysis_SetupPanel_BModeRoi {
                     id: bRoi
                     objectName: "bmodeRoiBlock"
+                    fmdAnalysis: bmodePage.setup.fmdAnalysis
                     externalHovered: bInfo.hovered
-                    onDrawingEnabled: panel.startBModeRoi()
+                    onDrawingEnabled: bmodePage.setup.startBModeRoi()
                 }
                 InfoButton {
                     id: bInfo
+                    onInfoRequested: (model) => bmodePage.setup.openInfo(model)
                     model: [{ section: qsTr("CALIBRATION"), content: qsTr("Click the 'Trace the Line' button and draw a line of known length on the image.")
                                   + " " + qsTr("The length can be chosen from the dropdown menu.") + "<br>"
                                   + qsTr("You can directly enter or edit the calibration value in the text field.") + "<br>"
@@ -424,11 +435,13 @@ Item {
 
     Component {
         id: dopplerPanel
-        Item {
+        FMD_SetupPage {
+            id: dopplerPage
+            required property FMD_Analysis_SetupPanel setup
             objectName: "dopplerPanel"
-            readonly property string pageTitle: qsTr("Doppler setup")
-            readonly property int pageIndex: 3
-            readonly property var pageFocusGroups: [dopplerSwitchBlock, xBlock, yBlock, dRoi, dInfo.button]
+            pageTitle: qsTr("Doppler setup")
+            pageIndex: 3
+            pageFocusGroups: [dopplerSwitchBlock, xBlock, yBlock, dRoi, dInfo.button]
             Row {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -444,49 +457,55 @@ Item {
                         anchors.fill: parent
                         color: "transparent"
                         border.width: 1
-                        border.color: dopplerSwitchBlock.mouseHovered ? panel.fmdAnalysis.colorOn : colorOff
+                        border.color: dopplerSwitchBlock.mouseHovered ? dopplerPage.setup.fmdAnalysis.colorOn : dopplerPage.setup.fmdAnalysis.colorOff
                         SwitchAd {
                             id: dopplerSwitch
                             objectName: "dopplerSwitch"
                             anchors.centerIn: parent
-                            trigger: panel.fmdAnalysis.dopplerEnabled
-                            tooltipText: panel.fmdAnalysis.dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
-                            onClicked: panel.fmdAnalysis.dopplerEnabled = !panel.fmdAnalysis.dopplerEnabled
+                            trigger: dopplerPage.setup.fmdAnalysis.dopplerEnabled
+                            tooltipText: dopplerPage.setup.fmdAnalysis.dopplerEnabled ? qsTr("Disable Doppler analysis") : qsTr("Enable Doppler analysis")
+                            onClicked: dopplerPage.setup.fmdAnalysis.dopplerEnabled = !dopplerPage.setup.fmdAnalysis.dopplerEnabled
                         }
                     }
                 }
                 FMD_Analysis_SetupPanel_DopplerCalibrationX {
                     id: xBlock
                     objectName: "dopplerXBlock"
-                    enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
-                    doppler: panel.fmdAnalysis.dopplerEnabled
+                    fmdAnalysis: dopplerPage.setup.fmdAnalysis
+                    enabled: dopplerPage.setup.fmdAnalysis.dopplerEnabled && !dopplerPage.setup.fmdAnalysis.dataCollecting
+                    doppler: dopplerPage.setup.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
-                    lengthModel: panel.dopplerCalibrationXValues
-                    lengthIndex: panel.dopplerCalibrationXIndex
-                    onLengthChosen: (index) => panel.dopplerCalibrationXIndex = index
-                    onDrawingEnabled: panel.startLine(dopplerXCalibrationLine, dopplerXCalibrationLineSelector)
+                    lengthModel: dopplerPage.setup.dopplerCalibrationXValues
+                    lengthIndex: dopplerPage.setup.dopplerCalibrationXIndex
+                    onLengthChosen: (index) => dopplerPage.setup.dopplerCalibrationXIndex = index
+                    onDrawingEnabled: dopplerPage.setup.startLine(dopplerPage.setup.fmdAnalysis.dopplerXCalibrationLine,
+                                                                 dopplerPage.setup.fmdAnalysis.dopplerXCalibrationLineSelector)
                 }
                 FMD_Analysis_SetupPanel_DopplerCalibrationY {
                     id: yBlock
                     objectName: "dopplerYBlock"
-                    enabled: panel.fmdAnalysis.dopplerEnabled && !dataCollecting
-                    doppler: panel.fmdAnalysis.dopplerEnabled
+                    fmdAnalysis: dopplerPage.setup.fmdAnalysis
+                    enabled: dopplerPage.setup.fmdAnalysis.dopplerEnabled && !dopplerPage.setup.fmdAnalysis.dataCollecting
+                    doppler: dopplerPage.setup.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
-                    lengthModel: panel.dopplerCalibrationYValues
-                    lengthIndex: panel.dopplerCalibrationYIndex
-                    onLengthChosen: (index) => panel.dopplerCalibrationYIndex = index
-                    onDrawingEnabled: panel.startLine(dopplerYCalibrationLine, dopplerYCalibrationLineSelector)
+                    lengthModel: dopplerPage.setup.dopplerCalibrationYValues
+                    lengthIndex: dopplerPage.setup.dopplerCalibrationYIndex
+                    onLengthChosen: (index) => dopplerPage.setup.dopplerCalibrationYIndex = index
+                    onDrawingEnabled: dopplerPage.setup.startLine(dopplerPage.setup.fmdAnalysis.dopplerYCalibrationLine,
+                                                                 dopplerPage.setup.fmdAnalysis.dopplerYCalibrationLineSelector)
                 }
                 FMD_Analysis_SetupPanel_DopplerRoi {
                     id: dRoi
                     objectName: "dopplerRoiBlock"
-                    enabled: panel.fmdAnalysis.dopplerEnabled
-                    buttonsVisible: panel.fmdAnalysis.dopplerEnabled
+                    fmdAnalysis: dopplerPage.setup.fmdAnalysis
+                    enabled: dopplerPage.setup.fmdAnalysis.dopplerEnabled
+                    buttonsVisible: dopplerPage.setup.fmdAnalysis.dopplerEnabled
                     externalHovered: dInfo.hovered
-                    onDrawingEnabled: panel.startDopplerRoi()
+                    onDrawingEnabled: dopplerPage.setup.startDopplerRoi()
                 }
                 InfoButton {
                     id: dInfo
+                    onInfoRequested: (model) => dopplerPage.setup.openInfo(model)
                     model: [{ section: qsTr("ENABLE"), content: qsTr("Use the switch to enable or disable the Doppler analysis.") },
                             { section: qsTr("X CALIBRATION"), content: qsTr("Click the 'Trace the Line' button and draw a line of known temporal length on the x-axis.")
                                   + "<br>" + qsTr("You can directly enter or edit the calibration value in the text field.") },
@@ -504,11 +523,13 @@ Item {
 
     Component {
         id: bpPanel
-        Item {
+        FMD_SetupPage {
+            id: bpPage
+            required property FMD_Analysis_SetupPanel setup
             objectName: "bpPanel"
-            readonly property string pageTitle: qsTr("Blood pressure setup")
-            readonly property int pageIndex: 4
-            readonly property var pageFocusGroups: [bpBlock, bpInfo.button]
+            pageTitle: qsTr("Blood pressure setup")
+            pageIndex: 4
+            pageFocusGroups: [bpBlock, bpInfo.button]
             enabled: StackView.status === StackView.Active
             Row {
                 anchors.top: parent.top
@@ -516,12 +537,14 @@ Item {
                 spacing: GlobalStyle.spcSpacing
                 FMD_Analysis_SetupPanel_BloodPressure {
                     id: bpBlock
-                    fmdAnalysis: panel.fmdAnalysis
+                    fmdAnalysis: bpPage.setup.fmdAnalysis
                     objectName: "bloodPressureBlock"
+                    textColor: bpPage.setup.textElementColorOn
                     externalHovered: bpInfo.hovered
                 }
                 InfoButton {
                     id: bpInfo
+                    onInfoRequested: (model) => bpPage.setup.openInfo(model)
                     model: [{ section: qsTr("BLOOD PRESSURE"), content: qsTr("Enter the systolic and diastolic blood pressure values.") }]
                 }
             }

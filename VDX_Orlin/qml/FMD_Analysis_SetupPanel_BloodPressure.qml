@@ -11,6 +11,8 @@ FMD_SetupBlock {
     // The analysis screen that holds this part; untyped, as that type is
     // made of this one.
     required property var fmdAnalysis
+    // The colour of the block's labels, the panel's.
+    required property color textColor
     title: qsTr("BLOOD PRESSURE")
     width: 250
     hoverTracked: true
@@ -45,7 +47,7 @@ FMD_SetupBlock {
         rowSpacing: 6
         columnSpacing: 6
         anchors.verticalCenter: parent.verticalCenter
-        TextNormalElided { width: 140; height: 22; text: qsTr("Systolic [mmHg]"); textColor: textElementColorOn }
+        TextNormalElided { width: 140; height: 22; text: qsTr("Systolic [mmHg]"); textColor: block.textColor }
         TextButton {
             id: systolicFieldView
             objectName: "systolicFieldView"
@@ -55,7 +57,7 @@ FMD_SetupBlock {
             tooltipText: qsTr("Edit the systolic value [mmHg]")
             onClicked: block.openEditor()
         }
-        TextNormalElided { width: 140; height: 22; text: qsTr("Diastolic [mmHg]"); textColor: textElementColorOn }
+        TextNormalElided { width: 140; height: 22; text: qsTr("Diastolic [mmHg]"); textColor: block.textColor }
         TextButton {
             id: diastolicFieldView
             objectName: "diastolicFieldView"
@@ -94,7 +96,7 @@ FMD_SetupBlock {
             columns: 2
             rowSpacing: 6
             columnSpacing: 6
-            Text { width: 65; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); color: textElementColorOn; font.pixelSize: 12; elide: Text.ElideRight }
+            Text { width: 65; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Systolic [mmHg]"); color: block.textColor; font.pixelSize: 12; elide: Text.ElideRight }
             ValueInputAd {
                 id: sysP
                 objectName: "sysP"
@@ -105,7 +107,7 @@ FMD_SetupBlock {
                 valid: typedValue >= fieldMin && typedValue <= fieldMax
                 Keys.onReleased: block.fmdAnalysis.systolicPressure = block.typed(sysP)
             }
-            Text { width: 65; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); color: textElementColorOn; font.pixelSize: 12; elide: Text.ElideRight }
+            Text { width: 65; height: 22; verticalAlignment: Text.AlignVCenter; text: qsTr("Diastolic [mmHg]"); color: block.textColor; font.pixelSize: 12; elide: Text.ElideRight }
             ValueInputAd {
                 id: diaP
                 objectName: "diaP"

@@ -6,13 +6,16 @@ import VDXCommon
 // the zero-line adjustment.
 FMD_RoiBlock {
     id: block
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
     title: qsTr("DOPPLER ROI")
-    roi: dopplerRoi
+    roi: block.fmdAnalysis.dopplerRoi
     hoverTracked: enabled
-    xFactor: dopplerXCalibrationLine ? dopplerXCalibrationLine.value : 0
-    yFactor: dopplerYCalibrationLine ? dopplerYCalibrationLine.value : 0
-    factorsValid: dopplerXCalibrationLine !== null && dopplerYCalibrationLine !== null
-                  && dopplerXCalibrationLine.valid && dopplerYCalibrationLine.valid
+    xFactor: block.fmdAnalysis.dopplerXCalibrationLine ? block.fmdAnalysis.dopplerXCalibrationLine.value : 0
+    yFactor: block.fmdAnalysis.dopplerYCalibrationLine ? block.fmdAnalysis.dopplerYCalibrationLine.value : 0
+    factorsValid: block.fmdAnalysis.dopplerXCalibrationLine !== null && block.fmdAnalysis.dopplerYCalibrationLine !== null
+                  && block.fmdAnalysis.dopplerXCalibrationLine.valid && block.fmdAnalysis.dopplerYCalibrationLine.valid
     xDecimals: 1
     yDecimals: 1
     sizeTooltip: qsTr("Edit the size [sec x cm/sec]")
@@ -43,7 +46,7 @@ FMD_RoiBlock {
             minValue: 1
             maxValue: 100
             onSetValue: function(newValue) {
-                refreshPausedFrame()
+                block.fmdAnalysis.refreshPausedFrame()
                 FMD.dopplerThreshold = Math.round(newValue)
             }
         }
@@ -55,7 +58,7 @@ FMD_RoiBlock {
             visible: block.zeroLineAdjustable
             imageSource: "qrc:/VDX_Common/images/MD-Up.png"
             tooltipText: qsTr("Move up the zero line")
-            onClicked: { refreshPausedFrame(); FMD.dopplerMoveUpZeroLine() }
+            onClicked: { block.fmdAnalysis.refreshPausedFrame(); FMD.dopplerMoveUpZeroLine() }
         }
         ButtonSet02 {
             id: zeroDown
@@ -65,7 +68,7 @@ FMD_RoiBlock {
             visible: block.zeroLineAdjustable
             imageSource: "qrc:/VDX_Common/images/MD-Down.png"
             tooltipText: qsTr("Move down the zero line")
-            onClicked: { refreshPausedFrame(); FMD.dopplerMoveDownZeroLine() }
+            onClicked: { block.fmdAnalysis.refreshPausedFrame(); FMD.dopplerMoveDownZeroLine() }
         }
     }
 }

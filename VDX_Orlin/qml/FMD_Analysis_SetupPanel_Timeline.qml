@@ -12,6 +12,8 @@ FMD_SetupBlock {
     // The analysis screen that holds this part; untyped, as that type is
     // made of this one.
     required property var fmdAnalysis
+    // The colour of the block's labels, the panel's.
+    required property color textColor
     title: qsTr("TIMELINE")
     width: 580
     hoverTracked: true
@@ -30,6 +32,7 @@ FMD_SetupBlock {
     }
 
     component PhaseLabel: Row {
+        property alias textColor: label.textColor
         property alias alertVisible: alert.visible
         property alias alertName: alert.objectName
         property alias text: label.text
@@ -52,19 +55,20 @@ FMD_SetupBlock {
             id: label
             width: 100
             anchors.verticalCenter: parent.verticalCenter
-            textColor: textElementColorOn
         }
     }
 
+    // The total against the video's length, framed in red while it does not fit.
     component TotalDisplay: TextButton {
+        id: totalDisplay
+        required property bool totalValid
         width: 120
         height: 22
-        textButton: block.totalText
         hoveredSensitive: false
         tooltipEnabled: false
-        borderWidth: block.fmdAnalysis.intervalHolder.totalValid ? 1 : 3
-        borderOn: block.fmdAnalysis.intervalHolder.totalValid ? GlobalStyle.colorOff : "red"
-        borderOff: block.fmdAnalysis.intervalHolder.totalValid ? GlobalStyle.colorOff : "red"
+        borderWidth: totalDisplay.totalValid ? 1 : 3
+        borderOn: totalDisplay.totalValid ? GlobalStyle.colorOff : "red"
+        borderOff: totalDisplay.totalValid ? GlobalStyle.colorOff : "red"
     }
 
     Row {
@@ -74,6 +78,7 @@ FMD_SetupBlock {
             height: 50
             PhaseLabel {
                 id: baselineLabel
+                textColor: block.textColor
                 alertName: "baselineAlertButton"
                 alertVisible: block.fmdAnalysis.intervalHolder.baselineLengthAlert
                 text: qsTr("Baseline")
@@ -94,7 +99,7 @@ FMD_SetupBlock {
             width: 120
             height: 50
             visible: block.fmdAnalysis.isFmdAnalysisMode()
-            PhaseLabel { alertVisible: false; text: qsTr("Ischemia") }
+            PhaseLabel { alertVisible: false; text: qsTr("Ischemia"); textColor: block.textColor }
             TextButton {
                 id: ischemiaValue
                 objectName: "ischemiaValue"
@@ -111,6 +116,7 @@ FMD_SetupBlock {
             height: 50
             PhaseLabel {
                 id: vasodilationLabel
+                textColor: block.textColor
                 alertName: "vasodilationAlertButton"
                 alertVisible: block.fmdAnalysis.intervalHolder.vasodilationLengthAlert
                 text: qsTr("Vasodilation")
@@ -133,8 +139,13 @@ FMD_SetupBlock {
             width: 130
             height: 50
             visible: block.fmdAnalysis.isVideoFileSource
-            TextNormalElided { width: 130; height: 24; text: qsTr("Total / Video Length"); textColor: textElementColorOn }
-            TotalDisplay { id: totalTime; objectName: "totalTime" }
+            TextNormalElided { width: 130; height: 24; text: qsTr("Total / Video Length"); textColor: block.textColor }
+            TotalDisplay {
+                id: totalTime
+                objectName: "totalTime"
+                textButton: block.totalText
+                totalValid: block.fmdAnalysis.intervalHolder.totalValid
+            }
         }
         Item {
             width: 130
@@ -187,6 +198,7 @@ FMD_SetupBlock {
                 width: 120
                 PhaseLabel {
                     id: baselineLabel2
+                    textColor: block.textColor
                     alertName: "baselineAlertButton2"
                     alertVisible: block.fmdAnalysis.intervalHolder.baselineLengthAlert
                     text: qsTr("Baseline")
@@ -204,7 +216,7 @@ FMD_SetupBlock {
             Column {
                 width: 120
                 visible: block.fmdAnalysis.isFmdAnalysisMode()
-                PhaseLabel { alertVisible: false; text: qsTr("Ischemia") }
+                PhaseLabel { alertVisible: false; text: qsTr("Ischemia"); textColor: block.textColor }
                 ValueTextFieldPro {
                     id: ischemiaEditField
                     objectName: "ischemiaEditField"
@@ -218,6 +230,7 @@ FMD_SetupBlock {
                 width: 120
                 PhaseLabel {
                     id: vasodilationLabel2
+                    textColor: block.textColor
                     alertName: "vasodilationAlertButton2"
                     alertVisible: block.fmdAnalysis.intervalHolder.vasodilationLengthAlert
                     text: qsTr("Vasodilation")
@@ -237,8 +250,13 @@ FMD_SetupBlock {
             Column {
                 width: 130
                 visible: block.fmdAnalysis.isVideoFileSource
-                TextNormalElided { width: 130; height: 24; text: qsTr("Total / Video Length"); textColor: textElementColorOn }
-                TotalDisplay { id: totalTime2; objectName: "totalTime2" }
+                TextNormalElided { width: 130; height: 24; text: qsTr("Total / Video Length"); textColor: block.textColor }
+                TotalDisplay {
+                    id: totalTime2
+                    objectName: "totalTime2"
+                    textButton: block.totalText
+                    totalValid: block.fmdAnalysis.intervalHolder.totalValid
+                }
             }
         }
     }

@@ -8,9 +8,6 @@ import VDXCommon
 // scales itself to its series.
 FMD_GraphPanelFrame {
     id: doublePanel
-    // The analysis screen that holds this part; untyped, as that type is
-    // made of this one.
-    required property var fmdAnalysis
     caption: ""
     graphColor: "#222222"
     valueOnGraph: ""
@@ -88,22 +85,28 @@ FMD_GraphPanelFrame {
         opacity: 0.1
     }
 
+    // Each graph is given the screen and whether the panel is hovered.
     component DopplerGraph: GraphItem {
+        id: dopplerGraph
+        required property var fmdAnalysis
+        required property bool panelHovered
         anchors.fill: parent
         visualize: GraphItem.FixedVisualize
         scaling: GraphItem.ComputedScaling
-        interval: doublePanel.fmdAnalysis.player ? doublePanel.fmdAnalysis.player.durationSeconds : 0
-        intervals: doublePanel.fmdAnalysis.intervalHolder.values
+        interval: dopplerGraph.fmdAnalysis.player ? dopplerGraph.fmdAnalysis.player.durationSeconds : 0
+        intervals: dopplerGraph.fmdAnalysis.intervalHolder.values
         intervalEvenColor: "#FF252525"
         intervalOddColor: "#FF202020"
         timeLabelsSize: 12
-        valueLabelsColor: doublePanel.hovered ? doublePanel.fmdAnalysis.fmdGS.graphLabelsColorOn : doublePanel.fmdAnalysis.fmdGS.graphLabelsColorOff
-        timeLabelsColor: doublePanel.hovered ? doublePanel.fmdAnalysis.fmdGS.timeLabelsColorOn : doublePanel.fmdAnalysis.fmdGS.timeLabelsColorOff
+        valueLabelsColor: dopplerGraph.panelHovered ? dopplerGraph.fmdAnalysis.fmdGS.graphLabelsColorOn : dopplerGraph.fmdAnalysis.fmdGS.graphLabelsColorOff
+        timeLabelsColor: dopplerGraph.panelHovered ? dopplerGraph.fmdAnalysis.fmdGS.timeLabelsColorOn : dopplerGraph.fmdAnalysis.fmdGS.timeLabelsColorOff
     }
 
     DopplerGraph {
         id: shearGraph
         objectName: "shearRateGraph"
+        fmdAnalysis: doublePanel.fmdAnalysis
+        panelHovered: doublePanel.hovered
         values: doublePanel.fmdAnalysis.shearPosData
         color: doublePanel.linecolor_shear
         FMD_PhaseGuides {
@@ -120,6 +123,8 @@ FMD_GraphPanelFrame {
     DopplerGraph {
         id: velocityGraph
         objectName: "flowVelocityGraph"
+        fmdAnalysis: doublePanel.fmdAnalysis
+        panelHovered: doublePanel.hovered
         values: doublePanel.fmdAnalysis.velocityPosData
         color: doublePanel.linecolor_velocity
         FMD_PhaseGuides {

@@ -3,7 +3,8 @@ import VDXCommon
 
 // The FMD analysis screen's top bar: the shared bar with, on the right, the
 // recording indicator and its elapsed time, review documents, save, cancel,
-// pause and start.
+// pause and start. The screen answers the bar's requests that open its own
+// cards and questions (app card, tags, leaving, a new source, cancelling).
 AnalysisTopBar {
     id: topBar
     // The analysis screen that holds this part; untyped, as that type is
@@ -17,15 +18,17 @@ AnalysisTopBar {
     // examination starts from 0, as a probe's does.
     readonly property bool grabberRecordingDone: topBar.fmdAnalysis.isGrabberSource && topBar.fmdAnalysis.dataSaved
                                                  && !(topBar.fmdAnalysis.player && topBar.fmdAnalysis.player.recording)
-    readonly property real recordedPosition: topBar.fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
+    readonly property real recordedPosition: topBar.fmdAnalysis.isProbeSource && topBar.fmdAnalysis.probePanel
                                              ? topBar.fmdAnalysis.probePosition
-                                             : (player && !grabberRecordingDone ? player.realPosition : 0)
+                                             : (topBar.fmdAnalysis.player && !topBar.grabberRecordingDone ? topBar.fmdAnalysis.player.realPosition : 0)
 
     property alias startButton: startAnalysisButton
     property alias stopButton: stopAnalysisButton
     property alias saveButton: saveDocumentButton
     property alias cancelButton: cancelAnalysisButton
     property alias reviewDocumentsButton: reviewDocumentsButton
+
+    signal cancelAnalysisClicked()
 
     plugin: FMD
     objectModifyMode: topBar.fmdAnalysis.objectModifyMode
@@ -38,17 +41,12 @@ AnalysisTopBar {
     currentAnalysisMode: topBar.fmdAnalysis.currentAnalysisMode
     lineColor: topBar.fmdAnalysis.colorOff
     creationTitle: topBar.fmdAnalysis.bMode_LineCreation ? qsTr("Trace the calibration line")
-        : bMode_RoiCreation ? qsTr("Trace the B-Mode ROI")
-        : doppler_XLineCreation ? qsTr("Trace the Doppler X calibration line")
-        : doppler_YLineCreation ? qsTr("Trace the Doppler Y calibration line")
-        : doppler_RoiCreation ? qsTr("Trace the Doppler ROI") : ""
+        : topBar.fmdAnalysis.bMode_RoiCreation ? qsTr("Trace the B-Mode ROI")
+        : topBar.fmdAnalysis.doppler_XLineCreation ? qsTr("Trace the Doppler X calibration line")
+        : topBar.fmdAnalysis.doppler_YLineCreation ? qsTr("Trace the Doppler Y calibration line")
+        : topBar.fmdAnalysis.doppler_RoiCreation ? qsTr("Trace the Doppler ROI") : ""
 
-    onAppIconClicked: appInfo.open()
-    onHomeClicked: topBar.fmdAnalysis.dataSaved ? goToHome() : exitHomeDialog.open()
-    onArchiveClicked: topBar.fmdAnalysis.dataSaved ? goToArchive() : exitArchiveDialog.open()
-    onNewSourceClicked: topBar.fmdAnalysis.dataSaved ? openSource() : openSourceDialog.open()
     onSetupPanelToggled: topBar.fmdAnalysis.viewSetupPanel = !topBar.fmdAnalysis.viewSetupPanel
-    onTagsClicked: tagsManager.open()
     onPresetsClicked: topBar.fmdAnalysis.openPresets()
     onCancelOperationClicked: topBar.fmdAnalysis.cancelCurrentOperation()
     onAnalysisModeChosen: (index) => topBar.fmdAnalysis.currentAnalysisMode = index
@@ -101,7 +99,7 @@ AnalysisTopBar {
         tooltipText: topBar.fmdAnalysis.isOnlineSource ? qsTr("Stop recording and Save") : qsTr("Save the document")
         disarmed: topBar.objectModifyMode || topBar.fmdAnalysis.dataSaved || topBar.fmdAnalysis.dataVoid
         onClicked: topBar.fmdAnalysis.saveClicked()
-        onDisarmedClicked: if (!topBar.objectModifyMode && !topBar.fmdAnalysis.dataVoid && !topBar.fmdAnalysis.dataSaved) cannotSaveMessage.open()
+        onDisarmedClicked: if (!topBar.objectModifyMode && !topBar.fmdAnalysis.dataVoid && !topBar.fmdAnalysis.dataSaved) topBar.fmdAnalysis.cannotSaveMessage.open()
     }
     AnalysisBarButton {
         id: cancelAnalysisButton
@@ -109,7 +107,7 @@ AnalysisTopBar {
         imageSource: "qrc:/VDX_Common/images/clear.png"
         tooltipText: qsTr("Cancel the analysis")
         disarmed: topBar.objectModifyMode || topBar.fmdAnalysis.dataVoid
-        onClicked: cancelAnalysisDialog.open()
+        onClicked: topBar.cancelAnalysisClicked()
     }
     Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
     AnalysisBarButton {
@@ -128,9 +126,9 @@ AnalysisTopBar {
         imageSource: "qrc:/VDX_Common/images/go.png"
         tooltipText: topBar.fmdAnalysis.isOnlineSource ? qsTr("Start recording") : qsTr("Start the analysis")
         disarmed: topBar.objectModifyMode || !topBar.fmdAnalysis.recReady || topBar.recordedPosition >= topBar.fmdAnalysis.intervalHolder.total
-                  || (topBar.fmdAnalysis.isProbeSource && !(typeof probePanel !== "undefined" && probePanel && probePanel.isScan))
+                  || (topBar.fmdAnalysis.isProbeSource && !(topBar.fmdAnalysis.probePanel && topBar.fmdAnalysis.probePanel.isScan))
         onClicked: topBar.fmdAnalysis.startAnalysis()
-        onDisarmedClicked: if (!topBar.fmdAnalysis.recReady && !topBar.objectModifyMode) cannotSaveMessage.open()
+        onDisarmedClicked: if (!topBar.fmdAnalysis.recReady && !topBar.objectModifyMode) topBar.fmdAnalysis.cannotSaveMessage.open()
     }
     Item { width: 4; height: 1 }
 }

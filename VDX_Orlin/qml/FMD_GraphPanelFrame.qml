@@ -7,6 +7,9 @@ import VDXCommon
 // the large value text shown at rest, and the corner marks.
 Rectangle {
     id: frame
+    // The analysis screen that holds this part; untyped, as that type is
+    // made of this one.
+    required property var fmdAnalysis
     color: "#FF101010"
 
     property string valueOnGraph: ""
@@ -57,7 +60,7 @@ Rectangle {
                 x: 10
                 text: frame.caption
                 font.pixelSize: 13
-                color: colorOn
+                color: frame.fmdAnalysis.colorOn
             }
             Item {
                 id: headerLeft
@@ -97,7 +100,7 @@ Rectangle {
             y: 5
             text: frame.valueOnGraph
             font.pixelSize: frame.valueTextSize
-            color: fmdGS.graphLabelsColorOn
+            color: frame.fmdAnalysis.fmdGS.graphLabelsColorOn
             opacity: frame.valueHiddenWhileHovered && frame.hovered ? 0 : 1
         }
 

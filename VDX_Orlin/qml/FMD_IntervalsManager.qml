@@ -37,13 +37,18 @@ QtObject {
     property var valuesBeforeEdit: []
     readonly property real total: sumArray(values)
 
+    // The screen's player, null for none, and whether it plays a video file
+    // (the analysis screen gives both; the review screen only its player).
+    property var player: null
+    property bool isVideoFileSource: false
+
     // Seconds of video, 0 for a live source. The analysis screen keeps this
     // binding: the player's duration once known, the sum of the defaults until
     // then; the review screen binds its own player.
     property real videoLength: {
-        if (typeof fmdAnalysis === "undefined" || !fmdAnalysis || !fmdAnalysis.isVideoFileSource)
+        if (!manager.isVideoFileSource)
             return 0
-        var d = (typeof player !== "undefined" && player) ? player.durationSeconds : 0
+        var d = manager.player ? manager.player.durationSeconds : 0
         if (d > 0)
             return Math.floor(d)
         return baselineTimeDefault + ischemiaTimeDefault + vasodilationTimeDefault
@@ -63,7 +68,7 @@ QtObject {
 
     signal update(var newValues)
 
-    readonly property bool mediaLengthKnown: typeof player !== "undefined" && player !== null && player.durationSeconds > 0
+    readonly property bool mediaLengthKnown: manager.player !== null && manager.player !== undefined && manager.player.durationSeconds > 0
 
     onVideoLengthChanged: {
         console.debug("video length changed to", videoLength)

@@ -25,7 +25,7 @@ Item {
     // Where the guides snap: the position cursor, or 0 (the left edge).
     property bool snapToCursor: true
     readonly property bool anyPressed: baselineGuide.pressed || ischemiaGuide.pressed || vasodilationGuide.pressed
-    readonly property real position: guides.fmdAnalysis.isProbeSource && typeof probePanel !== "undefined" && probePanel
+    readonly property real position: guides.fmdAnalysis.isProbeSource && guides.fmdAnalysis.probePanel
                                      ? guides.fmdAnalysis.probePosition : (guides.fmdAnalysis.player ? guides.fmdAnalysis.player.realPosition : 0)
     readonly property real cursorX: guides.fmdAnalysis.player && guides.fmdAnalysis.player.durationSeconds > 0 ? width * position / guides.fmdAnalysis.player.durationSeconds : 0
 

@@ -22,6 +22,9 @@ Item {
     property VDXFMDDocumentGTN currentGTNDocument: null
     property var currentDocument: analysisMode === "FMD" ? currentFMDDocument : currentGTNDocument
     property var currentStudy: null
+    // The host's review popup, by its name in the context the host loads the
+    // screen in; the screen and its parts read it here and nowhere else.
+    readonly property var hostPopup: reviewPopup
 
     readonly property bool gtnMode: analysisMode !== "FMD"
     readonly property string title: analysisMode === "FMD" ? qsTr("FMD - Review") : qsTr("Vasodilation - Review")
@@ -166,12 +169,13 @@ Item {
     property alias velocityMinData: velocityMinData
     property alias velocityEdData: velocityEdData
 
-    FMD_GlobalStyle { id: fmdGS }
+    readonly property FMD_GlobalStyle fmdGS: FMD_GlobalStyle {}
 
     FMD_IntervalsManager {
         id: intervalHolder
         objectName: "intervalHolder"
         analysisMode: fmdReview.analysisMode
+        player: fmdReview.player
         videoLength: fmdReview.player ? fmdReview.player.durationSeconds : 0
     }
     property alias intervalHolder: intervalHolder
@@ -426,7 +430,7 @@ Item {
     function leaveReview() {
         resetModifications()
         giveBackStoredDocument()
-        reviewPopup.close()
+        fmdReview.hostPopup.close()
     }
 
     function closeRequested() {
@@ -461,7 +465,7 @@ Item {
     // The host's notice of a deletion is the screen's own; the connection
     // goes with the screen when the host shows another document.
     Connections {
-        target: reviewPopup
+        target: fmdReview.hostPopup
         ignoreUnknownSignals: true
         function onDocDeleted(docId) { fmdReview.docDeleted(docId) }
     }
@@ -496,6 +500,10 @@ Item {
         FMD_Review_TopBar {
             id: topBar
             fmdReview: fmdReview
+            onTagsRequested: tagsManager.open()
+            onNotesRequested: notesEditor.open()
+            onAppInfoRequested: appInfo.open()
+            onInfoRequested: infoPanelReview.open()
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: GlobalStyle.topBarHeight
         }
@@ -522,12 +530,15 @@ Item {
                 FMD_Review_GraphBar {
                     id: graphBar
                     fmdReview: fmdReview
+                    meanDiameterPanel: meanDiameterPanel
+                    shearRatePanel: shearRatePanel
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
                 }
                 FMD_Review_ShearPanel {
                     id: shearRatePanel
                     fmdReview: fmdReview
+                    meanDiameterPanel: meanDiameterPanel
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }
@@ -567,6 +578,8 @@ Item {
                 FMD_Review_DataPanel {
                     id: dataPanel
                     fmdReview: fmdReview
+                    meanDiameterPanel: meanDiameterPanel
+                    shearRatePanel: shearRatePanel
                     Layout.fillWidth: true
                     Layout.fillHeight: visible
                     Layout.preferredHeight: visible ? implicitHeight : 0

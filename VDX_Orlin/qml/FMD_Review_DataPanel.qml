@@ -12,6 +12,10 @@ Rectangle {
     // The review screen that holds this part; untyped, as that type is
     // made of this one.
     required property var fmdReview
+    // The review's graph panels, whose focus items, tooltips and grips this
+    // part follows.
+    required property FMD_Review_MeanDiameterPanel meanDiameterPanel
+    required property FMD_Review_ShearPanel shearRatePanel
     color: "#0b0b0b"
 
     property alias modified_pressure: bloodPressureSettingsArea.modified_pressure
@@ -100,7 +104,7 @@ Rectangle {
                     fmdReview: dataPanel.fmdReview
                     objectName: "baselineDisplay"
                     anchors.fill: parent
-                    followLine: meanDiameterPanel.innerFocusItems[5]
+                    followLine: dataPanel.meanDiameterPanel.innerFocusItems[5]
                     leftSpace: baselineFaultButton.visible || baselineAlertButton.visible ? 20 : 0
                     label: qsTr("Baseline")
                     unit_measure: "[mm]"
@@ -122,7 +126,7 @@ Rectangle {
                     fmdReview: dataPanel.fmdReview
                     objectName: "maximumDisplay"
                     anchors.fill: parent
-                    followLine: meanDiameterPanel.innerFocusItems[6]
+                    followLine: dataPanel.meanDiameterPanel.innerFocusItems[6]
                     leftSpace: maximumFaultButton.visible ? 20 : 0
                     label: qsTr("Maximum")
                     unit_measure: "[mm]"
@@ -155,7 +159,7 @@ Rectangle {
                     fmdReview: dataPanel.fmdReview
                     objectName: "recoveryDisplay"
                     anchors.fill: parent
-                    followLine: meanDiameterPanel.innerFocusItems[7]
+                    followLine: dataPanel.meanDiameterPanel.innerFocusItems[7]
                     leftSpace: recoveryFaultButton.visible || recoveryAlertButton.visible ? 20 : 0
                     label: qsTr("Recovery")
                     unit_measure: "[mm]"
@@ -166,7 +170,7 @@ Rectangle {
                 fmdReview: dataPanel.fmdReview
                 objectName: "maximumTimeDisplay"
                 Layout.fillWidth: true
-                followLine: meanDiameterPanel.innerFocusItems[8]
+                followLine: dataPanel.meanDiameterPanel.innerFocusItems[8]
                 leftSpace: maximumFaultButton.visible ? 20 : 0
                 label: qsTr("Maximum Time")
                 unit_measure: "[sec]"
@@ -279,14 +283,14 @@ Rectangle {
                 FMD_Review_DataField {
                     fmdReview: dataPanel.fmdReview
                     objectName: "baselineShearDisplay"; Layout.fillWidth: true
-                    valueWidth: dataPanel.fmdReview.fieldValueWidthRight; followLine: shearRatePanel.innerFocusItems[2]
+                    valueWidth: dataPanel.fmdReview.fieldValueWidthRight; followLine: dataPanel.shearRatePanel.innerFocusItems[2]
                     label: qsTr("Baseline"); unit_measure: "[s<sup>-1</sup>]"
                     textButton: dataPanel.doppler(dataPanel.fmdReview.baselineShear, 2)
                 }
                 FMD_Review_DataField {
                     fmdReview: dataPanel.fmdReview
                     objectName: "maximumShearDisplay"; Layout.fillWidth: true
-                    valueWidth: dataPanel.fmdReview.fieldValueWidthRight; followLine: shearRatePanel.innerFocusItems[4]
+                    valueWidth: dataPanel.fmdReview.fieldValueWidthRight; followLine: dataPanel.shearRatePanel.innerFocusItems[4]
                     label: qsTr("Maximum"); unit_measure: "[s<sup>-1</sup>]"
                     textButton: dataPanel.doppler(dataPanel.fmdReview.maximumShear, 2)
                 }
@@ -315,14 +319,14 @@ Rectangle {
                 FMD_Review_DataField {
                     fmdReview: dataPanel.fmdReview
                     objectName: "baselineVelocityDisplay"; Layout.fillWidth: true
-                    valueWidth: dataPanel.fmdReview.fieldValueWidthRight; followLine: shearRatePanel.innerFocusItems[6]
+                    valueWidth: dataPanel.fmdReview.fieldValueWidthRight; followLine: dataPanel.shearRatePanel.innerFocusItems[6]
                     label: qsTr("Baseline"); unit_measure: "[cm/sec]"
                     textButton: dataPanel.doppler(dataPanel.fmdReview.baselineVelocity, 2)
                 }
                 FMD_Review_DataField {
                     fmdReview: dataPanel.fmdReview
                     objectName: "maximumVelocityDisplay"; Layout.fillWidth: true
-                    valueWidth: dataPanel.fmdReview.fieldValueWidthRight; followLine: shearRatePanel.innerFocusItems[8]
+                    valueWidth: dataPanel.fmdReview.fieldValueWidthRight; followLine: dataPanel.shearRatePanel.innerFocusItems[8]
                     label: qsTr("Maximum"); unit_measure: "[cm/sec]"
                     textButton: dataPanel.doppler(dataPanel.fmdReview.maximumVelocity, 2)
                 }

@@ -9,6 +9,10 @@ MouseArea {
     // The review screen that holds this part; untyped, as that type is
     // made of this one.
     required property var fmdReview
+    // The review's graph panels, whose focus items, tooltips and grips this
+    // part follows.
+    required property FMD_Review_MeanDiameterPanel meanDiameterPanel
+    required property FMD_Review_ShearPanel shearRatePanel
     hoverEnabled: true
     acceptedButtons: Qt.NoButton
 
@@ -87,8 +91,8 @@ MouseArea {
             imageSource: "qrc:/VDX_Common/images/cursor.png"
             invertMask: graphBar.fmdReview.eyeAction
             tooltipText: qsTr("Cursor")
-            onClicked: graphBar.toggleTool("eyeAction", [meanDiameterPanel.tooltip, shearRatePanel.shearTooltip,
-                                                        shearRatePanel.velocityTooltip, cursorButton])
+            onClicked: graphBar.toggleTool("eyeAction", [graphBar.meanDiameterPanel.tooltip, graphBar.shearRatePanel.shearTooltip,
+                                                        graphBar.shearRatePanel.velocityTooltip, cursorButton])
         }
         ButtonSet02 {
             id: timelineButton
@@ -97,7 +101,7 @@ MouseArea {
             imageSource: "qrc:/VDX_Common/images/clock.png"
             invertMask: graphBar.fmdReview.showIntervalsGuides
             tooltipText: qsTr("Timeline")
-            onClicked: graphBar.toggleTool("showIntervalsGuides", meanDiameterPanel.gripItems.concat([timelineButton]))
+            onClicked: graphBar.toggleTool("showIntervalsGuides", [...graphBar.meanDiameterPanel.gripItems, timelineButton])
         }
     }
 }

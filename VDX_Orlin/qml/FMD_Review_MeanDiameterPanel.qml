@@ -116,8 +116,8 @@ Rectangle {
                 max: 2
                 interval: Math.floor(meanDiameterPanel.fmdReview.player ? meanDiameterPanel.fmdReview.player.durationSeconds : 0)
                 intervals: meanDiameterPanel.fmdReview.intervalHolder.values
-                color: fmdGS.meanDiameterLineColor
-                valueLabelsColor: fmdGS.graphLabelsColorOn
+                color: meanDiameterPanel.fmdReview.fmdGS.meanDiameterLineColor
+                valueLabelsColor: meanDiameterPanel.fmdReview.fmdGS.graphLabelsColorOn
                 intervalsLabels: meanDiameterPanel.fmdReview.showIntervalsGuides
                 values: meanDiameterPanel.fmdReview.meanDiameterData
                 readonly property real zoomStep: 0.8

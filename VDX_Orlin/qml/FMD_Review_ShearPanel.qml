@@ -13,6 +13,8 @@ Rectangle {
     // The review screen that holds this part; untyped, as that type is
     // made of this one.
     required property var fmdReview
+    // The review's mean diameter panel, whose vasodilation grip this panel follows.
+    required property FMD_Review_MeanDiameterPanel meanDiameterPanel
     color: "transparent"
     border.width: shearRatePanel.fmdReview.g_borderWidth
     border.color: KeyboardNavigation.keyboardActive && (activeFocus || (shearRatePanel.fmdReview.eyeAction && (shearRateTooltip.activeFocus
@@ -32,7 +34,7 @@ Rectangle {
                                             maximumShearLine, maximumTimeDiameterLineShear, baselineVelocityLine,
                                             baselineVelocityLineDummy, maximumVelocityLine, maximumTimeDiameterLineVelocity]
     readonly property var meanGraph: shearRatePanel.fmdReview.meanDiameterGraph
-    readonly property var meanVasodilationGrip: meanDiameterPanel.gripItems[2]
+    readonly property var meanVasodilationGrip: shearRatePanel.meanDiameterPanel.gripItems[2]
     // The time at the video position, for the instantaneous values.
     readonly property real playerTime: shearRatePanel.fmdReview.player ? shearRatePanel.fmdReview.player.realPosition - shearRatePanel.fmdReview.player.startAt : 0
 
@@ -74,12 +76,12 @@ Rectangle {
                 anchors.fill: parent
                 visible: shearRatePanel.fmdReview.dopplerEnabled && shearRatePanel.fmdReview.shearRateGraphVisible
                 values: shearRatePanel.fmdReview.shearPosData
-                color: fmdGS.shearLineColor
+                color: shearRatePanel.fmdReview.fmdGS.shearLineColor
                 visualize: GraphItem.FixedVisualize
                 scaling: GraphItem.ComputedScaling
                 interval: shearRatePanel.meanGraph.interval
                 intervals: shearRatePanel.fmdReview.intervalHolder.values
-                valueLabelsColor: fmdGS.graphLabelsColorOn
+                valueLabelsColor: shearRatePanel.fmdReview.fmdGS.graphLabelsColorOn
                 intervalsLabels: shearRatePanel.fmdReview.showIntervalsGuides
 
                 GraphArea {
@@ -89,7 +91,7 @@ Rectangle {
                     highlightInterval: [shearIschemiaGrip.lineX, shearRatePanel.maxTimeLine ? shearRatePanel.maxTimeLine.lineX : 0]
                     showHighlight: !shearRatePanel.fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
                     graphBaseline: baselineShearLine.lineY
-                    positiveColor: fmdGS.shearLineColor
+                    positiveColor: shearRatePanel.fmdReview.fmdGS.shearLineColor
                     hlAlpha: 0.5
                     posAlpha: 0.2
                 }
@@ -196,12 +198,12 @@ Rectangle {
                 anchors.fill: parent
                 visible: shearRatePanel.fmdReview.dopplerEnabled && shearRatePanel.fmdReview.flowVelocityGraphVisible
                 values: shearRatePanel.fmdReview.velocityPosData
-                color: fmdGS.velocityLineColor
+                color: shearRatePanel.fmdReview.fmdGS.velocityLineColor
                 visualize: GraphItem.FixedVisualize
                 scaling: GraphItem.ComputedScaling
                 interval: shearRatePanel.meanGraph.interval
                 intervals: shearRatePanel.fmdReview.intervalHolder.values
-                valueLabelsColor: fmdGS.graphLabelsColorOn
+                valueLabelsColor: shearRatePanel.fmdReview.fmdGS.graphLabelsColorOn
                 intervalsLabels: shearRatePanel.fmdReview.showIntervalsGuides
 
                 GraphArea {
@@ -211,7 +213,7 @@ Rectangle {
                     highlightInterval: [velocityIschemiaGrip.lineX, shearRatePanel.maxTimeLine ? shearRatePanel.maxTimeLine.lineX : 0]
                     showHighlight: !shearRatePanel.fmdReview.gtnMode && shearRatePanel.maxTimeLineActive
                     graphBaseline: baselineVelocityLine.lineY
-                    positiveColor: fmdGS.velocityLineColor
+                    positiveColor: shearRatePanel.fmdReview.fmdGS.velocityLineColor
                 }
                 Rectangle {
                     id: velocityBlackLayer
@@ -390,7 +392,7 @@ Rectangle {
                     width: parent.width
                     height: 16
                     label: modelData.label
-                    value: shearRatePanel.instant(modelData.series)
+                    value: shearRatePanel.instant(modelData.series) // qmllint disable unqualified
                     unit_measure: "[cm/sec]"
                 }
             }

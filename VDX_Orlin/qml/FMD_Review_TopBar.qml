@@ -4,7 +4,8 @@ import VDXCommon
 
 // The review's top bar: stepping between the popup's documents, tags and
 // notes, the cards, and the document actions (export, delete, save,
-// re-analysis, close).
+// re-analysis, close). The screen opens its own editors and cards when the
+// bar asks for them.
 Rectangle {
     id: bar
     objectName: "topBar"
@@ -16,6 +17,15 @@ Rectangle {
     readonly property var focusItems: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
                                        exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton]
     readonly property int buttonDim: GlobalStyle.topBarButtonDim
+    // The host popup's two confirmations, by their names in the context the
+    // host loads the screen in; the bar reads them here and nowhere else.
+    readonly property var hostDeletion: confirmDocumentDeletionFromReview
+    readonly property var hostReAnalysis: confirmDocumentReAnalize
+
+    signal tagsRequested()
+    signal notesRequested()
+    signal appInfoRequested()
+    signal infoRequested()
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -32,11 +42,11 @@ Rectangle {
             objectName: "previousButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/previous.png"
-            enabled: reviewPopup.currentDocumentIdx > 0
+            enabled: bar.fmdReview.hostPopup.currentDocumentIdx > 0
             tooltipText: qsTr("Previous document")
             onClicked: {
                 bar.fmdReview.giveBackStoredDocument()
-                reviewPopup.previousPressed()
+                bar.fmdReview.hostPopup.previousPressed()
             }
         }
         ButtonSet02 {
@@ -44,11 +54,11 @@ Rectangle {
             objectName: "nextButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/next.png"
-            enabled: reviewPopup.currentDocumentIdx < reviewPopup.totalDocuments - 1
+            enabled: bar.fmdReview.hostPopup.currentDocumentIdx < bar.fmdReview.hostPopup.totalDocuments - 1
             tooltipText: qsTr("Next document")
             onClicked: {
                 bar.fmdReview.giveBackStoredDocument()
-                reviewPopup.nextPressed()
+                bar.fmdReview.hostPopup.nextPressed()
             }
         }
         Text {
@@ -57,7 +67,7 @@ Rectangle {
             verticalAlignment: Text.AlignBottom
             font.pixelSize: 13
             color: "#2fa0f7"
-            text: (reviewPopup.currentDocumentIdx + 1) + " / " + reviewPopup.totalDocuments
+            text: (bar.fmdReview.hostPopup.currentDocumentIdx + 1) + " / " + bar.fmdReview.hostPopup.totalDocuments
         }
         Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
         ButtonSet02 {
@@ -66,7 +76,7 @@ Rectangle {
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/tag.png"
             tooltipText: qsTr("Tags management")
-            onClicked: tagsManager.open()
+            onClicked: bar.tagsRequested()
         }
         ButtonSet02 {
             id: notesButton
@@ -74,7 +84,7 @@ Rectangle {
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/note.png"
             tooltipText: qsTr("Notes")
-            onClicked: notesEditor.open()
+            onClicked: bar.notesRequested()
         }
     }
 
@@ -88,7 +98,7 @@ Rectangle {
             width: GlobalStyle.appIconSize; height: GlobalStyle.appIconSize
             anchors.verticalCenter: parent.verticalCenter
             plugin: FMD
-            onClicked: appInfo.open()
+            onClicked: bar.appInfoRequested()
         }
         Text {
             objectName: "reviewTitle"
@@ -106,7 +116,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             imageSource: "qrc:/VDX_Common/images/info.png"
             tooltipEnabled: false
-            onClicked: infoPanelReview.open()
+            onClicked: bar.infoRequested()
         }
     }
 
@@ -131,9 +141,9 @@ Rectangle {
             enabled: bar.fmdReview.mayWrite
             tooltipText: qsTr("Delete the document")
             onClicked: {
-                confirmDocumentDeletionFromReview.document = bar.fmdReview.currentDocument
-                confirmDocumentDeletionFromReview.study = bar.fmdReview.currentStudy
-                confirmDocumentDeletionFromReview.open()
+                bar.hostDeletion.document = bar.fmdReview.currentDocument
+                bar.hostDeletion.study = bar.fmdReview.currentStudy
+                bar.hostDeletion.open()
             }
         }
         ButtonSet02 {
@@ -154,15 +164,15 @@ Rectangle {
             objectName: "reAnalyzeButton"
             width: bar.buttonDim; height: bar.buttonDim
             imageSource: "qrc:/VDX_Common/images/reanalysis.png"
-            enabled: reviewPopup.bFromArchive && bar.fmdReview.mayWrite
+            enabled: bar.fmdReview.hostPopup.bFromArchive && bar.fmdReview.mayWrite
             tooltipText: qsTr("Re-analyze the document")
             onClicked: {
-                confirmDocumentReAnalize.plugin = FMD
-                confirmDocumentReAnalize.document = bar.fmdReview.currentDocument
-                confirmDocumentReAnalize.study = bar.fmdReview.currentStudy
-                confirmDocumentReAnalize.videoFile = true
-                confirmDocumentReAnalize.time = bar.fmdReview.player.realPosition
-                confirmDocumentReAnalize.open()
+                bar.hostReAnalysis.plugin = FMD
+                bar.hostReAnalysis.document = bar.fmdReview.currentDocument
+                bar.hostReAnalysis.study = bar.fmdReview.currentStudy
+                bar.hostReAnalysis.videoFile = true
+                bar.hostReAnalysis.time = bar.fmdReview.player.realPosition
+                bar.hostReAnalysis.open()
             }
         }
         Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }

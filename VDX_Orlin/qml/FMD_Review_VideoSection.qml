@@ -21,7 +21,7 @@ Rectangle {
 
     property bool focused: false
     property alias player: playerMDK
-    readonly property var innerFocusItems: [enlargeButton].concat(playerMDK.focusGroups ? playerMDK.focusGroups : [])
+    readonly property var innerFocusItems: [enlargeButton, ...(playerMDK.focusGroups ? playerMDK.focusGroups : [])]
 
     Keys.onPressed: function (event) { videoSection.fmdReview.panelKey(videoSection, event, innerFocusItems) }
 
@@ -142,12 +142,15 @@ Rectangle {
         WorkArea {
             id: workArea
             objectName: "workArea"
-            targetMedia: playerMDK.output
-            targetPlayer: playerMDK
+            // Made by the player's loader: the review and the player come from
+            // this file's ids, which the tool cannot place inside a component.
+            readonly property var fmdReview: videoSection.fmdReview // qmllint disable unqualified
+            targetMedia: playerMDK.output // qmllint disable unqualified
+            targetPlayer: playerMDK // qmllint disable unqualified
 
             function waChanged() {
                 if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                    videoSection.fmdReview.pageReady()
+                    workArea.fmdReview.pageReady()
             }
             onWidthChanged: waChanged()
             onHeightChanged: waChanged()
@@ -161,7 +164,7 @@ Rectangle {
                 visible: false
                 enabled: false
                 scaleFactor: workArea.scaleFactor
-                defaultColor: fmdGS.diameterROIstillColor
+                defaultColor: workArea.fmdReview.fmdGS.diameterROIstillColor
             }
             ROI_Rectangle {
                 id: dopplerRoi
@@ -171,8 +174,8 @@ Rectangle {
                 enabled: false
                 rotationEnabled: false
                 scaleFactor: workArea.scaleFactor
-                defaultColor: fmdGS.dopplerROIstillColor
-                modificationColor: fmdGS.dopplerROIresizeColor
+                defaultColor: workArea.fmdReview.fmdGS.dopplerROIstillColor
+                modificationColor: workArea.fmdReview.fmdGS.dopplerROIresizeColor
             }
             CalibrationLine {
                 id: diameterLine
@@ -181,8 +184,8 @@ Rectangle {
                 visible: false
                 resizable: false
                 scaleFactor: workArea.scaleFactor
-                activeColor: fmdGS.diameterCalibrationLineColor
-                inactiveColor: fmdGS.diameterCalibrationLineColor
+                activeColor: workArea.fmdReview.fmdGS.diameterCalibrationLineColor
+                inactiveColor: workArea.fmdReview.fmdGS.diameterCalibrationLineColor
                 showLogicalValue: true
                 orientation: Qt.Vertical
                 linePosition: Qt.AlignRight
@@ -197,8 +200,8 @@ Rectangle {
                 visible: false
                 resizable: false
                 scaleFactor: workArea.scaleFactor
-                activeColor: fmdGS.dopplerCalibrationLineColor
-                inactiveColor: fmdGS.dopplerCalibrationLineColor
+                activeColor: workArea.fmdReview.fmdGS.dopplerCalibrationLineColor
+                inactiveColor: workArea.fmdReview.fmdGS.dopplerCalibrationLineColor
                 showLogicalValue: true
                 orientation: Qt.Horizontal
                 linePosition: Qt.AlignBottom
@@ -213,8 +216,8 @@ Rectangle {
                 visible: false
                 resizable: false
                 scaleFactor: workArea.scaleFactor
-                activeColor: fmdGS.dopplerCalibrationLineColor
-                inactiveColor: fmdGS.dopplerCalibrationLineColor
+                activeColor: workArea.fmdReview.fmdGS.dopplerCalibrationLineColor
+                inactiveColor: workArea.fmdReview.fmdGS.dopplerCalibrationLineColor
                 showLogicalValue: true
                 orientation: Qt.Vertical
                 linePosition: Qt.AlignRight
@@ -224,11 +227,11 @@ Rectangle {
             }
 
             Component.onCompleted: {
-                videoSection.fmdReview.guiDiameterRoi = diameterRoi
-                videoSection.fmdReview.guiDopplerRoi = dopplerRoi
-                videoSection.fmdReview.guiDiameterCalibrationLine = diameterLine
-                videoSection.fmdReview.guiDopplerXCalibrationLine = dopplerXLine
-                videoSection.fmdReview.guiDopplerYCalibrationLine = dopplerYLine
+                workArea.fmdReview.guiDiameterRoi = diameterRoi
+                workArea.fmdReview.guiDopplerRoi = dopplerRoi
+                workArea.fmdReview.guiDiameterCalibrationLine = diameterLine
+                workArea.fmdReview.guiDopplerXCalibrationLine = dopplerXLine
+                workArea.fmdReview.guiDopplerYCalibrationLine = dopplerYLine
                 waChanged()
             }
         }

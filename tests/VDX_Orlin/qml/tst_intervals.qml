@@ -4,8 +4,7 @@ import "qrc:/VDX_Orlin/qml"
 
 // The phase-intervals manager: defaults per kind, fitting into a video, the
 // three kinds of edits and the flags the screens rely on. The root stands in
-// for the analysis screen, whose source flag and player the manager reads by
-// name.
+// for the analysis screen, which gives the manager its source flag and player.
 Item {
     id: fmdAnalysis
     width: 100
@@ -16,7 +15,11 @@ Item {
 
     Component {
         id: managerComponent
-        FMD_IntervalsManager { videoLengthRescale: true }
+        FMD_IntervalsManager {
+            videoLengthRescale: true
+            isVideoFileSource: fmdAnalysis.isVideoFileSource
+            player: fmdAnalysis.player
+        }
     }
 
     TestCase {

@@ -7,6 +7,8 @@ import VDXCommon
 Item {
     id: probe
 
+    // The study's probe, given by the screen as to its own probe source.
+    required property var grabberDevice
     property var plugin: null
     property url outputFile: ""
     property bool recording: false
@@ -82,5 +84,5 @@ Item {
 
     ButtonSet02 { id: scanButton; objectName: "probeScanButton"; width: 20; height: 20 }
 
-    Component.onCompleted: initialize(grabberDevice)
+    Component.onCompleted: initialize(probe.grabberDevice)
 }
