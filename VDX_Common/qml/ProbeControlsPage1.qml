@@ -11,6 +11,8 @@ ColumnLayout {
     spacing: 10
 
     property bool initialized: false
+    // The panel's probe manager, with its findIdx, which the page reads and drives.
+    property var probeManager: null
     property bool recording: false
     property bool isPWMode: false
     property string depthValue: ""
@@ -133,7 +135,7 @@ ColumnLayout {
                 text: qsTr("B mode")
                 font.pixelSize: 18
                 checked: true
-                onClicked: probeManager.setBMode()
+                onClicked: page.probeManager.setBMode()
             }
             KeyboardButton {
                 id: pwModeButton
@@ -141,7 +143,7 @@ ColumnLayout {
                 width: 85
                 text: qsTr("B+PWD")
                 font.pixelSize: 18
-                onClicked: probeManager.setBPWDMode()
+                onClicked: page.probeManager.setBPWDMode()
             }
         }
     }
@@ -160,10 +162,10 @@ ColumnLayout {
             from: 1
             to: 100
             onMoved: {
-                var r = probeManager.getPowerRange()
+                var r = page.probeManager.getPowerRange()
                 if (!page.hasRange(r))
                     return
-                probeManager.setPowerValue(Math.trunc(r.min + (r.max - r.min) * (value / 100.0)))
+                page.probeManager.setPowerValue(Math.trunc(r.min + (r.max - r.min) * (value / 100.0)))
             }
         }
     }
@@ -179,7 +181,7 @@ ColumnLayout {
             anchors.bottom: parent.bottom
             height: 40
             enabled: false
-            onMoved: probeManager.setGainValue(Math.trunc(value))
+            onMoved: page.probeManager.setGainValue(Math.trunc(value))
         }
     }
 
@@ -193,7 +195,7 @@ ColumnLayout {
             if (isNaN(v))
                 return
             page.spinBoxDepthValue = v
-            probeManager.setDepthValue(v)
+            page.probeManager.setDepthValue(v)
             probeContainer.updateDepthScale()
         }
     }
@@ -206,7 +208,7 @@ ColumnLayout {
         combo.onCurrentIndexChanged: {
             var v = page.selectedNumber(dynamicCombo)
             if (!isNaN(v))
-                probeManager.setDynamicValue(v)
+                page.probeManager.setDynamicValue(v)
         }
     }
 
@@ -233,7 +235,7 @@ ColumnLayout {
         combo.onCurrentIndexChanged: {
             var v = page.selectedNumber(frameAveragingCombo)
             if (!isNaN(v))
-                probeManager.setFrameAveragingValue(v)
+                page.probeManager.setFrameAveragingValue(v)
         }
     }
 

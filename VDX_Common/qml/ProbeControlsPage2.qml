@@ -11,6 +11,8 @@ ColumnLayout {
     spacing: 10
 
     property bool initialized: false
+    // The panel's probe manager, with its findIdx, which the page reads and drives.
+    property var probeManager: null
     property bool recording: false
     property var focusGroups: [activePointsCombo].concat(focusCombo.focusGroups, linesDensityCombo.focusGroups,
                                                           viewAreaCombo.focusGroups, angleCombo.focusGroups,
@@ -94,8 +96,8 @@ ColumnLayout {
                 onCurrentIndexChanged: {
                     if (!comboInitialized || !enabled || currentIndex < 0)
                         return
-                    probeManager.setNumActiveFocusPoints(currentIndex + 1)
-                    var list = probeManager.getFocusValues()
+                    page.probeManager.setNumActiveFocusPoints(currentIndex + 1)
+                    var list = page.probeManager.getFocusValues()
                     var kept = Math.min(focusCombo.currentIndex, list.length - 1)
                     // The new list's own first selection is nobody's choice.
                     focusCombo.comboInitialized = false
@@ -120,7 +122,7 @@ ColumnLayout {
             combo.onCurrentIndexChanged: {
                 if (!comboInitialized || focusCombo.currentIndex === -1)
                     return
-                probeManager.setFocusPointIndex(focusCombo.currentIndex)
+                page.probeManager.setFocusPointIndex(focusCombo.currentIndex)
                 probeContainer.updateDepthScaleFocusPoints()
             }
         }
@@ -139,7 +141,7 @@ ColumnLayout {
             var i = linesDensityCombo.currentIndex
             if (!comboInitialized || i < 0)
                 return
-            probeManager.setLinesDensity(linesDensityCombo.model[i])
+            page.probeManager.setLinesDensity(linesDensityCombo.model[i])
         }
     }
 
@@ -154,7 +156,7 @@ ColumnLayout {
             var i = viewAreaCombo.currentIndex
             if (!comboInitialized || i < 0)
                 return
-            probeManager.setViewArea(parseInt(String(viewAreaCombo.model[i]).replace("%", "")))
+            page.probeManager.setViewArea(parseInt(String(viewAreaCombo.model[i]).replace("%", "")))
         }
     }
 
@@ -168,7 +170,7 @@ ColumnLayout {
             var i = angleCombo.currentIndex
             if (!comboInitialized || i < 0)
                 return
-            probeManager.setAngleValue(Number(angleCombo.model[i]))
+            page.probeManager.setAngleValue(Number(angleCombo.model[i]))
             if (!isTelemed)
                 return
             // While the beam is steered the probe picks the lines density:
@@ -198,7 +200,7 @@ ColumnLayout {
             var i = resolutionCombo.currentIndex
             if (!comboInitialized || i < 0)
                 return
-            probeManager.setImageResolution(i)
+            page.probeManager.setImageResolution(i)
         }
     }
 

@@ -414,6 +414,7 @@ ProbeContainer {
                     ProbeControlsPage1 {
                         id: controlsPage1
                         objectName: "controlsPage1"
+                        probeManager: probeManager
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 0 && !probeContainer.isClarius
                         isPWMode: probeContainer.isPWMode
@@ -422,6 +423,7 @@ ProbeContainer {
                     ProbeControlsPage2 {
                         id: controlsPage2
                         objectName: "controlsPage2"
+                        probeManager: probeManager
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 1 && !probeContainer.isClarius
                         recording: probeContainer.recording
@@ -429,6 +431,7 @@ ProbeContainer {
                     TelemedControlsPage1 {
                         id: telemedControlsPage1
                         objectName: "telemedControlsPage1"
+                        probeManager: probeManager
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 2 && probeContainer.isTelemed
                         isPWMode: probeContainer.isPWMode
@@ -436,6 +439,7 @@ ProbeContainer {
                     TelemedControlsPage2 {
                         id: telemedControlsPage2
                         objectName: "telemedControlsPage2"
+                        probeManager: probeManager
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 3 && probeContainer.isTelemed
                         isPWMode: probeContainer.isPWMode
@@ -443,6 +447,7 @@ ProbeContainer {
                     ProbeControlsPage3 {
                         id: controlsPage3
                         objectName: "controlsPage3"
+                        probeManager: probeManager
                         anchors.fill: parent
                         visible: (pagesContainer.currentIndex === 4 && probeContainer.isTelemed)
                                  || (pagesContainer.currentIndex === 2 && !probeContainer.isClarius
@@ -451,6 +456,7 @@ ProbeContainer {
                     ClariusControlsPage {
                         id: clariusControlsPage
                         objectName: "clariusControlsPage"
+                        probeManager: probeManager
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 0 && probeContainer.isClarius
                         isPWMode: probeContainer.isPWMode

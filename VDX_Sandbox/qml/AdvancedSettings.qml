@@ -9,20 +9,20 @@ Item {
     objectName: "advancedSettings"
 
     property bool darkStyle: false
-    property var currentSettings: settingsManager.getAdvancedSettings()
+    property var currentSettings: SettingsManager.getAdvancedSettings()
     property var focusGroups: [passwordRow, restoreButton]
 
     function updateCurrentSettings() {
-        currentSettings = settingsManager.getAdvancedSettings()
+        currentSettings = SettingsManager.getAdvancedSettings()
     }
 
     function loadDefaultSettings() {
-        settingsManager.resetAdvancedSettings()
+        SettingsManager.resetAdvancedSettings()
         updateCurrentSettings()
     }
 
     function saveCurrentSettings() {
-        if (!settingsManager.setAdvancedSettings(currentSettings))
+        if (!SettingsManager.setAdvancedSettings(currentSettings))
             settingsNotStored.open()
     }
 

@@ -21,7 +21,7 @@ Rectangle {
     property bool comboIconVisible: true
     property color filterAreaBackground: "#ccc"
     property int windowPadding: 25
-    readonly property bool customTags: settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") === true
+    readonly property bool customTags: SettingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") === true
     readonly property var panels: [studies, patients, operators, institutes, protocols, tags]
     property var focusGroups: {
         var tabs = [studiesTab, patientsTab, operatorsTab, institutesTab, protocolsTab]

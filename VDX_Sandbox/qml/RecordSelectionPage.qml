@@ -195,7 +195,7 @@ Item {
                         }
                         Component.onCompleted: refresh()
                         onProtocolChanged: protocolsList = newStudy ? newStudyProtocols
-                                                                    : protocolsFilter.getAssociatedProtocols(study.id)
+                                                                    : ArchiveLists.protocolsFilter.getAssociatedProtocols(study.id)
                     }
                 }
             }

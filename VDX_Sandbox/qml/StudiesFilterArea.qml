@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import VDXCommon
+import VendrixShell
 
 // The studies panel's filter area: the Filters button, the strip of filter
 // chips with "Remove filters", the search field, and the grid of ten filter
@@ -33,14 +34,14 @@ Rectangle {
 
     function documentTypes() {
         var types = []
-        var plugins = pluginManager.plugins
+        var plugins = PluginManager.plugins
         for (var i = 0; i < plugins.length; ++i)
             types = types.concat(plugins[i].getPluginDocumentTypes())
         return types
     }
     function patientRows(text) {
         var needle = String(text).toLowerCase()
-        var rows = filterObjects.getModelArray(patientFilter).filter(function(row) {
+        var rows = filterObjects.getModelArray(ArchiveLists.patientFilter).filter(function(row) {
             if (needle === "")
                 return true
             return [row.first_name, row.last_name, row.id_vdx].some(function(v) {
@@ -157,7 +158,7 @@ Rectangle {
                 objectName: "comboProtocols"
                 label: qsTr("Protocol:")
                 imageSource: "qrc:/VDX_Common/images/protocol.png"
-                choices: function() { return filterObjects.refreshModel(filterObjects.getModelArray(protocolsFilter), filterProtocol) }
+                choices: function() { return filterObjects.refreshModel(filterObjects.getModelArray(ArchiveLists.protocolsFilter), filterProtocol) }
                 itemPresenter: area.nameOf
                 onChosen: (row) => {
                     studiesTab.protocolSelected = row
@@ -170,11 +171,11 @@ Rectangle {
                 label: qsTr("Tag:")
                 imageSource: "qrc:/VDX_Common/images/tag.png"
                 choices: function() {
-                    tagsFilter.conditions = []
-                    if (settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== true)
-                        tagsFilter.conditions = [{ "data_type": "single_value", "table": "tags", "table_column": "id",
+                    ArchiveLists.tagsFilter.conditions = []
+                    if (SettingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== true)
+                        ArchiveLists.tagsFilter.conditions = [{ "data_type": "single_value", "table": "tags", "table_column": "id",
                                                    "comparison_type": "smaller", "value": "0" }]
-                    return filterObjects.refreshModel(filterObjects.getModelArray(tagsFilter), filterTag)
+                    return filterObjects.refreshModel(filterObjects.getModelArray(ArchiveLists.tagsFilter), filterTag)
                 }
                 itemPresenter: area.nameOf
                 onChosen: (row) => {
@@ -206,7 +207,7 @@ Rectangle {
                     filterPatient.applyFilter(row.id_vdx)
                     comboPatients.textToFilter = ""
                 }
-                Component.onCompleted: model = filterObjects.getModelArray(patientFilter)
+                Component.onCompleted: model = filterObjects.getModelArray(ArchiveLists.patientFilter)
             }
             FilterCombo {
                 id: comboOperators
@@ -215,7 +216,7 @@ Rectangle {
                 imageSource: "qrc:/VDX_Common/images/operator.png"
                 hasCustomHeaderDelegate: true
                 popupVerticalShift: 40
-                choices: function() { return filterObjects.refreshModel(filterObjects.getModelArray(userModel), filterOperator) }
+                choices: function() { return filterObjects.refreshModel(filterObjects.getModelArray(ArchiveLists.userModel), filterOperator) }
                 itemPresenter: function(row) { return String(row.last_name) + " * " + String(row.first_name) }
                 onOpening: filterPopups.openOperatorChoice()
                 onClosing: filterPopups.closeOperatorChoice()
@@ -230,7 +231,7 @@ Rectangle {
                 objectName: "comboInstitutes"
                 label: qsTr("Institute:")
                 imageSource: "qrc:/VDX_Common/images/institute.png"
-                choices: function() { return filterObjects.refreshModel(filterObjects.getModelArray(instituteModel), filterInstitute) }
+                choices: function() { return filterObjects.refreshModel(filterObjects.getModelArray(ArchiveLists.instituteModel), filterInstitute) }
                 itemPresenter: area.nameOf
                 onChosen: (row) => {
                     studiesTab.instituteSelected = row

@@ -1,6 +1,7 @@
 import QtQuick
 import Velan
 import VDXCommon
+import VendrixShell
 
 // Export of the selected studies of the studies panel: as exchange folders
 // with a studies log, or their documents as CSV/TSV tables or PDF reports.
@@ -33,7 +34,7 @@ Item {
     }
     // A label for a study that could not be loaded: its identifier from the list.
     function rowLabel(row) {
-        var data = studyFilter.get(row)
+        var data = ArchiveLists.studyFilter.get(row)
         return data.study_id_vdx ? String(data.study_id_vdx) : String(data.study_id)
     }
 
@@ -50,10 +51,10 @@ Item {
         var rows = selectedRows()
         if (rows.length !== 1)
             return
-        var study = viewEntity.fillEntity(studyFilter.get(rows[0]))
+        var study = viewEntity.fillEntity(ArchiveLists.studyFilter.get(rows[0]))
         if (!study)
             return
-        var plugin = pluginManager.getPlugin(study.plugin_uuid)
+        var plugin = PluginManager.getPlugin(study.plugin_uuid)
         exportStudyDialog.nameFilters = ["(*." + plugin.getPluginStudyExtension() + ")"]
         exportStudyDialog.filename = exportNames.clean(study.getIdDate())
         FileChoice.open(exportStudyDialog, errorSavingStudy, GlobalStyle.iconCritical)
@@ -65,7 +66,7 @@ Item {
         var study = viewEntity.study
         if (!study)
             return
-        var plugin = pluginManager.getPlugin(study.plugin_uuid)
+        var plugin = PluginManager.getPlugin(study.plugin_uuid)
         if (!plugin)
             return
         var fileUrl = FileChoice.withSuffix(chosenUrl, plugin.getPluginStudyExtension())
@@ -129,7 +130,7 @@ Item {
             Qt.callLater(exportNextStudy)
             return
         }
-        var plugin = pluginManager.getPlugin(study.plugin_uuid)
+        var plugin = PluginManager.getPlugin(study.plugin_uuid)
         d.currentExportingStudy = study.getIdDate()
         d.exportingPlugin = plugin
         d.pendingLog = study.exportLogGetData()
@@ -217,7 +218,7 @@ Item {
             Qt.callLater(exportNextDocs)
             return
         }
-        var plugin = pluginManager.getPlugin(study.plugin_uuid)
+        var plugin = PluginManager.getPlugin(study.plugin_uuid)
         d.currentExportingStudy = study.getIdDate()
         d.exportingPlugin = plugin
         plugin.studyDocsExportComplete.connect(exportStudyDocsComplete)

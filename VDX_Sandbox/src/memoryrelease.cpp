@@ -1,5 +1,7 @@
 #include "memoryrelease.h"
 
+#include "shellsingletons.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -12,7 +14,15 @@
 
 MemoryRelease::MemoryRelease(QQmlEngine *engine) : QObject(engine), m_engine(engine)
 {
-    engine->rootContext()->setContextProperty(QStringLiteral("memoryRelease"), this);
+    registerShellQmlTypes();
+}
+
+MemoryRelease *MemoryRelease::of(QQmlEngine *engine)
+{
+    if (!engine)
+        return nullptr;
+    auto *release = engine->findChild<MemoryRelease *>(QString(), Qt::FindDirectChildrenOnly);
+    return release ? release : new MemoryRelease(engine);
 }
 
 void MemoryRelease::releaseSoon(bool atRest)

@@ -2,13 +2,17 @@
 
 // What the screens' test runners publish in place of the main program's
 // plug-in manager: the list and the look-up of one plug-in, and its
-// dashboard icon as image provider "plugins".
+// dashboard icon as image provider "plugins"; and in place of its memory
+// release, one that releases nothing.
 
 #include "plugin/vdxplugininterface.h"
+
+#include "qmlsingleton.h"
 
 #include <QtGui/QImage>
 #include <QtQuick/QQuickImageProvider>
 #include <QUuid>
+#include <QtQml/QQmlContext>
 
 class PluginIcons : public QQuickImageProvider
 {
@@ -39,3 +43,27 @@ public:
 private:
     VDXPluginInterface *m_plugin;
 };
+
+class MemoryReleaseStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void releaseSoon(bool atRest = false) { Q_UNUSED(atRest) }
+};
+
+namespace vdxtest {
+
+// The program's objects (module VendrixShell) for the screens of a runner
+// without the program's shell: `plugins` as the plug-in manager, and a
+// memory release that releases nothing. The library's document tools still
+// look the plug-ins up as the context property "pluginManager".
+template<typename List>
+void standInShell(QQmlContext *context, List *plugins)
+{
+    context->setContextProperty(QStringLiteral("pluginManager"), plugins);
+    standInSingleton("VendrixShell", "PluginManager", plugins);
+    static auto *release = new MemoryReleaseStandIn;
+    standInSingleton("VendrixShell", "MemoryRelease", release);
+}
+
+} // namespace vdxtest

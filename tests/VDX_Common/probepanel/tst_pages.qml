@@ -23,9 +23,9 @@ TestHost {
         function updateDepthScaleFocusPoints() { focusUpdates++ }
     }
 
-    Component { id: page1Component; ProbeControlsPage1 {} }
-    Component { id: page2Component; ProbeControlsPage2 {} }
-    Component { id: page3Component; ProbeControlsPage3 {} }
+    Component { id: page1Component; ProbeControlsPage1 { probeManager: probeManager } }
+    Component { id: page2Component; ProbeControlsPage2 { probeManager: probeManager } }
+    Component { id: page3Component; ProbeControlsPage3 { probeManager: probeManager } }
 
     TestCase {
         name: "ProbePages"

@@ -22,9 +22,9 @@ TestHost {
         function updateDepthScaleFocusPoints() {}
     }
 
-    Component { id: clariusComponent; ClariusControlsPage {} }
-    Component { id: telemed1Component; TelemedControlsPage1 {} }
-    Component { id: telemed2Component; TelemedControlsPage2 {} }
+    Component { id: clariusComponent; ClariusControlsPage { probeManager: probeManager } }
+    Component { id: telemed1Component; TelemedControlsPage1 { probeManager: probeManager } }
+    Component { id: telemed2Component; TelemedControlsPage2 { probeManager: probeManager } }
 
     TestCase {
         name: "VendorPages"

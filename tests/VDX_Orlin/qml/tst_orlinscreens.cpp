@@ -1,7 +1,7 @@
 // Qt Quick Test runner for the FMD plug-in's screens. The plug-in's QML
 // resources are compiled in; the engine gets the library's import path and its
 // graphics types, as the program has them, and the scripted stand-in of the
-// plug-in object as "FMD".
+// plug-in object as the singleton FMD.
 #include "mockfmd.h"
 
 #include "acquisition/acquisitionregistration.h"
@@ -31,14 +31,12 @@ public slots:
         // The preset service keeps its files under the data root, here the
         // test's own home.
         storage::createDataRoot();
+        registerMockFmd();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-        auto *fmd = new MockFmd(engine);
-        QQmlEngine::setObjectOwnership(fmd, QQmlEngine::CppOwnership);
-        engine->rootContext()->setContextProperty(QStringLiteral("FMD"), fmd);
         auto *presets = new PresetManager(engine);
         presets->loadPresets();
         PresetManager::setQmlInstance(presets);

@@ -2,6 +2,7 @@ import QtQuick
 import ROIs
 import "../../VDX_Common/qml"
 import VDXCommon
+import VDX_Tamsel
 
 // Stands in for the carotid analysis screen around its set-up panel: the
 // state, lines, ROIs, functions and popups the panel and its sections read

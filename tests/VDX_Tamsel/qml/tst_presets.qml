@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import ROIs
 import VDXCommon
+import VDX_Tamsel
 import "../../../VDX_Sandbox/qml"
 import "qrc:/VDX_Tamsel/qml"
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDX_Tamsel
 import "qrc:/VDX_Tamsel/qml"
 
 SetupHost {

@@ -1,7 +1,7 @@
 // Qt Quick Test runner for the carotid plug-in's screens. The plug-in's QML
 // resources are compiled in; the engine gets the library's import path and its
 // graphics types (time series, ROIs, plaque canvas), as the program has them,
-// and the scripted stand-in of the plug-in object as "CAR".
+// and the scripted stand-in of the plug-in object as the singleton CAR.
 #include "graphics/graphicstypes.h"
 #include "services/presetmanager.h"
 #include "storage/datadirs.h"
@@ -25,6 +25,18 @@ public slots:
         // The preset service keeps its files under the data root, here the
         // test's own home.
         storage::createDataRoot();
+        // The screens read the plug-in object as the singleton CAR of module
+        // VDX_Tamsel, which the plug-in's objects register; this runner has
+        // the screens without them, and each engine gets the scripted
+        // stand-in under that name instead, made by the engine and gone
+        // with it.
+        qmlRegisterSingletonType<QObject>("VDX_Tamsel", 1, 0, "CAR", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            QQmlComponent car(engine, QUrl::fromLocalFile(QStringLiteral(VDX_TAMSEL_QML_TEST_DIR "/StandInCar.qml")));
+            QObject *stand = car.create();
+            if (!stand)
+                qFatal("StandInCar.qml: %s", qPrintable(car.errorString()));
+            return stand;
+        });
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -35,14 +47,6 @@ public slots:
         if (!out.isEmpty())
             QDir().mkpath(out);
         engine->rootContext()->setContextProperty(QStringLiteral("vdxWalkOut"), out);
-        // The plug-in object is a context property in the program; the suites
-        // get the scripted stand-in under the same name, made by this engine.
-        QQmlComponent car(engine, QUrl::fromLocalFile(QStringLiteral(VDX_TAMSEL_QML_TEST_DIR "/StandInCar.qml")));
-        QObject *stand = car.create();
-        if (!stand)
-            qFatal("StandInCar.qml: %s", qPrintable(car.errorString()));
-        stand->setParent(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("CAR"), stand);
         auto *presets = new PresetManager(engine);
         presets->loadPresets();
         PresetManager::setQmlInstance(presets);

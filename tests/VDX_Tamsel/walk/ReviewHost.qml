@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VDX_Tamsel
 import "../../../VDX_Sandbox/qml"
 
 // What a carotid review screen reads from the popup that hosts it and from

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import VDXCommon
+import VDX_Tamsel
 import "../../../VDX_Tamsel/qml/CAR_ReviewValues.js" as ReviewValues
 import "reviewdocuments.js" as Docs
 

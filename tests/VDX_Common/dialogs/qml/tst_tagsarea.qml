@@ -169,8 +169,8 @@ TestHost {
 
         function test_loadAndSave() {
             var bilateral = tagId("bilateral"), follow = tagId("follow-up")
-            tagsFilter.associateTagToDocument(-3, documentId)
-            tagsFilter.associateTagToDocument(bilateral, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(-3, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(bilateral, documentId)
             var p = make({ documentType: "IMT", docId: documentId })
             compare(p.selectedTags.map(t => t.id).sort(), [-3, bilateral].sort())
             compare(host.nTagSaved, 2)
@@ -186,7 +186,7 @@ TestHost {
 
         function test_failedSaveKeepsLinks() {
             var bilateral = tagId("bilateral")
-            tagsFilter.associateTagToDocument(bilateral, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(bilateral, documentId)
             var p = make({ documentType: "IMT", docId: documentId })
             openPopup(p)
             mouseClick(row(p, "systemList", "~Anterior Right"))
@@ -220,8 +220,8 @@ TestHost {
 
         function test_customTagsOff() {
             var bilateral = tagId("bilateral")
-            tagsFilter.associateTagToDocument(-1, documentId)
-            tagsFilter.associateTagToDocument(bilateral, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(-1, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(bilateral, documentId)
             host.customTags = false
             var p = make({ documentType: "IMT", docId: documentId })
             compare(p.selectedTags.map(t => t.id), [-1])
@@ -235,7 +235,7 @@ TestHost {
         }
 
         function test_readOnly() {
-            tagsFilter.associateTagToDocument(-4, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(-4, documentId)
             testArchive.logReadOnly()
             var p = make({ documentType: "IMT", docId: documentId })
             openPopup(p)
