@@ -78,12 +78,12 @@ ProbeContainer {
             return
         probeContainer.findWinID()
         bInitialized = true
-        probeManager.initialize(probeName === undefined || probeName === null ? "" : String(probeName))
+        panelProbe.initialize(probeName === undefined || probeName === null ? "" : String(probeName))
         detectProbeType()
     }
 
     function detectProbeType() {
-        var name = probeManager.getProbeName()
+        var name = panelProbe.getProbeName()
         isClarius = name === "CLARIUS"
         isInterson = name === "INTERSON"
         isTelemed = name === "TELEMED"
@@ -98,27 +98,27 @@ ProbeContainer {
     }
 
     function release() {
-        probeManager.release()
+        panelProbe.release()
         bInitialized = false
     }
 
     function showScanState() {
-        scanButton.text = probeManager.isScanOn ? freezeText : scanText
-        mediaPlayer.zoomable = probeManager.isScanOn
+        scanButton.text = panelProbe.isScanOn ? freezeText : scanText
+        mediaPlayer.zoomable = panelProbe.isScanOn
     }
 
     function startProbe() {
-        if (probeManager.isScanOn)
+        if (panelProbe.isScanOn)
             return
-        probeManager.scan()
+        panelProbe.scan()
         scanButton.text = freezeText
         mediaPlayer.zoomable = true
     }
 
     function stopProbe() {
-        if (!probeManager.isScanOn)
+        if (!panelProbe.isScanOn)
             return
-        probeManager.freeze()
+        panelProbe.freeze()
         scanButton.text = scanText
         mediaPlayer.zoomable = false
     }
@@ -132,13 +132,13 @@ ProbeContainer {
         presentNewFrames()
     }
 
-    function refreshFrame() { mediaPlayer.setAndProcessImage(probeManager.getCurrentImage()) }
+    function refreshFrame() { mediaPlayer.setAndProcessImage(panelProbe.getCurrentImage()) }
     // Every frame the probe delivered since the last look, in order and
     // once each, with the time it arrived: after a busy moment several wait,
     // and each goes to the recording and the analysis at its own time. A
     // frame signal that finds none waiting leaves everything alone.
     function presentNewFrames() {
-        const frames = probeManager.takeNewFrames()
+        const frames = panelProbe.takeNewFrames()
         for (let i = 0; i < frames.length; ++i)
             mediaPlayer.setAndProcessImage(frames[i].image, frames[i].arrivalMs, frames[i].lostBefore)
     }
@@ -156,21 +156,21 @@ ProbeContainer {
     }
 
     function updateDepthScale() {
-        var depth = probeManager.getDepthValue()
+        var depth = panelProbe.getDepthValue()
         var h = mediaPlayer.videoResolution.height
         if (h > 0)
-            depthScale.startY = Math.trunc(probeManager.getZeroOfYScale() / h * depthScale.height)
+            depthScale.startY = Math.trunc(panelProbe.getZeroOfYScale() / h * depthScale.height)
         depthScale.min = 0
         depthScale.max = depth
         delay(500, function () {
             var frameHeight = mediaPlayer.videoResolution.height
-            var p = probeManager.toPixel(0, depth)
+            var p = panelProbe.toPixel(0, depth)
             if (frameHeight > 0 && p.y !== undefined)
                 depthScale.endY = Math.trunc(depthScale.startY + p.y / frameHeight * depthScale.height)
-            var n = probeManager.getNumFocusPoints()
+            var n = panelProbe.getNumFocusPoints()
             depthScale.clearFocusPoints()
             for (var i = 0; i < n; ++i)
-                depthScale.addFocusPoint(probeManager.getFocalZoneInfo(i).focusPoint)
+                depthScale.addFocusPoint(panelProbe.getFocalZoneInfo(i).focusPoint)
             updateDepthScaleFocusPoints()
             depthScale.update()
         })
@@ -178,8 +178,8 @@ ProbeContainer {
 
     function updateDepthScaleFocusPoints() {
         depthScale.clearCurrentFocusPoints()
-        var s = probeManager.getFocusPointIndex()
-        var k = probeManager.getNumActiveFocusPoints()
+        var s = panelProbe.getFocusPointIndex()
+        var k = panelProbe.getNumActiveFocusPoints()
         for (var i = 0; i < k; ++i)
             depthScale.addCurrentFocusPoint(s + i)
         depthScale.update()
@@ -193,28 +193,28 @@ ProbeContainer {
     }
 
     function showReadouts() {
-        labelDepth.text = String(probeManager.getDepthValue())
-        labelGain.text = percentText(probeManager.getGainValue(), probeManager.getGainRange())
-        labelPower.text = percentText(probeManager.getPowerValue(), probeManager.getPowerRange())
-        labelFrequency.text = String(probeManager.getFrequencyValue() / 1000000)
-        labelDynamic.text = String(probeManager.getDynamicValue())
-        var focus = probeManager.getFocusValues()
-        var fi = probeManager.getFocusPointIndex()
+        labelDepth.text = String(panelProbe.getDepthValue())
+        labelGain.text = percentText(panelProbe.getGainValue(), panelProbe.getGainRange())
+        labelPower.text = percentText(panelProbe.getPowerValue(), panelProbe.getPowerRange())
+        labelFrequency.text = String(panelProbe.getFrequencyValue() / 1000000)
+        labelDynamic.text = String(panelProbe.getDynamicValue())
+        var focus = panelProbe.getFocusValues()
+        var fi = panelProbe.getFocusPointIndex()
         if (fi >= 0 && fi < focus.length)
             labelFocus.text = focus[fi]
     }
 
     function probeLoadedSteps() {
-        mediaPlayer.videoFps = probeManager.videoFps
+        mediaPlayer.videoFps = panelProbe.videoFps
         leftColumn.enabled = true
         pagesContainer.initControls()
-        depthScale.startY = probeManager.getZeroOfYScale()
+        depthScale.startY = panelProbe.getZeroOfYScale()
         depthScale.clearCurrentFocusPoints()
         depthScale.addCurrentFocusPoint(0)
         depthScale.update()
-        probeManager.updateProbeInfos()
-        if (isClarius && !probeManager.presetLoaded) {
-            probeManager.presetLoaded = true
+        panelProbe.updateProbeInfos()
+        if (isClarius && !panelProbe.presetLoaded) {
+            panelProbe.presetLoaded = true
             presets.loadInitPreset()
         }
     }
@@ -246,17 +246,17 @@ ProbeContainer {
                 return
             }
             scanButton.connecting = true
-            probeManager.connectProbe(ip, port)
+            panelProbe.connectProbe(ip, port)
             return
         }
-        if (!probeManager.isScanOn) {
-            probeManager.scan()
+        if (!panelProbe.isScanOn) {
+            panelProbe.scan()
             // The depth last chosen on the first page goes again to the
             // probes that have that page, and only once one was chosen.
             if (!isClarius && controlsPage1.spinBoxDepthValue !== -1)
-                probeManager.setDepthValue(controlsPage1.spinBoxDepthValue)
+                panelProbe.setDepthValue(controlsPage1.spinBoxDepthValue)
         } else {
-            probeManager.freeze()
+            panelProbe.freeze()
         }
         showScanState()
     }
@@ -298,7 +298,7 @@ ProbeContainer {
         }
 
         ProbeManager {
-            id: probeManager
+            id: panelProbe
             objectName: "probeManager"
             property bool presetLoaded: false
 
@@ -315,7 +315,7 @@ ProbeContainer {
 
             onImageChanged: probeContainer.presentNewFrames()
             onVideoFpsChanged: {
-                mediaPlayer.videoFps = probeManager.videoFps
+                mediaPlayer.videoFps = panelProbe.videoFps
                 updateProbeInfos()
             }
             onScanStateChanged: {
@@ -329,7 +329,7 @@ ProbeContainer {
                 scanButton.text = connection ? probeContainer.scanText : probeContainer.connectText
                 scanButton.connecting = false
                 if (connection)
-                    probeManager.probeLoaded()
+                    panelProbe.probeLoaded()
                 else
                     clariusConnectionWarning.open()
             }
@@ -414,7 +414,7 @@ ProbeContainer {
                     ProbeControlsPage1 {
                         id: controlsPage1
                         objectName: "controlsPage1"
-                        probeManager: probeManager
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 0 && !probeContainer.isClarius
                         isPWMode: probeContainer.isPWMode
@@ -423,7 +423,7 @@ ProbeContainer {
                     ProbeControlsPage2 {
                         id: controlsPage2
                         objectName: "controlsPage2"
-                        probeManager: probeManager
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 1 && !probeContainer.isClarius
                         recording: probeContainer.recording
@@ -431,7 +431,7 @@ ProbeContainer {
                     TelemedControlsPage1 {
                         id: telemedControlsPage1
                         objectName: "telemedControlsPage1"
-                        probeManager: probeManager
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 2 && probeContainer.isTelemed
                         isPWMode: probeContainer.isPWMode
@@ -439,7 +439,7 @@ ProbeContainer {
                     TelemedControlsPage2 {
                         id: telemedControlsPage2
                         objectName: "telemedControlsPage2"
-                        probeManager: probeManager
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 3 && probeContainer.isTelemed
                         isPWMode: probeContainer.isPWMode
@@ -447,7 +447,7 @@ ProbeContainer {
                     ProbeControlsPage3 {
                         id: controlsPage3
                         objectName: "controlsPage3"
-                        probeManager: probeManager
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: (pagesContainer.currentIndex === 4 && probeContainer.isTelemed)
                                  || (pagesContainer.currentIndex === 2 && !probeContainer.isClarius
@@ -456,7 +456,7 @@ ProbeContainer {
                     ClariusControlsPage {
                         id: clariusControlsPage
                         objectName: "clariusControlsPage"
-                        probeManager: probeManager
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 0 && probeContainer.isClarius
                         isPWMode: probeContainer.isPWMode
@@ -531,10 +531,10 @@ ProbeContainer {
                         width: parent.width - depthScale.width
                         height: parent.height
                         clip: true
-                        zoomable: probeManager.isScanOn
-                        videoFps: probeManager.videoFps
+                        zoomable: panelProbe.isScanOn
+                        videoFps: panelProbe.videoFps
 
-                        function isPlaying() { return probeManager.isScanOn }
+                        function isPlaying() { return panelProbe.isScanOn }
 
                         function updateScale() {
                             if (!visibleArea || !(visibleArea.width > 0) || !(width > 0) || !(height > 0))
@@ -945,7 +945,7 @@ ProbeContainer {
         ProbePresets {
             id: presets
             objectName: "presets"
-            probeManager: probeManager
+            probeManager: panelProbe
             extension: {
                 var p = probeContainer.plugin
                 return p && p.getPluginStudyExtension ? p.getPluginStudyExtension() : ""
