@@ -7,26 +7,11 @@
 
 #include "plugin/vdxplugininterface.h"
 
+#include "pluginicons.h"
 #include "qmlsingleton.h"
 
-#include <QtGui/QImage>
-#include <QtQuick/QQuickImageProvider>
 #include <QUuid>
 #include <QtQml/QQmlContext>
-
-class PluginIcons : public QQuickImageProvider
-{
-public:
-    PluginIcons() : QQuickImageProvider(QQuickImageProvider::Image) {}
-    QImage requestImage(const QString &, QSize *size, const QSize &) override
-    {
-        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(0x11, 0x22, 0x33));
-        if (size)
-            *size = image.size();
-        return image;
-    }
-};
 
 class PluginList : public QObject
 {

@@ -6,7 +6,6 @@
 // operators, and a fixture object that seeds patients, studies and documents.
 
 #include "archivefixture/archivefixture.h"
-#include "fakes/pluginicons.h"
 #include "fakes/pluginlist.h"
 #include "fakes/testplugin.h"
 
