@@ -56,11 +56,6 @@ TestHost {
     property string plaqueBlackValue: "---"
     property string plaqueWhiteValue: "---"
 
-    property var settingsManager: QtObject {
-        property var config: ({})
-        function getConfigSettingValue(key) { return config[key] }
-    }
-
     property var cannotSaveMessage: QtObject {
         property int opened: 0
         function open() { opened += 1 }
@@ -87,7 +82,7 @@ TestHost {
         refreshed = 0
         CAR.resetStandIn()
         cannotSaveMessage.opened = 0
-        settingsManager.config = {}
+        testConfig.set({})
         for (const l of [bLine, xLine, yLine]) { l.reset(); l.logicalLength = 1 }
         for (const r of [bRoi, dRoi]) { r.reset(); r.testValidity() }
     }

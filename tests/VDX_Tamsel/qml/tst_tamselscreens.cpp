@@ -1,19 +1,35 @@
 // Qt Quick Test runner for the carotid plug-in's screens. The plug-in's QML
 // resources are compiled in; the engine gets the library's import path and its
 // graphics types (time series, ROIs, plaque canvas), as the program has them,
-// and the scripted stand-in of the plug-in object as the singleton CAR.
+// the scripted stand-in of the plug-in object as the singleton CAR, the
+// library's settings over the test's own data root and, as "testConfig", the
+// installation's switches.
+#include "../../VDX_Common/fakes/configfile.h"
+
 #include "graphics/graphicstypes.h"
 #include "services/presetmanager.h"
+#include "services/settingsmanager.h"
 #include "storage/datadirs.h"
 
 #include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtQml/QQmlComponent>
 #include <QtCore/QUrl>
 
 namespace {
+
+// What a suite switches in "config.json": `set(values)` puts only these over
+// the defaults, for the screens made from then on.
+class ConfigSwitches : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE bool set(const QVariantMap &values) { return vdxtest::replaceConfig(values); }
+};
 
 class Setup : public QObject
 {
@@ -22,9 +38,10 @@ public slots:
     void applicationAvailable()
     {
         vdx::registerGraphicsTypes();
-        // The preset service keeps its files under the data root, here the
-        // test's own home.
+        // The preset and settings services keep their files under the data
+        // root, here the test's own home.
         storage::createDataRoot();
+        SettingsManager::init(qApp);
         // The screens read the plug-in object as the singleton CAR of module
         // VDX_Tamsel, which the plug-in's objects register; this runner has
         // the screens without them, and each engine gets the scripted
@@ -47,6 +64,7 @@ public slots:
         if (!out.isEmpty())
             QDir().mkpath(out);
         engine->rootContext()->setContextProperty(QStringLiteral("vdxWalkOut"), out);
+        engine->rootContext()->setContextProperty(QStringLiteral("testConfig"), new ConfigSwitches(engine));
         auto *presets = new PresetManager(engine);
         presets->loadPresets();
         PresetManager::setQmlInstance(presets);

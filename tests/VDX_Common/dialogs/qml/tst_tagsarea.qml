@@ -11,13 +11,6 @@ TestHost {
     id: host
 
     property int nTagSaved: 0
-    // Stands for the settings object, so that a test can switch custom tags off.
-    property bool customTags: true
-    property QtObject settingsManager: QtObject {
-        function getConfigSettingValue(key) {
-            return key === "USE_CUSTOM_TAGS" ? host.customTags : undefined
-        }
-    }
 
     Component { id: popupComponent; TagsArea {} }
     Rectangle { id: after; objectName: "after"; y: 900; width: 10; height: 10 }
@@ -33,7 +26,7 @@ TestHost {
         function init() {
             host.resetHost()
             KeyboardNavigation.enableKeyboardNavigation = false
-            host.customTags = true
+            verify(testArchive.setConfig({ "USE_CUSTOM_TAGS": true }))
             host.nTagSaved = 0
             testArchive.clear()
             testArchive.logReadWrite()
@@ -222,7 +215,7 @@ TestHost {
             var bilateral = tagId("bilateral")
             ArchiveLists.tagsFilter.associateTagToDocument(-1, documentId)
             ArchiveLists.tagsFilter.associateTagToDocument(bilateral, documentId)
-            host.customTags = false
+            verify(testArchive.setConfig({ "USE_CUSTOM_TAGS": false }))
             var p = make({ documentType: "IMT", docId: documentId })
             compare(p.selectedTags.map(t => t.id), [-1])
             openPopup(p)
