@@ -4,7 +4,8 @@
 # tests add to their import paths.
 set(VDX_QML_IMPORT_DIR "${VDX_BIN_DIR}/qml" CACHE INTERNAL "Import path of the suite's QML modules")
 
-# vdx_add_qml_types(<library> URI <uri> HEADERS <header> ... [FOR_TOOLS] [DEPENDS <target> ...])
+# vdx_add_qml_types(<library> URI <uri> HEADERS <header> ... [FOR_TOOLS] [DEPENDS <target> ...]
+#                   [QML_DEPENDS <uri> ...])
 #
 # Module <uri> 1.0 of the QML types of <library>: the classes of HEADERS
 # marked QML_ELEMENT, QML_NAMED_ELEMENT or QML_ANONYMOUS, described together
@@ -27,8 +28,12 @@ set(VDX_QML_IMPORT_DIR "${VDX_BIN_DIR}/qml" CACHE INTERNAL "Import path of the s
 # DEPENDS: libraries whose classes those of HEADERS derive from or hand out,
 # read for their meta-type information (each has its own, see
 # qt_extract_metatypes), so that the tools know those classes too.
+#
+# QML_DEPENDS: the modules that declare the classes those of HEADERS hand out
+# (a plug-in object's study, `Velan`), named in the qmldir as its
+# dependencies, where the tools look such classes up.
 function(vdx_add_qml_types library)
-    cmake_parse_arguments(T "FOR_TOOLS" "URI" "HEADERS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "FOR_TOOLS" "URI" "HEADERS;DEPENDS;QML_DEPENDS" ${ARGN})
     if(NOT T_URI OR NOT T_HEADERS)
         message(FATAL_ERROR "vdx_add_qml_types(${library}): URI and HEADERS are required")
     endif()
@@ -86,7 +91,7 @@ function(vdx_add_qml_types library)
         RESOURCE_PREFIX /qmltypes/${library}
         OUTPUT_DIRECTORY "${_out}"
         TYPEINFO ${library}.qmltypes
-        DEPENDENCIES QtQuick
+        DEPENDENCIES QtQuick ${T_QML_DEPENDS}
         OUTPUT_TARGETS _outputs)
     # The qmldir's resource, made for the module's backing target, would
     # be built for nothing.
@@ -122,7 +127,8 @@ endfunction()
 # SINGLETONS (paths relative to the plug-in's folder): the module's C++ part,
 # headers declaring its singletons (the plug-in object, QML_FOREIGN), compiled
 # into the plug-in's objects (<plugin>Objects); TYPES: the headers of the
-# classes they are and hand out. The type information of both lies in
+# classes they are and hand out (the study and its files they hand out are
+# the library's, of module Velan). The type information of both lies in
 # <bin>/qml/<plugin>, where the tools find it; the registration,
 # qml_register_types_<plugin>(), is compiled into the plug-in's objects, which
 # run it, so that a test of the screens alone registers stand-ins under the
@@ -151,7 +157,8 @@ function(vdx_add_plugin_screens plugin)
     vdx_lint_qml_folder("${CMAKE_CURRENT_SOURCE_DIR}/qml")
     if(S_SINGLETONS)
         target_sources(${plugin}Objects PRIVATE ${S_SINGLETONS})
-        vdx_add_qml_types(${plugin}Objects URI ${plugin} HEADERS ${S_SINGLETONS} ${S_TYPES} DEPENDS VDX_Common)
+        vdx_add_qml_types(${plugin}Objects URI ${plugin} HEADERS ${S_SINGLETONS} ${S_TYPES} DEPENDS VDX_Common
+            QML_DEPENDS Velan)
     endif()
 endfunction()
 

@@ -3,6 +3,7 @@
 #include "vdxcommon_global.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -17,7 +18,7 @@ class VDX_COMMON_EXPORT SettingsManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString softwareVersion READ softwareVersion CONSTANT)
-    Q_PROPERTY(QDate softwareReleaseDate READ softwareReleaseDate CONSTANT)
+    Q_PROPERTY(QDateTime softwareReleaseDate READ releaseDayStart CONSTANT)
     Q_PROPERTY(QString fabricationDateUDI READ fabricationDateUDI CONSTANT)
     Q_PROPERTY(QString copyrightStatement READ copyrightStatement CONSTANT)
     Q_PROPERTY(QString serialNumber READ getSerialNumber NOTIFY serialNumberChanged)
@@ -60,6 +61,9 @@ public:
     Q_INVOKABLE static QString getDicomFileExts();
     Q_INVOKABLE static QString softwareVersion();
     Q_INVOKABLE static QDate softwareReleaseDate();
+    // The release day as the screens read it: its start in UTC, the value a
+    // QDate becomes in QML, in a type the QML tools know.
+    static QDateTime releaseDayStart() { return softwareReleaseDate().startOfDay(Qt::UTC); }
     static QString softwareVersionUDI();
     Q_INVOKABLE static QString fabricationDateUDI();
     Q_INVOKABLE static QString copyrightStatement();
