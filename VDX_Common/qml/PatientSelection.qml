@@ -52,7 +52,7 @@ Popup {
     }
 
     function isDicomPatientPresentInDatabase() {
-        var found = ArchiveLists.patientFilter.getSinglePatient(field("PatientID"))
+        var found = Object(ArchiveLists.patientFilter.getSinglePatient(field("PatientID")))
         if (found.id === -1) {
             dicomPatient_DB = false
             createPatientFromDicomInfo()

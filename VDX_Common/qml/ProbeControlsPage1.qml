@@ -76,7 +76,7 @@ ColumnLayout {
 
         var hz = probeManager.getFrequencyValues()
         frequencyHz = hz
-        var shown = []
+        var shown = new Array()
         for (var i = 0; i < hz.length; ++i)
             shown.push(String(Number(hz[i]) / 1000000))
         filling = true

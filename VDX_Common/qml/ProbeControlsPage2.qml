@@ -40,7 +40,7 @@ ColumnLayout {
 
         var n = probeManager.getMaxActiveFocusPoints()
         activePointsCombo.enabled = n !== 1
-        var points = []
+        var points = new Array()
         for (var i = 1; i <= n; ++i)
             points.push(i)
         activePointsCombo.model = points
@@ -53,7 +53,7 @@ ColumnLayout {
         linesDensityCombo.comboInitialized = true
 
         var areas = probeManager.getViewAreaValues()
-        var shown = []
+        var shown = new Array()
         for (var j = 0; j < areas.length; ++j)
             shown.push(areas[j] + "%")
         viewAreaCombo.model = shown

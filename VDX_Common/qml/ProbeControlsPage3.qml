@@ -44,7 +44,7 @@ ColumnLayout {
             tgcRepeater.model = Math.max(n, 0)
         var r = probeManager.getTgcRange()
         for (var i = 0; i < tgcRepeater.count; ++i) {
-            var slider = tgcRepeater.itemAt(i).slider
+            var slider = Object(tgcRepeater.itemAt(i)).slider
             applyRange(slider, r)
             slider.value = probeManager.getTgcValue(i)
         }

@@ -122,10 +122,10 @@ Popup {
     function archiveRows() {
         ArchiveLists.tagsFilter.conditions = []
         ArchiveLists.tagsFilter.refresh()
-        var rows = []
-        var n = ArchiveLists.tagsFilter.rowCount()
+        var rows = new Array()
+        var n = Object(ArchiveLists.tagsFilter).rowCount()
         for (var r = 0; r < n; ++r) {
-            var row = ArchiveLists.tagsFilter.get(r)
+            var row = Object(ArchiveLists.tagsFilter.get(r))
             rows.push({ id: parseInt(row.id, 10), name: row.name })
         }
         return rows

@@ -33,7 +33,7 @@ Rectangle {
     readonly property real cellWidth: Math.max(0, (width - 20 - 4 * 20) / 5)
 
     function documentTypes() {
-        var types = []
+        var types = new Array()
         var plugins = PluginManager.plugins
         for (var i = 0; i < plugins.length; ++i)
             types = types.concat(plugins[i].getPluginDocumentTypes())

@@ -102,7 +102,7 @@ Rectangle {
     // The study of a row of the studies list, loaded with its plug-in, as a
     // child of `viewEntity`; null when its plug-in is missing or it cannot be read.
     function loadStudyOfRow(row) {
-        var data = ArchiveLists.studyFilter.get(row)
+        var data = Object(ArchiveLists.studyFilter.get(row))
         return loadStudy(data.study_id, data.plugin_uuid)
     }
     function loadStudy(studyId, pluginUuid) {

@@ -34,7 +34,7 @@ Item {
     }
     // A label for a study that could not be loaded: its identifier from the list.
     function rowLabel(row) {
-        var data = ArchiveLists.studyFilter.get(row)
+        var data = Object(ArchiveLists.studyFilter.get(row))
         return data.study_id_vdx ? String(data.study_id_vdx) : String(data.study_id)
     }
 

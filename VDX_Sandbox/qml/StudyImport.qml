@@ -16,14 +16,14 @@ Item {
 
     function pluginFilters() {
         var plugins = PluginManager.plugins
-        var filters = []
+        var filters = new Array()
         for (var i = 0; i < plugins.length; ++i)
             filters.push("(" + plugins[i].getPluginName() + " *." + plugins[i].getPluginStudyExtension() + ")")
         return filters
     }
     function pluginExtensions() {
         var plugins = PluginManager.plugins
-        var patterns = []
+        var patterns = new Array()
         for (var i = 0; i < plugins.length; ++i)
             patterns.push("*." + plugins[i].getPluginStudyExtension())
         return patterns

@@ -99,7 +99,7 @@ ApplicationWindow {
         supportedVideoFileExts = SettingsManager.getSupportedVideoFileExts()
         supportedImageFileExts = SettingsManager.getSupportedImageFileExts()
         dicomFileExts = SettingsManager.getDicomFileExts()
-        var general = SettingsManager.getGeneralSettings()
+        var general = Object(SettingsManager.getGeneralSettings())
         Accessibility.enableAccessibility = general["enable_accessibility"] === true
         KeyboardNavigation.enableKeyboardNavigation = general["enable_keyboard_navigation"] === true
         if (SettingsManager.getConfigSettingValue("HIDE_WINDOW_TITLE_BAR") === true)
