@@ -4,7 +4,8 @@
 # tests add to their import paths.
 set(VDX_QML_IMPORT_DIR "${VDX_BIN_DIR}/qml" CACHE INTERNAL "Import path of the suite's QML modules")
 
-# vdx_add_qml_types(<library> URI <uri> HEADERS <header> ... [FOR_TOOLS])
+# vdx_add_qml_types(<library> URI <uri> HEADERS <header> ... [FOR_TOOLS] [DEPENDS <target> ...]
+#                   [QML_DEPENDS <uri> ...])
 #
 # Module <uri> 1.0 of the QML types of <library>: the classes of HEADERS
 # marked QML_ELEMENT, QML_NAMED_ELEMENT or QML_ANONYMOUS, described together
@@ -23,8 +24,16 @@ set(VDX_QML_IMPORT_DIR "${VDX_BIN_DIR}/qml" CACHE INTERNAL "Import path of the s
 # a module that another library owns (the plug-ins' documents in `Velan`), so
 # only the type information is made, under <build>/qmltypes/<library>/<uri>;
 # the lint reads it as part of the module (tests/lint).
+#
+# DEPENDS: libraries whose classes those of HEADERS derive from or hand out,
+# read for their meta-type information (each has its own, see
+# qt_extract_metatypes), so that the tools know those classes too.
+#
+# QML_DEPENDS: the modules that declare the classes those of HEADERS hand out
+# (a plug-in object's study, `Velan`), named in the qmldir as its
+# dependencies, where the tools look such classes up.
 function(vdx_add_qml_types library)
-    cmake_parse_arguments(T "FOR_TOOLS" "URI" "HEADERS" ${ARGN})
+    cmake_parse_arguments(T "FOR_TOOLS" "URI" "HEADERS;DEPENDS;QML_DEPENDS" ${ARGN})
     if(NOT T_URI OR NOT T_HEADERS)
         message(FATAL_ERROR "vdx_add_qml_types(${library}): URI and HEADERS are required")
     endif()
@@ -56,7 +65,7 @@ function(vdx_add_qml_types library)
     # Qt's own type information, for the Qt classes ours derive from, and for
     # a part of a module that another library owns, that library's part (the
     # documents derive from its classes).
-    target_link_libraries(${_types} PRIVATE Qt6::Qml Qt6::Quick Qt6::Multimedia)
+    target_link_libraries(${_types} PRIVATE Qt6::Qml Qt6::Quick Qt6::Multimedia ${T_DEPENDS})
     get_property(_owner GLOBAL PROPERTY VDX_QML_TYPES_OWNER_${T_URI})
     if(T_FOR_TOOLS)
         if(NOT _owner)
@@ -82,7 +91,7 @@ function(vdx_add_qml_types library)
         RESOURCE_PREFIX /qmltypes/${library}
         OUTPUT_DIRECTORY "${_out}"
         TYPEINFO ${library}.qmltypes
-        DEPENDENCIES QtQuick
+        DEPENDENCIES QtQuick ${T_QML_DEPENDS}
         OUTPUT_TARGETS _outputs)
     # The qmldir's resource, made for the module's backing target, would
     # be built for nothing.
@@ -105,7 +114,7 @@ function(vdx_add_qml_types library)
     endif()
 endfunction()
 
-# vdx_add_plugin_screens(<plugin> [RESOURCES <file> ...])
+# vdx_add_plugin_screens(<plugin> [RESOURCES <file> ...] [SINGLETONS <header> ...] [TYPES <header> ...])
 #
 # The screens of an analysis plug-in, every .qml and .js file of its qml/
 # folder, as the QML module <plugin> 1.0 in the static library
@@ -114,15 +123,25 @@ endfunction()
 # and RESOURCES (paths relative to the plug-in's folder) at
 # ":/<plugin>/<path>". The plug-in and the tests of its screens link the
 # library.
+#
+# SINGLETONS (paths relative to the plug-in's folder): the module's C++ part,
+# headers declaring its singletons (the plug-in object, QML_FOREIGN), compiled
+# into the plug-in's objects (<plugin>Objects); TYPES: the headers of the
+# classes they are and hand out (the study and its files they hand out are
+# the library's, of module Velan). The type information of both lies in
+# <bin>/qml/<plugin>, where the tools find it; the registration,
+# qml_register_types_<plugin>(), is compiled into the plug-in's objects, which
+# run it, so that a test of the screens alone registers stand-ins under the
+# same names instead.
 function(vdx_add_plugin_screens plugin)
-    cmake_parse_arguments(S "" "" "RESOURCES" ${ARGN})
+    cmake_parse_arguments(S "" "" "RESOURCES;SINGLETONS;TYPES" ${ARGN})
     set(_screens ${plugin}Screens)
     file(GLOB _files RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml" "${CMAKE_CURRENT_SOURCE_DIR}/qml/*.js")
     list(SORT _files)
     add_library(${_screens} STATIC)
-    # No C++ types of its own: the screens use those of Velan, ROIs and
-    # VideoUtilities, and nothing imports the module by name.
+    # The library holds no C++ types: those of the module (SINGLETONS) are
+    # registered by the plug-in's objects, see below.
     qt_add_qml_module(${_screens}
         URI ${plugin}
         VERSION 1.0
@@ -136,6 +155,11 @@ function(vdx_add_plugin_screens plugin)
     target_link_libraries(${_screens} PRIVATE Qt6::Quick)
     vdx_qml_bytecode_only(${_screens})
     vdx_lint_qml_folder("${CMAKE_CURRENT_SOURCE_DIR}/qml")
+    if(S_SINGLETONS)
+        target_sources(${plugin}Objects PRIVATE ${S_SINGLETONS})
+        vdx_add_qml_types(${plugin}Objects URI ${plugin} HEADERS ${S_SINGLETONS} ${S_TYPES} DEPENDS VDX_Common
+            QML_DEPENDS Velan)
+    endif()
 endfunction()
 
 # vdx_lint_qml_folder(<folder>): the QML files of <folder> are a module's

@@ -5,8 +5,6 @@
 #include "acquisition/probe.h"
 #include "services/qmlmodules.h"
 
-#include <QtQml/QQmlContext>
-
 namespace vdx {
 
 void registerAcquisitionTypes()
@@ -20,10 +18,9 @@ void registerAcquisitionTypes()
     qRegisterMetaType<Probe *>("Probe*");
 }
 
-void publishAcquisitionObjects(QQmlContext *context)
+void publishAcquisitionObjects()
 {
-    if (context)
-        context->setContextProperty(QStringLiteral("GrabberManager"), grabberManager());
+    grabberManager();
 }
 
 } // namespace vdx

@@ -2,7 +2,6 @@
 
 #include "vdxcommon_global.h"
 
-class QQmlContext;
 
 namespace vdx {
 
@@ -14,8 +13,8 @@ namespace vdx {
 // (registerQmlModules). Called once by the library's start-up.
 VDX_COMMON_EXPORT void registerAcquisitionTypes();
 
-// Publishes the library's grabber manager as the context property
-// "GrabberManager".
-VDX_COMMON_EXPORT void publishAcquisitionObjects(QQmlContext *context);
+// Makes the library's grabber manager, which the screens read as the
+// singleton `GrabberManager` (module VDXCommon).
+VDX_COMMON_EXPORT void publishAcquisitionObjects();
 
 } // namespace vdx

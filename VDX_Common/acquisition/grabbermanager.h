@@ -109,6 +109,6 @@ private:
 
 namespace vdx {
 // The library's one grabber manager (made on first use, owned by the
-// application object), which QML sees as "GrabberManager".
+// application object), which QML sees as the singleton "GrabberManager".
 VDX_COMMON_EXPORT GrabberManager *grabberManager();
 } // namespace vdx

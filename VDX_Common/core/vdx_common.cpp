@@ -9,19 +9,16 @@
 #include "acquisition/acquisitionregistration.h"
 #include "dicom/dicommanager.h"
 #include "graphics/graphicstypes.h"
-#include "model/associationfilters.h"
+#include "model/archivelists.h"
 #include "model/institute.h"
 #include "model/interruptedmedia.h"
-#include "model/listfilters.h"
 #include "model/patient.h"
-#include "model/previewfilters.h"
 #include "model/protocol.h"
 #include "model/studydocument.h"
 #include "model/studyentity.h"
 #include "model/studyfile.h"
 #include "model/tag.h"
 #include "model/user.h"
-#include "model/vdxquerymodel.h"
 #include "plugin/vdxplugininterface.h"
 #include "reports/pictureprovider.h"
 #include "reports/reportgenerator.h"
@@ -43,19 +40,6 @@
 namespace VDXCommon {
 
 namespace {
-
-// A list model whose base query failed is published as null; the screens then
-// see an empty property.
-void publishModel(QQmlContext *context, const char *name, VDXQueryModel *model)
-{
-    context->setContextProperty(QLatin1String(name), model);
-}
-
-template<typename Filter>
-void publishFilter(QQmlContext *context, const char *name)
-{
-    context->setContextProperty(QLatin1String(name), new Filter(context));
-}
 
 void registerStudyTypes()
 {
@@ -102,29 +86,11 @@ void init(QQmlContext *context)
     NativeFileDialog::platformDialogAvailable();
 
     qRegisterMetaType<User *>("User*");
-    publishModel(context, "userModel", User::getDataModel(context));
-
     qRegisterMetaType<Patient *>("Patient*");
-    publishModel(context, "patientsModel", Patient::getDataModel(context));
-
     qRegisterMetaType<Institute *>("Institute*");
-    publishModel(context, "instituteModel", Institute::getDataModel(context));
-
-    publishFilter<ProtocolsQueryFilter>(context, "protocolsFilter");
-    publishFilter<DocumentsPreviewsQueryFilter>(context, "docPreviewsFilter");
-    publishFilter<StudyQueryFilter>(context, "studyFilter");
-    publishFilter<DocumentQueryFilter>(context, "documentFilter");
-    publishFilter<DocumentQueryFilter>(context, "documentSingleStudyFilter");
-    publishFilter<PatientQueryFilter>(context, "patientFilter");
-    publishFilter<TagsQueryFilter>(context, "tagsFilter");
-    publishFilter<FilesQueryFilter>(context, "filesFilter");
-    publishFilter<LastImportQueryFilter>(context, "lastImportFilter");
-
     qRegisterMetaType<Protocol *>("Protocol*");
-    publishModel(context, "protocolModel", Protocol::getDataModel(context));
-
     qRegisterMetaType<Tag *>("Tag*");
-    publishModel(context, "tagModel", Tag::getDataModel(context));
+    ArchiveLists::setQmlInstance(new ArchiveLists(context));
 
     auto *presets = new PresetManager(context);
     presets->loadPresets();
@@ -132,11 +98,11 @@ void init(QQmlContext *context)
 
     // The capture-device list lives with the application object: players
     // may hold its device descriptors until the very end.
-    vdx::publishAcquisitionObjects(context);
+    vdx::publishAcquisitionObjects();
 
     // The solver client goes with the context, which stops the solver process;
     // its result popup draws the waves with the plot item.
-    context->setContextProperty(QStringLiteral("halvex"), new HalvexClient(context));
+    HalvexClient::setQmlInstance(new HalvexClient(context));
 
     // The DICOM archive client: one per program, living with the root context.
     qRegisterMetaType<DicomInstanceModel *>("DicomInstanceModel*");

@@ -13,10 +13,11 @@ namespace VDXCommon {
 // the data folders, checks, restores or upgrades and opens the
 // archive (ending the program where it cannot be used), registers the
 // library's meta-types and QML types (modules Velan, ROIs, VideoUtilities,
-// all 1.0) and publishes the library's objects on `context`, each owned by
-// the context: the models and filters as its properties, the preset and
-// DICOM managers as the singletons PresetManager and DicomManager of module
-// VDXCommon. Once per run, on the GUI thread.
+// all 1.0) and makes the library's objects, each owned by `context`, which
+// the screens read as singletons of module VDXCommon: the models and filters
+// (ArchiveLists), the preset and DICOM managers (PresetManager,
+// DicomManager) and the solver client (Halvex); the grabber manager
+// (GrabberManager) is the application's. Once per run, on the GUI thread.
 VDX_COMMON_EXPORT void init(QQmlContext *context);
 
 // Closes the archive with its backup, then the log. Once per run, after the

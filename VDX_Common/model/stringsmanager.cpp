@@ -1,7 +1,5 @@
 #include "model/stringsmanager.h"
 
-#include <QQmlContext>
-
 namespace {
 StringsManager *g_strings = nullptr;
 }
@@ -14,12 +12,10 @@ StringsManager::~StringsManager()
         g_strings = nullptr;
 }
 
-void StringsManager::init(QObject *parent, QQmlContext *context)
+void StringsManager::init(QObject *parent)
 {
     uninit();
     g_strings = new StringsManager(parent);
-    if (context)
-        context->setContextProperty(QStringLiteral("stringsManager"), g_strings);
 }
 
 void StringsManager::uninit()

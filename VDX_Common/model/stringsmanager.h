@@ -6,8 +6,6 @@
 #include <QObject>
 #include <QString>
 
-class QQmlContext;
-
 // Internal names (plug-in types, document types, system tag names) to the
 // friendly names the screens show. Filled by the host at start-up, read-only
 // afterwards.
@@ -15,7 +13,9 @@ class VDX_COMMON_EXPORT StringsManager : public QObject
 {
     Q_OBJECT
 public:
-    static void init(QObject *parent, QQmlContext *context);
+    // Creates the singleton under `parent`; the screens read it as
+    // `StringsManager` (module VDXCommon).
+    static void init(QObject *parent);
     static void uninit();
 
     Q_INVOKABLE void addConversionEntry(const QString &name0, const QString &name1);

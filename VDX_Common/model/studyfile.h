@@ -3,15 +3,18 @@
 #include "model/vdxmodel.h"
 
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 class StudyEntity;
 
 // One media file of a study with the calibration and Doppler set-up made on
 // it. The record holds only the name; the file lies in the study's storage
-// folder under computePath().
+// folder under computePath(). The screens get it from its study and from
+// the plug-ins, never make one.
 class VDX_COMMON_EXPORT StudyFile : public VDXModel
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_MOC_INCLUDE("model/studyentity.h")
     Q_PROPERTY(QString namePrefix READ namePrefix WRITE setNamePrefix NOTIFY namePrefixChanged)
     Q_PROPERTY(QString ext READ ext WRITE setExt NOTIFY extChanged)

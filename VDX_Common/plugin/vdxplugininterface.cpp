@@ -5,6 +5,8 @@
 #include "video/encoder.h"
 
 #include <QDebug>
+#include <QQmlContext>
+#include <QQmlEngine>
 
 #include <atomic>
 
@@ -17,6 +19,20 @@ const vdx::StudyDocumentFactory *pluginDocumentFactory(QObject *object)
 }
 
 const bool kDocumentFactoryLookupSet = (vdx::setStudyDocumentFactoryLookup(&pluginDocumentFactory), true);
+
+// Which plug-in object the screens of which engine read; an engine or a
+// plug-in object gone takes its entries with it.
+struct Publication
+{
+    QPointer<QQmlEngine> engine;
+    QPointer<VDXPluginInterface> plugin;
+};
+
+QList<Publication> &publications()
+{
+    static QList<Publication> list;
+    return list;
+}
 
 } // namespace
 
@@ -60,6 +76,26 @@ bool VDXPluginInterface::setPluginSettings(const QVariantMap &)
 }
 void VDXPluginInterface::resetPluginSettings() {}
 void VDXPluginInterface::registerProperties(QQmlContext *) {}
+
+void VDXPluginInterface::publishToScreens(QQmlContext *context)
+{
+    if (!context || !context->engine())
+        return;
+    QList<Publication> &list = publications();
+    list.removeIf([](const Publication &p) { return !p.engine || !p.plugin; });
+    list.append({context->engine(), this});
+}
+
+VDXPluginInterface *VDXPluginInterface::publishedObject(const QQmlEngine *engine, const QMetaObject &type)
+{
+    const QList<Publication> &list = publications();
+    // The latest publication to the engine counts.
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        if (it->engine == engine && it->plugin && it->plugin->metaObject()->inherits(&type))
+            return it->plugin;
+    }
+    return nullptr;
+}
 bool VDXPluginInterface::exportStudyReport(StudyEntity *, const QUrl &)
 {
     return false;

@@ -23,6 +23,7 @@
 #include <functional>
 
 class QQmlContext;
+class QQmlEngine;
 class StudyDocument;
 class StudyEntity;
 class StudyFile;
@@ -96,6 +97,14 @@ public:
     // writes into them; false then.
     Q_INVOKABLE bool releaseClosedWork();
     virtual void registerProperties(QQmlContext *context);
+    // The plug-in object of class `Plugin` that the screens of `engine` read
+    // as its module's singleton (publishToScreens); null when none was
+    // published to them. The singleton's create() hands it to the engine.
+    template<typename Plugin>
+    static Plugin *publishedTo(const QQmlEngine *engine)
+    {
+        return qobject_cast<Plugin *>(publishedObject(engine, Plugin::staticMetaObject));
+    }
     Q_INVOKABLE virtual StudyDocument *createPluginStudyDocument(const QString &type) const = 0;
     Q_INVOKABLE virtual StudyDocument *createPluginStudyDocument(quint32 classMagic) const = 0;
     Q_INVOKABLE virtual bool createStudy(StudyEntity *study, const QList<QString> &fileNames, bool bNewStudy,
@@ -178,6 +187,11 @@ public slots:
     void manageReportComplete(bool result);
 
 protected:
+    // For registerProperties: from now on the screens of `context`'s engine
+    // read this object as the plug-in's singleton (publishedTo). Nothing
+    // without a context. GUI thread only.
+    void publishToScreens(QQmlContext *context);
+
     // Runs `body` on the global pool after the watcher's earlier job has
     // finished; `done` gets the result on the watcher's thread.
     template<typename T>
@@ -202,6 +216,7 @@ protected:
     cv::Mat lastFrameMat;
 
 private:
+    static VDXPluginInterface *publishedObject(const QQmlEngine *engine, const QMetaObject &type);
     void finishPendingJob(QFutureWatcherBase *watcher);
     QString creationErrorText() const;
     bool processExportStudy(QUrl destDir, StudyEntity *study);

@@ -121,8 +121,8 @@ Rectangle {
                 objectName: "generalSettingsButton"
                 tooltipText: qsTr("Settings")
                 disarmed: topBar.leaveDisarmed
-                onClicked: if (typeof settingsManager !== "undefined" && settingsManager && topBar.plugin)
-                               settingsManager.pluginUuid = topBar.plugin.getPluginUUID()
+                onClicked: if (typeof SettingsManager !== "undefined" && SettingsManager && topBar.plugin)
+                               SettingsManager.pluginUuid = topBar.plugin.getPluginUUID()
             }
         },
 

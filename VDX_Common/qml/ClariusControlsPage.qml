@@ -14,6 +14,8 @@ ColumnLayout {
     spacing: 30
 
     property bool initialized: false
+    // The panel's probe manager, with its findIdx, which the page reads and drives.
+    property var probeManager: null
     property string depthValue: ""
     property bool isPWMode: false
     property bool recording: false
@@ -120,7 +122,7 @@ ColumnLayout {
                 width: 85
                 text: qsTr("B mode")
                 font.pixelSize: 18
-                onClicked: if (probeManager.isPWMode()) probeManager.setBMode()
+                onClicked: if (page.probeManager.isPWMode()) page.probeManager.setBMode()
             }
             KeyboardButton {
                 id: pwModeButton
@@ -128,7 +130,7 @@ ColumnLayout {
                 width: 85
                 text: qsTr("B+PWD")
                 font.pixelSize: 18
-                onClicked: if (!probeManager.isPWMode()) probeManager.setBPWDMode()
+                onClicked: if (!page.probeManager.isPWMode()) page.probeManager.setBPWDMode()
             }
         }
     }
@@ -143,7 +145,7 @@ ColumnLayout {
             anchors.top: parent.top
             anchors.topMargin: 5
             anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("PW Baseline: ") + probeManager.getBaseline()
+            text: qsTr("PW Baseline: ") + page.probeManager.getBaseline()
             font.pixelSize: 18
             color: "#EEE"
         }
@@ -159,10 +161,10 @@ ColumnLayout {
             enabled: false
             onMoved: {
                 var v = Math.trunc(value)
-                if (v === probeManager.getBaseline())
+                if (v === page.probeManager.getBaseline())
                     return
-                probeManager.setBaseline(v)
-                baselineText.text = qsTr("PW Baseline: ") + probeManager.getBaseline()
+                page.probeManager.setBaseline(v)
+                baselineText.text = qsTr("PW Baseline: ") + page.probeManager.getBaseline()
             }
         }
     }
@@ -176,7 +178,7 @@ ColumnLayout {
             anchors.left: parent.left
             anchors.leftMargin: 20
             text: "-"
-            onClicked: probeManager.setGainValue(-1)
+            onClicked: page.probeManager.setGainValue(-1)
         }
         StepButton {
             id: gainUpButton
@@ -184,7 +186,7 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.rightMargin: 20
             text: "+"
-            onClicked: probeManager.setGainValue(0)
+            onClicked: page.probeManager.setGainValue(0)
         }
     }
 
@@ -215,7 +217,7 @@ ColumnLayout {
             anchors.left: parent.left
             anchors.leftMargin: 20
             text: "-"
-            onClicked: probeManager.setDynamicValue(-1)
+            onClicked: page.probeManager.setDynamicValue(-1)
         }
         StepButton {
             id: dynamicUpButton
@@ -223,7 +225,7 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.rightMargin: 20
             text: "+"
-            onClicked: probeManager.setDynamicValue(0)
+            onClicked: page.probeManager.setDynamicValue(0)
         }
     }
 

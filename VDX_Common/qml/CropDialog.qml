@@ -33,9 +33,9 @@ Item {
     function restoreLastCrop() {
         if (opener.cropRect.width !== 0 || opener.cropRect.height !== 0)
             return
-        if (typeof settingsManager === "undefined" || !settingsManager)
+        if (typeof SettingsManager === "undefined" || !SettingsManager)
             return
-        var infos = settingsManager.retrieveLastImageCropInfos()
+        var infos = SettingsManager.retrieveLastImageCropInfos()
         if (!infos || infos["image_w"] === undefined)
             return
         var size = playerMDK.videoResolution

@@ -119,18 +119,18 @@ Popup {
     }
 
     function getResults() {
-        result = halvex.calculateDiameterResults(buildRequest())
+        result = Halvex.calculateDiameterResults(buildRequest())
         showResult("Halvex: Process failed")
     }
 
     function saveTo(folderUrl) {
         doneDialog.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedIn(folderUrl)
-        result = halvex.calculateAndSaveDiameterResults(buildRequest(), folderUrl)
+        result = Halvex.calculateAndSaveDiameterResults(buildRequest(), folderUrl)
         showResult("Halvex: Save files process failed")
     }
 
     function exportTo(chosenUrl) {
-        if (!halvex.exportResults(FileChoice.withSuffix(chosenUrl, "csv"))) {
+        if (!Halvex.exportResults(FileChoice.withSuffix(chosenUrl, "csv"))) {
             console.log("Halvex: Export CSV process failed")
             openError("Halvex: Export CSV process failed")
         }
@@ -141,7 +141,7 @@ Popup {
     }
 
     function openExport() {
-        fileDialog.filename = "Halvex" + halvex.getCurrentTimestamp()
+        fileDialog.filename = "Halvex" + Halvex.getCurrentTimestamp()
         fileDialog.nameFilters = ["(*.csv)"]
         FileChoice.open(fileDialog, errorDialog, GlobalStyle.iconWarning)
     }
@@ -168,7 +168,7 @@ Popup {
     }
 
     onOpened: {
-        halvex.studyDocumentData = currentDocument.getGeneralDocumentData()
+        Halvex.studyDocumentData = currentDocument.getGeneralDocumentData()
         getResults()
     }
 
@@ -186,7 +186,7 @@ Popup {
     Component.onDestruction: if (holdsGroups) KeyboardNavigation.focusManager.popGroups()
 
     Connections {
-        target: halvex
+        target: Halvex
         function onFilesSaved() { doneDialog.open() }
     }
 
@@ -520,13 +520,13 @@ Popup {
         infoModel: [
             { section: qsTr("RESULTS"), content: qsTr("To be done.") },
             { section: qsTr("ABOUT Halvex"),
-              content: qsTr("DATE: ") + halvex.dateOfManufacture + "<br>"
-                       + qsTr("MANUFACTURER: ") + halvex.manufacturer + "<br>"
-                       + qsTr("NOTES: ") + halvex.notes + "<br>"
-                       + qsTr("REVISION: ") + halvex.revision + "<br>"
-                       + qsTr("SERIAL NUMBER: ") + halvex.serialNumber + "<br>"
-                       + qsTr("USE BY DATE: ") + halvex.useByDate + "<br>"
-                       + qsTr("EIFU: ") + halvex.eIFU }
+              content: qsTr("DATE: ") + Halvex.dateOfManufacture + "<br>"
+                       + qsTr("MANUFACTURER: ") + Halvex.manufacturer + "<br>"
+                       + qsTr("NOTES: ") + Halvex.notes + "<br>"
+                       + qsTr("REVISION: ") + Halvex.revision + "<br>"
+                       + qsTr("SERIAL NUMBER: ") + Halvex.serialNumber + "<br>"
+                       + qsTr("USE BY DATE: ") + Halvex.useByDate + "<br>"
+                       + qsTr("EIFU: ") + Halvex.eIFU }
         ]
     }
 }

@@ -66,11 +66,11 @@ Rectangle {
             font.pixelSize: 13
             color: "white"
             text: qsTr("Vendrix") + "\n"
-                  + qsTr("Version") + " " + settingsManager.softwareVersion + "\n"
+                  + qsTr("Version") + " " + SettingsManager.softwareVersion + "\n"
                   + qsTr("Released on") + " "
-                  + (DateUtils.isValidDate(settingsManager.softwareReleaseDate)
-                     ? DateUtils.toLongDate(settingsManager.softwareReleaseDate) : "") + "\n"
-                  + settingsManager.copyrightStatement
+                  + (DateUtils.isValidDate(SettingsManager.softwareReleaseDate)
+                     ? DateUtils.toLongDate(SettingsManager.softwareReleaseDate) : "") + "\n"
+                  + SettingsManager.copyrightStatement
         }
     }
 }

@@ -55,7 +55,7 @@ Popup {
     }
 
     function isDicomPatientPresentInDatabase() {
-        var found = patientFilter.getSinglePatient(field("PatientID"))
+        var found = Object(ArchiveLists.patientFilter.getSinglePatient(field("PatientID")))
         if (found.id === -1) {
             dicomPatient_DB = false
             createPatientFromDicomInfo()

@@ -56,8 +56,8 @@ BaseMediaPlayer {
     property bool showLiveSettingsButton: isLiveSource
     property bool showMilliseconds: true
     property bool disablePlayButton: false
-    property bool showDebugWindow: typeof settingsManager !== "undefined" && settingsManager
-                                   ? settingsManager.getConfigSettingValue("ENABLE_VIDEO_DEBUG_DATA") === true
+    property bool showDebugWindow: typeof SettingsManager !== "undefined" && SettingsManager
+                                   ? SettingsManager.getConfigSettingValue("ENABLE_VIDEO_DEBUG_DATA") === true
                                    : false
     property real durationSeconds: 0
     readonly property real realPosition: isLiveSource ? encoder.encoderFrameTime / 1000 : vplayer.frameTime

@@ -14,6 +14,8 @@ ColumnLayout {
     spacing: 10
 
     property bool initialized: false
+    // The panel's probe manager, with its findIdx, which the page reads and drives.
+    property var probeManager: null
     property bool recording: false
     property bool isPWMode: false
     property string depthValue: ""
@@ -77,7 +79,7 @@ ColumnLayout {
 
         var hz = probeManager.getFrequencyValues()
         frequencyHz = hz
-        var shown = []
+        var shown = new Array()
         for (var i = 0; i < hz.length; ++i)
             shown.push(String(Number(hz[i]) / 1000000))
         filling = true
@@ -136,7 +138,7 @@ ColumnLayout {
                 text: qsTr("B mode")
                 font.pixelSize: 18
                 checked: true
-                onClicked: probeManager.setBMode()
+                onClicked: page.probeManager.setBMode()
             }
             KeyboardButton {
                 id: pwModeButton
@@ -144,7 +146,7 @@ ColumnLayout {
                 width: 85
                 text: qsTr("B+PWD")
                 font.pixelSize: 18
-                onClicked: probeManager.setBPWDMode()
+                onClicked: page.probeManager.setBPWDMode()
             }
         }
     }
@@ -163,10 +165,10 @@ ColumnLayout {
             from: 1
             to: 100
             onMoved: {
-                var r = probeManager.getPowerRange()
+                var r = page.probeManager.getPowerRange()
                 if (!page.hasRange(r))
                     return
-                probeManager.setPowerValue(Math.trunc(r.min + (r.max - r.min) * (value / 100.0)))
+                page.probeManager.setPowerValue(Math.trunc(r.min + (r.max - r.min) * (value / 100.0)))
             }
         }
     }
@@ -182,7 +184,7 @@ ColumnLayout {
             anchors.bottom: parent.bottom
             height: 40
             enabled: false
-            onMoved: probeManager.setGainValue(Math.trunc(value))
+            onMoved: page.probeManager.setGainValue(Math.trunc(value))
         }
     }
 
@@ -196,7 +198,7 @@ ColumnLayout {
             if (isNaN(v))
                 return
             page.spinBoxDepthValue = v
-            probeManager.setDepthValue(v)
+            page.probeManager.setDepthValue(v)
             page.probeContainer.updateDepthScale()
         }
     }
@@ -209,7 +211,7 @@ ColumnLayout {
         combo.onCurrentIndexChanged: {
             var v = page.selectedNumber(dynamicCombo)
             if (!isNaN(v))
-                probeManager.setDynamicValue(v)
+                page.probeManager.setDynamicValue(v)
         }
     }
 
@@ -236,7 +238,7 @@ ColumnLayout {
         combo.onCurrentIndexChanged: {
             var v = page.selectedNumber(frameAveragingCombo)
             if (!isNaN(v))
-                probeManager.setFrameAveragingValue(v)
+                page.probeManager.setFrameAveragingValue(v)
         }
     }
 

@@ -17,6 +17,8 @@ ColumnLayout {
     // resolution of the B image.
     property bool isTelemed: false
     property bool initialized: false
+    // The panel's probe manager, with its findIdx, which the page reads and drives.
+    property var probeManager: null
     property bool recording: false
     property var focusGroups: [activePointsCombo, ...focusCombo.focusGroups, ...linesDensityCombo.focusGroups,
                                ...viewAreaCombo.focusGroups, ...angleCombo.focusGroups,
@@ -44,7 +46,7 @@ ColumnLayout {
 
         var n = probeManager.getMaxActiveFocusPoints()
         activePointsCombo.enabled = n !== 1
-        var points = []
+        var points = new Array()
         for (var i = 1; i <= n; ++i)
             points.push(i)
         activePointsCombo.model = points
@@ -57,7 +59,7 @@ ColumnLayout {
         linesDensityCombo.comboInitialized = true
 
         var areas = probeManager.getViewAreaValues()
-        var shown = []
+        var shown = new Array()
         for (var j = 0; j < areas.length; ++j)
             shown.push(areas[j] + "%")
         viewAreaCombo.model = shown
@@ -100,8 +102,8 @@ ColumnLayout {
                 onCurrentIndexChanged: {
                     if (!comboInitialized || !enabled || currentIndex < 0)
                         return
-                    probeManager.setNumActiveFocusPoints(currentIndex + 1)
-                    var list = probeManager.getFocusValues()
+                    page.probeManager.setNumActiveFocusPoints(currentIndex + 1)
+                    var list = page.probeManager.getFocusValues()
                     var kept = Math.min(focusCombo.currentIndex, list.length - 1)
                     // The new list's own first selection is nobody's choice.
                     focusCombo.comboInitialized = false
@@ -126,7 +128,7 @@ ColumnLayout {
             combo.onCurrentIndexChanged: {
                 if (!comboInitialized || focusCombo.currentIndex === -1)
                     return
-                probeManager.setFocusPointIndex(focusCombo.currentIndex)
+                page.probeManager.setFocusPointIndex(focusCombo.currentIndex)
                 page.probeContainer.updateDepthScaleFocusPoints()
             }
         }
@@ -145,7 +147,7 @@ ColumnLayout {
             var i = linesDensityCombo.currentIndex
             if (!comboInitialized || i < 0)
                 return
-            probeManager.setLinesDensity(linesDensityCombo.model[i])
+            page.probeManager.setLinesDensity(linesDensityCombo.model[i])
         }
     }
 
@@ -160,7 +162,7 @@ ColumnLayout {
             var i = viewAreaCombo.currentIndex
             if (!comboInitialized || i < 0)
                 return
-            probeManager.setViewArea(parseInt(String(viewAreaCombo.model[i]).replace("%", "")))
+            page.probeManager.setViewArea(parseInt(String(viewAreaCombo.model[i]).replace("%", "")))
         }
     }
 
@@ -174,7 +176,7 @@ ColumnLayout {
             var i = angleCombo.currentIndex
             if (!comboInitialized || i < 0)
                 return
-            probeManager.setAngleValue(Number(angleCombo.model[i]))
+            page.probeManager.setAngleValue(Number(angleCombo.model[i]))
             if (!page.isTelemed)
                 return
             // While the beam is steered the probe picks the lines density:
@@ -204,7 +206,7 @@ ColumnLayout {
             var i = resolutionCombo.currentIndex
             if (!comboInitialized || i < 0)
                 return
-            probeManager.setImageResolution(i)
+            page.probeManager.setImageResolution(i)
         }
     }
 

@@ -10,6 +10,8 @@ ColumnLayout {
     spacing: 50
 
     property bool initialized: false
+    // The panel's probe manager, with its findIdx, which the page reads and drives.
+    property var probeManager: null
     // The TGC sliders in creation order; reassigned, never mutated, so that
     // the focus order follows.
     property var tgcSliderComponents: []
@@ -42,7 +44,7 @@ ColumnLayout {
             tgcRepeater.model = Math.max(n, 0)
         var r = probeManager.getTgcRange()
         for (var i = 0; i < tgcRepeater.count; ++i) {
-            var slider = tgcRepeater.itemAt(i).slider
+            var slider = Object(tgcRepeater.itemAt(i)).slider
             applyRange(slider, r)
             slider.value = probeManager.getTgcValue(i)
         }
@@ -80,7 +82,7 @@ ColumnLayout {
                 id: row
                 width: page.width // qmllint disable unqualified
                 property alias slider: tgcSlider
-                property int depth: probeManager.getTgcPointDepth(index)
+                property int depth: page.probeManager.getTgcPointDepth(index)
                 Text {
                     objectName: "tgcLabel"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -93,7 +95,7 @@ ColumnLayout {
                     objectName: "tgcSlider"
                     width: parent.width
                     height: 40
-                    onMoved: probeManager.setTgcValue(index, Math.trunc(value))
+                    onMoved: page.probeManager.setTgcValue(index, Math.trunc(value))
                     Component.onCompleted: page.tgcSliderComponents = page.tgcSliderComponents.concat([tgcSlider]) // qmllint disable unqualified
                 }
             }
@@ -116,7 +118,7 @@ ColumnLayout {
             checkable: true
             enabled: false
             onClicked: {
-                probeManager.enableCFM(checked)
+                page.probeManager.enableCFM(checked)
                 cfmPowerSlider.enabled = checked
                 cfmGainSlider.enabled = checked
             }
@@ -146,9 +148,9 @@ ColumnLayout {
                 enabled: false
                 opacity: enabled ? 1 : 0.5
                 onMoved: {
-                    var r = probeManager.getCfmPowerRange()
+                    var r = page.probeManager.getCfmPowerRange()
                     if (page.hasRange(r))
-                        probeManager.setCfmPowerValue(Math.trunc(r.min + (r.max - r.min) * (value / 100.0)))
+                        page.probeManager.setCfmPowerValue(Math.trunc(r.min + (r.max - r.min) * (value / 100.0)))
                 }
             }
         }
@@ -174,7 +176,7 @@ ColumnLayout {
                 height: 40
                 enabled: false
                 opacity: enabled ? 1 : 0.5
-                onMoved: probeManager.setCfmGainValue(Math.trunc(value))
+                onMoved: page.probeManager.setCfmGainValue(Math.trunc(value))
             }
         }
     }

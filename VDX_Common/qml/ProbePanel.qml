@@ -84,12 +84,12 @@ ProbeContainer {
             return
         probeContainer.findWinID()
         bInitialized = true
-        probeManager.initialize(probeName === undefined || probeName === null ? "" : String(probeName))
+        panelProbe.initialize(probeName === undefined || probeName === null ? "" : String(probeName))
         detectProbeType()
     }
 
     function detectProbeType() {
-        var name = probeManager.getProbeName()
+        var name = panelProbe.getProbeName()
         isClarius = name === "CLARIUS"
         isInterson = name === "INTERSON"
         isTelemed = name === "TELEMED"
@@ -104,27 +104,27 @@ ProbeContainer {
     }
 
     function release() {
-        probeManager.release()
+        panelProbe.release()
         bInitialized = false
     }
 
     function showScanState() {
-        scanButton.text = probeManager.isScanOn ? freezeText : scanText
-        mediaPlayer.zoomable = probeManager.isScanOn
+        scanButton.text = panelProbe.isScanOn ? freezeText : scanText
+        mediaPlayer.zoomable = panelProbe.isScanOn
     }
 
     function startProbe() {
-        if (probeManager.isScanOn)
+        if (panelProbe.isScanOn)
             return
-        probeManager.scan()
+        panelProbe.scan()
         scanButton.text = freezeText
         mediaPlayer.zoomable = true
     }
 
     function stopProbe() {
-        if (!probeManager.isScanOn)
+        if (!panelProbe.isScanOn)
             return
-        probeManager.freeze()
+        panelProbe.freeze()
         scanButton.text = scanText
         mediaPlayer.zoomable = false
     }
@@ -138,13 +138,13 @@ ProbeContainer {
         presentNewFrames()
     }
 
-    function refreshFrame() { mediaPlayer.setAndProcessImage(probeManager.getCurrentImage()) }
+    function refreshFrame() { mediaPlayer.setAndProcessImage(panelProbe.getCurrentImage()) }
     // Every frame the probe delivered since the last look, in order and
     // once each, with the time it arrived: after a busy moment several wait,
     // and each goes to the recording and the analysis at its own time. A
     // frame signal that finds none waiting leaves everything alone.
     function presentNewFrames() {
-        const frames = probeManager.takeNewFrames()
+        const frames = panelProbe.takeNewFrames()
         for (let i = 0; i < frames.length; ++i)
             mediaPlayer.setAndProcessImage(frames[i].image, frames[i].arrivalMs, frames[i].lostBefore)
     }
@@ -162,21 +162,21 @@ ProbeContainer {
     }
 
     function updateDepthScale() {
-        var depth = probeManager.getDepthValue()
+        var depth = panelProbe.getDepthValue()
         var h = mediaPlayer.videoResolution.height
         if (h > 0)
-            depthScale.startY = Math.trunc(probeManager.getZeroOfYScale() / h * depthScale.height)
+            depthScale.startY = Math.trunc(panelProbe.getZeroOfYScale() / h * depthScale.height)
         depthScale.min = 0
         depthScale.max = depth
         delay(500, function () {
             var frameHeight = mediaPlayer.videoResolution.height
-            var p = probeManager.toPixel(0, depth)
+            var p = panelProbe.toPixel(0, depth)
             if (frameHeight > 0 && p.y !== undefined)
                 depthScale.endY = Math.trunc(depthScale.startY + p.y / frameHeight * depthScale.height)
-            var n = probeManager.getNumFocusPoints()
+            var n = panelProbe.getNumFocusPoints()
             depthScale.clearFocusPoints()
             for (var i = 0; i < n; ++i)
-                depthScale.addFocusPoint(probeManager.getFocalZoneInfo(i).focusPoint)
+                depthScale.addFocusPoint(panelProbe.getFocalZoneInfo(i).focusPoint)
             updateDepthScaleFocusPoints()
             depthScale.update()
         })
@@ -184,8 +184,8 @@ ProbeContainer {
 
     function updateDepthScaleFocusPoints() {
         depthScale.clearCurrentFocusPoints()
-        var s = probeManager.getFocusPointIndex()
-        var k = probeManager.getNumActiveFocusPoints()
+        var s = panelProbe.getFocusPointIndex()
+        var k = panelProbe.getNumActiveFocusPoints()
         for (var i = 0; i < k; ++i)
             depthScale.addCurrentFocusPoint(s + i)
         depthScale.update()
@@ -199,28 +199,28 @@ ProbeContainer {
     }
 
     function showReadouts() {
-        labelDepth.text = String(probeManager.getDepthValue())
-        labelGain.text = percentText(probeManager.getGainValue(), probeManager.getGainRange())
-        labelPower.text = percentText(probeManager.getPowerValue(), probeManager.getPowerRange())
-        labelFrequency.text = String(probeManager.getFrequencyValue() / 1000000)
-        labelDynamic.text = String(probeManager.getDynamicValue())
-        var focus = probeManager.getFocusValues()
-        var fi = probeManager.getFocusPointIndex()
+        labelDepth.text = String(panelProbe.getDepthValue())
+        labelGain.text = percentText(panelProbe.getGainValue(), panelProbe.getGainRange())
+        labelPower.text = percentText(panelProbe.getPowerValue(), panelProbe.getPowerRange())
+        labelFrequency.text = String(panelProbe.getFrequencyValue() / 1000000)
+        labelDynamic.text = String(panelProbe.getDynamicValue())
+        var focus = panelProbe.getFocusValues()
+        var fi = panelProbe.getFocusPointIndex()
         if (fi >= 0 && fi < focus.length)
             labelFocus.text = focus[fi]
     }
 
     function probeLoadedSteps() {
-        mediaPlayer.videoFps = probeManager.videoFps
+        mediaPlayer.videoFps = panelProbe.videoFps
         leftColumn.enabled = true
         pagesContainer.initControls()
-        depthScale.startY = probeManager.getZeroOfYScale()
+        depthScale.startY = panelProbe.getZeroOfYScale()
         depthScale.clearCurrentFocusPoints()
         depthScale.addCurrentFocusPoint(0)
         depthScale.update()
-        probeManager.updateProbeInfos()
-        if (isClarius && !probeManager.presetLoaded) {
-            probeManager.presetLoaded = true
+        panelProbe.updateProbeInfos()
+        if (isClarius && !panelProbe.presetLoaded) {
+            panelProbe.presetLoaded = true
             presets.loadInitPreset()
         }
     }
@@ -252,17 +252,17 @@ ProbeContainer {
                 return
             }
             scanButton.connecting = true
-            probeManager.connectProbe(ip, port)
+            panelProbe.connectProbe(ip, port)
             return
         }
-        if (!probeManager.isScanOn) {
-            probeManager.scan()
+        if (!panelProbe.isScanOn) {
+            panelProbe.scan()
             // The depth last chosen on the first page goes again to the
             // probes that have that page, and only once one was chosen.
             if (!isClarius && controlsPage1.spinBoxDepthValue !== -1)
-                probeManager.setDepthValue(controlsPage1.spinBoxDepthValue)
+                panelProbe.setDepthValue(controlsPage1.spinBoxDepthValue)
         } else {
-            probeManager.freeze()
+            panelProbe.freeze()
         }
         showScanState()
     }
@@ -304,7 +304,7 @@ ProbeContainer {
         }
 
         ProbeManager {
-            id: probeManager
+            id: panelProbe
             objectName: "probeManager"
             property bool presetLoaded: false
 
@@ -321,7 +321,7 @@ ProbeContainer {
 
             onImageChanged: probeContainer.presentNewFrames()
             onVideoFpsChanged: {
-                mediaPlayer.videoFps = probeManager.videoFps
+                mediaPlayer.videoFps = panelProbe.videoFps
                 updateProbeInfos()
             }
             onScanStateChanged: {
@@ -335,7 +335,7 @@ ProbeContainer {
                 scanButton.text = connection ? probeContainer.scanText : probeContainer.connectText
                 scanButton.connecting = false
                 if (connection)
-                    probeManager.probeLoaded()
+                    panelProbe.probeLoaded()
                 else
                     clariusConnectionWarning.open()
             }
@@ -421,6 +421,7 @@ ProbeContainer {
                         id: controlsPage1
                         objectName: "controlsPage1"
                         probeContainer: probeContainer
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 0 && !probeContainer.isClarius
                         isPWMode: probeContainer.isPWMode
@@ -431,6 +432,7 @@ ProbeContainer {
                         objectName: "controlsPage2"
                         probeContainer: probeContainer
                         isTelemed: probeContainer.isTelemed
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 1 && !probeContainer.isClarius
                         recording: probeContainer.recording
@@ -438,6 +440,7 @@ ProbeContainer {
                     TelemedControlsPage1 {
                         id: telemedControlsPage1
                         objectName: "telemedControlsPage1"
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 2 && probeContainer.isTelemed
                         isPWMode: probeContainer.isPWMode
@@ -445,6 +448,7 @@ ProbeContainer {
                     TelemedControlsPage2 {
                         id: telemedControlsPage2
                         objectName: "telemedControlsPage2"
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 3 && probeContainer.isTelemed
                         isPWMode: probeContainer.isPWMode
@@ -452,6 +456,7 @@ ProbeContainer {
                     ProbeControlsPage3 {
                         id: controlsPage3
                         objectName: "controlsPage3"
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: (pagesContainer.currentIndex === 4 && probeContainer.isTelemed)
                                  || (pagesContainer.currentIndex === 2 && !probeContainer.isClarius
@@ -461,6 +466,7 @@ ProbeContainer {
                         id: clariusControlsPage
                         objectName: "clariusControlsPage"
                         probeContainer: probeContainer
+                        probeManager: panelProbe
                         anchors.fill: parent
                         visible: pagesContainer.currentIndex === 0 && probeContainer.isClarius
                         isPWMode: probeContainer.isPWMode
@@ -536,10 +542,10 @@ ProbeContainer {
                         width: parent.width - depthScale.width
                         height: parent.height
                         clip: true
-                        zoomable: probeManager.isScanOn
-                        videoFps: probeManager.videoFps
+                        zoomable: panelProbe.isScanOn
+                        videoFps: panelProbe.videoFps
 
-                        function isPlaying() { return probeManager.isScanOn }
+                        function isPlaying() { return panelProbe.isScanOn }
 
                         function updateScale() {
                             if (!visibleArea || !(visibleArea.width > 0) || !(width > 0) || !(height > 0))
@@ -950,7 +956,7 @@ ProbeContainer {
         ProbePresets {
             id: presets
             objectName: "presets"
-            probeManager: probeManager
+            probeManager: panelProbe
             extension: probeContainer.studyExtensionOf(probeContainer.plugin)
             presetInterface: presetInterface
             isClarius: probeContainer.isClarius

@@ -41,14 +41,14 @@ Rectangle {
         function getAssociated() {
             if (manager.studyID === -1)
                 return manager.newStudyProtocols
-            return protocolsFilter.getAssociatedProtocols(study.id)
+            return ArchiveLists.protocolsFilter.getAssociatedProtocols(study.id)
         }
         function getMissingProtocols() {
             var chosen = getAssociated()
             var names = {}
             for (var i = 0; i < chosen.length; ++i)
                 names[chosen[i].name] = true
-            var all = protocolsFilter.getProtocols()
+            var all = ArchiveLists.protocolsFilter.getProtocols()
             var out = []
             for (var j = 0; j < all.length; ++j)
                 if (!names.hasOwnProperty(all[j].name))
@@ -74,7 +74,7 @@ Rectangle {
                     list.push({ id: protocol.id, name: protocol.name })
                     manager.newStudyProtocols = list
                 } else {
-                    protocolsFilter.associateProtocolToStudy(protocol.id, manager.studyID)
+                    ArchiveLists.protocolsFilter.associateProtocolToStudy(protocol.id, manager.studyID)
                 }
             }
             reassign(remainingList)
@@ -93,7 +93,7 @@ Rectangle {
                     }
                     manager.newStudyProtocols = list
                 } else {
-                    protocolsFilter.removeStudyProtocolAssociation(manager.studyID, protocol.id)
+                    ArchiveLists.protocolsFilter.removeStudyProtocolAssociation(manager.studyID, protocol.id)
                 }
             }
             reassign(chosenList)

@@ -272,7 +272,7 @@ Popup {
                         readonly property bool focusedByKeys: activeFocus && keyboardInUse
                         readonly property bool showButtons: (rowHovered && !keyboardInUse) || focusedByKeys
                         readonly property bool isOpening: row.owner.openingDocumentIdx === index
-                        readonly property var tags: document ? tagsFilter.getAssociatedTags(document.id) : []
+                        readonly property var tags: document ? ArchiveLists.tagsFilter.getAssociatedTags(document.id) : []
 
                         width: documentsList.width - (scrollBar.visible ? 20 : 0) // qmllint disable unqualified
                         height: textColumn.implicitHeight + 20

@@ -30,7 +30,7 @@ Popup {
     // The accent of the selected and custom tags' captions.
     property color colorOn: GlobalStyle.menuItemColorOn
     property bool editable: AuthenticationManager.canWriteArchives()
-    readonly property bool useCustomTags: settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== false
+    readonly property bool useCustomTags: SettingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== false
     readonly property bool systemShown: !(systemCount === 0 && systemTags.length === 0)
     readonly property bool customShown: !(customCount === 0 && customTags.length === 0)
 
@@ -111,7 +111,7 @@ Popup {
         return after
     }
 
-    function customTagsInUse() { return settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== false }
+    function customTagsInUse() { return SettingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== false }
 
     function selectedNames() {
         var names = {}
@@ -122,12 +122,12 @@ Popup {
 
     // Every tag of the archive, once per build of the lists.
     function archiveRows() {
-        tagsFilter.conditions = []
-        tagsFilter.refresh()
-        var rows = []
-        var n = tagsFilter.rowCount()
+        ArchiveLists.tagsFilter.conditions = []
+        ArchiveLists.tagsFilter.refresh()
+        var rows = new Array()
+        var n = Object(ArchiveLists.tagsFilter).rowCount()
         for (var r = 0; r < n; ++r) {
-            var row = tagsFilter.get(r)
+            var row = Object(ArchiveLists.tagsFilter.get(r))
             rows.push({ id: parseInt(row.id, 10), name: row.name })
         }
         return rows
@@ -136,7 +136,7 @@ Popup {
     function buildLists() {
         var chosen = selectedNames()
         var typeNames = {}
-        var typeTags = tagsFilter.getDocumentTypeTags(documentType)
+        var typeTags = ArchiveLists.tagsFilter.getDocumentTypeTags(documentType)
         for (var i = 0; i < typeTags.length; ++i)
             if (!chosen.hasOwnProperty(typeTags[i].name))
                 typeNames[typeTags[i].name] = true
@@ -217,7 +217,7 @@ Popup {
         }
         var known = selectedTags.find(t => String(t.name).toLowerCase() === name)
         if (!known) {
-            var found = tagsFilter.findTagByName(name)
+            var found = ArchiveLists.tagsFilter.findTagByName(name)
             if (found.id !== 0) {
                 addTag(found)
             } else {
@@ -232,7 +232,7 @@ Popup {
                     return
                 }
                 addTag(tag)
-                tagsFilter.refresh()
+                ArchiveLists.tagsFilter.refresh()
                 updateTagsList()
             }
         }
@@ -244,7 +244,7 @@ Popup {
     // one transaction; with custom tags off, its custom links stay.
     function saveAssociation(id) {
         var ids = selectedTags.map(t => t.id)
-        if (tagsFilter.replaceDocumentTags(id, ids, customTagsInUse()))
+        if (ArchiveLists.tagsFilter.replaceDocumentTags(id, ids, customTagsInUse()))
             return true
         fail(qsTr("The tags of the document could not be stored; it keeps the tags it had."))
         return false
@@ -252,7 +252,7 @@ Popup {
 
     Component.onCompleted: {
         if (docId !== -1) {
-            var links = tagsFilter.getAssociatedTags(docId)
+            var links = ArchiveLists.tagsFilter.getAssociatedTags(docId)
             var withCustom = customTagsInUse()
             var list = []
             for (var i = 0; i < links.length; ++i)
@@ -457,7 +457,7 @@ Popup {
                                 required property int index
                                 height: 40
                                 myWidth: systemList.width - (systemBar.visible ? 20 : 0) // qmllint disable unqualified
-                                text: stringsManager.getFriendlyName(model.name)
+                                text: StringsManager.getFriendlyName(model.name)
                                 b2Visible: false
                                 defaultButton: 1
                                 enabled: popup.editable // qmllint disable unqualified

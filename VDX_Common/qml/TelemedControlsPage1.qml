@@ -12,6 +12,8 @@ ColumnLayout {
     spacing: 10
 
     property bool initialized: false
+    // The panel's probe manager, with its findIdx, which the page reads and drives.
+    property var probeManager: null
     property bool isPWMode: false
     property bool keyboardTriggeredClick: false
     property var focusGroups: enhancementCombo.focusGroups.concat([enhancementBox], speckleCombo.focusGroups,
@@ -121,7 +123,7 @@ ColumnLayout {
             combo.onCurrentIndexChanged: {
                 var i = enhancementCombo.currentIndex
                 if (comboInitialized && i >= 0)
-                    probeManager.setImageEnhancement(Number(enhancementCombo.model[i]))
+                    page.probeManager.setImageEnhancement(Number(enhancementCombo.model[i]))
             }
         }
         EnableBox {
@@ -148,7 +150,7 @@ ColumnLayout {
             combo.onCurrentIndexChanged: {
                 var i = speckleCombo.currentIndex
                 if (comboInitialized && i >= 0)
-                    probeManager.setSpeckleReduction(String(speckleCombo.model[i]))
+                    page.probeManager.setSpeckleReduction(String(speckleCombo.model[i]))
             }
         }
         EnableBox {
@@ -163,7 +165,7 @@ ColumnLayout {
         title.text: qsTr("Rejection")
         slider.objectName: "rejectionSlider"
         slider.onMoved: {
-            probeManager.setRejection(Math.trunc(rejectionSlider.value))
+            page.probeManager.setRejection(Math.trunc(rejectionSlider.value))
             rejectionTitle.text = page.rejectionText()
         }
     }
@@ -173,7 +175,7 @@ ColumnLayout {
         slider.objectName: "volumeSlider"
         slider.opacity: page.volumeSlider.enabled ? 1 : 0.5
         slider.onMoved: {
-            probeManager.setSoundVolume(Math.trunc(volumeSlider.value))
+            page.probeManager.setSoundVolume(Math.trunc(volumeSlider.value))
             volumeTitle.text = page.volumeText()
         }
     }
@@ -184,7 +186,7 @@ ColumnLayout {
         slider.enabled: page.initialized && page.isPWMode
         slider.opacity: page.wallFilterSlider.enabled ? 1 : 0.5
         slider.onMoved: {
-            probeManager.setWallFilter(Math.trunc(wallFilterSlider.value))
+            page.probeManager.setWallFilter(Math.trunc(wallFilterSlider.value))
             wallFilterTitle.text = page.wallFilterText()
         }
     }
@@ -199,7 +201,7 @@ ColumnLayout {
         combo.onCurrentIndexChanged: {
             var i = scaleCombo.currentIndex
             if (comboInitialized && i >= 0)
-                probeManager.setScaleValue(Number(scaleCombo.model[i]))
+                page.probeManager.setScaleValue(Number(scaleCombo.model[i]))
         }
     }
 

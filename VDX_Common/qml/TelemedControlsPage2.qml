@@ -13,6 +13,8 @@ ColumnLayout {
     spacing: 10
 
     property bool initialized: false
+    // The panel's probe manager, with its findIdx, which the page reads and drives.
+    property var probeManager: null
     property bool isPWMode: false
     readonly property bool active: initialized && isPWMode
     property var focusGroups: [lineGroup.down, lineGroup.up, volumePositionGroup.down, volumePositionGroup.up,
@@ -141,7 +143,7 @@ ColumnLayout {
         combo.onCurrentIndexChanged: {
             var i = sweepCombo.currentIndex
             if (comboInitialized && i >= 0)
-                probeManager.setSweepSpeed(Number(sweepCombo.model[i]))
+                page.probeManager.setSweepSpeed(Number(sweepCombo.model[i]))
         }
     }
     SpinCombo {
@@ -156,7 +158,7 @@ ColumnLayout {
         combo.onCurrentIndexChanged: {
             var i = steeringCombo.currentIndex
             if (comboInitialized && i >= 0)
-                probeManager.setPwAngle(Number(steeringCombo.model[i]))
+                page.probeManager.setPwAngle(Number(steeringCombo.model[i]))
         }
     }
 
@@ -187,7 +189,7 @@ ColumnLayout {
             enabled: page.active
             onClicked: {
                 checked = !checked
-                probeManager.setInvertState(checked)
+                page.probeManager.setInvertState(checked)
             }
         }
     }

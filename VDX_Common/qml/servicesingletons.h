@@ -6,27 +6,24 @@
 // test in its place) made before the engine first reads it; the engine never
 // owns it.
 
+#include "acquisition/grabbermanager.h"
+#include "core/qmlhandover.h"
 #include "dicom/dicommanager.h"
+#include "model/archivelists.h"
+#include "model/stringsmanager.h"
 #include "services/authenticationmanager.h"
 #include "services/presetmanager.h"
+#include "services/profilingmanager.h"
+#include "services/settingsmanager.h"
+#include "solverclient/halvexclient.h"
 
-#include <QtQml/QJSEngine>
 #include <QtQml/qqml.h>
 
 class QQmlEngine;
 
 namespace vdx::qmlservices {
 
-// The object lives with its owner (the application, the root context, a
-// test), often longer than one engine. Null when nothing was set up: the
-// engine then says which singleton is missing.
-template<typename Service>
-Service *handOver(Service *object)
-{
-    if (object)
-        QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
-    return object;
-}
+using vdx::handOverToQml;
 
 struct ForeignAuthenticationManager
 {
@@ -38,7 +35,7 @@ struct ForeignAuthenticationManager
 public:
     static AuthenticationManager *create(QQmlEngine *, QJSEngine *)
     {
-        return handOver(AuthenticationManager::instance());
+        return handOverToQml(AuthenticationManager::instance());
     }
 };
 
@@ -50,7 +47,7 @@ struct ForeignPresetManager
     QML_SINGLETON
 
 public:
-    static PresetManager *create(QQmlEngine *, QJSEngine *) { return handOver(PresetManager::qmlInstance()); }
+    static PresetManager *create(QQmlEngine *, QJSEngine *) { return handOverToQml(PresetManager::qmlInstance()); }
 };
 
 struct ForeignDicomManager
@@ -61,7 +58,74 @@ struct ForeignDicomManager
     QML_SINGLETON
 
 public:
-    static DicomManager *create(QQmlEngine *, QJSEngine *) { return handOver(DicomManager::qmlInstance()); }
+    static DicomManager *create(QQmlEngine *, QJSEngine *) { return handOverToQml(DicomManager::qmlInstance()); }
+};
+
+struct ForeignSettingsManager
+{
+    Q_GADGET
+    QML_FOREIGN(SettingsManager)
+    QML_NAMED_ELEMENT(SettingsManager)
+    QML_SINGLETON
+
+public:
+    static SettingsManager *create(QQmlEngine *, QJSEngine *) { return handOverToQml(SettingsManager::instance()); }
+};
+
+struct ForeignProfilingManager
+{
+    Q_GADGET
+    QML_FOREIGN(ProfilingManager)
+    QML_NAMED_ELEMENT(ProfilingManager)
+    QML_SINGLETON
+
+public:
+    static ProfilingManager *create(QQmlEngine *, QJSEngine *) { return handOverToQml(profilingManager()); }
+};
+
+struct ForeignStringsManager
+{
+    Q_GADGET
+    QML_FOREIGN(StringsManager)
+    QML_NAMED_ELEMENT(StringsManager)
+    QML_SINGLETON
+
+public:
+    static StringsManager *create(QQmlEngine *, QJSEngine *) { return handOverToQml(stringsManager()); }
+};
+
+struct ForeignGrabberManager
+{
+    Q_GADGET
+    QML_FOREIGN(GrabberManager)
+    QML_NAMED_ELEMENT(GrabberManager)
+    QML_SINGLETON
+
+public:
+    static GrabberManager *create(QQmlEngine *, QJSEngine *) { return handOverToQml(vdx::grabberManager()); }
+};
+
+// The solver client.
+struct ForeignHalvexClient
+{
+    Q_GADGET
+    QML_FOREIGN(HalvexClient)
+    QML_NAMED_ELEMENT(Halvex)
+    QML_SINGLETON
+
+public:
+    static HalvexClient *create(QQmlEngine *, QJSEngine *) { return handOverToQml(HalvexClient::qmlInstance()); }
+};
+
+struct ForeignArchiveLists
+{
+    Q_GADGET
+    QML_FOREIGN(ArchiveLists)
+    QML_NAMED_ELEMENT(ArchiveLists)
+    QML_SINGLETON
+
+public:
+    static ArchiveLists *create(QQmlEngine *, QJSEngine *) { return handOverToQml(ArchiveLists::qmlInstance()); }
 };
 
 // The DICOM manager's lists, which the screens read through it.
@@ -76,6 +140,63 @@ struct ForeignDicomPatientModel
 {
     Q_GADGET
     QML_FOREIGN(DicomPatientModel)
+    QML_ANONYMOUS
+};
+
+// The lists' filters, which the screens read through ArchiveLists.
+struct ForeignProtocolsQueryFilter
+{
+    Q_GADGET
+    QML_FOREIGN(ProtocolsQueryFilter)
+    QML_ANONYMOUS
+};
+
+struct ForeignDocumentsPreviewsQueryFilter
+{
+    Q_GADGET
+    QML_FOREIGN(DocumentsPreviewsQueryFilter)
+    QML_ANONYMOUS
+};
+
+struct ForeignStudyQueryFilter
+{
+    Q_GADGET
+    QML_FOREIGN(StudyQueryFilter)
+    QML_ANONYMOUS
+};
+
+struct ForeignDocumentQueryFilter
+{
+    Q_GADGET
+    QML_FOREIGN(DocumentQueryFilter)
+    QML_ANONYMOUS
+};
+
+struct ForeignPatientQueryFilter
+{
+    Q_GADGET
+    QML_FOREIGN(PatientQueryFilter)
+    QML_ANONYMOUS
+};
+
+struct ForeignTagsQueryFilter
+{
+    Q_GADGET
+    QML_FOREIGN(TagsQueryFilter)
+    QML_ANONYMOUS
+};
+
+struct ForeignFilesQueryFilter
+{
+    Q_GADGET
+    QML_FOREIGN(FilesQueryFilter)
+    QML_ANONYMOUS
+};
+
+struct ForeignLastImportQueryFilter
+{
+    Q_GADGET
+    QML_FOREIGN(LastImportQueryFilter)
     QML_ANONYMOUS
 };
 

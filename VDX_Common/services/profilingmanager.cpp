@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QLocale>
 #include <QPointer>
-#include <QQmlContext>
 
 #include <chrono>
 
@@ -16,12 +15,10 @@ QString number(qint64 value)
 }
 } // namespace
 
-void ProfilingManager::init(QObject *parent, QQmlContext *context)
+void ProfilingManager::init(QObject *parent)
 {
     delete s_instance.data();
     s_instance = new ProfilingManager(parent);
-    if (context)
-        context->setContextProperty(QStringLiteral("profilingManager"), s_instance.data());
 }
 
 void ProfilingManager::uninit()

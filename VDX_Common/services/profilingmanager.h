@@ -8,8 +8,6 @@
 
 #include <limits>
 
-class QQmlContext;
-
 // Profile and delta timers in nanoseconds of the steady clock, and five data
 // slots the plug-ins fill and the screens show.
 class VDX_COMMON_EXPORT ProfilingManager : public QObject
@@ -24,7 +22,9 @@ class VDX_COMMON_EXPORT ProfilingManager : public QObject
 public:
     static constexpr int kDeltaHistory = 10;
 
-    static void init(QObject *parent, QQmlContext *context);
+    // Creates the singleton under `parent`; the screens read it as
+    // `ProfilingManager` (module VDXCommon).
+    static void init(QObject *parent);
     static void uninit();
 
     explicit ProfilingManager(QObject *parent = nullptr);

@@ -80,13 +80,11 @@ SettingsManager::~SettingsManager()
         g_settings = nullptr;
 }
 
-void SettingsManager::init(QObject *parent, QQmlContext *context)
+void SettingsManager::init(QObject *parent)
 {
     uninit();
     g_settings = new SettingsManager(parent);
     g_settings->loadSettingsFromJson();
-    if (context)
-        context->setContextProperty(QStringLiteral("settingsManager"), g_settings);
 }
 
 void SettingsManager::uninit()
@@ -268,6 +266,14 @@ void SettingsManager::setPluginUuid(const QString &uuid)
 {
     m_pluginUuid = uuid;
     emit pluginUuidChanged();
+}
+
+void SettingsManager::setHtmlManual(const QUrl &manual)
+{
+    if (m_htmlManual == manual)
+        return;
+    m_htmlManual = manual;
+    emit htmlManualChanged();
 }
 
 SettingsManager *settingsManager()

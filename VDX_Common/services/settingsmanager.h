@@ -3,14 +3,13 @@
 #include "vdxcommon_global.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
-
-class QQmlContext;
 
 // The library's settings singleton: the configuration map, the operator's
 // general and advanced settings files, the recently used values kept in the
@@ -19,16 +18,17 @@ class VDX_COMMON_EXPORT SettingsManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString softwareVersion READ softwareVersion CONSTANT)
-    Q_PROPERTY(QDate softwareReleaseDate READ softwareReleaseDate CONSTANT)
+    Q_PROPERTY(QDateTime softwareReleaseDate READ releaseDayStart CONSTANT)
     Q_PROPERTY(QString fabricationDateUDI READ fabricationDateUDI CONSTANT)
     Q_PROPERTY(QString copyrightStatement READ copyrightStatement CONSTANT)
     Q_PROPERTY(QString serialNumber READ getSerialNumber NOTIFY serialNumberChanged)
     Q_PROPERTY(QString pluginUuid READ pluginUuid WRITE setPluginUuid NOTIFY pluginUuidChanged)
+    Q_PROPERTY(QUrl htmlManual READ htmlManual NOTIFY htmlManualChanged)
 
 public:
-    // Creates the singleton under `parent`, loads "config.json" and publishes
-    // the object as "settingsManager" on `context` (when given).
-    static void init(QObject *parent, QQmlContext *context);
+    // Creates the singleton under `parent` and loads "config.json"; the
+    // screens read it as `SettingsManager` (module VDXCommon).
+    static void init(QObject *parent);
     static void uninit();
     static SettingsManager *instance();
 
@@ -61,6 +61,9 @@ public:
     Q_INVOKABLE static QString getDicomFileExts();
     Q_INVOKABLE static QString softwareVersion();
     Q_INVOKABLE static QDate softwareReleaseDate();
+    // The release day as the screens read it: its start in UTC, the value a
+    // QDate becomes in QML, in a type the QML tools know.
+    static QDateTime releaseDayStart() { return softwareReleaseDate().startOfDay(Qt::UTC); }
     static QString softwareVersionUDI();
     Q_INVOKABLE static QString fabricationDateUDI();
     Q_INVOKABLE static QString copyrightStatement();
@@ -71,6 +74,10 @@ public:
     QString pluginUuid() const { return m_pluginUuid; }
     // Emits on every assignment: each one asks for the settings screen.
     void setPluginUuid(const QString &uuid);
+    // The operator's manual in the installation's language, which the host
+    // finds at start-up; the screens' help entries open it.
+    QUrl htmlManual() const { return m_htmlManual; }
+    void setHtmlManual(const QUrl &manual);
 
     // Reads "<data root>/config.json" over the built-in defaults.
     void loadSettingsFromJson();
@@ -89,6 +96,7 @@ public:
 signals:
     void serialNumberChanged();
     void pluginUuidChanged();
+    void htmlManualChanged();
 
 private:
     explicit SettingsManager(QObject *parent);
@@ -96,6 +104,7 @@ private:
 
     QString m_serialNumber;
     QString m_pluginUuid;
+    QUrl m_htmlManual;
 };
 
 // The singleton; null before init() and after uninit().

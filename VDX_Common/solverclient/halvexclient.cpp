@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJSValue>
+#include <QPointer>
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -44,6 +45,8 @@ QString configuredText(const char *key, const QString &fallback)
     return v.isValid() && !v.toString().isEmpty() ? v.toString() : fallback;
 }
 
+QPointer<HalvexClient> g_qmlClient;
+
 } // namespace
 
 HalvexClient::TlsSettings HalvexClient::configuredTlsSettings()
@@ -58,6 +61,16 @@ HalvexClient::TlsSettings HalvexClient::configuredTlsSettings()
     s.keyPassPhrase =
         configuredText("HALVEX_CLIENT_KEY_PASSPHRASE", deployed.value(QStringLiteral("tls/keyPassPhrase")).toString());
     return s;
+}
+
+void HalvexClient::setQmlInstance(HalvexClient *client)
+{
+    g_qmlClient = client;
+}
+
+HalvexClient *HalvexClient::qmlInstance()
+{
+    return g_qmlClient;
 }
 
 HalvexClient::HalvexClient(QObject *parent)

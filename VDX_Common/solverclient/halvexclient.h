@@ -63,6 +63,12 @@ public:
     explicit HalvexClient(QObject *parent = nullptr);
     ~HalvexClient() override;
 
+    // The object the screens read as `Halvex` (module VDXCommon): the one
+    // VDXCommon::init made, or a test's own, set before an engine first reads
+    // it. Not owned; null once that object is gone.
+    static void setQmlInstance(HalvexClient *client);
+    static HalvexClient *qmlInstance();
+
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
     Q_INVOKABLE QString getCurrentTimestamp() const;

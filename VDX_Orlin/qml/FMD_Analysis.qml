@@ -5,6 +5,7 @@ import QtMultimedia
 import Velan
 import ROIs
 import VDXCommon
+import VDX_Orlin
 import "FMD_AnalysisLogic.js" as Logic
 
 // The FMD analysis screen: an FMD (baseline, ischemia, vasodilation) or GTN
@@ -118,8 +119,8 @@ FMD_AnalysisSetup {
     property alias analysisModes: analysisModesModel
 
     function configFlag(key) {
-        return typeof settingsManager !== "undefined" && settingsManager !== null
-                && settingsManager.getConfigSettingValue(key) === true
+        return typeof SettingsManager !== "undefined" && SettingsManager !== null
+                && SettingsManager.getConfigSettingValue(key) === true
     }
 
     function setFmdAnalysis() { currentAnalysisMode = fmdMode }

@@ -121,10 +121,10 @@ Item {
         Timer {
             interval: 250
             repeat: true
-            running: diagnostics.profilingEnabled && typeof profilingManager !== "undefined" && profilingManager !== null
+            running: diagnostics.profilingEnabled && typeof ProfilingManager !== "undefined" && ProfilingManager !== null
             onTriggered: {
-                diagnostics.diameterTime = diagnostics.microseconds(profilingManager.profileData0)
-                diagnostics.dopplerTime = diagnostics.microseconds(profilingManager.profileData1)
+                diagnostics.diameterTime = diagnostics.microseconds(ProfilingManager.profileData0)
+                diagnostics.dopplerTime = diagnostics.microseconds(ProfilingManager.profileData1)
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VDX_Orlin
 
 // The operations the presets popup calls on the FMD analysis screen: keep the
 // current set-up (kind, phase durations, B-mode line and ROI, sound alert,

@@ -1,6 +1,7 @@
 import QtQuick
 import Velan
 import VDXCommon
+import VDX_Orlin
 import "FMD_AnalysisLogic.js" as Logic
 
 // The state of the FMD analysis screen and the intake of the plug-in's

@@ -1,6 +1,7 @@
 import QtQuick
 import ROIs
 import VDXCommon
+import VDX_Orlin
 import "FMD_AnalysisLogic.js" as Logic
 
 // Calibration and ROI set-up of the FMD analysis screen: every change of the

@@ -1,6 +1,7 @@
 import QtQuick
 import ROIs
 import VDXCommon
+import VDX_Orlin
 
 // The measuring objects of the FMD analysis in frame pixels, loaded by the
 // player over its picture: the B-mode and Doppler ROIs, the ROI size label and

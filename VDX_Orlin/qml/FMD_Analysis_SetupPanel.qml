@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
+import VDX_Orlin
 
 // The paged set-up of one FMD analysis: phase durations, an optional warning
 // about DICOM calibrations, B-mode calibration and ROI, Doppler and, when the

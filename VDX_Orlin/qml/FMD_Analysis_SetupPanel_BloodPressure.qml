@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
+import VDX_Orlin
 import "FMD_AnalysisLogic.js" as Logic
 
 // "BLOOD PRESSURE": the patient's systolic and diastolic pressure in whole

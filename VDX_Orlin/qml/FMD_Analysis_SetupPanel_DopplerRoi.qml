@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VDX_Orlin
 
 // "DOPPLER ROI": the rectangle around the pulsed-wave spectrum, its size in
 // seconds x cm/s, and, below it while hovered, the tracker's sensitivity and
@@ -23,8 +24,8 @@ FMD_RoiBlock {
     extensionHeight: 34
     focusGroups: [drawButton, positionButton, sizeButton, sensitivitySlider, zeroUp, zeroDown]
 
-    readonly property bool zeroLineAdjustable: !(typeof settingsManager !== "undefined" && settingsManager
-                                                 && settingsManager.getConfigSettingValue("HIDE_FMD_ZEROLINE_ADJ") === true)
+    readonly property bool zeroLineAdjustable: !(typeof SettingsManager !== "undefined" && SettingsManager
+                                                 && SettingsManager.getConfigSettingValue("HIDE_FMD_ZEROLINE_ADJ") === true)
     readonly property int threshold: FMD.dopplerThreshold
 
     // The slider follows the plug-in's threshold (a preset or a stored file may

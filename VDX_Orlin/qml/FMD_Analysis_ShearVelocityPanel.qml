@@ -21,8 +21,8 @@ FMD_GraphPanelFrame {
     property bool velocityFlowGuideEnable: false
     readonly property bool guideOnSR: hovered || shearGuides.anyPressed
     readonly property bool guideOnVF: hovered || velocityGuides.anyPressed
-    readonly property bool flowVelocityShown: !(typeof settingsManager !== "undefined" && settingsManager
-                                                && settingsManager.getConfigSettingValue("HIDE_FMD_FLOW_VELOCITY") === true)
+    readonly property bool flowVelocityShown: !(typeof SettingsManager !== "undefined" && SettingsManager
+                                                && SettingsManager.getConfigSettingValue("HIDE_FMD_FLOW_VELOCITY") === true)
     property alias shearGraph: shearGraph
     property alias velocityGraph: velocityGraph
 

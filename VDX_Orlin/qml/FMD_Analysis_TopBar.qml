@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VDX_Orlin
 
 // The FMD analysis screen's top bar: the shared bar with, on the right, the
 // recording indicator and its elapsed time, review documents, save, cancel,

@@ -1,4 +1,5 @@
 import QtQuick
+import VDX_Orlin
 
 // The three phase durations of an examination in whole seconds, [baseline,
 // ischemia, vasodilation], with their limits for the kind at hand. Duration

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Velan 1.0
 import VDXCommon
 import ROIs 1.0
+import VDX_Orlin
 import "FMD_ReviewValues.js" as Values
 
 // The review of one saved FMD or GTN document. The screen works on copies of
@@ -44,7 +45,7 @@ Item {
     property bool baselineGripActive: false
     property bool ischemiaGripActive: false
     property bool vasodilationGripActive: false
-    readonly property bool bloodPressureAreaVisible: settingsManager.getConfigSettingValue("ORLIN_PRESSURE_IN_FMD") === true
+    readonly property bool bloodPressureAreaVisible: SettingsManager.getConfigSettingValue("ORLIN_PRESSURE_IN_FMD") === true
     readonly property bool mayWrite: AuthenticationManager.canWriteArchives()
 
     // Result values on screen (missing: the documents' marker).

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import VDXCommon
+import VDX_Orlin
 
 // The systolic and diastolic blood pressure of the document under review,
 // edited in place. Typed values stay in the panel until its Save confirms a

@@ -26,8 +26,8 @@ Rectangle {
     readonly property var shearTooltip: shearRateTooltip
     readonly property var velocityTooltip: flowVelocityTooltip
     readonly property var velocityIschemiaGripItem: velocityIschemiaGrip
-    readonly property bool hideVelocity: settingsManager.getConfigSettingValue("HIDE_FMD_FLOW_VELOCITY") === true
-    readonly property bool showInstantResults: settingsManager.getConfigSettingValue("SHOW_DOPPLER_INST_RESULTS") === true
+    readonly property bool hideVelocity: SettingsManager.getConfigSettingValue("HIDE_FMD_FLOW_VELOCITY") === true
+    readonly property bool showInstantResults: SettingsManager.getConfigSettingValue("SHOW_DOPPLER_INST_RESULTS") === true
     readonly property var maxTimeLine: shearRatePanel.fmdReview.maximumTimeDiameterLine
     readonly property bool maxTimeLineActive: maxTimeLine ? (maxTimeLine.hovered || maxTimeLine.pressed) : false
     readonly property var innerFocusItems: [buttonShearRate, buttonFlowVelocity, baselineShearLine, baselineShearLineDummy,

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import VDXCommon
+import VDX_Orlin
 
 // The review's top bar: stepping between the popup's documents, tags and
 // notes, the cards, and the document actions (export, delete, save,

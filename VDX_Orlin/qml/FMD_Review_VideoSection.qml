@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Velan 1.0
 import VDXCommon
 import ROIs 1.0
+import VDX_Orlin
 
 // The document's video with the ROIs and calibration lines the analysis
 // stored for each moment, the enlarge button, and the context menu that makes

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import VDXCommon
+import VDX_Orlin
 
 // The FMD plug-in's page in the host's settings screen and settings popup: the
 // default size of a B-mode ROI made by a single click, in millimetres. The

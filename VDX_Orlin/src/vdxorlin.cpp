@@ -12,6 +12,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+// Written by the build from the module's declaration (qml/orlinsingleton.h).
+void qml_register_types_VDX_Orlin();
+
 namespace {
 
 // Translated once, when the library is loaded (after the host installed its translation).
@@ -106,8 +109,10 @@ void VDXOrlin::resetPluginSettings()
 
 void VDXOrlin::registerProperties(QQmlContext *context)
 {
-    if (context)
-        context->setContextProperty(QStringLiteral("FMD"), this);
+    // The module's C++ part, once per process, before a screen imports it.
+    static const bool moduleRegistered = (qml_register_types_VDX_Orlin(), true);
+    Q_UNUSED(moduleRegistered)
+    publishToScreens(context);
     qRegisterMetaType<VDXAlgoDiameterBar *>("VDXAlgoDiameterBar*");
     qRegisterMetaType<VDXAlgoDoppler *>("VDXAlgoDoppler*");
     // Into the library's module, under the names their headers declare.

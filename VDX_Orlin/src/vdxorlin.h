@@ -95,7 +95,8 @@ public:
     bool setPluginSettings(const QVariantMap &settings) override;
     void resetPluginSettings() override;
 
-    // Publishes the object as "FMD" and the document types to QML.
+    // Makes the object the singleton `FMD` of module VDX_Orlin for the screens
+    // of `context`'s engine (qml/orlinsingleton.h) and the document types known to QML.
     void registerProperties(QQmlContext *context) override;
 
     Q_INVOKABLE StudyDocument *createPluginStudyDocument(quint32 classMagic) const override;

@@ -12,20 +12,20 @@ Item {
     // its boxes take its colours and its window tells of a failed save.
     required property Settings settingsPanel
     property bool darkStyle: false
-    property var currentSettings: settingsManager.getAdvancedSettings()
+    property var currentSettings: SettingsManager.getAdvancedSettings()
     property var focusGroups: [passwordRow, restoreButton]
 
     function updateCurrentSettings() {
-        currentSettings = settingsManager.getAdvancedSettings()
+        currentSettings = SettingsManager.getAdvancedSettings()
     }
 
     function loadDefaultSettings() {
-        settingsManager.resetAdvancedSettings()
+        SettingsManager.resetAdvancedSettings()
         updateCurrentSettings()
     }
 
     function saveCurrentSettings() {
-        if (!settingsManager.setAdvancedSettings(currentSettings))
+        if (!SettingsManager.setAdvancedSettings(currentSettings))
             panel.settingsPanel.mainWindow.settingsNotStored.open()
     }
 

@@ -28,7 +28,7 @@ Rectangle {
     // the record whose studies or documents it asks for.
     readonly property alias archiveTabs: archiveTabs
     readonly property alias studiesTab: studiesTab
-    readonly property bool customTags: settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") === true
+    readonly property bool customTags: SettingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") === true
     readonly property var panels: [studies, patients, operators, institutes, protocols, tags]
     property var focusGroups: {
         var tabs = Array.of(studiesTab, patientsTab, operatorsTab, institutesTab, protocolsTab)

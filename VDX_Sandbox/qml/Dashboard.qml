@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Qt.labs.platform 1.0 as VDX_Platform
 import VDXCommon
 import Velan 1.0
+import VendrixShell
 
 // The hub screen: one tile per analysis plug-in (a press starts a new study),
 // the archive, settings, manual and exit buttons, the diagnostic test buttons
@@ -25,9 +26,9 @@ Item {
                                                                      grabberButton, encoderButton, videoUtilitesButton, probesButton])
 
     readonly property real s: height / 686
-    readonly property bool coBrand: settingsManager.getConfigSettingValue("TOVENNA_LOGO") === true
-    readonly property bool testPlayers: settingsManager.getConfigSettingValue("ENABLE_TEST_PLAYERS") === true
-    readonly property bool probes: settingsManager.getConfigSettingValue("ENABLE_PROBES") === true
+    readonly property bool coBrand: SettingsManager.getConfigSettingValue("TOVENNA_LOGO") === true
+    readonly property bool testPlayers: SettingsManager.getConfigSettingValue("ENABLE_TEST_PLAYERS") === true
+    readonly property bool probes: SettingsManager.getConfigSettingValue("ENABLE_PROBES") === true
 
     property var testgrabber: null
     property var testencoder: null
@@ -171,12 +172,12 @@ Item {
             objectName: "appGrid"
             anchors.centerIn: parent
             rows: 2
-            columns: pluginManager.plugins.length
+            columns: PluginManager.plugins.length
             spacing: 40
 
             Repeater {
                 id: pluginRepeater
-                model: pluginManager.plugins
+                model: PluginManager.plugins
                 property Component newStudyComponent: Qt.createComponent("StudyCreationPopup.qml")
 
                 delegate: DashAppIcon {
@@ -245,7 +246,7 @@ Item {
                 objectName: "manualButton"
                 bt_label: qsTr("manual")
                 img_source: "qrc:/images/manual.png"
-                onClicked: Qt.openUrlExternally(htmlManual)
+                onClicked: Qt.openUrlExternally(SettingsManager.htmlManual)
             }
             DashButton {
                 id: exitButton

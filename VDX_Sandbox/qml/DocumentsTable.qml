@@ -1,6 +1,7 @@
 import QtQuick
 import Velan
 import VDXCommon
+import VendrixShell
 
 // The list of analysis documents: in the archive's studies panel over
 // `documentFilter`, and in a single study's view over the documents of that
@@ -90,8 +91,8 @@ Item {
         var cached = studyCache[studyId]
         if (cached)
             return cached
-        var row = studyFilter.getSingleStudy(studyId)
-        var plugin = row && row.id !== -1 ? pluginManager.getPlugin(row.plugin_uuid) : null
+        var row = ArchiveLists.studyFilter.getSingleStudy(studyId)
+        var plugin = row && row.id !== -1 ? PluginManager.getPlugin(row.plugin_uuid) : null
         if (!row || row.id === -1 || !plugin) {
             console.log("An error occurred loading the study.")
             return null
@@ -216,13 +217,13 @@ Item {
         }
         // The stored preview text; a document without one is loaded once and its text kept.
         function getPreview() {
-            var text = docPreviewsFilter.getPreview(currentDocumentID)
+            var text = ArchiveLists.docPreviewsFilter.getPreview(currentDocumentID)
             if (text === "" || text === undefined || text === null) {
                 root.loadCurrentDocument()
                 text = ""
                 if (currentDocumentLoaded()) {
                     text = currentDocument.getPreview()
-                    docPreviewsFilter.addPreview(currentDocumentID, text)
+                    ArchiveLists.docPreviewsFilter.addPreview(currentDocumentID, text)
                 }
             }
             return text
@@ -230,8 +231,8 @@ Item {
 
         cellText: function(rowData, column) {
             switch (column) {
-            case 3: return rowData.document_type ? stringsManager.getFriendlyName(rowData.document_type) : ""
-            case 4: return rowData.study_type ? stringsManager.getFriendlyName(rowData.study_type) : ""
+            case 3: return rowData.document_type ? StringsManager.getFriendlyName(rowData.document_type) : ""
+            case 4: return rowData.study_type ? StringsManager.getFriendlyName(rowData.study_type) : ""
             case 6: return formatDate(rowData.doc_creation_date)
             case 8: return formatDate(rowData.doc_modification_date)
             default: return textOf(rowData[root.columnRoles[column]])

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Velan
 import VDXCommon
+import VendrixShell
 
 // The action buttons beside a documents table: duplicate the current
 // document, export the selected ones, delete the selected ones. It also runs
@@ -50,7 +51,7 @@ Rectangle {
     readonly property int selected: documentsTable ? documentsTable.selectionCount : 0
     readonly property bool canWrite: { documentsTable; selected; return AuthenticationManager.canWriteArchives() }
     readonly property bool currentPluginLoaded: !!(documentsTable && documentsTable.currentStudy
-                                                   && pluginManager.getPlugin(documentsTable.currentStudy.plugin_uuid))
+                                                   && PluginManager.getPlugin(documentsTable.currentStudy.plugin_uuid))
 
     function hasSingleStudyPopup() {
         return typeof singleStudyPopup !== "undefined" && singleStudyPopup !== null

@@ -13,27 +13,27 @@ Item {
     // its boxes take its colours and its window tells of a failed save.
     required property Settings settingsPanel
     property bool darkStyle: false
-    property var currentSettings: settingsManager.getGeneralSettings()
+    property var currentSettings: SettingsManager.getGeneralSettings()
     readonly property var dicom: typeof DicomManager !== "undefined" ? DicomManager : null
-    readonly property bool showAccessibility: settingsManager.getConfigSettingValue("ENABLE_ACCESSIBILITY") === true
-    readonly property bool showDicomServer: settingsManager.getConfigSettingValue("ENABLE_DICOMSERVER") === true
+    readonly property bool showAccessibility: SettingsManager.getConfigSettingValue("ENABLE_ACCESSIBILITY") === true
+    readonly property bool showDicomServer: SettingsManager.getConfigSettingValue("ENABLE_DICOMSERVER") === true
     property var focusGroups: [transcodeRow, protocolRow, serverBox, dicomPatientRow, dicomBmodeRow, dicomDopplerRow,
                                accessibilityRow, keyboardRow, restoreButton]
     property var dicomServerPopup: null
 
     function updateCurrentSettings() {
-        currentSettings = settingsManager.getGeneralSettings()
+        currentSettings = SettingsManager.getGeneralSettings()
     }
 
     function loadDefaultSettings() {
-        settingsManager.resetGeneralSettings()
+        SettingsManager.resetGeneralSettings()
         updateCurrentSettings()
     }
 
     function saveCurrentSettings() {
-        if (!settingsManager.setGeneralSettings(currentSettings))
+        if (!SettingsManager.setGeneralSettings(currentSettings))
             panel.settingsPanel.mainWindow.settingsNotStored.open()
-        var stored = settingsManager.getGeneralSettings()
+        var stored = SettingsManager.getGeneralSettings()
         Accessibility.enableAccessibility = stored["enable_accessibility"] === true
         KeyboardNavigation.enableKeyboardNavigation = stored["enable_keyboard_navigation"] === true
     }

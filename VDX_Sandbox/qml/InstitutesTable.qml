@@ -3,7 +3,7 @@ import VDXCommon
 
 // The institutes list: name, city, telephone and street.
 RecordTable {
-    model: instituteModel
+    model: ArchiveLists.instituteModel
     sortPrefix: "institutes."
     columnRoles: ["name", "address_city", "telephone_number", "address_street", "id"]
     columnTitles: [qsTr("Name:"), qsTr("City:"), qsTr("Telephone:"), qsTr("Street:")]

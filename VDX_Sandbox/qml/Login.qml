@@ -21,15 +21,15 @@ Rectangle {
     property int plateDim: 140
 
     property string username: ""
-    property bool passwordRequired: settingsManager.getAdvancedSettingValue("require_login_password") !== false
-    property bool coBrand: settingsManager.getConfigSettingValue("TOVENNA_LOGO") === true
+    property bool passwordRequired: SettingsManager.getAdvancedSettingValue("require_login_password") !== false
+    property bool coBrand: SettingsManager.getConfigSettingValue("TOVENNA_LOGO") === true
     property int attempts: 0
     property var focusGroups: [edit_username, passwordInput, loginButton, resetText, textCopy, textUM]
 
     readonly property real s: height / 686
 
     function configText(key) {
-        var value = settingsManager.getConfigSettingValue(key)
+        var value = SettingsManager.getConfigSettingValue(key)
         return value === undefined || value === null ? "" : String(value)
     }
 
@@ -233,7 +233,7 @@ Rectangle {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     font.pixelSize: 13
-                    text: settingsManager.fabricationDateUDI
+                    text: SettingsManager.fabricationDateUDI
                 }
             }
             LabelSymbol { source: "qrc:/images/ProductLabels-Caution.png"; symbolWidth: 35 }
@@ -245,7 +245,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 readonly property bool highlighted: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
                                                     && KeyboardNavigation.keyboardActive && activeFocus
-                Keys.onPressed: (event) => loginScreen.handleGroupKey(event, function() { Qt.openUrlExternally(htmlManual) })
+                Keys.onPressed: (event) => loginScreen.handleGroupKey(event, function() { Qt.openUrlExternally(SettingsManager.htmlManual) })
                 Row {
                     id: manualLink
                     spacing: 5
@@ -263,7 +263,7 @@ Rectangle {
                     onClicked: {
                         if (KeyboardNavigation.keyboardActive)
                             KeyboardNavigation.keyboardActive = false
-                        Qt.openUrlExternally(htmlManual)
+                        Qt.openUrlExternally(SettingsManager.htmlManual)
                     }
                 }
             }
@@ -482,7 +482,7 @@ Rectangle {
             id: textCopy
             objectName: "textCopy"
             anchors.verticalCenter: parent.verticalCenter
-            textToCopy: settingsManager.serialNumber
+            textToCopy: SettingsManager.serialNumber
         }
     }
 

@@ -4,7 +4,7 @@ import VDXCommon
 
 // The operators list: user name, names, class (from the rights), status and identifier.
 RecordTable {
-    model: userModel
+    model: ArchiveLists.userModel
     sortPrefix: "operators."
     columnRoles: ["username", "first_name", "last_name", "permissions", "active", "id_vdx", "modification_date"]
     columnTitles: [qsTr("username:"), qsTr("First Name:"), qsTr("Last Name:"), qsTr("Class:"), qsTr("Status:"), qsTr("id_vdx:")]

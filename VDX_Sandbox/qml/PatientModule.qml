@@ -30,7 +30,7 @@ RecordModule {
         birthdate.dateVal = patient.birthdate
     }
     function newId() {
-        id_vdx.text = settingsManager.generateId_data(new Date(), "P")
+        id_vdx.text = SettingsManager.generateId_data(new Date(), "P")
     }
     function validate() {
         var errors = new Array()

@@ -4,7 +4,7 @@ import VDXCommon
 
 // The patients list: identifier, names, sex and birth date.
 RecordTable {
-    model: patientFilter
+    model: ArchiveLists.patientFilter
     sortPrefix: "patients."
     columnRoles: ["id_vdx", "first_name", "last_name", "sex", "birthdate", "id"]
     columnTitles: [qsTr("ID:"), qsTr("First Name:"), qsTr("Last Name:"), qsTr("Sex:"), qsTr("Birth Date:")]

@@ -3,7 +3,7 @@ import VDXCommon
 
 // The protocols list: name and description, sorted by id until a title is clicked.
 RecordTable {
-    model: protocolsFilter
+    model: ArchiveLists.protocolsFilter
     columnRoles: ["name", "description", "id"]
     columnTitles: [qsTr("Name:"), qsTr("Description:")]
     defaultSortColumn: 2

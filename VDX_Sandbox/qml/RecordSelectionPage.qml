@@ -193,7 +193,7 @@ Item {
                         onProtocolChanged: {
                             var popup = page.studyCreationPopup // qmllint disable unqualified
                             popup.protocolsList = popup.newStudy ? newStudyProtocols
-                                                                 : protocolsFilter.getAssociatedProtocols(popup.study.id)
+                                                                 : ArchiveLists.protocolsFilter.getAssociatedProtocols(popup.study.id)
                         }
                     }
                 }

@@ -20,7 +20,7 @@ Popup {
     property User operator: null
     property string userCode: ""
     property string supportEmail: {
-        var value = settingsManager.getConfigSettingValue("SUPPORT_EMAIL")
+        var value = SettingsManager.getConfigSettingValue("SUPPORT_EMAIL")
         return value === undefined || value === null ? "" : String(value)
     }
     property var focusGroups: [resetCodeField, newPasswordField, confirmPasswordField, resetPasswordButton]

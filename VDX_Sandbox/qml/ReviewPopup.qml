@@ -128,7 +128,7 @@ Popup {
             return
         closing = true
         reviewLoader.source = ""
-        documentFilter.refresh()
+        ArchiveLists.documentFilter.refresh()
         if (singleStudy)
             singleStudy.reloadStudy()
         // A message dialog of the screen just destroyed cannot give the

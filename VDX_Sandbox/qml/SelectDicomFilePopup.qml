@@ -45,9 +45,9 @@ Popup {
     }
 
     function dicomSettingsOn() {
-        return settingsManager.getGeneralSettingValue("use_dicom_patient_data") === true
-            || settingsManager.getGeneralSettingValue("use_dicom_bmode_calibration") === true
-            || settingsManager.getGeneralSettingValue("use_dicom_doppler_calibration") === true
+        return SettingsManager.getGeneralSettingValue("use_dicom_patient_data") === true
+            || SettingsManager.getGeneralSettingValue("use_dicom_bmode_calibration") === true
+            || SettingsManager.getGeneralSettingValue("use_dicom_doppler_calibration") === true
     }
 
     // Server texts are shown as text: a name never becomes markup.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
+import VendrixShell
 
 // The settings panel: a full screen with the general, advanced (administrators)
 // and plug-in panels, or, inside the main window's plug-in settings popup,
@@ -141,7 +142,7 @@ Rectangle {
             }
             Item { width: 1; height: 10 }
             Repeater {
-                model: pluginManager.plugins
+                model: PluginManager.plugins
                 delegate: SettingsPanelButton {
                     required property var modelData
                     required property int index

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import VDXCommon
 import Velan 1.0
+import VendrixShell
 
 // The modal popup that shows one study of a studies list at a time and steps
 // through its rows; its content is the study view.
@@ -76,7 +77,7 @@ Popup {
         if (!studies_model || study_idx < 0 || study_idx >= studies_model.count)
             return
         var row = studies_model.get(study_idx)
-        var plugin = pluginManager.getPlugin(row.plugin_uuid)
+        var plugin = PluginManager.getPlugin(row.plugin_uuid)
         if (!viewEntity.fillEntity(row, plugin)) {
             // The view keeps the study it shows, and so do the counter and
             // the actions.
@@ -132,7 +133,7 @@ Popup {
 
     onClosed: {
         var id = viewEntity.study ? viewEntity.study.id : -1
-        studyFilter.refresh()
+        ArchiveLists.studyFilter.refresh()
         viewEntity.unload()
         if (studiesTable)
             studiesTable.selectStudy(id)
@@ -188,7 +189,7 @@ Popup {
             }
 
             function heldByPlugin(s) {
-                var list = pluginManager.plugins
+                var list = PluginManager.plugins
                 if (!list)
                     return false
                 for (var i = 0; i < list.length; ++i)

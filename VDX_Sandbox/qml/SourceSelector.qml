@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Qt.labs.platform 1.1 as Platform
 import VDXCommon
 import Velan 1.0
+import VendrixShell
 
 // The study creation popup's source page: a new file, files to merge, an
 // instance of the DICOM archive server, a capture device, a probe, or a media
@@ -33,8 +34,8 @@ Item {
     property var focusGroups: [backButton, infoButton, cancelButton, openNewFileButton, mergeVideoFilesButton,
                                downloadDicomFilesButton, devicesRefresh, devicesList, probesRefresh, probesList, mediaList]
 
-    readonly property bool probesEnabled: settingsManager.getConfigSettingValue("ENABLE_PROBES") === true
-    readonly property bool dicomServerEnabled: settingsManager.getConfigSettingValue("ENABLE_DICOMSERVER") === true
+    readonly property bool probesEnabled: SettingsManager.getConfigSettingValue("ENABLE_PROBES") === true
+    readonly property bool dicomServerEnabled: SettingsManager.getConfigSettingValue("ENABLE_DICOMSERVER") === true
     readonly property bool hasDicomManager: typeof DicomManager !== "undefined" && DicomManager !== null
     // The probe lister, where the probe support is built in.
     property var tempProbeManager: null
@@ -76,9 +77,9 @@ Item {
     }
 
     function dicomSettingsOn() {
-        return settingsManager.getGeneralSettingValue("use_dicom_patient_data") === true
-            || settingsManager.getGeneralSettingValue("use_dicom_bmode_calibration") === true
-            || settingsManager.getGeneralSettingValue("use_dicom_doppler_calibration") === true
+        return SettingsManager.getGeneralSettingValue("use_dicom_patient_data") === true
+            || SettingsManager.getGeneralSettingValue("use_dicom_bmode_calibration") === true
+            || SettingsManager.getGeneralSettingValue("use_dicom_doppler_calibration") === true
     }
 
     function nameFilters() {
@@ -157,7 +158,7 @@ Item {
     }
 
     function selectFile(fileSelected) {
-        var owner = pluginManager.getPlugin(parentWindow.study.plugin_uuid)
+        var owner = PluginManager.getPlugin(parentWindow.study.plugin_uuid)
         if (!owner)
             owner = plugin
         owner.currentStudy = study

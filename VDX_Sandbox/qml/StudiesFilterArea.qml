@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import VDXCommon
+import VendrixShell
 
 // The studies panel's filter area: the Filters button, the strip of filter
 // chips with "Remove filters", the search field, and the grid of ten filter
@@ -49,15 +50,15 @@ Rectangle {
     readonly property real cellWidth: Math.max(0, (width - 20 - 4 * 20) / 5)
 
     function documentTypes() {
-        var types = []
-        var plugins = pluginManager.plugins
+        var types = new Array()
+        var plugins = PluginManager.plugins
         for (var i = 0; i < plugins.length; ++i)
             types = types.concat(plugins[i].getPluginDocumentTypes())
         return types
     }
     function patientRows(text) {
         var needle = String(text).toLowerCase()
-        var rows = area.filterObjects.getModelArray(patientFilter).filter(function(row) {
+        var rows = area.filterObjects.getModelArray(ArchiveLists.patientFilter).filter(function(row) {
             if (needle === "")
                 return true
             return [row.first_name, row.last_name, row.id_vdx].some(function(v) {
@@ -177,7 +178,7 @@ Rectangle {
                 objectName: "comboProtocols"
                 label: qsTr("Protocol:")
                 imageSource: "qrc:/VDX_Common/images/protocol.png"
-                choices: function() { return area.filterObjects.refreshModel(area.filterObjects.getModelArray(protocolsFilter), area.filterProtocol) }
+                choices: function() { return area.filterObjects.refreshModel(area.filterObjects.getModelArray(ArchiveLists.protocolsFilter), area.filterProtocol) }
                 itemPresenter: area.nameOf
                 onChosen: (row) => {
                     area.studiesPanel.archive.studiesTab.protocolSelected = row
@@ -191,11 +192,11 @@ Rectangle {
                 label: qsTr("Tag:")
                 imageSource: "qrc:/VDX_Common/images/tag.png"
                 choices: function() {
-                    tagsFilter.conditions = []
-                    if (settingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== true)
-                        tagsFilter.conditions = [{ "data_type": "single_value", "table": "tags", "table_column": "id",
+                    ArchiveLists.tagsFilter.conditions = []
+                    if (SettingsManager.getConfigSettingValue("USE_CUSTOM_TAGS") !== true)
+                        ArchiveLists.tagsFilter.conditions = [{ "data_type": "single_value", "table": "tags", "table_column": "id",
                                                    "comparison_type": "smaller", "value": "0" }]
-                    return area.filterObjects.refreshModel(area.filterObjects.getModelArray(tagsFilter), area.filterTag)
+                    return area.filterObjects.refreshModel(area.filterObjects.getModelArray(ArchiveLists.tagsFilter), area.filterTag)
                 }
                 itemPresenter: area.nameOf
                 onChosen: (row) => {
@@ -229,7 +230,7 @@ Rectangle {
                     area.filterPatient.applyFilter(row.id_vdx)
                     comboPatients.textToFilter = ""
                 }
-                Component.onCompleted: model = area.filterObjects.getModelArray(patientFilter)
+                Component.onCompleted: model = area.filterObjects.getModelArray(ArchiveLists.patientFilter)
             }
             FilterCombo {
                 id: comboOperators
@@ -239,7 +240,7 @@ Rectangle {
                 imageSource: "qrc:/VDX_Common/images/operator.png"
                 hasCustomHeaderDelegate: true
                 popupVerticalShift: 40
-                choices: function() { return area.filterObjects.refreshModel(area.filterObjects.getModelArray(userModel), area.filterOperator) }
+                choices: function() { return area.filterObjects.refreshModel(area.filterObjects.getModelArray(ArchiveLists.userModel), area.filterOperator) }
                 itemPresenter: function(row) { return String(row.last_name) + " * " + String(row.first_name) }
                 onOpening: area.filterPopups.openOperatorChoice()
                 onClosing: area.filterPopups.closeOperatorChoice()
@@ -255,7 +256,7 @@ Rectangle {
                 objectName: "comboInstitutes"
                 label: qsTr("Institute:")
                 imageSource: "qrc:/VDX_Common/images/institute.png"
-                choices: function() { return area.filterObjects.refreshModel(area.filterObjects.getModelArray(instituteModel), area.filterInstitute) }
+                choices: function() { return area.filterObjects.refreshModel(area.filterObjects.getModelArray(ArchiveLists.instituteModel), area.filterInstitute) }
                 itemPresenter: area.nameOf
                 onChosen: (row) => {
                     area.studiesPanel.archive.studiesTab.instituteSelected = row

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Velan
 import VDXCommon
+import VendrixShell
 
 // The archive's Studies tab: the studies list or the documents list, each
 // narrowed by the other, the filter chips and the search over them, and the
@@ -75,7 +76,7 @@ Rectangle {
 
     function showStudies() {
         tableEntities_studies.selectionCount = 0
-        studyFilter.refresh()
+        ArchiveLists.studyFilter.refresh()
         documentsPanel.visible = false
         studiesPanel.visible = true
         var list = filterObject.documentsConditions.slice()
@@ -83,11 +84,11 @@ Rectangle {
         filterObject.setDocumentsConditions(list)
         clearSearchText()
         // The shown list too: it was narrowed through the search just dropped.
-        studyFilter.refresh()
+        ArchiveLists.studyFilter.refresh()
     }
     function showDocuments() {
         tableEntities_documents.selectionCount = 0
-        documentFilter.refresh()
+        ArchiveLists.documentFilter.refresh()
         if (tableEntities_documents.table.contentY < 0)
             tableEntities_documents.table.contentY = 0
         studiesPanel.visible = false
@@ -96,7 +97,7 @@ Rectangle {
         cleanSearchFilter(list)
         filterObject.setStudiesConditions(list)
         clearSearchText()
-        documentFilter.refresh()
+        ArchiveLists.documentFilter.refresh()
     }
     function clearSearchText() {
         searchFilterObject.quiet = true
@@ -122,11 +123,11 @@ Rectangle {
     // The study of a row of the studies list, loaded with its plug-in, as a
     // child of `viewEntity`; null when its plug-in is missing or it cannot be read.
     function loadStudyOfRow(row) {
-        var data = studyFilter.get(row)
+        var data = Object(ArchiveLists.studyFilter.get(row))
         return loadStudy(data.study_id, data.plugin_uuid)
     }
     function loadStudy(studyId, pluginUuid) {
-        var plugin = pluginManager.getPlugin(pluginUuid)
+        var plugin = PluginManager.getPlugin(pluginUuid)
         var study = plugin ? studyComponent.createObject(viewEntity) as StudyEntity : null
         if (!study || !study.loadWithFactory(plugin, studyId)) {
             console.log("An error occurred loading the study.")
@@ -161,7 +162,7 @@ Rectangle {
             if (!studies[j].remove())
                 failed.push(label)
             studies[j].destroy()
-            studyFilter.refresh()
+            ArchiveLists.studyFilter.refresh()
             tableEntities_studies.selectionCount = 0
         }
         if (failed.length > 0) {
@@ -174,7 +175,7 @@ Rectangle {
         var rows = tableEntities_studies.selectionModel.selectedRows(0).map(function(index) { return index.row })
         deleteMultipleStudy(rows)
         tableEntities_studies.selectionCount = 0
-        studyFilter.refresh()
+        ArchiveLists.studyFilter.refresh()
     }
 
     // ---- hand-over filters ------------------------------------------------
@@ -266,16 +267,16 @@ Rectangle {
         // The changed list first: its query is what narrows the other one.
         function requeryFrom(table) {
             if (table === "studies") {
-                studyFilter.refresh()
-                documentFilter.refresh()
+                ArchiveLists.studyFilter.refresh()
+                ArchiveLists.documentFilter.refresh()
             } else {
-                documentFilter.refresh()
-                studyFilter.refresh()
+                ArchiveLists.documentFilter.refresh()
+                ArchiveLists.studyFilter.refresh()
             }
         }
 
         function addDocAndStudyFilter(text, condition, attribute, table) {
-            condition.id = settingsManager.generateId_data(new Date(), "C")
+            condition.id = SettingsManager.generateId_data(new Date(), "C")
             var chip = syntheticComponent.createObject(filtersRow, {
                 "text": text, "conditionId": condition.id, "attribute": attribute, "table": table,
                 "filterColorOn": filterObject.filterColorOn
@@ -330,8 +331,8 @@ Rectangle {
             guiElements = []
             setStudiesConditions([], false)
             setDocumentsConditions([], false)
-            documentFilter.refresh()
-            studyFilter.refresh()
+            ArchiveLists.documentFilter.refresh()
+            ArchiveLists.studyFilter.refresh()
         }
     }
 
@@ -413,7 +414,7 @@ Rectangle {
     QtObject {
         id: lastImport
         property string attribute: "lastimport"
-        property string importedStudiesList: lastImportFilter.getImport()
+        property string importedStudiesList: ArchiveLists.lastImportFilter.getImport()
         function getText() { return qsTr("Last Import") }
         function applyFilter() {
             return filterObject.addDocAndStudyFilter(getText(), { "data_type": "last_import",
@@ -431,12 +432,12 @@ Rectangle {
         // Stored in the archive too, so that the filter outlives the program.
         function clearImportedStudiesList() {
             importedStudiesList = ""
-            if (!lastImportFilter.clearImport())
+            if (!ArchiveLists.lastImportFilter.clearImport())
                 console.log("The list of the last import could not be cleared")
         }
         function addImportedStudiesList(studyId) {
             importedStudiesList += (importedStudiesList !== "" ? ", " : "") + studyId
-            if (!lastImportFilter.addStudy(studyId))
+            if (!ArchiveLists.lastImportFilter.addStudy(studyId))
                 console.log("The list of the last import could not be stored")
         }
     }
@@ -505,17 +506,17 @@ Rectangle {
     // ---- coupling of the two lists -------------------------------------------
 
     Connections {
-        target: studyFilter
+        target: ArchiveLists.studyFilter
         function onQueryChanged() {
-            documentFilter.innerClause = filterObject.studiesConditions.length === 0 ? ""
-                                                                                      : studyFilter.getLastExecutedQuery()
+            ArchiveLists.documentFilter.innerClause = filterObject.studiesConditions.length === 0 ? ""
+                                                                                      : ArchiveLists.studyFilter.getLastExecutedQuery()
         }
     }
     Connections {
-        target: documentFilter
+        target: ArchiveLists.documentFilter
         function onQueryChanged() {
-            studyFilter.innerClause = filterObject.documentsConditions.length === 0 ? ""
-                                                                                     : documentFilter.getLastExecutedQuery()
+            ArchiveLists.studyFilter.innerClause = filterObject.documentsConditions.length === 0 ? ""
+                                                                                     : ArchiveLists.documentFilter.getLastExecutedQuery()
         }
     }
 
@@ -523,20 +524,20 @@ Rectangle {
 
     Component.onCompleted: {
         makeDocumentUtils()
-        documentFilter.disconnectRebuildQuery()
-        studyFilter.disconnectRebuildQuery()
+        ArchiveLists.documentFilter.disconnectRebuildQuery()
+        ArchiveLists.studyFilter.disconnectRebuildQuery()
         // A new visit starts from the whole archive: no narrowing is left
         // from an earlier visit without a chip to show it.
-        documentFilter.conditions = []
-        studyFilter.conditions = []
-        documentFilter.innerClause = ""
-        studyFilter.innerClause = ""
+        ArchiveLists.documentFilter.conditions = []
+        ArchiveLists.studyFilter.conditions = []
+        ArchiveLists.documentFilter.innerClause = ""
+        ArchiveLists.studyFilter.innerClause = ""
         detectPatientFilter()
         filterPopups.initDates()
-        documentFilter.refresh()
-        studyFilter.refresh()
-        documentFilter.connectRebuildQuery()
-        studyFilter.connectRebuildQuery()
+        ArchiveLists.documentFilter.refresh()
+        ArchiveLists.studyFilter.refresh()
+        ArchiveLists.documentFilter.connectRebuildQuery()
+        ArchiveLists.studyFilter.connectRebuildQuery()
         fully_loaded = true
         // After every completion handler of the archive, so that no later
         // re-query drops the selection the modes make.
@@ -544,34 +545,34 @@ Rectangle {
     }
     Component.onDestruction: {
         if (shownOnce) {
-            patientFilter.conditions = oldPatientConditions
-            tagsFilter.conditions = oldTagsConditions
-            protocolsFilter.conditions = oldProtocolsConditions
+            ArchiveLists.patientFilter.conditions = oldPatientConditions
+            ArchiveLists.tagsFilter.conditions = oldTagsConditions
+            ArchiveLists.protocolsFilter.conditions = oldProtocolsConditions
         }
     }
     onVisibleChanged: {
         if (visible) {
             shownOnce = true
-            oldPatientConditions = patientFilter.conditions
-            oldTagsConditions = tagsFilter.conditions
-            oldProtocolsConditions = protocolsFilter.conditions
-            patientFilter.conditions = []
-            tagsFilter.conditions = []
-            protocolsFilter.conditions = []
-            if (studyFilter) {
+            oldPatientConditions = ArchiveLists.patientFilter.conditions
+            oldTagsConditions = ArchiveLists.tagsFilter.conditions
+            oldProtocolsConditions = ArchiveLists.protocolsFilter.conditions
+            ArchiveLists.patientFilter.conditions = []
+            ArchiveLists.tagsFilter.conditions = []
+            ArchiveLists.protocolsFilter.conditions = []
+            if (ArchiveLists.studyFilter) {
                 detectPatientFilter()
                 detectOperatorFilter()
                 detectInstituteFilter()
                 detectProtocolFilter()
                 detectTagFilter()
-                studyFilter.refresh()
+                ArchiveLists.studyFilter.refresh()
             }
-            if (documentFilter)
-                documentFilter.refresh()
+            if (ArchiveLists.documentFilter)
+                ArchiveLists.documentFilter.refresh()
         } else {
-            patientFilter.conditions = shownOnce ? oldPatientConditions : []
-            tagsFilter.conditions = shownOnce ? oldTagsConditions : []
-            protocolsFilter.conditions = shownOnce ? oldProtocolsConditions : []
+            ArchiveLists.patientFilter.conditions = shownOnce ? oldPatientConditions : []
+            ArchiveLists.tagsFilter.conditions = shownOnce ? oldTagsConditions : []
+            ArchiveLists.protocolsFilter.conditions = shownOnce ? oldProtocolsConditions : []
         }
     }
 
@@ -702,7 +703,7 @@ Rectangle {
                     studiesPanel: container
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    model: studyFilter
+                    model: ArchiveLists.studyFilter
                     onDoubleClicked: (row) => tableEntities_studies.openStudy(row)
                 }
             }
@@ -742,11 +743,11 @@ Rectangle {
                         objectName: "tableEntities_documents"
                         holder: container
                         anchors.fill: parent
-                        model: documentFilter
+                        model: ArchiveLists.documentFilter
                         onSelectedRowChanged: (row) => {
-                            if (row < 0 || row >= documentFilter.rowCount())
+                            if (row < 0 || row >= ArchiveLists.documentFilter.rowCount())
                                 return
-                            var data = documentFilter.get(row)
+                            var data = ArchiveLists.documentFilter.get(row)
                             tableEntities_documents.currentDocumentID = data.document_id
                             var pair = tableEntities_documents.getStudyAndPlugin(data.sd_studyID)
                             tableEntities_documents.currentStudy = pair ? pair[0] : null

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Velan
 import VDXCommon
+import VendrixShell
 
 // The archive's list of studies over `studyFilter`: sorting through the
 // model, row selection with check boxes and a multi-selection mode, opening
@@ -50,7 +51,7 @@ Item {
 
     function openStudy(iRow) {
         var row = list.model.get(iRow)
-        var plugin = pluginManager.getPlugin(row.plugin_uuid)
+        var plugin = PluginManager.getPlugin(row.plugin_uuid)
         var component = Qt.createComponent(singleStudySource)
         if (component.status !== Component.Ready) {
             console.log("single study popup error", component.errorString())
@@ -94,7 +95,7 @@ Item {
             return
         }
         var row = list.model.get(list.lastSelectedRow())
-        var plugin = pluginManager.getPlugin(row.plugin_uuid)
+        var plugin = PluginManager.getPlugin(row.plugin_uuid)
         var study = plugin ? studyComponent.createObject(root.studiesPanel.viewEntity) as StudyEntity : null
         if (!study || !study.loadWithFactory(plugin, row.study_id)) {
             console.log("An error occurred loading the study.")
@@ -175,7 +176,7 @@ Item {
 
         cellText: function(rowData, column) {
             switch (column) {
-            case 3: return rowData.study_type ? stringsManager.getFriendlyName(rowData.study_type) : ""
+            case 3: return rowData.study_type ? StringsManager.getFriendlyName(rowData.study_type) : ""
             // The list has no count for a study without documents; the
             // column shows that count as 0, also once the last one is deleted.
             case 4: return rowData.numdocs === undefined || rowData.numdocs === null ? "0" : textOf(rowData.numdocs)

@@ -32,7 +32,7 @@ Popup {
 
     // Written by the popup and, by scope, by its pages.
     property var dicom_data: null
-    property bool transcode: settingsManager.getGeneralSettingValue("video_transcode_checked") === true
+    property bool transcode: SettingsManager.getGeneralSettingValue("video_transcode_checked") === true
     property bool live: false
     property var grabDevice
     property string liveDevice: ""
@@ -41,11 +41,11 @@ Popup {
     property bool sourceDefined: false
     property bool isImageFile: false
     property bool editingSource: false
-    property var lastInstitute: firstOf(settingsManager.retrieveLastInstitute())
+    property var lastInstitute: firstOf(SettingsManager.retrieveLastInstitute())
     property var protocolsList: newStudy
-                                ? (settingsManager.getGeneralSettingValue("remember_last_used_protocol") === true
-                                   ? settingsManager.retrieveLastProtocols() : [])
-                                : protocolsFilter.getAssociatedProtocols(study.id)
+                                ? (SettingsManager.getGeneralSettingValue("remember_last_used_protocol") === true
+                                   ? SettingsManager.retrieveLastProtocols() : [])
+                                : ArchiveLists.protocolsFilter.getAssociatedProtocols(study.id)
     property bool isSummaryCurrentComp: true
     property var focusGroups: stack.currentItem && groupsOf(stack.currentItem) ? groupsOf(stack.currentItem) : []
 
@@ -295,7 +295,7 @@ Popup {
             return
         if (newStudy)
             study.plugin_uuid = plugin.getPluginUUID()
-        settingsManager.saveLastInstitute(String(studyInstituteID))
+        SettingsManager.saveLastInstitute(String(studyInstituteID))
         studyCreationDialog.init()
         studyCreationDialog.open()
         if (sourceType === "Video Grabber" || sourceType === "Probe") {
@@ -333,12 +333,12 @@ Popup {
         }
         if (!newStudy)
             return
-        settingsManager.clearLastProtocols()
+        SettingsManager.clearLastProtocols()
         for (var i = 0; i < protocolsList.length; ++i) {
             var entry = protocolsList[i]
             if (study.id > 0)
-                protocolsFilter.associateProtocolToStudy(String(entry.id), String(study.id))
-            settingsManager.insertLastProtocol(String(entry.id))
+                ArchiveLists.protocolsFilter.associateProtocolToStudy(String(entry.id), String(study.id))
+            SettingsManager.insertLastProtocol(String(entry.id))
         }
         // A live source's study gets its row later, from the analysis
         // screen; the study object links the protocols then.
@@ -407,9 +407,9 @@ Popup {
     onStudyLastModifierIDChanged: reloadRecord("lastModifier", userComponent, studyLastModifierID)
 
     Component.onCompleted: {
-        patientFilter.conditions = []
-        tagsFilter.conditions = []
-        protocolsFilter.conditions = []
+        ArchiveLists.patientFilter.conditions = []
+        ArchiveLists.tagsFilter.conditions = []
+        ArchiveLists.protocolsFilter.conditions = []
         reloadRecord("patient", patientComponent, studyPatientID)
         reloadRecord("institute", instituteComponent, studyInstituteID)
         reloadRecord("creator", userComponent, studyCreatorID)

@@ -1,6 +1,7 @@
 import QtQuick
 import Velan
 import VDXCommon
+import VendrixShell
 
 // Export of the selected studies of the studies panel: as exchange folders
 // with a studies log, or their documents as CSV/TSV tables or PDF reports.
@@ -36,7 +37,7 @@ Item {
     }
     // A label for a study that could not be loaded: its identifier from the list.
     function rowLabel(row) {
-        var data = studyFilter.get(row)
+        var data = Object(ArchiveLists.studyFilter.get(row))
         return data.study_id_vdx ? String(data.study_id_vdx) : String(data.study_id)
     }
 
@@ -53,10 +54,10 @@ Item {
         var rows = selectedRows()
         if (rows.length !== 1)
             return
-        var study = exporter.studiesPanel.viewEntity.fillEntity(studyFilter.get(rows[0]))
+        var study = exporter.studiesPanel.viewEntity.fillEntity(ArchiveLists.studyFilter.get(rows[0]))
         if (!study)
             return
-        var plugin = pluginManager.getPlugin(study.plugin_uuid)
+        var plugin = PluginManager.getPlugin(study.plugin_uuid)
         exportStudyDialog.nameFilters = ["(*." + plugin.getPluginStudyExtension() + ")"]
         exportStudyDialog.filename = exportNames.clean(study.getIdDate())
         FileChoice.open(exportStudyDialog, errorSavingStudy, GlobalStyle.iconCritical)
@@ -68,7 +69,7 @@ Item {
         var study = exporter.studiesPanel.viewEntity.study
         if (!study)
             return
-        var plugin = pluginManager.getPlugin(study.plugin_uuid)
+        var plugin = PluginManager.getPlugin(study.plugin_uuid)
         if (!plugin)
             return
         var fileUrl = FileChoice.withSuffix(chosenUrl, plugin.getPluginStudyExtension())
@@ -132,7 +133,7 @@ Item {
             Qt.callLater(exportNextStudy)
             return
         }
-        var plugin = pluginManager.getPlugin(study.plugin_uuid)
+        var plugin = PluginManager.getPlugin(study.plugin_uuid)
         d.currentExportingStudy = study.getIdDate()
         d.exportingPlugin = plugin
         d.pendingLog = study.exportLogGetData()
@@ -220,7 +221,7 @@ Item {
             Qt.callLater(exportNextDocs)
             return
         }
-        var plugin = pluginManager.getPlugin(study.plugin_uuid)
+        var plugin = PluginManager.getPlugin(study.plugin_uuid)
         d.currentExportingStudy = study.getIdDate()
         d.exportingPlugin = plugin
         plugin.studyDocsExportComplete.connect(exportStudyDocsComplete)

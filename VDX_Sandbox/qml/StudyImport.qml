@@ -1,6 +1,7 @@
 import QtQuick
 import Velan
 import VDXCommon
+import VendrixShell
 
 // Study import of the studies panel: one exchange folder, or every exchange
 // folder inside a folder, one study at a time through the plug-in that owns
@@ -14,15 +15,15 @@ Item {
     // ---- one study ----------------------------------------------------------
 
     function pluginFilters() {
-        var plugins = pluginManager.plugins
-        var filters = []
+        var plugins = PluginManager.plugins
+        var filters = new Array()
         for (var i = 0; i < plugins.length; ++i)
             filters.push("(" + plugins[i].getPluginName() + " *." + plugins[i].getPluginStudyExtension() + ")")
         return filters
     }
     function pluginExtensions() {
-        var plugins = pluginManager.plugins
-        var patterns = []
+        var plugins = PluginManager.plugins
+        var patterns = new Array()
         for (var i = 0; i < plugins.length; ++i)
             patterns.push("*." + plugins[i].getPluginStudyExtension())
         return patterns
@@ -60,7 +61,7 @@ Item {
 
     function acceptSingle(folderUrl) {
         importStudyDialog.file = folderUrl
-        importStudyDialog.importingPlugin = pluginManager.pluginForStudyImport(folderUrl)
+        importStudyDialog.importingPlugin = PluginManager.pluginForStudyImport(folderUrl)
         var plugin = importStudyDialog.importingPlugin
         if (!plugin) {
             importStudyDialog.importingPlugin = undefined
@@ -104,7 +105,7 @@ Item {
             errorImportingStudy.open()
             return
         }
-        studyFilter.refresh()
+        ArchiveLists.studyFilter.refresh()
         lastImport.clearImportedStudiesList()
         lastImport.addImportedStudiesList(result)
         lastImport.removeFilter()
@@ -122,7 +123,7 @@ Item {
     function acceptFolder(folderUrl) {
         var d = multiImportStudyDialog
         d.folder = folderUrl
-        d.indexString = settingsManager.getFilesList(folderUrl, d.extensions)
+        d.indexString = SettingsManager.getFilesList(folderUrl, d.extensions)
         if (!d.indexString || d.indexString.length === 0) {
             resetFolderRun()
             multipleImportEmptyFolderError.open()
@@ -148,7 +149,7 @@ Item {
         multipleStudiesImportLoading.setValue(i + 1)
         d.currentImportingStudy = d.indexString[i]
         d.file = folderUrlOf(d.folder, d.currentImportingStudy)
-        var plugin = pluginManager.pluginForStudyImport(d.file)
+        var plugin = PluginManager.pluginForStudyImport(d.file)
         if (!plugin) {
             console.log("Error plugin for study import")
             d.errors += "study ID: " + d.currentImportingStudy + "\n"
@@ -204,7 +205,7 @@ Item {
             Qt.callLater(importEntry)
             return
         }
-        studyFilter.refresh()
+        ArchiveLists.studyFilter.refresh()
         multipleStudiesImportLoading.close()
         if (d.errors === "") {
             multipleImportCompleted.setIcon(GlobalStyle.iconInformation)

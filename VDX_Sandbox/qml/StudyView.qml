@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import VDXCommon
 import Velan 1.0
+import VendrixShell
 
 // One stored study: patient, protocols, notes, media files, documents and
 // history, with the study-level actions report, export and deletion. It is
@@ -53,7 +54,7 @@ Rectangle {
                                                    ? study.lastModifier.first_name + " " + study.lastModifier.last_name : ""
 
     function refreshStudy() {
-        currentPlugin = study ? pluginManager.getPlugin(study.plugin_uuid) : null
+        currentPlugin = study ? PluginManager.getPlugin(study.plugin_uuid) : null
         if (archiveTableDefined && tableEntities_studies.selectionCount === 1 && study)
             tableEntities_studies.selectStudy(study.id)
     }
@@ -81,11 +82,11 @@ Rectangle {
         if (!study)
             return
         clearDocumentSelection()
-        documentSingleStudyFilter.conditions = [{ "data_type": "single_value", "comparison_type": "equal",
+        ArchiveLists.documentSingleStudyFilter.conditions = [{ "data_type": "single_value", "comparison_type": "equal",
                                                   "table": "documents", "table_column": "study_id",
                                                   "value": study.id }]
-        documentSingleStudyFilter.refresh()
-        protocolsRepeater.model = protocolsFilter.getAssociatedProtocols(study.id)
+        ArchiveLists.documentSingleStudyFilter.refresh()
+        protocolsRepeater.model = ArchiveLists.protocolsFilter.getAssociatedProtocols(study.id)
     }
 
     Component.onCompleted: refreshStudy()
@@ -126,7 +127,7 @@ Rectangle {
         var docs = study.documents
         var numDoc = 0
         for (var i = 0; i < docs.length; ++i) {
-            var tags = tagsFilter.getAssociatedTags(docs[i].id)
+            var tags = ArchiveLists.tagsFilter.getAssociatedTags(docs[i].id)
             for (var j = 0; j < tags.length; ++j) {
                 if (tags[j].system) {
                     numDoc += 1
@@ -175,7 +176,7 @@ Rectangle {
         var handler = function(result) {
             plugin.exportStudyReportComplete.disconnect(handler)
             if (result) {
-                if (settingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
+                if (SettingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
                     fileExportCompleted.icon = GlobalStyle.iconInformation
                     fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(url)
                     fileExportCompleted.open()
@@ -228,7 +229,7 @@ Rectangle {
         if (!last) {
             studies_model.refresh()
             singleStudyPopup.reloadStudy()
-            documentSingleStudyFilter.refresh()
+            ArchiveLists.documentSingleStudyFilter.refresh()
             if (archiveTableDefined) {
                 tableEntities_studies.model.refresh()
                 tableEntities_studies.selectionModel.clearSelection()
@@ -246,7 +247,7 @@ Rectangle {
     }
 
     function addAnalysis() {
-        var plugin = study ? pluginManager.getPlugin(study.plugin_uuid) : null
+        var plugin = study ? PluginManager.getPlugin(study.plugin_uuid) : null
         if (!plugin || !mayWrite)
             return
         var component = Qt.createComponent("StudyCreationPopup.qml")
@@ -726,9 +727,9 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 10
                     singleStudyView: true
-                    model: documentSingleStudyFilter
+                    model: ArchiveLists.documentSingleStudyFilter
                     onDoubleClicked: {
-                        if (view.study && pluginManager.getPlugin(view.study.plugin_uuid))
+                        if (view.study && PluginManager.getPlugin(view.study.plugin_uuid))
                             documentsTableButtons.openCurrentDocumentReview()
                     }
                 }
@@ -740,7 +741,7 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.margins: 20
                     tooltipText: qsTr("Add Analysis")
-                    visible: view.mayWrite && view.study !== null && pluginManager.getPlugin(view.study.plugin_uuid) !== null
+                    visible: view.mayWrite && view.study !== null && PluginManager.getPlugin(view.study.plugin_uuid) !== null
                     onClicked: view.addAnalysis()
                 }
             }
@@ -1069,7 +1070,7 @@ Rectangle {
                 anchors.bottomMargin: GlobalStyle.scBottomMargin
                 studyID: view.study ? view.study.id : -1
                 onStudyIDChanged: pm.refresh()
-                onProtocolChanged: protocolsRepeater.model = protocolsFilter.getAssociatedProtocols(view.study.id)
+                onProtocolChanged: protocolsRepeater.model = ArchiveLists.protocolsFilter.getAssociatedProtocols(view.study.id)
             }
         }
         Rectangle {

@@ -3,7 +3,7 @@ import VDXCommon
 
 // The tags list: name and description, sorted by id until a title is clicked.
 RecordTable {
-    model: tagsFilter
+    model: ArchiveLists.tagsFilter
     columnRoles: ["name", "description", "id"]
     columnTitles: [qsTr("Name:"), qsTr("Description:")]
     defaultSortColumn: 2

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Qt.labs.platform 1.0 as VDX_Platform
 import VDXCommon
 import Velan 1.0
+import VendrixShell
 
 // Diagnostic popup that joins up to three videos into one file through the
 // carotid plug-in's conversion, with its progress and remaining time.
@@ -18,7 +19,7 @@ Popup {
     focus: true
     T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
 
-    property var plugin: pluginManager.getPlugin("fc1c7cd3-9d41-489d-bd4e-428a33620fe5")
+    property var plugin: PluginManager.getPlugin("fc1c7cd3-9d41-489d-bd4e-428a33620fe5")
     property string file_in1: ""
     property string file_in2: ""
     property string file_in3: ""

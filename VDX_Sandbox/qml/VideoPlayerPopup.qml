@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import VDXCommon
 import Velan 1.0
+import VendrixShell
 
 // Plays the media files of the study shown by the study view, one at a time,
 // saves a copy of the shown file or starts a new analysis on it. The study
@@ -110,7 +111,7 @@ Popup {
     function saveCopyTo(dstUrl) {
         var bOk = studyFile ? studyFile.exportTo(mediaExportDialog.srcFileName, dstUrl) : false
         if (bOk) {
-            if (settingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
+            if (SettingsManager.getConfigSettingValue("SUCCESSFUL_EXPORT_DIALOG") === true) {
                 fileExportCompleted.icon = GlobalStyle.iconInformation
                 fileExportCompleted.text = qsTr("Export successfully completed!") + "\n" + FileChoice.savedAs(dstUrl)
                 fileExportCompleted.open()
@@ -136,7 +137,7 @@ Popup {
             console.log("Error while creating StudyCreationPopup component")
             return
         }
-        var plugin = pluginManager.getPlugin(shownStudy.plugin_uuid)
+        var plugin = PluginManager.getPlugin(shownStudy.plugin_uuid)
         if (!plugin) {
             console.log("Error while creating StudyCreationPopup component")
             return

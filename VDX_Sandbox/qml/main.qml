@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Window
 import VDXCommon
+import VendrixShell
 
 // The one top-level window: menu bar, the screen loader, the application-wide
 // dialogs and actions, a plug-in's settings popup and the focus manager.
@@ -55,14 +56,14 @@ ApplicationWindow {
 
     // A configuration value read as a text; a key the installation does not set reads as empty.
     function configText(key) {
-        var value = settingsManager.getConfigSettingValue(key)
+        var value = SettingsManager.getConfigSettingValue(key)
         return value === undefined || value === null ? "" : String(value)
     }
 
     function showDashboardScreen() {
-        patientFilter.conditions = []
-        tagsFilter.conditions = []
-        protocolsFilter.conditions = []
+        ArchiveLists.patientFilter.conditions = []
+        ArchiveLists.tagsFilter.conditions = []
+        ArchiveLists.protocolsFilter.conditions = []
         mainLoader.source = ""
         mainLoader.setSource("Dashboard.qml", { "mainWindow": mainItem })
     }
@@ -80,7 +81,7 @@ ApplicationWindow {
     // installation logs operator 1 in by itself. An automatic login that is
     // refused (no such operator, or a deactivated one) shows the login screen.
     function loginStep() {
-        if (settingsManager.getConfigSettingValue("AUTO_LOGIN") === true) {
+        if (SettingsManager.getConfigSettingValue("AUTO_LOGIN") === true) {
             if (AuthenticationManager.login(1)) {
                 logoutAction.enabled = false
                 showDashboardScreen()
@@ -104,17 +105,17 @@ ApplicationWindow {
         // Without a window manager (a kiosk session) nobody else gives the
         // window the keyboard.
         requestActivate()
-        supportedVideoFileExts = settingsManager.getSupportedVideoFileExts()
-        supportedImageFileExts = settingsManager.getSupportedImageFileExts()
-        dicomFileExts = settingsManager.getDicomFileExts()
-        var general = settingsManager.getGeneralSettings()
+        supportedVideoFileExts = SettingsManager.getSupportedVideoFileExts()
+        supportedImageFileExts = SettingsManager.getSupportedImageFileExts()
+        dicomFileExts = SettingsManager.getDicomFileExts()
+        var general = Object(SettingsManager.getGeneralSettings())
         Accessibility.enableAccessibility = general["enable_accessibility"] === true
         KeyboardNavigation.enableKeyboardNavigation = general["enable_keyboard_navigation"] === true
-        if (settingsManager.getConfigSettingValue("HIDE_WINDOW_TITLE_BAR") === true)
+        if (SettingsManager.getConfigSettingValue("HIDE_WINDOW_TITLE_BAR") === true)
             flags = flags | Qt.FramelessWindowHint
         reviewComponent = loadOptionalComponent("ReviewPopup.qml")
         addDocumentWindowComponent = loadOptionalComponent("StudyCreationPopup.qml")
-        if (settingsManager.getConfigSettingValue("TESTING_BUILD") === true)
+        if (SettingsManager.getConfigSettingValue("TESTING_BUILD") === true)
             preliminaryDialog.open()
         else
             loginStep()
@@ -138,9 +139,9 @@ ApplicationWindow {
     }
 
     Connections {
-        target: settingsManager
+        target: SettingsManager
         function onPluginUuidChanged() {
-            var plugin = pluginManager.getPlugin(settingsManager.pluginUuid)
+            var plugin = PluginManager.getPlugin(SettingsManager.pluginUuid)
             if (!plugin)
                 return
             // A plug-in's settings are settings too: they need the right to edit them.
@@ -218,7 +219,7 @@ ApplicationWindow {
             title: qsTr("Help")
             MenuItem {
                 text: qsTr("User Manual...")
-                onTriggered: Qt.openUrlExternally(htmlManual)
+                onTriggered: Qt.openUrlExternally(SettingsManager.htmlManual)
             }
             MenuItem {
                 text: qsTr("Velan web site...")
@@ -256,13 +257,12 @@ ApplicationWindow {
                 // plug-ins kept of the last one goes as well.
                 const atRest = item !== null && item.objectName === "dashboardMain"
                 if (atRest) {
-                    const plugins = pluginManager.plugins
+                    const plugins = PluginManager.plugins
                     for (let i = 0; i < plugins.length; ++i)
                         plugins[i].releaseClosedWork()
                 }
                 // What the replaced screen held goes back to the system.
-                if (typeof memoryRelease !== "undefined")
-                    memoryRelease.releaseSoon(atRest)
+                MemoryRelease.releaseSoon(atRest)
             }
         }
     }
@@ -363,9 +363,9 @@ ApplicationWindow {
         parent: overlayVDXDialog
         title: qsTr("About Vendrix")
         icon: GlobalStyle.iconInformation
-        text: "\n" + qsTr("Version") + " " + settingsManager.softwareVersion
-        detailedText: "Vendrix\n" + qsTr("Version") + " " + settingsManager.softwareVersion + "\n"
-                      + qsTr("Released on") + " " + settingsManager.softwareReleaseDate.toLocaleDateString(Qt.locale()) + "\n"
-                      + settingsManager.copyrightStatement
+        text: "\n" + qsTr("Version") + " " + SettingsManager.softwareVersion
+        detailedText: "Vendrix\n" + qsTr("Version") + " " + SettingsManager.softwareVersion + "\n"
+                      + qsTr("Released on") + " " + SettingsManager.softwareReleaseDate.toLocaleDateString(Qt.locale()) + "\n"
+                      + SettingsManager.copyrightStatement
     }
 }

@@ -62,14 +62,13 @@ int main(int argc, char *argv[])
 
     auto *engine = new QQmlApplicationEngine;
     QQmlContext *context = engine->rootContext();
-    context->setContextProperty(QStringLiteral("htmlManual"), startup::manualUrl(locale.language));
-
-    StringsManager::init(&app, context);
+    StringsManager::init(&app);
     startup::addTagConversions();
-    SettingsManager::init(&app, context);
-    ProfilingManager::init(&app, context);
+    SettingsManager::init(&app);
+    ProfilingManager::init(&app);
     AuthenticationManager::init(&app);
     SettingsManager *settings = settingsManager();
+    settings->setHtmlManual(startup::manualUrl(locale.language));
     settings->setSerialNumber(settings->getConfigSettingValue(QStringLiteral("SERIAL_NUMBER")).toString());
     qDebug().noquote() << QStringLiteral("UDI:") + settings->getSerialNumber();
 

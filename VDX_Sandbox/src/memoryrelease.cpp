@@ -1,8 +1,9 @@
 #include "memoryrelease.h"
 
+#include "shellsingletons.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -14,10 +15,18 @@
 
 MemoryRelease::MemoryRelease(QQmlEngine *engine) : QObject(engine), m_engine(engine)
 {
-    engine->rootContext()->setContextProperty(QStringLiteral("memoryRelease"), this);
+    registerShellQmlTypes();
     m_frameWait.setSingleShot(true);
     m_frameWait.setInterval(kFrameWaitMs);
     connect(&m_frameWait, &QTimer::timeout, this, &MemoryRelease::windowsDrawn);
+}
+
+MemoryRelease *MemoryRelease::of(QQmlEngine *engine)
+{
+    if (!engine)
+        return nullptr;
+    auto *release = engine->findChild<MemoryRelease *>(QString(), Qt::FindDirectChildrenOnly);
+    return release ? release : new MemoryRelease(engine);
 }
 
 void MemoryRelease::releaseSoon(bool atRest)

@@ -12,13 +12,15 @@ class QQmlEngine;
 // day of studies the program would keep the largest of every one of them.
 // The main window asks for a release whenever a screen has replaced another;
 // the script collector runs first, so that what only the closed screen's
-// scripts held goes too. Published as "memoryRelease" on the engine's root
-// context.
+// scripts held goes too. The engine's screens read it as the singleton
+// MemoryRelease (module VendrixShell).
 class MemoryRelease : public QObject
 {
     Q_OBJECT
 public:
     explicit MemoryRelease(QQmlEngine *engine);
+    // The release of `engine`, made now if the engine has none yet.
+    static MemoryRelease *of(QQmlEngine *engine);
 
     // Once the events queued so far have run (the closed screen's deletion
     // among them): collects the engine's garbage, then, once that is

@@ -1,5 +1,7 @@
 #include "pluginmanager.h"
 
+#include "shellsingletons.h"
+
 #include "model/storedvalue.h"
 #include "model/stringsmanager.h"
 #include "model/studyentity.h"
@@ -20,12 +22,40 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+namespace {
+
+// The managers made for an engine's screens, oldest first.
+QList<QPointer<PluginManager>> &managers()
+{
+    static QList<QPointer<PluginManager>> list;
+    return list;
+}
+
+} // namespace
+
 PluginManager::PluginManager(QQmlContext *context, const QString &pluginsDir)
     : QQuickImageProvider(QQuickImageProvider::Image), m_dir(pluginsDir.isEmpty() ? pluginsDirPath() : pluginsDir)
 {
-    if (context)
+    registerShellQmlTypes();
+    if (context) {
+        m_engine = context->engine();
+        managers().append(this);
+        // The library's document tools (DocumentUtils), which cannot name
+        // the program's module, look plug-ins up under this name.
         context->setContextProperty(QStringLiteral("pluginManager"), this);
+    }
     loadPlugins(context);
+}
+
+PluginManager *PluginManager::publishedTo(const QQmlEngine *engine)
+{
+    QList<QPointer<PluginManager>> &list = managers();
+    list.removeAll(nullptr);
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        if ((*it)->m_engine == engine)
+            return *it;
+    }
+    return nullptr;
 }
 
 PluginManager::~PluginManager() = default;

@@ -2,12 +2,14 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QQuickImageProvider>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 
 class QQmlContext;
+class QQmlEngine;
 class VDXPluginInterface;
 
 // Finds, loads and keeps the analysis plug-ins of the program's folder,
@@ -21,8 +23,9 @@ class PluginManager : public QQuickImageProvider
     Q_PROPERTY(QVariantList plugins READ plugins NOTIFY pluginsChanged)
 
 public:
-    // Publishes itself as "pluginManager" on `context`, then loads the
-    // plug-ins of `pluginsDir` (default: the program's folder).
+    // Becomes what the screens of `context`'s engine read as the singleton
+    // PluginManager (module VendrixShell), then loads the plug-ins of
+    // `pluginsDir` (default: the program's folder).
     explicit PluginManager(QQmlContext *context, const QString &pluginsDir = QString());
     ~PluginManager() override;
 
@@ -43,6 +46,8 @@ public:
 
     QVariantList plugins() const;
     const QList<VDXPluginInterface *> &pluginList() const { return m_plugins; }
+    // The manager made last for a context of `engine`; null when none was.
+    static PluginManager *publishedTo(const QQmlEngine *engine);
 
     void loadPlugins(QQmlContext *context);
     // The archive row and the plug-in's own QML names; false when the archive
@@ -59,5 +64,6 @@ public:
 
 private:
     QString m_dir;
+    QPointer<QQmlEngine> m_engine;
     QList<VDXPluginInterface *> m_plugins;
 };

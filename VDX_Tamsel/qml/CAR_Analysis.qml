@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Velan
 import VDXCommon
 import ROIs
+import VDX_Tamsel
 import "CAR_DocumentValues.js" as DocumentValues
 
 // The carotid analysis screen: the source in the file player with the
@@ -913,8 +914,8 @@ CAR_AnalysisDocuments {
     ButtonSet02 {
         id: testAreaButton
         objectName: "testAreaButton"
-        readonly property bool shown: typeof settingsManager !== "undefined" && settingsManager
-                                      && settingsManager.getConfigSettingValue("ENABLE_TEST_AREAS") === true
+        readonly property bool shown: typeof SettingsManager !== "undefined" && SettingsManager
+                                      && SettingsManager.getConfigSettingValue("ENABLE_TEST_AREAS") === true
         property bool open: false
         visible: shown
         x: 8

@@ -1,6 +1,7 @@
 import QtQuick
 import ROIs
 import VDXCommon
+import VDX_Tamsel
 import "CAR_DocumentValues.js" as DocumentValues
 
 // The documents of the carotid analysis screen: filling a stiffness, IMT or

@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VDX_Tamsel
 
 // The operations the presets popup calls on the analysis screen: keep the
 // current set-up (kind, calibration lines, ROIs, thresholds, Doppler set-up,

@@ -1,6 +1,7 @@
 import QtQuick
 import Velan
 import VDXCommon
+import VDX_Tamsel
 
 // The state of the carotid analysis screen that its result handlers keep: the
 // analysis kind and processing mode, the data flags, the instant values and

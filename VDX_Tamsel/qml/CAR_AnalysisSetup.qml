@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VDX_Tamsel
 
 // The calibration lines and ROIs of the carotid analysis screen: filled at
 // start from the source (a DICOM file's regions, the stored study file, the

@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VDX_Tamsel
 import "CAR_DocumentValues.js" as DocumentValues
 
 // The live diameter graph of the stiffness acquisition with the detected

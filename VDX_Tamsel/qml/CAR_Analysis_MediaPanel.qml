@@ -1,6 +1,7 @@
 import QtQuick
 import ROIs
 import VDXCommon
+import VDX_Tamsel
 
 // The measuring objects of the carotid analysis in frame pixels, loaded by the
 // active player over its picture. At creation each object is registered in

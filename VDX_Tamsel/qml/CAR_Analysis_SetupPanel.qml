@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
+import VDX_Tamsel
 
 // The paged set-up strip above the image of the carotid analysis screen: one
 // page per kind of preparation (calibration notice, stiffness, IMT, plaque,

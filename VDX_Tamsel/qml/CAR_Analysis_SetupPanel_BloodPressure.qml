@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
+import VDX_Tamsel
 
 // "BLOOD PRESSURE": the systolic and diastolic pressure (mmHg) stored with a
 // stiffness document. Optional for the analysis: 0 means not entered. The

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
+import VDX_Tamsel
 
 // "DOPPLER ROI": draw the rectangle around the Doppler spectrum, read and type
 // its centre (px) and size (s x cm/s), set the envelope tracking's sensitivity
@@ -26,7 +27,7 @@ CAR_SetupSection {
                                               ? (carotidAnalysis.dopplerXCalibrationLine.valid && carotidAnalysis.dopplerYCalibrationLine.valid) : false
     property bool valid: roi ? roi.valid : false
     property real threshold: carotidAnalysis.dopplerThreshold
-    readonly property bool zeroLineAdjustable: !settingsManager.getConfigSettingValue("HIDE_CAR_ZEROLINE_ADJ")
+    readonly property bool zeroLineAdjustable: !SettingsManager.getConfigSettingValue("HIDE_CAR_ZEROLINE_ADJ")
 
     signal drawingEnabled()
 

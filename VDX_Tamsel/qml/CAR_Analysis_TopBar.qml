@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VDX_Tamsel
 
 // The carotid analysis screen's top bar: the shared bar, with the plaque
 // drawings among its hints and, on the right, the recording dot, review

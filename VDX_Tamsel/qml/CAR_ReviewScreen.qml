@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Velan 1.0
 import VDXCommon
+import VDX_Tamsel
 import "CAR_ReviewValues.js" as ReviewValues
 
 // The frame of the still-image carotid reviews (IMT and plaque): top bar,

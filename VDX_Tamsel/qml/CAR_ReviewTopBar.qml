@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VDX_Tamsel
 
 // The top bar the three carotid review screens share: document navigation
 // and position, tags and notes, the plug-in's information, the title and the

@@ -1,6 +1,7 @@
 import QtQuick
 import ROIs
 import VDXCommon
+import VDX_Tamsel
 import "CAR_ReviewValues.js" as ReviewValues
 
 // The review of a stored IMT document: the still image with the stored

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Velan 1.0
 import ROIs
 import VDXCommon
+import VDX_Tamsel
 import "CAR_ReviewValues.js" as ReviewValues
 
 // The review of a stored stiffness-and-IMT document: its diameter and IMT
@@ -95,8 +96,8 @@ Item {
     property int infoPointWidth: 18
     readonly property real nullValue: currentDocument ? currentDocument.nullValue() : 3.4028234663852886e38
 
-    readonly property bool halvexAvailable: settingsManager.getConfigSettingValue("ENABLE_HALVEX") === true
-    readonly property bool showDopplerInstant: settingsManager.getConfigSettingValue("SHOW_DOPPLER_INST_RESULTS") === true
+    readonly property bool halvexAvailable: SettingsManager.getConfigSettingValue("ENABLE_HALVEX") === true
+    readonly property bool showDopplerInstant: SettingsManager.getConfigSettingValue("SHOW_DOPPLER_INST_RESULTS") === true
     // The solver's popups (a test may put stand-ins in their place).
     property var halvexPopup: halvexResultPopup
     property var dataCompletePopup: halvexCompletionPopup
@@ -468,7 +469,7 @@ Item {
     }
 
     function runHalvex() {
-        halvex.start()
+        Halvex.start()
         const doc = currentDocument
         const wave = ReviewValues.diameterWave(doc.instantDiameter, doc.startTime, doc.endTime)
         const patient = currentStudy ? currentStudy.patient : null
@@ -515,7 +516,7 @@ Item {
     }
 
     function halvexTimerFired() {
-        switch (halvex.state) {
+        switch (Halvex.state) {
         case 1:
         case 2:
             halvexStartingDialog.open()
@@ -532,7 +533,7 @@ Item {
     function halvexStateChanged() {
         if (!halvexStartingDialog.visible)
             return
-        switch (halvex.state) {
+        switch (Halvex.state) {
         case 0:
             halvexStartingDialog.close()
             break
@@ -548,7 +549,7 @@ Item {
     }
 
     Timer { id: halvexTimer; objectName: "halvexTimer"; repeat: false; onTriggered: carotidReview.halvexTimerFired() }
-    Connections { target: halvex; function onStateChanged() { carotidReview.halvexStateChanged() } }
+    Connections { target: Halvex; function onStateChanged() { carotidReview.halvexStateChanged() } }
     Connections {
         target: carotidReview.dataCompletePopup
         ignoreUnknownSignals: true

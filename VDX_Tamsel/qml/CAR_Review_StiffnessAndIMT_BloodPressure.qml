@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import VDXCommon
+import VDX_Tamsel
 
 // The blood pressures of the reviewed stiffness document. Each edit of a
 // field writes the typed value into the document in memory, so the screen's

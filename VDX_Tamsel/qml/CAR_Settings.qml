@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import VDXCommon
+import VDX_Tamsel
 
 // The carotid plug-in's page in the host's settings screen: the default size
 // of a one-click diameter ROI, the grey-level normalisation of the plaque

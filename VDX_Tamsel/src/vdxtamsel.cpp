@@ -10,6 +10,9 @@
 #include <QMetaType>
 #include <QQmlContext>
 
+// Written by the build from the module's declaration (qml/tamselsingleton.h).
+void qml_register_types_VDX_Tamsel();
+
 namespace {
 
 // Translated once, when the library is loaded (after the host installed its translation).
@@ -82,8 +85,10 @@ QList<QString> VDXTamsel::getPluginDocumentFriendlyTypes() const
 
 void VDXTamsel::registerProperties(QQmlContext *context)
 {
-    if (context)
-        context->setContextProperty(QStringLiteral("CAR"), this);
+    // The module's C++ part, once per process, before a screen imports it.
+    static const bool moduleRegistered = (qml_register_types_VDX_Tamsel(), true);
+    Q_UNUSED(moduleRegistered)
+    publishToScreens(context);
     qRegisterMetaType<VDXAlgoImt *>("VDXAlgoImt*");
     // The documents' QML types exist before any screen of this plug-in loads.
     vdx::registerCarotidDocumentTypes();

@@ -96,7 +96,8 @@ public:
     bool setPluginSettings(const QVariantMap &settings) override;
     void resetPluginSettings() override;
 
-    // Publishes the object as "CAR" and the document types to QML.
+    // Makes the object the singleton `CAR` of module VDX_Tamsel for the screens
+    // of `context`'s engine (qml/tamselsingleton.h) and the document types known to QML.
     void registerProperties(QQmlContext *context) override;
 
     StudyDocument *createPluginStudyDocument(const QString &type) const override;

@@ -25,8 +25,8 @@
 
 namespace {
 
-const QStringList kModules{QStringLiteral("Velan"), QStringLiteral("ROIs"), QStringLiteral("VideoUtilities"),
-                           QStringLiteral("VDXCommon")};
+const QStringList kModules{QStringLiteral("Velan"),     QStringLiteral("ROIs"),       QStringLiteral("VideoUtilities"),
+                           QStringLiteral("VDXCommon"), QStringLiteral("VDX_Tamsel"), QStringLiteral("VDX_Orlin")};
 
 // The names a module exports at version 1.0, read as qmllint reads them: the
 // first qmldir of the module along the import path, and the type
@@ -132,8 +132,8 @@ void TstQmlTypes::toolsKnowOnlyWhatIsRegistered()
 }
 
 // The types the screens may name, module by module: the library's, those
-// the plug-ins add to Velan and the service singletons of the component
-// module.
+// the plug-ins add to Velan, the service singletons of the component module
+// and each plug-in object as its screens' singleton.
 void TstQmlTypes::toolsKnowEveryType_data()
 {
     QTest::addColumn<QString>("module");
@@ -172,7 +172,11 @@ void TstQmlTypes::toolsKnowEveryType_data()
          {"AbstractROI", "ROI_Rectangle", "ROI_Ellipse", "ROI_Polygon", "Roi_PolygonEditor", "DataProcessor",
           "GraphicalElement", "CanvasManager"}},
         {QStringLiteral("VideoUtilities"), {"VideoUtilities"}},
-        {QStringLiteral("VDXCommon"), {"AuthenticationManager", "PresetManager", "DicomManager"}},
+        {QStringLiteral("VDXCommon"),
+         {"AuthenticationManager", "PresetManager", "DicomManager", "SettingsManager", "ProfilingManager",
+          "StringsManager", "GrabberManager", "Halvex", "ArchiveLists"}},
+        {QStringLiteral("VDX_Tamsel"), {"CAR"}},
+        {QStringLiteral("VDX_Orlin"), {"FMD"}},
     };
     for (auto it = program.cbegin(); it != program.cend(); ++it) {
         for (const QString &name : it.value())

@@ -358,7 +358,7 @@ int main(int argc, char **argv)
     const QString oldest = QStringLiteral("creation date, oldest first");
     for (int size : sizes) {
         vdxtest::FreshDataRoot root;
-        SettingsManager::init(nullptr, nullptr);
+        SettingsManager::init(nullptr);
         AuthenticationManager::init(nullptr);
         if (!storage::createDataDirs() || !storage::initDatabase())
             return 1;

@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     qputenv("VDX_ARCHIVE_PASSPHRASE", "benchmark pass phrase");
-    SettingsManager::init(nullptr, nullptr);
+    SettingsManager::init(nullptr);
     AuthenticationManager::init(nullptr);
     storage::createDataDirs();
     if (!storage::initDatabase())

@@ -38,10 +38,9 @@ QQmlEngine &engine()
         vdx::registerGraphicsTypes();
         vdx::registerAcquisitionTypes();
         vdx::registerVideoTypes();
+        registerMockFmd();
         auto *engine = new QQmlEngine;
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-        QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("FMD"), new MockFmd(engine));
         return engine;
     }();
     return *e;

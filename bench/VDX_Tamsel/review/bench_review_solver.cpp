@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "halvex did not reach Running\n");
         return 1;
     }
-    engine.rootContext()->setContextProperty(QStringLiteral("halvex"), solver.client.get());
+    HalvexClient::setQmlInstance(solver.client.get());
 
     // A stored study of a patient, as the review has it: the popup sends its document data along.
     const int op = vdxtest::Archive::addOperator(QStringLiteral("bench"), QStringLiteral("Ben"), QStringLiteral("Ch"));

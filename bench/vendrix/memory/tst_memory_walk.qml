@@ -1,5 +1,7 @@
 import QtQuick
 import QtTest
+import VDX_Tamsel
+import VDX_Orlin
 import "../../../tests/vendrix/mainroad"
 
 // A day's work in rounds, each ending on the dashboard: the stored study

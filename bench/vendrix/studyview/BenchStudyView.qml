@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 import "../../../tests/vendrix/studyview"
 import "../../../VDX_Sandbox/qml"
 
@@ -26,17 +27,17 @@ StudyHost {
     }
 
     function openFirst() {
-        studyFilter.refresh()
-        popup = singleComponent.createObject(host, { "studies_model": studyFilter, "study_idx": 0,
+        ArchiveLists.studyFilter.refresh()
+        popup = singleComponent.createObject(host, { "studies_model": ArchiveLists.studyFilter, "study_idx": 0,
                                                      "mainWindow": host, "docUtils": host.docUtils,
-                                                     "currentStudy": studyFilter.get(0) })
+                                                     "currentStudy": ArchiveLists.studyFilter.get(0) })
         popup.open()
         popup.reloadStudy()
         view = find(popup.contentItem, "viewEntity")
     }
     // One step forward, or back to the first row after the last.
     function step() {
-        if (popup.study_idx >= studyFilter.count - 1) {
+        if (popup.study_idx >= ArchiveLists.studyFilter.count - 1) {
             popup.study_idx = 0
             popup.reloadStudy()
         } else {

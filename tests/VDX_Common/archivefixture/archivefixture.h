@@ -27,7 +27,7 @@ public:
             if (f.open(QIODevice::WriteOnly))
                 f.write(QJsonDocument(config).toJson());
         }
-        SettingsManager::init(nullptr, nullptr);
+        SettingsManager::init(nullptr);
         AuthenticationManager::init(nullptr);
         ok = storage::createDataDirs() && storage::initDatabase();
     }

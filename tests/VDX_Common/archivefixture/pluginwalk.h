@@ -33,8 +33,8 @@ inline int startWalkWorld(QObject *owner, QQmlEngine *engine)
 {
     QQmlContext *context = engine->rootContext();
     engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-    StringsManager::init(owner, context);
-    SettingsManager::init(owner, context);
+    StringsManager::init(owner);
+    SettingsManager::init(owner);
     AuthenticationManager::init(owner);
     VDXCommon::init(context);
     const int op = Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));

@@ -1,6 +1,10 @@
 #include "core/vdx_common.h"
 #include "acquisition/grabbermanager.h"
 #include "dicom/dicommanager.h"
+#include "model/archivelists.h"
+#include "model/stringsmanager.h"
+#include "services/profilingmanager.h"
+#include "solverclient/halvexclient.h"
 #include "storage/version.h"
 #include "reports/pictureprovider.h"
 #include "services/authenticationmanager.h"
@@ -9,6 +13,8 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
+
+#include "../fakes/qmlsingleton.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -27,25 +33,17 @@ private:
     QTemporaryDir m_home;
     QQmlEngine *m_engine = nullptr;
 
-    QObject *published(const char *name) const
+    // One of the archive's lists as the screens read it (ArchiveLists.<name>).
+    static QObject *list(const char *name)
     {
-        return m_engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
+        ArchiveLists *lists = ArchiveLists::qmlInstance();
+        return lists ? lists->property(name).value<QObject *>() : nullptr;
     }
 
     // What a screen of `engine` reads under the singleton `type` of VDXCommon.
     static QObject *singleton(QQmlEngine *engine, const QString &type, QString *error)
     {
-        QQmlComponent component(engine);
-        component.setData(QStringLiteral("import QtQml\nimport VDXCommon\nQtObject { property QtObject service: %1 }\n")
-                              .arg(type)
-                              .toUtf8(),
-                          QUrl());
-        std::unique_ptr<QObject> reader(component.create());
-        if (!reader) {
-            *error = component.errorString();
-            return nullptr;
-        }
-        return reader->property("service").value<QObject *>();
+        return vdxtest::readSingleton(engine, QStringLiteral("VDXCommon"), type, error);
     }
 
 private slots:
@@ -64,27 +62,31 @@ private slots:
         QVERIFY(storage::initLog());
         m_engine = new QQmlEngine;
         m_engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-        SettingsManager::init(this, m_engine->rootContext());
+        SettingsManager::init(this);
+        ProfilingManager::init(this);
+        StringsManager::init(this);
         AuthenticationManager::init(this);
         VDXCommon::init(m_engine->rootContext());
 
         for (const char *folder : {"storage", "backup", "faulty", "dicom"})
             QVERIFY2(QFileInfo(storage::getDataDirPath() + QLatin1Char('/') + QLatin1String(folder)).isDir(), folder);
         QVERIFY(storage::db().isOpen());
-        QCOMPARE(published("GrabberManager"), static_cast<QObject *>(vdx::grabberManager()));
+        QVERIFY(ArchiveLists::qmlInstance());
+        QCOMPARE(ArchiveLists::qmlInstance()->parent(), m_engine->rootContext());
         for (const char *name : {"userModel", "patientsModel", "instituteModel", "protocolsFilter", "docPreviewsFilter",
                                  "studyFilter", "documentFilter", "documentSingleStudyFilter", "patientFilter",
                                  "tagsFilter", "filesFilter", "lastImportFilter", "protocolModel", "tagModel"}) {
-            QObject *object = published(name);
+            QObject *object = list(name);
             QVERIFY2(object, name);
-            QCOMPARE(object->parent(), m_engine->rootContext());
+            QCOMPARE(object->parent(), ArchiveLists::qmlInstance());
         }
-        for (QObject *object : {static_cast<QObject *>(PresetManager::qmlInstance()),
-                                static_cast<QObject *>(DicomManager::qmlInstance())}) {
+        for (QObject *object :
+             {static_cast<QObject *>(PresetManager::qmlInstance()), static_cast<QObject *>(DicomManager::qmlInstance()),
+              static_cast<QObject *>(HalvexClient::qmlInstance())}) {
             QVERIFY(object);
             QCOMPARE(object->parent(), m_engine->rootContext());
         }
-        QVERIFY(published("documentFilter") != published("documentSingleStudyFilter"));
+        QVERIFY(list("documentFilter") != list("documentSingleStudyFilter"));
         QCOMPARE(m_engine->imageProvider(QStringLiteral("provider")), PictureProvider::pictureProvider());
     }
 
@@ -98,6 +100,12 @@ private slots:
             << "AuthenticationManager" << static_cast<QObject *>(AuthenticationManager::instance());
         QTest::newRow("PresetManager") << "PresetManager" << static_cast<QObject *>(PresetManager::qmlInstance());
         QTest::newRow("DicomManager") << "DicomManager" << static_cast<QObject *>(DicomManager::qmlInstance());
+        QTest::newRow("SettingsManager") << "SettingsManager" << static_cast<QObject *>(SettingsManager::instance());
+        QTest::newRow("ProfilingManager") << "ProfilingManager" << static_cast<QObject *>(profilingManager());
+        QTest::newRow("StringsManager") << "StringsManager" << static_cast<QObject *>(stringsManager());
+        QTest::newRow("GrabberManager") << "GrabberManager" << static_cast<QObject *>(vdx::grabberManager());
+        QTest::newRow("Halvex") << "Halvex" << static_cast<QObject *>(HalvexClient::qmlInstance());
+        QTest::newRow("ArchiveLists") << "ArchiveLists" << static_cast<QObject *>(ArchiveLists::qmlInstance());
     }
 
     void servicesAreTheModulesSingletons()

@@ -1,8 +1,7 @@
 #include "archivehelper.h"
 
-#include "model/associationfilters.h"
+#include "model/archivelists.h"
 #include "model/institute.h"
-#include "model/listfilters.h"
 #include "model/patient.h"
 #include "model/protocol.h"
 #include "model/stringsmanager.h"
@@ -81,15 +80,12 @@ bool ArchiveHelper::setUp(QQmlEngine *engine)
     qmlRegisterType<StudyEntity>("Velan", 1, 0, "StudyEntity");
 
     QQmlContext *root = engine->rootContext();
-    StringsManager::init(engine, root);
+    StringsManager::init(engine);
     // As the main program does at start-up; the mark tells display names from stored ones.
     for (const char *name :
          {"Anterior Left", "Anterior Right", "Posterior Left", "Posterior Right", "Lateral Left", "Lateral Right"})
         stringsManager()->addConversionEntry(QLatin1String(name), QLatin1Char('~') + QLatin1String(name));
-    root->setContextProperty(QStringLiteral("settingsManager"), SettingsManager::instance());
-    root->setContextProperty(QStringLiteral("tagsFilter"), new TagsQueryFilter(engine));
-    root->setContextProperty(QStringLiteral("protocolsFilter"), new ProtocolsQueryFilter(engine));
-    root->setContextProperty(QStringLiteral("patientFilter"), new PatientQueryFilter(engine));
+    ArchiveLists::setQmlInstance(new ArchiveLists(engine));
     root->setContextProperty(QStringLiteral("testArchive"), new ArchiveHelper(engine));
     return true;
 }

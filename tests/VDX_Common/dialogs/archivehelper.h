@@ -3,9 +3,11 @@
 // What the archive-backed QML suites of the dialogs need from C++: a fresh
 // archive with its lists and singletons published under the names the
 // components reach by scope, the model types in "Velan", and a helper object
-// `testArchive` to log operators in and to seed and read rows.
+// `testArchive` to log operators in, to seed and read rows and to set the
+// installation's switches.
 
 #include "../archivefixture/archivefixture.h"
+#include "../fakes/configfile.h"
 
 #include <QObject>
 #include <QVariant>
@@ -54,6 +56,9 @@ public:
     Q_INVOKABLE int addProtocol(const QString &name);
     // Empties what the suites write: links, custom tags, protocols, patients.
     Q_INVOKABLE void clear();
+    // The installation's switches the components read from now on: `values`
+    // over the defaults.
+    Q_INVOKABLE bool setConfig(const QVariantMap &values) { return vdxtest::replaceConfig(values); }
 
     // The archive of the run and the names of the main window's context.
     static bool setUp(QQmlEngine *engine);

@@ -40,7 +40,7 @@ void TestDicomInfo::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_root = std::make_unique<vdxtest::FreshDataRoot>();
-    SettingsManager::init(nullptr, nullptr);
+    SettingsManager::init(nullptr);
 }
 
 void TestDicomInfo::cleanupTestCase()

@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Vendrix"));
     const QStringList args = app.arguments();
     QDir().mkpath(storage::getDataDirPath());
-    SettingsManager::init(nullptr, nullptr);
+    SettingsManager::init(nullptr);
     AuthenticationManager::init(nullptr);
     if (!storage::createDataDirs() || !storage::initDatabase())
         return 2;

@@ -2,27 +2,16 @@
 
 // What the screens' test runners publish in place of the main program's
 // plug-in manager: the list and the look-up of one plug-in, and its
-// dashboard icon as image provider "plugins".
+// dashboard icon as image provider "plugins"; and in place of its memory
+// release, one that releases nothing.
 
 #include "plugin/vdxplugininterface.h"
 
-#include <QtGui/QImage>
-#include <QtQuick/QQuickImageProvider>
-#include <QUuid>
+#include "pluginicons.h"
+#include "qmlsingleton.h"
 
-class PluginIcons : public QQuickImageProvider
-{
-public:
-    PluginIcons() : QQuickImageProvider(QQuickImageProvider::Image) {}
-    QImage requestImage(const QString &, QSize *size, const QSize &) override
-    {
-        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(0x11, 0x22, 0x33));
-        if (size)
-            *size = image.size();
-        return image;
-    }
-};
+#include <QUuid>
+#include <QtQml/QQmlContext>
 
 class PluginList : public QObject
 {
@@ -39,3 +28,27 @@ public:
 private:
     VDXPluginInterface *m_plugin;
 };
+
+class MemoryReleaseStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void releaseSoon(bool atRest = false) { Q_UNUSED(atRest) }
+};
+
+namespace vdxtest {
+
+// The program's objects (module VendrixShell) for the screens of a runner
+// without the program's shell: `plugins` as the plug-in manager, and a
+// memory release that releases nothing. The library's document tools still
+// look the plug-ins up as the context property "pluginManager".
+template<typename List>
+void standInShell(QQmlContext *context, List *plugins)
+{
+    context->setContextProperty(QStringLiteral("pluginManager"), plugins);
+    standInSingleton("VendrixShell", "PluginManager", plugins);
+    static auto *release = new MemoryReleaseStandIn;
+    standInSingleton("VendrixShell", "MemoryRelease", release);
+}
+
+} // namespace vdxtest

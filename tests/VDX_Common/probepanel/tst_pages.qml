@@ -13,7 +13,7 @@ TestHost {
 
     property bool isTelemed: false
 
-    ProbeManagerDouble { id: probeManager }
+    ProbeManagerDouble { id: probeDouble }
 
     QtObject {
         id: panelDouble
@@ -23,16 +23,16 @@ TestHost {
         function updateDepthScaleFocusPoints() { focusUpdates++ }
     }
 
-    Component { id: page1Component; ProbeControlsPage1 { probeContainer: panelDouble } }
-    Component { id: page2Component; ProbeControlsPage2 { probeContainer: panelDouble; isTelemed: host.isTelemed } }
-    Component { id: page3Component; ProbeControlsPage3 {} }
+    Component { id: page1Component; ProbeControlsPage1 { probeContainer: panelDouble; probeManager: probeDouble } }
+    Component { id: page2Component; ProbeControlsPage2 { probeContainer: panelDouble; isTelemed: host.isTelemed; probeManager: probeDouble } }
+    Component { id: page3Component; ProbeControlsPage3 { probeManager: probeDouble } }
 
     TestCase {
         name: "ProbePages"
         when: windowShown
 
         function make(component, values) {
-            probeManager.reset(values)
+            probeDouble.reset(values)
             panelDouble.depthUpdates = 0
             panelDouble.focusUpdates = 0
             var page = createTemporaryObject(component, host)
@@ -65,30 +65,30 @@ TestHost {
             compare(depth.currentIndex, data.index)
             compare(page.spinBoxDepthValue, data.chosen)
             // Nothing of the list's intermediate selection reaches the probe.
-            compare(probeManager.sent("setDepthValue").indexOf("setDepthValue 10"), -1)
+            compare(probeDouble.sent("setDepthValue").indexOf("setDepthValue 10"), -1)
             if (data.index < 0)
-                compare(probeManager.sent("setDepthValue"), [])
+                compare(probeDouble.sent("setDepthValue"), [])
         }
 
         function test_depthSentAndRuler() {
             var page = make(page1Component, { getDepthValues: ["10", "20", "30"], getDepthValue: 20 })
             var depth = part(page, "depthCombo")
-            probeManager.calls = []
+            probeDouble.calls = []
             var updates = panelDouble.depthUpdates
             mouseClick(part(depth, "plusButton"))
-            compare(probeManager.sent("setDepthValue"), ["setDepthValue 30"])
+            compare(probeDouble.sent("setDepthValue"), ["setDepthValue 30"])
             compare(page.spinBoxDepthValue, 30)
             compare(panelDouble.depthUpdates, updates + 1)
             // At the end of the list "+" does nothing; at the start "-" does nothing.
             mouseClick(part(depth, "plusButton"))
-            compare(probeManager.calls.length, 1)
+            compare(probeDouble.calls.length, 1)
             depth.currentIndex = 0
-            probeManager.calls = []
+            probeDouble.calls = []
             mouseClick(part(depth, "minusButton"))
-            compare(probeManager.calls, [])
+            compare(probeDouble.calls, [])
             // The selected entry chosen again sends nothing.
             depth.combo.currentIndex = 0
-            compare(probeManager.calls, [])
+            compare(probeDouble.calls, [])
             compare(page.depthValue, "")
             compare(part(depth, "title").text, "Depth (mm)")
             page.depthValue = "40.000"
@@ -102,11 +102,11 @@ TestHost {
             var f = part(page, "frequencyCombo")
             compare(f.model, ["5", "7.5", "4.1"])
             compare(f.currentIndex, 1)
-            probeManager.calls = []
+            probeDouble.calls = []
             mouseClick(part(f, "plusButton"))
-            compare(probeManager.calls, ["setFrequencyValue 4100000"])
+            compare(probeDouble.calls, ["setFrequencyValue 4100000"])
             mouseClick(part(f, "minusButton"))
-            compare(probeManager.calls, ["setFrequencyValue 4100000", "setFrequencyValue 7500000"])
+            compare(probeDouble.calls, ["setFrequencyValue 4100000", "setFrequencyValue 7500000"])
         }
 
         function test_powerPercent_data() {
@@ -123,7 +123,7 @@ TestHost {
             compare(slider.value, data.slider)
             slider.value = data.moved
             slider.moved()
-            compare(probeManager.sent("setPowerValue"), [data.sent])
+            compare(probeDouble.sent("setPowerValue"), [data.sent])
         }
 
         // Without a probe the ranges are empty: the sliders keep their bounds.
@@ -135,7 +135,7 @@ TestHost {
             compare(gain.to, 1)
             power.value = 40
             power.moved()
-            compare(probeManager.sent("setPowerValue"), [])
+            compare(probeDouble.sent("setPowerValue"), [])
         }
 
         function test_modeButtonsFollowProbe() {
@@ -145,7 +145,7 @@ TestHost {
             var pw = part(page, "pwModeButton")
             compare(b.checked, true)
             mouseClick(pw)
-            compare(probeManager.sent("setBPWDMode"), ["setBPWDMode"])
+            compare(probeDouble.sent("setBPWDMode"), ["setBPWDMode"])
             page.isPWMode = true
             compare(pw.checked, true)
             compare(b.checked, false)
@@ -163,16 +163,16 @@ TestHost {
             var four = ["10", "20", "30", "40"]
             var page = make(page2Component, {
                 getMaxActiveFocusPoints: 3, getNumActiveFocusPoints: 3, getFocusPointIndex: 6,
-                getFocusValues: function () { return probeManager.values.getNumActiveFocusPoints === 1 ? four : eight }
+                getFocusValues: function () { return probeDouble.values.getNumActiveFocusPoints === 1 ? four : eight }
             })
             var focus = part(page, "focusCombo")
             var points = part(page, "activePointsCombo")
             compare(focus.currentIndex, 6)
             compare(points.enabled, true)
             compare(points.currentIndex, 2)
-            probeManager.calls = []
+            probeDouble.calls = []
             points.currentIndex = 0
-            compare(probeManager.calls, ["setNumActiveFocusPoints 1", "setFocusPointIndex 3"])
+            compare(probeDouble.calls, ["setNumActiveFocusPoints 1", "setFocusPointIndex 3"])
             compare(focus.currentIndex, 3)
             compare(panelDouble.focusUpdates, 1)
         }
@@ -181,7 +181,7 @@ TestHost {
             var page = make(page2Component, { getMaxActiveFocusPoints: 1, getNumActiveFocusPoints: 1 })
             var points = part(page, "activePointsCombo")
             compare(points.enabled, false)
-            compare(probeManager.sent("setNumActiveFocusPoints"), [])
+            compare(probeDouble.sent("setNumActiveFocusPoints"), [])
         }
 
         function test_angleList_data() {
@@ -198,7 +198,7 @@ TestHost {
             var angle = part(page, "angleCombo")
             compare(angle.combo.count, data.count)
             compare(angle.currentIndex, data.index)
-            compare(probeManager.sent("setAngleValue"), [])
+            compare(probeDouble.sent("setAngleValue"), [])
         }
 
         // Telemed: a steered beam takes the lines density from the probe; back
@@ -216,17 +216,17 @@ TestHost {
             compare(part(page, "viewAreaCombo").currentIndex, 1)
             compare(density.currentIndex, 2)
             density.currentIndex = 0
-            compare(probeManager.sent("setLinesDensity"), ["setLinesDensity Low"])
-            probeManager.values = Object.assign({}, probeManager.values, { getLinesDensity: "Medium" })
+            compare(probeDouble.sent("setLinesDensity"), ["setLinesDensity Low"])
+            probeDouble.values = Object.assign({}, probeDouble.values, { getLinesDensity: "Medium" })
             mouseClick(part(angle, "plusButton"))
             compare(density.enabled, false)
             compare(density.currentIndex, 1)
             mouseClick(part(angle, "minusButton"))
             compare(density.enabled, true)
             compare(density.currentIndex, 0)
-            compare(probeManager.sent("setAngleValue"), ["setAngleValue 10", "setAngleValue 0"])
+            compare(probeDouble.sent("setAngleValue"), ["setAngleValue 10", "setAngleValue 0"])
             mouseClick(part(part(page, "viewAreaCombo"), "minusButton"))
-            compare(probeManager.sent("setViewArea"), ["setViewArea 50"])
+            compare(probeDouble.sent("setViewArea"), ["setViewArea 50"])
         }
 
         function test_resolution() {
@@ -240,7 +240,7 @@ TestHost {
             compare(r.enabled, false)
             page.recording = false
             r.currentIndex = 0
-            compare(probeManager.sent("setImageResolution"), ["setImageResolution 0"])
+            compare(probeDouble.sent("setImageResolution"), ["setImageResolution 0"])
         }
 
         function test_tgcRows() {
@@ -254,7 +254,7 @@ TestHost {
             compare(slider.stepSize, 3)
             slider.value = 64
             slider.moved()
-            compare(probeManager.sent("setTgcValue"), ["setTgcValue 2 64"])
+            compare(probeDouble.sent("setTgcValue"), ["setTgcValue 2 64"])
             compare(findChild(rows.itemAt(2), "tgcLabel").text, "36mm 64%")
             compare(page.focusGroups.length, 6)
         }
@@ -283,7 +283,7 @@ TestHost {
             if (!data.has)
                 return
             mouseClick(button)
-            compare(probeManager.sent("enableCFM"), ["enableCFM " + !data.on])
+            compare(probeDouble.sent("enableCFM"), ["enableCFM " + !data.on])
             compare(power.enabled, !data.on)
             compare(power.opacity, data.on ? 0.5 : 1)
         }

@@ -13,7 +13,7 @@ TestHost {
 
     property bool isTelemed: true
 
-    ProbeManagerDouble { id: probeManager }
+    ProbeManagerDouble { id: probeDouble }
 
     QtObject {
         id: panelDouble
@@ -22,9 +22,9 @@ TestHost {
         function updateDepthScaleFocusPoints() {}
     }
 
-    Component { id: clariusComponent; ClariusControlsPage { probeContainer: panelDouble } }
-    Component { id: telemed1Component; TelemedControlsPage1 {} }
-    Component { id: telemed2Component; TelemedControlsPage2 {} }
+    Component { id: clariusComponent; ClariusControlsPage { probeContainer: panelDouble; probeManager: probeDouble } }
+    Component { id: telemed1Component; TelemedControlsPage1 { probeManager: probeDouble } }
+    Component { id: telemed2Component; TelemedControlsPage2 { probeManager: probeDouble } }
 
     TestCase {
         name: "VendorPages"
@@ -33,7 +33,7 @@ TestHost {
         readonly property var depths: ["10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "110"]
 
         function make(component, values) {
-            probeManager.reset(values)
+            probeDouble.reset(values)
             panelDouble.depthUpdates = 0
             var page = createTemporaryObject(component, host)
             verify(page !== null)
@@ -72,7 +72,7 @@ TestHost {
             page.depthValue = data.text
             compare(part(depth, "title").text, "Depth (mm): " + data.text)
             compare(depth.currentIndex, data.index)
-            compare(probeManager.calls, [])
+            compare(probeDouble.calls, [])
         }
 
         function test_clariusDepthSent() {
@@ -80,10 +80,10 @@ TestHost {
             var depth = part(page, "depthCombo")
             compare(depth.currentIndex, 9)
             mouseClick(part(depth, "plusButton"))
-            compare(probeManager.calls, ["setDepthValue 110"])
+            compare(probeDouble.calls, ["setDepthValue 110"])
             compare(panelDouble.depthUpdates, 1)
             mouseClick(part(depth, "plusButton"))
-            compare(probeManager.calls, ["setDepthValue 110"])
+            compare(probeDouble.calls, ["setDepthValue 110"])
         }
 
         function test_clariusSteps() {
@@ -92,7 +92,7 @@ TestHost {
             mouseClick(part(page, "gainUpButton"))
             mouseClick(part(page, "dynamicDownButton"))
             mouseClick(part(page, "dynamicUpButton"))
-            compare(probeManager.calls, ["setGainValue -1", "setGainValue 0", "setDynamicValue -1", "setDynamicValue 0"])
+            compare(probeDouble.calls, ["setGainValue -1", "setGainValue 0", "setDynamicValue -1", "setDynamicValue 0"])
         }
 
         function test_clariusBaseline() {
@@ -101,13 +101,13 @@ TestHost {
             var text = part(page, "baselineText")
             compare(slider.value, 50)
             slider.moved()
-            compare(probeManager.calls, [])
+            compare(probeDouble.calls, [])
             slider.value = 60
             slider.moved()
-            compare(probeManager.calls, ["setBaseline 60"])
+            compare(probeDouble.calls, ["setBaseline 60"])
             compare(text.text, "PW Baseline: 60")
             // Before the first frame the scanner keeps its baseline.
-            probeManager.refused = ["setBaseline"]
+            probeDouble.refused = ["setBaseline"]
             slider.value = 70
             slider.moved()
             compare(text.text, "PW Baseline: 60")
@@ -119,13 +119,13 @@ TestHost {
             var pw = part(page, "pwModeButton")
             compare(b.checked, true)
             mouseClick(b)
-            compare(probeManager.calls, [])
+            compare(probeDouble.calls, [])
             mouseClick(pw)
-            compare(probeManager.calls, ["setBPWDMode"])
+            compare(probeDouble.calls, ["setBPWDMode"])
             page.isPWMode = true
             compare(pw.checked, true)
             mouseClick(pw)
-            compare(probeManager.calls, ["setBPWDMode"])
+            compare(probeDouble.calls, ["setBPWDMode"])
             page.recording = true
             compare(b.enabled, false)
             compare(pw.enabled, false)
@@ -175,18 +175,18 @@ TestHost {
             compare(part(page, "scaleCombo").enabled, data.pw)
             // A scale outside its list selects nothing; the first pick sends.
             compare(part(page, "scaleCombo").currentIndex, -1)
-            compare(probeManager.calls, [])
+            compare(probeDouble.calls, [])
             if (!data.pw)
                 return
             mouseClick(part(part(page, "scaleCombo"), "plusButton"))
-            compare(probeManager.calls, ["setScaleValue 1"])
+            compare(probeDouble.calls, ["setScaleValue 1"])
         }
 
         function test_telemedEnableBox() {
             var page = telemed1(false)
             var list = part(page, "enhancementCombo")
             mouseClick(page.enhancementBox)
-            compare(probeManager.calls, ["setImageEnhancementEnabled false"])
+            compare(probeDouble.calls, ["setImageEnhancementEnabled false"])
             compare(page.enhancementBox.checked, false)
             compare(list.enabled, false)
             compare(list.currentIndex, 1)
@@ -195,10 +195,10 @@ TestHost {
         // The read-out shows what the probe took, the slider where it was put.
         function test_telemedClampedReadout() {
             var page = telemed1(false)
-            probeManager.clamp = { getRejection: [0, 50] }
+            probeDouble.clamp = { getRejection: [0, 50] }
             page.rejectionSlider.value = 80
             page.rejectionSlider.moved()
-            compare(probeManager.calls, ["setRejection 80"])
+            compare(probeDouble.calls, ["setRejection 80"])
             compare(page.rejectionTitle.text, "Rejection: 50")
             compare(page.rejectionSlider.value, 80)
         }
@@ -248,7 +248,7 @@ TestHost {
             mouseClick(part(page, "lineDownButton"))
             mouseClick(part(page, "volumePositionUpButton"))
             mouseClick(part(page, "volumeSizeDownButton"))
-            compare(probeManager.calls, data.pw ? ["changePwLinePosition -1", "changeSamleVolumePosition 1",
+            compare(probeDouble.calls, data.pw ? ["changePwLinePosition -1", "changeSamleVolumePosition 1",
                                                    "changeSampleVolumeSize -1"] : [])
         }
 
@@ -257,7 +257,7 @@ TestHost {
             var prf = part(page, "prfSlider")
             prf.value = 3500
             prf.moved()
-            compare(probeManager.calls, ["setPwPrf 3500"])
+            compare(probeDouble.calls, ["setPwPrf 3500"])
         }
     }
 }

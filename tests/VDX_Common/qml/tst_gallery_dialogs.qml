@@ -135,11 +135,6 @@ TestHost {
         Cell { id: cellRing; x: 10; y: 26; width: 900; height: 600; caption: "CustomProgressBar: saved" }
     }
 
-    property QtObject settingsManager: QtObject {
-        property string softwareVersion: "5.0.2.130"
-        property var softwareReleaseDate: new Date(2026, 6, 9)
-        property string copyrightStatement: "Copyright Vendrix. All rights reserved."
-    }
     QtObject {
         id: tamsel
         function getPluginUUID() { return "{22222222-2222-2222-2222-222222222222}" }

@@ -8,11 +8,6 @@ TestHost {
     id: host
 
     property string title: "Vendrix"
-    property QtObject settingsManager: QtObject {
-        property string softwareVersion: "5.0.2.130"
-        property var softwareReleaseDate: new Date(2026, 6, 9)
-        property string copyrightStatement: "All rights reserved"
-    }
 
     QtObject {
         id: plugin
@@ -119,10 +114,14 @@ TestHost {
             compare(findChild(p.contentItem, "modalityInfo").text, "Vendrix")   // the window's title
             compare(findChild(p.contentItem, "pluginName").text, "Tamsel")
             var identity = findChild(p.contentItem, "identity").text.split("\n")
+            // The software's identity as the library's settings give it.
+            verify(SettingsManager.softwareVersion !== "")
+            verify(DateUtils.isValidDate(SettingsManager.softwareReleaseDate))
+            verify(SettingsManager.copyrightStatement !== "")
             compare(identity[0], "Vendrix")
-            compare(identity[1], "Version 5.0.2.130")
-            compare(identity[2], "Released on " + DateUtils.toLongDate(new Date(2026, 6, 9)))
-            compare(identity[3], "All rights reserved")
+            compare(identity[1], "Version " + SettingsManager.softwareVersion)
+            compare(identity[2], "Released on " + DateUtils.toLongDate(SettingsManager.softwareReleaseDate))
+            compare(identity[3], SettingsManager.copyrightStatement)
             var twoCards = p.height
             p.document = createTemporaryObject(documentDouble, host)
             var loader = findChild(p.contentItem, "documentLoader")

@@ -1,6 +1,10 @@
 // Qt Quick Test runner for the QML component library. It gives the engine the
-// suite's QML import path and a stand-in for the main window's "plugins" image
-// provider, which the plug-in icon tile asks for its icon.
+// suite's QML import path, a stand-in for the main window's "plugins" image
+// provider, which the plug-in icon tile asks for its icon, and the library's
+// settings over the test's own data root, which the information cards read.
+#include "services/settingsmanager.h"
+
+#include <QtCore/QCoreApplication>
 #include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
@@ -40,6 +44,8 @@ class Setup : public QObject
 {
     Q_OBJECT
 public slots:
+    void applicationAvailable() { SettingsManager::init(qApp); }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));

@@ -12,12 +12,6 @@ TestHost {
         function getPluginName() { return "Orlin" }
         function getPluginColor() { return "#FF004E82" }
     }
-    // Double of the settings context object, for the application card.
-    property QtObject settingsManager: QtObject {
-        property string softwareVersion: "5.0.2.130"
-        property var softwareReleaseDate: new Date(2026, 6, 9)
-        property string copyrightStatement: "All rights reserved"
-    }
     FMD_IntervalsManager { id: intervals }
     Item { id: area; width: 800; height: 600 }
 

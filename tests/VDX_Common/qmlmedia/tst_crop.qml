@@ -17,14 +17,9 @@ TestHost {
     property size image_size: Qt.size(0, 0)
     property int cTopMargin: 20
     property int cBottomMargin: 20
-    property var storedCrop: ({})
     property QtObject stack: QtObject {
         property int pops: 0
         function pop() { pops++ }
-    }
-    property QtObject settingsManager: QtObject {
-        function getConfigSettingValue(key) { return false }
-        function retrieveLastImageCropInfos() { return host.storedCrop }
     }
 
     Component {
@@ -46,6 +41,15 @@ TestHost {
             host.stack.pops = 0
         }
 
+        // The last crop the archive keeps (the runner's fresh archive):
+        // `stored` ({ size, rect }) or none.
+        function storeCrop(stored) {
+            SettingsManager.deleteLastImageCropInfos()
+            if (stored)
+                SettingsManager.saveLastImageCropInfos(stored.size, stored.rect)
+            compare(Object.keys(SettingsManager.retrieveLastImageCropInfos()).length, stored ? 6 : 0)
+        }
+
         function open() {
             dialog = createTemporaryObject(dialogComponent, host)
             overlay = findChild(dialog, "cropOverlay")
@@ -65,7 +69,7 @@ TestHost {
         }
 
         function test_draw() {
-            host.storedCrop = {}
+            storeCrop(null)
             open()
             draw(100, 100, 300, 250)
             verify(dialog.bCropDefined)
@@ -80,14 +84,14 @@ TestHost {
         }
 
         function test_drawTowardsTopLeftCollapses() {
-            host.storedCrop = {}
+            storeCrop(null)
             open()
             draw(200, 200, 100, 120)
             compare(cropOf(), Qt.rect(200, 200, 1, 1))
         }
 
         function test_pressOutsideStartsOver() {
-            host.storedCrop = {}
+            storeCrop(null)
             open()
             draw(100, 100, 300, 250)
             mousePress(area(), 500, 500)
@@ -99,7 +103,7 @@ TestHost {
         }
 
         function test_moveStopsAtTheEdges() {
-            host.storedCrop = {}
+            storeCrop(null)
             open()
             draw(100, 100, 300, 250)
             mousePress(area(), 150, 150)
@@ -113,7 +117,7 @@ TestHost {
         }
 
         function test_handles() {
-            host.storedCrop = {}
+            storeCrop(null)
             open()
             draw(100, 100, 300, 250)
             var h0 = findChild(overlay, "cropManip0")
@@ -140,7 +144,7 @@ TestHost {
         }
 
         function test_buttons() {
-            host.storedCrop = {}
+            storeCrop(null)
             open()
             mouseClick(findChild(dialog, "selectButton"))
             compare(host.stack.pops, 1)
@@ -160,17 +164,17 @@ TestHost {
 
         function test_restore_data() {
             return [
-                { tag: "stored for this size", stored: { image_w: "800", image_h: "600", crop_x: "10", crop_y: "20", crop_w: "300", crop_h: "200" },
+                { tag: "stored for this size", stored: { size: Qt.size(800, 600), rect: Qt.rect(10, 20, 300, 200) },
                   page: Qt.rect(0, 0, 0, 0), crop: Qt.rect(10, 20, 300, 200), defined: true },
-                { tag: "stored for another size", stored: { image_w: "640", image_h: "480", crop_x: "10", crop_y: "20", crop_w: "300", crop_h: "200" },
+                { tag: "stored for another size", stored: { size: Qt.size(640, 480), rect: Qt.rect(10, 20, 300, 200) },
                   page: Qt.rect(0, 0, 0, 0), crop: Qt.rect(0, 0, 0, 0), defined: false },
-                { tag: "nothing stored", stored: {}, page: Qt.rect(0, 0, 0, 0), crop: Qt.rect(0, 0, 0, 0), defined: false },
-                { tag: "the page has a crop", stored: { image_w: "800", image_h: "600", crop_x: "10", crop_y: "20", crop_w: "300", crop_h: "200" },
+                { tag: "nothing stored", stored: null, page: Qt.rect(0, 0, 0, 0), crop: Qt.rect(0, 0, 0, 0), defined: false },
+                { tag: "the page has a crop", stored: { size: Qt.size(800, 600), rect: Qt.rect(10, 20, 300, 200) },
                   page: Qt.rect(40, 50, 60, 70), crop: Qt.rect(40, 50, 60, 70), defined: true },
             ]
         }
         function test_restore(data) {
-            host.storedCrop = data.stored
+            storeCrop(data.stored)
             host.cropRect = data.page
             open()
             tryCompare(dialog, "bCropDefined", data.defined)

@@ -1,11 +1,14 @@
 // Qt Quick Test runner of the media components. Logic suites run offscreen
 // over a stand-in native player; suites named tst_real_* run in a window under
-// Xvfb over the real player, which draws with OpenGL.
+// Xvfb over the real player, which draws with OpenGL. Every suite has the
+// library's settings over a fresh archive with an operator who may write,
+// where the crop dialog finds the last crop.
 #include "acquisition/acquisitionregistration.h"
 #include "graphics/graphicstypes.h"
 #include "video/videoregistration.h"
 
 #include "../acquisition/playertools.h"
+#include "../archivefixture/archivefixture.h"
 #include "../fakes/fakemdkplayer.h"
 #include "../fakes/frameplugin.h"
 
@@ -17,6 +20,8 @@
 #include <QtQml/QQmlEngine>
 #include <QtQml/qqml.h>
 #include <QtQuickTest/quicktest.h>
+
+#include <memory>
 
 namespace {
 
@@ -90,6 +95,14 @@ class Setup : public QObject
 {
     Q_OBJECT
 public slots:
+    void applicationAvailable()
+    {
+        m_archive = std::make_unique<vdxtest::Archive>();
+        if (!m_archive->ok)
+            qFatal("the test archive could not be made");
+        vdxtest::Archive::logReadWrite();
+    }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
@@ -111,6 +124,11 @@ public slots:
             QDir().mkpath(shots);
         ctx->setContextProperty(QStringLiteral("vdxShotsDir"), shots);
     }
+
+    void cleanupTestCase() { m_archive.reset(); }
+
+private:
+    std::unique_ptr<vdxtest::Archive> m_archive;
 };
 
 } // namespace

@@ -25,7 +25,7 @@ private slots:
     {
         vdxtest::FreshDataRoot root;
         vdxtest::MessageCapture capture;
-        SettingsManager::init(nullptr, nullptr);
+        SettingsManager::init(nullptr);
         QVERIFY(settingsManager());
         QCOMPARE(settingsManager()->getConfigSettingValue(QStringLiteral("ENABLE_ACCESSIBILITY")), QVariant(true));
         QCOMPARE(settingsManager()->getConfigSettingValue(QStringLiteral("ENABLE_PROBES")), QVariant(false));
@@ -43,7 +43,7 @@ private slots:
         writeConfig(
             "{\"ENABLE_PROBES\": true, \"EXTRA_NUMBER\": 5, \"DOPPLER_PEAKS\": true, \"GRAB_MAGEWELL_FPS\": 30}");
         vdxtest::MessageCapture capture;
-        SettingsManager::init(nullptr, nullptr);
+        SettingsManager::init(nullptr);
         QCOMPARE(settingsManager()->getConfigSettingValue(QStringLiteral("ENABLE_PROBES")), QVariant(true));
         QCOMPARE(settingsManager()->getConfigSettingValue(QStringLiteral("EXTRA_NUMBER")).toInt(), 5);
         QCOMPARE(capture.count(QStringLiteral("Updating config setting: \"ENABLE_PROBES\" -> QVariant(bool, true)")),
@@ -54,7 +54,7 @@ private slots:
         // A fresh start begins again from the built-in defaults.
         SettingsManager::uninit();
         QFile::remove(SettingsManager::configFilePath());
-        SettingsManager::init(nullptr, nullptr);
+        SettingsManager::init(nullptr);
         QCOMPARE(settingsManager()->getConfigSettingValue(QStringLiteral("ENABLE_PROBES")), QVariant(false));
         QVERIFY(!settingsManager()->getConfigSettingValue(QStringLiteral("EXTRA_NUMBER")).isValid());
     }
@@ -72,7 +72,7 @@ private slots:
         vdxtest::FreshDataRoot root;
         writeConfig(content);
         vdxtest::MessageCapture capture;
-        SettingsManager::init(nullptr, nullptr);
+        SettingsManager::init(nullptr);
         QCOMPARE(capture.count(QStringLiteral("Invalid JSON format in \"config.json\"")), 1);
         QCOMPARE(settingsManager()->getConfigSettingValue(QStringLiteral("ENABLE_PROBES")), QVariant(false));
     }
@@ -81,7 +81,7 @@ private slots:
     {
         vdxtest::FreshDataRoot root;
         QObject parent;
-        SettingsManager::init(&parent, nullptr);
+        SettingsManager::init(&parent);
         QCOMPARE(settingsManager()->parent(), &parent);
         SettingsManager::uninit();
         QVERIFY(!settingsManager());

@@ -158,7 +158,7 @@ private slots:
 
     void friendlyNames()
     {
-        StringsManager::init(nullptr, nullptr);
+        StringsManager::init(nullptr);
         StringsManager *s = stringsManager();
         QVERIFY(s);
         QCOMPARE(s->getFriendlyName("IMT"), QStringLiteral("--UNDEFINED--"));

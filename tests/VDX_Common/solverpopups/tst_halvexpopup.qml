@@ -28,8 +28,8 @@ TestHost {
                                            "map", "sbp", "sex", "tDiameterWave", "weight"]
 
         function initTestCase() {
-            halvex.start()
-            tryCompare(halvex, "state", 3, 20000)
+            Halvex.start()
+            tryCompare(Halvex, "state", 3, 20000)
         }
 
         function init() {
@@ -105,7 +105,7 @@ TestHost {
             openAndWait()
             verify(popup.result !== undefined)
             compare(popup.result.errorCode, 0)
-            compare(halvex.studyDocumentData, "\"Doe; \"\"J\"\"\";2024-01-31")
+            compare(Halvex.studyDocumentData, "\"Doe; \"\"J\"\"\";2024-01-31")
             verify(/^\d+\.\d$/.test(text("cSBP")), text("cSBP"))
             verify(/^\d+$/.test(text("hr")), text("hr"))
             compare(text("aix75"), "-.---")
@@ -346,8 +346,8 @@ TestHost {
             compare(info.infoModel[0].section, "RESULTS")
             compare(info.infoModel[0].content, "To be done.")
             compare(info.infoModel[1].section, "ABOUT Halvex")
-            verify(info.infoModel[1].content.indexOf("SERIAL NUMBER: " + halvex.serialNumber + "<br>") >= 0)
-            verify(info.infoModel[1].content.indexOf("EIFU: " + halvex.eIFU) >= 0)
+            verify(info.infoModel[1].content.indexOf("SERIAL NUMBER: " + Halvex.serialNumber + "<br>") >= 0)
+            verify(info.infoModel[1].content.indexOf("EIFU: " + Halvex.eIFU) >= 0)
             info.close()
             tryCompare(info, "visible", false)
             mouseClick(child("closeButton"))

@@ -32,8 +32,8 @@ TestHost {
         when: windowShown
 
         function initTestCase() {
-            halvex.start()
-            tryCompare(halvex, "state", 3, 20000)
+            Halvex.start()
+            tryCompare(Halvex, "state", 3, 20000)
         }
 
         function save(image, suffix) {

@@ -147,7 +147,7 @@ public slots:
         qmlRegisterType<FileSaveDialogDouble>("Velan", 1, 0, "FileSaveDialog");
         qmlRegisterType<FolderSelectDialogDouble>("Velan", 1, 0, "FolderSelectDialog");
         m_solver = std::make_unique<solverclienttest::ClientFixture>();
-        engine->rootContext()->setContextProperty(QStringLiteral("halvex"), m_solver->client.get());
+        HalvexClient::setQmlInstance(m_solver->client.get());
         engine->rootContext()->setContextProperty(QStringLiteral("popupFixture"), new PopupFixture(engine));
     }
     void cleanupTestCase()

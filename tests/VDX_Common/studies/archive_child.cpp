@@ -219,7 +219,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return 2;
-    SettingsManager::init(nullptr, nullptr);
+    SettingsManager::init(nullptr);
     AuthenticationManager::init(nullptr);
     if (!storage::createDataDirs() || !storage::initDatabase())
         return 4;

@@ -440,7 +440,7 @@ void TestOrlinPlugin::autoRoi()
 
 void TestOrlinPlugin::profilingAndTranslucentPoints()
 {
-    ProfilingManager::init(nullptr, nullptr);
+    ProfilingManager::init(nullptr);
     setSwitches(m_config, {{"ENABLE_PROFILING", true}, {"TRANSPARENT_OVERLAY", true}});
     VDXOrlin orlin;
     auto item = roiItem(320, 240, 200, 80);

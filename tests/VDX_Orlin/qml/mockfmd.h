@@ -1,5 +1,5 @@
 // Scripted stand-in of the FMD plug-in object for the screens' suites,
-// published as "FMD": the plug-in's limits and phase constants, a settings map
+// read by the screens as the singleton FMD of module VDX_Orlin: the plug-in's limits and phase constants, a settings map
 // in place of the settings file, counters of the calls the screens make, and
 // result maps emitted on request or at a chosen frame rate.
 #pragma once
@@ -8,6 +8,7 @@
 #include "vdxalgodiameterbar.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QPointF>
 #include <QTimer>
 #include <QVariantMap>
@@ -325,3 +326,16 @@ private:
     double m_start = 0;
     double m_diameter = 4.0;
 };
+
+// Makes the stand-in the singleton FMD of module VDX_Orlin, one per engine,
+// made by it and gone with it. The plug-in's objects, which register the
+// plug-in object under that name, are not in the processes that call this;
+// once per process, before a screen loads.
+inline void registerMockFmd()
+{
+    qmlRegisterSingletonType<MockFmd>("VDX_Orlin", 1, 0, "FMD", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+        auto *fmd = new MockFmd(engine);
+        QQmlEngine::setObjectOwnership(fmd, QQmlEngine::CppOwnership);
+        return fmd;
+    });
+}

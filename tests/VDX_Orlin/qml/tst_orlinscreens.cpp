@@ -1,15 +1,18 @@
 // Qt Quick Test runner for the FMD plug-in's screens. The plug-in's QML
 // resources are compiled in; the engine gets the library's import path and its
-// graphics types, as the program has them, and the scripted stand-in of the
-// plug-in object as "FMD".
+// graphics types, as the program has them, the library's settings over the
+// test's own data root and the scripted stand-in of the plug-in object as the
+// singleton FMD.
 #include "mockfmd.h"
 
 #include "acquisition/acquisitionregistration.h"
 #include "graphics/graphicstypes.h"
 #include "services/presetmanager.h"
+#include "services/settingsmanager.h"
 #include "storage/datadirs.h"
 #include "video/videoregistration.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtQuickTest/quicktest.h>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
@@ -28,17 +31,16 @@ public slots:
         vdx::registerVideoTypes();
         // The whole screen holds the player, which draws with OpenGL.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        // The preset service keeps its files under the data root, here the
-        // test's own home.
+        // The preset and settings services keep their files under the data
+        // root, here the test's own home.
         storage::createDataRoot();
+        SettingsManager::init(qApp);
+        registerMockFmd();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-        auto *fmd = new MockFmd(engine);
-        QQmlEngine::setObjectOwnership(fmd, QQmlEngine::CppOwnership);
-        engine->rootContext()->setContextProperty(QStringLiteral("FMD"), fmd);
         auto *presets = new PresetManager(engine);
         presets->loadPresets();
         PresetManager::setQmlInstance(presets);

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Velan
 import VDXCommon
+import VDX_Orlin
 import "../../VDX_Common/qml"
 import "doubles"
 

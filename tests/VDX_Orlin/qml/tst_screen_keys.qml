@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Orlin
 import "../../VDX_Common/qml"
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDX_Orlin
 import "../../VDX_Common/qml"
 import "qrc:/VDX_Orlin/qml"
 

@@ -1,4 +1,5 @@
 import QtQuick
+import VDX_Orlin
 import "../../VDX_Common/qml"
 
 // Stands in for the main window and the host's review popup around one

@@ -359,7 +359,7 @@ public slots:
         m_root = std::make_unique<vdxtest::FreshDataRoot>();
         QQmlContext *context = engine->rootContext();
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
-        SettingsManager::init(this, context);
+        SettingsManager::init(this);
         AuthenticationManager::init(this);
         VDXCommon::init(context);
         // The stand-in player replaces the real one, unless the suite plays real video.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDX_Orlin
 
 // The top bar: counters, Close with its three answers, Save and a failed
 // save, preview, deletion and re-analysis, and the notes.

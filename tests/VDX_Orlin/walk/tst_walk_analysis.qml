@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import ROIs
+import VDX_Orlin
 import "../../../VDX_Sandbox/qml"
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Orlin
 import "../../../VDX_Sandbox/qml"
 
 // A live FMD examination from a frame grabber over the real plug-in object:

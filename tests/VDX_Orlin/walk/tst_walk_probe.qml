@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Orlin
 import "../../../VDX_Sandbox/qml"
 
 // A live FMD examination from a probe over the real plug-in object, the

@@ -6,6 +6,8 @@
 #include "plugin/vdxplugininterface.h"
 #include "storage/datadirs.h"
 
+#include "../../VDX_Common/fakes/qmlsingleton.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
@@ -241,7 +243,9 @@ void TestTamselPlugin::registerProperties()
 {
     QQmlEngine engine;
     m_plugin->registerProperties(engine.rootContext());
-    QCOMPARE(engine.rootContext()->contextProperty(QStringLiteral("CAR")).value<QObject *>(), m_plugin);
+    QString error;
+    QCOMPARE(vdxtest::readSingleton(&engine, QStringLiteral("VDX_Tamsel"), QStringLiteral("CAR"), &error), m_plugin);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(QMetaType::fromName("VDXAlgoImt*").isValid());
     QCOMPARE(m_plugin->property("diameterRoiMaxWidth").toInt(), 400);
     QCOMPARE(m_plugin->property("dopplerRoiMaxWidth").toInt(), 1100);

@@ -2,6 +2,7 @@ import QtQuick
 import ROIs
 import "../../VDX_Common/qml"
 import VDXCommon
+import VDX_Tamsel
 
 // Stands in for the carotid analysis screen around its set-up panel: the
 // state, lines, ROIs, functions and popups the panel and its sections read
@@ -53,11 +54,6 @@ TestHost {
     property string plaqueBlackValue: "---"
     property string plaqueWhiteValue: "---"
 
-    property var settingsManager: QtObject {
-        property var config: ({})
-        function getConfigSettingValue(key) { return config[key] }
-    }
-
     property var cannotSaveMessage: QtObject {
         property int opened: 0
         function open() { opened += 1 }
@@ -84,7 +80,7 @@ TestHost {
         refreshed = 0
         CAR.resetStandIn()
         cannotSaveMessage.opened = 0
-        settingsManager.config = {}
+        testConfig.set({})
         for (const l of [bLine, xLine, yLine]) { l.reset(); l.logicalLength = 1 }
         for (const r of [bRoi, dRoi]) { r.reset(); r.testValidity() }
     }

@@ -1,7 +1,7 @@
 import QtQuick
 
-// Scripted stand-in of the carotid plug-in object, published to the suites as
-// "CAR": it emits diameter and Doppler result maps on request, keeps a
+// Scripted stand-in of the carotid plug-in object, which the suites' screens
+// read as the singleton CAR (tst_tamselscreens.cpp): it emits diameter and Doppler result maps on request, keeps a
 // settings map as the plug-in's settings file would, and counts the calls the
 // screens make.
 QtObject {

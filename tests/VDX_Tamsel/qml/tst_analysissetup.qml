@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import ROIs
 import VDXCommon
+import VDX_Tamsel
 import "../../../VDX_Sandbox/qml"
 import "qrc:/VDX_Tamsel/qml"
 
@@ -19,7 +20,6 @@ CAR_AnalysisSetup {
     property int systolicPressure: 0
     property int diastolicPressure: 0
     property var mediaPanel: QtObject { property var aROI_rectangleVP: bRoi; property var aROI_rectangleVP_doppler: dRoi }
-    property var settingsManager: QtObject { function getConfigSettingValue(key) { return undefined } }
     property var cannotSaveMessage: QtObject { function open() {} }
     property var singleImagePlaquesControls: null
     property var diameterCalibrationLineSelector: null

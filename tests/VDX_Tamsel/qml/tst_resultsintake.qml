@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import ROIs
 import Velan
+import VDX_Tamsel
 import "../../VDX_Common/qml"
 import "qrc:/VDX_Tamsel/qml"
 

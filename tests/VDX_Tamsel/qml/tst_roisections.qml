@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDX_Tamsel
 import "qrc:/VDX_Tamsel/qml"
 
 SetupHost {
@@ -206,7 +207,7 @@ SetupHost {
         }
 
         function test_zeroLineRow(data) {
-            host.settingsManager.config = { "HIDE_CAR_ZEROLINE_ADJ": data.hide }
+            verify(testConfig.set(data.hide === undefined ? {} : { "HIDE_CAR_ZEROLINE_ADJ": data.hide }))
             const page = showPage(4, "dopplerPage")
             host.dopplerEnabled = true
             const section = findChild(page, "dopplerRoiSettingsArea")

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDX_Tamsel
 import "../../VDX_Common/qml"
 import "qrc:/VDX_Tamsel/qml"
 

@@ -1,12 +1,13 @@
 import QtQuick
 import VDXCommon
+import VDX_Tamsel
 import "../../../VDX_Sandbox/qml"
 
 // What a carotid review screen reads from the popup that hosts it and from
 // the main window, as doubles that count what the screen asks for: the
 // review popup with its position, navigation, deletion notice and closing,
-// its two confirmations, and a scripted solver client under the name
-// `halvex`. `open()` loads a review screen as the popup does.
+// its two confirmations, and a scripted solver client, `halvex`, which the
+// screens read as Halvex. `open()` loads a review screen as the popup does.
 Item {
     id: host
     width: 1600
@@ -51,32 +52,9 @@ Item {
         function open() { openCount += 1 }
     }
 
-    // The solver client as the screens see it: a state the test sets, and
-    // the calls counted.
-    property QtObject halvex: QtObject {
-        property int state: 0
-        property int startCount: 0
-        property var stateOnStart: -1
-        property string studyDocumentData: ""
-        property string dateOfManufacture: ""
-        property string manufacturer: ""
-        property string notes: ""
-        property string revision: ""
-        property string serialNumber: ""
-        property string useByDate: ""
-        property string eIFU: ""
-        property int requestCount: 0
-        property var lastRequest: null
-        function calculateDiameterResults(request) { requestCount += 1; lastRequest = request; return false }
-        function calculateAndSaveDiameterResults(request, folder) { return calculateDiameterResults(request) }
-        function exportResults(url) { return false }
-        function getCurrentTimestamp() { return "000000000000000" }
-        function start() {
-            startCount += 1
-            if (stateOnStart >= 0)
-                state = stateOnStart
-        }
-    }
+    // The solver client the screens read as Halvex: scripted, a state the
+    // test sets and the calls counted (walkfixture.h).
+    readonly property QtObject halvex: fixture.scriptedSolver()
 
     function open(url, doc, study, idx, total, fromArchive) {
         reviewPopup.currentDocumentIdx = idx === undefined ? 0 : idx

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import VDXCommon
+import VDX_Tamsel
 import "../../../VDX_Tamsel/qml/CAR_ReviewValues.js" as ReviewValues
 import "reviewdocuments.js" as Docs
 
@@ -66,6 +67,7 @@ ReviewHost {
             host.studyFile = CAR.currentStudyFile
             verify(host.studyFile !== null)
             CAR.currentStudy = host.study
+            verify(Halvex === host.halvex, "the screens read the scripted solver client")
         }
 
         function cleanup() {
@@ -672,8 +674,7 @@ ReviewHost {
                 doc.instantDiameter.append(wave[i])
             doc.systolicPressure = 125
             doc.diastolicPressure = 78
-            const saved = host.halvex
-            host.halvex = solver
+            verify(solver === host.halvex && !solver.scripted)
             try {
                 const screen = host.open(host.url, doc, solverStudy("F", new Date(1970, 0, 1)), 0, 1, false)
                 const popup = named(screen, "halvexPopup")
@@ -694,8 +695,8 @@ ReviewHost {
                 popup.close()
             } finally {
                 host.unload()
-                host.halvex = saved
                 solver.stop()
+                solver.scripted = true
             }
         }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Tamsel
 import "reviewdocuments.js" as Docs
 
 // The IMT and plaque reviews over documents made with the real carotid

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Tamsel
 import "../../../VDX_Sandbox/qml"
 
 // The main road over the real plug-in object: a study is created from a

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Tamsel
 import "../../../VDX_Sandbox/qml"
 
 // A stiffness acquisition from a live probe over the real plug-in object and

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Tamsel
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The main road on to the review: a stiffness document saved by the analysis

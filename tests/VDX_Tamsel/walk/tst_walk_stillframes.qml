@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Tamsel
 import "../../../VDX_Sandbox/qml"
 
 // The still-frame kinds over the real plug-in object: a plaque traced on a

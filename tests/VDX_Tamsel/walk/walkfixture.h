@@ -2,8 +2,9 @@
 
 // The carotid walks' fixture: phantom clips, new studies of the carotid
 // plug-in, documents read back from the archive, plaque outlines, the
-// operator's rights and a real solver on a free local port. Used by the
-// carotid walk runner and by the review popup's walk over both plug-ins.
+// operator's rights and a solver client, scripted or on the real solver on a
+// free local port. Used by the carotid walk runner and by the review popup's
+// walk over both plug-ins.
 #include "phantomclip.h"
 #include "halvexlink.h"
 #include "syntheticdiameter.h"
@@ -21,11 +22,71 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJSValue>
 #include <QUrl>
 
 #include <algorithm>
 
 namespace tamselwalk {
+
+// The solver client of the review walks, which the screens read as the
+// singleton Halvex: scripted until a walk hands it the real solver. Scripted,
+// a walk sets its state and the state a start leads to, and counts the
+// starts and the diameter requests, keeping the last; no process starts,
+// every request fails and nothing is exported.
+class SolverDouble : public HalvexClient
+{
+    Q_OBJECT
+    Q_PROPERTY(HalvexClient::ServerState state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(bool scripted READ scripted WRITE setScripted)
+    Q_PROPERTY(int stateOnStart MEMBER m_stateOnStart)
+    Q_PROPERTY(int startCount MEMBER m_startCount)
+    Q_PROPERTY(int requestCount MEMBER m_requestCount NOTIFY requestCountChanged)
+    Q_PROPERTY(QVariant lastRequest MEMBER m_lastRequest)
+public:
+    using HalvexClient::HalvexClient;
+
+    bool scripted() const { return m_scripted; }
+    void setScripted(bool scripted) { m_scripted = scripted; }
+
+    Q_INVOKABLE void start()
+    {
+        if (!m_scripted)
+            return HalvexClient::start();
+        m_startCount += 1;
+        if (m_stateOnStart >= 0)
+            setState(ServerState(m_stateOnStart));
+    }
+    Q_INVOKABLE QVariant calculateDiameterResults(const QVariant &request)
+    {
+        if (!m_scripted)
+            return HalvexClient::calculateDiameterResults(request);
+        m_lastRequest = request.canConvert<QJSValue>() ? request.value<QJSValue>().toVariant() : request;
+        m_requestCount += 1;
+        emit requestCountChanged();
+        return false;
+    }
+    Q_INVOKABLE QVariant calculateAndSaveDiameterResults(const QVariant &request, const QUrl &fileUrl)
+    {
+        return m_scripted ? calculateDiameterResults(request)
+                          : HalvexClient::calculateAndSaveDiameterResults(request, fileUrl);
+    }
+    Q_INVOKABLE bool exportResults(const QUrl &fileUrl) { return !m_scripted && HalvexClient::exportResults(fileUrl); }
+    Q_INVOKABLE QString getCurrentTimestamp() const
+    {
+        return m_scripted ? QStringLiteral("000000000000000") : HalvexClient::getCurrentTimestamp();
+    }
+
+signals:
+    void requestCountChanged();
+
+private:
+    bool m_scripted = true;
+    int m_stateOnStart = -1;
+    int m_startCount = 0;
+    int m_requestCount = 0;
+    QVariant m_lastRequest;
+};
 
 class Fixture : public QObject
 {
@@ -137,12 +198,22 @@ public:
         }
         doc->setProperty("plaques", records);
     }
-    // A solver client of its own that starts the real solver on a free local
-    // port (through a small program in a "Halvex" folder of the test's home),
-    // for the screens in place of the context's client.
+    // The solver client the screens of this engine read as Halvex, in place
+    // of the library's, scripted; before the engine first reads Halvex.
+    Q_INVOKABLE QObject *scriptedSolver()
+    {
+        if (!m_solver)
+            m_solver = new SolverDouble(this);
+        HalvexClient::setQmlInstance(m_solver);
+        return m_solver;
+    }
+    // That client, no longer scripted, on the real solver on a free local
+    // port (started through a small program in a "Halvex" folder of the
+    // test's home); null when the program cannot be written.
     Q_INVOKABLE QObject *realSolver()
     {
-        if (m_solver)
+        scriptedSolver();
+        if (!m_solver->scripted())
             return m_solver;
         const quint16 port = halvextest::freeLocalPort();
         const QString folder = m_media + QStringLiteral("/../solver/Halvex");
@@ -154,12 +225,12 @@ public:
         f.write(QStringLiteral("#!/bin/sh\nexec '%1' %2\n").arg(QStringLiteral(VDX_HALVEX_PROGRAM)).arg(port).toUtf8());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_solver = new HalvexClient(this);
         m_solver->server()->setProgram(program);
         m_solver->setPort(port);
         HalvexClient::TlsSettings tls;
         tls.keyPassPhrase = QStringLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE);
         m_solver->setTlsSettings(tls);
+        m_solver->setScripted(false);
         return m_solver;
     }
     // The solver tests' own carotid diameter wave (mm), sampled at `hz`.
@@ -179,7 +250,7 @@ public:
 private:
     QString m_media;
     VDXTamsel *m_car;
-    HalvexClient *m_solver = nullptr;
+    SolverDouble *m_solver = nullptr;
     int m_studies = 0;
 };
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import VendrixShell
 import "../../VDX_Common/qml"
 
 // The test host with what a documents table and its action bar read from the
@@ -36,7 +37,7 @@ TestHost {
         }
         function duplicateDoc(study, docId) {
             duplicated.push(docId)
-            return study.duplicateDoc(pluginManager.getPlugin(study.plugin_uuid), docId)
+            return study.duplicateDoc(PluginManager.getPlugin(study.plugin_uuid), docId)
         }
         function highlightDuplicated(table, last) {
             highlighted.push(last)

@@ -6,7 +6,7 @@
 // operators, and a fixture object that seeds patients, studies and documents.
 
 #include "archivefixture/archivefixture.h"
-#include "fakes/pluginicons.h"
+#include "fakes/pluginlist.h"
 #include "fakes/testplugin.h"
 
 #include "core/vdx_common.h"
@@ -219,9 +219,9 @@ inline Fixture *setUp(QQmlEngine *engine, QObject *owner, std::unique_ptr<vdxtes
     QQmlContext *context = engine->rootContext();
     engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
     engine->addImageProvider(QStringLiteral("plugins"), new PluginIcons);
-    SettingsManager::init(owner, context);
+    SettingsManager::init(owner);
     AuthenticationManager::init(owner);
-    StringsManager::init(owner, context);
+    StringsManager::init(owner);
     VDXCommon::init(context);
 
     auto *plugin = new TestPlugin;
@@ -247,7 +247,7 @@ inline Fixture *setUp(QQmlEngine *engine, QObject *owner, std::unique_ptr<vdxtes
     context->setContextProperty(QStringLiteral("testPlugin"), plugin);
     auto *plugins = new PluginList(plugin);
     plugins->setParent(owner);
-    context->setContextProperty(QStringLiteral("pluginManager"), plugins);
+    vdxtest::standInShell(context, plugins);
     context->setContextProperty(QStringLiteral("fixture"), fixture);
     return fixture;
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VendrixShell
 import "../../../VDX_Sandbox/qml"
 
 // The archive screen and its studies panel over a seeded archive: tabs,
@@ -44,7 +45,7 @@ ArchiveHost {
 
         function init() {
             fixture.logAs(15, fixture.admin())
-            pluginManager.loaded = true
+            PluginManager.loaded = true
             docUtils.reset()
         }
         function cleanup() {
@@ -63,13 +64,13 @@ ArchiveHost {
         }
 
         function test_02_a_new_visit_starts_unfiltered() {
-            studyFilter.conditions = [{ "data_type": "single_value", "table": "patients", "table_column": "sex",
+            ArchiveLists.studyFilter.conditions = [{ "data_type": "single_value", "table": "patients", "table_column": "sex",
                                         "comparison_type": "equal", "value": "F" }]
-            studyFilter.refresh()
+            ArchiveLists.studyFilter.refresh()
             openArchive()
-            compare(studyFilter.conditions.length, 0)
-            compare(studyFilter.count, 4)
-            compare(documentFilter.count, 6)
+            compare(ArchiveLists.studyFilter.conditions.length, 0)
+            compare(ArchiveLists.studyFilter.count, 4)
+            compare(ArchiveLists.documentFilter.count, 6)
         }
 
         function chip(kind) {
@@ -105,14 +106,14 @@ ArchiveHost {
                 }
             }
             compare(obj("filtersRow").children.length, data.chips.length)
-            compare(studyFilter.count, data.studies, "studies")
-            compare(documentFilter.count, data.documents, "documents")
+            compare(ArchiveLists.studyFilter.count, data.studies, "studies")
+            compare(ArchiveLists.documentFilter.count, data.documents, "documents")
             // A chip removed gives the lists back.
             if (data.chips.length > 0) {
                 obj("filtersRow").children[0].removeTrigger(obj("filtersRow").children[0])
                 if (data.chips.length === 1) {
-                    compare(studyFilter.count, 4)
-                    compare(documentFilter.count, 6)
+                    compare(ArchiveLists.studyFilter.count, 4)
+                    compare(ArchiveLists.documentFilter.count, 6)
                 }
             }
         }
@@ -131,14 +132,14 @@ ArchiveHost {
             var field = obj("searchField")
             field.forceActiveFocus()
             field.text = "Bianchi"
-            compare(studyFilter.count, 4) // not yet
-            tryCompare(studyFilter, "count", 1, 2500)
-            compare(documentFilter.count, 2) // coupled
+            compare(ArchiveLists.studyFilter.count, 4) // not yet
+            tryCompare(ArchiveLists.studyFilter, "count", 1, 2500)
+            compare(ArchiveLists.documentFilter.count, 2) // coupled
             // The documents view: the studies' search goes, the chips stay.
             obj("documentsButton").activated()
             compare(field.text, "")
-            compare(studyFilter.count, 4)
-            compare(documentFilter.count, 6)
+            compare(ArchiveLists.studyFilter.count, 4)
+            compare(ArchiveLists.documentFilter.count, 6)
         }
 
         function test_06_search_texts_that_look_like_sql_data() {
@@ -153,10 +154,10 @@ ArchiveHost {
             var before = [fixture.scalar("SELECT COUNT(*) FROM studies"), fixture.scalar("SELECT COUNT(*) FROM documents"),
                           fixture.scalar("SELECT COUNT(*) FROM patients")]
             obj("searchField").text = data.text
-            tryCompare(studyFilter, "count", 0, 2500)
+            tryCompare(ArchiveLists.studyFilter, "count", 0, 2500)
             obj("documentsButton").activated()
             obj("searchField").text = data.text
-            tryCompare(documentFilter, "count", 0, 2500)
+            tryCompare(ArchiveLists.documentFilter, "count", 0, 2500)
             compare([fixture.scalar("SELECT COUNT(*) FROM studies"), fixture.scalar("SELECT COUNT(*) FROM documents"),
                      fixture.scalar("SELECT COUNT(*) FROM patients")], before)
         }
@@ -164,13 +165,13 @@ ArchiveHost {
         function test_07_opening_modes() {
             openArchive({ "highlightLast": true })
             tryCompare(archive, "highlightLast", false, 1000)
-            compare(studyFilter.sortColumn, "study_modification_date")
-            compare(studyFilter.sortOrder, Qt.DescendingOrder)
+            compare(ArchiveLists.studyFilter.sortColumn, "study_modification_date")
+            compare(ArchiveLists.studyFilter.sortOrder, Qt.DescendingOrder)
             var table = obj("tableEntities_studies")
             compare(table.selectionCount, 1)
             compare(table.currentRow, 0)
             // Newest change first: the first seeded study was modified last.
-            compare(studyFilter.get(0).study_id, ids.studies[0])
+            compare(ArchiveLists.studyFilter.get(0).study_id, ids.studies[0])
             archive.destroy()
             openArchive({ "studyOpen": true, "studyToOpen": 987654 })
             tryCompare(archive, "studyOpen", false, 1000)
@@ -185,7 +186,7 @@ ArchiveHost {
             var popup = table.singleStudy
             verify(popup)
             compare(popup.study_idx, 1)
-            compare(popup.currentStudyId, studyFilter.get(1).study_id)
+            compare(popup.currentStudyId, ArchiveLists.studyFilter.get(1).study_id)
             compare(popup.currentPlugin, testPlugin)
             compare(popup.reloads, 1)
             verify(popup.visible)
@@ -228,12 +229,12 @@ ArchiveHost {
             keySequence("Ctrl+O") // a study without media files has no folder
             compare(openedUrls.opened.length, 0)
             verify(fixture.exec("INSERT INTO files (id_vdx, name_prefix, ext, study_id, creation_date, modification_date) "
-                                + "VALUES ('F1', 'clip', 'mp4', " + studyFilter.get(0).study_id + ", '2025-01-01', '2025-01-01')"))
+                                + "VALUES ('F1', 'clip', 'mp4', " + ArchiveLists.studyFilter.get(0).study_id + ", '2025-01-01', '2025-01-01')"))
             table.table.selectRow(0, false)
             table.table.forceActiveFocus()
             keySequence("Ctrl+O")
             compare(openedUrls.opened.length, 1)
-            verify(openedUrls.opened[0].indexOf("/storage/" + studyFilter.get(0).study_id) > 0, openedUrls.opened[0])
+            verify(openedUrls.opened[0].indexOf("/storage/" + ArchiveLists.studyFilter.get(0).study_id) > 0, openedUrls.opened[0])
             table.table.selectRow(1, true)
             keySequence("Ctrl+O") // two selected: nothing opened
             compare(openedUrls.opened.length, 1)
@@ -242,7 +243,7 @@ ArchiveHost {
         function test_10_delete_refuses_all_when_one_cannot_be_loaded() {
             openArchive()
             var before = Number(fixture.scalar("SELECT COUNT(*) FROM studies"))
-            pluginManager.loaded = false
+            PluginManager.loaded = false
             verify(!panel.deleteMultipleStudy([0, 1]))
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies")), before)
             verify(obj("studyDeleteError").visible)
@@ -312,7 +313,7 @@ ArchiveHost {
             obj("singleImportCompleted").close()
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies")), before + 1)
             // The list shows the imported study through one Last Import chip.
-            compare(studyFilter.count, 1)
+            compare(ArchiveLists.studyFilter.count, 1)
             compare(obj("filtersRow").children.length, 1)
             compare(obj("filtersRow").children[0].text, "Last Import")
             // OK: the stored study is replaced, the count stays.
@@ -395,11 +396,11 @@ ArchiveHost {
             compare(list.cellText({}, 4), "0")
             compare(list.cellText({ numdocs: 2 }, 4), "2")
             var row = -1
-            for (var r = 0; r < studyFilter.count && row < 0; ++r)
-                if (Number(studyFilter.get(r).numdocs) > 0)
+            for (var r = 0; r < ArchiveLists.studyFilter.count && row < 0; ++r)
+                if (Number(ArchiveLists.studyFilter.get(r).numdocs) > 0)
                     row = r
             verify(row >= 0, "no study with documents")
-            compare(list.cellText(studyFilter.get(row), 4), String(studyFilter.get(row).numdocs))
+            compare(list.cellText(ArchiveLists.studyFilter.get(row), 4), String(ArchiveLists.studyFilter.get(row).numdocs))
         }
     }
 }

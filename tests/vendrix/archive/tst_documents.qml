@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VendrixShell
 import "../../../VDX_Sandbox/qml"
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
@@ -18,7 +19,7 @@ DocumentsHost {
         y: 0
         width: 1500
         height: 500
-        model: documentFilter
+        model: ArchiveLists.documentFilter
     }
     DocumentsTableButtons {
         id: bar
@@ -47,11 +48,11 @@ DocumentsHost {
 
         function init() {
             fixture.logAs(15, fixture.admin())
-            pluginManager.loaded = true
-            documentFilter.conditions = []
-            documentFilter.innerClause = ""
+            PluginManager.loaded = true
+            ArchiveLists.documentFilter.conditions = []
+            ArchiveLists.documentFilter.innerClause = ""
             docs.header.setSorting(6, Qt.DescendingOrder)
-            documentFilter.refresh()
+            ArchiveLists.documentFilter.refresh()
             multiSelectionEnabled_documents = false
             docs.selectionCount = 0
             docUtils.reset()
@@ -78,8 +79,8 @@ DocumentsHost {
             return docs.table.itemAtCell(Qt.point(column, row))
         }
         function rowOf(docId) {
-            for (var r = 0; r < documentFilter.rowCount(); ++r)
-                if (documentFilter.get(r).document_id === docId)
+            for (var r = 0; r < ArchiveLists.documentFilter.rowCount(); ++r)
+                if (ArchiveLists.documentFilter.get(r).document_id === docId)
                     return r
             return -1
         }
@@ -95,12 +96,12 @@ DocumentsHost {
         }
 
         function test_01_rows_and_cells() {
-            compare(documentFilter.count, 6)
+            compare(ArchiveLists.documentFilter.count, 6)
             // Newest first: the last seeded document leads.
-            compare(documentFilter.get(0).document_id, ids.documents[5])
+            compare(ArchiveLists.documentFilter.get(0).document_id, ids.documents[5])
             var c = cell(0, 1)
             compare(c.shownText, "Verdi, Luca")
-            compare(cell(0, 3).shownText, stringsManager.getFriendlyName("Beta"))
+            compare(cell(0, 3).shownText, StringsManager.getFriendlyName("Beta"))
             compare(cell(0, 0).shownText, "")
             verify(cell(0, 6).shownText.length > 0, "creation date shown")
             compare(docs.table.columnWidthProvider(1), 160)
@@ -133,8 +134,8 @@ DocumentsHost {
                 verify(h)
                 mouseClick(h, h.width / 2, h.height / 2)
             }
-            compare(documentFilter.sortColumn, data.column)
-            compare(documentFilter.sortOrder, data.order)
+            compare(ArchiveLists.documentFilter.sortColumn, data.column)
+            compare(ArchiveLists.documentFilter.sortOrder, data.order)
         }
 
         function test_04_click_selects_after_the_double_click_wait() {
@@ -143,7 +144,7 @@ DocumentsHost {
             mouseClick(c, 10, 10)
             compare(docs.selectionCount, 0) // not yet: a double click may follow
             tryCompare(docs, "selectionCount", 1, 1000)
-            compare(docs.currentDocumentID, documentFilter.get(2).document_id)
+            compare(docs.currentDocumentID, ArchiveLists.documentFilter.get(2).document_id)
             verify(docs.currentStudy !== null && docs.currentStudy !== undefined)
             compare(docs.currentPlugin, testPlugin)
             verify(rowSpy.count >= 1)
@@ -152,7 +153,7 @@ DocumentsHost {
 
         function test_05_double_click_picks_the_row_alone_and_opens() {
             settle()
-            pick([documentFilter.get(0).document_id, documentFilter.get(1).document_id])
+            pick([ArchiveLists.documentFilter.get(0).document_id, ArchiveLists.documentFilter.get(1).document_id])
             verify(multiSelectionEnabled_documents)
             var c = cell(3, 3)
             mouseDoubleClickSequence(c, 10, 10)
@@ -209,7 +210,7 @@ DocumentsHost {
             verify(text)
             tryCompare(text, "text", "alpha 3", 1000)
             compare(fixture.scalar("SELECT preview FROM documents_previews WHERE document_id = " + docId), "alpha 3")
-            compare(docs.currentDocumentDateID, documentFilter.get(r).document_id_vdx)
+            compare(docs.currentDocumentDateID, ArchiveLists.documentFilter.get(r).document_id_vdx)
             // A second row picked: nothing expanded.
             docs.table.selectRow(r === 0 ? 1 : 0, true)
             docs.table.forceLayout()
@@ -232,16 +233,16 @@ DocumentsHost {
             verify(custom > 0)
             verify(fixture.tagDocument(-1, ids.documents[0]))
             verify(fixture.tagDocument(custom, ids.documents[0]))
-            documentFilter.refresh()
+            ArchiveLists.documentFilter.refresh()
             var list = fixture.findObject(docs, "documentsList")
-            var flags = list.cellFlags(documentFilter.get(rowOf(ids.documents[0])), 5)
+            var flags = list.cellFlags(ArchiveLists.documentFilter.get(rowOf(ids.documents[0])), 5)
             compare(flags.length, 2)
             var styles = {}
             for (var i = 0; i < flags.length; ++i)
                 styles[flags[i].text] = flags[i].style
             compare(styles["Follow-up"], GlobalStyle.tagCustomFlagStyle)
             compare(styles["Anterior Left"], GlobalStyle.tagSystemFlagStyle)
-            compare(list.cellFlags(documentFilter.get(rowOf(ids.documents[1])), 5).length, 0)
+            compare(list.cellFlags(ArchiveLists.documentFilter.get(rowOf(ids.documents[1])), 5).length, 0)
         }
 
         function test_11_selected_ids_by_study_in_pick_order() {
@@ -263,10 +264,10 @@ DocumentsHost {
         function test_12_buttons_follow_rights_and_selection(data) {
             fixture.logAs(data.perm, data.perm === 15 ? fixture.admin() : fixture.reader())
             if (data.noPlugin)
-                pluginManager.loaded = false
+                PluginManager.loaded = false
             var picked = []
             for (var i = 0; i < data.picks; ++i)
-                picked.push(documentFilter.get(i).document_id)
+                picked.push(ArchiveLists.documentFilter.get(i).document_id)
             pick(picked)
             compare(fixture.findObject(bar, "duplicateButtonTableViewRow").enabled, data.dup)
             compare(fixture.findObject(bar, "singleMultipleDocumentExport").enabled, data.exp)
@@ -381,13 +382,13 @@ DocumentsHost {
             compare(docUtils.deleted, [victim])
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents")), before - 1)
             compare(docs.selectionCount, 0)
-            compare(documentFilter.count, before - 1)
+            compare(ArchiveLists.documentFilter.count, before - 1)
         }
 
         function test_19_delete_with_missing_plugin_keeps_and_tells() {
             var before = Number(fixture.scalar("SELECT COUNT(*) FROM documents"))
-            pluginManager.loaded = false
-            pick([documentFilter.get(0).document_id])
+            PluginManager.loaded = false
+            pick([ArchiveLists.documentFilter.get(0).document_id])
             bar.deleteSelected()
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents")), before)
             verify(fixture.findObject(bar, "documentsActionError").visible)
@@ -401,13 +402,13 @@ DocumentsHost {
             compare(docUtils.duplicated, [source])
             compare(docUtils.highlighted, [false])
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents")), before + 1)
-            compare(documentFilter.count, before + 1)
+            compare(ArchiveLists.documentFilter.count, before + 1)
         }
 
         function test_21_review_opens_navigates_and_reselects() {
             settle()
             var r = 1
-            var expected = documentFilter.get(r).document_id
+            var expected = ArchiveLists.documentFilter.get(r).document_id
             mouseDoubleClickSequence(cell(r, 3), 10, 10)
             tryCompare(doubleSpy, "count", 1, 1000)
             bar.openCurrentDocumentReview()
@@ -415,14 +416,14 @@ DocumentsHost {
             var review = bar.reviewPopup
             verify(review.bFromArchive)
             compare(review.idx, r)
-            compare(review.totalDocuments, documentFilter.count)
+            compare(review.totalDocuments, ArchiveLists.documentFilter.count)
             compare(review.currentDocument.id, expected)
             compare(review.currentPlugin, testPlugin)
             review.nextPressed()
             tryCompare(review, "updates", 1, 5000)
             compare(review.idx, r + 1)
             compare(docs.currentRow, r + 1)
-            compare(review.currentDocument.id, documentFilter.get(r + 1).document_id)
+            compare(review.currentDocument.id, ArchiveLists.documentFilter.get(r + 1).document_id)
             review.close()
             tryVerify(function() { return bar.reviewPopup === null }, 1000)
             compare(docs.selectionCount, 1)
@@ -432,7 +433,7 @@ DocumentsHost {
         function test_23_export_names_stay_in_the_folder() {
             var victim = ids.documents[3]
             fixture.exec("UPDATE documents SET id_vdx = '../../up/evil' WHERE id = " + victim)
-            documentFilter.refresh()
+            ArchiveLists.documentFilter.refresh()
             pick([victim])
             bar.exportType = "CSV"
             var dir = fixture.tempDir("names/inner")
@@ -445,9 +446,9 @@ DocumentsHost {
         }
 
         function test_22_model_requery_clears_the_pick() {
-            pick([documentFilter.get(0).document_id, documentFilter.get(1).document_id])
+            pick([ArchiveLists.documentFilter.get(0).document_id, ArchiveLists.documentFilter.get(1).document_id])
             compare(docs.selectionCount, 2)
-            documentFilter.refresh()
+            ArchiveLists.documentFilter.refresh()
             compare(docs.selectionCount, 0)
             compare(docs.selectionModel.hasSelection, false)
         }

@@ -61,8 +61,8 @@ ArchiveHost {
             return item ? item.shownText : undefined
         }
         function rowOfUser(name) {
-            for (var r = 0; r < userModel.rowCount(); ++r)
-                if (userModel.get(r).username === name)
+            for (var r = 0; r < ArchiveLists.userModel.rowCount(); ++r)
+                if (ArchiveLists.userModel.get(r).username === name)
                     return r
             return -1
         }
@@ -99,24 +99,24 @@ ArchiveHost {
             showTab(1)
             var table = panel("patients").tableEntities
             table.model.refresh()
-            compare(patientFilter.sortColumn, "patients.id_vdx")
+            compare(ArchiveLists.patientFilter.sortColumn, "patients.id_vdx")
             compare(cellText(table, 2, 3), "-")
             compare(cellText(table, 0, 3), "M")
             // A click on the sorted title flips the order; another keeps it.
             var header = table.horizontalHeader
             header.sortOrder = Qt.DescendingOrder
-            compare(patientFilter.sortOrder, Qt.DescendingOrder)
+            compare(ArchiveLists.patientFilter.sortOrder, Qt.DescendingOrder)
             compare(cellText(table, 0, 0), "P000000000000003")
             header.sortColumn = 2
-            compare(patientFilter.sortColumn, "patients.last_name")
-            compare(patientFilter.sortOrder, Qt.DescendingOrder)
+            compare(ArchiveLists.patientFilter.sortColumn, "patients.last_name")
+            compare(ArchiveLists.patientFilter.sortOrder, Qt.DescendingOrder)
             fixture.exec("UPDATE patients SET sex = 'M' WHERE id_vdx = 'P000000000000003'")
         }
 
         function test_04_protocols_open_sorted_by_id_without_arrow() {
             showTab(4)
             var table = panel("protocols").tableEntities
-            compare(protocolsFilter.sortColumn, "id")
+            compare(ArchiveLists.protocolsFilter.sortColumn, "id")
             compare(table.horizontalHeader.sortColumn, 2)
         }
 
@@ -274,7 +274,7 @@ ArchiveHost {
             var strip = obj(p.mm, "relatedRecords")
             strip.linkActivated("fStudies")
             compare(obj(archive, "archiveTabs").currentIndex, 0)
-            tryCompare(studyFilter, "count", 2, 2000)
+            tryCompare(ArchiveLists.studyFilter, "count", 2, 2000)
             var chips = obj(archive, "filtersRow").children
             compare(chips.length, 1)
             compare(chips[0].text, "Mario Rossi")
@@ -357,11 +357,11 @@ ArchiveHost {
         function test_13_tags_search_keeps_the_fixed_condition() {
             showTab(5)
             var p = panel("tags")
-            compare(tagsFilter.conditions[0].comparison_type, "greater")
-            compare(tagsFilter.conditions[1].data_type, "custom")
+            compare(ArchiveLists.tagsFilter.conditions[0].comparison_type, "greater")
+            compare(ArchiveLists.tagsFilter.conditions[1].data_type, "custom")
             p.searchField.text = "Follow"
-            tryVerify(function() { return tagsFilter.conditions.length > 1 && tagsFilter.conditions[1].pattern === "Follow" }, 3000)
-            compare(tagsFilter.conditions[0].value, "-1")
+            tryVerify(function() { return ArchiveLists.tagsFilter.conditions.length > 1 && ArchiveLists.tagsFilter.conditions[1].pattern === "Follow" }, 3000)
+            compare(ArchiveLists.tagsFilter.conditions[0].value, "-1")
         }
     }
 

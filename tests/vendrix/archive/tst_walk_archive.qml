@@ -55,7 +55,7 @@ ArchiveHost {
             var studies = obj(archive, "tableEntities_studies")
             studies.header.setSorting(1, Qt.AscendingOrder)
             studies.table.selectRow(0, false)
-            compare(studyFilter.count, 2)
+            compare(ArchiveLists.studyFilter.count, 2)
             shot("archive_studies_chips_sorted")
 
             // The documents of the filtered studies, one expanded with its preview.

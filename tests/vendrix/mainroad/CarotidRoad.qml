@@ -1,5 +1,7 @@
 import QtQuick
 import QtTest
+import VDX_Tamsel
+import VDXCommon
 
 // The carotid examination from a machine that never ran the suite to the
 // PDF report: the first login creates the administrator, who logs in, stores
@@ -268,7 +270,7 @@ RoadCase {
         // The solver, started by the review on its first use.
         mouseClick(r.halvexButton)
         var result = named(r, "halvexPopup")
-        tryVerify(function() { return result.visible }, 30000, "result popup not shown, solver state " + halvex.state)
+        tryVerify(function() { return result.visible }, 30000, "result popup not shown, solver state " + Halvex.state)
         tryVerify(function() { return result.hasResult }, 60000, "no reply from the solver")
         shot("review_solver")
         compare(result.errorCode, 0, "solver error " + result.errorCode)
@@ -360,8 +362,8 @@ RoadCase {
         mouseClick(object(archive, "documentsButton"))
         var docs = object(archive, "tableEntities_documents")
         tryVerify(function() {
-            for (var i = 0; i < documentFilter.count; ++i)
-                if (Number(documentFilter.get(i).document_id) === docId)
+            for (var i = 0; i < ArchiveLists.documentFilter.count; ++i)
+                if (Number(ArchiveLists.documentFilter.get(i).document_id) === docId)
                     return true
             return false
         }, 5000, "document " + docId + " not listed")

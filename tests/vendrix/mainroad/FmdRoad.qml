@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDX_Orlin
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The FMD examination from a machine that never ran the suite to the PDF

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDX_Tamsel
 
 // The carotid examination on a live probe, in the program's real window: an
 // installation with probes enabled and the simulated scanners plugged in

@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Tamsel
+import VendrixShell
 import "../screens"
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
@@ -211,7 +213,7 @@ ShellCase {
     }
 
     function tileOf(dash, plugin) {
-        for (var i = 0; i < pluginManager.plugins.length; ++i) {
+        for (var i = 0; i < PluginManager.plugins.length; ++i) {
             var tile = named(dash, "tile" + i)
             if (tile.plugin === plugin)
                 return tile
@@ -438,8 +440,8 @@ ShellCase {
 
     // The archive's row of a study in the studies list, or -1.
     function studyRow(studyId) {
-        for (var i = 0; i < studyFilter.count; ++i)
-            if (Number(studyFilter.get(i).study_id) === studyId)
+        for (var i = 0; i < ArchiveLists.studyFilter.count; ++i)
+            if (Number(ArchiveLists.studyFilter.get(i).study_id) === studyId)
                 return i
         return -1
     }

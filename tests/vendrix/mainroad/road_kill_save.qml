@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDX_Tamsel
 
 // Run by the kill check as a child process, never on its own: on a copy of
 // the data root road_kill_prepare.qml left (see KillCase.qml) the program

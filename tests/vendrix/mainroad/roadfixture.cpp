@@ -162,8 +162,7 @@ QObject *RoadFixture::findObject(QObject *root, const QString &name) const
 
 bool RoadFixture::useLocalSolver()
 {
-    auto *client =
-        qobject_cast<HalvexClient *>(m_context->contextProperty(QStringLiteral("halvex")).value<QObject *>());
+    HalvexClient *client = HalvexClient::qmlInstance();
     if (!client)
         return false;
     if (m_solverPort == 0)

@@ -71,11 +71,11 @@ void RoadSetup::qmlEngineAvailable(QQmlEngine *engine)
 
     engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
     QQmlContext *context = engine->rootContext();
-    context->setContextProperty(QStringLiteral("htmlManual"), startup::manualUrl(startup::systemLocale().language));
-    StringsManager::init(qApp, context);
+    StringsManager::init(qApp);
     startup::addTagConversions();
-    SettingsManager::init(qApp, context);
-    ProfilingManager::init(qApp, context);
+    SettingsManager::init(qApp);
+    settingsManager()->setHtmlManual(startup::manualUrl(startup::systemLocale().language));
+    ProfilingManager::init(qApp);
     AuthenticationManager::init(qApp);
     m_init.initAllModules(context, nullptr);
     auto *plugins = new PluginManager(context, QStringLiteral(VDX_BIN_DIR));

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 
 // The exchange folder the carotid walk exported, imported into a second data
 // root on another machine: its own first login, the archive's import, the
@@ -34,7 +35,7 @@ RoadCase {
         compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM studies")), 1)
         var studyId = Number(roadHelper.scalar("SELECT id FROM studies"))
         compare(roadHelper.scalar("SELECT p.last_name FROM patients p JOIN studies s ON s.patient_id = p.id"), expected.patient)
-        compare(studyFilter.count, 1)
+        compare(ArchiveLists.studyFilter.count, 1)
         compare(object(archive, "filtersRow").children[0].text, "Last Import")
         var docId = Number(roadHelper.scalar("SELECT id FROM documents WHERE study_id = " + studyId))
         verify(docId > 0, "no document imported")

@@ -1,5 +1,7 @@
 #include "memoryrelease.h"
 
+#include "../../VDX_Common/fakes/qmlsingleton.h"
+
 #include <QFile>
 #include <QImage>
 #include <QJSValue>
@@ -88,7 +90,10 @@ void TestMemoryRelease::collectsWhatOnlyScriptsHeld()
 {
     QQmlEngine engine;
     auto *release = new MemoryRelease(&engine);
-    QCOMPARE(engine.rootContext()->contextProperty(QStringLiteral("memoryRelease")).value<QObject *>(), release);
+    QString error;
+    QCOMPARE(vdxtest::readSingleton(&engine, QStringLiteral("VendrixShell"), QStringLiteral("MemoryRelease"), &error),
+             release);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QPointer<QObject> scriptOnly = new QObject;
     // Handed to the scripts without a parent: theirs to collect.
     engine.newQObject(scriptOnly.data());

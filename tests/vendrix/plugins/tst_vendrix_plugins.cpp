@@ -1,6 +1,7 @@
 #include "pluginmanager.h"
 
 #include "../../VDX_Common/archivefixture/archivefixture.h"
+#include "../../VDX_Common/fakes/qmlsingleton.h"
 #include "../../VDX_Common/model/hostilerecords.h"
 #include "model/stringsmanager.h"
 #include "model/studyentity.h"
@@ -81,7 +82,7 @@ private slots:
         QFile readme(m_dir.filePath(QStringLiteral("readme.so")));
         QVERIFY(readme.open(QIODevice::WriteOnly));
         QDir().mkpath(m_dir.filePath(QStringLiteral("VDX_Folder.so")));
-        StringsManager::init(this, nullptr);
+        StringsManager::init(this);
     }
 
     void init()
@@ -141,9 +142,19 @@ private slots:
                  QStringLiteral("4.9"));
 
         // Each plug-in published itself.
+        // The screens of this engine read the manager and each real plug-in
+        // as singletons; the library's document tools find the manager by
+        // its former name.
+        QString error;
+        QCOMPARE(vdxtest::readSingleton(m_engine.get(), QStringLiteral("VendrixShell"), QStringLiteral("PluginManager"),
+                                        &error),
+                 &manager);
         QCOMPARE(context->contextProperty(QStringLiteral("pluginManager")).value<QObject *>(), &manager);
-        QCOMPARE(context->contextProperty(QStringLiteral("CAR")).value<QObject *>(), manager.pluginList().at(1));
-        QCOMPARE(context->contextProperty(QStringLiteral("FMD")).value<QObject *>(), manager.pluginList().at(0));
+        QCOMPARE(vdxtest::readSingleton(m_engine.get(), QStringLiteral("VDX_Tamsel"), QStringLiteral("CAR"), &error),
+                 manager.pluginList().at(1));
+        QCOMPARE(vdxtest::readSingleton(m_engine.get(), QStringLiteral("VDX_Orlin"), QStringLiteral("FMD"), &error),
+                 manager.pluginList().at(0));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(context->contextProperty(QStringLiteral("TWIN")).isValid());
 
         // Friendly names of the plug-in types and of the document types.
@@ -178,7 +189,10 @@ private slots:
         QCOMPARE(manager.pluginList().size(), 3);
         QVERIFY(log.contains(QStringLiteral("loadPlugin (SELECT)")));
         QVERIFY(!log.contains(QStringLiteral("loaded plugin")));
-        QVERIFY(!context->contextProperty(QStringLiteral("CAR")).isValid());
+        // The screens of this engine get no plug-in object.
+        QString error;
+        QVERIFY(!vdxtest::readSingleton(m_engine.get(), QStringLiteral("VDX_Tamsel"), QStringLiteral("CAR"), &error));
+        QVERIFY(!context->contextProperty(QStringLiteral("TWIN")).isValid());
     }
 
     void emptyFolderListsNothing()

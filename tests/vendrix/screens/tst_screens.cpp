@@ -32,11 +32,10 @@ public slots:
         QDir().mkpath(storage::getDataDirPath());
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("htmlManual"),
-                                    QUrl::fromLocalFile(QStringLiteral("/nonexistent/manual/en/index.html")));
-        StringsManager::init(engine, context);
-        SettingsManager::init(engine, context);
-        ProfilingManager::init(engine, context);
+        StringsManager::init(engine);
+        SettingsManager::init(engine);
+        settingsManager()->setHtmlManual(QUrl::fromLocalFile(QStringLiteral("/nonexistent/manual/en/index.html")));
+        ProfilingManager::init(engine);
         AuthenticationManager::init(engine);
         VDXCommon::init(context);
         auto *plugins = new PluginManager(context, QStringLiteral(VDX_BIN_DIR));

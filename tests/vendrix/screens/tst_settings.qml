@@ -29,11 +29,11 @@ ShellCase {
         verify(!row("transcodeRow").checked)
         clickRow("keyboardRow")
         // Nothing is stored, and nothing takes effect, before the panel is left.
-        compare(settingsManager.getGeneralSettings()["video_transcode_checked"], true)
+        compare(SettingsManager.getGeneralSettings()["video_transcode_checked"], true)
         verify(!KeyboardNavigation.enableKeyboardNavigation)
         mouseClick(named(settings, "homeButton"))
         tryVerify(function() { return screenName() === "dashboardMain" })
-        compare(settingsManager.getGeneralSettings()["video_transcode_checked"], false)
+        compare(SettingsManager.getGeneralSettings()["video_transcode_checked"], false)
         verify(KeyboardNavigation.enableKeyboardNavigation)
         // Back again: the stored values are shown.
         loader().setSource(screensDir + "Settings.qml", { "mainWindow": win })
@@ -68,7 +68,7 @@ ShellCase {
         var settings = openSettings(row.permissions)
         compare(named(settings, "advancedButton").visible, row.shown)
         // Whatever a screen offers, the service refuses a non-administrator.
-        compare(settingsManager.setAdvancedSettings({ "require_login_password": true }), row.shown)
+        compare(SettingsManager.setAdvancedSettings({ "require_login_password": true }), row.shown)
     }
 
     function test_passwordSwitch() {
@@ -81,17 +81,17 @@ ShellCase {
         tryVerify(function() { return confirm.visible })
         confirm.no()
         confirm.close()
-        compare(settingsManager.getAdvancedSettingValue("require_login_password"), true)
+        compare(SettingsManager.getAdvancedSettingValue("require_login_password"), true)
         clickRow("passwordRow")
         tryVerify(function() { return confirm.visible })
         confirm.close()
         confirm.yes()
-        compare(settingsManager.getAdvancedSettingValue("require_login_password"), false)
+        compare(SettingsManager.getAdvancedSettingValue("require_login_password"), false)
         verify(!row("passwordRow").checked)
         // Back on: stored at once, without a question.
         clickRow("passwordRow")
         verify(!confirm.visible)
-        compare(settingsManager.getAdvancedSettingValue("require_login_password"), true)
+        compare(SettingsManager.getAdvancedSettingValue("require_login_password"), true)
     }
 
     function test_switchingPanelsKeepsChanges() {
@@ -99,7 +99,7 @@ ShellCase {
         clickRow("protocolRow")
         mouseClick(named(settings, "advancedButton"))
         tryVerify(function() { return panel().objectName === "advancedSettings" })
-        compare(settingsManager.getGeneralSettings()["remember_last_used_protocol"], true)
+        compare(SettingsManager.getGeneralSettings()["remember_last_used_protocol"], true)
         mouseClick(named(settings, "pluginButton0"))
         // The plug-in's own settings screen takes the column.
         tryVerify(function() { return panel() !== null && panel().objectName !== "advancedSettings" })

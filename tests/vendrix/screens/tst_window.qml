@@ -73,9 +73,9 @@ ShellCase {
         openWindow()
         var about = inWindow("aboutDialog")
         compare(about.title, "About Vendrix")
-        compare(about.text, "\nVersion " + settingsManager.softwareVersion)
-        verify(about.detailedText.indexOf("Vendrix\nVersion " + settingsManager.softwareVersion + "\n") === 0)
-        verify(about.detailedText.indexOf(settingsManager.copyrightStatement) > 0)
+        compare(about.text, "\nVersion " + SettingsManager.softwareVersion)
+        verify(about.detailedText.indexOf("Vendrix\nVersion " + SettingsManager.softwareVersion + "\n") === 0)
+        verify(about.detailedText.indexOf(SettingsManager.copyrightStatement) > 0)
     }
 
     function test_pluginSettingsPopup_data() {
@@ -89,7 +89,7 @@ ShellCase {
         openWindow()
         loginAs(row.permissions)
         var popup = inWindow("settingsPopup")
-        settingsManager.pluginUuid = tamselUuid
+        SettingsManager.pluginUuid = tamselUuid
         compare(popup.visible, row.opens)
         compare(inWindow("operationNotAllowed").visible, !row.opens)
         if (!row.opens)
@@ -100,20 +100,20 @@ ShellCase {
         popup.close()
         tryVerify(function() { return !popup.visible })
         // The same uuid again still asks for the popup.
-        settingsManager.pluginUuid = tamselUuid
+        SettingsManager.pluginUuid = tamselUuid
         verify(popup.visible)
         popup.close()
         // A uuid of no loaded plug-in opens nothing.
         tryVerify(function() { return !popup.visible })
-        settingsManager.pluginUuid = "{00000000-0000-0000-0000-000000000042}"
+        SettingsManager.pluginUuid = "{00000000-0000-0000-0000-000000000042}"
         verify(!popup.visible)
     }
 
     function test_showDashboardClearsTheFilters() {
         openWindow()
         loginAs(15)
-        patientFilter.conditions = [{ "data_type": "single_value", "column": "last_name", "value": "Lee" }]
+        ArchiveLists.patientFilter.conditions = [{ "data_type": "single_value", "column": "last_name", "value": "Lee" }]
         win.showDashboardScreen()
-        compare(patientFilter.conditions.length, 0)
+        compare(ArchiveLists.patientFilter.conditions.length, 0)
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import VDXCommon
 import "../../VDX_Common/qml"
 
 // The test host with what the study screens need of the main window beyond
@@ -9,9 +10,9 @@ TestHost {
     width: 1366
     height: 768
 
-    property string supportedVideoFileExts: settingsManager.getSupportedVideoFileExts()
-    property string supportedImageFileExts: settingsManager.getSupportedImageFileExts()
-    property string dicomFileExts: settingsManager.getDicomFileExts()
+    property string supportedVideoFileExts: SettingsManager.getSupportedVideoFileExts()
+    property string supportedImageFileExts: SettingsManager.getSupportedImageFileExts()
+    property string dicomFileExts: SettingsManager.getDicomFileExts()
     property alias mainLoader: loader
     property int loads: 0
     property QtObject logoutAction: QtObject { property bool enabled: false; function trigger() {} }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The operator's road in the real main window: from the dashboard's plug-in
@@ -136,10 +137,10 @@ TestCase {
     }
 
     function archivedStudy(id) {
-        studyFilter.conditions = []
-        studyFilter.refresh()
-        for (var i = 0; i < studyFilter.count; ++i) {
-            var row = studyFilter.get(i)
+        ArchiveLists.studyFilter.conditions = []
+        ArchiveLists.studyFilter.refresh()
+        for (var i = 0; i < ArchiveLists.studyFilter.count; ++i) {
+            var row = ArchiveLists.studyFilter.get(i)
             if (Number(row.study_id) === id)
                 return row
         }

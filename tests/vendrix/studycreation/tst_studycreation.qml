@@ -232,11 +232,11 @@ StudyHost {
         }
 
         function test_e_last_institute_and_protocols() {
-            settingsManager.saveLastInstitute(String(instituteB))
-            var general = settingsManager.getGeneralSettings()
+            SettingsManager.saveLastInstitute(String(instituteB))
+            var general = SettingsManager.getGeneralSettings()
             general["remember_last_used_protocol"] = true
-            settingsManager.setGeneralSettings(general)
-            settingsManager.clearLastProtocols()
+            SettingsManager.setGeneralSettings(general)
+            SettingsManager.clearLastProtocols()
             readyPopup()
             popup.study.institute_id = instituteB
             compare(popup.institute.name, "South Clinic")
@@ -247,7 +247,7 @@ StudyHost {
             var studyId = scriptedPlugin.currentStudy.id
             verify(studyId > 0)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies_protocols WHERE study_id = " + studyId)), 2)
-            var last = settingsManager.retrieveLastProtocols()
+            var last = SettingsManager.retrieveLastProtocols()
             compare(last.length, 2)
             popup = null
             // The next new study starts with the last institute and those protocols.
@@ -255,7 +255,7 @@ StudyHost {
             compare(popup.institute.id, instituteB)
             compare(popup.protocolsList.length, 2)
             general["remember_last_used_protocol"] = false
-            settingsManager.setGeneralSettings(general)
+            SettingsManager.setGeneralSettings(general)
         }
 
         function test_e_live_source_links_its_protocols_when_stored() {
@@ -304,8 +304,8 @@ StudyHost {
             ]
         }
         function test_f_summary_rows(data) {
-            settingsManager.deleteLastInstitute(String(instituteA))
-            settingsManager.deleteLastInstitute(String(instituteB))
+            SettingsManager.deleteLastInstitute(String(instituteA))
+            SettingsManager.deleteLastInstitute(String(instituteB))
             openPopup()
             var summary = popup.contentItem.children[0].currentItem
             compare(summary.title, "Study Review")
@@ -563,18 +563,18 @@ StudyHost {
         }
 
         function test_j_dicom_settings_off_keep_the_map() {
-            var general = settingsManager.getGeneralSettings()
+            var general = SettingsManager.getGeneralSettings()
             var saved = {}
             var keys = ["use_dicom_patient_data", "use_dicom_bmode_calibration", "use_dicom_doppler_calibration"]
             keys.forEach(function(k) { saved[k] = general[k]; general[k] = false })
-            settingsManager.setGeneralSettings(general)
+            SettingsManager.setGeneralSettings(general)
             var page = openSource()
             var marker = { "PatientID": "" }
             popup.dicom_data = marker
             verify(page.fileAccepted(fixture.dicom("off.dcm", 3, "ID-9", "Doe^Jane", "19700101", "F")))
             compare(popup.dicom_data, marker)
             keys.forEach(function(k) { general[k] = saved[k] })
-            settingsManager.setGeneralSettings(general)
+            SettingsManager.setGeneralSettings(general)
         }
 
         function patientChoice() {

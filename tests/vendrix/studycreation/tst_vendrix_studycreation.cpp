@@ -210,7 +210,8 @@ public slots:
         QQmlContext *context = engine->rootContext();
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         engine->addImageProvider(QStringLiteral("plugins"), new PluginIcons);
-        SettingsManager::init(this, context);
+        SettingsManager::init(this);
+        settingsManager()->setHtmlManual(QUrl::fromLocalFile(QStringLiteral("/nonexistent/manual/index.html")));
         AuthenticationManager::init(this);
         VDXCommon::init(context);
         const int op =
@@ -229,17 +230,14 @@ public slots:
         if (!known.exec())
             qWarning() << "plug-in row not written:" << known.lastError().text();
         context->setContextProperty(QStringLiteral("scriptedPlugin"), m_plugin);
-        context->setContextProperty(QStringLiteral("pluginManager"), new PluginList(m_plugin));
+        vdxtest::standInShell(context, new PluginList(m_plugin));
         auto *fixture = new Fixture(m_root->home() + QStringLiteral("/media"));
         fixture->op = op;
         context->setContextProperty(QStringLiteral("fixture"), fixture);
-        context->setContextProperty(QStringLiteral("htmlManual"),
-                                    QUrl::fromLocalFile(QStringLiteral("/nonexistent/manual/index.html")));
         context->setContextProperty(QStringLiteral("screensDir"),
                                     QUrl::fromLocalFile(QStringLiteral(VDX_SCREENS_DIR)).toString());
 
-        if (auto *grabbers = qobject_cast<GrabberManager *>(
-                context->contextProperty(QStringLiteral("GrabberManager")).value<QObject *>())) {
+        if (GrabberManager *grabbers = vdx::grabberManager()) {
             grabbers->setDeviceLister([] {
                 QList<vdx::CaptureDeviceRecord> records;
                 for (const char *name : {"Capture One", "Capture Two"}) {

@@ -1,5 +1,6 @@
 import QtQuick
 import VDXCommon
+import VendrixShell
 
 // Stands in, inside the real main window's loader, for the screens that open
 // the stored-study popups: the archive's studies table (the single-study
@@ -21,7 +22,7 @@ Rectangle {
         }
         var popup = component.createObject(mainItem, { "studies_model": model, "study_idx": row,
                                                        "mainWindow": mainItem, "docUtils": docUtils,
-                                                       "currentPlugin": pluginManager.getPlugin(model.get(row).plugin_uuid),
+                                                       "currentPlugin": PluginManager.getPlugin(model.get(row).plugin_uuid),
                                                        "currentStudyId": model.get(row).study_id,
                                                        "currentStudy": model.get(row) })
         popup.open()

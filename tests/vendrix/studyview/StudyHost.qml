@@ -12,9 +12,9 @@ TestHost {
     width: 1366
     height: 768
 
-    property string supportedVideoFileExts: settingsManager.getSupportedVideoFileExts()
-    property string supportedImageFileExts: settingsManager.getSupportedImageFileExts()
-    property string dicomFileExts: settingsManager.getDicomFileExts()
+    property string supportedVideoFileExts: SettingsManager.getSupportedVideoFileExts()
+    property string supportedImageFileExts: SettingsManager.getSupportedImageFileExts()
+    property string dicomFileExts: SettingsManager.getDicomFileExts()
     property alias mainLoader: loader
     property Component reviewComponent: Component { ReviewPopup {} }
     property Component addDocumentWindowComponent: null

@@ -199,10 +199,10 @@ public:
         QQmlContext *context = engine->rootContext();
         engine->addImportPath(QStringLiteral(VDX_QML_IMPORT_DIR));
         engine->addImageProvider(QStringLiteral("plugins"), new PluginIcons);
-        SettingsManager::init(owner, context);
+        SettingsManager::init(owner);
         AuthenticationManager::init(owner);
         // The documents table names document and study types through it.
-        StringsManager::init(owner, context);
+        StringsManager::init(owner);
         VDXCommon::init(context);
         const int op =
             vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
@@ -221,11 +221,10 @@ public:
         if (!known.exec())
             qWarning() << "plug-in row not written:" << known.lastError().text();
         context->setContextProperty(QStringLiteral("testPlugin"), m_plugin);
-        context->setContextProperty(QStringLiteral("pluginManager"), new PluginList(m_plugin));
+        vdxtest::standInShell(context, new PluginList(m_plugin));
         fixture = new Fixture(m_plugin, m_root->home());
         fixture->op = op;
         context->setContextProperty(QStringLiteral("fixture"), fixture);
-        context->setContextProperty(QStringLiteral("htmlManual"), QUrl());
         context->setContextProperty(QStringLiteral("screensDir"), QUrl::fromLocalFile(screensDir).toString());
     }
     Fixture *fixture = nullptr;

@@ -24,7 +24,7 @@ StudyHost {
     }
 
     SignalSpy { id: deletedSpy; signalName: "docDeleted" }
-    SignalSpy { id: documentsRefreshed; target: documentFilter; signalName: "modelReset" }
+    SignalSpy { id: documentsRefreshed; target: ArchiveLists.documentFilter; signalName: "modelReset" }
 
     TestCase {
         name: "ReviewPopup"

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDXCommon
 import Velan 1.0
+import VendrixShell
 import "../../../VDX_Sandbox/qml"
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
@@ -49,7 +50,7 @@ StudyHost {
     }
     Component {
         id: studiesTableComponent
-        StudiesTable { width: 800; height: 300; model: studyFilter }
+        StudiesTable { width: 800; height: 300; model: ArchiveLists.studyFilter }
     }
     // Typed object properties read null once their object is gone.
     QtObject {
@@ -104,20 +105,20 @@ StudyHost {
         }
 
         function rowOf(studyId) {
-            studyFilter.refresh()
-            for (var i = 0; i < studyFilter.count; ++i)
-                if (Number(studyFilter.get(i).study_id) === studyId)
+            ArchiveLists.studyFilter.refresh()
+            for (var i = 0; i < ArchiveLists.studyFilter.count; ++i)
+                if (Number(ArchiveLists.studyFilter.get(i).study_id) === studyId)
                     return i
             return -1
         }
 
         function openAt(row) {
-            studyFilter.refresh()
-            var entry = studyFilter.get(row)
+            ArchiveLists.studyFilter.refresh()
+            var entry = ArchiveLists.studyFilter.get(row)
             popup = singleComponent.createObject(host, {
                 "mainWindow": host, "studiesTable": host.tableEntities_studies, "docUtils": host.docUtils,
-                "studies_model": studyFilter, "study_idx": row,
-                "currentPlugin": pluginManager.getPlugin(entry.plugin_uuid),
+                "studies_model": ArchiveLists.studyFilter, "study_idx": row,
+                "currentPlugin": PluginManager.getPlugin(entry.plugin_uuid),
                 "currentStudyId": entry.study_id, "currentStudy": entry })
             verify(popup)
             popup.open()
@@ -144,7 +145,7 @@ StudyHost {
 
         function test_stepping() {
             openAt(0)
-            var total = studyFilter.count
+            var total = ArchiveLists.studyFilter.count
             verify(total >= 3)
             compare(popup.width, host.width - 120)
             compare(popup.height, host.height - 30)
@@ -390,7 +391,7 @@ StudyHost {
             var b = fixture.addStudy(fixture.addPatient("PD-2", "Del", "Two", ""), "")
             fixture.addDocument(a, "Alpha")
             var rowA = rowOf(a)
-            var total = studyFilter.count
+            var total = ArchiveLists.studyFilter.count
             openAt(rowA)
             var removing = view.study.id
             compare(removing, a)
@@ -404,9 +405,9 @@ StudyHost {
             dialog("errorDeletingStudy").close()
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM studies WHERE id = " + a)), 1)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents WHERE study_id = " + a)), 1)
-            compare(studyFilter.count, total)
+            compare(ArchiveLists.studyFilter.count, total)
             fixture.exec("DROP TRIGGER keep_studies")
-            var expectedNext = rowA < total - 1 ? Number(studyFilter.get(rowA + 1).study_id) : -1
+            var expectedNext = rowA < total - 1 ? Number(ArchiveLists.studyFilter.get(rowA + 1).study_id) : -1
             mouseClick(item("deleteButton"))
             tryCompare(confirm, "opened", true)
             mouseClick(findChild(confirm.contentItem, "okButton"))
@@ -421,7 +422,7 @@ StudyHost {
             popup.close()
             tryCompare(popup, "visible", false)
             popup.destroy()
-            openAt(studyFilter.count - 1)
+            openAt(ArchiveLists.studyFilter.count - 1)
             var lastId = view.study.id
             mouseClick(item("deleteButton"))
             tryCompare(confirm = dialog("confirmStudyDeleteDialog"), "opened", true)
@@ -468,8 +469,8 @@ StudyHost {
             openStudy(ids[0])
             var table = item("tableDocsSingleStudy")
             verify(table.singleStudyView)
-            compare(table.model, documentSingleStudyFilter)
-            compare(documentSingleStudyFilter.count, 3)
+            compare(table.model, ArchiveLists.documentSingleStudyFilter)
+            compare(ArchiveLists.documentSingleStudyFilter.count, 3)
             compare(table.table.columnWidthProvider(1), 0)
             compare(table.table.columnWidthProvider(11), 0)
             verify(item("documentsTableButtons").verticalLayout)
@@ -482,7 +483,7 @@ StudyHost {
             compare(review.singleStudy, popup)
             compare(review.totalDocuments, 3)
             compare(review.idx, 1)
-            compare(review.currentDocument.id, documentSingleStudyFilter.get(1).document_id)
+            compare(review.currentDocument.id, ArchiveLists.documentSingleStudyFilter.get(1).document_id)
             var shownId = review.currentDocument.id
             review.nextPressed()
             tryCompare(review, "currentDocumentIdx", 2)
@@ -510,7 +511,7 @@ StudyHost {
             verify(docButton("duplicateButtonTableViewRow").enabled)
             mouseClick(docButton("duplicateButtonTableViewRow"))
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents WHERE study_id = " + s)), 3)
-            compare(documentSingleStudyFilter.count, 3)
+            compare(ArchiveLists.documentSingleStudyFilter.count, 3)
             compare(view.study.documents.length, 3)
             compare(view.study.id, s)
             table.selectRow(1)
@@ -522,7 +523,7 @@ StudyHost {
             mouseClick(findChild(confirm.contentItem, "okButton"))
             tryCompare(confirm, "visible", false)
             compare(Number(fixture.scalar("SELECT COUNT(*) FROM documents WHERE study_id = " + s)), 1)
-            compare(documentSingleStudyFilter.count, 1)
+            compare(ArchiveLists.documentSingleStudyFilter.count, 1)
             compare(view.study.documents.length, 1)
             compare(table.selectionCount, 0)
         }
@@ -594,7 +595,7 @@ StudyHost {
             failed.close()
             compare(view.study, shown)
             compare(popup.study_idx, row - 1)
-            compare(item("studyCounter").text, row + " / " + studyFilter.count)
+            compare(item("studyCounter").text, row + " / " + ArchiveLists.studyFilter.count)
             fixture.exec("DELETE FROM studies WHERE id = " + gone)
         }
     }

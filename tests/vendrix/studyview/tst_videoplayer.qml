@@ -51,14 +51,14 @@ StudyHost {
         }
 
         function openStudy(studyId) {
-            studyFilter.refresh()
+            ArchiveLists.studyFilter.refresh()
             var row = -1
-            for (var i = 0; i < studyFilter.count; ++i)
-                if (Number(studyFilter.get(i).study_id) === studyId)
+            for (var i = 0; i < ArchiveLists.studyFilter.count; ++i)
+                if (Number(ArchiveLists.studyFilter.get(i).study_id) === studyId)
                     row = i
-            popup = singleComponent.createObject(host, { "studies_model": studyFilter, "study_idx": row,
+            popup = singleComponent.createObject(host, { "studies_model": ArchiveLists.studyFilter, "study_idx": row,
                                                          "mainWindow": host, "docUtils": host.docUtils,
-                                                         "currentStudy": studyFilter.get(row) })
+                                                         "currentStudy": ArchiveLists.studyFilter.get(row) })
             popup.open()
             popup.reloadStudy()
             tryCompare(popup, "opened", true)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VDXCommon
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The stored study in the real main window, as the archive opens it: the
@@ -70,13 +71,13 @@ TestCase {
     }
 
     function openSingleStudy() {
-        studyFilter.refresh()
+        ArchiveLists.studyFilter.refresh()
         var row = -1
-        for (var i = 0; i < studyFilter.count; ++i)
-            if (Number(studyFilter.get(i).study_id) === studyId)
+        for (var i = 0; i < ArchiveLists.studyFilter.count; ++i)
+            if (Number(ArchiveLists.studyFilter.get(i).study_id) === studyId)
                 row = i
         verify(row >= 0)
-        var popup = screen().openStudy(studyFilter, row)
+        var popup = screen().openStudy(ArchiveLists.studyFilter, row)
         verify(popup)
         tryCompare(popup, "opened", true)
         return popup

@@ -76,7 +76,7 @@ TestHost {
             mouseClick(rows(m)[0])
             compare(linksAtSignal, 1)               // written before the signal
             compare(flags(m).map(f => f.text), ["Carotid"])
-            compare(protocolsFilter.getAssociatedProtocols(studyId).map(p => p.name), ["Carotid"])
+            compare(ArchiveLists.protocolsFilter.getAssociatedProtocols(studyId).map(p => p.name), ["Carotid"])
             mouseClick(flags(m)[0])
             compare(links(), 0)
             compare(flags(m).length, 0)
@@ -84,7 +84,7 @@ TestHost {
 
         function test_readOnlyStoredStudy() {
             host.study.id = studyId
-            protocolsFilter.associateProtocolToStudy(testArchive.scalar("SELECT id FROM protocols WHERE name = 'FMD'"),
+            ArchiveLists.protocolsFilter.associateProtocolToStudy(testArchive.scalar("SELECT id FROM protocols WHERE name = 'FMD'"),
                                                      studyId)
             testArchive.logReadOnly()
             var m = createTemporaryObject(managerComponent, host, { studyID: studyId })

@@ -11,13 +11,6 @@ TestHost {
     id: host
 
     property int nTagSaved: 0
-    // Stands for the settings object, so that a test can switch custom tags off.
-    property bool customTags: true
-    property QtObject settingsManager: QtObject {
-        function getConfigSettingValue(key) {
-            return key === "USE_CUSTOM_TAGS" ? host.customTags : undefined
-        }
-    }
 
     Component { id: popupComponent; TagsArea {} }
     Rectangle { id: after; objectName: "after"; y: 900; width: 10; height: 10 }
@@ -33,7 +26,7 @@ TestHost {
         function init() {
             host.resetHost()
             KeyboardNavigation.enableKeyboardNavigation = false
-            host.customTags = true
+            verify(testArchive.setConfig({ "USE_CUSTOM_TAGS": true }))
             host.nTagSaved = 0
             testArchive.clear()
             testArchive.logReadWrite()
@@ -169,8 +162,8 @@ TestHost {
 
         function test_loadAndSave() {
             var bilateral = tagId("bilateral"), follow = tagId("follow-up")
-            tagsFilter.associateTagToDocument(-3, documentId)
-            tagsFilter.associateTagToDocument(bilateral, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(-3, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(bilateral, documentId)
             var p = make({ documentType: "IMT", docId: documentId })
             compare(p.selectedTags.map(t => t.id).sort(), [-3, bilateral].sort())
             compare(host.nTagSaved, 2)
@@ -186,7 +179,7 @@ TestHost {
 
         function test_failedSaveKeepsLinks() {
             var bilateral = tagId("bilateral")
-            tagsFilter.associateTagToDocument(bilateral, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(bilateral, documentId)
             var p = make({ documentType: "IMT", docId: documentId })
             openPopup(p)
             mouseClick(row(p, "systemList", "~Anterior Right"))
@@ -220,9 +213,9 @@ TestHost {
 
         function test_customTagsOff() {
             var bilateral = tagId("bilateral")
-            tagsFilter.associateTagToDocument(-1, documentId)
-            tagsFilter.associateTagToDocument(bilateral, documentId)
-            host.customTags = false
+            ArchiveLists.tagsFilter.associateTagToDocument(-1, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(bilateral, documentId)
+            verify(testArchive.setConfig({ "USE_CUSTOM_TAGS": false }))
             var p = make({ documentType: "IMT", docId: documentId })
             compare(p.selectedTags.map(t => t.id), [-1])
             openPopup(p)
@@ -235,7 +228,7 @@ TestHost {
         }
 
         function test_readOnly() {
-            tagsFilter.associateTagToDocument(-4, documentId)
+            ArchiveLists.tagsFilter.associateTagToDocument(-4, documentId)
             testArchive.logReadOnly()
             var p = make({ documentType: "IMT", docId: documentId })
             openPopup(p)

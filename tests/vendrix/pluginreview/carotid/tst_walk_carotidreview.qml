@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VDX_Tamsel
 import ".."
 import "../../../VDX_Tamsel/walk/reviewdocuments.js" as Docs
 import "../../../VDX_Common/qmlsupport/settle.js" as Settle
