@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDX_Tamsel
 import VDX_Orlin
+import VendrixShell
 import "../../../tests/vendrix/mainroad"
 
 // A day's work in rounds, each ending on the dashboard: the stored study
@@ -25,7 +26,7 @@ RoadCase {
     // dashboard is taken once the release its arrival asked for is done.
     property int releases: 0
     Connections {
-        target: memoryRelease
+        target: MemoryRelease
         function onReleased() { memoryWalk.releases += 1 }
     }
     function leaveToDashboard(s) {
