@@ -152,6 +152,16 @@ bool readBaseline(const QString &path, Counts *counts, QString *error)
     return true;
 }
 
+// A one-item screen with `body` inside its root, the fixture of the table tests.
+bool writeScreen(QFile *file, const QString &body)
+{
+    if (!file->open(QIODevice::WriteOnly))
+        return false;
+    file->write(QStringLiteral("import QtQuick\nItem {\n %1\n}\n").arg(body).toUtf8());
+    file->close();
+    return true;
+}
+
 bool writeBaseline(const QString &path, const Counts &counts, QString *error)
 {
     QFile file(path);
@@ -203,9 +213,7 @@ void TstQmllint::kinds()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("Screen.qml")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("import QtQuick\nItem {\n %1\n}\n").arg(body).toUtf8());
-    file.close();
+    QVERIFY(writeScreen(&file, body));
 
     QString error;
     const QList<Finding> findings = lint({file.fileName()}, QDir(dir.path()), &error);
@@ -405,9 +413,7 @@ void TstQmllint::suppressions()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("Screen.qml")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("import QtQuick\nItem {\n %1\n}\n").arg(body).toUtf8());
-    file.close();
+    QVERIFY(writeScreen(&file, body));
 
     QStringList faults;
     int suppressed = 0;
