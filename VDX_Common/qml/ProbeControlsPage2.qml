@@ -181,14 +181,14 @@ ColumnLayout {
                 return
             // While the beam is steered the probe picks the lines density:
             // the control shows it and the operator's choice waits.
-            if (probeManager.getAngleValue() === 0) {
+            if (page.probeManager.getAngleValue() === 0) {
                 if (linesDensityCombo.previousIndex >= 0)
                     linesDensityCombo.currentIndex = linesDensityCombo.previousIndex
                 linesDensityCombo.enabled = true
             } else if (linesDensityCombo.enabled) {
                 linesDensityCombo.previousIndex = linesDensityCombo.currentIndex
-                linesDensityCombo.currentIndex = probeManager.findIdx(linesDensityCombo.model,
-                                                                      probeManager.getLinesDensity())
+                linesDensityCombo.currentIndex = page.probeManager.findIdx(linesDensityCombo.model,
+                                                                           page.probeManager.getLinesDensity())
                 linesDensityCombo.enabled = false
             }
         }

@@ -82,7 +82,7 @@ ColumnLayout {
                 id: row
                 width: page.width // qmllint disable unqualified
                 property alias slider: tgcSlider
-                property int depth: page.probeManager.getTgcPointDepth(index)
+                property int depth: page.probeManager.getTgcPointDepth(index) // qmllint disable unqualified
                 Text {
                     objectName: "tgcLabel"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -95,7 +95,7 @@ ColumnLayout {
                     objectName: "tgcSlider"
                     width: parent.width
                     height: 40
-                    onMoved: page.probeManager.setTgcValue(index, Math.trunc(value))
+                    onMoved: page.probeManager.setTgcValue(index, Math.trunc(value)) // qmllint disable unqualified
                     Component.onCompleted: page.tgcSliderComponents = page.tgcSliderComponents.concat([tgcSlider]) // qmllint disable unqualified
                 }
             }

@@ -165,7 +165,7 @@ ColumnLayout {
         title.text: qsTr("Rejection")
         slider.objectName: "rejectionSlider"
         slider.onMoved: {
-            page.probeManager.setRejection(Math.trunc(rejectionSlider.value))
+            page.probeManager.setRejection(Math.trunc(page.rejectionSlider.value))
             rejectionTitle.text = page.rejectionText()
         }
     }
@@ -175,7 +175,7 @@ ColumnLayout {
         slider.objectName: "volumeSlider"
         slider.opacity: page.volumeSlider.enabled ? 1 : 0.5
         slider.onMoved: {
-            page.probeManager.setSoundVolume(Math.trunc(volumeSlider.value))
+            page.probeManager.setSoundVolume(Math.trunc(page.volumeSlider.value))
             volumeTitle.text = page.volumeText()
         }
     }
@@ -186,7 +186,7 @@ ColumnLayout {
         slider.enabled: page.initialized && page.isPWMode
         slider.opacity: page.wallFilterSlider.enabled ? 1 : 0.5
         slider.onMoved: {
-            page.probeManager.setWallFilter(Math.trunc(wallFilterSlider.value))
+            page.probeManager.setWallFilter(Math.trunc(page.wallFilterSlider.value))
             wallFilterTitle.text = page.wallFilterText()
         }
     }
