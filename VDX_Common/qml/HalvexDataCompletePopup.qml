@@ -6,10 +6,13 @@ import VDXCommon
 // Asks for what a solver calculation needs and the document or the patient
 // lacks: the two pressures, the sex and the birth date (the age counts to
 // the patient record's creation). RUN closes it and emits `dataCompleted`;
-// the opener copies the four values. `currentDocument` and `currentStudy`
-// come from the opener's scope. Nothing is written anywhere by the popup.
+// the opener copies the four values, and gives the document and its study.
+// Nothing is written anywhere by the popup.
 Popup {
     id: popup
+
+    property var currentDocument: null
+    property var currentStudy: null
 
     property var birthdate: undefined
     property int newSbpValue: 0
@@ -37,8 +40,8 @@ Popup {
     }
 
     function patientCreation() {
-        return (typeof currentStudy !== "undefined" && currentStudy && currentStudy.patient)
-               ? currentStudy.patient.creation_date : undefined
+        return (popup.currentStudy && popup.currentStudy.patient)
+               ? popup.currentStudy.patient.creation_date : undefined
     }
 
     function takeForm() {
@@ -231,7 +234,7 @@ Popup {
                     caption: qsTr("Systolic [mmHg]")
                     tileTooltip: qsTr("Edit the systolic value [mmHg]")
                     value: popup.newSbpValue
-                    documentValue: currentDocument ? currentDocument.systolicPressure : 0
+                    documentValue: popup.currentDocument ? popup.currentDocument.systolicPressure : 0
                     validMin: 45
                     validMax: 300
                     onTyped: (v) => popup.newSbpValue = v
@@ -242,7 +245,7 @@ Popup {
                     caption: qsTr("Diastolic [mmHg]")
                     tileTooltip: qsTr("Edit the diastolic value [mmHg]")
                     value: popup.newDbpValue
-                    documentValue: currentDocument ? currentDocument.diastolicPressure : 0
+                    documentValue: popup.currentDocument ? popup.currentDocument.diastolicPressure : 0
                     validMin: 0
                     validMax: 255
                     validMinIncluded: false

@@ -8,9 +8,12 @@ import VDXCommon
 // wave and the subject's data to `halvex`, then shows the central pressures,
 // the other values, the quality and one beat of the central wave with its
 // forward and backward parts. It saves request and reply as JSON files and
-// exports the CSV. The opener sets the inputs and has `currentDocument` in scope.
+// exports the CSV. The opener sets the inputs and gives the document.
 Popup {
     id: popup
+
+    // The document the solver runs on (its general data go with the request).
+    property var currentDocument: null
 
     property int sbp: 0
     property int dbp: 0
@@ -168,7 +171,7 @@ Popup {
     }
 
     onOpened: {
-        Halvex.studyDocumentData = currentDocument.getGeneralDocumentData()
+        Halvex.studyDocumentData = popup.currentDocument.getGeneralDocumentData()
         getResults()
     }
 

@@ -23,9 +23,12 @@ Item {
     property VDXFMDDocumentGTN currentGTNDocument: null
     property var currentDocument: analysisMode === "FMD" ? currentFMDDocument : currentGTNDocument
     property var currentStudy: null
-    // The host's review popup, by its name in the context the host loads the
-    // screen in; the screen and its parts read it here and nowhere else.
-    readonly property var hostPopup: reviewPopup
+    // The review popup that hosts the screen, with its confirmations of a
+    // deletion and of a new analysis, given by the popup with the document;
+    // the screen and its parts read them here and nowhere else.
+    property var hostPopup: null
+    property var deletionConfirmation: null
+    property var reanalysisConfirmation: null
 
     readonly property bool gtnMode: analysisMode !== "FMD"
     readonly property string title: analysisMode === "FMD" ? qsTr("FMD - Review") : qsTr("Vasodilation - Review")
@@ -501,6 +504,8 @@ Item {
         FMD_Review_TopBar {
             id: topBar
             fmdReview: fmdReview
+            hostDeletion: fmdReview.deletionConfirmation
+            hostReAnalysis: fmdReview.reanalysisConfirmation
             onTagsRequested: tagsManager.open()
             onNotesRequested: notesEditor.open()
             onAppInfoRequested: appInfo.open()

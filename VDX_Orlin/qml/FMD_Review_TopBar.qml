@@ -18,10 +18,9 @@ Rectangle {
     readonly property var focusItems: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
                                        exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton]
     readonly property int buttonDim: GlobalStyle.topBarButtonDim
-    // The host popup's two confirmations, by their names in the context the
-    // host loads the screen in; the bar reads them here and nowhere else.
-    readonly property var hostDeletion: confirmDocumentDeletionFromReview
-    readonly property var hostReAnalysis: confirmDocumentReAnalize
+    // The host popup's two confirmations, given by the screen.
+    property var hostDeletion: null
+    property var hostReAnalysis: null
 
     signal tagsRequested()
     signal notesRequested()

@@ -5,11 +5,13 @@ import VDXCommon
 
 // The modal host of a plug-in's review screen for one saved document.
 //
-// How a review screen uses it (the screen is loaded inside this file's
-// context, so every name below is reached by scope):
+// How a review screen uses it:
 //   Given to the screen as initial properties: `currentDocument` (the loaded
-//   StudyDocument) and `currentStudy` (its StudyEntity). The screen may offer
-//   `focusGroups`; they are pushed while the popup is shown.
+//   StudyDocument), `currentStudy` (its StudyEntity), `hostPopup` (this
+//   popup, called `reviewPopup` below), `deletionConfirmation` and
+//   `reanalysisConfirmation` (the two confirmations below); a screen declares
+//   each one it reads. The screen may offer `focusGroups`; they are pushed
+//   while the popup is shown.
 //   reviewPopup.close()               leave the review (back, close, home)
 //   reviewPopup.currentDocumentIdx    the shown position in the creator's list
 //   reviewPopup.totalDocuments        the length of that list
@@ -20,24 +22,24 @@ import VDXCommon
 //                                     this one
 //   reviewPopup.bFromArchive          offer re-analysis only when true
 //   reviewPopup.docDeleted            a screen may connect its own signal to it
-//   exitType                          0: close the review; 1: also close the
+//   reviewPopup.exitType              0: close the review; 1: also close the
 //                                     single-study popup and show the dashboard
 //                                     (the screen sets it before asking about
 //                                     unsaved changes and reads it after)
-//   singleStudy                       the single-study popup or null; close it
+//   reviewPopup.singleStudy           the single-study popup or null; close it
 //                                     on the exit to the dashboard
-//   confirmDocumentDeletionFromReview set `document` and `study`, then open():
+//   deletionConfirmation              set `document` and `study`, then open():
 //                                     Yes deletes the document from the study
 //                                     and closes the review; a deletion the
 //                                     archive refuses shows its error and keeps
 //                                     the document and the review open
-//   confirmDocumentReAnalize          set `plugin`, `document`, `study`,
+//   reanalysisConfirmation            set `plugin`, `document`, `study`,
 //                                     `time` (-1 for none) and `videoFile`
 //                                     (true: made from a video), then open():
 //                                     Yes loads the plug-in's analysis screen
 //                                     for the document and closes the review
 //                                     and the single-study popup
-//   mainWindow                        the main window: its size, its quit
+//   reviewPopup.mainWindow            the main window: its size, its quit
 //                                     guard and its screen loader
 //
 // How a creator uses it: createObject(mainItem, { mainWindow, currentPlugin,
@@ -96,7 +98,9 @@ Popup {
             currentPlugin.currentStudy = currentStudy
         }
         reviewLoader.setSource(currentFile ? currentFile : "",
-                               { "currentDocument": currentDocument, "currentStudy": currentStudy })
+                               { "currentDocument": currentDocument, "currentStudy": currentStudy,
+                                 "hostPopup": reviewPopup, "deletionConfirmation": confirmDocumentDeletionFromReview,
+                                 "reanalysisConfirmation": confirmDocumentReAnalize })
         currentDocumentIdx = idx
         if (updating && holdsGroups && screen && screen.focusGroups !== undefined) {
             KeyboardNavigation.focusManager.updateCurrentGroups(screen.focusGroups)

@@ -17,11 +17,11 @@ Item {
     property var currentDocument: null
     property var currentStudy: null
     // The review popup that hosts the screen, with its confirmations of a
-    // deletion and of a new analysis: names of the host's context, read here
-    // once; the screen's parts are given them from here.
-    readonly property var hostPopup: reviewPopup
-    readonly property var deletionConfirmation: confirmDocumentDeletionFromReview
-    readonly property var reanalysisConfirmation: confirmDocumentReAnalize
+    // deletion and of a new analysis, given by the popup with the document;
+    // the screen's parts are given them from here.
+    property var hostPopup: null
+    property var deletionConfirmation: null
+    property var reanalysisConfirmation: null
     property string title: ""
     property bool hasValidData: currentDocument ? currentDocument.hasValidData() : false
     property alias modified_notes: notesEditor.modified_notes

@@ -23,11 +23,11 @@ Item {
     property VDXCarotidDocumentStiffnessAndIMT currentDocument: emptyDocument
     property var currentStudy: null
     // The review popup that hosts the screen, with its confirmations of a
-    // deletion and of a new analysis: names of the host's context, read here
-    // once; the screen's parts are given them from here.
-    readonly property var hostPopup: reviewPopup
-    readonly property var deletionConfirmation: confirmDocumentDeletionFromReview
-    readonly property var reanalysisConfirmation: confirmDocumentReAnalize
+    // deletion and of a new analysis, given by the popup with the document;
+    // the screen's parts are given them from here.
+    property var hostPopup: null
+    property var deletionConfirmation: null
+    property var reanalysisConfirmation: null
     property string title: qsTr("Stiffness and IMT - Review")
     property bool hasValidData: currentDocument ? currentDocument.hasValidData() : false
 
@@ -1184,8 +1184,13 @@ Item {
         beforeExport: function() { carotidReview.saveToDocument(carotidReview.currentDocument) }
     }
 
-    HalvexPopup { id: halvexResultPopup; objectName: "halvexPopup" }
-    HalvexDataCompletePopup { id: halvexCompletionPopup; objectName: "dataCompletePopup" }
+    HalvexPopup { id: halvexResultPopup; objectName: "halvexPopup"; currentDocument: carotidReview.currentDocument }
+    HalvexDataCompletePopup {
+        id: halvexCompletionPopup
+        objectName: "dataCompletePopup"
+        currentDocument: carotidReview.currentDocument
+        currentStudy: carotidReview.currentStudy
+    }
 
     VDXDialogWithProgressBar {
         id: halvexStartingDialog

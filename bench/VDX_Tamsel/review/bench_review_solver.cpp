@@ -50,6 +50,7 @@ import QtQuick
 import VDXCommon
 import "CAR_ReviewValues.js" as ReviewValues
 Item {
+    id: host
     width: 1200; height: 800
     property var focusManager: QtObject { function pushGroups(g) {} function popGroups() {} }
     property var currentDocument: null
@@ -68,7 +69,7 @@ Item {
         popup.bpLocation = 1
         return wave.wave.length
     }
-    HalvexPopup { id: popup }
+    HalvexPopup { id: popup; currentDocument: host.currentDocument }
 }
 )";
 

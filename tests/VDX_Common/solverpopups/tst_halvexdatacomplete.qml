@@ -23,6 +23,8 @@ TestHost {
     Component {
         id: popupComponent
         HalvexDataCompletePopup {
+            currentDocument: host.currentDocument
+            currentStudy: host.currentStudy
             property int completions: 0
             onDataCompleted: completions++
         }

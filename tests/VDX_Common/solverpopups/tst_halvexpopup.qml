@@ -18,7 +18,7 @@ TestHost {
         function getGeneralDocumentData() { calls++; return "\"Doe; \"\"J\"\"\";2024-01-31" }
     }
 
-    HalvexPopup { id: popup }
+    HalvexPopup { id: popup; currentDocument: host.currentDocument }
 
     TestCase {
         name: "HalvexPopup"

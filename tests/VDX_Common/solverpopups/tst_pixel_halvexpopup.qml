@@ -24,8 +24,14 @@ TestHost {
         property var patient: QtObject { property var creation_date: new Date(2024, 4, 10) }
     }
 
-    HalvexPopup { id: popup }
-    HalvexDataCompletePopup { id: dataPopup; birthdate: new Date(1970, 2, 15); newSexValue: 1 }
+    HalvexPopup { id: popup; currentDocument: host.currentDocument }
+    HalvexDataCompletePopup {
+        id: dataPopup
+        currentDocument: host.currentDocument
+        currentStudy: host.currentStudy
+        birthdate: new Date(1970, 2, 15)
+        newSexValue: 1
+    }
 
     TestCase {
         name: "HalvexPopupPicture"

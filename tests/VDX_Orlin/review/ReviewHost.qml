@@ -53,7 +53,10 @@ TestHost {
             console.warn(component.errorString())
             return null
         }
-        screen = component.createObject(host, { currentDocument: doc, currentStudy: fixture.studyOf(doc) })
+        screen = component.createObject(host, { currentDocument: doc, currentStudy: fixture.studyOf(doc),
+                                                hostPopup: reviewPopup,
+                                                deletionConfirmation: confirmDocumentDeletionFromReview,
+                                                reanalysisConfirmation: confirmDocumentReAnalize })
         return screen
     }
     function closeReview() {

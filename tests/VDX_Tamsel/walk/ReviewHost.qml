@@ -66,7 +66,9 @@ Item {
         if (study && study.documents !== undefined)
             CAR.currentStudy = study
         CAR.currentReviewDocId = doc && doc.id > 0 ? doc.id : -1
-        loader.setSource(url, { "currentDocument": doc, "currentStudy": study })
+        loader.setSource(url, { "currentDocument": doc, "currentStudy": study, "hostPopup": reviewPopup,
+                                "deletionConfirmation": confirmDocumentDeletionFromReview,
+                                "reanalysisConfirmation": confirmDocumentReAnalize })
         return loader.item
     }
 

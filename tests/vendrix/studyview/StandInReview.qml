@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import VDXCommon
 
 // Stands in for a plug-in's review screen: it shows the document it was
-// given and drives the review popup only through the names a real review
-// screen reaches by scope.
+// given and drives the review popup only through what the popup gives a real
+// review screen.
 Rectangle {
     id: review
     objectName: "standInReview"
@@ -12,27 +12,30 @@ Rectangle {
 
     property var currentDocument
     property var currentStudy
+    property var hostPopup
+    property var deletionConfirmation
+    property var reanalysisConfirmation
     property string title: "Test - Review"
     property var focusGroups: [previousButton, nextButton, deleteButton]
 
     function askDelete() {
-        confirmDocumentDeletionFromReview.document = currentDocument
-        confirmDocumentDeletionFromReview.study = currentStudy
-        confirmDocumentDeletionFromReview.open()
+        review.deletionConfirmation.document = currentDocument
+        review.deletionConfirmation.study = currentStudy
+        review.deletionConfirmation.open()
     }
     function askReanalyze(time, video) {
-        confirmDocumentReAnalize.plugin = reviewPopup.currentPlugin
-        confirmDocumentReAnalize.document = currentDocument
-        confirmDocumentReAnalize.study = currentStudy
-        confirmDocumentReAnalize.time = time
-        confirmDocumentReAnalize.videoFile = video
-        confirmDocumentReAnalize.open()
+        review.reanalysisConfirmation.plugin = review.hostPopup.currentPlugin
+        review.reanalysisConfirmation.document = currentDocument
+        review.reanalysisConfirmation.study = currentStudy
+        review.reanalysisConfirmation.time = time
+        review.reanalysisConfirmation.videoFile = video
+        review.reanalysisConfirmation.open()
     }
     function exitHome() {
-        exitType = 1
-        if (singleStudy)
-            singleStudy.close()
-        reviewPopup.close()
+        review.hostPopup.exitType = 1
+        if (review.hostPopup.singleStudy)
+            review.hostPopup.singleStudy.close()
+        review.hostPopup.close()
         showDashboardScreen()
     }
 
@@ -44,7 +47,7 @@ Rectangle {
             color: "white"
             font.pixelSize: 24
             text: review.title + "\n" + (currentDocument ? currentDocument.getDocumentType() + "  " + currentDocument.getIdDate() : "-")
-                  + "\n" + (reviewPopup.currentDocumentIdx + 1) + " / " + reviewPopup.totalDocuments
+                  + "\n" + (review.hostPopup.currentDocumentIdx + 1) + " / " + review.hostPopup.totalDocuments
         }
         Row {
             spacing: 8
@@ -52,15 +55,15 @@ Rectangle {
                 id: previousButton
                 objectName: "reviewPrevious"
                 imageSource: "qrc:/VDX_Common/images/previous.png"
-                enabled: reviewPopup.currentDocumentIdx > 0
-                onClicked: reviewPopup.previousPressed()
+                enabled: review.hostPopup.currentDocumentIdx > 0
+                onClicked: review.hostPopup.previousPressed()
             }
             ButtonSet02_archive {
                 id: nextButton
                 objectName: "reviewNext"
                 imageSource: "qrc:/VDX_Common/images/next.png"
-                enabled: reviewPopup.currentDocumentIdx < reviewPopup.totalDocuments - 1
-                onClicked: reviewPopup.nextPressed()
+                enabled: review.hostPopup.currentDocumentIdx < review.hostPopup.totalDocuments - 1
+                onClicked: review.hostPopup.nextPressed()
             }
             ButtonSet02_archive {
                 id: deleteButton
