@@ -7,9 +7,8 @@ import QtQuick.Layouts
 // new name and asks before it overwrites or deletes one. What a preset holds
 // is the screen's business, reached through its `presets` object
 // (savePresetByName(name), loadPresetbyName(name), updatePresetsList()). The
-// questions are the screen's dialogs `presetOverwriteDialog` (newPresetName)
-// and `confirmPresetDeletion` (presetName), read from the file that holds the
-// popup.
+// questions are the screen's dialogs it is given, `overwriteConfirmation`
+// (newPresetName) and `deletionConfirmation` (presetName).
 PresetPopupBase {
     id: controlContainer
 
@@ -90,6 +89,7 @@ PresetPopupBase {
 
                 PresetNewArea {
                     id: newArea
+                    overwriteConfirmation: controlContainer.overwriteConfirmation
                     width: parent.width
                     names: presetList.model
                     buttonSize: GlobalStyle.archiveTopButtonDim

@@ -5,14 +5,15 @@ import QtQuick.Controls.Basic
 // The "new preset" field of the preset popups: the typed name and its save
 // button. It stores nothing itself: a name that may be stored is handed on
 // through `saveRequested`, an existing one goes to the overwrite question of
-// the screen (`presetOverwriteDialog`, read from the file that holds the
-// popup), and a refused one comes back through `refused`.
+// the screen (`overwriteConfirmation`, given by the popup), and a refused one
+// comes back through `refused`.
 Rectangle {
     id: newArea
     objectName: "newArea"
 
     // The names already stored, to tell an overwrite from a new preset.
     property var names: []
+    property var overwriteConfirmation: null
     // The probe popup shows its button only while the name may be stored; the
     // analysis popup keeps it shown and enables it while something is typed.
     property bool hideUnlessAcceptable: false
@@ -48,8 +49,8 @@ Rectangle {
         }
         if (PresetNames.listed(names, name)) {
             console.debug("preset already present, overwrite?")
-            presetOverwriteDialog.newPresetName = name
-            presetOverwriteDialog.open()
+            newArea.overwriteConfirmation.newPresetName = name
+            newArea.overwriteConfirmation.open()
             clearInput()
             return
         }

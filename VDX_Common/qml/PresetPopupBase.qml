@@ -21,6 +21,11 @@ Popup {
     property color accentColor: "orange"
     property var focusGroups: []
     property var nameArea: null
+    // The screen's questions before a preset is overwritten (its
+    // newPresetName set, Yes stores) and before one is deleted (askDeletion
+    // sets its presetName, Yes deletes).
+    property var overwriteConfirmation: null
+    property var deletionConfirmation: null
     readonly property alias messageDialog: presetMessage
 
     readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
@@ -75,8 +80,8 @@ Popup {
     }
 
     function askDeletion(name) {
-        confirmPresetDeletion.presetName = name
-        confirmPresetDeletion.open()
+        base.deletionConfirmation.presetName = name
+        base.deletionConfirmation.open()
     }
 
     width: 440

@@ -689,6 +689,8 @@ ProbeContainer {
             anchors.centerIn: parent
             presets: presets
             accentColor: GlobalStyle.colorOn
+            overwriteConfirmation: presetOverwriteDialog
+            deletionConfirmation: confirmPresetDeletion
         }
 
         VDXDialog {

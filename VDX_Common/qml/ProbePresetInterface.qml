@@ -7,9 +7,8 @@ import QtQuick.Layouts
 // built-in "default" one, and a field to store the probe's current settings
 // under a new name. It applies and stores through the panel's preset
 // functions `presets` (see ProbePresets); the overwrite and deletion
-// questions are the panel's dialogs `presetOverwriteDialog` (newPresetName)
-// and `confirmPresetDeletion` (presetName), read from the file that holds the
-// popup.
+// questions are the panel's dialogs it is given, `overwriteConfirmation`
+// (newPresetName) and `deletionConfirmation` (presetName).
 PresetPopupBase {
     id: controlContainer
 
@@ -49,6 +48,7 @@ PresetPopupBase {
 
             PresetNewArea {
                 id: newArea
+                overwriteConfirmation: controlContainer.overwriteConfirmation
                 width: parent.width
                 names: presetList.model
                 hideUnlessAcceptable: true

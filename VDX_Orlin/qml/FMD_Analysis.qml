@@ -24,13 +24,13 @@ FMD_AnalysisSetup {
     property var docToReAnalize: null
     property int docToReAnalizeID: -1
     property real reAnalizeTime: 0.0
-    // What the main window offers the screen, by the names of the context the
-    // host loads it in; null where a host has none. The screen reads them here
-    // and nowhere else: the window (home, archive, a new source, closing), its
-    // quit action and its settings popup.
-    readonly property var hostWindow: typeof mainItem !== "undefined" ? mainItem : null
-    readonly property var hostQuitAction: typeof quitAction !== "undefined" ? quitAction : null
-    readonly property var hostSettingsPopup: typeof settingsPopup !== "undefined" ? settingsPopup : null
+    // The main window, the screen's own window unless a test hands another;
+    // untyped, as the window is no type of its own. The screen reads what it
+    // offers here and nowhere else: home, archive, a new source and closing,
+    // its quit action and its settings popup (null where a window has none).
+    property var hostWindow: Window.window
+    readonly property var hostQuitAction: hostWindow && hostWindow.quitAction ? hostWindow.quitAction : null
+    readonly property var hostSettingsPopup: hostWindow && hostWindow.settingsPopup ? hostWindow.settingsPopup : null
 
     property int ischemiaTempFMD: FMD.ischemiaTimeDefaultFMD
     property string presetModality: "fmd"
@@ -1187,6 +1187,8 @@ FMD_AnalysisSetup {
         study_modality: fmdAnalysis.presetModality
         presets: fmdAnalysis.presets
         accentColor: fmdAnalysis.colorOn
+        overwriteConfirmation: presetOverwriteDialog
+        deletionConfirmation: confirmPresetDeletion
     }
     VDXDialog {
         id: presetOverwriteDialog

@@ -23,6 +23,7 @@ ApplicationWindow {
     property Component reviewComponent: null
     property Component addDocumentWindowComponent: null
     readonly property alias settingsPopup: settingsPopup
+    readonly property alias quitAction: quitAction
     property bool enableClose: true
     property string supportedVideoFileExts: ""
     property string supportedImageFileExts: ""

@@ -383,7 +383,9 @@ CAR_AnalysisDocuments {
                 return
             }
             presetInterface = c.createObject(carotidAnalysis, { "presets": presets, "study_modality": presetModality,
-                                                                "accentColor": colorOn })
+                                                                "accentColor": colorOn,
+                                                                "overwriteConfirmation": presetOverwriteDialog,
+                                                                "deletionConfirmation": confirmPresetDeletion })
             presets.presetView = presetInterface.presetView
         }
         presets.updatePresetsList()

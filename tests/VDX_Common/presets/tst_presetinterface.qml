@@ -72,6 +72,8 @@ TestHost {
     PresetInterface {
         id: popup
         presets: presets
+        overwriteConfirmation: presetOverwriteDialog
+        deletionConfirmation: confirmPresetDeletion
         study_modality: "car"
         accentColor: "gold"
         Component.onCompleted: presets.presetView = presetView
@@ -305,13 +307,15 @@ TestHost {
             compare(field().text, "")
         }
 
-        // Made on demand from its resource, as the FMD screen makes it: the
-        // screen's questions are still found by scope.
+        // Made on demand from its resource, as the carotid screen makes it,
+        // with the screen's questions.
         function test_created_on_demand() {
             store("alpha", 1)
             const c = Qt.createComponent("qrc:/VDX_Common/qml/VDXCommon/PresetInterface.qml")
             compare(c.status, Component.Ready, c.errorString())
-            const made = c.createObject(host, { "presets": presets, "study_modality": "car", "accentColor": "gold" })
+            const made = c.createObject(host, { "presets": presets, "study_modality": "car", "accentColor": "gold",
+                                                "overwriteConfirmation": presetOverwriteDialog,
+                                                "deletionConfirmation": confirmPresetDeletion })
             verify(made)
             presets.presetView = made.presetView
             presets.updatePresetsList()

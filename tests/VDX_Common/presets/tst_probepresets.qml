@@ -33,6 +33,8 @@ TestHost {
     ProbePresetInterface {
         id: presetInterface
         presets: presets
+        overwriteConfirmation: presetOverwriteDialog
+        deletionConfirmation: confirmPresetDeletion
         accentColor: GlobalStyle.colorOn
         anchors.centerIn: parent
     }

@@ -18,7 +18,6 @@ Item {
     height: 1000
 
     readonly property FocusManager focusManager: KeyboardNavigation.focusManager
-    property Item mainItem: host
     property int leaveCount: 0
     function showDashboardScreen() { leaveCount += 1; mainLoader.source = "" }
 
@@ -66,7 +65,7 @@ Item {
             verify(FMD.currentStudyFile !== null)
 
             mainLoader.setSource(FMD.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
+                                 { "hostWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE",
                                    "dicom_data": null, "sourceType": "Video file" })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
             const screen = mainLoader.item
@@ -195,7 +194,7 @@ Item {
             verify(FMD.createStudy(study, [url], true, false))
             createdSpy.wait(60000)
             mainLoader.setSource(FMD.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE", "sourceType": "Video file" })
+                                 { "hostWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "VIDEOFILE", "sourceType": "Video file" })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
             const screen = mainLoader.item
             tryCompare(screen.player, "videoResolution", Qt.size(640, 480), 20000)
@@ -349,7 +348,7 @@ Item {
             verify(doc !== null)
             FMD.currentStudy = savedStudy
             mainLoader.setSource(FMD.getPluginAnalysisQMLFile(),
-                                 { "reAnalizeMode": true, "docToReAnalize": doc, "docToReAnalizeID": doc.id,
+                                 { "hostWindow": host, "reAnalizeMode": true, "docToReAnalize": doc, "docToReAnalizeID": doc.id,
                                    "reAnalizeTime": 3.0, "sourceOrigin": "VIDEOFILE", "processingMode": "ANALYSIS_MODE" })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
             const screen = mainLoader.item

@@ -17,7 +17,6 @@ Item {
     height: 1000
 
     readonly property FocusManager focusManager: KeyboardNavigation.focusManager
-    property Item mainItem: host
     function showDashboardScreen() { mainLoader.source = "" }
 
     Loader { id: mainLoader; anchors.fill: parent }
@@ -76,7 +75,7 @@ Item {
             FMD.currentStudy = fixture.newStudy()
             FMD.currentStudyFile = null
             mainLoader.setSource(FMD.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "GRABBER",
+                                 { "hostWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "GRABBER",
                                    "grabberDevice": fixture.grabber("brachial.mp4") })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
             const screen = mainLoader.item

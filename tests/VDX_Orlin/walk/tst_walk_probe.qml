@@ -19,7 +19,6 @@ Item {
     height: 1000
 
     readonly property FocusManager focusManager: KeyboardNavigation.focusManager
-    property Item mainItem: host
     function showDashboardScreen() { mainLoader.source = "" }
 
     Loader { id: mainLoader; anchors.fill: parent }
@@ -78,7 +77,7 @@ Item {
             FMD.currentStudy = study
             FMD.currentStudyFile = null
             mainLoader.setSource(FMD.getPluginAnalysisQMLFile(),
-                                 { "processingMode": "ANALYSIS_MODE", "sourceOrigin": "PROBE",
+                                 { "hostWindow": host, "processingMode": "ANALYSIS_MODE", "sourceOrigin": "PROBE",
                                    "grabberDevice": "TELEMED" })
             tryVerify(function() { return mainLoader.status === Loader.Ready }, 10000)
             const screen = mainLoader.item
