@@ -14,8 +14,10 @@ SetupSection {
     property var line: null
     property var lengthModel: null
     property int lengthIndex: 0
-    // Tracing from a shown recording first clears it and goes back to analysis.
-    property bool reviewHandling: false
+    // Tracing from a shown recording first clears it and goes back to
+    // analysis: the analysis screen that does so, or null where the section's
+    // screen has no recording to show; untyped, as it is a plug-in's screen.
+    property var reviewScreen: null
     property bool lengthBoxVisible: true
     property bool lengthBoxEnabled: true
     property bool valueButtonVisible: true
@@ -42,6 +44,8 @@ SetupSection {
     property string cancelName: "cancelValueEdit"
     property string saveName: "saveValueEdit"
     property string saveRefusal: "message"
+    // The screen's message for a refused Save (see SetupEditPopup).
+    property var refusalMessage: null
     property bool resetOutOfRangeOnSave: false
     // Save takes the keyboard focus from the typed field (FMD).
     property bool saveReleasesField: look === SetupSection.Fmd
@@ -83,9 +87,10 @@ SetupSection {
             valid: section.valid
             tooltipText: section.traceTooltip
             onClicked: {
-                if (section.reviewHandling && isReviewMode()) {
-                    clearRecordedData()
-                    setAnalysisMode()
+                const screen = section.reviewScreen
+                if (screen && screen.isReviewMode()) {
+                    screen.clearRecordedData()
+                    screen.setAnalysisMode()
                 }
                 section.drawingEnabled()
             }
@@ -147,6 +152,7 @@ SetupSection {
         cancelName: section.cancelName
         saveName: section.saveName
         refusal: section.saveRefusal
+        refusalMessage: section.refusalMessage
         saveAllowed: valueField.valid
         focusGroups: [valueField, cancelButton, saveButton]
         onCancelRequested: {

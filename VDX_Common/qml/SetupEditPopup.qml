@@ -16,9 +16,11 @@ Popup {
 
     property string title: ""
     property bool saveAllowed: true
-    // "message": a refused Save opens cannotSaveMessage; "silent": it does
-    // nothing; "disabled": the button is greyed out instead of disarmed.
+    // "message": a refused Save opens refusalMessage, the screen's message
+    // that the values are not valid; "silent": it does nothing; "disabled":
+    // the button is greyed out instead of disarmed.
     property string refusal: "message"
+    property var refusalMessage: null
     property var focusGroups: []
     property alias cancelButton: cancelButton
     property alias saveButton: saveButton
@@ -95,8 +97,8 @@ Popup {
                 disarmed: !popup.saveAllowed
                 onClicked: popup.saveRequested()
                 onDisarmedClicked: {
-                    if (popup.refusal === "message")
-                        cannotSaveMessage.open()
+                    if (popup.refusal === "message" && popup.refusalMessage)
+                        popup.refusalMessage.open()
                 }
             }
         }

@@ -8,6 +8,7 @@ CalibrationSection {
     // The analysis screen that holds this part; untyped, as that type is
     // made of this one.
     required property var fmdAnalysis
+    refusalMessage: fmdAnalysis.cannotSaveMessage
     look: SetupSection.Fmd
     title: qsTr("B-MODE CALIBRATION")
     width: 250

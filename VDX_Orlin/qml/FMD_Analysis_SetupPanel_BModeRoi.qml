@@ -7,6 +7,7 @@ FMD_RoiBlock {
     // The analysis screen that holds this part; untyped, as that type is
     // made of this one.
     required property var fmdAnalysis
+    refusalMessage: fmdAnalysis.cannotSaveMessage
     title: qsTr("B-MODE ROI")
     width: 250
     hoverTracked: true

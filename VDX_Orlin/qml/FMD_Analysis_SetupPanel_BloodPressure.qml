@@ -75,6 +75,7 @@ FMD_SetupBlock {
         parent: block
         id: editPopup
         objectName: "pressureEditPopup"
+        refusalMessage: block.fmdAnalysis.cannotSaveMessage
         title: ""
         saveAllowed: block.bpValid
         focusGroups: [sysP, diaP, cancelButton, saveButton]

@@ -10,6 +10,7 @@ FMD_RoiBlock {
     // The analysis screen that holds this part; untyped, as that type is
     // made of this one.
     required property var fmdAnalysis
+    refusalMessage: fmdAnalysis.cannotSaveMessage
     title: qsTr("DOPPLER ROI")
     roi: block.fmdAnalysis.dopplerRoi
     hoverTracked: enabled

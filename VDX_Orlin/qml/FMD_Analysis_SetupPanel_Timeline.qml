@@ -175,6 +175,7 @@ FMD_SetupBlock {
         parent: block
         id: editPopup
         objectName: "timelineEditPopup"
+        refusalMessage: block.fmdAnalysis.cannotSaveMessage
         title: ""
         cancelName: "cancelEditingValue"
         // In the row, after the vasodilation field, where the panel keeps their place.

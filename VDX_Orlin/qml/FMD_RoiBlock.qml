@@ -23,6 +23,8 @@ FMD_SetupBlock {
     // A zero or empty size field is not applied (the Doppler block's rule).
     property bool skipZeroSize: false
     property string sizeRefusal: "message"
+    // The screen's message for a refused Save (see SetupEditPopup).
+    property var refusalMessage: null
 
     readonly property bool valid: roi ? roi.valid : false
 
@@ -81,6 +83,7 @@ FMD_SetupBlock {
     RoiPositionPopup {
         parent: block
         id: positionPopup
+        refusalMessage: block.refusalMessage
         roi: block.roi
         labelColor: block.labelColor
     }
@@ -89,6 +92,7 @@ FMD_SetupBlock {
         parent: block
         id: sizePopup
         refusal: block.sizeRefusal
+        refusalMessage: block.refusalMessage
         roi: block.roi
         xFactor: block.xFactor
         yFactor: block.yFactor

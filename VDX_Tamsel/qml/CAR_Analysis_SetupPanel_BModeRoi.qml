@@ -130,6 +130,7 @@ CAR_SetupSection {
         parent: section
         id: positionPopup
         title: qsTr("ROI Position Edit")
+        refusalMessage: section.carotidAnalysis.cannotSaveMessage
         roi: section.roi
         rotates: true
         label: qsTr("Position") + ":"
@@ -140,6 +141,7 @@ CAR_SetupSection {
         parent: section
         id: sizePopup
         title: qsTr("ROI Size Edit")
+        refusalMessage: section.carotidAnalysis.cannotSaveMessage
         roi: section.roi
         rotates: true
         xFactor: section.calibration

@@ -86,6 +86,7 @@ CAR_SetupSection {
         parent: section
         id: pressurePopup
         objectName: "pressurePopup"
+        refusalMessage: section.carotidAnalysis.cannotSaveMessage
         saveAllowed: section.bpValid
         focusGroups: [sysP, diaP, cancelButton, saveButton]
         onCancelRequested: {

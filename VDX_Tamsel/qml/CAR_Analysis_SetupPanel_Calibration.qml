@@ -11,7 +11,8 @@ CalibrationSection {
     line: carotidAnalysis.diameterCalibrationLine
     lengthModel: setupPanel.calibrationLengthModel
     lengthIndex: setupPanel.calibrationIndex
-    reviewHandling: true
+    reviewScreen: carotidAnalysis
+    refusalMessage: carotidAnalysis.cannotSaveMessage
     hoverTracked: true
     onLengthChosen: (index) => { setupPanel.calibrationIndex = index }
 }

@@ -150,6 +150,7 @@ CAR_SetupSection {
         parent: section
         id: positionPopup
         title: qsTr("doppler ROI Edit")
+        refusalMessage: section.carotidAnalysis.cannotSaveMessage
         cancelName: "cancelEditingPosition"
         saveName: "saveEditingPosition"
         roi: section.roi
@@ -160,6 +161,7 @@ CAR_SetupSection {
         parent: section
         id: sizePopup
         title: qsTr("Doppler ROI Edit")
+        refusalMessage: section.carotidAnalysis.cannotSaveMessage
         cancelName: "cancelSizeEdit"
         saveName: "saveSizeEdit"
         roi: section.roi
