@@ -166,7 +166,7 @@ ColumnLayout {
         slider.objectName: "rejectionSlider"
         slider.onMoved: {
             page.probeManager.setRejection(Math.trunc(page.rejectionSlider.value))
-            rejectionTitle.text = page.rejectionText()
+            page.rejectionTitle.text = page.rejectionText()
         }
     }
 
@@ -176,7 +176,7 @@ ColumnLayout {
         slider.opacity: page.volumeSlider.enabled ? 1 : 0.5
         slider.onMoved: {
             page.probeManager.setSoundVolume(Math.trunc(page.volumeSlider.value))
-            volumeTitle.text = page.volumeText()
+            page.volumeTitle.text = page.volumeText()
         }
     }
 
@@ -187,7 +187,7 @@ ColumnLayout {
         slider.opacity: page.wallFilterSlider.enabled ? 1 : 0.5
         slider.onMoved: {
             page.probeManager.setWallFilter(Math.trunc(page.wallFilterSlider.value))
-            wallFilterTitle.text = page.wallFilterText()
+            page.wallFilterTitle.text = page.wallFilterText()
         }
     }
 

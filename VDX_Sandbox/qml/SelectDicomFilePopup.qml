@@ -777,6 +777,7 @@ Popup {
                 property string attribute
                 property string key
                 signal removeTrigger(var elem)
+                onRemoveTrigger: (elem) => filterObject.removeFilter(elem)
 
                 readonly property bool showsFocus: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive
                                                    && activeFocus
@@ -887,7 +888,6 @@ Popup {
             }
             var chip = syntheticComponent.createObject(filtersRow, {
                 "text": filter, "attribute": attribute, "key": key === undefined ? "" : key })
-            chip.removeTrigger.connect(removeFilter)
             kept.push(chip)
             guiElements = kept
             return chip
