@@ -8,8 +8,8 @@ import VendrixShell
 // The one top-level window: menu bar, the screen loader, the application-wide
 // dialogs and actions, a plug-in's settings popup and the focus manager.
 // The program's screens and popups are handed the window as their
-// `mainWindow` and reach these names through it; library and plug-in
-// components still find them by name.
+// `mainWindow` and reach these names through it; the plug-ins' screens take
+// it as their own window, and library parts reach it as DialogLayer.window.
 ApplicationWindow {
     id: mainItem
     objectName: "mainItem"
