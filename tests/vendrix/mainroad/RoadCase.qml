@@ -52,7 +52,7 @@ ShellCase {
 
     // One picture per step, popups included.
     function shot(name) {
-        Settle.picture(road, win.contentItem) // the fades of screens and popups
+        roadHelper.settle(win) // the fades of screens and popups
         step += 1
         var stem = walk + "_" + (step < 10 ? "0" : "") + step + "_" + name
         var outside = fitChecks ? settledFit() : []

@@ -6,12 +6,17 @@
 // per step and the clock since the process started. Published as "roadHelper".
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 
+#include <atomic>
+
 class QQmlContext;
+class QQuickWindow;
 
 class RoadFixture : public QObject
 {
@@ -76,8 +81,15 @@ public:
     // Its pages as "<shots>/<stem>-N.png"; the number of pages written.
     Q_INVOKABLE int pdfPages(const QString &path, const QString &stem) const;
 
-    // Saves the window's picture, popups included, as "<shots>/<name>.png".
-    Q_INVOKABLE bool shot(QObject *window, const QString &name) const;
+    // Waits until the window's picture has stopped changing: two grabs a
+    // turn of the event loop apart show the same pixels, so the fades and
+    // transitions of the step before are over. False when it still changes
+    // after `timeoutMs` (a clip that plays). The last grab is kept for shot().
+    Q_INVOKABLE bool settle(QObject *window, int timeoutMs = 3000);
+    // Saves the window's picture, popups included, as "<shots>/<name>.png":
+    // the one settle() took when the window has drawn no frame since, as a
+    // grab draws the whole window again.
+    Q_INVOKABLE bool shot(QObject *window, const QString &name);
     Q_INVOKABLE QString shotsDir() const;
     // The spread of grey levels (standard deviation, 0-255) of what the window
     // shows inside `item`: near 0 for a black or empty picture.
@@ -104,7 +116,15 @@ public:
     static void markStart();
 
 private:
+    QImage grab(QQuickWindow *window);
+
     QQmlContext *m_context;
     QString m_work;
     quint16 m_solverPort = 0;
+    // The last picture settle() grabbed, and whether its window has drawn a
+    // frame since (set from the render thread).
+    QPointer<QQuickWindow> m_grabbedWindow;
+    QMetaObject::Connection m_frames;
+    QImage m_grabbed;
+    std::atomic_bool m_drawnSince{true};
 };
