@@ -29,7 +29,8 @@ DEB_PACKAGES := \
 	libavformat-dev libavcodec-dev libavdevice-dev libswscale-dev libavutil-dev ffmpeg \
 	libdcmtk-dev orthanc wkhtmltopdf \
 	libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth \
-	fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fontconfig poppler-utils libbenchmark-dev
+	fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fontconfig poppler-utils libbenchmark-dev \
+	stress-ng
 
 .PHONY: all deps configure build run test bench clean sanitize-check
 
