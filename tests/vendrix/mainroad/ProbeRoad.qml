@@ -264,8 +264,13 @@ RoadCase {
         // The review opens the recording at its end: its frame size is known
         // from the first frame, its end only once the player got there. A
         // later arrival moves the analysed stretch, which leaves a document
-        // saved before it unsaved, as it should for the operator.
-        tryVerify(function() { return s.player.endOfVideo }, 20000,
+        // saved before it unsaved, as it should for the operator. Until the
+        // file's duration is known its stop time is 0, where the first frame
+        // already counts as the end; the end that counts is the one the
+        // review has read its stretch at.
+        tryVerify(function() { return s.player.endOfVideo && s.player.mediaController.duration > 0
+                                      && s.player.mediaController.stopFrameTime > 0 && s.reviewedStretch !== null
+                                      && s.reviewedStretch[0] === s.instantDiameterData.frameFromTime(s.player.realPosition) }, 20000,
                   "the recording's review did not reach its end: at " + s.player.realPosition
                   + " s, stop " + s.player.mediaController.stopFrameTime + " s, duration "
                   + s.player.mediaController.duration + " ms, " + s.player.playerState)
