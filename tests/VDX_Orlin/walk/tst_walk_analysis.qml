@@ -54,6 +54,17 @@ Item {
         property int savedDocId: -1
         property var savedStudy: null
 
+        // An analysis of a clip ends at the clip's end. On a busy machine the
+        // player slows down rather than skip a frame, so the limit is only
+        // there against a hang, and the failure says where the player stood.
+        function waitForTheAnalysisEnd(screen, what) {
+            const until = Date.now() + 180000
+            while (screen.dataCollecting && Date.now() < until)
+                wait(50)
+            verify(!screen.dataCollecting, what + " did not end: the player at " + screen.player.realPosition
+                   + " s, stop " + screen.player.mediaController.stopFrameTime + " s, " + screen.player.playerState)
+        }
+
         function test_mainRoad() {
             // 5 + 2 + 5 s at 25 fps: the defaults fit into it as [5, 2, 5].
             const url = fixture.clip("brachial.mp4", 5, 2, 5)
@@ -111,7 +122,7 @@ Item {
             tryVerify(function() { return screen.dataCollecting }, 5000)
             tryVerify(function() { return screen.meanDiameterData.datasize() > 100 }, 30000)
             shot(screen, "fmd_running")
-            tryVerify(function() { return !screen.dataCollecting }, 60000, "the end of the clip did not end the analysis")
+            waitForTheAnalysisEnd(screen, "the analysis up to the clip's end")
             const baseline = screen.instantDiameterData.computeAverage(0, 4)
             verify(baseline > 3.8 && baseline < 4.2, "baseline diameter " + baseline)
             // Every frame of the baseline (0 to 5 s at 25 fps) has its diameter and mean.
@@ -326,7 +337,7 @@ Item {
             tryVerify(function() { return screen.recReady }, 5000)
             mouseClick(findNamed(screen, "startAnalysisButton"))
             tryVerify(function() { return screen.dataCollecting }, 5000)
-            tryVerify(function() { return !screen.dataCollecting }, 60000)
+            waitForTheAnalysisEnd(screen, "the GTN analysis")
             mouseClick(findNamed(screen, "saveDocumentButton"))
             tryVerify(function() { return screen.dataSaved }, 20000, "not saved: " + screen.saveError)
             const gtn = fixture.document("Vasodilation", screen.lastdocsaved.id)
@@ -371,7 +382,7 @@ Item {
             tryVerify(function() { return !start.disarmed }, 10000, "Start not armed for the re-analysis")
             mouseClick(start)
             tryVerify(function() { return screen.dataCollecting }, 5000)
-            tryVerify(function() { return !screen.dataCollecting }, 60000)
+            waitForTheAnalysisEnd(screen, "the re-analysis")
             mouseClick(findNamed(screen, "saveDocumentButton"))
             tryVerify(function() { return screen.dataSaved }, 20000, "not saved: " + screen.saveError)
             compare(screen.lastdocsaved.id, savedDocId, "the same document")

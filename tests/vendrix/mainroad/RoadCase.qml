@@ -4,7 +4,6 @@ import VDXCommon
 import VDX_Tamsel
 import VendrixShell
 import "../screens"
-import "../../VDX_Common/qmlsupport/settle.js" as Settle
 
 // The steps every main-road walk shares, over the program's real window on
 // a data root that never held an archive: the first login creates the
