@@ -62,6 +62,9 @@ class VDX_COMMON_EXPORT MdkPlayer : public QQuickFramebufferObject
     Q_PROPERTY(bool isLiveSource READ isFromLiveSource NOTIFY isLiveSourceChanged)
     Q_PROPERTY(bool isVideoSource READ isFromVideoSource NOTIFY isVideoSourceChanged)
     Q_PROPERTY(bool isImageSource READ isFromImageSource NOTIFY isImageSourceChanged)
+    // A seek asked for has not landed or been dropped yet: what the player
+    // shows may still change without anyone asking again.
+    Q_PROPERTY(bool seeking READ seeking NOTIFY seekingChanged)
 
 public:
     explicit MdkPlayer(QQuickItem *parent = nullptr);
@@ -78,6 +81,7 @@ public:
     GrabberDevice *device() const { return m_device.load(); }
     void setDevice(GrabberDevice *device);
     double frameTime() const { return m_frameTime.load() / 1000.0; }
+    bool seeking() const { return m_seeksOnTheWay.load() > 0; }
     QSize frameSize() const;
     double startFrameTime() const { return m_startFrameTime; }
     void setStartFrameTime(double seconds);
@@ -148,6 +152,7 @@ signals:
     void mediaInfoChanged();
     void initialized();
     void seeked(double seconds);
+    void seekingChanged();
     void steppedBackward(double seconds);
     void steppedForward(double seconds);
     void refreshed(double seconds);
@@ -185,6 +190,7 @@ private:
     void markScreenTurn();
     void waitForScreen();
     void seekWith(int64_t position, int flags, void (MdkPlayer::*signal)(double));
+    void askSeek(int64_t position, int flags, std::function<void(int64_t)> then);
 
     std::atomic<bool> m_rendererReady{false};
     QString m_source;
@@ -202,6 +208,7 @@ private:
     double m_startFrameTime = 0.0;
     double m_stopFrameTime = 0.0;
     std::atomic<double> m_frameTime{0.0};
+    std::atomic<int> m_seeksOnTheWay{0};
     double m_liveTimeBase = 0.0;
     std::atomic<int> m_duration{0};
     std::atomic<double> m_videoFps{0.0};

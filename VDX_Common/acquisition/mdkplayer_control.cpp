@@ -132,7 +132,7 @@ void MdkPlayer::playWithRefreshMdk()
         return;
     }
     mdk::Player *player = m_player.get();
-    m_player->seek(int64_t(m_frameTime.load()), mdk::FromStart, [player](int64_t position) {
+    askSeek(int64_t(m_frameTime.load()), mdk::FromStart, [player](int64_t position) {
         if (position >= 0)
             player->setState(mdk::State::Playing);
     });
@@ -157,10 +157,27 @@ bool MdkPlayer::isStoppedMdk() const
 // a later one reports nothing.
 void MdkPlayer::seekWith(int64_t position, int flags, void (MdkPlayer::*signal)(double))
 {
-    m_player->seek(position, flags, [this, signal](int64_t done) {
+    askSeek(position, flags, [this, signal](int64_t done) {
         if (done >= 0)
             emit(this->*signal)(m_frameTime.load() / 1000.0);
     });
+}
+
+// The kit answers every seek it takes once, landed or dropped; one it
+// refuses (a stopped player) is never on its way.
+void MdkPlayer::askSeek(int64_t position, int flags, std::function<void(int64_t)> then)
+{
+    if (m_seeksOnTheWay.fetch_add(1) == 0)
+        emit seekingChanged();
+    const auto ended = [this] {
+        if (m_seeksOnTheWay.fetch_sub(1) == 1)
+            emit seekingChanged();
+    };
+    if (!m_player->seek(position, flags, [then = std::move(then), ended](int64_t done) {
+            then(done);
+            ended();
+        }))
+        ended();
 }
 
 void MdkPlayer::seekTimeMdk(int millisec)

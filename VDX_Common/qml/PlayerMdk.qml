@@ -80,6 +80,8 @@ BaseMediaPlayer {
                                  : 0
     property real actualDuration: clipEnabled ? endAt - startAt : lastFrameTime
     readonly property bool isPlaying: vplayer.playerState === "Playing"
+    // A seek asked for is still on its way: the picture may change yet.
+    readonly property bool seeking: vplayer.seeking
     readonly property bool isPaused: vplayer.playerState === "Paused"
     readonly property bool isStopped: vplayer.playerState === "Stopped"
     readonly property bool endOfVideo: isLiveSource ? false : vplayer.frameTime >= vplayer.stopFrameTime - 0.001

@@ -24,6 +24,13 @@ FMD_AnalysisSetup {
     property var docToReAnalize: null
     property int docToReAnalizeID: -1
     property real reAnalizeTime: 0.0
+    // A re-analysis is started only from its time: a start before the
+    // player stands there (the video still opening, the move there still
+    // on its way) would be undone by the open's pause on the first frame or
+    // by the move itself, or would write over the results before that time.
+    property bool reAnalizeSeekPending: false
+    property bool reAnalizeSeekAsked: false
+    property int reAnalizeSeekTries: 0
     // The main window, the screen's own window unless a test hands another;
     // untyped, as the window is no type of its own. The screen reads what it
     // offers here and nowhere else: home, archive, a new source and closing,
@@ -631,6 +638,7 @@ FMD_AnalysisSetup {
         else
             setVasodilatioAnalysis()
         doc.meanDiameterEditing = []
+        reAnalizeSeekPending = true
         player.seekToPlayer(reAnalizeTime)
         dopplerEnabled = doc.dopplerEnabled
         const h = intervalHolder
@@ -723,6 +731,30 @@ FMD_AnalysisSetup {
             const frame = time < list.actual_length() ? list.frameFromTime(time) : list.listSize() - 1
             restoreLine(pair[0], nearestEntry(list, frame))
         }
+    }
+
+    // Once the open video's last seek has landed, the player is to stand,
+    // paused, on the frame of the re-analysis time; the open's own moves
+    // (to the first frame, playing on a little before its pause) may have
+    // come after ours, so it is sent there again, a few times at most: a
+    // time it cannot stand on leaves it where it came.
+    // The player is read as it stands now, not as its notices told so far:
+    // those of the last seek's frames may still be on their way.
+    function checkReAnalizePlace() {
+        const kit = player.mediaController
+        if (!reAnalizeSeekPending || !reAnalizeSeekAsked || kit.seeking)
+            return
+        const halfFrame = 0.5 / Math.max(1, kit.videoFps)
+        const placed = Math.abs(kit.frameTime - reAnalizeTime) <= halfFrame + 0.0005
+        const playing = kit.isPlayingMdk()
+        if ((placed && !playing) || reAnalizeSeekTries >= 3) {
+            reAnalizeSeekPending = false
+            return
+        }
+        ++reAnalizeSeekTries
+        if (playing)
+            player.pausePlayer()
+        player.seekToPlayer(reAnalizeTime)
     }
 
     Timer { id: reAnalizeTimer; interval: 0; onTriggered: fmdAnalysis.setRoisAndCalibrationLines(fmdAnalysis.reAnalizeTime) }
@@ -820,7 +852,15 @@ FMD_AnalysisSetup {
                 onSeeked: function(s) { fmdAnalysis.clearPwVelocityBuffer() }
                 // A seek asked for before the video was open is lost: the
                 // re-analysis seeks again once the player has its video.
-                onPlayerInitialized: if (fmdAnalysis.reAnalizeMode) playerMDK.seekToPlayer(fmdAnalysis.reAnalizeTime)
+                onPlayerInitialized: {
+                    if (!fmdAnalysis.reAnalizeMode)
+                        return
+                    fmdAnalysis.reAnalizeSeekAsked = true
+                    playerMDK.seekToPlayer(fmdAnalysis.reAnalizeTime)
+                }
+                // Read once the change's handling is over: a seek sent again
+                // from within it would not be told of.
+                onSeekingChanged: Qt.callLater(fmdAnalysis.checkReAnalizePlace)
                 onEndOfVideoReached: {
                     if (fmdAnalysis.isVideoFileSource) {
                         playerMDK.pausePlayer()

@@ -126,7 +126,8 @@ AnalysisTopBar {
         visible: !topBar.dataCollecting
         imageSource: "qrc:/VDX_Common/images/go.png"
         tooltipText: topBar.fmdAnalysis.isOnlineSource ? qsTr("Start recording") : qsTr("Start the analysis")
-        disarmed: topBar.objectModifyMode || !topBar.fmdAnalysis.recReady || topBar.recordedPosition >= topBar.fmdAnalysis.intervalHolder.total
+        disarmed: topBar.objectModifyMode || !topBar.fmdAnalysis.recReady || topBar.fmdAnalysis.reAnalizeSeekPending
+                  || topBar.recordedPosition >= topBar.fmdAnalysis.intervalHolder.total
                   || (topBar.fmdAnalysis.isProbeSource && !(topBar.fmdAnalysis.probePanel && topBar.fmdAnalysis.probePanel.isScan))
         onClicked: topBar.fmdAnalysis.startAnalysis()
         onDisarmedClicked: if (!topBar.fmdAnalysis.recReady && !topBar.objectModifyMode) topBar.fmdAnalysis.cannotSaveMessage.open()

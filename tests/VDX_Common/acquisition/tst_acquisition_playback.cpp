@@ -346,6 +346,31 @@ private slots:
         QVERIFY(w.player->isPausedMdk());
     }
 
+    // A seek is on its way from the ask until the kit answers it, landed or
+    // dropped for a later one: only then does the picture stay.
+    void seekingLastsUntilEverySeekIsAnswered()
+    {
+        PlayerWindow w;
+        QVERIFY(w.ready());
+        FramePlugin plugin;
+        w.player->setPlugin(&plugin);
+        load(w.player, video(25));
+        QTRY_VERIFY(w.player->isPausedMdk());
+        QTRY_VERIFY(!w.player->seeking());
+        QSignalSpy changes(w.player, &MdkPlayer::seekingChanged);
+        for (int frame : {3, 9, 5})
+            w.player->seekFrameMdk(frame);
+        QVERIFY(w.player->seeking());
+        QTRY_VERIFY(!w.player->seeking());
+        QCOMPARE(plugin.last().number, 5);
+        QCOMPARE(w.player->frameTime(), 5.0 / 25);
+        QVERIFY(changes.count() >= 2);
+        // A stopped player refuses seeks: none is on its way.
+        w.player->stopMdk();
+        w.player->seekFrameMdk(2);
+        QVERIFY(!w.player->seeking());
+    }
+
     void stillImageIsDeliveredAndRefreshed()
     {
         PlayerWindow w;

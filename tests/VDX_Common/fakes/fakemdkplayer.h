@@ -45,6 +45,7 @@ class FakeMdkPlayer : public QQuickItem
     Q_PROPERTY(bool isLiveSource READ isLiveSource NOTIFY isLiveSourceChanged)
     Q_PROPERTY(bool isVideoSource READ isVideoSource NOTIFY isVideoSourceChanged)
     Q_PROPERTY(bool isImageSource READ isImageSource NOTIFY isImageSourceChanged)
+    Q_PROPERTY(bool seeking READ seeking NOTIFY seekingChanged)
     // Knobs of the pretend media and a log of the calls, for the suites.
     Q_PROPERTY(int mediaDurationMs MEMBER m_mediaDuration)
     Q_PROPERTY(double mediaFps MEMBER m_mediaFps)
@@ -104,6 +105,7 @@ public:
     double videoFps() const { return m_fps; }
     QString mediaStatus() const { return m_status; }
     QString playerState() const { return m_state; }
+    bool seeking() const { return m_seeksOnTheWay > 0; }
     bool isLiveSource() const { return m_live; }
     bool isVideoSource() const { return m_video; }
     bool isImageSource() const { return m_image; }
@@ -243,6 +245,7 @@ public:
     Q_INVOKABLE void renderVideo() {}
 
 signals:
+    void seekingChanged();
     void durationChanged();
     void videoFpsChanged();
     void sourceChanged();
@@ -291,10 +294,14 @@ private:
             t = std::min(t, last);
         if (m_fps > 0)
             t = std::floor(t * m_fps + 1e-6) / m_fps;
+        if (m_seeksOnTheWay++ == 0)
+            emit seekingChanged();
         later([this, t, last, signal]() {
             m_frameTime = t;
             emit frameTimeChanged();
             emit(this->*signal)(t);
+            if (--m_seeksOnTheWay == 0)
+                emit seekingChanged();
             if (last >= 0 && t >= last - 1e-6)
                 later([this]() { setStatus(QStringLiteral("Loaded Prepared End ")); });
             else
@@ -326,6 +333,7 @@ private:
     double m_fps = 0.0;
     QString m_status = QStringLiteral("NoMedia ");
     QString m_state = QStringLiteral("Stopped");
+    int m_seeksOnTheWay = 0;
     double m_brightness = 0.0;
     double m_contrast = 0.0;
     double m_rate = 1.0;

@@ -378,11 +378,24 @@ Item {
             // Start arms once the restored ROI and calibration have reached
             // the analysis, which a busy machine takes its time for; a click
             // before that is rightly ignored.
+            // Start also waits for the player to stand at the re-analysis
+            // time: a start before that would play from the video's start or
+            // be undone by the open's own pause.
             const start = findNamed(screen, "startAnalysisButton")
-            tryVerify(function() { return !start.disarmed }, 10000, "Start not armed for the re-analysis")
+            tryVerify(function() { return !start.disarmed }, 60000,
+                      "Start not armed for the re-analysis: the player at " + screen.player.realPosition + " s")
+            fuzzyCompare(screen.player.realPosition, 3.0, 0.5 / screen.player.videoFps + 0.001)
+            const series = screen.instantDiameterData
+            const kept = series.frameFromTime(3.0) - 1
+            verify(kept > 0)
+            const before = []
+            for (let i = 0; i < kept; ++i)
+                before.push(JSON.stringify(series.valueAtPosition(i)))
             mouseClick(start)
             tryVerify(function() { return screen.dataCollecting }, 5000)
             waitForTheAnalysisEnd(screen, "the re-analysis")
+            for (let j = 0; j < kept; ++j)
+                compare(JSON.stringify(series.valueAtPosition(j)), before[j], "the result before the re-analysis time at frame " + j)
             mouseClick(findNamed(screen, "saveDocumentButton"))
             tryVerify(function() { return screen.dataSaved }, 20000, "not saved: " + screen.saveError)
             compare(screen.lastdocsaved.id, savedDocId, "the same document")
