@@ -176,14 +176,19 @@ TestHost {
             var dialog = createTemporaryObject(pictureComponent, host, { title: "Please choose a file" })
             dialog.currentFolder = "file://" + dir
             dialog.open()
+            // The list may first show the folder it had before the one asked
+            // for (on a busy machine, long enough to be clicked).
             var row = null
-            tryVerify(function() { row = find(Overlay.overlay, "fileDialogDelegate0"); return row !== null && row.visible },
-                      5000, "the picture dialog shows no file")
+            var wanted = "file://" + dir + "/logo.png"
+            tryVerify(function() {
+                row = find(Overlay.overlay, "fileDialogDelegate0")
+                return row !== null && row.visible && String(row.fileUrl) === wanted
+            }, 10000, "the picture dialog does not show the folder's file")
             if (toolkit.shotsDir() !== "")
                 grabImage(host).save(toolkit.shotsDir() + "/picture_file.png")
             mouseDoubleClickSequence(row)
             tryCompare(dialog, "acceptedCount", 1, 5000)
-            compare(String(dialog.selectedFile), "file://" + dir + "/logo.png")
+            compare(String(dialog.selectedFile), wanted)
         }
 
         function test_reviewExport_data() {
