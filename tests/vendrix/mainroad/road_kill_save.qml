@@ -77,7 +77,7 @@ RoadCase {
         if (point === "review-journal")
             killAt(roadHelper.dataRoot(), "-journal")
         else
-            killAt(savingDir(), ".ready")
+            verify(roadHelper.killWhenDocumentSealed())
         mouseClick(r.saveButton)
         return function() { return !r.modifiedDocument }
     }

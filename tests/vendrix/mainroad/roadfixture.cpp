@@ -29,6 +29,7 @@
 
 #include "storage/database.h"
 #include "storage/datadirs.h"
+#include "storage/documentfiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -421,6 +422,15 @@ bool RoadFixture::killWhenAppears(const QString &dir, const QString &suffix) con
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }).detach();
+    return true;
+}
+
+bool RoadFixture::killWhenDocumentSealed() const
+{
+    storage::setDocumentWriteObserver([](storage::DocumentWriteStep step) {
+        if (step == storage::DocumentWriteStep::Sealed)
+            ::kill(::getpid(), SIGKILL);
+    });
     return true;
 }
 

@@ -102,6 +102,11 @@ public:
     // one's plus `env`; {"killed", "signal", "exitCode", "output"}, where
     // "signal" is the one that ended a child that did not exit (0 otherwise).
     Q_INVOKABLE bool killWhenAppears(const QString &dir, const QString &suffix) const;
+    // The same kill at the moment a document's new content is sealed beside
+    // the document (its ready file in place), told by the write itself: the
+    // ready file lives only until the save's commit, which a watcher on a
+    // busy machine can miss.
+    Q_INVOKABLE bool killWhenDocumentSealed() const;
     Q_INVOKABLE QVariantMap runChild(const QString &suite, const QString &home, const QVariantMap &env) const;
     Q_INVOKABLE QString env(const QString &name) const { return qEnvironmentVariable(name.toLatin1().constData()); }
     Q_INVOKABLE QString dataRoot() const;
