@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtQuick/private/qquickwindow_p.h>
 
 #include <utility>
 
@@ -99,10 +101,33 @@ void MemoryRelease::releaseDrawingCaches()
         // pages go back once it has.
         if (!quick->isExposed())
             continue;
+        rebuildSceneGraphAtNextSync(quick);
         m_frames.append(connect(quick, &QQuickWindow::frameSwapped, this, &MemoryRelease::windowDrawn,
                                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection)));
         quick->update();
     }
+}
+
+void MemoryRelease::rebuildSceneGraphAtNextSync(QQuickWindow *window)
+{
+    // The scene graph's renderer keeps every batch it ever made in a pool,
+    // each with the vertex and index buffers of the largest geometry it
+    // held, and with a software renderer those buffers are the program's
+    // own memory: the screens that drew them are gone, the pool stays. Its
+    // release of cached resources leaves the pool, and only a window that
+    // is not shown loses its renderer (Qt has no public call for a shown
+    // one). So the window's nodes and renderer go at the start of its next
+    // sync, on the render thread while the items wait, the way Qt wipes a
+    // hidden window's scene graph; the same sync makes them again for what
+    // is shown, so no frame goes without them. The render context's
+    // textures, glyphs and shaders stay.
+    const QSGRendererInterface *renderer = window->rendererInterface();
+    if (!renderer || !QSGRendererInterface::isApiRhiBased(renderer->graphicsApi()))
+        return;
+    connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [window] { QQuickWindowPrivate::get(window)->cleanupNodesOnShutdown(); },
+        Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
 void MemoryRelease::windowDrawn()

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 class QQmlEngine;
+class QQuickWindow;
 
 // Gives what a closed screen freed back to the system. The allocator keeps
 // freed memory for its next requests, per thread: the decoding and analysis
@@ -64,6 +65,9 @@ private:
     // program's windows keep for screens that may come back; each shown
     // window is asked for a frame, awaited in m_frames.
     void releaseDrawingCaches();
+    // The window's scene graph is made anew at its next frame, with a
+    // renderer that holds only what the screen shown needs.
+    static void rebuildSceneGraphAtNextSync(QQuickWindow *window);
     void windowDrawn();
     void windowsDrawn();
 

@@ -10,10 +10,14 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QtQuick/private/qquickwindow_p.h>
+#include <QtQuick/private/qsgrenderer_p.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +85,7 @@ private slots:
     void unusedGoAtRest_data();
     void unusedGoAtRest();
     void handsBackAfterShownWindowsDrew();
+    void rebuildsSceneGraphAtRest();
     void handsFreePagesBack();
     void framesGoBackWhenFreed_data();
     void framesGoBackWhenFreed();
@@ -217,6 +222,52 @@ void TestMemoryRelease::handsBackAfterShownWindowsDrew()
     release->releaseSoon(true);
     QVERIFY(released.wait());
     QVERIFY2(framesAtRelease > 0, "handed back before the window drew");
+}
+
+// The renderer keeps a pool of every batch it made, with their buffers, for
+// as long as it lives: at rest it goes, and the window draws the same
+// picture with a new one in the frame the release waits for.
+void TestMemoryRelease::rebuildsSceneGraphAtRest()
+{
+    QQmlEngine engine;
+    auto *release = new MemoryRelease(&engine);
+    QQuickWindow window;
+    window.resize(96, 64);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "Rectangle { anchors.fill: parent; color: 'white'\n"
+                      "    Rectangle { x: 8; y: 8; width: 30; height: 20; color: 'navy' }\n"
+                      "    Rectangle { x: 50; y: 30; width: 20; height: 20; radius: 6; color: 'orange' }\n"
+                      "    Text { x: 8; y: 40; text: 'CCA'; color: 'black' } }",
+                      QUrl());
+    std::unique_ptr<QObject> scene(component.create());
+    QVERIFY2(scene, qPrintable(component.errorString()));
+    qobject_cast<QQuickItem *>(scene.get())->setParentItem(window.contentItem());
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(frames.count() > 0);
+    if (!QSGRendererInterface::isApiRhiBased(window.rendererInterface()->graphicsApi()))
+        QSKIP("only the accelerated scene graph pools its batches");
+    const QImage shown = window.grabWindow();
+    QPointer<QSGRenderer> renderer = QQuickWindowPrivate::get(&window)->renderer;
+    QVERIFY(renderer);
+
+    QSignalSpy released(release, &MemoryRelease::released);
+    release->releaseSoon(true);
+    QVERIFY(released.wait());
+    QVERIFY2(renderer.isNull(), "the renderer and its batches stayed");
+    QVERIFY(QQuickWindowPrivate::get(&window)->renderer);
+    QCOMPARE(window.grabWindow(), shown);
+
+    // Away from rest the renderer stays.
+    renderer = QQuickWindowPrivate::get(&window)->renderer;
+    release->releaseSoon(false);
+    QVERIFY(released.wait());
+    window.update();
+    frames.clear();
+    QTRY_VERIFY(frames.count() > 0);
+    QVERIFY(renderer);
 }
 
 void TestMemoryRelease::handsFreePagesBack()
