@@ -375,12 +375,15 @@ endfunction()
 # One Qt Test executable registered with CTest. Each test gets its own HOME and
 # XDG folders inside the build tree, so no test ever touches a real user's data.
 # vdx_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s]
-#              [SPLIT <function> ...])
+#              [SPLIT <function> ...] [WINDOW <function> ...])
 # SPLIT runs each named test function as a CTest case of its own
 # (<name>_<function>, in its own home) and the remaining functions as <name>,
 # so a long test spreads over the cores instead of being the suite's tail.
+# WINDOW does the same for functions that need a real window drawn with
+# OpenGL: their cases run under Xvfb with Mesa, and are left out where there
+# is no xvfb-run.
 function(vdx_add_test name)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;SPLIT" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;SPLIT;WINDOW" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
@@ -401,27 +404,43 @@ function(vdx_add_test name)
     if(VDX_SANITIZE)
         math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
     endif()
-    _vdx_add_test_case(${name} ${name} "${T_SPLIT}")
+    set(_apart ${T_SPLIT} ${T_WINDOW})
+    _vdx_add_test_case(${name} ${name} "${_apart}" OFF)
     foreach(_function IN LISTS T_SPLIT)
-        _vdx_add_test_case(${name}_${_function} ${name} "" ${_function})
+        _vdx_add_test_case(${name}_${_function} ${name} "" OFF ${_function})
+    endforeach()
+    if(T_WINDOW)
+        find_program(VDX_XVFB_RUN xvfb-run)
+    endif()
+    foreach(_function IN LISTS T_WINDOW)
+        if(VDX_XVFB_RUN)
+            _vdx_add_test_case(${name}_${_function} ${name} "" ON ${_function})
+        endif()
     endforeach()
 endfunction()
 
-function(_vdx_add_test_case test target skip)
+function(_vdx_add_test_case test target skip window)
     if(skip)
         # Qt Test runs the functions it is given: the rest are listed by the
         # test itself at run time, so a new function is never left out.
         add_test(NAME ${test} COMMAND ${CMAKE_COMMAND}
             -DTEST=$<TARGET_FILE:${target}> "-DSKIP=${skip}"
             -P "${VDX_CMAKE_DIR}/VdxRunRest.cmake")
+    elseif(window)
+        add_test(NAME ${test} COMMAND "${VDX_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}> ${ARGN})
     else()
         add_test(NAME ${test} COMMAND ${target} ${ARGN})
+    endif()
+    if(window)
+        set(_platform "QT_QPA_PLATFORM=xcb;${VDX_TEST_GL_ENV}")
+    else()
+        set(_platform "QT_QPA_PLATFORM=offscreen")
     endif()
     set(_home "${CMAKE_BINARY_DIR}/tests/home/${test}")
     file(MAKE_DIRECTORY "${_home}")
     set_tests_properties(${test} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;QT_QPA_PLATFORM=offscreen;${T_ENV}")
+        ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;${_platform};${T_ENV}")
     if(T_LABELS)
         set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
     endif()
