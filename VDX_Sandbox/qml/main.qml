@@ -54,6 +54,10 @@ ApplicationWindow {
 
     // Set while Ctrl+Q, not the menu, triggers the quit action.
     property bool quitByShortcut: false
+    // Calls of showDashboardScreen, of which only the last one shows it,
+    // once the screen it replaced is gone.
+    property int dashboardsAsked: 0
+    property QtObject dashboardAwaits: null
 
     // A configuration value read as a text; a key the installation does not set reads as empty.
     function configText(key) {
@@ -65,8 +69,18 @@ ApplicationWindow {
         ArchiveLists.patientFilter.conditions = []
         ArchiveLists.tagsFilter.conditions = []
         ArchiveLists.protocolsFilter.conditions = []
+        // The dashboard is shown all day between studies: it is made once
+        // the screen it replaces is deleted, in the room that screen left.
+        // Only the last call made while one waits shows it, and none does
+        // once another screen took the loader.
+        const leaving = mainLoader.item !== null ? mainLoader.item : dashboardAwaits
+        const asked = ++dashboardsAsked
+        dashboardAwaits = leaving
         mainLoader.source = ""
-        mainLoader.setSource("Dashboard.qml", { "mainWindow": mainItem })
+        MemoryRelease.whenDeleted(leaving, function() {
+            if (asked === dashboardsAsked && String(mainLoader.source) === "")
+                mainLoader.setSource("Dashboard.qml", { "mainWindow": mainItem })
+        })
     }
 
     function showArchiveScreenAndOpenStudy(studyId) {

@@ -156,6 +156,24 @@ void MemoryRelease::windowsDrawn()
     }
 }
 
+void MemoryRelease::whenDeleted(QObject *object, const QJSValue &then)
+{
+    if (!then.isCallable()) {
+        qWarning("MemoryRelease.whenDeleted: nothing to call");
+        return;
+    }
+    const auto call = [then]() mutable {
+        const QJSValue result = then.call();
+        if (result.isError())
+            qWarning("MemoryRelease.whenDeleted: %s", qPrintable(result.toString()));
+    };
+    // Queued: the call comes after the deletion is over, never inside it.
+    if (object)
+        connect(object, &QObject::destroyed, this, call, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(this, call, Qt::QueuedConnection);
+}
+
 void MemoryRelease::handBack()
 {
 #if defined(__GLIBC__)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJSValue>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -34,6 +35,13 @@ public:
     // which its scene graph deletes the textures of the images let go of.
     // The next opening compiles its screen and its shaders again.
     Q_INVOKABLE void releaseSoon(bool atRest = false);
+    // Calls `then` from the event loop once `object`'s deletion is over;
+    // without an object, once the events queued so far have run. A
+    // screen made after the one it replaces is gone finds its room in what
+    // that one freed; made beside it, its blocks would sit among the
+    // closed screen's, and each one keeps a page of that freed memory in
+    // the program for as long as the screen is shown.
+    Q_INVOKABLE void whenDeleted(QObject *object, const QJSValue &then);
     // The allocator's free pages back to the system, at once.
     static void handBack();
     // The allocator's way with large blocks and threads, for a program that

@@ -3,13 +3,14 @@
 // What the screens' test runners publish in place of the main program's
 // plug-in manager: the list and the look-up of one plug-in, and its
 // dashboard icon as image provider "plugins"; and in place of its memory
-// release, one that releases nothing.
+// release, one that releases nothing but keeps its order of screens.
 
 #include "plugin/vdxplugininterface.h"
 
 #include "pluginicons.h"
 #include "qmlsingleton.h"
 
+#include <QJSValue>
 #include <QUuid>
 #include <QtQml/QQmlContext>
 
@@ -34,6 +35,16 @@ class MemoryReleaseStandIn : public QObject
     Q_OBJECT
 public:
     Q_INVOKABLE void releaseSoon(bool atRest = false) { Q_UNUSED(atRest) }
+    // As the program's: the main window shows its dashboard once the
+    // screen it replaces is gone.
+    Q_INVOKABLE void whenDeleted(QObject *object, const QJSValue &then)
+    {
+        const auto call = [then]() mutable { then.call(); };
+        if (object)
+            connect(object, &QObject::destroyed, this, call, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(this, call, Qt::QueuedConnection);
+    }
 };
 
 namespace vdxtest {

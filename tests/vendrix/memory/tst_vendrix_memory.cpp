@@ -82,6 +82,7 @@ class TestMemoryRelease : public QObject
     Q_OBJECT
 private slots:
     void collectsWhatOnlyScriptsHeld();
+    void callsBackOnceDeleted();
     void unusedGoAtRest_data();
     void unusedGoAtRest();
     void handsBackAfterShownWindowsDrew();
@@ -105,6 +106,37 @@ void TestMemoryRelease::collectsWhatOnlyScriptsHeld()
     QVERIFY(scriptOnly);
     release->releaseSoon();
     QTRY_VERIFY(scriptOnly.isNull());
+}
+
+// The dashboard is made once the screen it replaces is deleted: the call
+// comes after the deletion, never before it or inside it; without an object
+// it comes once the events queued so far ran. A script's error is told.
+void TestMemoryRelease::callsBackOnceDeleted()
+{
+    QQmlEngine engine;
+    auto *release = new MemoryRelease(&engine);
+    engine.globalObject().setProperty(QStringLiteral("calls"), 0);
+    const QJSValue count = engine.evaluate(QStringLiteral("(function() { calls += 1 })"));
+    const auto calls = [&engine]() { return engine.globalObject().property(QStringLiteral("calls")).toInt(); };
+
+    auto *screen = new QObject;
+    release->whenDeleted(screen, count);
+    QCoreApplication::processEvents();
+    QCOMPARE(calls(), 0);
+    delete screen;
+    QCOMPARE(calls(), 0);
+    QTRY_COMPARE(calls(), 1);
+
+    release->whenDeleted(nullptr, count);
+    QCOMPARE(calls(), 1);
+    QTRY_COMPARE(calls(), 2);
+
+    QTest::ignoreMessage(QtWarningMsg, "MemoryRelease.whenDeleted: nothing to call");
+    release->whenDeleted(nullptr, QJSValue(3));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("whenDeleted: Error: no room"));
+    release->whenDeleted(nullptr, engine.evaluate(QStringLiteral("(function() { throw new Error('no room') })")));
+    release->whenDeleted(nullptr, count);
+    QTRY_COMPARE(calls(), 3);
 }
 
 // What a closed screen used stays cached after the screen is gone: its

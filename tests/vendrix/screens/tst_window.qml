@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VDXCommon
+import VendrixShell
 
 // The main window: its quit guard, Ctrl+Q, the preliminary notice, logout,
 // the about dialog and the plug-in settings popup.
@@ -115,5 +116,34 @@ ShellCase {
         ArchiveLists.patientFilter.conditions = [{ "data_type": "single_value", "column": "last_name", "value": "Lee" }]
         win.showDashboardScreen()
         compare(ArchiveLists.patientFilter.conditions.length, 0)
+    }
+
+    // The dashboard is made once the screen it replaces is gone; of calls
+    // made while it waits only the last one shows it, and a screen loaded
+    // meanwhile stays.
+    property QtObject replaced: null
+    function test_dashboardComesOnceTheReplacedScreenIsGone() {
+        openWindow()
+        loginAs(15)
+        var loads = []
+        var record = function() { loads.push(screenName() + (replaced === null ? "" : " beside the replaced screen")) }
+        loader().loaded.connect(record)
+        replaced = screen()
+        win.showDashboardScreen()
+        win.showDashboardScreen()
+        tryVerify(function() { return screenName() === "dashboardMain" })
+        compare(loads, ["dashboardMain"])
+
+        loads = []
+        replaced = screen()
+        var gone = false
+        win.showDashboardScreen()
+        loader().setSource(screensDir + "Settings.qml", { "mainWindow": win })
+        MemoryRelease.whenDeleted(replaced, function() { gone = true })
+        tryVerify(function() { return gone })
+        // No dashboard came over it.
+        compare(screenName(), "settingsPanel")
+        compare(loads.length, 1)
+        loader().loaded.disconnect(record)
     }
 }
