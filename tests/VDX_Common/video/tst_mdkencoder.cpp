@@ -190,8 +190,13 @@ private slots:
         recorder.startRecording();
         for (int i = 0; i < 45; ++i)
             feed(recorder, 40000.0 + i * 1000.0 / 30.0);
+        // The file is fragmented, and so readable before it is complete:
+        // only its closing says that every frame is in.
+        std::atomic<bool> closed{false};
+        connect(
+            &recorder, &MdkEncoder::fileClosed, this, [&closed] { closed = true; }, Qt::DirectConnection);
         recorder.stopRecording();
-        QVERIFY(mediatest::eventually([&out] { return mediatest::probe(out).ok; }));
+        QTRY_VERIFY(closed);
         const mediatest::Probe p = mediatest::probe(out);
         QCOMPARE(p.width, 160);
         QCOMPARE(p.frames, 90);
@@ -218,9 +223,11 @@ private slots:
             }
         });
         QTRY_VERIFY(sent > 20);
+        std::atomic<bool> closed{false};
+        connect(
+            &recorder, &MdkEncoder::fileClosed, this, [&closed] { closed = true; }, Qt::DirectConnection);
         recorder.stopRecording();
-        QCoreApplication::processEvents();
-        QVERIFY(mediatest::eventually([&out] { return mediatest::probe(out).ok; }));
+        QTRY_VERIFY(closed);
         // A new recording may start while the old frames still arrive.
         recorder.initializeEncoder();
         run = false;
