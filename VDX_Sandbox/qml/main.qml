@@ -54,9 +54,7 @@ ApplicationWindow {
 
     // Set while Ctrl+Q, not the menu, triggers the quit action.
     property bool quitByShortcut: false
-    // Calls of showDashboardScreen, of which only the last one shows it,
-    // once the screen it replaced is gone.
-    property int dashboardsAsked: 0
+    // The screen whose deletion the dashboard waits for; null once it is gone.
     property QtObject dashboardAwaits: null
 
     // A configuration value read as a text; a key the installation does not set reads as empty.
@@ -71,14 +69,12 @@ ApplicationWindow {
         ArchiveLists.protocolsFilter.conditions = []
         // The dashboard is shown all day between studies: it is made once
         // the screen it replaces is deleted, in the room that screen left.
-        // Only the last call made while one waits shows it, and none does
-        // once another screen took the loader.
-        const leaving = mainLoader.item !== null ? mainLoader.item : dashboardAwaits
-        const asked = ++dashboardsAsked
-        dashboardAwaits = leaving
+        // Of calls made while one waits, one shows it once the screen last
+        // awaited is gone, and none does once another screen took the loader.
+        dashboardAwaits = mainLoader.item !== null ? mainLoader.item : dashboardAwaits
         mainLoader.source = ""
-        MemoryRelease.whenDeleted(leaving, function() {
-            if (asked === dashboardsAsked && String(mainLoader.source) === "")
+        MemoryRelease.whenDeleted(dashboardAwaits, function() {
+            if (dashboardAwaits === null && String(mainLoader.source) === "")
                 mainLoader.setSource("Dashboard.qml", { "mainWindow": mainItem })
         })
     }
