@@ -75,7 +75,7 @@ Window {
             text: dialog.displayedText
             color: "blue"
         }
-        ProgressBar {
+        VDXProgressBar {
             id: bar
             objectName: "loadingBar"
             anchors.top: label.bottom

@@ -133,7 +133,7 @@ Popup {
                 color: "blue"
             }
 
-            ProgressBar {
+            VDXProgressBar {
                 id: bar
                 objectName: "progressBar"
                 anchors.horizontalCenter: parent.horizontalCenter
