@@ -119,8 +119,7 @@ ShellCase {
     }
 
     // The dashboard is made once the screen it replaces is gone; of calls
-    // made while it waits only the last one shows it, and a screen loaded
-    // meanwhile stays.
+    // made while it waits one shows it, and a screen loaded meanwhile stays.
     property QtObject replaced: null
     function test_dashboardComesOnceTheReplacedScreenIsGone() {
         openWindow()
