@@ -3,17 +3,20 @@
 // made from a clip on the dashboard, acquired, saved, home; the same for
 // FMD from a DICOM clip (the walk is tst_memory_walk.qml, over the main-road
 // walks' steps). After each round it prints the resident size (VmRSS), what
-// the allocator holds in use and free, what the script engine's heap holds
-// and the number of live QObjects, once the program's release on arriving
-// at the dashboard is done; at
-// the end the growth from round 10 on, with the classes whose objects grew,
+// the allocator holds in use and free, what the script engine's heap holds,
+// the number of live QObjects, of threads and of open archive connections,
+// once the program's release on arriving at the dashboard is done; at the
+// end the growth from round 10 on, with the classes whose objects grew,
 // and the dashboard after the walk against before it. Run it under Xvfb at
 // the window's default size without a window manager:
 //   xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb bench_memory
 // 50 rounds (VDX_BENCH_ROUNDS sets another number; VDX_BENCH_SMOKE, 2).
 // VDX_BENCH_ORIGINS=N also prints where the objects made after the mark and
 // still alive at the end were made (the N largest groups); VDX_BENCH_HEAP=N
-// the same for the heap blocks they hold (see heapcensus.h);
+// the same for the heap blocks they hold (see heapcensus.h), of at least
+// VDX_BENCH_HEAP_MIN bytes (64 unless set);
+// VDX_BENCH_SCRIPTS=N the N kinds of script values that grew since the
+// mark, with the script heap's chunks (see scriptcensus.h);
 // VDX_BENCH_MAPS=<folder> keeps the memory map at each figure;
 // VDX_BENCH_LATE=1 names the objects still going when a figure was taken.
 // The same walk under the leak checker, from a build tree of its own:
@@ -25,12 +28,14 @@
 // lsan.supp lists what the libraries below the suite keep for the process.
 #include "heapcensus.h"
 #include "objectcensus.h"
+#include "scriptcensus.h"
 #include "roadsetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPixmapCache>
+#include <QSqlDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/private/qv4engine_p.h>
@@ -55,6 +60,14 @@ qint64 statusKb(const QByteArray &field)
             return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// The process's threads (/proc/self/task): a thread kept holds its stack,
+// its share of the allocator and, if it worked on the archive, its keyed
+// connection.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 class MemoryProbe : public QObject
@@ -94,13 +107,18 @@ public:
         const double scriptsUsedMb = double(scripts->getUsedMem() + scripts->getLargeItemsMem()) / (1024 * 1024);
         const double scriptsHeldMb = double(scripts->getAllocatedMem() + scripts->getLargeItemsMem()) / (1024 * 1024);
         std::printf("%-28s VmRSS %7.1f MB (anonymous %7.1f, files %6.1f)   malloc in use %7.1f MB, free kept %7.1f MB"
-                    "   scripts' heap in use %5.1f MB of %5.1f MB   live QObjects %7lld\n",
+                    "   scripts' heap in use %5.1f MB of %5.1f MB   live QObjects %7lld   threads %3d   archive "
+                    "connections %2lld\n",
                     qPrintable(label), rss / 1024.0, anon / 1024.0, file / 1024.0, usedMb, freeMb, scriptsUsedMb,
-                    scriptsHeldMb, static_cast<long long>(objects));
+                    scriptsHeldMb, static_cast<long long>(objects), threadCount(),
+                    static_cast<long long>(QSqlDatabase::connectionNames().size()));
         // After the mark, what the heap holds of it each round: a group
         // that grows from round to round is kept by every round.
         if (m_heapMarked)
             std::printf("heap held at %s:\n%s", qPrintable(label), qPrintable(heapcensus::survivors(heapGroups())));
+        if (m_scriptsMarked)
+            std::printf("script values grown at %s:\n%s", qPrintable(label),
+                        qPrintable(scriptcensus::growth(m_scripts, scriptcensus::take(m_engine), scriptKinds())));
         keepMaps(label);
         printLateGoers();
         std::fflush(stdout);
@@ -117,8 +135,12 @@ public:
         if (originGroups() > 0)
             census::markOrigins();
         if (heapGroups() > 0 && heapcensus::available()) {
-            heapcensus::mark(64);
+            heapcensus::mark(heapMinimum());
             m_heapMarked = true;
+        }
+        if (scriptKinds() > 0) {
+            m_scripts = scriptcensus::take(m_engine);
+            m_scriptsMarked = true;
         }
     }
 
@@ -184,6 +206,13 @@ private:
     static int originGroups() { return qEnvironmentVariableIntValue("VDX_BENCH_ORIGINS"); }
     // VDX_BENCH_HEAP=N: likewise the N largest groups of heap blocks.
     static int heapGroups() { return qEnvironmentVariableIntValue("VDX_BENCH_HEAP"); }
+    static std::size_t heapMinimum()
+    {
+        const int bytes = qEnvironmentVariableIntValue("VDX_BENCH_HEAP_MIN");
+        return bytes > 0 ? std::size_t(bytes) : 64;
+    }
+    // VDX_BENCH_SCRIPTS=N: the N kinds of script values that grew most.
+    static int scriptKinds() { return qEnvironmentVariableIntValue("VDX_BENCH_SCRIPTS"); }
 
     // VDX_BENCH_MAPS=<folder>: the process's memory map with each mapping's
     // resident size (/proc/self/smaps) at every figure, one file a figure,
@@ -233,6 +262,8 @@ private:
     QQmlEngine *m_engine;
     QHash<QString, qint64> m_marked;
     bool m_heapMarked = false;
+    scriptcensus::Figures m_scripts;
+    bool m_scriptsMarked = false;
 };
 
 // The walk empties the data root of its HOME: it gets one of its own under

@@ -60,23 +60,28 @@ RoadCase {
         var rounds = memoryProbe.rounds()
         // Growth is counted from round 10 on; a shorter walk counts it from round 1.
         var mark = rounds > 10 ? 10 : 1
-        var figures = {}
+        // Only the figures compared are kept: a script value kept each
+        // round would keep its page of the script heap, and the walk would
+        // measure its own growth.
+        var atMark = null
+        var last = null
         for (var round = 1; round <= rounds; ++round) {
             var started = elapsed()
             reviewRound(stored)
             carotidRound(patient, institute, clip)
             fmdRound(fmdPatient, institute, dicom)
-            figures[round] = memoryProbe.sample("round " + round + " (" + ((elapsed() - started) / 1000).toFixed(1) + " s)")
-            if (round === mark)
+            last = memoryProbe.sample("round " + round + " (" + ((elapsed() - started) / 1000).toFixed(1) + " s)")
+            if (round === mark) {
+                atMark = last
                 memoryProbe.markClasses()
+            }
         }
-        var last = figures[rounds]
         if (rounds > mark) {
             memoryProbe.line("growth from round " + mark + " to " + rounds + ": "
-                             + ((last.rssKb - figures[mark].rssKb) / 1024).toFixed(1) + " MB"
+                             + ((last.rssKb - atMark.rssKb) / 1024).toFixed(1) + " MB"
                              + (mark === 10 ? " (goal: at most 5)" : "") + " (anonymous "
-                             + ((last.anonKb - figures[mark].anonKb) / 1024).toFixed(1) + " MB), "
-                             + (last.objects - figures[mark].objects) + " QObjects")
+                             + ((last.anonKb - atMark.anonKb) / 1024).toFixed(1) + " MB), "
+                             + (last.objects - atMark.objects) + " QObjects")
             memoryProbe.printGrowth(300)
         }
         memoryProbe.line("player stalls after Start: " + stalls)
