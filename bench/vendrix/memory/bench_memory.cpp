@@ -25,7 +25,8 @@
 //   xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb VDX_BENCH_ROUNDS=2
 //     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=bench/vendrix/memory/lsan.supp
 //     build-asan/bench/bin/bench_memory   (one command line)
-// lsan.supp lists what the libraries below the suite keep for the process.
+// lsan.supp lists what the libraries below the suite keep for the process;
+// under the leak checker the walk keeps every module mapped to the end.
 #include "heapcensus.h"
 #include "objectcensus.h"
 #include "scriptcensus.h"
@@ -45,6 +46,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace {
 
@@ -70,6 +75,31 @@ int threadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker every module loaded so far stays mapped to the
+// end. The GL client library unloads the software driver while the
+// application closes, before the check at exit: the check could then
+// neither read the driver's data, which points at the driver's blocks, nor
+// name its code, and it told those blocks as leaks of whichever module had
+// lain next to it.
+void keepModulesMapped()
+{
+    QList<QByteArray> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *found) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<QList<QByteArray> *>(found)->append(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // Outside the walk over the modules, which holds the loader's lock.
+    for (const QByteArray &name : std::as_const(names))
+        dlopen(name.constData(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keepModulesMapped() {}
+#endif
+
 class MemoryProbe : public QObject
 {
     Q_OBJECT
@@ -92,6 +122,7 @@ public:
     Q_INVOKABLE QVariantMap sample(const QString &label)
     {
         settle();
+        keepModulesMapped();
         const qint64 rss = statusKb("VmRSS");
         // Pages of the program's and libraries' files (code first run,
         // fonts) against memory of its own: only the latter can leak.
