@@ -198,8 +198,8 @@ public:
                         qPrintable(census::survivors(classes, originGroups())));
         }
         if (heapGroups() > 0 && heapcensus::available())
-            std::printf("heap blocks of 64 bytes or more made since the mark and held, by where they were made:\n%s",
-                        qPrintable(heapcensus::survivors(heapGroups())));
+            std::printf("heap blocks of %zu bytes or more made since the mark and held, by where they were made:\n%s",
+                        heapMinimum(), qPrintable(heapcensus::survivors(heapGroups())));
         std::fflush(stdout);
     }
 
