@@ -41,12 +41,9 @@ struct CodecRegistration
 };
 const CodecRegistration s_codecs;
 
-// A rate attribute above this is not taken for a frame rate (a time of 0.1 ms
-// per frame already gives it); it would make the frame plan meaningless.
-constexpr double kMaxFrameRate = 10000.0;
 double acceptedRate(double value)
 {
-    return value >= 0.1 && value <= kMaxFrameRate ? value : 0.0;
+    return value >= 0.1 && value <= vdx::dicom::kMaxFrameRate ? value : 0.0;
 }
 
 } // namespace
@@ -249,6 +246,8 @@ QDicomDecoder::FrameRate QDicomDecoder::Private::fileRate() const
         const double recommended = acceptedRate(vdx::dicom::number(dataset, DCM_RecommendedDisplayFrameRate));
         r = recommended > 0 ? exact(DCM_RecommendedDisplayFrameRate, recommended) : FrameRate();
     }
+    if (r.value() < 0.1)
+        r = vdx::dicom::frameTimeVectorRate(dataset);
     if (r.value() < 0.1)
         r = FrameRate{25, 1};
     return r;

@@ -59,11 +59,22 @@ using FrameRate = QDicomDecoder::FrameRate;
 FrameRate decimalValue(const QString &text);
 // The fraction closest to a double within the bounds of the arithmetic.
 FrameRate fromDouble(double value);
+FrameRate sum(FrameRate a, FrameRate b);                  // a + b
 FrameRate quotient(FrameRate a, FrameRate b);             // a / b
 FrameRate scaled(FrameRate r, qint64 times, qint64 over); // r * times / over
 int compare(FrameRate a, FrameRate b);                    // -1, 0, 1
 qint64 ceilOf(FrameRate r);
 qint64 floorOfProduct(qint64 i, FrameRate a, FrameRate b); // floor(i * a / b)
 qint64 roundOfProduct(qint64 i, FrameRate a, FrameRate b); // i * a / b, half away from zero
+
+// A frame rate above this is not taken (a time of 0.1 ms per frame already
+// gives it); it would make the frame plan meaningless.
+inline constexpr double kMaxFrameRate = 10000.0;
+
+// The rate of a clip timed by its FrameTimeVector, as the frame increment
+// pointer says it is: 1000 over the mean of the entries after the first.
+// Logs that the clip is resampled to that mean when the frame times differ
+// by more than a hundredth of it. Invalid when there is no such vector.
+FrameRate frameTimeVectorRate(DcmDataset *dataset);
 
 } // namespace vdx::dicom

@@ -6,6 +6,9 @@
 
 #include "dicom/qdicomdecoder_p.h"
 
+#include "dcmtk/dcmdata/dcvrat.h"
+
+#include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
 
 #include <cmath>
@@ -139,6 +142,15 @@ FrameRate fromDouble(double value)
     return make(c.h, c.k);
 }
 
+FrameRate sum(FrameRate a, FrameRate b)
+{
+    if (!a.isValid())
+        return b;
+    if (!b.isValid())
+        return a;
+    return make(Wide(a.num) * b.den + Wide(b.num) * a.den, Wide(a.den) * b.den);
+}
+
 FrameRate quotient(FrameRate a, FrameRate b)
 {
     if (!a.isValid() || !b.isValid())
@@ -186,6 +198,57 @@ qint64 roundOfProduct(qint64 i, FrameRate a, FrameRate b)
         return 0;
     const Wide q = (2 * n + d) / (2 * d); // half away from zero, n >= 0
     return q > Wide(LLONG_MAX) ? LLONG_MAX : qint64(q);
+}
+
+FrameRate frameTimeVectorRate(DcmDataset *dataset)
+{
+    // Only a vector the frame increment pointer names times the frames.
+    DcmElement *element = nullptr;
+    if (!dataset || dataset->findAndGetElement(DCM_FrameIncrementPointer, element).bad() || !element
+        || element->ident() != EVR_AT)
+        return {};
+    auto *pointer = static_cast<DcmAttributeTag *>(element);
+    bool named = false;
+    for (unsigned long i = 0; i < pointer->getVM() && !named; ++i) {
+        DcmTagKey key;
+        named = pointer->getTagVal(key, i).good() && key == DCM_FrameTimeVector;
+    }
+    if (!named || dataset->findAndGetElement(DCM_FrameTimeVector, element).bad() || !element)
+        return {};
+    const unsigned long entries = element->getVM();
+    if (entries < 2)
+        return {};
+    // The first entry is the first frame's own (0); each later one the time
+    // since the frame before, in milliseconds.
+    FrameRate total;
+    double shortest = 0;
+    double longest = 0;
+    for (unsigned long i = 1; i < entries; ++i) {
+        OFString value;
+        if (element->getOFString(value, i).bad())
+            return {};
+        const QString text = QString::fromLatin1(value.c_str()).trimmed();
+        bool ok = false;
+        const double ms = text.toDouble(&ok);
+        if (!ok || !std::isfinite(ms) || ms < 0)
+            return {};
+        const FrameRate exact = decimalValue(text);
+        total = sum(total, exact.isValid() || ms == 0 ? exact : fromDouble(ms));
+        shortest = i == 1 ? ms : std::min(shortest, ms);
+        longest = i == 1 ? ms : std::max(longest, ms);
+    }
+    const FrameRate rate = quotient(FrameRate{1000 * qint64(entries - 1), 1}, total);
+    const double value = rate.value();
+    if (value < 0.1 || value > kMaxFrameRate)
+        return {};
+    const double mean = 1000.0 / value;
+    if (longest - shortest > 0.01 * mean)
+        qDebug().noquote() << QStringLiteral("The frame times run from %1 to %2 ms: the clip is resampled to its mean "
+                                             "rate of %3 frames per second")
+                                  .arg(shortest)
+                                  .arg(longest)
+                                  .arg(value, 0, 'f', 3);
+    return rate;
 }
 
 } // namespace vdx::dicom

@@ -146,6 +146,10 @@ bool write(const QString &path, const Spec &spec)
     putText(ds, DCM_ActualFrameDuration, spec.actualFrameDuration);
     putText(ds, DCM_CineRate, spec.cineRate);
     putText(ds, DCM_RecommendedDisplayFrameRate, spec.recommendedRate);
+    if (!spec.frameTimeVector.isEmpty()) {
+        putText(ds, DCM_FrameTimeVector, spec.frameTimeVector);
+        ds->putAndInsertTagKey(DCM_FrameIncrementPointer, DCM_FrameTimeVector);
+    }
     for (const Region &r : spec.regions)
         if (!putRegion(ds, r))
             return false;

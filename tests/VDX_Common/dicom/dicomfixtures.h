@@ -44,6 +44,9 @@ struct Spec
     bool colour = false;
     Codec codec = Codec::Native;
     QString frameTime, actualFrameDuration, cineRate, recommendedRate;
+    // FrameTimeVector, its values separated by backslashes, named by the
+    // FrameIncrementPointer.
+    QString frameTimeVector;
     QString manufacturer;
     QString photometricAfterCompression; // replaces the stored interpretation
     // Rows and Columns as stored, when not 0: put in after compression, so

@@ -117,6 +117,8 @@ private slots:
     void ybrRule();
     void makerColourRule_data();
     void makerColourRule();
+    void frameTimeVector_data();
+    void frameTimeVector();
     void decodersOnThreads();
     void hostile_data();
     void hostile();
@@ -456,6 +458,66 @@ void TestDicomDecoder::ybrRule()
     const QRgb p = vdx::dicom::ybrToRgb(ybr[0], ybr[1], ybr[2]);
     QCOMPARE((QList<int>{qRed(p), qGreen(p), qBlue(p)}), rgb);
     QCOMPARE(qAlpha(p), 255);
+}
+
+// A clip timed by its frame-time vector alone plays at the vector's mean
+// rate, after the four rate attributes.
+void TestDicomDecoder::frameTimeVector_data()
+{
+    QTest::addColumn<QString>("vector");
+    QTest::addColumn<QString>("frameTime");
+    QTest::addColumn<QString>("rate"); // exact, of the source frames
+    QTest::addColumn<bool>("resampled");
+    QTest::newRow("10 fps") << "0\\100\\100\\100\\100"
+                            << ""
+                            << "10/1" << false;
+    QTest::newRow("uneven, mean 100 ms") << "0\\80\\120\\90\\110"
+                                         << ""
+                                         << "10/1" << true;
+    QTest::newRow("within a hundredth") << "0\\100\\100.4\\99.6\\100"
+                                        << ""
+                                        << "10/1" << false;
+    QTest::newRow("29.97 fps") << "0\\33.3667\\33.3667\\33.3667\\33.3667"
+                               << ""
+                               << "10000000/333667" << false;
+    QTest::newRow("FrameTime comes first") << "0\\100\\100\\100\\100"
+                                           << "40"
+                                           << "25/1" << false;
+}
+
+void TestDicomDecoder::frameTimeVector()
+{
+    QFETCH(QString, vector);
+    QFETCH(QString, frameTime);
+    QFETCH(QString, rate);
+    QFETCH(bool, resampled);
+    Spec spec;
+    spec.width = 8;
+    spec.height = 2;
+    spec.frames = 5;
+    spec.frameTimeVector = vector;
+    spec.frameTime = frameTime;
+    spec.pixel = numbered;
+    const QString file = path(QStringLiteral("vector.dcm"));
+    QVERIFY(write(file, spec));
+    vdxtest::MessageCapture log;
+    QDicomDecoder own;
+    QVERIFY(own.open(file));
+    QCOMPARE(log.contains(QStringLiteral("resampled to its mean rate")), resampled);
+    // At its own rate every source frame comes once.
+    const QStringList parts = rate.split(u'/');
+    const QDicomDecoder::FrameRate exact{parts[0].toLongLong(), parts[1].toLongLong()};
+    QDicomDecoder decoder;
+    decoder.setOutputFrameRate(exact);
+    QVERIFY(decoder.open(file));
+    QCOMPARE(decoder.exactFrameRate().num, exact.num);
+    QCOMPARE(decoder.exactFrameRate().den, exact.den);
+    QCOMPARE(delivered(decoder, numberOf), identity(5));
+    if (rate == QLatin1String("10/1")) {
+        // The native plan doubles each frame of a 10 fps clip.
+        QCOMPARE(own.frameRate(), 20.0);
+        QCOMPARE(own.frameCount(), 10);
+    }
 }
 
 void TestDicomDecoder::makerColourRule_data()
