@@ -27,7 +27,7 @@ DEB_PACKAGES := \
 	libsqlcipher-dev sqlcipher \
 	libopencv-core-dev libopencv-imgproc-dev libopencv-dev \
 	libavformat-dev libavcodec-dev libavdevice-dev libswscale-dev libavutil-dev ffmpeg \
-	libdcmtk-dev orthanc wkhtmltopdf \
+	libdcmtk-dev dcmtk orthanc wkhtmltopdf \
 	libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth \
 	fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fontconfig poppler-utils libbenchmark-dev \
 	stress-ng

@@ -205,8 +205,14 @@ bool QDicomDecoder::open(const QString &path)
 
     const QString manufacturer = vdx::dicom::text(d->dataset, DCM_Manufacturer);
     const QString photometric = vdx::dicom::text(d->dataset, DCM_PhotometricInterpretation);
-    d->ybrToRgb = manufacturer == QLatin1String("TELEMED") && photometric != QLatin1String("YBR_FULL_422")
-                  && d->xfer == EXS_JPEGProcess1;
+    // A maker's files labelled RGB over a YCbCr stream; beyond them, the
+    // stream's own markers tell, where DCMTK takes the label's word and leaves
+    // the triples as they are.
+    const bool makerRule = manufacturer == QLatin1String("TELEMED") && photometric != QLatin1String("YBR_FULL_422")
+                           && d->xfer == EXS_JPEGProcess1;
+    d->ybrToRgb = makerRule || (photometric == QLatin1String("RGB") && layout.ycbcrStream);
+    if (d->ybrToRgb && !makerRule)
+        qDebug() << "The JPEG stream holds YCbCr under the label RGB: its colours are converted";
     qDebug() << "numberofFrames" << d->numberOfFrames;
 
     d->rate = d->fileRate();

@@ -43,6 +43,9 @@ struct PixelLayout
     // Why no picture can be made although the file is not refused (no pixel
     // data, a transfer syntax without decoder).
     QString note;
+    // The first frame's JPEG stream says its three components are Y, Cb, Cr
+    // (whatever the attributes call them).
+    bool ycbcrStream = false;
 };
 PixelLayout pixelLayout(DcmDataset *dataset, E_TransferSyntax xfer);
 

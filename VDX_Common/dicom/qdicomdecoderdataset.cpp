@@ -32,13 +32,26 @@ bool readAt(DcmPixelItem *item, Uint32 offset, Uint32 n, Uint8 *out, DcmFileCach
     return offset <= length && n <= length - offset && item->getPartialValue(out, offset, n, &cache).good();
 }
 
-// The picture a JPEG or JPEG-LS stream says it holds, from its frame header:
-// the decoder writes into a buffer of the attributes' size, so a stream of
-// another size would be decoded at the attributes' cost, or not at all.
-QString jpegProblem(DcmPixelItem *item, unsigned columns, unsigned rows, unsigned samples)
+// What a JPEG or JPEG-LS stream says of itself before its first scan: its
+// frame header, and the markers that name its colour space.
+struct JpegHeader
+{
+    bool jpegLs = false;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned components = 0;
+    Uint8 ids[3] = {};
+    Uint8 hSampling[3] = {};
+    Uint8 vSampling[3] = {};
+    bool jfif = false;
+    int adobeTransform = -1; // no Adobe marker
+};
+
+// The header of the stream in `item`; an empty text, or what is wrong.
+QString readJpegHeader(DcmPixelItem *item, JpegHeader &header)
 {
     DcmFileCache cache;
-    Uint8 b[10];
+    Uint8 b[12];
     if (!readAt(item, 0, 2, b, cache) || b[0] != 0xFF || b[1] != 0xD8)
         return QStringLiteral("the first frame is no JPEG stream");
     Uint32 at = 2;
@@ -57,25 +70,67 @@ QString jpegProblem(DcmPixelItem *item, unsigned columns, unsigned rows, unsigne
         if (frameHeader) {
             if (!readAt(item, at + 4, 6, b, cache))
                 break;
-            const unsigned height = (unsigned(b[1]) << 8) | b[2];
-            const unsigned width = (unsigned(b[3]) << 8) | b[4];
-            const unsigned components = b[5];
-            if (width == columns && height == rows && components == samples)
-                return QString();
-            return QStringLiteral("the compressed first frame is %1 x %2 pixels of %3 component(s), "
-                                  "the attributes say %4 x %5 of %6")
-                .arg(width)
-                .arg(height)
-                .arg(components)
-                .arg(columns)
-                .arg(rows)
-                .arg(samples);
+            header.jpegLs = marker == 0xF7;
+            header.height = (unsigned(b[1]) << 8) | b[2];
+            header.width = (unsigned(b[3]) << 8) | b[4];
+            header.components = b[5];
+            if (header.components == 3 && readAt(item, at + 10, 9, b, cache)) {
+                for (int c = 0; c < 3; ++c) {
+                    header.ids[c] = b[3 * c];
+                    header.hSampling[c] = b[3 * c + 1] >> 4;
+                    header.vSampling[c] = b[3 * c + 1] & 0x0F;
+                }
+            }
+            return QString();
         }
+        if (marker == 0xE0 && length >= 7 && readAt(item, at + 4, 5, b, cache))
+            header.jfif = header.jfif || std::equal(b, b + 5, "JFIF");
+        if (marker == 0xEE && length >= 14 && readAt(item, at + 4, 12, b, cache) && std::equal(b, b + 5, "Adobe"))
+            header.adobeTransform = b[11];
         if (marker == 0xDA || marker == 0xD9 || length < 2)
             break;
         at += 2 + length;
     }
     return QStringLiteral("the first frame's JPEG stream has no frame header");
+}
+
+// The picture a JPEG or JPEG-LS stream says it holds, from its frame header:
+// the decoder writes into a buffer of the attributes' size, so a stream of
+// another size would be decoded at the attributes' cost, or not at all.
+QString jpegProblem(const JpegHeader &header, unsigned columns, unsigned rows, unsigned samples)
+{
+    if (header.width == columns && header.height == rows && header.components == samples)
+        return QString();
+    return QStringLiteral("the compressed first frame is %1 x %2 pixels of %3 component(s), "
+                          "the attributes say %4 x %5 of %6")
+        .arg(header.width)
+        .arg(header.height)
+        .arg(header.components)
+        .arg(columns)
+        .arg(rows)
+        .arg(samples);
+}
+
+// Whether a JPEG stream holds Y, Cb, Cr by its own word: a JFIF marker, an
+// Adobe marker with transform 1, or (without either) a first component
+// sampled more finely than the other two, which only luminance ever is.
+// Anything else (an Adobe marker with transform 0, components named 'R',
+// 'G', 'B', three components sampled alike) is taken as it stands.
+bool holdsYCbCr(const JpegHeader &h)
+{
+    if (h.jpegLs || h.components != 3)
+        return false;
+    if (h.jfif)
+        return true;
+    if (h.adobeTransform >= 0)
+        return h.adobeTransform == 1;
+    if (h.ids[0] == 'R' && h.ids[1] == 'G' && h.ids[2] == 'B')
+        return false;
+    const auto finer = [&h](int c) {
+        return h.hSampling[0] >= h.hSampling[c] && h.vSampling[0] >= h.vSampling[c]
+               && h.hSampling[0] * h.vSampling[0] > h.hSampling[c] * h.vSampling[c];
+    };
+    return finer(1) && finer(2);
 }
 
 // An RLE frame: a 64-byte header with the number of segments (one per byte
@@ -240,12 +295,21 @@ PixelLayout pixelLayout(DcmDataset *dataset, E_TransferSyntax xfer)
     DcmPixelItem *first = nullptr;
     if (sequence->getItem(first, 1).bad() || !first)
         return refuse(QStringLiteral("the first frame of the compressed pixel data cannot be reached"));
-    const QString problem = xfer == EXS_RLELossless
-                                ? rleProblem(first, columns, rows, unsigned(samples) * bytesPerSample)
-                                : jpegProblem(first, columns, rows, samples);
-    if (!problem.isEmpty())
-        return refuse(problem);
+    if (xfer == EXS_RLELossless) {
+        const QString problem = rleProblem(first, columns, rows, unsigned(samples) * bytesPerSample);
+        if (!problem.isEmpty())
+            return refuse(problem);
+    } else {
+        JpegHeader header;
+        QString problem = readJpegHeader(first, header);
+        if (problem.isEmpty())
+            problem = jpegProblem(header, columns, rows, samples);
+        if (!problem.isEmpty())
+            return refuse(problem);
+        layout.ycbcrStream = holdsYCbCr(header);
+    }
     layout.renderable = true;
     return layout;
 }
+
 } // namespace vdx::dicom

@@ -3,6 +3,9 @@
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcpixel.h"
+#include "dcmtk/dcmdata/dcpixseq.h"
+#include "dcmtk/dcmdata/dcpxitem.h"
 #include "dcmtk/dcmdata/dcrleerg.h"
 #include "dcmtk/dcmdata/dcrlerp.h"
 #include "dcmtk/dcmdata/dcuid.h"
@@ -13,6 +16,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 #include <vector>
 
@@ -235,6 +239,244 @@ bool writeRaw(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+namespace {
+
+// The JPEG stream without its segments of `marker` (before the first scan).
+QByteArray withoutSegment(const QByteArray &jpeg, quint8 marker)
+{
+    QByteArray out = jpeg.left(2);
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && quint8(jpeg[at]) == 0xFF && quint8(jpeg[at + 1]) != 0xDA) {
+        const qsizetype length = (qsizetype(quint8(jpeg[at + 2])) << 8) | quint8(jpeg[at + 3]);
+        if (quint8(jpeg[at + 1]) != marker)
+            out += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return out + jpeg.mid(at);
+}
+
+// The JPEG stream with `segment` (marker, length and data) right after its SOI.
+QByteArray withSegment(const QByteArray &jpeg, const QByteArray &segment)
+{
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray adobeSegment(quint8 transform)
+{
+    // APP14, length 14: "Adobe", version 100, two flag words, the transform.
+    QByteArray s = QByteArray::fromHex("ffee000e41646f626500640000000000");
+    s[15] = char(transform);
+    return s;
+}
+
+// Each fragment cut in two at an even place (fragments keep even lengths).
+QList<QByteArray> halves(const QList<QByteArray> &items)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &item : items) {
+        const qsizetype cut = (item.size() / 2) & ~qsizetype(1);
+        out << item.left(cut) << item.mid(cut);
+    }
+    return out;
+}
+
+// The offset table of fragments where every second one begins a frame.
+QByteArray pairTable(const QList<QByteArray> &items)
+{
+    QByteArray table;
+    quint32 at = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i % 2 == 0)
+            for (int b = 0; b < 4; ++b)
+                table += char((at >> (8 * b)) & 0xff);
+        at += 8 + quint32(items[i].size());
+    }
+    return table;
+}
+
+bool editFragments(const QString &path, const std::function<void(Fragments &)> &edit, const QByteArray &uid = {})
+{
+    Fragments f;
+    if (!readFragments(path, f))
+        return false;
+    edit(f);
+    return writeFragments(path, f, uid);
+}
+
+} // namespace
+
+bool runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) {
+        qWarning() << "Cannot start" << program;
+        return false;
+    }
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning().noquote() << program << args.join(u' ') << "failed:" << p.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+bool readFragments(const QString &path, Fragments &out)
+{
+    DcmFileFormat file;
+    if (file.loadFile(OFFilename(QFile::encodeName(path).constData())).bad())
+        return false;
+    DcmDataset *ds = file.getDataset();
+    DcmElement *element = nullptr;
+    DcmPixelSequence *sequence = nullptr;
+    if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element
+        || static_cast<DcmPixelData *>(element)
+               ->getEncapsulatedRepresentation(ds->getOriginalXfer(), nullptr, sequence)
+               .bad()
+        || !sequence)
+        return false;
+    out = Fragments();
+    for (unsigned long i = 0; i < sequence->card(); ++i) {
+        DcmPixelItem *item = nullptr;
+        Uint8 *data = nullptr;
+        if (sequence->getItem(item, i).bad() || !item)
+            return false;
+        const Uint32 length = item->getLength();
+        if (length > 0 && (item->getUint8Array(data).bad() || !data))
+            return false;
+        const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(length));
+        if (i == 0)
+            out.offsetTable = bytes;
+        else
+            out.items << bytes;
+    }
+    return true;
+}
+
+bool writeFragments(const QString &path, const Fragments &fragments, const QByteArray &uid)
+{
+    DcmFileFormat file;
+    const QByteArray name = QFile::encodeName(path);
+    if (file.loadFile(OFFilename(name.constData())).bad())
+        return false;
+    DcmDataset *ds = file.getDataset();
+    const E_TransferSyntax xfer = uid.isEmpty() ? ds->getOriginalXfer() : DcmXfer(uid.constData()).getXfer();
+    auto *sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
+    const auto item = [](const QByteArray &bytes) {
+        auto *i = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+        if (!bytes.isEmpty())
+            i->putUint8Array(reinterpret_cast<const Uint8 *>(bytes.constData()), Uint32(bytes.size()));
+        return i;
+    };
+    sequence->insert(item(fragments.offsetTable));
+    for (const QByteArray &bytes : fragments.items)
+        sequence->insert(item(bytes));
+    auto *pixels = new DcmPixelData(DCM_PixelData);
+    pixels->putOriginalRepresentation(xfer, nullptr, sequence);
+    if (ds->insert(pixels, OFTrue).bad())
+        return false;
+    const OFCondition status = file.saveFile(OFFilename(name.constData()), xfer);
+    if (status.bad())
+        qWarning() << "Cannot write" << path << status.text();
+    return status.good();
+}
+
+bool setText(const QString &path, quint16 group, quint16 element, const QString &value)
+{
+    DcmFileFormat file;
+    const QByteArray name = QFile::encodeName(path);
+    if (file.loadFile(OFFilename(name.constData())).bad())
+        return false;
+    DcmDataset *ds = file.getDataset();
+    const E_TransferSyntax xfer = ds->getOriginalXfer();
+    return ds->putAndInsertString(DcmTagKey(group, element), value.toLatin1().constData()).good()
+           && file.saveFile(OFFilename(name.constData()), xfer).good();
+}
+
+Spec colourClip()
+{
+    Spec spec;
+    spec.width = 64;
+    spec.height = 32;
+    spec.frames = 4;
+    spec.colour = true;
+    spec.frameTime = QStringLiteral("40");
+    spec.pixel = [](int frame, int x, int) {
+        if (x >= 32)
+            return qRgb(100, 100, 100);
+        return frame == 3 ? qRgb(40, 90, 200) : qRgb(255, 64, 0);
+    };
+    return spec;
+}
+
+bool writeForeign(const QString &path, Foreign kind, const Spec &base)
+{
+    Spec spec = base;
+    spec.colour = true;
+    spec.codec = Codec::Jpeg;
+    const auto labelRgb = [&path]() { return setText(path, 0x0028, 0x0004, QStringLiteral("RGB")); };
+    // DCMTK's command-line encoder, for what its library's registered codec
+    // does not write (4:2:0 sampling, R, G, B coded as they are).
+    const auto encodeWithTool = [&](const QStringList &options) {
+        const QString native = path + QStringLiteral(".native");
+        spec.codec = Codec::Native;
+        const bool ok = write(native, spec) && runTool(QStringLiteral("dcmcjpeg"), options + QStringList{native, path});
+        QFile::remove(native);
+        return ok;
+    };
+    switch (kind) {
+    case Foreign::YcbcrUnmarkedAsRgb:
+        return encodeWithTool({QStringLiteral("+eb"), QStringLiteral("+np")})
+               && editFragments(path,
+                                [](Fragments &f) {
+                                    for (QByteArray &item : f.items)
+                                        item = withoutSegment(item, 0xE0);
+                                })
+               && labelRgb();
+    case Foreign::YcbcrJfifAsRgb: spec.photometricAfterCompression = QStringLiteral("RGB"); return write(path, spec);
+    case Foreign::YcbcrAdobeAsRgb:
+        spec.photometricAfterCompression = QStringLiteral("RGB");
+        return write(path, spec) && editFragments(path, [](Fragments &f) {
+                   for (QByteArray &item : f.items)
+                       item = withSegment(withoutSegment(item, 0xE0), adobeSegment(1));
+               });
+    case Foreign::RgbAdobe: return encodeWithTool({QStringLiteral("+eb"), QStringLiteral("+cr")});
+    case Foreign::MakerRgb:
+        spec.manufacturer = QStringLiteral("TELEMED");
+        spec.photometricAfterCompression = QStringLiteral("RGB");
+        return write(path, spec);
+    case Foreign::Ybr422: return write(path, spec);
+    case Foreign::YbrFull: return encodeWithTool({QStringLiteral("+eb"), QStringLiteral("+s4")});
+    case Foreign::BrokenThirdFrame:
+        return write(path, spec) && editFragments(path, [](Fragments &f) {
+                   if (f.items.size() > 2)
+                       f.items[2] = QByteArray::fromHex("ffd8ffd9");
+               });
+    case Foreign::SplitEmptyTable:
+    case Foreign::SplitFilledTable:
+    case Foreign::SplitUnmarked:
+        return write(path, spec) && editFragments(path, [kind](Fragments &f) {
+                   f.items = halves(f.items);
+                   f.offsetTable = kind == Foreign::SplitFilledTable ? pairTable(f.items) : QByteArray();
+                   if (kind == Foreign::SplitUnmarked && f.items.size() > 2)
+                       f.items[2] = f.items[2].mid(2) + QByteArray(2, '\0');
+               });
+    case Foreign::Jpeg2000:
+        // The decoder refuses the syntax before it reads a code stream:
+        // each frame is a code stream's first markers (SOC, SIZ) only.
+        return write(path, spec)
+               && editFragments(
+                   path,
+                   [](Fragments &f) {
+                       f.offsetTable.clear();
+                       for (QByteArray &item : f.items)
+                           item = QByteArray::fromHex("ff4fff51000000000000");
+                   },
+                   QByteArrayLiteral("1.2.840.10008.1.2.4.90"));
+    }
+    return false;
 }
 
 } // namespace dicomtest

@@ -1,11 +1,13 @@
 #pragma once
 
 // DICOM test files written with DCMTK: uncompressed, RLE, JPEG and JPEG-LS
-// clips and pictures with the attributes the decoder reads, and a few broken
-// ones. The header stays free of DCMTK.
+// clips and pictures with the attributes the decoder reads, a few broken
+// ones, and clips laid out as other toolkits write them. The header stays
+// free of DCMTK.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QStringList>
 #include <QtCore/QString>
 #include <QtGui/QRgb>
 
@@ -77,5 +79,44 @@ bool overwriteStart(const QString &path, const QByteArray &bytes);
 bool truncate(const QString &path, qint64 size);
 // A file of these raw bytes.
 bool writeRaw(const QString &path, const QByteArray &bytes);
+
+// Colour clips as other toolkits write them, and clips laid out otherwise
+// than DCMTK's encoders do; written from a colour `Spec` (its pixels, size,
+// frames and timing).
+enum class Foreign {
+    YcbcrUnmarkedAsRgb, // 4:2:0 YCbCr JPEG without JFIF or Adobe marker, labelled RGB
+    YcbcrJfifAsRgb,     // 4:2:2 YCbCr JPEG with its JFIF marker, labelled RGB
+    YcbcrAdobeAsRgb,    // YCbCr JPEG under an Adobe marker with transform 1, labelled RGB
+    RgbAdobe,           // a JPEG of R, G, B under an Adobe marker with transform 0
+    MakerRgb,           // maker TELEMED, YCbCr JPEG with its JFIF marker labelled RGB
+    Ybr422,             // YBR_FULL_422, as DCMTK's encoder labels its JPEG
+    YbrFull,            // 4:4:4 YCbCr JPEG labelled YBR_FULL
+    SplitEmptyTable,    // each JPEG frame over two fragments, the offset table empty
+    SplitFilledTable,   // the same with the offset table filled in
+    SplitUnmarked,      // two fragments a frame, empty table, the second frame's SOI gone
+    BrokenThirdFrame,   // the third frame's stream holds no picture
+    Jpeg2000,           // JPEG 2000 transfer syntax over dummy code streams
+};
+bool writeForeign(const QString &path, Foreign kind, const Spec &spec);
+// A colour clip of 64 x 32 pixels, four frames at 25 fps, whose flat halves
+// are 16-pixel blocks that every sampling keeps apart: orange (255, 64, 0)
+// beside grey 100, and in its last frame blue (40, 90, 200) beside grey.
+Spec colourClip();
+
+// The compressed pixel data of a file: the offset table's bytes and the
+// fragments after it.
+struct Fragments
+{
+    QByteArray offsetTable;
+    QList<QByteArray> items;
+};
+bool readFragments(const QString &path, Fragments &out);
+// Replaces the pixel data of a compressed file by `fragments`, under the
+// transfer syntax `uid` (the file's own when empty).
+bool writeFragments(const QString &path, const Fragments &fragments, const QByteArray &uid = {});
+// Replaces a text attribute (group, element) of a written file.
+bool setText(const QString &path, quint16 group, quint16 element, const QString &value);
+// Runs a command-line tool; true when it ends with exit code 0.
+bool runTool(const QString &program, const QStringList &args);
 
 } // namespace dicomtest

@@ -88,6 +88,34 @@ QList<int> exactPlan(int frames, qint64 num, qint64 den, qint64 outNum, qint64 o
     return out;
 }
 
+// Where a delivered frame of `colourClip` differs from its source by more
+// than JPEG's loss in flat areas (clear of the halves' edge); empty when not.
+QString colourMismatch(const QImage &image, int frame, const Spec &spec)
+{
+    if (image.size() != QSize(spec.width, spec.height))
+        return QStringLiteral("frame %1 is %2 x %3").arg(frame).arg(image.width()).arg(image.height());
+    for (int y = 4; y < spec.height - 4; ++y)
+        for (int x = 4; x < spec.width - 4; ++x) {
+            if (x >= 28 && x < 36)
+                continue;
+            const QRgb want = spec.pixel(frame, x, y);
+            const QRgb got = image.pixel(x, y);
+            if (qAbs(qRed(got) - qRed(want)) > 8 || qAbs(qGreen(got) - qGreen(want)) > 8
+                || qAbs(qBlue(got) - qBlue(want)) > 8)
+                return QStringLiteral("frame %1 at (%2, %3): %4 %5 %6 for %7 %8 %9")
+                    .arg(frame)
+                    .arg(x)
+                    .arg(y)
+                    .arg(qRed(got))
+                    .arg(qGreen(got))
+                    .arg(qBlue(got))
+                    .arg(qRed(want))
+                    .arg(qGreen(want))
+                    .arg(qBlue(want));
+        }
+    return QString();
+}
+
 QRgb gradient(int frame, int x, int y)
 {
     // Smooth enough for lossy compression, different in every frame.
@@ -97,6 +125,7 @@ QRgb gradient(int frame, int x, int y)
 } // namespace
 
 Q_DECLARE_METATYPE(dicomtest::Codec)
+Q_DECLARE_METATYPE(dicomtest::Foreign)
 
 class TestDicomDecoder : public QObject
 {
@@ -115,8 +144,8 @@ private slots:
     void pixels();
     void ybrRule_data();
     void ybrRule();
-    void makerColourRule_data();
-    void makerColourRule();
+    void colours_data();
+    void colours();
     void frameTimeVector_data();
     void frameTimeVector();
     void decodersOnThreads();
@@ -460,6 +489,44 @@ void TestDicomDecoder::ybrRule()
     QCOMPARE(qAlpha(p), 255);
 }
 
+// Colour clips as other toolkits write them: the true colours come out
+// whatever the label says, once the JPEG stream tells what it holds, and
+// never converted twice.
+void TestDicomDecoder::colours_data()
+{
+    QTest::addColumn<Foreign>("kind");
+    QTest::addColumn<QString>("maker");
+    QTest::newRow("YCbCr labelled RGB, no marker, 4:2:0") << Foreign::YcbcrUnmarkedAsRgb << "";
+    QTest::newRow("YCbCr labelled RGB, JFIF marker") << Foreign::YcbcrJfifAsRgb << "";
+    QTest::newRow("YCbCr labelled RGB, Adobe transform 1") << Foreign::YcbcrAdobeAsRgb << "";
+    QTest::newRow("RGB, Adobe transform 0") << Foreign::RgbAdobe << "";
+    QTest::newRow("TELEMED labelled RGB") << Foreign::MakerRgb << "";
+    QTest::newRow("TELEMED labelled YBR_FULL_422") << Foreign::Ybr422 << "TELEMED";
+    QTest::newRow("YBR_FULL_422") << Foreign::Ybr422 << "";
+    QTest::newRow("YBR_FULL") << Foreign::YbrFull << "";
+}
+
+void TestDicomDecoder::colours()
+{
+    QFETCH(Foreign, kind);
+    QFETCH(QString, maker);
+    Spec spec = colourClip();
+    spec.manufacturer = maker;
+    const QString file = path(QStringLiteral("colours.dcm"));
+    QVERIFY(writeForeign(file, kind, spec));
+    QDicomDecoder decoder;
+    QVERIFY(decoder.open(file));
+    int frame = 0;
+    while (!decoder.nextFrame()) {
+        QImage image;
+        QVERIFY(!decoder.currentImage(image));
+        const QString wrong = colourMismatch(image, frame, spec);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        ++frame;
+    }
+    QCOMPARE(frame, spec.frames);
+}
+
 // A clip timed by its frame-time vector alone plays at the vector's mean
 // rate, after the four rate attributes.
 void TestDicomDecoder::frameTimeVector_data()
@@ -518,45 +585,6 @@ void TestDicomDecoder::frameTimeVector()
         QCOMPARE(own.frameRate(), 20.0);
         QCOMPARE(own.frameCount(), 10);
     }
-}
-
-void TestDicomDecoder::makerColourRule_data()
-{
-    // A flat red picture compressed as JPEG Baseline holds Y 76, Cb 85, Cr 255.
-    QTest::addColumn<QString>("maker");
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QList<int>>("rgb");
-    QTest::newRow("TELEMED labelled RGB") << "TELEMED"
-                                          << "RGB" << QList<int>{255, 0, 0};
-    QTest::newRow("TELEMED labelled YBR") << "TELEMED"
-                                          << "YBR_FULL_422" << QList<int>{255, 0, 0};
-    QTest::newRow("other maker labelled RGB") << "ACME"
-                                              << "RGB" << QList<int>{76, 85, 255};
-}
-
-void TestDicomDecoder::makerColourRule()
-{
-    QFETCH(QString, maker);
-    QFETCH(QString, label);
-    QFETCH(QList<int>, rgb);
-    Spec spec;
-    spec.colour = true;
-    spec.codec = Codec::Jpeg;
-    spec.manufacturer = maker;
-    spec.photometricAfterCompression = label;
-    spec.pixel = [](int, int, int) { return qRgb(255, 0, 0); };
-    const QString file = path(QStringLiteral("maker.dcm"));
-    QVERIFY(write(file, spec));
-    QDicomDecoder decoder;
-    QVERIFY(decoder.open(file));
-    QVERIFY(!decoder.nextFrame());
-    QImage image;
-    QVERIFY(!decoder.currentImage(image));
-    const QRgb p = image.pixel(16, 12);
-    const QList<int> got{qRed(p), qGreen(p), qBlue(p)};
-    for (int i = 0; i < 3; ++i)
-        QVERIFY2(qAbs(got[i] - rgb[i]) <= 3,
-                 qPrintable(QStringLiteral("%1 %2 %3").arg(got[0]).arg(got[1]).arg(got[2])));
 }
 
 void TestDicomDecoder::decodersOnThreads()
