@@ -78,6 +78,7 @@ struct QDicomDecoder::Private
     qint64 listCount = 0;
     qint64 listPos = 0;
     QString error;
+    QString name; // the file's, for the messages
     bool atEnd = false;
     bool singleImage = false;
     unsigned numberOfFrames = 0;
@@ -90,8 +91,14 @@ struct QDicomDecoder::Private
         image.reset();
         imageFrame = long(frame);
         image.reset(new (std::nothrow) DicomImage(&fileFormat, xfer, imageFlags, frame, 1));
-        if (image && image->getStatus() != EIS_Normal) {
-            qDebug() << "Cannot decode frame" << frame << ":" << DicomImage::getString(image->getStatus());
+        if (!image || image->getStatus() != EIS_Normal) {
+            const char *why = image ? DicomImage::getString(image->getStatus()) : "out of memory";
+            error = QStringLiteral("%1: frame %2 of %3 cannot be decoded (%4)")
+                        .arg(name)
+                        .arg(frame + 1)
+                        .arg(numberOfFrames)
+                        .arg(QLatin1String(why));
+            qDebug().noquote() << error;
             image.reset();
         }
     }
@@ -182,21 +189,25 @@ bool QDicomDecoder::open(const QString &path)
     d->xfer = d->dataset->getOriginalXfer();
 
     const QString name = QFileInfo(path).fileName();
+    d->name = name;
     const vdx::dicom::PixelLayout layout = vdx::dicom::pixelLayout(d->dataset, d->xfer);
-    if (!layout.refusal.isEmpty()) {
-        d->error = name + QStringLiteral(": ") + layout.refusal;
+    const QString refusal = layout.refusal.isEmpty() && layout.renderable
+                                ? vdx::dicom::locateFrames(d->dataset, d->xfer, layout.frames)
+                                : layout.refusal;
+    if (!refusal.isEmpty()) {
+        d->error = name + QStringLiteral(": ") + refusal;
         qDebug().noquote() << "Refused:" << d->error;
         return false;
     }
     if (!layout.note.isEmpty())
         d->error = name + QStringLiteral(": ") + layout.note;
+    d->numberOfFrames = static_cast<unsigned>(layout.frames);
     if (layout.renderable)
         d->makeImage(0);
     if (d->image) {
         d->width = static_cast<unsigned>(d->image->getWidth());
         d->height = static_cast<unsigned>(d->image->getHeight());
         d->monochrome = d->image->isMonochrome();
-        d->numberOfFrames = static_cast<unsigned>(layout.frames);
     } else {
         // Nothing can be rendered: at most one (empty) frame.
         d->numberOfFrames = layout.frames > 0 ? 1 : 0;
@@ -330,7 +341,11 @@ bool QDicomDecoder::currentImage(QImage &out)
     const unsigned long channels = d->monochrome ? 1 : 3;
     const auto *data = static_cast<const uchar *>(d->image->getOutputData(8, 0, 0));
     if (!data || d->image->getOutputDataSize(8) < static_cast<unsigned long>(w) * h * channels) {
-        qDebug() << "No picture could be rendered for the frame";
+        d->error = QStringLiteral("%1: frame %2 of %3 gives no picture")
+                       .arg(d->name)
+                       .arg(d->imageFrame + 1)
+                       .arg(d->numberOfFrames);
+        qDebug().noquote() << d->error;
         out = QImage();
         return d->atEnd;
     }

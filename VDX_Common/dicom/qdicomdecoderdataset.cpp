@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -310,6 +311,81 @@ PixelLayout pixelLayout(DcmDataset *dataset, E_TransferSyntax xfer)
     }
     layout.renderable = true;
     return layout;
+}
+
+QString locateFrames(DcmDataset *dataset, E_TransferSyntax xfer, unsigned long frames)
+{
+    DcmElement *element = nullptr;
+    DcmPixelSequence *sequence = nullptr;
+    if (frames < 2 || !dataset || dataset->findAndGetElement(DCM_PixelData, element).bad() || !element
+        || element->ident() != EVR_PixelData
+        || static_cast<DcmPixelData *>(element)->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad()
+        || !sequence)
+        return QString();
+    const unsigned long fragments = sequence->card() > 0 ? sequence->card() - 1 : 0;
+    if (fragments <= frames)
+        return QString(); // a fragment a frame: each frame is where its number says
+
+    // Where each fragment's item starts, counted from the first fragment's
+    // as the offset table counts.
+    std::vector<DcmPixelItem *> items(fragments + 1, nullptr);
+    std::vector<Uint64> starts;
+    starts.reserve(fragments);
+    Uint64 end = 0;
+    for (unsigned long i = 0; i <= fragments; ++i) {
+        if (sequence->getItem(items[i], i).bad() || !items[i])
+            return QStringLiteral("the frames cannot be located: fragment %1 of the compressed pixel data "
+                                  "cannot be reached")
+                .arg(i);
+        if (i > 0) {
+            starts.push_back(end);
+            end += 8 + Uint64(items[i]->getLengthField());
+        }
+    }
+    DcmPixelItem *table = items[0];
+    const Uint32 tableLength = table->getLengthField();
+    if (tableLength == 4 * Uint64(frames)) {
+        Uint8 *raw = nullptr;
+        bool usable = table->getUint8Array(raw).good() && raw;
+        for (unsigned long k = 0; usable && k < frames; ++k) {
+            const Uint8 *e = raw + 4 * k;
+            const Uint64 offset = Uint64(e[0]) | (Uint64(e[1]) << 8) | (Uint64(e[2]) << 16) | (Uint64(e[3]) << 24);
+            usable = std::binary_search(starts.begin(), starts.end(), offset);
+        }
+        if (usable)
+            return QString();
+    }
+
+    // No offset table, or one that points elsewhere: each frame's stream
+    // begins a fragment of its own, with its SOI marker.
+    std::vector<unsigned long> streamStarts;
+    DcmFileCache cache;
+    for (unsigned long i = 1; i <= fragments && streamStarts.size() <= frames; ++i) {
+        Uint8 soi[2];
+        if (readAt(items[i], 0, 2, soi, cache) && soi[0] == 0xFF && soi[1] == 0xD8)
+            streamStarts.push_back(i - 1);
+    }
+    const QString tableState = tableLength == 0 ? QStringLiteral("the offset table is empty")
+                                                : QStringLiteral("the offset table does not point at its fragments");
+    if (streamStarts.size() != frames || streamStarts.front() != 0 || end > Uint64(UINT32_MAX))
+        return QStringLiteral("the frames cannot be located: %1 frame(s) span %2 fragment(s), %3, "
+                              "and %4 fragment(s) begin a JPEG stream")
+            .arg(frames)
+            .arg(fragments)
+            .arg(tableState)
+            .arg(streamStarts.size());
+    std::vector<Uint8> bytes(4 * size_t(frames));
+    for (unsigned long k = 0; k < frames; ++k) {
+        const Uint64 offset = starts[streamStarts[k]];
+        for (int b = 0; b < 4; ++b)
+            bytes[4 * k + b] = Uint8(offset >> (8 * b));
+    }
+    if (table->putUint8Array(bytes.data(), Uint32(bytes.size())).bad())
+        return QStringLiteral("the frames cannot be located: the offset table cannot be filled in");
+    qDebug().noquote() << QStringLiteral("%1: each of the %2 frames is taken from where its JPEG stream begins")
+                              .arg(tableState)
+                              .arg(frames);
+    return QString();
 }
 
 } // namespace vdx::dicom

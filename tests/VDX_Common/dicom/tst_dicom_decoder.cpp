@@ -148,6 +148,9 @@ private slots:
     void colours();
     void frameTimeVector_data();
     void frameTimeVector();
+    void splitFrames_data();
+    void splitFrames();
+    void brokenFrameIsNamed();
     void decodersOnThreads();
     void hostile_data();
     void hostile();
@@ -585,6 +588,67 @@ void TestDicomDecoder::frameTimeVector()
         QCOMPARE(own.frameRate(), 20.0);
         QCOMPARE(own.frameCount(), 10);
     }
+}
+
+// Frames that span several fragments are all found, with the offset table
+// filled in or empty; where they cannot be found, open refuses the file.
+void TestDicomDecoder::splitFrames_data()
+{
+    QTest::addColumn<Foreign>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("offset table empty") << Foreign::SplitEmptyTable << "";
+    QTest::newRow("offset table filled") << Foreign::SplitFilledTable << "";
+    QTest::newRow("a frame without its start marker")
+        << Foreign::SplitUnmarked
+        << "split.dcm: the frames cannot be located: 4 frame(s) span 8 fragment(s), "
+           "the offset table is empty, and 3 fragment(s) begin a JPEG stream";
+}
+
+void TestDicomDecoder::splitFrames()
+{
+    QFETCH(Foreign, kind);
+    QFETCH(QString, refusal);
+    const Spec spec = colourClip();
+    const QString file = path(QStringLiteral("split.dcm"));
+    QVERIFY(writeForeign(file, kind, spec));
+    Fragments fragments;
+    QVERIFY(readFragments(file, fragments));
+    QCOMPARE(fragments.items.size(), 2 * spec.frames);
+    QDicomDecoder decoder;
+    QCOMPARE(decoder.open(file), refusal.isEmpty());
+    QCOMPARE(decoder.errorString(), refusal);
+    if (!refusal.isEmpty())
+        return;
+    QCOMPARE(decoder.frameCount(), spec.frames);
+    int frame = 0;
+    while (!decoder.nextFrame()) {
+        QImage image;
+        QVERIFY(!decoder.currentImage(image));
+        QVERIFY2(!image.isNull(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(decoder.errorString())));
+        const QString wrong = colourMismatch(image, frame, spec);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        ++frame;
+    }
+    QCOMPARE(frame, spec.frames);
+    QCOMPARE(decoder.errorString(), QString());
+}
+
+// A frame that cannot be decoded is told by its number and DCMTK's words.
+void TestDicomDecoder::brokenFrameIsNamed()
+{
+    const QString file = path(QStringLiteral("broken.dcm"));
+    QVERIFY(writeForeign(file, Foreign::BrokenThirdFrame, colourClip()));
+    QDicomDecoder decoder;
+    QVERIFY(decoder.open(file));
+    QList<bool> rendered;
+    while (!decoder.nextFrame()) {
+        QImage image;
+        decoder.currentImage(image);
+        rendered << !image.isNull();
+    }
+    QCOMPARE(rendered, (QList<bool>{true, true, false, true}));
+    QVERIFY2(decoder.errorString().startsWith(QLatin1String("broken.dcm: frame 3 of 4 cannot be decoded (")),
+             qPrintable(decoder.errorString()));
 }
 
 void TestDicomDecoder::decodersOnThreads()
