@@ -48,18 +48,20 @@ struct Sources
 };
 
 // A DICOM source the conversion refuses: number 41, with the decoder's words
-// (which name the file) for the operator.
-bool refuseSource(Job &job, const QDicomDecoder &decoder, const QString &file)
+// (which name the file) for the operator, or `fallback` after the file's name.
+bool refuseSource(Job &job, const QDicomDecoder &decoder, const QString &file, const QString &fallback)
 {
     job.error = 41;
     job.errorDetail = decoder.errorString();
     if (job.errorDetail.isEmpty())
-        job.errorDetail = QFileInfo(file).fileName() + QStringLiteral(": no frame could be read");
+        job.errorDetail = QFileInfo(file).fileName() + QStringLiteral(": ") + fallback;
     qDebug().noquote() << "DICOM source refused:" << job.errorDetail;
     return false;
 }
 
-// First pass: every file must open; clips set the common rate.
+// First pass: every file must open and give a picture; clips set the common
+// rate. A file without a picture is refused for what it is, also among
+// several sources, rather than taken for a single image.
 bool surveySources(Job &job, Sources &sources)
 {
     const QList<QString> &files = job.data.fileNames;
@@ -70,7 +72,9 @@ bool surveySources(Job &job, Sources &sources)
         }
         QDicomDecoder decoder;
         if (!decoder.open(file))
-            return refuseSource(job, decoder, file);
+            return refuseSource(job, decoder, file, QStringLiteral("the file cannot be opened"));
+        if (decoder.imageWidth() == 0 || decoder.imageHeight() == 0)
+            return refuseSource(job, decoder, file, QStringLiteral("the file gives no picture"));
         if (decoder.isSingleImage()) {
             if (files.size() > 1) {
                 job.error = 46;
@@ -127,7 +131,7 @@ bool encodeClip(Job &job, QDicomDecoder &decoder, const QString &file, Conversio
         }
         QImage frame(int(decoder.imageWidth()), int(decoder.imageHeight()), QImage::Format_RGB32);
         if (decoder.currentImage(frame) || frame.isNull())
-            return refuseSource(job, decoder, file);
+            return refuseSource(job, decoder, file, QStringLiteral("a frame could not be read"));
         if (run.encoded > 0 && !run.encoder.checkDicomFrameSize(frame)) {
             qDebug() << "dicom files have different image size";
             job.error = 47;
@@ -176,7 +180,7 @@ bool convertDicom(Job &job)
         if (sources.outputRate.isValid())
             decoder.setOutputFrameRate(sources.outputRate);
         if (!decoder.open(file)) {
-            ok = refuseSource(job, decoder, file);
+            ok = refuseSource(job, decoder, file, QStringLiteral("the file cannot be opened"));
             break;
         }
         if (decoder.isSingleImage()) {

@@ -48,6 +48,26 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
 }
 
+// The colour of a decoded MP4 frame's pixel, from `mediatest::rgbFrames`.
+QRgb rgbAt(const QByteArray &frames, int frame, int width, int height, int x, int y)
+{
+    const qsizetype at = (qsizetype(frame) * width * height + qsizetype(y) * width + x) * 3;
+    if (at < 0 || at + 3 > frames.size())
+        return qRgba(0, 0, 0, 0);
+    return qRgb(quint8(frames[at]), quint8(frames[at + 1]), quint8(frames[at + 2]));
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return qAlpha(a) == qAlpha(b) && qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString rgbText(QRgb c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
 struct Outcome
 {
     bool started = false;
@@ -72,6 +92,8 @@ private slots:
     void emptyListCompletesAtOnce();
     void everyFrameOfAClip_data();
     void everyFrameOfAClip();
+    void foreignDicomFiles_data();
+    void foreignDicomFiles();
     void refusedDicomFileIsNamed();
     void abort_data();
     void abort();
@@ -444,6 +466,115 @@ void TestStudyCreation::everyFrameOfAClip()
     QVERIFY(out.result);
     const QString stored = study->filePath(study->fileList().first()->computePath());
     QCOMPARE(mediatest::readFrameNumbers(stored), numbers);
+    QVERIFY(study->remove());
+}
+
+Q_DECLARE_METATYPE(dicomtest::Foreign)
+
+// DICOM files as other toolkits write them: the study's MP4 has the true
+// colours, the clip's own rate and every frame; a file that cannot be
+// converted is refused with its name and the real cause, alone or among
+// others.
+void TestStudyCreation::foreignDicomFiles_data()
+{
+    using dicomtest::Foreign;
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("detail"); // the error text's second line begins so
+
+    const QList<QPair<const char *, QString>> colourRows{
+        {"YCbCr labelled RGB, no marker", "ycbcr-unmarked.dcm"},
+        {"YCbCr labelled RGB, JFIF marker", "ycbcr-jfif.dcm"},
+        {"YCbCr labelled RGB, Adobe transform 1", "ycbcr-adobe.dcm"},
+        {"RGB, Adobe transform 0", "rgb-adobe.dcm"},
+        {"TELEMED labelled RGB", "maker.dcm"},
+        {"YBR_FULL_422", "ybr422.dcm"},
+        {"two fragments a frame, offset table empty", "split-empty.dcm"},
+        {"two fragments a frame, offset table filled", "split-filled.dcm"},
+    };
+    for (const auto &[row, file] : colourRows)
+        QTest::newRow(row) << QStringList{file} << 0 << "25/1" << 4 << "";
+    // Each frame twice at 20 fps, as a 10 fps clip is played.
+    QTest::newRow("frame-time vector, 10 fps") << QStringList{"vector10.dcm"} << 0 << "20/1" << 8 << "";
+    QTest::newRow("uneven frame-time vector") << QStringList{"vector-uneven.dcm"} << 0 << "20/1" << 8 << "";
+    QTest::newRow("frames not to be located")
+        << QStringList{"split-unmarked.dcm"} << 41 << "" << 0
+        << "split-unmarked.dcm: the frames cannot be located: 4 frame(s) span 8 fragment(s)";
+    QTest::newRow("third frame broken") << QStringList{"broken.dcm"} << 41 << "" << 0
+                                        << "broken.dcm: frame 3 of 4 cannot be decoded (";
+    const QString j2k = QStringLiteral("j2k.dcm: no decoder for the transfer syntax JPEG 2000");
+    QTest::newRow("JPEG 2000 alone") << QStringList{"j2k.dcm"} << 41 << "" << 0 << j2k;
+    QTest::newRow("JPEG 2000 after a good clip") << QStringList{"ycbcr-jfif.dcm", "j2k.dcm"} << 41 << "" << 0 << j2k;
+    QTest::newRow("JPEG 2000 before a good clip") << QStringList{"j2k.dcm", "ycbcr-jfif.dcm"} << 41 << "" << 0 << j2k;
+}
+
+void TestStudyCreation::foreignDicomFiles()
+{
+    using dicomtest::Foreign;
+    QFETCH(QStringList, sources);
+    QFETCH(int, error);
+    QFETCH(QString, rate);
+    QFETCH(int, frames);
+    QFETCH(QString, detail);
+    const dicomtest::Spec spec = dicomtest::colourClip();
+    if (!QFile::exists(media("j2k.dcm"))) {
+        const QList<QPair<QString, Foreign>> kinds{
+            {"ycbcr-unmarked.dcm", Foreign::YcbcrUnmarkedAsRgb},
+            {"ycbcr-jfif.dcm", Foreign::YcbcrJfifAsRgb},
+            {"ycbcr-adobe.dcm", Foreign::YcbcrAdobeAsRgb},
+            {"rgb-adobe.dcm", Foreign::RgbAdobe},
+            {"maker.dcm", Foreign::MakerRgb},
+            {"ybr422.dcm", Foreign::Ybr422},
+            {"split-empty.dcm", Foreign::SplitEmptyTable},
+            {"split-filled.dcm", Foreign::SplitFilledTable},
+            {"split-unmarked.dcm", Foreign::SplitUnmarked},
+            {"broken.dcm", Foreign::BrokenThirdFrame},
+            {"j2k.dcm", Foreign::Jpeg2000},
+        };
+        for (const auto &[name, kind] : kinds)
+            QVERIFY2(dicomtest::writeForeign(media(name), kind, spec), qPrintable(name));
+        dicomtest::Spec timed = spec;
+        timed.frameTime.clear();
+        timed.frameTimeVector = QStringLiteral("0\\100\\100\\100");
+        QVERIFY(dicomtest::writeForeign(media("vector10.dcm"), Foreign::Ybr422, timed));
+        timed.frameTimeVector = QStringLiteral("0\\80\\120\\100");
+        QVERIFY(dicomtest::writeForeign(media("vector-uneven.dcm"), Foreign::Ybr422, timed));
+    }
+    const int studiesBefore = StudyWorld::count("SELECT COUNT(*) FROM studies");
+    std::unique_ptr<StudyEntity> study(m_world->newStudy());
+    const Outcome out = create(study.get(), sources);
+    QVERIFY(out.started);
+    QCOMPARE(out.error, error);
+    if (error != 0) {
+        const QStringList lines = m_plugin->studyCreationErrorString().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].startsWith(detail), qPrintable(lines[1]));
+        QCOMPARE(StudyWorld::count("SELECT COUNT(*) FROM studies"), studiesBefore);
+        return;
+    }
+    QVERIFY(out.result);
+    const QString stored = study->filePath(study->fileList().first()->computePath());
+    const mediatest::Probe probe = mediatest::probe(stored);
+    QVERIFY(probe.ok);
+    QCOMPARE(QSize(probe.width, probe.height), QSize(spec.width, spec.height));
+    QCOMPARE(probe.avgFrameRate, rate);
+    QCOMPARE(probe.frames, frames);
+    const QByteArray rgb = mediatest::rgbFrames(stored);
+    // The halves' centres, clear of the coder's blur at their edge.
+    const struct
+    {
+        int frame, x, source;
+    } checks[] = {{0, 16, 0}, {0, 48, 0}, {frames - 1, 16, spec.frames - 1}, {frames - 1, 48, spec.frames - 1}};
+    for (const auto &c : checks) {
+        const QRgb got = rgbAt(rgb, c.frame, spec.width, spec.height, c.x, 16);
+        const QRgb want = spec.pixel(c.source, c.x, 16);
+        QVERIFY2(
+            near(got, want, 16),
+            qPrintable(
+                QStringLiteral("frame %1 at x %2: %3 for %4").arg(c.frame).arg(c.x).arg(rgbText(got), rgbText(want))));
+    }
     QVERIFY(study->remove());
 }
 

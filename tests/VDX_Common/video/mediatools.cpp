@@ -64,6 +64,14 @@ QByteArray firstFrameGrey(const QString &path)
     return out;
 }
 
+QByteArray rgbFrames(const QString &path)
+{
+    QByteArray out;
+    if (!run("ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, &out))
+        return {};
+    return out;
+}
+
 namespace {
 constexpr int kNumberBlocks = 10;
 constexpr int kBlock = 16;

@@ -39,6 +39,9 @@ bool makeSquareVideo(const QString &path, int width, int height, int x, int y, i
 
 // The first frame's grey levels, row by row (empty on failure).
 QByteArray firstFrameGrey(const QString &path);
+// Every decoded frame's pixels as R, G, B bytes, row by row, frame after
+// frame (empty on failure).
+QByteArray rgbFrames(const QString &path);
 
 // `frames` frames of 160 x 16 pixels at `rate` whose ten 16-pixel blocks spell,
 // black for 0 and white for 1, the number clip * 256 + frame number, lowest
