@@ -1,6 +1,7 @@
 // A conversion's decoding side on JPEG clips of 640 x 480 colour frames at
-// 29.97 fps: a well-formed one, and the same with Rows claiming 65535 or
-// 20000 (the pixel data holds 480). Each is opened at its own rate, as study
+// 29.97 fps: a well-formed one, the same labelled RGB over its YCbCr stream
+// (whose colours the decoder turns to RGB itself), and the same with Rows
+// claiming 65535 or 20000 (the pixel data holds 480). Each is opened at its own rate, as study
 // creation does, and decoded to its end (at most two minutes): the time, the
 // frames and how much the peak resident memory grew.
 // Usage: bench_dicom_decoder [frames] (default 30; VDX_BENCH_SMOKE=1: 4).
@@ -30,6 +31,7 @@ void run(const char *name, const QString &path)
     t.start();
     QDicomDecoder first;
     const bool opened = first.open(path);
+    const qint64 openMs = t.nsecsElapsed() / 1000;
     QDicomDecoder decoder;
     decoder.setOutputFrameRate(first.frameRate());
     int frames = 0;
@@ -41,8 +43,8 @@ void run(const char *name, const QString &path)
         }
     }
     const qint64 elapsed = t.elapsed();
-    std::printf("%s: %s, %d frame(s) in %lld ms (%.1f ms a frame), peak resident memory grew by %ld MB\n", name,
-                opened ? "opened" : "refused", frames, static_cast<long long>(elapsed),
+    std::printf("%s: %s in %.2f ms, %d frame(s) in %lld ms (%.1f ms a frame), peak resident memory grew by %ld MB\n",
+                name, opened ? "opened" : "refused", double(openMs) / 1000.0, frames, static_cast<long long>(elapsed),
                 frames > 0 ? double(elapsed) / frames : 0.0, (vdxbench::peakResidentKb() - before) / 1024);
 }
 
@@ -76,6 +78,14 @@ int main(int argc, char **argv)
         return 1;
     }
     run("well-formed clip", good);
+    const QString labelled = dir.filePath(QStringLiteral("labelled.dcm"));
+    spec.photometricAfterCompression = QStringLiteral("RGB");
+    if (!dicomtest::write(labelled, spec)) {
+        std::fprintf(stderr, "bench_dicom_decoder: the RGB-labelled clip could not be written\n");
+        return 1;
+    }
+    run("YCbCr stream labelled RGB", labelled);
+    spec.photometricAfterCompression.clear();
     // 65535 rows make a frame beyond what a conversion takes; 20000 rows
     // stay below it and are refused by the JPEG stream's own picture size.
     for (const int rows : {65535, 20000}) {
