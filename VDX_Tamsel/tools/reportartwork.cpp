@@ -5,7 +5,10 @@
 //   stripes          percentile 0..100 -> x 68..1422, marks y 10..174
 //   plaque stages    stenosis 0..100 % -> x 170..1555, marks y 190..610,
 //                    side label at (170, 110)
-// and the placeholder pictures of the detail cards.
+// and the placeholder pictures of the detail cards. A mark may land anywhere
+// on its scale, so no text and no dark line lies across the rows it covers
+// (its square ends reach half its width beyond them): the scales' ticks,
+// numbers and names stand above or below those rows.
 // Usage: reportartwork <report_studio folder>. The output is committed.
 
 #include "carotidnorms.h"
@@ -23,6 +26,8 @@ namespace {
 
 const QColor kInk(40, 40, 40);
 const QColor kGrid(225, 225, 225);
+// The frame of a scale's bar: light enough to read as no ink under a mark.
+const QColor kFrame(175, 175, 175);
 const QColor kCurves[7] = {QColor(177, 0, 0),    QColor(224, 96, 32), QColor(230, 170, 40), QColor(40, 140, 60),
                            QColor(230, 170, 40), QColor(224, 96, 32), QColor(177, 0, 0)};
 const char *const kLabels[7] = {"97.5th", "90th", "75th", "50th", "25th", "10th", "2.5th"};
@@ -101,24 +106,27 @@ void drawStripe(QImage &img, bool highIsWorse)
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const int x0 = 68, x1 = 1422, top = 40, bottom = 110;
+    // The mark covers y 5..179: the bar lies inside, the ticks, their
+    // numbers and the scale's name below.
+    const int x0 = 68, x1 = 1422, top = 40, bottom = 144, ticks = 186;
     QLinearGradient g(x0, 0, x1, 0);
     const QColor good(60, 160, 80), middle(240, 200, 60), bad(200, 40, 40);
     g.setColorAt(0, highIsWorse ? good : bad);
     g.setColorAt(0.5, middle);
     g.setColorAt(1, highIsWorse ? bad : good);
     p.fillRect(QRect(x0, top, x1 - x0, bottom - top), g);
-    p.setPen(QPen(kInk, 2));
+    p.setPen(QPen(kFrame, 2));
     p.drawRect(QRect(x0, top, x1 - x0, bottom - top));
     QFont f = p.font();
     f.setPixelSize(24);
     p.setFont(f);
+    p.setPen(QPen(kInk, 2));
     for (double pc : {2.5, 10.0, 25.0, 50.0, 75.0, 90.0, 97.5}) {
         const double x = pc * (x1 - x0) / 100 + x0;
-        p.drawLine(QPointF(x, bottom), QPointF(x, bottom + 12));
-        p.drawText(QRectF(x - 50, bottom + 14, 100, 40), Qt::AlignCenter, QString::number(pc));
+        p.drawLine(QPointF(x, ticks), QPointF(x, ticks + 12));
+        p.drawText(QRectF(x - 50, ticks + 14, 100, 36), Qt::AlignCenter, QString::number(pc));
     }
-    p.drawText(QRectF(x0, 4, x1 - x0, 32), Qt::AlignCenter, QStringLiteral("Percentile"));
+    p.drawText(QRectF(x0, ticks + 52, x1 - x0, 32), Qt::AlignCenter, QStringLiteral("Percentile"));
 }
 
 void drawPlaqueStages(QImage &img)
@@ -126,7 +134,9 @@ void drawPlaqueStages(QImage &img)
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const int x0 = 170, x1 = 1555, top = 190, bottom = 610;
+    // The mark covers y 184..616: the stages' names stand above the band,
+    // the ticks, their numbers and the scale's name below it.
+    const int x0 = 170, x1 = 1555, top = 190, bottom = 610, ticks = 620;
     auto xOf = [&](double s) { return x0 + s * (x1 - x0) / 100; };
     struct Stage
     {
@@ -144,7 +154,7 @@ void drawPlaqueStages(QImage &img)
         const QRectF band(xOf(s.from), top, xOf(s.to) - xOf(s.from), bottom - top);
         p.fillRect(band, s.colour);
         p.setPen(kInk);
-        p.drawText(QRectF(band.x(), bottom - 50, band.width(), 40), Qt::AlignCenter, QString::fromLatin1(s.name));
+        p.drawText(QRectF(band.x(), top - 50, band.width(), 40), Qt::AlignCenter, QString::fromLatin1(s.name));
     }
     // A vessel narrowing from left to right: the plaque grows with the stenosis.
     const double mid = (top + bottom) / 2.0 - 20;
@@ -159,15 +169,16 @@ void drawPlaqueStages(QImage &img)
     p.setPen(QPen(QColor(150, 40, 40), 4));
     p.drawPath(upper);
     p.drawPath(lower);
-    p.setPen(QPen(kInk, 3));
+    p.setPen(QPen(kFrame, 3));
     p.drawRect(QRect(x0, top, x1 - x0, bottom - top));
     f.setPixelSize(26);
     p.setFont(f);
+    p.setPen(QPen(kInk, 3));
     for (int s = 0; s <= 100; s += 10) {
-        p.drawLine(QPointF(xOf(s), bottom), QPointF(xOf(s), bottom + 12));
-        p.drawText(QRectF(xOf(s) - 40, bottom + 14, 80, 30), Qt::AlignCenter, QString::number(s));
+        p.drawLine(QPointF(xOf(s), ticks), QPointF(xOf(s), ticks + 12));
+        p.drawText(QRectF(xOf(s) - 40, ticks + 14, 80, 30), Qt::AlignCenter, QString::number(s));
     }
-    p.drawText(QRectF(x0, bottom + 44, x1 - x0, 30), Qt::AlignCenter, QStringLiteral("Linear stenosis [%]"));
+    p.drawText(QRectF(x0, ticks + 44, x1 - x0, 30), Qt::AlignCenter, QStringLiteral("Linear stenosis [%]"));
 }
 
 void drawDummy(QImage &img, const QString &what)
@@ -225,7 +236,7 @@ int main(int argc, char **argv)
             QStringLiteral("Distensibility reference percentiles, ") + QString::fromLatin1(s.title));
         ok &= save(dist, studio.filePath(QStringLiteral("img_edit/distGraph%1.png").arg(QLatin1String(s.suffix))));
     }
-    QImage stripe(1490, 184, QImage::Format_ARGB32);
+    QImage stripe(1490, 276, QImage::Format_ARGB32);
     drawStripe(stripe, true);
     ok &= save(stripe, studio.filePath(QStringLiteral("img_edit/stripe1.png")));
     drawStripe(stripe, false);

@@ -78,6 +78,14 @@ bool isBlue(const QImage &img, int x, int y)
     return c.blue() > 200 && c.red() < 60 && c.green() < 60;
 }
 
+// The dark grey of the pictures' numbers, names and ticks, also where it
+// is smoothed into the paper; the coloured scales and vessels are not.
+bool isInk(const QColor &c)
+{
+    const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+    return spread <= 40 && c.lightness() < 128;
+}
+
 } // namespace
 
 class TestTamselReport : public QObject
@@ -93,6 +101,8 @@ private slots:
     void systemTag();
     void pictures();
     void marks();
+    void marksClearOfText_data();
+    void marksClearOfText();
     void refusals();
     void pdf();
 };
@@ -299,6 +309,46 @@ void TestTamselReport::marks()
         for (int y = 60; y < 110 && !text; ++y)
             text = zero.pixelColor(x, y).lightness() < 80;
     QVERIFY(text);
+}
+
+void TestTamselReport::marksClearOfText_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<float>("value");
+    for (const char *stripe : {"stripe1.png", "stripe2.png"})
+        for (float percentile : {2.f, 2.5f, 10.f, 25.f, 50.f, 75.f, 86.5f, 90.f, 97.5f, 98.f})
+            QTest::addRow("%s at %g", stripe, double(percentile)) << QString::fromLatin1(stripe) << percentile;
+    for (float stenosis : {0.f, 25.f, 60.f, 85.f, 100.f})
+        QTest::addRow("plaque stages at %g %%", double(stenosis)) << QStringLiteral("plaqueStages.png") << stenosis;
+}
+
+void TestTamselReport::marksClearOfText()
+{
+    // A mark lying over a number or a name of its own scale hides what the
+    // reader places it by: no pixel it paints covers the base's ink.
+    QFETCH(QString, picture);
+    QFETCH(float, value);
+    const QImage base =
+        QImage(QStringLiteral(":/VDX_Tamsel/report_studio/img_edit/") + picture).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!base.isNull());
+    const QImage marked = picture.startsWith(QLatin1String("stripe"))
+                              ? studyreport::markStripe(base, value, 50)
+                              : studyreport::markPlaqueStages(base, value, QStringLiteral("Right Carotid"));
+    int painted = 0;
+    QList<QPoint> covered;
+    for (int y = 0; y < base.height(); ++y)
+        for (int x = 0; x < base.width(); ++x) {
+            if (marked.pixel(x, y) == base.pixel(x, y))
+                continue;
+            ++painted;
+            if (isInk(base.pixelColor(x, y)))
+                covered << QPoint(x, y);
+        }
+    QVERIFY(painted > 0);
+    QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("%1 pixels of text or ticks covered, the first at (%2, %3)")
+                                               .arg(covered.size())
+                                               .arg(covered.isEmpty() ? 0 : covered.first().x())
+                                               .arg(covered.isEmpty() ? 0 : covered.first().y())));
 }
 
 void TestTamselReport::refusals()
