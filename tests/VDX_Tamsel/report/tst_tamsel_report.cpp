@@ -104,6 +104,7 @@ private slots:
     void marksClearOfText_data();
     void marksClearOfText();
     void refusals();
+    void pdf_data();
     void pdf();
 };
 
@@ -372,8 +373,60 @@ void TestTamselReport::refusals()
         QCOMPARE(args.at(0).toBool(), false);
 }
 
+void TestTamselReport::pdf_data()
+{
+    QTest::addColumn<QList<Document>>("docs");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    QImage picture(320, 240, QImage::Format_ARGB32);
+    picture.fill(QColor(60, 60, 60));
+    Document i0 = imt("CCA left", 0.70f, 0.85f);
+    i0.picture = picture;
+    QTest::newRow("no documents") << QList<Document>() << QStringList{"Exam Documents", "Summary", "Rossi Anna"}
+                                  << QStringList{"Carotid Intima Media Thickness Analysis", "Details"};
+    Document s0 = stiffness("CCA right", 0.70f, 20.f);
+    s0.picture = picture;
+    QTest::newRow("one document") << QList<Document>{s0}
+                                  << QStringList{"Carotid Intima Media Thickness Analysis",
+                                                 "Carotid Distensibility Analysis", "Distensibility and cIMT Details",
+                                                 "CCA right", "Exam Documents"}
+                                  << QStringList{"Plaque Details", "Carotid Plaque Analysis"};
+    // Enough cards for the details to run over pages.
+    QList<Document> several{i0, stiffness("CCA right", 0.70f, 20.f), plaque("Left bulb", 35.f),
+                            imt("mine only", 0.9f, 1.0f)};
+    for (const char *tag : {"ICA left", "ICA right", "Bulb right"})
+        several << imt(QString::fromLatin1(tag), 0.68f, 0.8f);
+    several << stiffness("CCA left distal", 0.72f, 21.f) << plaque("Right bulb", 20.f) << plaque("ICA", 10.f);
+    QTest::newRow("several documents") << several
+                                       << QStringList{"Carotid Intima Media Thickness Analysis",
+                                                      "Rossi Anna",
+                                                      "P-0042",
+                                                      "between the 75th and the 90th percentile",
+                                                      "Arterial Age",
+                                                      "Carotid Distensibility Analysis",
+                                                      "Left Max Linear Stenosis",
+                                                      "35.0",
+                                                      "Right Max Linear Stenosis",
+                                                      "cIMT Details",
+                                                      "Distensibility and cIMT Details",
+                                                      "Plaque Details",
+                                                      "CCA left",
+                                                      "CCA right",
+                                                      "Left bulb",
+                                                      "Bulb right",
+                                                      "ICA",
+                                                      "Follow-up in one year.",
+                                                      "Address Bergstadt Telephone"}
+                                       << QStringList{"mine only", "percentile is not computed", "/ -", "- Bergstadt",
+                                                      "Bergstadt /"};
+}
+
 void TestTamselReport::pdf()
 {
+    QFETCH(QList<Document>, docs);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
     if (QStandardPaths::findExecutable(QStringLiteral("wkhtmltopdf")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("wkhtmltopdf or pdftotext missing");
@@ -395,12 +448,6 @@ void TestTamselReport::pdf()
     study->setNotes(QStringLiteral("Follow-up in one year."));
     study->set_creation_date(QDateTime(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC));
 
-    QImage picture(320, 240, QImage::Format_ARGB32);
-    picture.fill(QColor(60, 60, 60));
-    Document i0 = imt("CCA left", 0.70f, 0.85f);
-    i0.picture = picture;
-    const QList<Document> docs = {i0, stiffness("CCA right", 0.70f, 20.f), plaque("Left bulb", 35.f),
-                                  imt("mine only", 0.9f, 1.0f)};
     // Built-in tags have negative row ids.
     auto addTag = [](int id, const QString &name) {
         return vdxtest::Archive::exec(QStringLiteral("INSERT INTO tags (id, id_vdx, name, creation_date, "
@@ -425,26 +472,41 @@ void TestTamselReport::pdf()
     QVERIFY(car.exportStudyReport(study, QUrl::fromLocalFile(pdf)));
     QVERIFY(done.wait(120000));
     QCOMPARE(done.first().at(0).toBool(), true);
-    if (qEnvironmentVariableIsSet("VDX_KEEP_REPORT")) // to look at its pages
-        QFile::copy(pdf, qEnvironmentVariable("VDX_KEEP_REPORT"));
+    if (qEnvironmentVariableIsSet("VDX_KEEP_REPORT")) // a folder, to look at the pages
+        QFile::copy(pdf, qEnvironmentVariable("VDX_KEEP_REPORT") + QLatin1Char('/') + QTest::currentDataTag() + ".pdf");
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(60000));
     const QString raw = QString::fromUtf8(text.readAllStandardOutput());
     const QString t = raw.simplified();
-    for (const char *want :
-         {"Carotid Intima Media Thickness Analysis", "0.700", "Rossi Anna", "P-0042",
-          "between the 75th and the 90th percentile", "Arterial Age", "76", "Carotid Distensibility Analysis", "20.00",
-          "Left Max Linear Stenosis", "35.0", "cIMT Details", "Distensibility and cIMT Details", "Plaque Details",
-          "CCA left", "CCA right", "Left bulb", "Follow-up in one year.", "Address Bergstadt Telephone"})
-        QVERIFY2(t.contains(QString::fromLatin1(want)),
-                 qPrintable(QString::fromLatin1(want) + QStringLiteral(" in ") + t));
-    for (const char *hidden :
-         {"Right Max Linear Stenosis", "mine only", "percentile is not computed", "/ -", "- Bergstadt", "Bergstadt /"})
-        QVERIFY2(!t.contains(QString::fromLatin1(hidden)), hidden);
-    // Each details heading stands on the page of its first card, never
-    // alone at the foot of the page before.
-    const QStringList pages = raw.split(QLatin1Char('\f'));
+    for (const QString &want : present)
+        QVERIFY2(t.contains(want), qPrintable(want + QStringLiteral(" in ") + t));
+    for (const QString &hidden : absent)
+        QVERIFY2(!t.contains(hidden), qPrintable(hidden));
+
+    // No heading ends a page: each stands on the page of what it heads.
+    const QStringList headings{"Carotid Intima Media Thickness Analysis",
+                               "Carotid Distensibility Analysis",
+                               "Carotid Plaque Analysis",
+                               "Notes",
+                               "Exam Documents",
+                               "cIMT Details",
+                               "Distensibility and cIMT Details",
+                               "Plaque Details",
+                               "Summary"};
+    QStringList pages = raw.split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        QStringList lines = pages.at(i).split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("page %1 is empty").arg(i + 1)));
+        const QString last = lines.last().trimmed();
+        QVERIFY2(!headings.contains(last), qPrintable(QStringLiteral("\"%1\" ends page %2").arg(last).arg(i + 1)));
+    }
+    // The details headings, and the section's before the first of them, on
+    // the page of their first card.
     const auto pageOf = [&pages](const QString &line) {
         for (qsizetype i = 0; i < pages.size(); ++i) {
             for (const QString &l : pages.at(i).split(QLatin1Char('\n')))
@@ -459,13 +521,23 @@ void TestTamselReport::pdf()
                 return i;
         return qsizetype(-1);
     };
-    for (const auto &[heading, firstCard] :
-         {std::pair{"cIMT Details", "CCA left"}, std::pair{"Distensibility and cIMT Details", "CCA right"},
-          std::pair{"Plaque Details", "Left bulb"}}) {
+    QString firstCard;
+    for (const auto &[type, heading] :
+         {std::pair{"IMT", "cIMT Details"}, std::pair{"StiffnessAndIMT", "Distensibility and cIMT Details"},
+          std::pair{"Plaque", "Plaque Details"}}) {
+        const auto first = std::find_if(docs.cbegin(), docs.cend(), [type = type](const Document &d) {
+            return d.type == QLatin1String(type) && d.tag != QLatin1String("mine only");
+        });
+        if (first == docs.cend())
+            continue;
         const qsizetype page = pageOf(QString::fromLatin1(heading));
         QVERIFY2(page >= 0, heading);
-        QCOMPARE(pageWith(QString::fromLatin1(firstCard)), page);
+        QCOMPARE(pageWith(first->tag), page);
+        if (firstCard.isEmpty())
+            firstCard = first->tag;
     }
+    if (!firstCard.isEmpty())
+        QCOMPARE(pageOf(QStringLiteral("Exam Documents")), pageWith(firstCard));
     delete study;
 }
 
