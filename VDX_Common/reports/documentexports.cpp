@@ -96,13 +96,28 @@ QString StudyDocument::exportGetResultsGeneral(char separator)
     return vdx::csvCells(values, QLatin1Char(separator));
 }
 
-QString StudyDocument::exportGetFooter()
+namespace {
+
+// The footer of the table files and of the reports. A table file keeps its
+// fixed form, the label "UDI" also before an installation without a serial
+// number; a report, read by people, leaves the label out with the missing
+// number, as the login screen shows none.
+QString footerText(bool udiLabelAlways)
 {
     const SettingsManager *settings = settingsManager();
-    return QStringLiteral("\n\n\n") + kTextsAtLoad.product + QLatin1Char(' ') + SettingsManager::softwareVersion()
-           + QStringLiteral(" - ") + kTextsAtLoad.udi + QStringLiteral(": ")
-           + (settings ? settings->getSerialNumber() : QString()) + QLatin1Char('\n') + kTextsAtLoad.exportedOn
-           + QLatin1Char(' ') + QDateTime::currentDateTime().toString(QStringLiteral("dddd, MMMM d, yyyy h:mm:ss AP"));
+    const QString serial = settings ? settings->getSerialNumber() : QString();
+    QString identity = kTextsAtLoad.product + QLatin1Char(' ') + SettingsManager::softwareVersion();
+    if (udiLabelAlways || !serial.trimmed().isEmpty())
+        identity += QStringLiteral(" - ") + kTextsAtLoad.udi + QStringLiteral(": ") + serial;
+    return QStringLiteral("\n\n\n") + identity + QLatin1Char('\n') + kTextsAtLoad.exportedOn + QLatin1Char(' ')
+           + QDateTime::currentDateTime().toString(QStringLiteral("dddd, MMMM d, yyyy h:mm:ss AP"));
+}
+
+} // namespace
+
+QString StudyDocument::exportGetFooter()
+{
+    return footerText(true);
 }
 
 // Header, values, then for the data export three line feeds and the time
@@ -268,7 +283,7 @@ void StudyDocument::fillReportGeneral(QMap<QString, QVariant> &f)
     }
     f.insert(QStringLiteral("document_tags"), getTags());
     f.insert(QStringLiteral("study_protocols"), getProtocols());
-    f.insert(QStringLiteral("report_footer"), exportGetFooter());
+    f.insert(QStringLiteral("report_footer"), footerText(false));
 }
 
 bool StudyDocument::exportReport(const QUrl &fileUrl)

@@ -11,6 +11,7 @@
 #include "services/settingsmanager.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -373,10 +374,12 @@ void TestExports::reportFieldMap_data()
     QTest::addColumn<QString>("sex");
     QTest::addColumn<QDate>("birth");
     QTest::addColumn<bool>("withInstitute");
-    QTest::newRow("no names, no birth date, lower-case sex, no institute") << ""
-                                                                           << "m" << QDate() << false;
+    QTest::addColumn<QString>("serial");
+    QTest::newRow("no names, no birth date, lower-case sex, no institute, no serial number")
+        << ""
+        << "m" << QDate() << false << "";
     QTest::newRow("complete") << "Ann"
-                              << "M" << QDate(1970, 5, 4) << true;
+                              << "M" << QDate(1970, 5, 4) << true << "VX-0042";
 }
 
 void TestExports::reportFieldMap()
@@ -385,7 +388,11 @@ void TestExports::reportFieldMap()
     QFETCH(QString, sex);
     QFETCH(QDate, birth);
     QFETCH(bool, withInstitute);
+    QFETCH(QString, serial);
     ExportWorld w(first, sex, birth);
+    const QString serialBefore = settingsManager()->getSerialNumber();
+    settingsManager()->setSerialNumber(serial);
+    const auto restoreSerial = qScopeGuard([&] { settingsManager()->setSerialNumber(serialBefore); });
     if (first.isEmpty())
         Archive::exec(QStringLiteral("UPDATE patients SET last_name = '' WHERE id = ?"), {w.patient});
     if (withInstitute) {
@@ -421,7 +428,13 @@ void TestExports::reportFieldMap()
     QCOMPARE(m.value(QStringLiteral("document_type")).toString(), QStringLiteral("Alpha analysis"));
     QCOMPARE(m.value(QStringLiteral("creator_first_name")).toString(), QStringLiteral("Tess"));
     QCOMPARE(m.value(QStringLiteral("last_modifier_last_name")).toString(), QStringLiteral("Ter"));
-    QVERIFY(m.value(QStringLiteral("report_footer")).toString().startsWith(QStringLiteral("\n\n\nVendrix ")));
+    // The report names the device by its serial number, or leaves the label
+    // out with a number the installation lacks; never "UDI: " and nothing.
+    const QString footer = m.value(QStringLiteral("report_footer")).toString();
+    const QString identity = QStringLiteral("\n\n\nVendrix ") + SettingsManager::softwareVersion()
+                             + (serial.isEmpty() ? QString() : QStringLiteral(" - UDI: ") + serial)
+                             + QStringLiteral("\nExported on ");
+    QVERIFY2(footer.startsWith(identity), qPrintable(footer));
     QCOMPARE(m.contains(QStringLiteral("institute_name")), withInstitute);
     if (withInstitute)
         QCOMPARE(m.value(QStringLiteral("institute_city")).toString(), QStringLiteral("Pisa"));
