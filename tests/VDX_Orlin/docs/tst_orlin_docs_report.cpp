@@ -264,6 +264,12 @@ void TestOrlinReport::pdfs()
         QVERIFY2(!text.contains(QRegularExpression(QStringLiteral(",\\s*Bergstadt"))), qPrintable(text));
         // No telephone: no "Tel." before nothing.
         QVERIFY2(!text.contains(QStringLiteral("Tel.")), qPrintable(text));
+        // Each graph named with its unit, as the review names it.
+        QVERIFY2(text.contains(QStringLiteral("Mean diameter [mm]")), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("Shear Rate [sec")), doppler);
+        // An installation without a serial number: no "UDI:" before nothing.
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("UDI:\\s*(Exported|$)"))), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Exported on")), qPrintable(text));
     }
     delete study;
 }
