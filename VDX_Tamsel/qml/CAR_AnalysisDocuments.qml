@@ -79,13 +79,33 @@ CAR_AnalysisSetup {
         return flat
     }
 
+    // The picture of a document shows what was measured: the frame with its
+    // tracking and the ROIs' outlines. The ROI's size text and the handles
+    // of a ROI the pointer last rested on only serve its editing: they are
+    // left out of the grab and the size text comes back once it is taken.
+    function grabMeasuredView(area, size, taken) {
+        const text = roi_text
+        const textOpacity = text ? text.opacity : 1
+        if (text)
+            text.opacity = 0
+        for (const roi of [diameterRoi, dopplerRoi]) {
+            if (roi)
+                roi.funcOnHover(Qt.point(-100000, -100000))
+        }
+        area.grabToImage(function(result) {
+            if (text)
+                text.opacity = textOpacity
+            taken(result)
+        }, size)
+    }
+
     function storeAnalysisImage() {
         const w0 = Math.max(1, player.videoResolution.width), h0 = Math.max(1, player.videoResolution.height)
         const area = player.mediaContainerArea
         const w1 = Math.max(1, area.width), h1 = Math.max(1, area.height)
         const r0 = w0 / w1, r1 = h0 / h1
         const size = r0 > r1 ? Qt.size(w0, h1 * r0) : Qt.size(w1 * r1, h0)
-        area.grabToImage(function(result) {
+        grabMeasuredView(area, size, function(result) {
             if (isStiffnessAnalysis()) {
                 if (diameterRoi && diameterRoi.valid)
                     player.storeImage(result.image, w0, h0, true,
@@ -104,7 +124,7 @@ CAR_AnalysisSetup {
             } catch (e) {
                 fail(qsTr("The document cannot be saved") + ": " + e)
             }
-        }, size)
+        })
     }
 
     function fail(text) {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import ROIs
 import VDXCommon
 import VDX_Tamsel
 import "../../../VDX_Sandbox/qml"
@@ -168,6 +169,13 @@ Item {
             // The pressures measured with the examination go with its document.
             screen.systolicPressure = 120
             screen.diastolicPressure = 80
+            // The pointer last rested on a corner of the ROI, drawn as an
+            // operator draws it, whose handles show; the ROI's size text
+            // stands on its centre.
+            roi.state = AbstractROI.NORMAL
+            roi.funcOnHover(Qt.point(roi.roiPosition.x - roi.roiWidth / 2, roi.roiPosition.y - roi.roiHeight / 2))
+            verify(roi.hovered, "the ROI's handles are not shown")
+            compare(screen.roi_text.text, "(20.00x10.00)\nrot 0.0\u00B0")
             mouseClick(start)
             tryVerify(function() { return screen.dataCollecting }, 5000)
             tryVerify(function() { return screen.unfilteredDiameterData.datasize() > 20 }, 30000)
@@ -205,6 +213,16 @@ Item {
             verify(stored.meanDiameter > 5.8 && stored.meanDiameter < 6.7, "stored mean diameter " + stored.meanDiameter)
             fuzzyCompare(stored.calibrationValue, 10, 0.001)
             compare(stored.maxDuration, screen.studyDuration)
+            // Its picture, the report's card, shows what was measured: the
+            // ROI's outline over the tracked walls; neither the ROI's size
+            // text, white on the dark lumen at the picture's centre, nor the
+            // magenta handles of its corners.
+            const picture = stored.picture
+            verify(fixture.pixelsNear(picture, Qt.rect(0, 0, 1, 1), "#0000ff", 40) > 300, "no ROI outline in the picture")
+            compare(fixture.pixelsNear(picture, Qt.rect(0.3, 0.35, 0.4, 0.3), "white", 50), 0,
+                    "the ROI's size text is in the picture")
+            compare(fixture.pixelsNear(picture, Qt.rect(0, 0, 1, 1), "#ff00ff", 60), 0, "the ROI's handles are in the picture")
+            compare(screen.roi_text.opacity, 1, "the size text stays hidden after the picture was taken")
             verify(stored.endTime > 2.5)
 
             // IMT on the paused last frame: the values of that frame, shown and

@@ -163,6 +163,29 @@ public:
         return n;
     }
 
+    // The pixels of a picture's area, given in fractions of its width and
+    // height, whose channels each lie within `tolerance` of `colour`; -1
+    // when the variant holds no picture.
+    Q_INVOKABLE int pixelsNear(const QVariant &picture, const QRectF &fraction, const QColor &colour,
+                               int tolerance) const
+    {
+        const QImage image = picture.value<QImage>().convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            return -1;
+        const QRect r = QRectF(fraction.x() * image.width(), fraction.y() * image.height(),
+                               fraction.width() * image.width(), fraction.height() * image.height())
+                            .toAlignedRect()
+                        & image.rect();
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                n += std::abs(qRed(c) - colour.red()) <= tolerance && std::abs(qGreen(c) - colour.green()) <= tolerance
+                     && std::abs(qBlue(c) - colour.blue()) <= tolerance;
+            }
+        return n;
+    }
+
     // The simulated scanners stand in for the probes, as an installation's
     // switch has them.
     Q_INVOKABLE void simulatedProbes(bool on) const { probetest::setSimulator(on); }
