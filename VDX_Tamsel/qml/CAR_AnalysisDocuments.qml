@@ -99,7 +99,25 @@ CAR_AnalysisSetup {
         }, size)
     }
 
+    // The stiffness picture of a w x h frame, cut around the diameter ROI
+    // when there is one.
+    function storeStiffnessPicture(image, w, h) {
+        if (diameterRoi && diameterRoi.valid)
+            player.storeImage(image, w, h, true, diameterRoi.roiPosition.x - diameterRoi.roiWidth / 2,
+                              diameterRoi.roiPosition.y - diameterRoi.roiHeight / 2, diameterRoi.roiWidth,
+                              diameterRoi.roiHeight)
+        else
+            player.storeImage(image, w, h, false, 0, 0, 0, 0)
+    }
+
     function storeAnalysisImage() {
+        // A live probe's acquisition is pictured by the probe's own image,
+        // its walls marked: the file player, hidden meanwhile, gives no grab.
+        if (isStiffnessAnalysis() && isProbePlayerActive() && probePanel) {
+            storeStiffnessPicture(probePanel.storeImage(), Math.max(1, probePanel.videoResolutionWidth),
+                                  Math.max(1, probePanel.videoResolutionHeight))
+            return
+        }
         const w0 = Math.max(1, player.videoResolution.width), h0 = Math.max(1, player.videoResolution.height)
         const area = player.mediaContainerArea
         const w1 = Math.max(1, area.width), h1 = Math.max(1, area.height)
@@ -107,13 +125,7 @@ CAR_AnalysisSetup {
         const size = r0 > r1 ? Qt.size(w0, h1 * r0) : Qt.size(w1 * r1, h0)
         grabMeasuredView(area, size, function(result) {
             if (isStiffnessAnalysis()) {
-                if (diameterRoi && diameterRoi.valid)
-                    player.storeImage(result.image, w0, h0, true,
-                                      diameterRoi.roiPosition.x - diameterRoi.roiWidth / 2,
-                                      diameterRoi.roiPosition.y - diameterRoi.roiHeight / 2,
-                                      diameterRoi.roiWidth, diameterRoi.roiHeight)
-                else
-                    player.storeImage(result.image, w0, h0, false, 0, 0, 0, 0)
+                storeStiffnessPicture(result.image, w0, h0)
                 return
             }
             player.storeImage(isProbePlayerActive() && probePanel ? probePanel.storeImage() : result.image,

@@ -136,6 +136,11 @@ Item {
 
             mouseClick(start)
             tryVerify(function() { return screen.dataCollecting }, 5000)
+            // The document's picture: the probe's image at Start, cut to the
+            // ROI's box enlarged by a fifth.
+            const picture = fixture.pictureSize(screen.player.getStoredImage())
+            verify(Math.abs(picture.width - w * 0.3) < 1 && Math.abs(picture.height - h * 0.3) < 1,
+                   "the acquisition's picture is " + picture.width + " x " + picture.height)
             const file = CAR.currentStudyFile
             compare(file.namePrefix, "data_0")
             compare(file.ext, "mp4")

@@ -163,6 +163,12 @@ public:
         return n;
     }
 
+    // The size of a picture held in a variant; an invalid size when it holds none.
+    Q_INVOKABLE QSize pictureSize(const QVariant &picture) const
+    {
+        const QImage image = picture.value<QImage>();
+        return image.isNull() ? QSize() : image.size();
+    }
     // The pixels of a picture's area, given in fractions of its width and
     // height, whose channels each lie within `tolerance` of `colour`; -1
     // when the variant holds no picture.
