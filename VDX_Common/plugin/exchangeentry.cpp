@@ -6,11 +6,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,23 +29,6 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-#ifdef Q_OS_UNIX
-QString kindOf(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
-#endif
-
 bool refuse(QString *error, const QString &why)
 {
     if (error)
@@ -51,41 +36,111 @@ bool refuse(QString *error, const QString &why)
     return false;
 }
 
+#ifdef Q_OS_UNIX
+void tell(EntryOpen *how, EntryOpen what)
+{
+    if (how)
+        *how = what;
+}
+
+bool openAt(int dirFd, const QString &name, QFile &file, QString *error, EntryOpen *how)
+{
+    QString why;
+    switch (storage::openPlainFileAt(dirFd, name, file, &why)) {
+    case storage::PlainOpen::Opened: tell(how, EntryOpen::Opened); return true;
+    case storage::PlainOpen::Missing: tell(how, EntryOpen::Missing); break;
+    case storage::PlainOpen::NotPlain:
+        tell(how, EntryOpen::Refused);
+        why += QStringLiteral(", not a file of the folder");
+        break;
+    case storage::PlainOpen::Failed: tell(how, EntryOpen::Unreadable); break;
+    }
+    return refuse(error, why);
+}
+
+// A folder that the last part of its name leads to directly; a link there is
+// refused by the opening itself.
+int openFolderAt(int dirFd, const QString &name, QString *error, EntryOpen *how)
+{
+    const int fd = ::openat(dirFd, QFile::encodeName(name).constData(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    tell(how, fd >= 0                              ? EntryOpen::Opened
+              : errno == ENOENT                    ? EntryOpen::Missing
+              : errno == ELOOP || errno == ENOTDIR ? EntryOpen::Refused
+                                                   : EntryOpen::Unreadable);
+    if (fd >= 0)
+        return fd;
+    if (errno == ELOOP || errno == ENOTDIR) {
+        // A link makes the opening fail with either; what is there now tells
+        // which it was, unless it changed meanwhile.
+        const int failure = errno;
+        struct stat seen
+        {};
+        const bool found = ::fstatat(dirFd, QFile::encodeName(name).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0;
+        refuse(error, failure == ELOOP || (found && S_ISLNK(seen.st_mode))
+                          ? QStringLiteral("a symbolic link, not a folder of its own")
+                      : found && S_ISDIR(seen.st_mode) ? QStringLiteral("changed while it was opened")
+                                                       : QStringLiteral("not a folder"));
+    } else {
+        refuse(error, systemError());
+    }
+    return -1;
+}
+#else
+void tell(EntryOpen *how, EntryOpen what)
+{
+    if (how)
+        *how = what;
+}
+#endif
+
+// Copies an opened source into a new owner-only file.
+bool copyOpened(QFile &source, const QString &from, const QString &to, QString *error)
+{
+    QFile target(to);
+    // Unbuffered, so that a full disk is told by the write that meets it.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, storage::kOwnerOnlyFile))
+        return refuse(error, QDir::toNativeSeparators(to) + QStringLiteral(": ") + target.errorString());
+    bool ok = true;
+    QString why;
+    QByteArray chunk(qsizetype(kChunkBytes), Qt::Uninitialized);
+    while (ok) {
+        const qint64 n = source.read(chunk.data(), kChunkBytes);
+        if (n < 0) {
+            why = QDir::toNativeSeparators(from) + QStringLiteral(": ") + source.errorString();
+            ok = false;
+        } else if (n == 0) {
+            break;
+        }
+        for (qint64 done = 0; ok && done < n;) {
+            const qint64 w = target.write(chunk.constData() + done, n - done);
+            if (w <= 0) {
+                why = QDir::toNativeSeparators(to) + QStringLiteral(": ") + target.errorString();
+                ok = false;
+            }
+            done += w;
+        }
+    }
+    if (ok && !storage::syncFile(target)) {
+        why = QDir::toNativeSeparators(to) + QStringLiteral(": ")
+              + (target.error() != QFileDevice::NoError ? target.errorString() : systemError());
+        ok = false;
+    }
+    target.close();
+    if (!ok) {
+        QFile::remove(to);
+        if (error)
+            *error = why;
+    }
+    return ok;
+}
+
 } // namespace
 
 bool openEntry(const QString &path, QFile &file, QString *error)
 {
 #ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(path);
-    struct stat seen
-    {};
-    if (::lstat(name.constData(), &seen) != 0)
-        return refuse(error, systemError());
-    // Nothing but a regular file is opened at all: opening a device can
-    // already do something.
-    if (!S_ISREG(seen.st_mode))
-        return refuse(error, kindOf(seen.st_mode) + QStringLiteral(", not a file of the folder"));
-    // A link or a pipe put in its place since is refused by the opening
-    // itself, and anything else by its identity.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(error,
-                      errno == ELOOP ? QStringLiteral("a symbolic link, not a file of the folder") : systemError());
-    struct stat opened
-    {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != seen.st_dev
-        || opened.st_ino != seen.st_ino) {
-        ::close(fd);
-        return refuse(error, QStringLiteral("changed while it was opened"));
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refuse(error, file.errorString());
-    }
-    return true;
+    return openAt(AT_FDCWD, path, file, error, nullptr);
 #else
     const QFileInfo info(path);
     if (info.isSymLink() || info.isJunction())
@@ -128,53 +183,150 @@ bool readEntry(QFile &file, qint64 maxBytes, QByteArray &bytes, QString *error)
     }
 }
 
-bool copyEntry(const QString &from, const QString &to, QString *error)
-{
-    QFile source;
-    if (!openEntry(from, source, error))
-        return false;
-    QFile target(to);
-    // Unbuffered, so that a full disk is told by the write that meets it.
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, storage::kOwnerOnlyFile))
-        return refuse(error, QDir::toNativeSeparators(to) + QStringLiteral(": ") + target.errorString());
-    bool ok = true;
-    QString why;
-    QByteArray chunk(qsizetype(kChunkBytes), Qt::Uninitialized);
-    while (ok) {
-        const qint64 n = source.read(chunk.data(), kChunkBytes);
-        if (n < 0) {
-            why = QDir::toNativeSeparators(from) + QStringLiteral(": ") + source.errorString();
-            ok = false;
-        } else if (n == 0) {
-            break;
-        }
-        for (qint64 done = 0; ok && done < n;) {
-            const qint64 w = target.write(chunk.constData() + done, n - done);
-            if (w <= 0) {
-                why = QDir::toNativeSeparators(to) + QStringLiteral(": ") + target.errorString();
-                ok = false;
-            }
-            done += w;
-        }
-    }
-    if (ok && !storage::syncFile(target)) {
-        why = QDir::toNativeSeparators(to) + QStringLiteral(": ")
-              + (target.error() != QFileDevice::NoError ? target.errorString() : systemError());
-        ok = false;
-    }
-    target.close();
-    if (!ok) {
-        QFile::remove(to);
-        if (error)
-            *error = why;
-    }
-    return ok;
-}
-
 bool isPlainFolder(const QString &path)
 {
     const QFileInfo info(path);
     return info.isDir() && !info.isSymLink() && !info.isJunction();
+}
+
+EntryFolder::~EntryFolder()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
+
+EntryFolder::EntryFolder(EntryFolder &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
+{}
+
+EntryFolder &EntryFolder::operator=(EntryFolder &&other) noexcept
+{
+    if (this != &other) {
+        std::swap(m_fd, other.m_fd);
+        std::swap(m_path, other.m_path);
+    }
+    return *this;
+}
+
+bool EntryFolder::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+QString EntryFolder::filePath(const QString &name) const
+{
+    return QDir(m_path).filePath(name);
+}
+
+bool EntryFolder::open(const QString &path, QString *error, EntryOpen *how)
+{
+    *this = EntryFolder();
+    m_path = path;
+#ifdef Q_OS_UNIX
+    m_fd = openFolderAt(AT_FDCWD, path, error, how);
+#else
+    const bool missing = !QFileInfo(path).isSymLink() && !QFileInfo::exists(path);
+    m_fd = isPlainFolder(path) ? 0 : -1;
+    tell(how, m_fd == 0 ? EntryOpen::Opened : missing ? EntryOpen::Missing : EntryOpen::Refused);
+    if (m_fd < 0)
+        refuse(error, QStringLiteral("not a folder of its own"));
+#endif
+    return isOpen();
+}
+
+bool EntryFolder::open(const EntryFolder &parent, const QString &name, QString *error, EntryOpen *how)
+{
+    *this = EntryFolder();
+    m_path = parent.filePath(name);
+    tell(how, EntryOpen::Unreadable);
+    if (!parent.isOpen())
+        return refuse(error, QStringLiteral("its folder is not open"));
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return refuse(error, QStringLiteral("not a name of the folder's own"));
+#ifdef Q_OS_UNIX
+    m_fd = openFolderAt(parent.m_fd, name, error, how);
+#else
+    return open(m_path, error, how);
+#endif
+    return isOpen();
+}
+
+QStringList EntryFolder::entryNames() const
+{
+    QStringList names;
+#ifdef Q_OS_UNIX
+    if (m_fd < 0)
+        return names;
+    // A descriptor of its own for the listing, which closedir closes.
+    const int listing = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st
+            {};
+            folder = ::fstatat(m_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!folder)
+            names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(dir);
+#else
+    names = QDir(m_path).entryList(QDir::Files | QDir::System);
+#endif
+    // As QDir sorts by name ignoring case; names equal but for case keep an
+    // order of their own.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int folded = a.toLower().compare(b.toLower());
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return names;
+}
+
+bool EntryFolder::openEntry(const QString &name, QFile &file, QString *error, EntryOpen *how) const
+{
+    tell(how, EntryOpen::Unreadable);
+    if (!isOpen())
+        return refuse(error, QStringLiteral("its folder is not open"));
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return refuse(error, QStringLiteral("not a name of the folder's own"));
+#ifdef Q_OS_UNIX
+    return openAt(m_fd, name, file, error, how);
+#else
+    const QFileInfo info(filePath(name));
+    const bool opened = vdx::exchange::openEntry(filePath(name), file, error);
+    tell(how, opened                                ? EntryOpen::Opened
+              : !info.isSymLink() && !info.exists() ? EntryOpen::Missing
+                                                    : EntryOpen::Refused);
+    return opened;
+#endif
+}
+
+bool EntryFolder::copyEntry(const QString &name, const QString &to, QString *error) const
+{
+    QFile source;
+    if (!openEntry(name, source, error))
+        return false;
+    return copyOpened(source, filePath(name), to, error);
+}
+
+bool openFolderEntry(const QString &folder, const QString &name, QFile &file, QString *error, EntryOpen *how)
+{
+    EntryFolder dir;
+    QString why;
+    if (!dir.open(folder, &why, how))
+        return refuse(error, QDir::toNativeSeparators(folder) + QStringLiteral(": ") + why);
+    // The opened file keeps its own descriptor when the folder's is closed.
+    return dir.openEntry(name, file, error, how);
 }
 
 } // namespace vdx::exchange

@@ -4,13 +4,15 @@
 // from whoever could write to the medium. Only regular files are read: a
 // symbolic link would bring a local file into the archive (and out again
 // with the next export), and a device or a pipe would never end or never
-// answer.
+// answer. The folder itself is opened once and every entry relative to it:
+// a folder swapped for a link while it is read is never followed.
 
 #include "vdxcommon_global.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace vdx::exchange {
 
@@ -23,20 +25,69 @@ inline constexpr qint64 kMaxDocumentBytes = qint64(2) << 30;
 // Opens `path` for reading when it is itself a regular file. A link, a
 // device, a pipe or a folder is refused without being read (the check and
 // the opening are one step, so nothing can be swapped in between) and
-// `error` says why.
+// `error` says why. Only the last part of `path` is checked: folders read
+// for an import are opened as an EntryFolder.
 VDX_COMMON_EXPORT bool openEntry(const QString &path, QFile &file, QString *error);
 
 // Reads what is left of an opened entry, refusing one of more than `maxBytes`
 // by its size before anything is read and by what actually arrives.
 bool readEntry(QFile &file, qint64 maxBytes, QByteArray &bytes, QString *error);
 
-// Copies the media entry `from` into the archive as the new file `to`, which
-// only its owner may read, whatever the mode of the source (the archive
-// holds patient data). The bytes are on disk when it answers true; nothing
-// of `to` remains when it answers false.
-bool copyEntry(const QString &from, const QString &to, QString *error);
-
 // True when `path` is a folder itself, not a link to one.
 bool isPlainFolder(const QString &path);
+
+// How an entry or a folder did not open.
+enum class EntryOpen {
+    Opened,
+    Missing,    // nothing of that name
+    Refused,    // a link, a pipe, a device, no folder where one is read
+    Unreadable, // there, but it cannot be read (permissions, a read error)
+};
+
+// A folder of an exchange, held open from the moment it was found to be a
+// folder itself (not a link to one): what is listed, opened and copied is
+// what that folder holds, whatever takes its name afterwards.
+class VDX_COMMON_EXPORT EntryFolder
+{
+public:
+    EntryFolder() = default;
+    ~EntryFolder();
+    EntryFolder(EntryFolder &&other) noexcept;
+    EntryFolder &operator=(EntryFolder &&other) noexcept;
+    EntryFolder(const EntryFolder &) = delete;
+    EntryFolder &operator=(const EntryFolder &) = delete;
+
+    // Opens the folder `path`; false, with `error`, when it is missing, a
+    // link or no folder; `how` tells which.
+    bool open(const QString &path, QString *error, EntryOpen *how = nullptr);
+    // Opens the sub-folder `name` of `parent` in the same way.
+    bool open(const EntryFolder &parent, const QString &name, QString *error, EntryOpen *how = nullptr);
+    bool isOpen() const;
+    // The path it was opened under, for messages.
+    QString path() const { return m_path; }
+    QString filePath(const QString &name) const;
+
+    // The names of what it holds other than folders (links and pipes too, so
+    // that each is refused by name rather than passed over), hidden names
+    // left out, sorted by name ignoring case.
+    QStringList entryNames() const;
+    // openEntry for the entry `name`; `how` tells why it did not open.
+    bool openEntry(const QString &name, QFile &file, QString *error, EntryOpen *how = nullptr) const;
+    // Copies the media entry `name` into the archive as the new file `to`,
+    // which only its owner may read, whatever the mode of the source (the
+    // archive holds patient data). The bytes are on disk when it answers
+    // true; nothing of `to` remains when it answers false.
+    bool copyEntry(const QString &name, const QString &to, QString *error) const;
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+// Opens the entry `name` of the exchange folder `folder` (the study record,
+// mostly), the folder itself opened as an EntryFolder; an error of the
+// folder's names the folder.
+VDX_COMMON_EXPORT bool openFolderEntry(const QString &folder, const QString &name, QFile &file, QString *error,
+                                       EntryOpen *how = nullptr);
 
 } // namespace vdx::exchange

@@ -6,6 +6,8 @@
 // named by its row id). Internal to the library: the plug-in base's
 // exportStudy and importStudy are its only callers.
 
+#include "plugin/exchangeentry.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QList>
@@ -94,12 +96,15 @@ private:
     bool copyMedia();
     int importDocumentsV1();
     int importDocumentsV2();
-    bool importDocument(const QString &path, bool *opened);
+    bool importDocument(const vdx::exchange::EntryFolder &dir, const QString &name, bool *opened);
     void replaceOld();
     QString studyIdVdx(const QString &stored) const;
 
     VDXPluginInterface *m_plugin;
     QDir m_folder;
+    // The folder as it was when the import began: every entry is read
+    // through it, whatever takes the folder's name meanwhile.
+    vdx::exchange::EntryFolder m_root;
     int m_replacedStudyId;
     StudyEntity *m_study = nullptr;
     quint32 m_version = 0;

@@ -25,7 +25,7 @@ std::unique_ptr<StudyEntity> folderStudy(const QUrl &path)
     const QString header = QDir(path.toLocalFile()).filePath(QStringLiteral("study"));
     QFile file;
     QString why;
-    if (!vdx::exchange::openEntry(header, file, &why)) {
+    if (!vdx::exchange::openFolderEntry(path.toLocalFile(), QStringLiteral("study"), file, &why)) {
         qDebug().noquote() << "No study record read from " + QDir::toNativeSeparators(header) + ": " + why;
         return nullptr;
     }

@@ -19,7 +19,6 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QMetaProperty>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -71,37 +70,50 @@ quint32 legacyDocumentMagic(const QString &studyType)
     return 0xD013A737;
 }
 
-// Links, pipes and devices are listed too, so that each is refused by name
-// rather than passed over without a word. A sub-folder that is a link is
-// refused whole (`refused`).
-QStringList folderEntries(const QDir &dir, bool *refused)
+using vdx::exchange::EntryFolder;
+using vdx::exchange::EntryOpen;
+
+// A sub-folder of the exchange folder with the names of its entries. Links,
+// pipes and devices are listed too, so that each is refused by name rather
+// than passed over without a word. A sub-folder that is a link is refused
+// whole (`refused`); a missing one holds nothing.
+struct SubFolder
 {
-    if (!vdx::exchange::isPlainFolder(dir.path())) {
-        if (QFileInfo(dir.path()).isSymLink()) {
-            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(dir.path())
-                                      + ": a symbolic link, not a folder of its own";
+    EntryFolder dir;
+    QStringList names;
+};
+
+SubFolder openSubFolder(const EntryFolder &root, const QString &name, bool *refused)
+{
+    SubFolder sub;
+    QString why;
+    EntryOpen how = EntryOpen::Opened;
+    if (!sub.dir.open(root, name, &why, &how)) {
+        if (how != EntryOpen::Missing) {
+            qDebug().noquote() << "Refused " + QDir::toNativeSeparators(sub.dir.path()) + ": " + why;
             *refused = true;
         }
-        return {};
+        return sub;
     }
-    return dir.entryList(QDir::Files | QDir::System, QDir::Name | QDir::IgnoreCase);
+    sub.names = sub.dir.entryNames();
+    return sub;
 }
 
 // Opens one entry of the folder; a refusal is logged with its reason.
-bool openLogged(const QString &path, QFile &file)
+bool openLogged(const EntryFolder &dir, const QString &name, QFile &file)
 {
     QString why;
-    if (vdx::exchange::openEntry(path, file, &why))
+    if (dir.openEntry(name, file, &why))
         return true;
-    qDebug().noquote() << "Refused " + QDir::toNativeSeparators(path) + ": " + why;
+    qDebug().noquote() << "Refused " + QDir::toNativeSeparators(dir.filePath(name)) + ": " + why;
     return false;
 }
 
 // An exchange record file: one record, nothing else.
-bool importRecordFile(const QString &path, VDXModel *model)
+bool importRecordFile(const EntryFolder &dir, const QString &name, VDXModel *model)
 {
     QFile file;
-    if (!openLogged(path, file))
+    if (!openLogged(dir, name, file))
         return false;
     QDataStream in(&file);
     in.setVersion(kStreamVersion);
@@ -124,13 +136,13 @@ bool vdx::exchange::readStudyRecord(const QString &folder, StudyEntity *study, Q
 {
     const QString path = QDir(folder).filePath(QStringLiteral("study"));
     QFile file;
-    if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) {
-        *error = QObject::tr("The folder holds no study: %1 is missing.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
     QString why;
-    if (!vdx::exchange::openEntry(path, file, &why)) {
-        *error = QObject::tr("The study record cannot be opened: %1 (%2).").arg(QDir::toNativeSeparators(path), why);
+    EntryOpen how = EntryOpen::Opened;
+    if (!vdx::exchange::openFolderEntry(folder, QStringLiteral("study"), file, &why, &how)) {
+        *error =
+            how == EntryOpen::Missing
+                ? QObject::tr("The folder holds no study: %1 is missing.").arg(QDir::toNativeSeparators(path))
+                : QObject::tr("The study record cannot be opened: %1 (%2).").arg(QDir::toNativeSeparators(path), why);
         return false;
     }
     QDataStream in(&file);
@@ -157,6 +169,11 @@ StudyImporter::~StudyImporter()
 int StudyImporter::run()
 {
     qDebug() << "Importing study from" << m_folder.absolutePath();
+    QString why;
+    if (!m_root.open(m_folder.absolutePath(), &why)) {
+        qDebug().noquote() << "Refused " + QDir::toNativeSeparators(m_folder.absolutePath()) + ": " + why;
+        return -1;
+    }
     if (!readHeader())
         return -1;
     const QString uuid = m_plugin->getPluginUUID().toString();
@@ -202,7 +219,7 @@ int StudyImporter::run()
 bool StudyImporter::readHeader()
 {
     QFile file;
-    if (!openLogged(m_folder.filePath(QStringLiteral("study")), file))
+    if (!openLogged(m_root, QStringLiteral("study"), file))
         return false;
     QDataStream in(&file);
     in.setVersion(kStreamVersion);
@@ -294,13 +311,12 @@ bool StudyImporter::importFilesV1()
 
 bool StudyImporter::importFilesV2()
 {
-    const QDir dir(m_folder.filePath(QStringLiteral("files")));
-    for (const QString &entry : folderEntries(dir, &m_incomplete)) {
-        const QString path = dir.filePath(entry);
-        qDebug() << "Importing file from" << path;
+    const SubFolder files = openSubFolder(m_root, QStringLiteral("files"), &m_incomplete);
+    for (const QString &entry : files.names) {
+        qDebug() << "Importing file from" << files.dir.filePath(entry);
         StudyFile record(nullptr, QString());
         record.setAutoSave(false);
-        if (!importRecordFile(path, &record)) {
+        if (!importRecordFile(files.dir, entry, &record)) {
             m_incomplete = true;
             continue;
         }
@@ -347,7 +363,7 @@ bool StudyImporter::copyMedia()
         const QString from = vdx::childPath(m_folder, source);
         const QString to = vdx::childPath(storage, target);
         QString why = QStringLiteral("the name leads out of its folder");
-        if (from.isEmpty() || to.isEmpty() || !vdx::exchange::copyEntry(from, to, &why)) {
+        if (from.isEmpty() || to.isEmpty() || !m_root.copyEntry(source, to, &why)) {
             qDebug().noquote() << "Unable to copy study file '" + source + "'in the storage: " + why;
             return false;
         }
@@ -357,17 +373,16 @@ bool StudyImporter::copyMedia()
 
 int StudyImporter::importDocumentsV1()
 {
-    const QDir dir(m_folder.filePath(QStringLiteral("documents")));
+    const SubFolder documents = openSubFolder(m_root, QStringLiteral("documents"), &m_incomplete);
     StudyFile *first = m_study->fileList().value(0);
-    for (const QString &entry : folderEntries(dir, &m_incomplete)) {
-        const QString path = dir.filePath(entry);
-        qDebug() << "Importing document from" << path;
+    for (const QString &entry : documents.names) {
+        qDebug() << "Importing document from" << documents.dir.filePath(entry);
         if (!first)
             continue;
         const quint32 magic =
             legacyDocumentMagic(m_study->legacyInfo().value(QStringLiteral("study_type_v3")).toString());
         StudyDocument *doc = m_plugin->createPluginStudyDocument(magic);
-        if (!doc || !importRecordFile(path, doc)) {
+        if (!doc || !importRecordFile(documents.dir, entry, doc)) {
             qDebug() << "unable to import document";
             delete doc;
             m_incomplete = true;
@@ -390,12 +405,11 @@ int StudyImporter::importDocumentsV1()
 
 int StudyImporter::importDocumentsV2()
 {
-    const QDir dir(m_folder.filePath(QStringLiteral("documents")));
-    for (const QString &entry : folderEntries(dir, &m_incomplete)) {
-        const QString path = dir.filePath(entry);
-        qDebug() << "Importing document from" << path;
+    const SubFolder documents = openSubFolder(m_root, QStringLiteral("documents"), &m_incomplete);
+    for (const QString &entry : documents.names) {
+        qDebug() << "Importing document from" << documents.dir.filePath(entry);
         bool opened = true;
-        if (!importDocument(path, &opened)) {
+        if (!importDocument(documents.dir, entry, &opened)) {
             m_incomplete = true;
             if (!opened)
                 return 0;
@@ -404,14 +418,15 @@ int StudyImporter::importDocumentsV2()
     return 1;
 }
 
-bool StudyImporter::importDocument(const QString &path, bool *opened)
+bool StudyImporter::importDocument(const EntryFolder &dir, const QString &name, bool *opened)
 {
+    const QString path = dir.filePath(name);
     QFile file;
     QString why;
-    if (!vdx::exchange::openEntry(path, file, &why)) {
+    EntryOpen how = EntryOpen::Opened;
+    if (!dir.openEntry(name, file, &why, &how)) {
         // What is there but is no file is refused; the other documents follow.
-        const QFileInfo info(path);
-        if (info.isSymLink() || (info.exists() && !info.isFile())) {
+        if (how == EntryOpen::Refused) {
             qDebug().noquote() << "Refused " + QDir::toNativeSeparators(path) + ": " + why;
             qDebug() << "unable to import document";
             return false;

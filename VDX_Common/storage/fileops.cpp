@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
@@ -179,5 +180,59 @@ void syncDirectory(const QString &path)
     Q_UNUSED(path);
 #endif
 }
+
+#ifdef Q_OS_UNIX
+QString entryKind(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+PlainOpen openPlainFileAt(int dirFd, const QString &name, QFile &file, QString *why)
+{
+    const auto fail = [why](PlainOpen result, const QString &text) {
+        if (why)
+            *why = text;
+        return result;
+    };
+    const QByteArray encoded = QFile::encodeName(name);
+    struct stat seen
+    {};
+    if (::fstatat(dirFd, encoded.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(errno == ENOENT ? PlainOpen::Missing : PlainOpen::Failed, systemError());
+    if (!S_ISREG(seen.st_mode))
+        return fail(PlainOpen::NotPlain, entryKind(seen.st_mode));
+    const int fd = ::openat(dirFd, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return fail(PlainOpen::NotPlain, entryKind(S_IFLNK));
+        return fail(errno == ENOENT ? PlainOpen::Missing : PlainOpen::Failed, systemError());
+    }
+    struct stat opened
+    {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != seen.st_dev
+        || opened.st_ino != seen.st_ino) {
+        ::close(fd);
+        return fail(PlainOpen::Failed, QStringLiteral("changed while it was opened"));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(PlainOpen::Failed, file.errorString());
+    }
+    return PlainOpen::Opened;
+}
+#endif
 
 } // namespace storage

@@ -8,6 +8,11 @@
 #include <QFileDevice>
 #include <QString>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/types.h>
+#endif
+
 namespace storage {
 
 // The data root holds patient data: everything the suite makes in it is for
@@ -42,5 +47,25 @@ bool replaceFile(const QString &from, const QString &to, QString *error);
 
 // Has the folder's entries (a rename into it) on disk.
 void syncDirectory(const QString &path);
+
+#ifdef Q_OS_UNIX
+// What the file system holds under a name, as a refusal tells it: "a
+// symbolic link", "a pipe", "a device", ...
+QString entryKind(mode_t mode);
+
+enum class PlainOpen {
+    Opened,
+    Missing,  // nothing of that name
+    NotPlain, // a link, a folder, a pipe, a device: `why` says which
+    Failed,   // `why` says why
+};
+
+// Opens `name` for reading, relative to the folder open as `dirFd` (a path
+// with AT_FDCWD), when it is itself a regular file. Nothing else is opened at
+// all, since opening a device can already do something; a link or a pipe put
+// in its place meanwhile is refused by the opening itself, which neither
+// follows nor waits, and anything else by its identity.
+PlainOpen openPlainFileAt(int dirFd, const QString &name, QFile &file, QString *why);
+#endif
 
 } // namespace storage

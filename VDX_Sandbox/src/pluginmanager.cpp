@@ -180,7 +180,7 @@ QVariant PluginManager::pluginForStudyImport(const QUrl &studyUrl) const
     const QString header = QDir(studyUrl.toLocalFile()).filePath(QStringLiteral("study"));
     QFile file;
     QString why;
-    if (!vdx::exchange::openEntry(header, file, &why)) {
+    if (!vdx::exchange::openFolderEntry(studyUrl.toLocalFile(), QStringLiteral("study"), file, &why)) {
         qDebug().noquote() << "No study record read from " + QDir::toNativeSeparators(header) + ": " + why;
         return QVariant::fromValue(none);
     }

@@ -22,6 +22,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -254,6 +259,7 @@ private slots:
     void exportKeepsWhatTheSuiteDidNotWrite();
     void exportLeavesFolderOfTheUser_data();
     void exportLeavesFolderOfTheUser();
+    void folderSwappedForALinkDuringImports();
 };
 
 void TestExchange::roundTripThroughSecondInstallation()
@@ -784,6 +790,81 @@ void TestExchange::exportLeavesFolderOfTheUser()
     const QMap<QString, QByteArray> before = snapshot(mine);
     QVERIFY(!s.exportTo(mine));
     QCOMPARE(snapshot(mine), before);
+}
+
+// The exchange folder and a link to a folder of the user's that holds the
+// same names with the user's own bytes trade places over and over while the
+// folder is imported again and again: an import either reads the exchange
+// folder as it was when it began, whole, or is refused; it never stores a
+// byte of the user's files.
+void TestExchange::folderSwappedForALinkDuringImports()
+{
+    Source s;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QVERIFY(s.exportTo(dest));
+    const QString mine = out.filePath(QStringLiteral("mine"));
+    const QMap<QString, QByteArray> exported = snapshot(dest);
+    QVERIFY(QDir().mkpath(mine));
+    for (auto it = exported.cbegin(); it != exported.cend(); ++it) {
+        const QString path = mine + QLatin1Char('/') + it.key();
+        if (it.value() == "<dir>")
+            QVERIFY(QDir().mkpath(path));
+        else
+            writeAll(path, it.value());
+    }
+    const QByteArray users = "the user's own file, never a study's medium";
+    for (const StudyFile *f : {s.clip, s.still})
+        writeAll(mine + QLatin1Char('/') + const_cast<StudyFile *>(f)->computePath(), users);
+    const QString alias = out.filePath(QStringLiteral("alias"));
+    QVERIFY(QFile::link(mine, alias));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        const QByteArray a = QFile::encodeName(dest);
+        const QByteArray b = QFile::encodeName(alias);
+        while (!stop.load())
+            if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+    });
+    const auto stopSwapping = qScopeGuard([&] {
+        stop = true;
+        swapper.join();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    int imported = 0;
+    int refused = 0;
+    while (clock.elapsed() < 20000 && imported < 100) {
+        QSignalSpy done(&s.w.plugin, &VDXPluginInterface::studyImportComplete);
+        QVERIFY(s.w.plugin.importStudy(QUrl::fromLocalFile(dest), false));
+        QVERIFY(done.wait(60000));
+        const int id = done.at(0).at(0).toInt();
+        if (id <= 0) {
+            ++refused;
+            continue;
+        }
+        ++imported;
+        StudyEntity study;
+        QVERIFY(study.loadWithFactory(&s.w.plugin, id));
+        QStringList names;
+        for (StudyFile *f : study.fileList()) {
+            const QByteArray stored = readAll(study.filePath(f->computePath()));
+            QVERIFY2(stored != users, qPrintable(QStringLiteral("import %1 stored the user's file as %2")
+                                                     .arg(imported + refused)
+                                                     .arg(f->computePath())));
+            QCOMPARE(stored, f->namePrefix() == QLatin1String("clip") ? randomBytes(300000, 1) : randomBytes(20000, 2));
+            names << f->namePrefix();
+        }
+        // Every media file of the folder, none left out on the way.
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("clip"), QStringLiteral("still")}));
+    }
+    qInfo() << imported << "imports read the exchange folder," << refused << "were refused," << swaps.load() << "swaps";
+    // The race ran: the folder traded places while imports went through.
+    QVERIFY(imported > 0);
+    QVERIFY(swaps.load() > imported + refused);
 }
 
 QTEST_MAIN(TestExchange)
