@@ -19,6 +19,7 @@
 #include "model/studyfile.h"
 #include "model/tag.h"
 #include "model/user.h"
+#include "plugin/leftoverkinds.h"
 #include "plugin/vdxplugininterface.h"
 #include "reports/pictureprovider.h"
 #include "reports/reportgenerator.h"
@@ -63,6 +64,9 @@ void init(QQmlContext *context)
     // load; the engine owns the provider from here on.
     vdx::registerPictureProvider(context->engine());
     storage::createDataDirs();
+    // What the opening of the archive may remove of an earlier run's writes,
+    // known before it opens.
+    vdx::registerLeftoverKinds();
     // Unrecoverable archive failures end the program inside; the result adds
     // nothing the log does not already say.
     storage::initDatabase();

@@ -53,6 +53,18 @@ FolderEntries sortEntries(const QDir &dir);
 // nothing the suite did not write.
 bool isExchangeFolder(const QDir &dir);
 
+// Up to three of `names`, and a mark when there are more, for messages.
+QString listedNames(const QStringList &names);
+
+// Removes what an export wrote into `path`, and the folder once it is empty.
+// Whatever else came into it since it was checked stays.
+bool removeExported(const QString &path);
+
+// The folder an export writes beside its destination until it is complete:
+// the destination's name followed by ".partial-" and six letters or digits.
+QString stagingTemplate(const QString &destination);
+bool isStagingName(const QString &fileName);
+
 // Reads the folder's study record and its patient into `study` (allocated by
 // the caller) and writes nothing to the archive. False, with `error` naming
 // what failed, when the folder has no study record or it cannot be read.

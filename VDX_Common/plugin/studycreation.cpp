@@ -9,13 +9,16 @@
 #include "model/safename.h"
 #include "model/studyentity.h"
 #include "model/studyfile.h"
+#include "plugin/leftoverkinds.h"
 #include "services/authenticationmanager.h"
+#include "storage/datadirs.h"
 #include "storage/fileops.h"
 #include "video/encoder.h"
 #include "video/videopaths.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 
 #include <atomic>
 
@@ -37,7 +40,46 @@ void notifyStep(CreationStep step)
         creationObserver()(step);
 }
 
+// A medium under its temporary name: "<prefix>_<id_vdx>.<ext>.partial", a
+// file in a study's storage folder.
+class PartialMedia : public storage::LeftoverKind
+{
+public:
+    bool hasItsName(const QString &fileName) const override
+    {
+        static const QRegularExpression name(QStringLiteral("^[^/]*_[^_/]+\\.[^./]+")
+                                             + QRegularExpression::escape(kPartialSuffix) + QLatin1Char('$'));
+        return name.match(fileName).hasMatch();
+    }
+    bool isInItsPlace(const QString &path, QString *why) const override
+    {
+        if (storage::studyOfStorageFolder(QFileInfo(path).absolutePath(), why) >= 0)
+            return true;
+        if (why->isEmpty())
+            *why = QStringLiteral("not in a study's storage folder of the data root");
+        return false;
+    }
+    Removal removeWhole(const QString &path, QString *why) const override
+    {
+        if (!QFileInfo(path).isFile()) {
+            *why = QStringLiteral("not a file, where a creation writes one");
+            return Removal::Refused;
+        }
+        QFile file(path);
+        if (file.remove())
+            return Removal::Removed;
+        *why = file.errorString();
+        return Removal::Failed;
+    }
+};
+
 } // namespace
+
+const storage::LeftoverKind &partialMedia()
+{
+    static const PartialMedia kind;
+    return kind;
+}
 
 void setCreationObserver(CreationObserver observer)
 {

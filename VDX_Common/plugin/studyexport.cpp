@@ -2,6 +2,7 @@
 
 #include "plugin/exchangefolder.h"
 #include "plugin/exchangeentry.h"
+#include "plugin/leftoverkinds.h"
 
 #include "model/institute.h"
 #include "model/patient.h"
@@ -18,6 +19,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -169,6 +171,83 @@ bool isExchangeFolder(const QDir &dir)
     return entries.foreign.isEmpty() && entries.exported.contains(QStringLiteral("study"));
 }
 
+QString listedNames(const QStringList &names)
+{
+    return names.mid(0, 3).join(QStringLiteral(", ")) + (names.size() > 3 ? QStringLiteral(", ...") : QString());
+}
+
+bool removeExported(const QString &path)
+{
+    QDir dir(path);
+    bool whole = true;
+    for (const QString &entry : sortEntries(dir).exported) {
+        const QFileInfo info(dir.filePath(entry));
+        const bool gone = info.isDir() ? dir.rmdir(entry) : dir.remove(entry);
+        whole = whole && gone;
+    }
+    return QDir().rmdir(path) && whole;
+}
+
+namespace {
+
+const QString kStagingMark = QStringLiteral(".partial-");
+
+// An export's folder that a killed run left beside its destination. It goes
+// only while it holds nothing but what an export writes, at whichever point
+// the export stopped: the folder's own test of what it may replace, but
+// without asking for a study header, which the export may not have written
+// yet.
+class StagingFolders : public storage::LeftoverKind
+{
+public:
+    bool hasItsName(const QString &fileName) const override { return isStagingName(fileName); }
+    bool isInItsPlace(const QString &path, QString *why) const override
+    {
+        if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            return true;
+        *why = QStringLiteral("not beside a folder");
+        return false;
+    }
+    Removal removeWhole(const QString &path, QString *why) const override
+    {
+        if (!isPlainFolder(path)) {
+            *why = QStringLiteral("not a folder, where an export writes one");
+            return Removal::Refused;
+        }
+        const QStringList foreign = sortEntries(QDir(path)).foreign;
+        if (!foreign.isEmpty()) {
+            *why = QStringLiteral("a folder holding what an export does not write (") + listedNames(foreign)
+                   + QLatin1Char(')');
+            return Removal::Refused;
+        }
+        if (removeExported(path))
+            return Removal::Removed;
+        *why = QStringLiteral("something came into it meanwhile");
+        return Removal::Failed;
+    }
+};
+
+} // namespace
+
+QString stagingTemplate(const QString &destination)
+{
+    return destination + kStagingMark + QStringLiteral("XXXXXX");
+}
+
+bool isStagingName(const QString &fileName)
+{
+    // Six letters or digits in place of the template's Xs.
+    static const QRegularExpression name(QStringLiteral("^.+") + QRegularExpression::escape(kStagingMark)
+                                         + QStringLiteral("[A-Za-z0-9]{6}$"));
+    return name.match(fileName).hasMatch();
+}
+
+const storage::LeftoverKind &stagingFolders()
+{
+    static const StagingFolders kind;
+    return kind;
+}
+
 } // namespace vdx::exchange
 
 namespace {
@@ -207,20 +286,6 @@ QList<int> rowIds(const QString &sql, int id)
     return ids;
 }
 
-// Removes what an export wrote into `path`, and the folder once it is empty.
-// Whatever else came into it since it was checked stays.
-bool removeExport(const QString &path)
-{
-    QDir dir(path);
-    bool whole = true;
-    for (const QString &entry : vdx::exchange::sortEntries(dir).exported) {
-        const QFileInfo info(dir.filePath(entry));
-        const bool gone = info.isDir() ? dir.rmdir(entry) : dir.remove(entry);
-        whole = whole && gone;
-    }
-    return QDir().rmdir(path) && whole;
-}
-
 // A missing object is written as an empty record (row id -1), so that every
 // reader finds the records it expects in their places.
 bool writeRecord(QDataStream &out, const VDXModel *model, const VDXModel &empty)
@@ -253,8 +318,7 @@ bool StudyExporter::run()
             if (dest.isDir() && !dest.isSymLink()) {
                 const QStringList foreign = vdx::exchange::sortEntries(old).foreign;
                 if (!foreign.isEmpty())
-                    detail = QStringLiteral(" (it holds ") + foreign.mid(0, 3).join(QStringLiteral(", "))
-                             + (foreign.size() > 3 ? QStringLiteral(", ...)") : QStringLiteral(")"));
+                    detail = QStringLiteral(" (it holds ") + vdx::exchange::listedNames(foreign) + QLatin1Char(')');
             }
             qDebug().noquote() << "Error in removing destination directory: " + dest.absoluteFilePath()
                                       + " is neither empty nor a study exchange folder" + detail;
@@ -263,7 +327,7 @@ bool StudyExporter::run()
     }
     // Written beside the destination; an export that stops half way leaves
     // the earlier folder as it was.
-    QTemporaryDir staging(dest.absoluteFilePath() + QStringLiteral(".partial-XXXXXX"));
+    QTemporaryDir staging(vdx::exchange::stagingTemplate(dest.absoluteFilePath()));
     if (!staging.isValid()) {
         qDebug() << "Error in absolute path of destination directory";
         return false;
@@ -407,7 +471,7 @@ bool StudyExporter::swapIn(const QString &staging)
             QDir().rename(aside, dest);
         return false;
     }
-    if (!aside.isEmpty() && !removeExport(aside))
+    if (!aside.isEmpty() && !vdx::exchange::removeExported(aside))
         qDebug().noquote() << "Unable to remove the earlier export " + aside
                                   + " whole: what the suite did not write stays there";
     return true;

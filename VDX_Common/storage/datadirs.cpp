@@ -6,8 +6,17 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace storage {
 
@@ -158,6 +167,123 @@ QDir getReportWorkDir()
     const QString path = getDataDirPath() + QStringLiteral("/report_temp");
     makeDirectory(path);
     return QDir(path);
+}
+
+QString canonicalDataRoot()
+{
+    return QFileInfo(getDataDirPath()).canonicalFilePath();
+}
+
+namespace {
+
+// What is at `path` itself, a link not followed: "" for a folder, "missing",
+// or what it is instead.
+QString whatIsAt(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("missing") : QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return QString();
+    return S_ISREG(st.st_mode) ? QStringLiteral("a file") : entryKind(st.st_mode);
+#else
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.isJunction())
+        return QStringLiteral("a link");
+    if (!info.exists())
+        return QStringLiteral("missing");
+    return info.isDir() ? QString() : QStringLiteral("a file");
+#endif
+}
+
+// Each refused folder once a run: the start asks for them often.
+bool firstRefusal(const QString &path)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    QMutexLocker lock(&mutex);
+    if (told.contains(path))
+        return false;
+    told.insert(path);
+    return true;
+}
+
+} // namespace
+
+QString ownWorkFolder(const QString &name)
+{
+    const QString root = getDataDirPath();
+    QStringList refused;
+    for (int n = 0; n <= 9; ++n) {
+        const QString path =
+            root + QLatin1Char('/') + name + (n == 0 ? QString() : QLatin1Char('.') + QString::number(n));
+        const QString what = whatIsAt(path);
+        // Made by whoever writes there first.
+        if (what.isEmpty() || what == QLatin1String("missing")) {
+            for (const QString &line : std::as_const(refused))
+                if (firstRefusal(line))
+                    qDebug().noquote() << line + QStringLiteral(", ") + path + QStringLiteral(" is used in its place");
+            return path;
+        }
+        refused << path + QStringLiteral(" is ") + what
+                       + QStringLiteral(", not a folder of the data root's own: left as it is");
+    }
+    for (const QString &line : std::as_const(refused))
+        if (firstRefusal(line))
+            qDebug().noquote() << line + QStringLiteral(", and no folder serves in its place");
+    return QString();
+}
+
+int studyOfStorageFolder(const QString &folder, QString *why)
+{
+    if (why)
+        why->clear();
+    const QString clean = QDir::cleanPath(folder);
+    if (clean != folder || !QDir::isAbsolutePath(folder))
+        return -1;
+    const QFileInfo info(clean);
+    const QString storage = info.absolutePath();
+    // The storage folder as its handle names it, or as a note does.
+    const QString named = QDir::cleanPath(getStorageDir().absolutePath());
+    const QString real = canonicalDataRoot();
+    if (storage != named && (real.isEmpty() || storage != real + QStringLiteral("/storage")))
+        return -1;
+    bool ok = false;
+    const int id = info.fileName().toInt(&ok);
+    if (!ok || id < 0 || QString::number(id) != info.fileName())
+        return -1;
+    for (const QString &path : {storage, clean}) {
+        const QString what = whatIsAt(path);
+        if (!what.isEmpty()) {
+            if (why && what != QLatin1String("missing"))
+                *why = path + QStringLiteral(" is ") + what + QStringLiteral(", not a folder of the data root's own");
+            return -1;
+        }
+    }
+    return id;
+}
+
+QString firstLinkOn(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (qsizetype at = clean.indexOf(QLatin1Char('/'), 1);; at = clean.indexOf(QLatin1Char('/'), at + 1)) {
+        const QString part = at < 0 ? clean : clean.left(at);
+#ifdef Q_OS_UNIX
+        struct stat st
+        {};
+        if (::lstat(QFile::encodeName(part).constData(), &st) != 0)
+            return QString(); // nothing further down to be reached
+        if (S_ISLNK(st.st_mode))
+            return part;
+#else
+        if (QFileInfo(part).isSymLink() || QFileInfo(part).isJunction())
+            return part;
+#endif
+        if (at < 0)
+            return QString();
+    }
 }
 
 } // namespace storage

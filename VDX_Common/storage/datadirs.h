@@ -44,4 +44,28 @@ VDX_COMMON_EXPORT int removeMovedAsideStudyStorageDirs();
 // folders of the reports being made.
 VDX_COMMON_EXPORT QDir getReportWorkDir();
 
+// The data root as the file system names it, every link on the way to it
+// resolved (a home moved elsewhere and linked back); empty while it does not
+// exist.
+VDX_COMMON_EXPORT QString canonicalDataRoot();
+
+// "<data root>/<name>", a working folder of the suite's own that the start
+// clears of what earlier runs left ("pending", "report_temp"). It is used only
+// when it is a folder itself: a link put in its place (or a file) is left as
+// it is, logged once, and the first of "<name>.1" to "<name>.9" that is a
+// folder, or is not there yet, serves instead, at this start and the next
+// ones. Not made here (makeDirectory makes it owner-only); empty when none
+// of the ten names is free.
+VDX_COMMON_EXPORT QString ownWorkFolder(const QString &name);
+
+// The study whose storage folder `folder` is: "<storage>/<id>" of the data
+// root, neither the storage folder nor the study's a link or anything but a
+// folder; -1 otherwise. For a folder that only takes such a place (a link
+// there), `why` says so; it stays empty for a folder that is no study's.
+VDX_COMMON_EXPORT int studyOfStorageFolder(const QString &folder, QString *why = nullptr);
+
+// The first part of the absolute `path`, the last one included, that is a
+// symbolic link; empty when it is reached through none.
+VDX_COMMON_EXPORT QString firstLinkOn(const QString &path);
+
 } // namespace storage

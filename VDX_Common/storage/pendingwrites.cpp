@@ -1,5 +1,6 @@
 #include "storage/pendingwrites.h"
 
+#include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/fileops.h"
 
@@ -11,8 +12,19 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace storage {
 
@@ -53,49 +65,150 @@ QString freshNoteName()
            + kNoteSuffix;
 }
 
-bool readNote(const QString &notePath, PendingNote *note)
+// The data root may be reached through links (a home moved elsewhere): its
+// part of a path is named as the file system names it, and so is the folder
+// of anything outside it, so that a leftover of the suite's is found again by
+// a path with no link on it. A link inside the data root stays as it is, for
+// the start to see.
+QString notedPath(const QString &path)
 {
-    QFile file(notePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // A note is a few hundred bytes; anything larger was not written by us.
-    const QByteArray bytes = file.read(64 * 1024);
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString root = QDir::cleanPath(QFileInfo(getDataDirPath()).absoluteFilePath());
+    if (absolute == root || absolute.startsWith(root + QLatin1Char('/'))) {
+        const QString real = canonicalDataRoot();
+        return real.isEmpty() ? absolute : real + absolute.mid(root.size());
+    }
+    const QFileInfo info(absolute);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? absolute : QDir(folder).filePath(info.fileName());
+}
+
+bool parseNote(const QByteArray &bytes, const QString &notePath, PendingNote *note)
+{
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     const QString path = object.value(QStringLiteral("path")).toString();
     if (path.isEmpty() || !QDir::isAbsolutePath(path)
         || !kindFromName(object.value(QStringLiteral("kind")).toString(), &note->kind))
         return false;
-    note->path = QDir::cleanPath(path);
+    note->path = path;
     note->notePath = notePath;
     return true;
 }
 
-// Removes what a note names without following a link: a link goes, never
-// what it points at.
-bool removeEntry(const QFileInfo &info)
+QMutex &kindsMutex()
 {
-    if (info.isDir() && !info.isSymLink())
-        return QDir(info.absoluteFilePath()).removeRecursively();
-    return QFile::remove(info.absoluteFilePath());
+    static QMutex mutex;
+    return mutex;
 }
+
+QList<const LeftoverKind *> &kinds()
+{
+    static QList<const LeftoverKind *> list;
+    return list;
+}
+
+QList<const LeftoverKind *> registeredKinds()
+{
+    QMutexLocker lock(&kindsMutex());
+    return kinds();
+}
+
+// What no note may ever name, whatever kind's name it bears; empty for
+// anything else.
+QString protectedPlace(const QString &path)
+{
+    if (path == QLatin1String("/"))
+        return QStringLiteral("the root of the file system");
+    const QString archive = QFileInfo(getDatabaseFilePath()).fileName();
+    for (const QString &root : {QDir::cleanPath(QFileInfo(getDataDirPath()).absoluteFilePath()), canonicalDataRoot()}) {
+        if (root.isEmpty())
+            continue;
+        if (path == root || root.startsWith(path + QLatin1Char('/')))
+            return QStringLiteral("the data root or a folder holding it");
+        if (path == root + QLatin1Char('/') + archive)
+            return QStringLiteral("the archive");
+        const QString storage = root + QStringLiteral("/storage");
+        if (path == storage)
+            return QStringLiteral("the storage folder");
+        if (QFileInfo(path).absolutePath() == storage)
+            return QStringLiteral("a folder of the storage folder");
+    }
+    return QString();
+}
+
+struct Entry
+{
+    bool exists = false;
+    bool isLink = false;
+};
+
+Entry entryAt(const QString &path)
+{
+    Entry e;
+#ifdef Q_OS_UNIX
+    struct stat st
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        e.exists = true;
+        e.isLink = S_ISLNK(st.st_mode);
+    }
+#else
+    const QFileInfo info(path);
+    e.isLink = info.isSymLink() || info.isJunction();
+    e.exists = e.isLink || info.exists();
+#endif
+    return e;
+}
+
+#ifdef Q_OS_UNIX
+QStringList noteNames(int dirFd)
+{
+    QStringList names;
+    const int listing = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.endsWith(kNoteSuffix) && name != kNoteSuffix)
+            names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A note that is no note of ours goes without being read.
+void dropEntry(int dirFd, const QString &name, const QString &path, const QString &why)
+{
+    if (::unlinkat(dirFd, QFile::encodeName(name).constData(), 0) == 0)
+        qDebug().noquote() << "Dropped the note " + path + ": " + why;
+    else
+        qDebug().noquote() << "Unable to drop the note " + path + " (" + why
+                                  + "): " + QString::fromLocal8Bit(std::strerror(errno));
+}
+#endif
 
 } // namespace
 
 QString pendingWritesDirPath()
 {
-    return getDataDirPath() + QStringLiteral("/pending");
+    return ownWorkFolder(QStringLiteral("pending"));
 }
 
 PendingWrite::PendingWrite(PendingKind kind, const QString &path)
 {
     const QString dir = pendingWritesDirPath();
-    if (!makeDirectory(dir)) {
-        qDebug().noquote() << "Unable to note the write of " + path + ": no folder " + dir;
+    if (dir.isEmpty() || !makeDirectory(dir)) {
+        qDebug().noquote() << "Unable to note the write of " + path + ": no folder for the notes";
         return;
     }
     QJsonObject object;
     object.insert(QStringLiteral("kind"), kindName(kind));
-    object.insert(QStringLiteral("path"), QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    object.insert(QStringLiteral("path"), notedPath(path));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
     // Not flushed to the disk: a note serves a killed process, whose written
     // bytes the system keeps; what a power failure loses, it loses with them.
@@ -142,17 +255,60 @@ void PendingWrite::forget()
 QList<PendingNote> leftoverNotes(PendingKind kind)
 {
     QList<PendingNote> notes;
-    QDir dir(pendingWritesDirPath());
-    for (const QString &name : dir.entryList({QStringLiteral("*") + kNoteSuffix}, QDir::Files, QDir::Name)) {
+    const QString dirPath = pendingWritesDirPath();
+    if (dirPath.isEmpty())
+        return notes;
+#ifdef Q_OS_UNIX
+    const int dirFd = ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return notes;
+    for (const QString &name : noteNames(dirFd)) {
+        const QString path = QDir(dirPath).filePath(name);
+        QFile file;
+        QString why;
+        switch (openPlainFileAt(dirFd, name, file, &why)) {
+        case PlainOpen::Opened: break;
+        case PlainOpen::Missing: continue;
+        case PlainOpen::NotPlain:
+            // A folder of that name is nobody's note, and stays.
+            if (why != entryKind(S_IFDIR))
+                dropEntry(dirFd, name, path, why + QStringLiteral(", not a note the suite writes"));
+            continue;
+        case PlainOpen::Failed: qDebug().noquote() << "Unable to read the note " + path + ": " + why; continue;
+        }
+        const QByteArray bytes = file.size() > kMaxNoteBytes ? QByteArray() : file.read(kMaxNoteBytes + 1);
+        if (file.size() > kMaxNoteBytes || bytes.size() > kMaxNoteBytes) {
+            dropEntry(
+                dirFd, name, path,
+                QStringLiteral("%1 bytes, more than a note holds").arg(std::max<qint64>(file.size(), bytes.size())));
+            continue;
+        }
         PendingNote note;
-        if (!readNote(dir.filePath(name), &note)) {
-            qDebug().noquote() << "Unreadable note removed: " + dir.filePath(name);
+        if (!parseNote(bytes, path, &note)) {
+            qDebug().noquote() << "Unreadable note removed: " + path;
+            ::unlinkat(dirFd, QFile::encodeName(name).constData(), 0);
+            continue;
+        }
+        if (note.kind == kind)
+            notes.append(note);
+    }
+    ::close(dirFd);
+#else
+    QDir dir(dirPath);
+    for (const QString &name : dir.entryList({QStringLiteral("*") + kNoteSuffix}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        PendingNote note;
+        if (QFileInfo(file.fileName()).isSymLink() || file.size() > kMaxNoteBytes || !file.open(QIODevice::ReadOnly)
+            || !parseNote(file.read(kMaxNoteBytes), file.fileName(), &note)) {
+            qDebug().noquote() << "Unreadable note removed: " + file.fileName();
+            file.close();
             dir.remove(name);
             continue;
         }
         if (note.kind == kind)
             notes.append(note);
     }
+#endif
     return notes;
 }
 
@@ -162,22 +318,86 @@ void dropNote(const PendingNote &note)
         qDebug().noquote() << "Unable to remove the note " + note.notePath;
 }
 
+void refuseNote(const PendingNote &note, const QString &why)
+{
+    qDebug().noquote() << "Refused the note " + note.notePath + ": " + note.path + " is left as it is, " + why;
+    dropNote(note);
+}
+
+void addLeftoverKind(const LeftoverKind *kind)
+{
+    QMutexLocker lock(&kindsMutex());
+    if (kind && !kinds().contains(kind))
+        kinds().append(kind);
+}
+
+void withdrawLeftoverKind(const LeftoverKind *kind)
+{
+    QMutexLocker lock(&kindsMutex());
+    kinds().removeAll(kind);
+}
+
 int removeInterruptedWrites()
 {
+    const QList<const LeftoverKind *> known = registeredKinds();
+    const QList<PendingNote> notes = leftoverNotes(PendingKind::Remove);
+    if (known.isEmpty()) {
+        if (!notes.isEmpty())
+            qDebug() << "No kind of leftover is known to this run:" << notes.size()
+                     << "notes of removals are kept for a later start";
+        return 0;
+    }
     int removed = 0;
-    for (const PendingNote &note : leftoverNotes(PendingKind::Remove)) {
-        const QFileInfo info(note.path);
-        if (!info.exists() && !info.isSymLink()) {
+    for (const PendingNote &note : notes) {
+        const QString &path = note.path;
+        if (QDir::cleanPath(path) != path) {
+            refuseNote(note, QStringLiteral("not a clean absolute path"));
+            continue;
+        }
+        if (const QString place = protectedPlace(path); !place.isEmpty()) {
+            refuseNote(note, place);
+            continue;
+        }
+        const QFileInfo info(path);
+        const auto kind = std::find_if(known.cbegin(), known.cend(),
+                                       [&info](const LeftoverKind *k) { return k->hasItsName(info.fileName()); });
+        if (kind == known.cend()) {
+            refuseNote(note, QStringLiteral("not a name the suite writes"));
+            continue;
+        }
+        const Entry entry = entryAt(path);
+        if (!entry.exists) {
             // Gone already, or on a drive that is not attached now.
             if (QFileInfo(info.absolutePath()).isDir())
                 dropNote(note);
             continue;
         }
-        if (!removeEntry(info)) {
-            qDebug().noquote() << "Unable to remove the leftover of an interrupted write: " + note.path;
+        if (const QString link = firstLinkOn(info.absolutePath()); !link.isEmpty()) {
+            refuseNote(note, QStringLiteral("reached through the symbolic link ") + link);
             continue;
         }
-        qDebug().noquote() << "Removed the leftover of an interrupted write: " + note.path;
+        QString why;
+        if (!(*kind)->isInItsPlace(path, &why)) {
+            refuseNote(note, why);
+            continue;
+        }
+        if (entry.isLink) {
+            // The link goes, never what it points at.
+            if (!QFile::remove(path)) {
+                qDebug().noquote() << "Unable to remove the leftover of an interrupted write: " + path;
+                continue;
+            }
+            why = QStringLiteral(" (a symbolic link; what it points at stays)");
+        } else {
+            switch ((*kind)->removeWhole(path, &why)) {
+            case LeftoverKind::Removal::Removed: why.clear(); break;
+            case LeftoverKind::Removal::Refused: refuseNote(note, why); continue;
+            case LeftoverKind::Removal::Failed:
+                qDebug().noquote() << "Unable to remove the leftover of an interrupted write: " + path + ": " + why;
+                continue;
+            }
+        }
+        qDebug().noquote() << "Removed the leftover of an interrupted write: " + path + why;
         ++removed;
         dropNote(note);
     }

@@ -4,6 +4,7 @@
 // seed rows directly, for the tests of the lists, records and operators.
 
 #include "../storage/testsupport.h"
+#include "plugin/leftoverkinds.h"
 #include "services/authenticationmanager.h"
 #include "services/settingsmanager.h"
 
@@ -29,6 +30,8 @@ public:
         }
         SettingsManager::init(nullptr);
         AuthenticationManager::init(nullptr);
+        // As the library's start-up: the opening removes what earlier runs left.
+        vdx::registerLeftoverKinds();
         ok = storage::createDataDirs() && storage::initDatabase();
     }
     ~Archive()

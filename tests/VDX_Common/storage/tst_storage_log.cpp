@@ -11,6 +11,31 @@
 #include <atomic>
 #include <thread>
 
+namespace {
+
+// The storage functions know no leftover of their own: for these tests a
+// leftover is anything named "*.partial" or "*.partial-<letters>", wherever
+// it is, removed whole.
+class AnyPartial : public storage::LeftoverKind
+{
+public:
+    AnyPartial() { storage::addLeftoverKind(this); }
+    ~AnyPartial() override { storage::withdrawLeftoverKind(this); }
+    bool hasItsName(const QString &fileName) const override
+    {
+        static const QRegularExpression name(QStringLiteral("\\.partial(-[A-Za-z0-9]+)?$"));
+        return name.match(fileName).hasMatch();
+    }
+    bool isInItsPlace(const QString &, QString *) const override { return true; }
+    Removal removeWhole(const QString &path, QString *) const override
+    {
+        const bool gone = QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+        return gone ? Removal::Removed : Removal::Failed;
+    }
+};
+
+} // namespace
+
 class TestStorageLog : public QObject
 {
     Q_OBJECT
@@ -100,6 +125,7 @@ private slots:
     void notedLeftoversGoAtTheNextStart()
     {
         vdxtest::FreshDataRoot root;
+        const AnyPartial partials;
         const auto leaveNote = [](storage::PendingKind kind, const QString &path) {
             new storage::PendingWrite(kind, path); // never forgotten
         };
@@ -134,6 +160,69 @@ private slots:
         QCOMPARE(removals.first().path, QStringLiteral("/no/such/drive/study.partial-cd34"));
         QCOMPARE(storage::leftoverNotes(storage::PendingKind::Recording).size(), 1);
         QVERIFY(!cut.exists());
+    }
+
+    // A link in the place of the notes' folder leads to a folder of the
+    // user's: nothing there is read as a note or removed, and the notes of
+    // this run and the next go to a folder of the data root's own beside it.
+    void pendingFolderThatIsALinkIsLeftAlone()
+    {
+        vdxtest::FreshDataRoot root;
+        const AnyPartial partials;
+        QTemporaryDir users;
+        const QDir mine(users.path());
+        const auto put = [&mine](const QString &name, const QByteArray &bytes) {
+            QFile f(mine.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(put(QStringLiteral("letter.note"), "Dear Ann, ..."));
+        QVERIFY(put(QStringLiteral("draft.partial"), "my draft"));
+        QVERIFY(put(QStringLiteral("00000000000001-1-0.note"), QStringLiteral("{\"kind\":\"remove\",\"path\":\"%1\"}")
+                                                                   .arg(mine.filePath(QStringLiteral("draft.partial")))
+                                                                   .toUtf8()));
+        const QStringList before = mine.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QVERIFY(QFile::link(users.path(), root.root() + QStringLiteral("/pending")));
+
+        vdxtest::MessageCapture log;
+        QCOMPARE(storage::removeInterruptedWrites(), 0);
+        QCOMPARE(mine.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        const QString beside = root.root() + QStringLiteral("/pending.1");
+        QCOMPARE(storage::pendingWritesDirPath(), beside);
+        QCOMPARE(log.count(root.root()
+                           + QStringLiteral("/pending is a symbolic link, not a folder of the data root's "
+                                            "own: left as it is, ")
+                           + beside + QStringLiteral(" is used in its place")),
+                 1);
+
+        // A write of this run, cut short: the next start finds its note beside.
+        QTemporaryDir elsewhere;
+        const QString leftover = elsewhere.filePath(QStringLiteral("study.partial"));
+        QVERIFY(QDir().mkpath(leftover));
+        new storage::PendingWrite(storage::PendingKind::Remove, leftover); // never forgotten
+        QVERIFY(QFileInfo(beside).isDir() && !QFileInfo(beside).isSymLink());
+        QCOMPARE(QDir(beside).entryList(QDir::Files).size(), 1);
+        QCOMPARE(storage::removeInterruptedWrites(), 1);
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(mine.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        QCOMPARE(QDir(beside).entryList(QDir::Files), QStringList());
+    }
+
+    // While no kind of leftover is known (a process that does not start the
+    // library as the program does), notes of removals wait for a start that
+    // knows them.
+    void notesOfRemovalsWaitForAKnownKind()
+    {
+        vdxtest::FreshDataRoot root;
+        QTemporaryDir users;
+        const QString leftover = users.filePath(QStringLiteral("study.partial"));
+        QVERIFY(QDir().mkpath(leftover));
+        new storage::PendingWrite(storage::PendingKind::Remove, leftover); // never forgotten
+        QCOMPARE(storage::removeInterruptedWrites(), 0);
+        QVERIFY(QFileInfo::exists(leftover));
+        QCOMPARE(storage::leftoverNotes(storage::PendingKind::Remove).size(), 1);
+        const AnyPartial partials;
+        QCOMPARE(storage::removeInterruptedWrites(), 1);
+        QVERIFY(!QFileInfo::exists(leftover));
     }
 
     void logLinesHaveTheirFormat()

@@ -183,7 +183,7 @@ private slots:
                       "-c:v", "libx264", "-pix_fmt", "yuv420p", recording});
         QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
         QTemporaryDir users;
-        const QString staging = users.filePath(QStringLiteral("study.partial-ab12"));
+        const QString staging = users.filePath(QStringLiteral("study.partial-ab12cd"));
         QVERIFY(QDir().mkpath(staging + QStringLiteral("/files")));
         const QString report = root.filePath(QStringLiteral("report_temp/vdx_report_ab12"));
         const QString aside = root.filePath(QStringLiteral("storage/9_20240101120000"));
