@@ -25,16 +25,13 @@ struct StoredName
     QString ext;
 };
 
-bool parseStoredName(const QString &path, StoredName *name)
+// False for a path outside the study storage folders, and, with `why`, for
+// one in a folder that only takes the place of a study's (a link there).
+bool parseStoredName(const QString &path, StoredName *name, QString *why)
 {
     const QFileInfo info(path);
-    const QString storage = QDir::cleanPath(storage::getStorageDir().absolutePath());
-    const QFileInfo folder(info.absolutePath());
-    if (QDir::cleanPath(folder.absolutePath()) != storage)
-        return false;
-    bool ok = false;
-    name->studyId = folder.fileName().toInt(&ok);
-    if (!ok || name->studyId < 0 || QString::number(name->studyId) != folder.fileName())
+    name->studyId = storage::studyOfStorageFolder(info.absolutePath(), why);
+    if (name->studyId < 0)
         return false;
     const QString file = info.fileName();
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
@@ -103,7 +100,14 @@ bool keep(const storage::PendingNote &note, const std::function<bool(const QStri
 {
     StoredName name;
     const QFileInfo file(note.path);
-    if (!parseStoredName(note.path, &name) || !file.isFile() || file.isSymLink())
+    QString why;
+    if (!parseStoredName(note.path, &name, &why)) {
+        // Nothing outside the data root's own folders becomes a study's.
+        if (!why.isEmpty())
+            storage::refuseNote(note, why);
+        return true;
+    }
+    if (!file.isFile() || file.isSymLink())
         return true;
     if (!studyExists(name.studyId)) {
         qDebug().noquote() << "The study of the interrupted write " + note.path + " is not in the archive";

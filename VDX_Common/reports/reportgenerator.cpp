@@ -59,32 +59,41 @@ QDir ReportGenerator::createTempDir()
     // In the data root, not in the system's temporary folder: the folder
     // receives patient data, and what a killed run leaves there goes at the
     // next start.
-    const QDir parent = storage::getReportWorkDir();
-    QTemporaryDir dir(parent.filePath(kFolderPrefix + QStringLiteral("XXXXXX")));
-    if (!dir.isValid()) {
+    const QString parent = storage::getReportWorkDirPath();
+    if (parent.isEmpty()) {
+        qDebug().noquote() << "Unable to create a report folder: the data root has no folder of its own for them";
+    } else {
+        QTemporaryDir dir(QDir(parent).filePath(kFolderPrefix + QStringLiteral("XXXXXX")));
+        if (dir.isValid()) {
+            dir.setAutoRemove(false);
+            // Nobody else may read it.
+            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            return QDir(dir.path());
+        }
         qDebug().noquote() << "Unable to create a report folder: " + dir.errorString();
-        return QDir(parent.filePath(kFolderPrefix + QStringLiteral("unavailable")));
     }
-    dir.setAutoRemove(false);
-    // Nobody else may read it.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return QDir(dir.path());
+    // No report folder: isReportFolder refuses it, and nothing is there.
+    return QDir(storage::getDataDirPath() + QLatin1Char('/') + kFolderPrefix + QStringLiteral("unavailable"));
 }
 
 bool ReportGenerator::isReportFolder(const QDir &dir)
 {
-    const QFileInfo info(dir.absolutePath());
-    if (!info.isDir() || info.isSymLink())
+    const QString own = storage::getReportWorkDirPath();
+    const QFileInfo info(QDir::cleanPath(dir.absolutePath()));
+    if (own.isEmpty() || !info.isDir() || info.isSymLink() || !info.fileName().startsWith(kFolderPrefix))
         return false;
-    const QString parent = QFileInfo(storage::getReportWorkDir().absolutePath()).canonicalFilePath();
-    const QString path = info.canonicalFilePath();
-    return !parent.isEmpty() && QFileInfo(path).absolutePath() == parent
-           && QFileInfo(path).fileName().startsWith(kFolderPrefix);
+    // Directly in the data root's own report folder, as the path names it or
+    // as the file system does; never in a folder that a link leads to.
+    const QString parent = info.absolutePath();
+    return parent == own || parent == QFileInfo(own).canonicalFilePath();
 }
 
 int ReportGenerator::removeLeftoverFolders()
 {
-    QDir parent = storage::getReportWorkDir();
+    const QString own = storage::getReportWorkDirPath();
+    if (own.isEmpty())
+        return 0;
+    const QDir parent(own);
     int removed = 0;
     for (const QString &name :
          parent.entryList({kFolderPrefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {

@@ -162,11 +162,10 @@ int removeMovedAsideStudyStorageDirs()
     return removed;
 }
 
-QDir getReportWorkDir()
+QString getReportWorkDirPath()
 {
-    const QString path = getDataDirPath() + QStringLiteral("/report_temp");
-    makeDirectory(path);
-    return QDir(path);
+    const QString path = ownWorkFolder(QStringLiteral("report_temp"));
+    return !path.isEmpty() && makeDirectory(path) ? path : QString();
 }
 
 QString canonicalDataRoot()

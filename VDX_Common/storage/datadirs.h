@@ -40,9 +40,9 @@ VDX_COMMON_EXPORT bool renameExistingStudyStorageDir(int studyId);
 // how many went.
 VDX_COMMON_EXPORT int removeMovedAsideStudyStorageDirs();
 
-// "<data root>/report_temp", created owner-only when missing: the working
-// folders of the reports being made.
-VDX_COMMON_EXPORT QDir getReportWorkDir();
+// "<data root>/report_temp" (see ownWorkFolder): the working folders of the
+// reports being made. Empty when the data root has no such folder.
+VDX_COMMON_EXPORT QString getReportWorkDirPath();
 
 // The data root as the file system names it, every link on the way to it
 // resolved (a home moved elsewhere and linked back); empty while it does not

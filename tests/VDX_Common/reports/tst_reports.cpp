@@ -157,6 +157,7 @@ private slots:
     void failures();
     void debugKeepsFolder();
     void foldersLiveInTheDataRootAndGoAtTheNextStart();
+    void reportFolderThatIsALinkIsLeftAlone();
 };
 
 void TestReports::makePathsAbsolute_data()
@@ -495,6 +496,33 @@ void TestReports::foldersLiveInTheDataRootAndGoAtTheNextStart()
     QVERIFY(!QFileInfo::exists(left.path()));
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("mine"), QStringLiteral("vdx_report_note.txt")}));
+}
+
+// A link in the place of the data root's report folder leads to a folder of
+// the user's, which holds a folder named like a report's: the start removes
+// nothing there, and reports are made in a folder of the data root's own
+// beside it, which the next start clears.
+void TestReports::reportFolderThatIsALinkIsLeftAlone()
+{
+    vdxtest::FreshDataRoot root;
+    QTemporaryDir users;
+    QVERIFY(QDir(users.path()).mkdir(QStringLiteral("vdx_report_mine")));
+    writeFile(users.filePath(QStringLiteral("vdx_report_mine/notes.txt")), "mine");
+    const QString link = root.root() + QStringLiteral("/report_temp");
+    QVERIFY(QFile::link(users.path(), link));
+
+    QCOMPARE(ReportGenerator::removeLeftoverFolders(), 0);
+    QVERIFY(QFileInfo::exists(users.filePath(QStringLiteral("vdx_report_mine/notes.txt"))));
+    QVERIFY(!ReportGenerator::isReportFolder(QDir(link + QStringLiteral("/vdx_report_mine"))));
+    QVERIFY(!ReportGenerator::isReportFolder(QDir(users.filePath(QStringLiteral("vdx_report_mine")))));
+
+    const QDir made = ReportGenerator::createTempDir();
+    QCOMPARE(QFileInfo(made.path()).absolutePath(), root.root() + QStringLiteral("/report_temp.1"));
+    QVERIFY(ReportGenerator::isReportFolder(made));
+    QCOMPARE(ReportGenerator::removeLeftoverFolders(), 1);
+    QVERIFY(!made.exists());
+    QVERIFY(QFileInfo::exists(users.filePath(QStringLiteral("vdx_report_mine/notes.txt"))));
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 QTEST_MAIN(TestReports)

@@ -1,7 +1,9 @@
 #include "studiesfixture.h"
 
+#include "model/interruptedmedia.h"
 #include "model/studydocument.h"
 #include "storage/passphrase.h"
+#include "storage/pendingwrites.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -86,6 +88,8 @@ private slots:
     void missingIdsStayMissing();
     void readOnlyOperatorChangesNothing_data();
     void readOnlyOperatorChangesNothing();
+    void interruptedMediaBeyondALinkStayUnlisted_data();
+    void interruptedMediaBeyondALinkStayUnlisted();
 };
 
 void TestStudies::savedStudyReloadsThroughFactory()
@@ -330,6 +334,61 @@ void TestStudies::readOnlyOperatorChangesNothing()
     QCOMPARE(archiveState(), before);
     QVERIFY(s.study->fileList().contains(s.file));
     Archive::logAs(15, s.w.op);
+}
+
+void TestStudies::interruptedMediaBeyondALinkStayUnlisted_data()
+{
+    QTest::addColumn<QString>("link"); // what is a link to a folder of the user's
+    QTest::newRow("nothing: a real study folder") << "";
+    QTest::newRow("the study's storage folder") << "study";
+    QTest::newRow("the storage folder") << "storage";
+}
+
+// A recording and a medium that earlier runs noted, in a study's storage
+// folder that leads out of the data root through a link, never become media
+// of the study (which a later removal of the study would delete); the same
+// in a real study folder do.
+void TestStudies::interruptedMediaBeyondALinkStayUnlisted()
+{
+    QFETCH(QString, link);
+    StudyWorld w;
+    const int study = w.storedStudy();
+    QVERIFY(study >= 0);
+    QTemporaryDir users;
+    const QString storage = storage::getStorageDir().absolutePath();
+    const QString folder = storage + QLatin1Char('/') + QString::number(study);
+    QString theirs = folder;
+    if (link == QLatin1String("study")) {
+        theirs = users.path();
+        QVERIFY(QDir(folder).removeRecursively() && QFile::link(theirs, folder));
+    } else if (link == QLatin1String("storage")) {
+        theirs = users.filePath(QString::number(study));
+        QVERIFY(QDir().mkpath(theirs) && QDir(storage).removeRecursively() && QFile::link(users.path(), storage));
+    }
+    QVERIFY(QDir().mkpath(theirs));
+    const QStringList names{QStringLiteral("rec_240101120000000.mp4"), QStringLiteral("clip_240101120000001.mp4")};
+    for (const QString &name : names) {
+        QFile f(theirs + QLatin1Char('/') + name);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("frames") == 6);
+    }
+    new storage::PendingWrite(storage::PendingKind::Recording, folder + QLatin1Char('/') + names.at(0));
+    new storage::PendingWrite(storage::PendingKind::Medium, folder + QLatin1Char('/') + names.at(1));
+
+    vdxtest::MessageCapture log;
+    const int added = vdx::keepInterruptedMedia([](const QString &) { return true; });
+    QCOMPARE(added, link.isEmpty() ? 2 : 0);
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM files WHERE study_id = %1").arg(study)), added);
+    for (const QString &name : names)
+        QVERIFY(QFileInfo::exists(theirs + QLatin1Char('/') + name));
+    QCOMPARE(storage::leftoverNotes(storage::PendingKind::Recording).size(), 0);
+    QCOMPARE(storage::leftoverNotes(storage::PendingKind::Medium).size(), 0);
+    if (!link.isEmpty()) {
+        const QString linked = link == QLatin1String("study") ? folder : storage;
+        QCOMPARE(log.count(QStringLiteral("Refused the note ")), 2);
+        QVERIFY2(log.contains(QStringLiteral(" is left as it is, ") + linked
+                              + QStringLiteral(" is a symbolic link, not a folder of the data root's own")),
+                 qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStudies)
