@@ -12,7 +12,6 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,27 +258,9 @@ QStringList EntryFolder::entryNames() const
 #ifdef Q_OS_UNIX
     if (m_fd < 0)
         return names;
-    // A descriptor of its own for the listing, which closedir closes.
-    const int listing = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return names;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat st
-            {};
-            folder = ::fstatat(m_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (!folder)
-            names << QFile::decodeName(entry->d_name);
-    }
-    ::closedir(dir);
+    for (const QString &name : storage::entryNamesAt(m_fd, false))
+        if (!name.startsWith(QLatin1Char('.')))
+            names << name;
 #else
     names = QDir(m_path).entryList(QDir::Files | QDir::System);
 #endif

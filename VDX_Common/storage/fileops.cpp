@@ -11,6 +11,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +233,33 @@ PlainOpen openPlainFileAt(int dirFd, const QString &name, QFile &file, QString *
         return fail(PlainOpen::Failed, file.errorString());
     }
     return PlainOpen::Opened;
+}
+
+QStringList entryNamesAt(int dirFd, bool withFolders)
+{
+    QStringList names;
+    // A descriptor of its own for the listing, which closedir closes.
+    const int listing = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
+            continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (!withFolders && entry->d_type == DT_UNKNOWN) {
+            struct stat st
+            {};
+            folder = ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (withFolders || !folder)
+            names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
 }
 #endif
 

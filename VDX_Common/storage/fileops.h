@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -66,6 +67,10 @@ enum class PlainOpen {
 // in its place meanwhile is refused by the opening itself, which neither
 // follows nor waits, and anything else by its identity.
 PlainOpen openPlainFileAt(int dirFd, const QString &name, QFile &file, QString *why);
+
+// The names in the folder open as `dirFd`, "." and ".." left out, and its
+// sub-folders too (not links to them) unless `withFolders`. Unsorted.
+QStringList entryNamesAt(int dirFd, bool withFolders);
 #endif
 
 } // namespace storage

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +21,6 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,20 +163,7 @@ Entry entryAt(const QString &path)
 #ifdef Q_OS_UNIX
 QStringList noteNames(int dirFd)
 {
-    QStringList names;
-    const int listing = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return names;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name.endsWith(kNoteSuffix) && name != kNoteSuffix)
-            names << name;
-    }
-    ::closedir(dir);
+    QStringList names = entryNamesAt(dirFd, true).filter(QRegularExpression(QStringLiteral(".\\.note$")));
     std::sort(names.begin(), names.end());
     return names;
 }
