@@ -190,7 +190,8 @@ PendingWrite::PendingWrite(PendingKind kind, const QString &path)
 {
     const QString dir = pendingWritesDirPath();
     if (dir.isEmpty() || !makeDirectory(dir)) {
-        qDebug().noquote() << "Unable to note the write of " + path + ": no folder for the notes";
+        qDebug().noquote() << "Unable to note the write of " + path + ": no folder "
+                                  + (dir.isEmpty() ? QStringLiteral("of the data root's own for the notes") : dir);
         return;
     }
     QJsonObject object;
