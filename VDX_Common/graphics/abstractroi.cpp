@@ -134,6 +134,15 @@ void AbstractROI::geometryChange(const QRectF &newGeometry, const QRectF &oldGeo
         testValidity();
 }
 
+// A disabled ROI is only shown: the pointer over it belongs to what lies
+// beneath (a review's clip, whose hover shows its buttons).
+void AbstractROI::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemEnabledHasChanged)
+        setAcceptHoverEvents(value.boolValue);
+}
+
 void AbstractROI::applyGeometry(const QPointF &c, double w, double h, double r)
 {
     m_pos = c;

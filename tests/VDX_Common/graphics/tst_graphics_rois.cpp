@@ -52,6 +52,17 @@ struct Scene
     }
 };
 
+// An item that counts the pointer's hovering over it.
+class HoverProbe : public QQuickItem
+{
+public:
+    explicit HoverProbe(QQuickItem *parent) : QQuickItem(parent) { setAcceptHoverEvents(true); }
+    int entered = 0;
+
+protected:
+    void hoverEnterEvent(QHoverEvent *) override { ++entered; }
+};
+
 bool near(double a, double b, double eps = 1e-6)
 {
     return std::abs(a - b) < eps;
@@ -677,6 +688,40 @@ private slots:
         const int before = edgeWidth();
         s.roi->setScaleFactor(6);
         QTRY_VERIFY2(edgeWidth() >= before * 4, qPrintable(QString::number(edgeWidth())));
+    }
+
+    // An ROI that is only shown (disabled) leaves the pointer's hovering to
+    // what lies beneath it; an ROI that can be edited takes it, and gives it
+    // back once disabled.
+    void disabledLeavesHoverBeneath_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("shown only") << false;
+        QTest::newRow("editable") << true;
+    }
+    void disabledLeavesHoverBeneath()
+    {
+        QFETCH(bool, enabled);
+        Scene<ROI_Rectangle> s;
+        auto *beneath = new HoverProbe(s.window.contentItem());
+        beneath->setSize(QSizeF(500, 400));
+        beneath->setZ(-1);
+        s.roi->setEnabled(enabled);
+        s.place(QPointF(250, 200), QPointF(200, 100));
+        if (!enabled)
+            s.roi->setInactive();
+        s.move(QPoint(20, 20));
+        s.move(QPoint(250, 200));
+        if (!enabled) {
+            QTRY_COMPARE(beneath->entered, 1);
+            return;
+        }
+        // The move cursor tells that the ROI has taken the hovering.
+        QTRY_COMPARE(s.roi->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(beneath->entered, 0);
+        s.roi->setEnabled(false);
+        s.move(QPoint(252, 202));
+        QTRY_COMPARE(beneath->entered, 1);
     }
 
     void paintsOutline()
