@@ -112,6 +112,9 @@ Item {
     readonly property int windowTopMargin: 20
     readonly property color windowBackgroundColor: "#0d0d0d"
     readonly property int fixedWidth: 450
+    // The most of the right column below the tags that the data panel takes;
+    // the video section has the rest.
+    readonly property real dataShare: 0.45
     readonly property color lineColor: "#333333"
     readonly property color colorOn: GlobalStyle.menuItemColorOn
     readonly property color colorOff: GlobalStyle.menuItemColorOff
@@ -362,6 +365,10 @@ Item {
         loadFromDocument(currentDocument)
         bLoadedDocument = true
         resetModifications()
+        // The frame on show gets its overlays now that the picture has its
+        // size, whichever came first, its landing or this.
+        if (player && player.realPosition >= 0)
+            videoSection.drawOverlay(player.realPosition)
     }
 
     function saveToDocument(doc) {
@@ -515,6 +522,8 @@ Item {
         }
 
         RowLayout {
+            id: columns
+            objectName: "columns"
             anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom; topMargin: fmdReview.windowMargin }
             spacing: fmdReview.windowMargin
 
@@ -566,6 +575,7 @@ Item {
                     Layout.fillHeight: true
                 }
                 Item {
+                    id: tagStrip
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
                     TagsOSD {
@@ -578,19 +588,24 @@ Item {
                         height: 40
                     }
                 }
-                // The data take the height they need, the video the rest of
-                // the column: at the default window size every row of the
-                // panel stays inside the review.
+                // The video and the data share the column below the tags:
+                // the data take the height they need up to their share and
+                // scroll beyond it, so that at the default window size the
+                // clip stays large enough to check the measured ROI on.
                 FMD_Review_DataPanel {
                     id: dataPanel
                     fmdReview: fmdReview
                     meanDiameterPanel: meanDiameterPanel
                     shearRatePanel: shearRatePanel
+                    // Never below 0, as before the column has its size: a
+                    // negative bound would leave the layout at the panel's
+                    // whole height.
+                    readonly property real shownHeight: visible ? Math.max(0, Math.min(implicitHeight,
+                        fmdReview.dataShare * (columns.height - tagStrip.Layout.preferredHeight))) : 0
                     Layout.fillWidth: true
-                    Layout.fillHeight: visible
-                    Layout.preferredHeight: visible ? implicitHeight : 0
-                    Layout.minimumHeight: visible ? implicitHeight : 0
-                    Layout.maximumHeight: visible ? implicitHeight : 0
+                    Layout.preferredHeight: shownHeight
+                    Layout.minimumHeight: shownHeight
+                    Layout.maximumHeight: shownHeight
                     visible: fmdReview.state === "default"
                 }
             }

@@ -122,6 +122,13 @@ Rectangle {
                     if (time >= 0)
                         videoSection.drawOverlay(time)
                 }
+                // The clip opens on the frame it stood on, so its position
+                // does not change: the overlays are drawn whenever the player
+                // lands on a frame, the first one too.
+                onSeeked: function (seconds) {
+                    if (seconds >= 0)
+                        videoSection.drawOverlay(seconds)
+                }
             }
 
             ButtonSet02 {
