@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import VDX_Orlin
 import "../../VDX_Common/qmlsupport/settle.js" as Settle
+import "../../VDX_Common/qmlsupport/outline.js" as Outline
 
 // The FMD examination from a machine that never ran the suite to the PDF
 // report: the first login creates the administrator, who logs in, stores an
@@ -25,6 +26,10 @@ RoadCase {
     // panel tells that the vertical calibration is the one used.
     property real pixelDeltaX: 0.01
     readonly property bool squarePixels: pixelDeltaX === 0.01
+    // The B-mode ROI set before the examination (frame pixels): its centre
+    // and size, as the analysis measures it on every frame.
+    readonly property point roiCentre: Qt.point(320, 240)
+    readonly property point roiSize: Qt.point(240, 80)
 
     function test_fmdRoad() {
         openProgram()
@@ -96,7 +101,7 @@ RoadCase {
         var save = named(s, "saveDocumentButton")
         verify(start.disarmed, "Start armed without a ROI")
         var roi = s.diameterRoi
-        roi.setData(Qt.point(320, 240), Qt.point(240, 80), 0)
+        roi.setData(roiCentre, roiSize, 0)
         roi.visible = true
         roi.testValidity()
         verify(roi.valid)
@@ -218,7 +223,47 @@ RoadCase {
         tryVerify(function() { return !message.visible }, 5000)
     }
 
-    // The review enlarged and back: the clip takes the free width.
+    // The measured ROI outlined on the clip where the frame's pixels put it,
+    // at the scale the clip is shown at, as the window shows it.
+    function roiOutlined(r, what) {
+        Settle.picture(fmdRoad, win.contentItem)
+        var scene = win.contentItem.parent
+        var fit = Outline.fittedFrame(named(r, "videoContainer"), r.player.videoResolution, scene)
+        var rect = { x: roiCentre.x - roiSize.x / 2, y: roiCentre.y - roiSize.y / 2, width: roiSize.x, height: roiSize.y }
+        var faults = Outline.outlineFaults(grabImage(scene), fit, rect, r.fmdGS.diameterROIstillColor)
+        verify(faults.length === 0, what + ":\n" + faults.join("\n"))
+        return fit
+    }
+
+    // The clip as large as the stiffness review's, its ROI outlined; the
+    // data beside it whole: what the column cannot hold scrolls into view.
+    function clipAndData(r) {
+        tryVerify(function() { return r.guiDiameterRoi.visible }, 10000, "no ROI on the clip's first frame")
+        var fit = roiOutlined(r, "the review's clip")
+        verify(fit.width >= 310 && fit.height >= 231, "the clip is shown at " + fit.width + " x " + fit.height)
+        var view = named(r, "dataView")
+        var panel = named(r, "dataPanel")
+        var column = named(r, "rightColumn")
+        verify(panel.mapToItem(column, 0, panel.height).y <= column.height + 0.5, "the data panel leaves its column")
+        compare(view.contentHeight, panel.implicitHeight)
+        if (!view.interactive)
+            return
+        // Scrolled by its bar to the end, the last row shows whole; and back.
+        var bar = named(r, "dataScrollBar")
+        verify(bar.visible, "no scroll bar beside data that overflow")
+        mouseDrag(bar, bar.width / 2, (bar.position + bar.size / 2) * bar.height, 0, bar.height)
+        tryVerify(function() { return view.atYEnd && !view.moving }, 5000, "the bar does not scroll the data to their end: "
+                  + view.contentY)
+        var last = named(r, "calibrationDopplerYDisplay")
+        var seen = last.mapToItem(view, 0, 0, last.width, last.height)
+        verify(seen.y >= -0.5 && seen.y + seen.height <= view.height + 0.5, "the last row lies at " + seen.y + " in " + view.height)
+        shot("review_data_scrolled")
+        mouseDrag(bar, bar.width / 2, (bar.position + bar.size / 2) * bar.height, 0, -bar.height)
+        tryVerify(function() { return view.atYBeginning && !view.moving }, 5000, "the bar does not scroll the data back")
+    }
+
+    // The review enlarged and back: the clip takes the free width, its ROI
+    // outlined at the new scale.
     function enlarged(r) {
         var video = named(r, "videoSection")
         var button = named(video, "enlargeButton")
@@ -226,6 +271,8 @@ RoadCase {
         tryVerify(function() { return button.visible }, 3000)
         mouseClick(button)
         tryCompare(r, "state", "enlarged", 3000)
+        // The enlarge button lies over the clip's corner, not over its ROI.
+        roiOutlined(r, "the enlarged clip")
         shot("review_enlarged")
         mouseMove(named(video, "mediaPanelArea"))
         tryVerify(function() { return button.visible }, 3000)
@@ -278,6 +325,7 @@ RoadCase {
         var graph = r.meanDiameterGraph
         verify(graph.visible && graph.width > 100, "no mean-diameter graph")
         shot("review_open")
+        clipAndData(r)
         recoveryWarning(r)
         enlarged(r)
         deleteQuestion(r)
