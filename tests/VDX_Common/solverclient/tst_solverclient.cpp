@@ -266,7 +266,7 @@ private slots:
     {
         halvextest::HalvexProcess solver;
         QVERIFY2(solver.start(), solver.standardError().constData());
-        auto crowd = std::make_unique<halvextest::IdleCrowd>(solver.port(), 50);
+        auto crowd = std::make_unique<halvextest::LocalCrowd>(solver.port(), 50);
         QTRY_VERIFY_WITH_TIMEOUT(crowd->connectedOnce() == 50, kUp);
         // The suite's own client connects once, the crowd still standing.
         ClientFixture f;

@@ -89,13 +89,7 @@ private slots:
     void initTestCase()
     {
         // The flood needs more descriptors than a default soft limit gives.
-        rlimit lim{};
-        QVERIFY(getrlimit(RLIMIT_NOFILE, &lim) == 0);
-        if (lim.rlim_cur < 4096) {
-            lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, 4096);
-            QVERIFY(setrlimit(RLIMIT_NOFILE, &lim) == 0);
-        }
-        if (lim.rlim_cur < 1200)
+        if (allowDescriptors(4096) < 1200)
             QSKIP("the test process may not open 1,200 descriptors");
     }
 

@@ -12,7 +12,10 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace halvextest {
 
@@ -31,6 +34,19 @@ quint16 freeLocalPort()
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
+}
+
+long allowDescriptors(long wanted)
+{
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0)
+        return -1;
+    if (lim.rlim_cur < rlim_t(wanted)) {
+        lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, rlim_t(wanted));
+        if (setrlimit(RLIMIT_NOFILE, &lim) != 0 && getrlimit(RLIMIT_NOFILE, &lim) != 0)
+            return -1;
+    }
+    return long(lim.rlim_cur);
 }
 
 HalvexProcess::~HalvexProcess()
@@ -252,40 +268,78 @@ QJsonObject HalvexLink::requestRecord(qint8 type, const QJsonObject &body, qint8
     return QJsonDocument::fromJson(r.payload).object();
 }
 
-class IdleCrowd::Peers : public QObject
+QByteArray helloOpening()
+{
+    return QByteArray::fromHex("16030100c8010000c40303") + QByteArray(200, '\x5a');
+}
+
+class LocalCrowd::Peers : public QObject
 {
     Q_OBJECT
 public:
-    Peers(quint16 port, int size) : m_port(port), m_seen(size_t(size), false) {}
+    Peers(quint16 port, int size, const CrowdHabit &habit) : m_port(port), m_habit(habit), m_peers(size_t(size)) {}
 
     void start()
     {
-        for (size_t i = 0; i < m_seen.size(); ++i)
+        if (!m_habit.drip.isEmpty()) {
+            auto *drip = new QTimer(this);
+            connect(drip, &QTimer::timeout, this, &Peers::dripOne);
+            drip->start(m_habit.dripMs);
+        }
+        for (size_t i = 0; i < m_peers.size(); ++i)
             open(i);
     }
     void stop()
     {
         m_stopping = true;
         qDeleteAll(findChildren<QTcpSocket *>());
+        qDeleteAll(findChildren<QTimer *>());
     }
     QAtomicInt connectedOnce{0};
+    QAtomicInt dropped{0};
 
 private:
+    struct Peer
+    {
+        QTcpSocket *socket = nullptr;
+        qsizetype sent = 0;
+        bool up = false;   // this socket got connected
+        bool seen = false; // some socket of this peer got connected
+    };
+
+    void send(Peer &peer)
+    {
+        if (peer.sent < m_habit.drip.size() && peer.socket->state() == QAbstractSocket::ConnectedState)
+            peer.socket->write(m_habit.drip.constData() + peer.sent++, 1);
+    }
+    void dripOne()
+    {
+        for (Peer &peer : m_peers)
+            if (peer.socket)
+                send(peer);
+    }
     void open(size_t slot)
     {
         if (m_stopping)
             return;
         auto *socket = new QTcpSocket(this);
+        m_peers[slot] = Peer{socket, 0, false, m_peers[slot].seen};
         connect(socket, &QTcpSocket::connected, this, [this, slot] {
-            if (!m_seen[slot]) {
-                m_seen[slot] = true;
+            Peer &peer = m_peers[slot];
+            peer.up = true;
+            if (!peer.seen) {
+                peer.seen = true;
                 connectedOnce.fetchAndAddRelease(1);
             }
+            send(peer);
         });
         const auto again = [this, socket, slot] {
+            if (m_peers[slot].up)
+                dropped.fetchAndAddRelease(1);
             socket->disconnect(this);
             socket->deleteLater();
-            QTimer::singleShot(50, this, [this, slot] { open(slot); });
+            m_peers[slot].socket = nullptr;
+            QTimer::singleShot(m_habit.reopenMs, this, [this, slot] { open(slot); });
         };
         connect(socket, &QTcpSocket::disconnected, this, again);
         connect(socket, &QTcpSocket::errorOccurred, this, again);
@@ -293,19 +347,20 @@ private:
     }
 
     quint16 m_port;
-    std::vector<bool> m_seen;
+    CrowdHabit m_habit;
+    std::vector<Peer> m_peers;
     bool m_stopping = false;
 };
 
-IdleCrowd::IdleCrowd(quint16 port, int size)
-    : m_peers(std::make_unique<Peers>(port, size)), m_thread(std::make_unique<QThread>())
+LocalCrowd::LocalCrowd(quint16 port, int size, const CrowdHabit &habit)
+    : m_peers(std::make_unique<Peers>(port, size, habit)), m_thread(std::make_unique<QThread>())
 {
     m_peers->moveToThread(m_thread.get());
     m_thread->start();
     QMetaObject::invokeMethod(m_peers.get(), [this] { m_peers->start(); });
 }
 
-IdleCrowd::~IdleCrowd()
+LocalCrowd::~LocalCrowd()
 {
     QMetaObject::invokeMethod(
         m_peers.get(), [this] { m_peers->stop(); }, Qt::BlockingQueuedConnection);
@@ -313,9 +368,14 @@ IdleCrowd::~IdleCrowd()
     m_thread->wait();
 }
 
-int IdleCrowd::connectedOnce() const
+int LocalCrowd::connectedOnce() const
 {
     return m_peers->connectedOnce.loadAcquire();
+}
+
+int LocalCrowd::dropped() const
+{
+    return m_peers->dropped.loadAcquire();
 }
 
 } // namespace halvextest

@@ -18,6 +18,9 @@ class QThread;
 namespace halvextest {
 
 quint16 freeLocalPort();
+// Raises this process's soft limit of open descriptors to `wanted`, as far as
+// the hard limit lets it; returns the soft limit then (-1 when unknown).
+long allowDescriptors(long wanted);
 
 class HalvexProcess
 {
@@ -87,18 +90,35 @@ private:
 
 QByteArray frame(qint8 type, const QByteArray &body);
 
-// Local programs that connect to the solver and say nothing, on a thread of
-// their own: each one the solver drops connects again a moment later, so the
-// crowd keeps standing until it is destroyed.
-class IdleCrowd
+// The opening of a TLS ClientHello record (a handshake record of 200 bytes),
+// for peers that never send it whole.
+QByteArray helloOpening();
+
+// How the peers of a crowd behave once connected.
+struct CrowdHabit
+{
+    // Sent one byte at a time, the first at once and then one every `dripMs`;
+    // nothing when empty.
+    QByteArray drip;
+    int dripMs = 1000;
+    // The pause before a peer the solver dropped connects again.
+    int reopenMs = 50;
+};
+
+// Local programs that connect to the solver and never finish a handshake, on
+// a thread of their own: each one the solver drops connects again, so the
+// crowd keeps standing until it is destroyed. By default they say nothing.
+class LocalCrowd
 {
 public:
-    IdleCrowd(quint16 port, int size);
-    ~IdleCrowd();
-    IdleCrowd(const IdleCrowd &) = delete;
-    IdleCrowd &operator=(const IdleCrowd &) = delete;
+    LocalCrowd(quint16 port, int size, const CrowdHabit &habit = {});
+    ~LocalCrowd();
+    LocalCrowd(const LocalCrowd &) = delete;
+    LocalCrowd &operator=(const LocalCrowd &) = delete;
     // How many of the crowd have been connected at least once.
     int connectedOnce() const;
+    // How many times the solver has closed a connection of the crowd.
+    int dropped() const;
 
 private:
     class Peers;
