@@ -16,6 +16,8 @@
 #ifdef Q_OS_WIN
 #include <winsock2.h>
 #else
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
@@ -52,6 +54,31 @@ QList<QSslCipher> strongCiphers()
             out.append(c);
     }
     return out;
+}
+
+// True when the kernel already holds, unread, a whole TLS record carrying a
+// whole ClientHello. A client writes its hello in one go the moment it is
+// connected; a peer that drips one never gets this far before its deadline.
+// Only looked at, never taken: TLS reads the same bytes afterwards.
+bool wholeHelloBuffered(qintptr descriptor)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(descriptor);
+    return false;
+#else
+    constexpr int kRecordHeader = 5, kMessageHeader = 4;
+    unsigned char head[kRecordHeader + kMessageHeader];
+    if (::recv(int(descriptor), head, sizeof head, MSG_PEEK | MSG_DONTWAIT) != ssize_t(sizeof head))
+        return false;
+    const int recordLength = (head[3] << 8) | head[4];
+    const int messageLength = (head[6] << 16) | (head[7] << 8) | head[8];
+    constexpr unsigned char kHandshakeRecord = 0x16, kClientHello = 0x01;
+    if (head[0] != kHandshakeRecord || head[1] != 0x03 || head[5] != kClientHello
+        || kMessageHeader + messageLength > recordLength)
+        return false;
+    int buffered = 0;
+    return ::ioctl(int(descriptor), FIONREAD, &buffered) == 0 && buffered >= kRecordHeader + recordLength;
+#endif
 }
 
 } // namespace
@@ -151,6 +178,8 @@ void PendingConnection::beginTls()
         finish(QString());
         return;
     }
+    // Only a whole hello gets an answer: a peer dripping one never does.
+    connect(m_socket.get(), &QSslSocket::encryptedBytesWritten, this, [this] { m_heard = true; });
     connect(m_socket.get(), &QSslSocket::encrypted, this, &PendingConnection::onEncrypted);
     connect(m_socket.get(), &QSslSocket::readyRead, this, &PendingConnection::onReadyRead);
     connect(m_socket.get(), &QSslSocket::errorOccurred, this, &PendingConnection::onError);
@@ -230,6 +259,31 @@ void PendingConnection::onDeadline()
         finish(QStringLiteral("the client did not complete its handshake within %1 ms.").arg(kHandshakeTimeoutMs));
     else if (m_state == State::Lingering)
         finish(QString());
+}
+
+PendingConnection::Standing PendingConnection::standing()
+{
+    switch (m_state) {
+    case State::Waiting:
+        // Accepted in a burst, a client may not have written its hello yet;
+        // by the time it would be turned out, it has.
+        m_heard = m_heard || wholeHelloBuffered(m_descriptor);
+        return m_heard ? Standing::Heard : Standing::Unheard;
+    case State::Tls:
+        // Until TLS reads the hello it waits in the system; once read, it is
+        // answered at once (an answer still queued counts too).
+        m_heard = m_heard || m_socket->encryptedBytesToWrite() > 0 || wholeHelloBuffered(m_socket->socketDescriptor());
+        return m_heard ? Standing::Heard : Standing::Unheard;
+    case State::Version: return Standing::Authenticated;
+    case State::Lingering:
+    case State::Done: break;
+    }
+    return Standing::Over;
+}
+
+void PendingConnection::drop()
+{
+    finish(QString());
 }
 
 void PendingConnection::finish(const QString &diagnostic)

@@ -33,6 +33,22 @@ public:
     // connection's own thread.
     std::unique_ptr<QSslSocket> takeSocket();
 
+    // How far the peer has shown itself to be a client, least first: what a
+    // full server turns out to make room for a newcomer.
+    enum class Standing {
+        Over,          // refused; only its verdict is still on its way
+        Unheard,       // has sent nothing, or part of a TLS hello
+        Heard,         // sent its whole hello at once, or had it answered
+        Authenticated, // presented the pinned certificate; its version is awaited
+    };
+    // Looks at the bytes waiting for a peer not heard from yet, without
+    // taking them.
+    Standing standing();
+    // Ends the handshake at once, without a word; `ended` comes before this
+    // returns. Everything runs in this thread, so no step of the handshake
+    // can be under way meanwhile.
+    void drop();
+
 signals:
     // The version was accepted; the socket is ready to be served.
     void accepted(halvex::PendingConnection *self);
@@ -55,6 +71,8 @@ private:
     std::unique_ptr<QSslSocket> m_socket;
     QTimer m_deadline;
     State m_state = State::Waiting;
+    // The peer's whole hello was seen waiting unread, or was answered.
+    bool m_heard = false;
 };
 
 } // namespace halvex

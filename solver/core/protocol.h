@@ -23,9 +23,20 @@ inline constexpr int kWrongVersionLingerMs = 1000;
 // sends at a time, so that stalled peers cost a bounded amount each.
 inline constexpr qint64 kHandshakeReadBufferBytes = 64 * 1024;
 // Connections in their handshake at once, and connections served at once.
-// Any connection beyond either is closed as soon as it is accepted.
+// A connection beyond the served ones is closed as soon as it is accepted; one
+// beyond the handshakes takes the place of a handshake that has come least far.
 inline constexpr int kMaxHandshakes = 256;
 inline constexpr int kMaxConnections = 32;
+// Connections the system may hold for the solver before it accepts them (it
+// caps this with its own limit). With a short queue a flood of local peers
+// keeps it full, and the system then ignores the client's connection attempts
+// for seconds at a time; queued, the client is accepted with the flood and
+// gets its place.
+inline constexpr int kListenBacklog = 4096;
+// Connections accepted in one go before the handshakes under way get their
+// turn: the peers of a flood come back as fast as they are let go, and
+// accepting until none is left would then never end.
+inline constexpr int kAcceptsPerTurn = 16;
 
 namespace SolverRequestType {
 enum : qint8 {

@@ -6,6 +6,7 @@
 #include "protocol.h"
 
 #include <QSslSocket>
+#include <QTcpSocket>
 
 #include <memory>
 
@@ -58,6 +59,10 @@ constexpr qint64 kRefusalNoteMs = 1000;
 
 HalvexSslServer::HalvexSslServer(QObject *parent) : QTcpServer(parent), m_spare(openSpare())
 {
+    setListenBacklogSize(kListenBacklog);
+    // Accepting holds while a connection waits on the pending list, which
+    // this server otherwise leaves empty: a burst is cut short with a marker.
+    setMaxPendingConnections(1);
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &HalvexSslServer::retryAccepting);
     connect(this, &QTcpServer::acceptError, this, &HalvexSslServer::onAcceptError);
@@ -73,6 +78,10 @@ HalvexSslServer::~HalvexSslServer()
 
 void HalvexSslServer::incomingConnection(qintptr socketDescriptor)
 {
+    if (m_acceptedInTurn++ == 0)
+        QMetaObject::invokeMethod(this, &HalvexSslServer::nextTurn, Qt::QueuedConnection);
+    else if (m_acceptedInTurn == kAcceptsPerTurn)
+        addPendingConnection(new QTcpSocket(this)); // this one is still handled
     if (m_draining) {
         // Accepted on the spare descriptor only to be closed; take the spare back.
         refuse(socketDescriptor, "the solver is out of descriptors");
@@ -85,29 +94,57 @@ void HalvexSslServer::incomingConnection(qintptr socketDescriptor)
         refuse(socketDescriptor, "the solver is out of descriptors");
         return;
     }
-    if (m_pending.size() >= kMaxHandshakes) {
-        refuse(socketDescriptor, "too many handshakes under way");
-        return;
-    }
     // Connections still in their handshake do not count here: idle peers
     // must not keep a client out.
     if (m_live >= kMaxConnections) {
         refuse(socketDescriptor, "too many connections open");
         return;
     }
+    if (m_pending.size() >= kMaxHandshakes && !makeRoom()) {
+        refuse(socketDescriptor, "too many handshakes under way");
+        return;
+    }
     auto *pending = new PendingConnection(this);
-    m_pending.insert(pending);
+    m_pending.append(pending);
     connect(pending, &PendingConnection::accepted, this, &HalvexSslServer::startThread);
     connect(pending, &PendingConnection::ended, this, [this](PendingConnection *p) {
-        m_pending.remove(p);
+        m_pending.removeOne(p);
         p->deleteLater();
     });
     pending->start(socketDescriptor);
 }
 
+bool HalvexSslServer::makeRoom()
+{
+    // Any local program may fill every place and take each one back the
+    // moment it is let go; turning the newcomer away would then keep the
+    // suite's client out for good. So the newcomer takes the place of the
+    // oldest peer not heard from (one that says nothing or drips its hello),
+    // else of the oldest whose hello was heard; a peer that has shown the
+    // client's certificate is never turned out for an unknown one.
+    PendingConnection *victim = nullptr;
+    PendingConnection *oldestHeard = nullptr;
+    for (PendingConnection *p : std::as_const(m_pending)) { // oldest first
+        const PendingConnection::Standing s = p->standing();
+        if (s <= PendingConnection::Standing::Unheard) {
+            victim = p;
+            break;
+        }
+        if (s == PendingConnection::Standing::Heard && !oldestHeard)
+            oldestHeard = p;
+    }
+    if (!victim)
+        victim = oldestHeard;
+    if (!victim)
+        return false;
+    victim->drop(); // leaves m_pending through `ended`
+    note(m_dropped, QStringLiteral("dropped %1 handshake(s) for newer connections."));
+    return true;
+}
+
 void HalvexSslServer::startThread(PendingConnection *pending)
 {
-    m_pending.remove(pending);
+    m_pending.removeOne(pending);
     std::unique_ptr<QSslSocket> socket = pending->takeSocket();
     pending->deleteLater();
     if (m_live >= kMaxConnections) {
@@ -128,16 +165,28 @@ void HalvexSslServer::startThread(PendingConnection *pending)
     thread->start(QThread::InheritPriority);
 }
 
+void HalvexSslServer::nextTurn()
+{
+    m_acceptedInTurn = 0;
+    // Taking the marker lets accepting go on.
+    delete nextPendingConnection();
+}
+
 void HalvexSslServer::refuse(qintptr socketDescriptor, const char *why)
 {
     if (socketDescriptor != -1)
         closeDescriptor(socketDescriptor);
-    ++m_refused;
+    note(m_refused, QStringLiteral("refused %1 connection(s): ") + QLatin1String(why) + QLatin1Char('.'));
+}
+
+void HalvexSslServer::note(FloodNote &n, const QString &text)
+{
+    ++n.count;
     // One line now and then, not one per connection of a flood.
-    if (!m_lastRefusalNote.isValid() || m_lastRefusalNote.elapsed() >= kRefusalNoteMs) {
-        writeDiagnostic(QStringLiteral("refused %1 connection(s): %2.").arg(m_refused).arg(QLatin1String(why)));
-        m_refused = 0;
-        m_lastRefusalNote.start();
+    if (!n.last.isValid() || n.last.elapsed() >= kRefusalNoteMs) {
+        writeDiagnostic(text.arg(n.count));
+        n.count = 0;
+        n.last.start();
     }
 }
 

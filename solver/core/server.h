@@ -3,7 +3,7 @@
 #include <QAtomicInteger>
 #include <QAtomicPointer>
 #include <QElapsedTimer>
-#include <QSet>
+#include <QList>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -58,9 +58,10 @@ protected:
 
 // Accepts on the loopback address. Handshakes run in this (the main) thread
 // with a deadline; only a connection whose handshake is done gets a thread.
-// Both stages are capped, and a connection beyond a cap, or one that comes
-// when the process is out of descriptors, is closed at once, so the open
-// connections keep being served whatever arrives.
+// Both stages are capped. With every handshake place taken, a newcomer takes
+// the place of the one that has come least far; a connection beyond the
+// served cap, or one that comes when the process is out of descriptors, is
+// closed at once, so the open connections keep being served whatever arrives.
 class HalvexSslServer : public QTcpServer
 {
     Q_OBJECT
@@ -75,20 +76,36 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    // A count of like events, written as one line now and then.
+    struct FloodNote
+    {
+        qint64 count = 0;
+        QElapsedTimer last;
+    };
+
+    // Frees a handshake place for a newcomer; false when none may go.
+    bool makeRoom();
+    // Called once the event loop has had its turn after a burst of accepts.
+    void nextTurn();
     void startThread(PendingConnection *pending);
     void refuse(qintptr socketDescriptor, const char *why);
+    // `text` takes the count as %1.
+    void note(FloodNote &n, const QString &text);
     void onAcceptError(QAbstractSocket::SocketError error);
     void retryAccepting();
 
-    QSet<PendingConnection *> m_pending;
+    // In the order they came.
+    QList<PendingConnection *> m_pending;
     int m_live = 0;
+    // Connections accepted since the event loop last had its turn.
+    int m_acceptedInTurn = 0;
     // A descriptor held in reserve: given up when the process runs out, so
     // that a waiting connection can still be accepted, and closed.
     int m_spare = -1;
     bool m_draining = false;
     QTimer m_retry;
-    qint64 m_refused = 0;
-    QElapsedTimer m_lastRefusalNote;
+    FloodNote m_refused;
+    FloodNote m_dropped;
 };
 
 class HalvexApp : public QObject
