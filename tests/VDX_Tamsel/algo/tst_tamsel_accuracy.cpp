@@ -3,6 +3,7 @@
 // thicknesses and diameters; and the sheet of phantom frames with what the
 // trackers found drawn over them, for a person to look at.
 
+#include "accuracyclips.h"
 #include "carotidphantom.h"
 #include "clipmeasure.h"
 #include "vdxalgoimt.h"
@@ -72,20 +73,24 @@ void TestTamselAccuracy::phantomTable_data()
     // figure, with a quarter added, is the bound: edges found on whole rows
     // (level walls, low calibration), the filter's gain at 25 and 30 fps
     // swelling the pulse by 5 %, speckle peaks inside a thick intima-media.
-    auto row = [](const char *name, double cal, double tilt, double speckle, double imt, double d, double fps,
-                  double dBound, double distBound, double biasBound, double sdBound) {
-        QTest::newRow(name) << cal << tilt << speckle << imt << d << fps << std::max(dBound, 0.002)
-                            << std::max(distBound, 0.02) << std::max(biasBound, 0.01) << std::max(sdBound, 0.02);
+    // The clips themselves are those of the shared accuracy list.
+    auto row = [](const char *name, double dBound, double distBound, double biasBound, double sdBound) {
+        const phantom::AccuracyClip *c = phantom::accuracyClip(name);
+        if (!c)
+            qFatal("no accuracy clip named %s", name);
+        QTest::newRow(name) << c->calibration << c->tilt << c->speckle << c->imt << c->diameter << c->fps
+                            << std::max(dBound, 0.002) << std::max(distBound, 0.02) << std::max(biasBound, 0.01)
+                            << std::max(sdBound, 0.02);
     };
-    row("10 px/mm, level, clean, 0.7/6", 10, 0, 0, 0.7, 6, 25, 0.0062, 0.19, 0, 0);
-    row("10 px/mm, 7 deg, speckle .15, 0.5/5", 10, 7, 0.15, 0.5, 5, 25, 0.0043, 0.093, 0, 0);
-    row("10 px/mm, 15 deg, speckle .3, 1.0/9", 10, 15, 0.3, 1.0, 9, 30, 0.0043, 0.40, 0.061, 0.131);
-    row("15 px/mm, level, speckle .3, 0.75/7", 15, 0, 0.3, 0.75, 7, 30, 0.0040, 0.185, 0, 0.042);
-    row("15 px/mm, 7 deg, clean, 1.0/5", 15, 7, 0, 1.0, 5, 50, 0, 0, 0, 0);
-    row("15 px/mm, 15 deg, speckle .15, 0.5/9", 15, 15, 0.15, 0.5, 9, 25, 0, 0.123, 0, 0);
-    row("20 px/mm, level, speckle .15, 1.0/9", 20, 0, 0.15, 1.0, 9, 50, 0, 0.053, 0, 0);
-    row("20 px/mm, 7 deg, speckle .3, 0.5/7", 20, 7, 0.3, 0.5, 7, 25, 0.0049, 0.051, 0, 0);
-    row("20 px/mm, 15 deg, clean, 0.75/5", 20, 15, 0, 0.75, 5, 30, 0, 0.032, 0, 0);
+    row("10 px/mm, level, clean, 0.7/6", 0.0062, 0.19, 0, 0);
+    row("10 px/mm, 7 deg, speckle .15, 0.5/5", 0.0043, 0.093, 0, 0);
+    row("10 px/mm, 15 deg, speckle .3, 1.0/9", 0.0043, 0.40, 0.061, 0.131);
+    row("15 px/mm, level, speckle .3, 0.75/7", 0.0040, 0.185, 0, 0.042);
+    row("15 px/mm, 7 deg, clean, 1.0/5", 0, 0, 0, 0);
+    row("15 px/mm, 15 deg, speckle .15, 0.5/9", 0, 0.123, 0, 0);
+    row("20 px/mm, level, speckle .15, 1.0/9", 0, 0.053, 0, 0);
+    row("20 px/mm, 7 deg, speckle .3, 0.5/7", 0.0049, 0.051, 0, 0);
+    row("20 px/mm, 15 deg, clean, 0.75/5", 0, 0.032, 0, 0);
 }
 
 void TestTamselAccuracy::phantomTable()
@@ -101,16 +106,8 @@ void TestTamselAccuracy::phantomTable()
     QFETCH(double, imtBiasBound);
     QFETCH(double, imtSdBound);
 
-    phantom::CarotidClip clip;
-    clip.pixelsPerMm = calibration;
-    clip.tilt = tilt;
-    clip.speckle = speckle;
-    clip.imtFar = imt;
-    clip.imtNear = imt;
-    clip.diastolic = diameter;
-    clip.systolic = diameter * 1.08;
-    clip.fps = fps;
-    clip.seed = std::uint64_t(calibration * 100 + tilt * 10 + speckle * 1000);
+    phantom::CarotidClip clip =
+        phantom::carotidClipOf(phantom::AccuracyClip{"", calibration, tilt, speckle, imt, diameter, fps});
 
     phantom::RoiItem item;
     VDXAlgoImt tracker;
