@@ -1,6 +1,8 @@
 // Per-frame cost of the carotid plug-in's two tracking steps: the wall and
 // diameter tracker and the Doppler envelope tracker, each on a phantom frame,
-// and both on one duplex frame as the plug-in runs them.
+// and both on one duplex frame as the plug-in runs them. Besides the mean,
+// p50_ms and p99_ms tell the median and the 99th percentile of the frames'
+// times: the tail is what a live clip waits for.
 // VDX_BENCH_SMOKE=1: one phantom frame per case instead of a short clip.
 
 #include "carotidphantom.h"
@@ -13,6 +15,9 @@
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -63,6 +68,14 @@ phantom::DopplerStrip stripFor(const Setup &s)
     return d;
 }
 
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
 // A duplex frame: the B-mode view above, the Doppler strip below.
 std::vector<cv::Mat> duplexFrames(const Setup &s, int count)
 {
@@ -90,7 +103,9 @@ void BM_Duplex(benchmark::State &state)
     doppler.estimateThreshold(phantom::viewOf(frames[0]));
     double t = 0;
     std::size_t i = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const ImageBGRA image = phantom::viewOf(frames[i]);
         if (mode != 2)
             benchmark::DoNotOptimize(imt.processFrame(image, t));
@@ -98,9 +113,12 @@ void BM_Duplex(benchmark::State &state)
             doppler.computeDoppler(image);
             benchmark::DoNotOptimize(doppler.resultsMap());
         }
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         t += 0.04;
         i = (i + 1) % frames.size();
     }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["diameter_mm"] = imt.unfilteredDiameter();
     state.counters["peak_cm_s"] = doppler.maxVel();
 }
