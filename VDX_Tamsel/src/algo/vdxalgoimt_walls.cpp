@@ -6,6 +6,7 @@
 
 #include "vdxalgoimt.h"
 
+#include "edgeresponse.h"
 #include "framepixels.h"
 
 #include "graphics/beziercurve.h"
@@ -31,6 +32,23 @@ struct Sample
     float response;
     int step;
 };
+
+// The responses of a column's samples: each run of samples one below the
+// other is worked out at once.
+void respond(const ImageBGRA &image, std::vector<Sample> &column, EdgeResponse &response, std::vector<float> &values)
+{
+    values.resize(column.size());
+    std::size_t first = 0;
+    while (first < column.size()) {
+        std::size_t end = first + 1;
+        while (end < column.size() && column[end].x == column[first].x && column[end].y == column[end - 1].y + 1)
+            ++end;
+        response.run(image, column[first].x, column[first].y, int(end - first), values.data() + first);
+        first = end;
+    }
+    for (std::size_t i = 0; i < column.size(); ++i)
+        column[i].response = values[i];
+}
 
 bool fitLine(const std::vector<cv::Point> &points, int distanceType, WallLine &line)
 {
@@ -149,35 +167,12 @@ float VDXAlgoImt::localAbsoluteMoment(const ImageBGRA &image, int x, int y, cons
                                       const std::vector<float> &deviationWeights, int size)
 {
     const int h = (size - 1) / 2;
-    const std::size_t n = std::size_t(size > 0 ? size : 0) * std::size_t(size > 0 ? size : 0);
-    if (size <= 0 || size % 2 == 0 || meanWeights.size() < n || deviationWeights.size() < n
-        || !vdx::frame::isUsable(image) || !vdx::frame::contains(image, x - h, y - h)
+    if (!vdx::frame::isUsable(image) || !vdx::frame::contains(image, x - h, y - h)
         || !vdx::frame::contains(image, x + h, y + h))
         return 0;
-    // The window's grey levels once, for the two passes. Weights outside the
-    // kernel's disc are zero and add nothing to either sum.
-    float grey[33 * 33];
-    const bool small = size <= 33;
-    std::vector<float> large;
-    float *g = grey;
-    if (!small) {
-        large.resize(n);
-        g = large.data();
-    }
-    std::size_t k = 0;
-    for (int row = y - h; row <= y + h; ++row) {
-        const std::uint8_t *line = vdx::frame::row(image, row);
-        for (int col = x - h; col <= x + h; ++col)
-            g[k++] = float(line[std::ptrdiff_t(col) * 4 + 2]);
-    }
-    float mean = 0;
-    for (k = 0; k < n; ++k)
-        if (meanWeights[k] != 0.f)
-            mean += g[k] * meanWeights[k];
+    EdgeResponse response(meanWeights, deviationWeights, size, 1);
     float result = 0;
-    for (k = 0; k < n; ++k)
-        if (deviationWeights[k] != 0.f)
-            result += std::fabs(g[k] - mean) * deviationWeights[k];
+    response.run(image, x, y, 1, &result);
     return result;
 }
 
@@ -224,6 +219,8 @@ WallSearchResult VDXAlgoImt::searchWall(const ImageBGRA &image, const WallSearch
     pointsMA.reserve(30);
     std::vector<Sample> column;
     std::vector<char> peak;
+    EdgeResponse response(params.meanKernel, params.deviationKernel, params.kernelSize, rows);
+    std::vector<float> responses;
     for (int o = 0; o < columns; o += params.columnStep) {
         const int start = int(std::lround(tanT * o));
         column.clear();
@@ -234,13 +231,12 @@ WallSearchResult VDXAlgoImt::searchWall(const ImageBGRA &image, const WallSearch
                 continue;
             const int above = vdx::frame::red(image, x, y - 1);
             const int below = vdx::frame::red(image, x, y + 1);
-            column.push_back(Sample{
-                x, y, localAbsoluteMoment(image, x, y, params.meanKernel, params.deviationKernel, params.kernelSize),
-                isFarWall ? below - above : above - below});
+            column.push_back(Sample{x, y, 0.f, isFarWall ? below - above : above - below});
         }
         const int n = int(column.size());
         if (n < 3)
             continue;
+        respond(image, column, response, responses);
         float strongest = 0;
         for (const Sample &s : column)
             if (float(s.step) > params.gradientThreshold && s.response > strongest)

@@ -7,12 +7,16 @@
 #include "carotidphantom.h"
 #include "paintedvessel.h"
 #include "clipmeasure.h"
+#include "edgeresponse.h"
 #include "vdxalgoimt.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 Q_DECLARE_METATYPE(ROI_int)
 
@@ -35,6 +39,43 @@ struct Tracker
     }
 };
 
+// The edge response of one window as the tracker first worked it out, one
+// sample at a time: the reference every quicker way must match to the bit.
+float referenceResponse(const cv::Mat &frame, int x, int y, const std::vector<float> &meanWeights,
+                        const std::vector<float> &deviationWeights, int size)
+{
+    const int h = (size - 1) / 2;
+    const std::size_t n = std::size_t(size > 0 ? size : 0) * std::size_t(size > 0 ? size : 0);
+    if (size <= 0 || size % 2 == 0 || meanWeights.size() < n || deviationWeights.size() < n || x - h < 0 || y - h < 0
+        || x + h >= frame.cols || y + h >= frame.rows)
+        return 0;
+    std::vector<float> g;
+    for (int row = y - h; row <= y + h; ++row)
+        for (int col = x - h; col <= x + h; ++col)
+            g.push_back(float(frame.at<cv::Vec4b>(row, col)[2]));
+    float mean = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        if (meanWeights[k] != 0.f)
+            mean += g[k] * meanWeights[k];
+    float result = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        if (deviationWeights[k] != 0.f)
+            result += std::fabs(g[k] - mean) * deviationWeights[k];
+    return result;
+}
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+QString exact(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%a", double(v));
+    return QString::fromLatin1(text);
+}
+
 } // namespace
 
 class TestTamselWalls : public QObject
@@ -44,6 +85,8 @@ class TestTamselWalls : public QObject
 private slots:
     void kernels_data();
     void kernels();
+    void responses_data();
+    void responses();
     void roiBounds_data();
     void roiBounds();
     void rotatedBands_data();
@@ -117,6 +160,82 @@ void TestTamselWalls::kernels()
         const double ratio = p.meanKernel[24] / p.meanKernel[25];
         QVERIFY(std::fabs(ratio - std::exp(1 / (2 * 0.7085 * 0.7085))) < 1e-3);
     }
+}
+
+void TestTamselWalls::responses_data()
+{
+    QTest::addColumn<float>("calibration"); // 0: the weights below
+    QTest::addColumn<QList<float>>("weights");
+    QTest::addColumn<int>("size");
+
+    for (float c : {1.f, 2.f, 10.f, 13.f, 20.f, 35.f, 58.3f})
+        QTest::newRow(qPrintable(QStringLiteral("kernels of %1 px/mm").arg(c))) << c << QList<float>() << 0;
+    // Zeros anywhere, negative and huge weights, a sum far from one.
+    QTest::newRow("3 x 3, zeros and signs")
+        << 0.f << QList<float>{0, -0.25f, 0.5f, 0, 3e5f, 0, -0.f, 1e-30f, 0.125f} << 3;
+    QTest::newRow("even size: no response") << 0.f << QList<float>{0.25f, 0.25f, 0.25f, 0.25f} << 2;
+    QTest::newRow("too few weights: no response") << 0.f << QList<float>{1, 1, 1} << 3;
+}
+
+void TestTamselWalls::responses()
+{
+    QFETCH(float, calibration);
+    QFETCH(QList<float>, weights);
+    QFETCH(int, size);
+    std::vector<float> mean(weights.begin(), weights.end());
+    std::vector<float> deviation(weights.rbegin(), weights.rend());
+    if (calibration > 0) {
+        WallSearchParams p;
+        VDXAlgoImt::setupEdgeKernels(p, calibration);
+        mean = p.meanKernel;
+        deviation = p.deviationKernel;
+        size = p.kernelSize;
+    }
+    // Speckled grey levels of every value in a frame with padded rows.
+    QRandomGenerator random(size * 7919 + int(mean.size()));
+    cv::Mat storage(90, 110, CV_8UC4);
+    for (int y = 0; y < storage.rows; ++y)
+        for (int x = 0; x < storage.cols; ++x) {
+            const auto g = std::uint8_t(x % 13 == 0 ? 255 : random.bounded(256));
+            storage.at<cv::Vec4b>(y, x) = cv::Vec4b(std::uint8_t(random.bounded(256)), 0, g, 255);
+        }
+    const cv::Mat frame = storage(cv::Rect(3, 0, 100, 90));
+    const ImageBGRA image = phantom::viewOf(frame);
+
+    const int h = std::max(0, (size - 1) / 2);
+    EdgeResponse response(mean, deviation, size, 17);
+    int compared = 0;
+    // Runs of every length, up to and past the longest of one pass, from the
+    // frame's top and left edges to its bottom and right ones.
+    for (int count = 1; count <= 40; ++count) {
+        for (int x : {h, 50, frame.cols - 1 - h}) {
+            const int lastTop = frame.rows - h - count;
+            for (int y : {h, std::max(h, lastTop / 2), lastTop}) {
+                if (y < h || x < h || x + h >= frame.cols)
+                    continue;
+                std::vector<float> got(std::size_t(count), -1.f);
+                response.run(image, x, y, count, got.data());
+                for (int k = 0; k < count; ++k) {
+                    const float want = referenceResponse(frame, x, y + k, mean, deviation, size);
+                    QVERIFY2(sameBits(got[std::size_t(k)], want),
+                             qPrintable(QStringLiteral("run of %1 at %2,%3, sample %4: %5, not %6")
+                                            .arg(count)
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(k)
+                                            .arg(exact(got[std::size_t(k)]), exact(want))));
+                    ++compared;
+                }
+            }
+        }
+    }
+    QVERIFY(compared > 1000);
+    // One window at a time, inside the frame and partly outside it (no
+    // response then).
+    for (int y = -2; y < frame.rows + 2; y += 3)
+        for (int x = -2; x < frame.cols + 2; x += 7)
+            QVERIFY(sameBits(VDXAlgoImt::localAbsoluteMoment(image, x, y, mean, deviation, size),
+                             referenceResponse(frame, x, y, mean, deviation, size)));
 }
 
 void TestTamselWalls::roiBounds_data()
