@@ -67,25 +67,32 @@ bool fitLine(const std::vector<cv::Point> &points, int distanceType, WallLine &l
 }
 
 // The robust fit is the costliest step of a wall search, and the cleaning
-// often fits the same set twice (a round that dropped nothing, a
-// re-admission that took back no more): the last set and its line are kept.
+// often fits a set it has fitted before: a round that dropped nothing, a
+// re-admission that took back the points of an earlier round. The fit of a
+// set depends on nothing but its points in their order, so every set fitted
+// in the search is kept with its line (a handful: a few trimming rounds and
+// the re-admission).
 struct LineFit
 {
+    struct Fitted
+    {
+        std::vector<cv::Point> points;
+        WallLine line;
+        bool ok;
+    };
     int distanceType;
-    std::vector<cv::Point> points;
-    WallLine line;
-    bool ok = false;
-    bool done = false;
+    std::vector<Fitted> fitted;
 
     bool operator()(const std::vector<cv::Point> &set, WallLine &out)
     {
-        if (!done || set != points) {
-            points = set;
-            ok = fitLine(set, distanceType, line);
-            done = true;
+        auto it = std::find_if(fitted.begin(), fitted.end(), [&set](const Fitted &f) { return f.points == set; });
+        if (it == fitted.end()) {
+            Fitted f{set, {}, false};
+            f.ok = fitLine(set, distanceType, f.line);
+            it = fitted.insert(fitted.end(), std::move(f));
         }
-        out = line;
-        return ok;
+        out = it->line;
+        return it->ok;
     }
 };
 
@@ -286,8 +293,8 @@ WallSearchResult VDXAlgoImt::searchWall(const ImageBGRA &image, const WallSearch
     // original points that lie close to the trimmed line.
     const std::vector<cv::Point> originalLI = pointsLI;
     const std::vector<cv::Point> originalMA = pointsMA;
-    LineFit fitLI{params.fitDistanceType, {}, {}};
-    LineFit fitMA{params.fitDistanceType, {}, {}};
+    LineFit fitLI{params.fitDistanceType, {}};
+    LineFit fitMA{params.fitDistanceType, {}};
     bool exhaustedLI = pointsLI.size() < 2;
     bool exhaustedMA = pointsMA.size() < 2;
     if (params.trimOutliers && params.trimTolerance >= 1) {
