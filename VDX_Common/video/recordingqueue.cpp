@@ -1,5 +1,6 @@
 #include "video/recordingqueue.h"
 
+#include "video/bgraframe.h"
 #include "video/framememory.h"
 
 #include <QtCore/QDebug>
@@ -80,32 +81,44 @@ bool RecordingQueue::Buffer::fits(cv::Size like, int likeType) const
     return data && size == like && type == likeType;
 }
 
+// Takes `bytes` of the budget for a frame; false, counted and told once,
+// when the encoder is that far behind. A frame larger than the whole budget
+// still goes through when nothing waits.
+bool RecordingQueue::admit(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bytes > 0 && m_bytes + bytes > m_maxBytes) {
+        if (m_dropped++ == 0)
+            qWarning() << "The recorder is behind the live source; frames are being dropped";
+        return false;
+    }
+    m_bytes += bytes;
+    return true;
+}
+
+void RecordingQueue::enqueue(Job &&job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
 bool RecordingQueue::push(const cv::Mat &frame, double timestamp)
 {
     if (frame.empty()) {
         // Nothing to copy; the encoder reports what it makes of it.
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_back(Job{Buffer(), timestamp, {}});
-        }
-        m_wake.notify_one();
+        enqueue(Job{Buffer(), QImage(), 0, timestamp, {}});
         return true;
     }
     const std::size_t bytes = frame.total() * frame.elemSize();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // A frame larger than the whole budget still goes through when nothing waits.
-        if (m_bytes > 0 && m_bytes + bytes > m_maxBytes) {
-            if (m_dropped++ == 0)
-                qWarning() << "The recorder is behind the live source; frames are being dropped";
-            return false;
-        }
-        m_bytes += bytes;
-    }
+    if (!admit(bytes))
+        return false;
     // The source reuses its buffer, so the queue keeps its own copy; the copy
     // is made outside the lock so that the encoding thread never waits on it.
     bool runningLow = false;
-    Job job{takeBuffer(frame, &runningLow), timestamp, {}};
+    Job job{takeBuffer(frame, &runningLow), QImage(), bytes, timestamp, {}};
     // The encoder is behind: more buffers are made beside it before the
     // hand-overs would have to make them.
     if (runningLow)
@@ -119,12 +132,43 @@ bool RecordingQueue::push(const cv::Mat &frame, double timestamp)
     }
     cv::Mat copy = job.frame.mat();
     frame.copyTo(copy);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-    }
-    m_wake.notify_one();
+    enqueue(std::move(job));
     return true;
+}
+
+bool RecordingQueue::push(const QImage &picture, double timestamp)
+{
+    if (picture.isNull()) {
+        enqueue(Job{Buffer(), QImage(), 0, timestamp, {}});
+        return true;
+    }
+    const std::size_t bytes = std::size_t(picture.width()) * std::size_t(picture.height()) * 4;
+    if (!admit(bytes))
+        return false;
+    enqueue(Job{Buffer(), picture, bytes, timestamp, {}});
+    return true;
+}
+
+// On the queue's thread: the 32-bit frame the encoder reads for `job`;
+// `converted` keeps a converted picture's pixels for as long as it is read.
+cv::Mat RecordingQueue::encoderFrame(const Job &job, QImage &converted)
+{
+    const QImage &picture = job.picture;
+    if (picture.isNull())
+        return job.frame.mat();
+    const int w = picture.width();
+    const int h = picture.height();
+    if (picture.format() == QImage::Format_ARGB32)
+        return cv::Mat(h, w, CV_8UC4, const_cast<uchar *>(picture.constBits()), std::size_t(picture.bytesPerLine()));
+    if (vdx::writesArgb32(picture.format())) {
+        m_converted.create(h, w, CV_8UC4);
+        vdx::writeArgb32(picture, m_converted.data, qsizetype(m_converted.step[0]));
+        return m_converted;
+    }
+    converted = picture.convertToFormat(QImage::Format_ARGB32);
+    if (converted.isNull())
+        return cv::Mat();
+    return cv::Mat(h, w, CV_8UC4, const_cast<uchar *>(converted.constBits()), std::size_t(converted.bytesPerLine()));
 }
 
 void RecordingQueue::reserve(const cv::Mat &like, int count)
@@ -231,11 +275,7 @@ void RecordingQueue::makeReady(cv::Size size, int type, std::size_t count, unsig
 
 void RecordingQueue::close(CloseJob job)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(Job{Buffer(), 0.0, std::move(job)});
-    }
-    m_wake.notify_one();
+    enqueue(Job{Buffer(), QImage(), 0, 0.0, std::move(job)});
 }
 
 void RecordingQueue::drain()
@@ -265,7 +305,7 @@ void RecordingQueue::run()
         m_jobs.pop_front();
         m_busy = true;
         const bool frame = !job.close;
-        const std::size_t bytes = frame ? job.frame.bytes() : 0;
+        const std::size_t bytes = job.bytes;
         int dropped = 0;
         if (job.close) {
             dropped = m_dropped;
@@ -273,6 +313,7 @@ void RecordingQueue::run()
             // A file is done: the memory kept for its frames goes back.
             m_free.clear();
             m_freeBytes = 0;
+            m_converted.release();
             ++m_generation;
         }
         lock.unlock();
@@ -281,9 +322,13 @@ void RecordingQueue::run()
                 qWarning() << "The recording lost" << dropped << "frames the encoder could not keep up with";
             job.close();
         } else {
-            m_encode(job.frame.mat(), job.timestamp);
+            QImage converted;
+            m_encode(encoderFrame(job, converted), job.timestamp);
         }
         job.close = nullptr;
+        // Let go once encoded: a source that writes its next frame into the
+        // same picture copies it first while it is still held.
+        job.picture = QImage();
         lock.lock();
         m_bytes -= bytes;
         if (frame)

@@ -2,6 +2,8 @@
 
 #include "vdxcommon_global.h"
 
+#include <QtGui/QImage>
+
 #include <opencv2/core.hpp>
 
 #include <atomic>
@@ -33,6 +35,13 @@ public:
 
     // Copies the frame into the queue; false when it was dropped.
     bool push(const cv::Mat &frame, double timestamp);
+    // Holds the picture instead of copying it, for a source that leaves the
+    // pixels of a picture it handed over as they are (a QImage detaches
+    // before it is written to while shared). The encoder reads an ARGB32
+    // picture's own pixels; any other is converted on the queue's thread as
+    // convertToFormat(QImage::Format_ARGB32) would. It takes the budget of
+    // the 32-bit frame the encoder reads, as a copied frame does.
+    bool push(const QImage &picture, double timestamp);
     // Runs `job` on the queue's thread once the frames queued so far are done.
     void close(CloseJob job);
     // Blocks until everything queued so far has been processed.
@@ -74,11 +83,16 @@ private:
     struct Job
     {
         Buffer frame;
+        QImage picture;        // held, in place of `frame`
+        std::size_t bytes = 0; // of the budget
         double timestamp = 0.0;
         CloseJob close;
     };
 
     void run();
+    bool admit(std::size_t bytes);
+    void enqueue(Job &&job);
+    cv::Mat encoderFrame(const Job &job, QImage &converted);
     Buffer takeBuffer(const cv::Mat &like, bool *runningLow);
     static Buffer newBuffer(cv::Size size, int type);
     bool hasRoomFor(std::size_t bytes) const;
@@ -104,6 +118,8 @@ private:
     // Counts the close jobs: buffers made ready for a file already closed
     // are not kept.
     unsigned m_generation = 0;
+    // Where the queue's thread converts held pictures that are not ARGB32.
+    cv::Mat m_converted;
     std::atomic<bool> m_reserving{false};
     std::thread m_reserver; // touched by the source's thread only
     std::thread m_thread;

@@ -3,6 +3,7 @@
 #include "video/recordingqueue.h"
 #include "video/videoregistration.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -328,6 +330,83 @@ private slots:
         for (std::size_t i = 0; i < sent.size(); ++i) {
             QCOMPARE(encoded[i].size(), sent[i].size());
             QVERIFY2(cv::norm(encoded[i], sent[i], cv::NORM_INF) == 0, qPrintable(QString::number(i)));
+        }
+    }
+
+    // A held picture is not copied by the hand-over: an ARGB32 one reaches
+    // the encoder as its own pixels, any other converted on the queue's
+    // thread as convertToFormat() would. The source writing its next frame
+    // into the picture right after the hand-over changes nothing that is
+    // encoded, and each picture takes the budget of its 32-bit frame, so
+    // that as many frames wait as when they are copied.
+    void heldPicturesReachTheEncoderAsHandedOver_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("ARGB32, read in place") << int(QImage::Format_ARGB32);
+        QTest::newRow("RGB32, stray alpha bytes") << int(QImage::Format_RGB32);
+        QTest::newRow("Grayscale8") << int(QImage::Format_Grayscale8);
+        QTest::newRow("RGB888") << int(QImage::Format_RGB888);
+    }
+    void heldPicturesReachTheEncoderAsHandedOver()
+    {
+        QFETCH(int, format);
+        const auto picture = [format](int n) {
+            QImage img(160, 120, QImage::Format_ARGB32);
+            for (int y = 0; y < img.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    line[x] = qRgba((x * 7 + n * 13) & 255, (y * 9 + n) & 255, (x + y) * 3 & 255, (x * 31 + y) & 255);
+            }
+            if (format == QImage::Format_RGB32) // keeps the stray alpha bytes
+                return QImage(img.constBits(), img.width(), img.height(), QImage::Format_RGB32).copy();
+            return img.convertToFormat(QImage::Format(format));
+        };
+        std::mutex gateMutex;
+        std::condition_variable gateOpen;
+        bool open = false;
+        std::vector<cv::Mat> encoded;
+        std::vector<const uchar *> read;
+        RecordingQueue queue(
+            [&](const cv::Mat &m, double) {
+                std::unique_lock<std::mutex> lock(gateMutex);
+                gateOpen.wait(lock, [&]() { return open; });
+                encoded.push_back(m.clone());
+                read.push_back(m.data);
+            },
+            3 * std::size_t(160 * 120 * 4));
+        const auto openTheGate = [&]() {
+            {
+                std::lock_guard<std::mutex> lock(gateMutex);
+                open = true;
+            }
+            gateOpen.notify_all();
+        };
+        // A check that fails while the gate is shut still lets the queue end.
+        const auto openOnReturn = qScopeGuard(openTheGate);
+        std::vector<QImage> expected;
+        std::vector<const uchar *> pixels;
+        for (int n = 0; n < 5; ++n) {
+            QImage in = picture(n);
+            const QImage want = in.convertToFormat(QImage::Format_ARGB32).copy(); // pixels of its own
+            const uchar *at = in.constBits();
+            if (queue.push(in, n)) {
+                expected.push_back(want);
+                pixels.push_back(at);
+            }
+            std::memset(in.bits(), 0, std::size_t(in.sizeInBytes())); // the source's next frame
+        }
+        QCOMPARE(int(expected.size()), 3);
+        QCOMPARE(queue.dropped(), 2);
+        openTheGate();
+        queue.drain();
+        QCOMPARE(encoded.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const cv::Mat want(120, 160, CV_8UC4, const_cast<uchar *>(expected[i].constBits()),
+                               std::size_t(expected[i].bytesPerLine()));
+            QCOMPARE(encoded[i].type(), CV_8UC4);
+            QVERIFY2(cv::norm(encoded[i], want, cv::NORM_INF) == 0, qPrintable(QString::number(i)));
+            if (format == QImage::Format_ARGB32)
+                QVERIFY2(read[i] == pixels[i], qPrintable(QString::number(i)));
         }
     }
 
