@@ -3,6 +3,7 @@
 #include "acquisition/frameclock.h"
 
 #include "plugin/vdxplugininterface.h"
+#include "video/bgraframe.h"
 #include "video/encoder.h"
 #include "video/recordingqueue.h"
 
@@ -11,7 +12,6 @@
 #include <QtCore/QMutexLocker>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -20,41 +20,6 @@ QMutex &processorLock()
 {
     static QMutex lock;
     return lock;
-}
-
-// Writes `src` into 32-bit rows at `dst` as convertToFormat() to
-// Format_ARGB32 would; false for the formats where that is more than a copy.
-bool convertInto(const QImage &src, uchar *dst, qsizetype stride)
-{
-    const int w = src.width();
-    switch (src.format()) {
-    case QImage::Format_ARGB32:
-        for (int y = 0; y < src.height(); ++y)
-            std::memcpy(dst + y * stride, src.constScanLine(y), std::size_t(w) * 4);
-        return true;
-    case QImage::Format_RGB32:
-        for (int y = 0; y < src.height(); ++y) {
-            const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-            auto *out = reinterpret_cast<QRgb *>(dst + y * stride);
-            for (int x = 0; x < w; ++x)
-                out[x] = in[x] | 0xff000000u;
-        }
-        return true;
-    case QImage::Format_Grayscale8:
-        for (int y = 0; y < src.height(); ++y) {
-            const uchar *in = src.constScanLine(y);
-            auto *out = reinterpret_cast<QRgb *>(dst + y * stride);
-            for (int x = 0; x < w; ++x)
-                out[x] = qRgb(in[x], in[x], in[x]);
-        }
-        return true;
-    default: return false;
-    }
-}
-
-bool convertsByCopy(QImage::Format format)
-{
-    return format == QImage::Format_ARGB32 || format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8;
 }
 
 } // namespace
@@ -76,7 +41,6 @@ ProbeProcessor::ProbeProcessor(QQuickItem *parent)
 ProbeProcessor::~ProbeProcessor()
 {
     disconnect(m_errorConnection);
-    disconnect(m_recordingConnection);
     finishThread(m_encoderThread, "Encoder");
     disconnect(m_analysisConnection);
     finishThread(m_computationThread, "Computation");
@@ -172,7 +136,7 @@ void ProbeProcessor::setRecording(bool value)
 
 bool ProbeProcessor::encoderConnected() const
 {
-    return bool(m_recordingConnection);
+    return m_encoderReady;
 }
 
 void ProbeProcessor::initializeEncoder()
@@ -192,8 +156,7 @@ void ProbeProcessor::initializeEncoder()
         m_lostFrames = 0;
         emit lostFramesChanged();
     }
-    m_recordingConnection =
-        connect(this, &ProbeProcessor::processFrame, this, &ProbeProcessor::record, Qt::DirectConnection);
+    m_encoderReady = true;
 }
 
 // Runs `job` on the queue's thread after the frames queued before it and
@@ -207,7 +170,7 @@ void ProbeProcessor::runOnEncoder(std::function<void(Encoder &)> job)
     m_queue->drain();
 }
 
-void ProbeProcessor::record(const cv::Mat &frame, double timestamp)
+void ProbeProcessor::record(const QImage &picture, double timestamp)
 {
     // Until the probe has reported its frame rate the frames have no place on
     // the file's time line (the frame clock stands still) and the codec could
@@ -222,7 +185,7 @@ void ProbeProcessor::record(const cv::Mat &frame, double timestamp)
                  << m_framesWithoutRate << "frames without one";
         m_framesWithoutRate = 0;
     }
-    if (m_queue->push(frame, timestamp))
+    if (m_queue->push(picture, timestamp))
         m_recordedTime = timestamp / 1000.0;
     else
         addLostFrames(1);
@@ -249,10 +212,7 @@ void ProbeProcessor::stopRecording()
     }
     m_offset = 0.0;
     const bool connected = encoderConnected();
-    if (connected) {
-        disconnect(m_recordingConnection);
-        m_recordingConnection = {};
-    }
+    m_encoderReady = false;
     m_opening = false;
     // Every frame handed over so far reaches the file before it is finalised.
     runOnEncoder([](Encoder &encoder) { QMetaObject::invokeMethod(&encoder, "stopRecording", Qt::DirectConnection); });
@@ -391,8 +351,8 @@ QImage ProbeProcessor::handOn(const QImage &frame, double atMs, bool timedOnArri
     // caller, or it would copy the frame once more.
     QImage image;
     uchar *bits = nullptr;
-    QImage *buffer = convertsByCopy(frame.format()) ? frameBuffer(frame) : nullptr;
-    if (buffer && convertInto(frame, buffer->bits(), buffer->bytesPerLine())) {
+    QImage *buffer = vdx::writesArgb32(frame.format()) ? frameBuffer(frame) : nullptr;
+    if (buffer && vdx::writeArgb32(frame, buffer->bits(), buffer->bytesPerLine())) {
         bits = buffer->bits();
         image = *buffer;
     } else {
@@ -426,6 +386,10 @@ QImage ProbeProcessor::handOn(const QImage &frame, double atMs, bool timedOnArri
 
     if (encoding) {
         emit processFrame(mat, encoderTime);
+        // The recorder holds the caller's picture, which nobody paints into,
+        // instead of a copy of the one the plug-in is about to paint: the
+        // conversion above stays the frame's only copy on this thread.
+        record(frame, encoderTime);
         if (m_encoderFailed.exchange(false))
             onEncoderError();
     }

@@ -121,7 +121,7 @@ private:
     QImage handOn(const QImage &frame, double atMs, bool timedOnArrival, int lostBefore);
     bool encoderConnected() const;
     static void finishThread(QThread &thread, const char *name);
-    void record(const cv::Mat &frame, double timestamp);
+    void record(const QImage &picture, double timestamp);
     void runOnEncoder(std::function<void(Encoder &)> job);
     void addLostFrames(int count);
     QImage *frameBuffer(const QImage &frame);
@@ -153,7 +153,8 @@ private:
     int m_lostFrames = 0;
     // After the encoder: it drains into the encoder while that still exists.
     std::unique_ptr<RecordingQueue> m_queue;
-    QMetaObject::Connection m_recordingConnection;
+    // The encoder is initialised: from initializeEncoder() to stopRecording().
+    bool m_encoderReady = false;
     QMetaObject::Connection m_errorConnection;
     QThread m_computationThread;
     std::unique_ptr<ComputationWorker> m_worker;

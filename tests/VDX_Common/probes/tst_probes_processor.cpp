@@ -20,6 +20,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <cstring>
 #include <memory>
 
 namespace sim = telemed::sim;
@@ -314,6 +315,60 @@ private slots:
         const QByteArray first = mediatest::firstFrameGrey(path);
         QCOMPARE(first.size(), 64 * 48);
         QVERIFY(std::abs(int(uchar(first.at(12 * 64 + 12))) - 200) < 6);
+    }
+
+    // Every recorded frame is the frame as it was handed in, whatever its
+    // format: not the plug-in's drawing into the frame it was given, nor
+    // what the caller writes into its picture once present() returned (its
+    // next frame), while the encoder is still busy with the earlier ones.
+    void recordingHoldsTheFramesAsHandedIn_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("callerWritesOver");
+        QTest::newRow("ARGB32") << int(QImage::Format_ARGB32) << false;
+        QTest::newRow("ARGB32, caller writes over") << int(QImage::Format_ARGB32) << true;
+        QTest::newRow("Grayscale8, caller writes over") << int(QImage::Format_Grayscale8) << true;
+        QTest::newRow("RGB888, caller writes over") << int(QImage::Format_RGB888) << true;
+    }
+    void recordingHoldsTheFramesAsHandedIn()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, callerWritesOver);
+        make(25.0);
+        m_p->setKbitRate(0); // the fixed quantizer keeps flat levels within a few steps
+        const QString path = startRecording(QStringLiteral("as_handed_in.mp4"));
+        m_plugin.paintBox = QRect(8, 8, 16, 16);
+        constexpr int kFrames = 12;
+        const auto level = [](int i) { return 30 + 17 * i; };
+        QImage shown;
+        for (int i = 0; i < kFrames; ++i) {
+            QImage in = grey(64, 48, level(i)).convertToFormat(QImage::Format(format));
+            m_now += 40;
+            shown = m_p->present(in);
+            if (callerWritesOver)
+                std::memset(in.bits(), 255, std::size_t(in.sizeInBytes()));
+        }
+        m_p->stopRecording();
+        m_plugin.paintBox = QRect();
+        QCOMPARE(shown.pixel(12, 12), qRgb(255, 0, 0));
+        QCOMPARE(m_p->lostFrames(), 0);
+        const QByteArray rgb = mediatest::rgbFrames(path);
+        const int frameBytes = 64 * 48 * 3;
+        QCOMPARE(int(rgb.size()), kFrames * frameBytes);
+        for (int i = 0; i < kFrames; ++i) {
+            for (const QPoint at : {QPoint(12, 12), QPoint(40, 30)}) {
+                const char *px = rgb.constData() + i * frameBytes + (at.y() * 64 + at.x()) * 3;
+                for (int c = 0; c < 3; ++c)
+                    QVERIFY2(std::abs(int(uchar(px[c])) - level(i)) < 6,
+                             qPrintable(QStringLiteral("frame %1 at (%2, %3): %4 %5 %6")
+                                            .arg(i)
+                                            .arg(at.x())
+                                            .arg(at.y())
+                                            .arg(int(uchar(px[0])))
+                                            .arg(int(uchar(px[1])))
+                                            .arg(int(uchar(px[2])))));
+            }
+        }
     }
 
     // present() hands back the frame as ARGB32 whatever the source's format,
