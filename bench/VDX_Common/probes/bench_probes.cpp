@@ -233,13 +233,15 @@ double threadCpuMs()
 
 // The probe path's recording at the probe's 30 fps: what present() costs the
 // caller (the GUI thread) while the queue's thread encodes, and the frames
-// the file lacks.
-void BM_ProbeRecordLive(benchmark::State &state)
+// the file lacks, for probe images of `format`.
+void recordLive(benchmark::State &state, QImage::Format format)
 {
     const int w = smoke() ? 64 : int(state.range(0));
     const int h = smoke() ? 48 : int(state.range(1));
     const int count = smoke() ? 6 : 300;
-    const std::vector<QImage> images = liveImages(w, h, 60);
+    std::vector<QImage> images = liveImages(w, h, 60);
+    for (QImage &image : images)
+        image = image.convertToFormat(format);
     const QString out = tempDir().filePath(QStringLiteral("probe_live.mp4"));
     std::vector<double> times;
     std::vector<double> cpuTimes;
@@ -301,10 +303,27 @@ void BM_ProbeRecordLive(benchmark::State &state)
     state.counters["slot_refusals"] = g_slotRefusals.load();
     state.counters["stamps_even"] = even ? 1 : 0;
 }
+// The 32-bit images of the Clarius and Interson drivers and of Telemed's
+// Doppler canvas.
+void BM_ProbeRecordLive(benchmark::State &state)
+{
+    recordLive(state, QImage::Format_ARGB32);
+}
 // Width, height, kbit/s (0: the fixed quantizer).
 BENCHMARK(BM_ProbeRecordLive)
     ->Args({1280, 720, 0})
     ->Args({1920, 1080, 0})
+    ->Args({1280, 720, 4000})
+    ->Args({1920, 1080, 8000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Telemed's 8-bit grey B image.
+void BM_ProbeRecordLiveGrey(benchmark::State &state)
+{
+    recordLive(state, QImage::Format_Grayscale8);
+}
+BENCHMARK(BM_ProbeRecordLiveGrey)
     ->Args({1280, 720, 4000})
     ->Args({1920, 1080, 8000})
     ->Iterations(1)
