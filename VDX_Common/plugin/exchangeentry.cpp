@@ -1,5 +1,6 @@
 #include "plugin/exchangeentry.h"
 
+#include "storage/documentfiles.h"
 #include "storage/fileops.h"
 
 #include <QDir>
@@ -120,7 +121,11 @@ bool copyOpened(QFile &source, const QString &from, const QString &to, QString *
             done += w;
         }
     }
-    if (ok && !storage::syncFile(target)) {
+    // In a batch, the bytes are waited for with the batch's other files.
+    storage::DocumentWriteBatch *batch = storage::DocumentWriteBatch::current();
+    if (ok && batch)
+        batch->addFile(to, target.handle());
+    else if (ok && !storage::syncFile(target)) {
         why = QDir::toNativeSeparators(to) + QStringLiteral(": ")
               + (target.error() != QFileDevice::NoError ? target.errorString() : systemError());
         ok = false;

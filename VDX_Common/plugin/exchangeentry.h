@@ -76,7 +76,9 @@ public:
     // Copies the media entry `name` into the archive as the new file `to`,
     // which only its owner may read, whatever the mode of the source (the
     // archive holds patient data). The bytes are on disk when it answers
-    // true; nothing of `to` remains when it answers false.
+    // true, or, while a document batch is open on the thread, once the
+    // batch's sync() answers true; nothing of `to` remains when it answers
+    // false.
     bool copyEntry(const QString &name, const QString &to, QString *error) const;
 
 private:

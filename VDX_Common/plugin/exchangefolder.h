@@ -23,6 +23,11 @@ class User;
 class VDXModel;
 class VDXPluginInterface;
 
+namespace storage {
+class DocumentWriteBatch;
+class TransactionGuard;
+} // namespace storage
+
 namespace vdx::exchange {
 
 // Both directions use one stream version, whatever Qt release runs.
@@ -109,6 +114,8 @@ private:
     int importDocumentsV1();
     int importDocumentsV2();
     bool importDocument(const vdx::exchange::EntryFolder &dir, const QString &name, bool *opened);
+    // Has the study's files on disk, then commits.
+    bool commit(storage::TransactionGuard &guard, storage::DocumentWriteBatch &files);
     void replaceOld();
     QString studyIdVdx(const QString &stored) const;
 

@@ -15,6 +15,8 @@
 #include "model/user.h"
 #include "plugin/vdxplugininterface.h"
 #include "storage/database.h"
+#include "storage/datadirs.h"
+#include "storage/documentfiles.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -184,13 +186,18 @@ int StudyImporter::run()
     // The records, the study, its media and its documents are stored as one:
     // an import cut short (killed, power lost) leaves no part of the study in
     // the archive. Files it copied stay in the study's folder, which the next
-    // study of that number moves aside.
+    // study of that number moves aside. Before the commit, the media and
+    // document files are on disk, then the folders that name them: each file
+    // and each folder synced once for the whole study.
+    storage::DocumentWriteBatch files;
     storage::TransactionGuard guard;
     if (!guard.isActive())
         return -1;
     importRelated();
     if (!m_study->save(true, true))
         return -1;
+    files.addFolder(m_study->getStorageDir().absolutePath());
+    files.addFolder(storage::getStorageDir().absolutePath());
     if (!(m_version == 1 ? importFilesV1() : importFilesV2()) || !copyMedia()) {
         m_study->remove();
         return -1;
@@ -199,17 +206,15 @@ int StudyImporter::run()
     // 0: a document file did not open; the study and what was read so far
     // stay, the rest of the folder is missing.
     if (documents == 0)
-        return guard.commit() ? 0 : -1;
+        return commit(guard, files) ? 0 : -1;
     if (!m_study->save(true, true)) {
         qDebug() << "Unable to save study with loaded documents";
         m_study->remove();
         return -1;
     }
     m_study->associateProtocols();
-    if (!guard.commit()) {
-        qDebug() << "Unable to store the imported study";
+    if (!commit(guard, files))
         return -1;
-    }
     qDebug() << "Study imported from" << m_folder.absolutePath();
     // The study it replaces goes only once the new one is stored.
     replaceOld();
@@ -492,6 +497,20 @@ bool StudyImporter::importDocument(const EntryFolder &dir, const QString &name, 
         return false;
     }
     stored->associateTags();
+    return true;
+}
+
+bool StudyImporter::commit(storage::TransactionGuard &guard, storage::DocumentWriteBatch &files)
+{
+    QString why;
+    if (!files.sync(&why)) {
+        qDebug().noquote() << "Unable to store the imported study: " + why;
+        return false;
+    }
+    if (!guard.commit()) {
+        qDebug() << "Unable to store the imported study";
+        return false;
+    }
     return true;
 }
 

@@ -22,6 +22,8 @@ namespace {
 
 const char kKeptStamp[] = "k";
 
+thread_local DocumentWriteBatch *t_batch = nullptr;
+
 QMutex &observerMutex()
 {
     static QMutex m;
@@ -43,6 +45,17 @@ void notify(DocumentWriteStep step)
     }
     if (o)
         o(step);
+}
+
+// Sends the file's written bytes to the disk without waiting for them, so
+// that they are on their way while the caller goes on.
+void startWriteback(int fd)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+#endif
 }
 
 bool syncPath(const QString &path, bool directory)
@@ -193,6 +206,8 @@ DocumentFileWriter::~DocumentFileWriter()
 
 bool DocumentFileWriter::open()
 {
+    DocumentWriteBatch *batch = DocumentWriteBatch::current();
+    m_batch = batch && !QFileInfo::exists(m_target) ? batch : nullptr;
     getStudyStorageDir(m_studyId);
     if (!QDir().mkpath(documentSavingDirPath())) {
         m_error = QStringLiteral("Unable to create %1").arg(documentSavingDirPath());
@@ -209,6 +224,18 @@ bool DocumentFileWriter::open()
 
 bool DocumentFileWriter::seal()
 {
+    if (m_batch) {
+        // On disk with the batch's other files, before the commit.
+        if (!m_file.isOpen() || !m_file.flush()) {
+            m_error = m_file.errorString();
+            m_file.close();
+            return false;
+        }
+        startWriteback(m_file.handle());
+        m_file.close();
+        m_sealed = true;
+        return true;
+    }
     if (!m_file.isOpen() || !m_file.flush() || ::fsync(m_file.handle()) != 0) {
         m_error = m_file.errorString().isEmpty() ? qt_error_string(errno) : m_file.errorString();
         m_file.close();
@@ -228,6 +255,12 @@ bool DocumentFileWriter::publish()
 {
     if (!m_sealed)
         return false;
+    if (m_batch) {
+        m_batch->take(m_part, m_target);
+        m_part.clear();
+        m_ready.clear();
+        return true;
+    }
     notify(DocumentWriteStep::Publishing);
     if (!replaceFile(m_ready, m_target)) {
         // A load of the same document may have finished the write already.
@@ -246,9 +279,89 @@ void DocumentFileWriter::discard()
 {
     if (m_file.isOpen())
         m_file.close();
-    QFile::remove(m_part);
-    QFile::remove(m_ready);
+    if (!m_part.isEmpty())
+        QFile::remove(m_part);
+    if (!m_ready.isEmpty())
+        QFile::remove(m_ready);
     m_sealed = false;
+}
+
+DocumentWriteBatch::DocumentWriteBatch() : m_outer(t_batch)
+{
+    t_batch = this;
+}
+
+DocumentWriteBatch::~DocumentWriteBatch()
+{
+    for (const Entry &f : std::as_const(m_files))
+        if (!f.target.isEmpty())
+            QFile::remove(f.written);
+    t_batch = m_outer;
+}
+
+DocumentWriteBatch *DocumentWriteBatch::current()
+{
+    return t_batch;
+}
+
+void DocumentWriteBatch::addFile(const QString &path, int fd)
+{
+    startWriteback(fd);
+    m_files << Entry{path, QString()};
+}
+
+void DocumentWriteBatch::addFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!m_folders.contains(folder))
+        m_folders << folder;
+}
+
+// A document written twice in the batch keeps its last content.
+void DocumentWriteBatch::take(const QString &part, const QString &target)
+{
+    for (Entry &f : m_files) {
+        if (f.target == target) {
+            if (f.written != part)
+                QFile::remove(f.written);
+            f.written = part;
+            return;
+        }
+    }
+    m_files << Entry{part, target};
+}
+
+bool DocumentWriteBatch::sync(QString *error)
+{
+    const auto fail = [error](const QString &path) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), qt_error_string(errno));
+        return false;
+    };
+    // Each file went to the disk as it was written; here each is waited for.
+    // The first wait commits what names and places them all.
+    for (const Entry &f : std::as_const(m_files))
+        if (!syncPath(f.written, false))
+            return fail(f.written);
+    // Only whole files take their places, and only then are the folders
+    // synced, those of the documents before the ones that hold them.
+    QStringList folders;
+    while (!m_files.isEmpty()) {
+        const Entry f = m_files.constFirst();
+        if (!f.target.isEmpty() && !replaceFile(f.written, f.target))
+            return fail(f.target);
+        m_files.removeFirst();
+        const QString folder = QDir::cleanPath(QFileInfo(f.target.isEmpty() ? f.written : f.target).absolutePath());
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString &folder : std::as_const(m_folders))
+        if (!folders.contains(folder))
+            folders << folder;
+    for (const QString &folder : std::as_const(folders))
+        if (!syncPath(folder, true))
+            return fail(folder);
+    return true;
 }
 
 int finishInterruptedDocumentWrites()

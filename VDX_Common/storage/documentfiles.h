@@ -3,7 +3,9 @@
 #include "vdxcommon_global.h"
 
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +25,8 @@ namespace storage {
 
 // "<data root>/storage/.saving".
 VDX_COMMON_EXPORT QString documentSavingDirPath();
+
+class DocumentWriteBatch;
 
 class VDX_COMMON_EXPORT DocumentFileWriter
 {
@@ -57,6 +61,61 @@ private:
     QFile m_file;
     QString m_error;
     bool m_sealed = false;
+    // The batch open on this thread that takes the file (see below).
+    DocumentWriteBatch *m_batch = nullptr;
+};
+
+// A transaction that stores many new files at once (a study import: its
+// media files and documents) has them on disk together, once, right before
+// its commit, instead of each file and folder synced as it is written. While
+// a batch is open on a thread, a document file written there that does not
+// exist yet is only written to its temporary name: seal() sends it to the
+// disk without waiting, publish() hands it to the batch. sync(), called after
+// the last save and before the commit, waits until the bytes of every file
+// of the batch are on disk, moves each document file into its place, and
+// then has each folder's entries on disk, once per folder. The commit thus
+// never makes a row visible whose file is not whole on disk, and a kill
+// before it leaves no row for the files written so far (the next start
+// removes what is left of the documents'; the media stay in a folder that
+// the next study of that number moves aside). A document file that exists
+// already is replaced in the ordinary steps: its row may have been committed
+// long ago.
+class VDX_COMMON_EXPORT DocumentWriteBatch
+{
+public:
+    DocumentWriteBatch();
+    // Removes the temporary files that sync() did not put in place.
+    ~DocumentWriteBatch();
+    DocumentWriteBatch(const DocumentWriteBatch &) = delete;
+    DocumentWriteBatch &operator=(const DocumentWriteBatch &) = delete;
+
+    // The batch open on the calling thread, or none.
+    static DocumentWriteBatch *current();
+
+    // A file the caller wrote in its place, still open as `fd`: sent to the
+    // disk now, its bytes waited for by sync().
+    void addFile(const QString &path, int fd);
+    // A folder whose new entries must be on disk with the files (a new
+    // study's folder, and the folder that holds it), synced by sync() after
+    // the documents' folders.
+    void addFolder(const QString &path);
+    // Before the commit: every file of the batch on disk and in its place,
+    // then every folder synced. False, with `error`, when any step failed:
+    // the transaction must then be rolled back.
+    bool sync(QString *error);
+
+private:
+    friend class DocumentFileWriter;
+    void take(const QString &part, const QString &target);
+
+    struct Entry
+    {
+        QString written; // as the batch waits for it
+        QString target;  // where it goes then; empty: it is in its place
+    };
+    QList<Entry> m_files;
+    QStringList m_folders;
+    DocumentWriteBatch *m_outer = nullptr;
 };
 
 // Start-up: every ready file of a committed save takes its place, a document

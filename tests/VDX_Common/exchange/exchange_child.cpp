@@ -4,6 +4,9 @@
 //
 //   vdx_exchange_child import <folder> [overwrite]
 //   vdx_exchange_child dump
+//
+// With VDX_SYNC_LOG set (the tests' preloaded sync log), the lines "begin
+// import" and "end import" enclose what the import synced.
 
 #include "exchangeplugin.h"
 
@@ -71,6 +74,14 @@ QJsonObject storedFiles(ExchangePlugin &plugin)
     return out;
 }
 
+void markSyncLog(const char *line)
+{
+    const QString log = qEnvironmentVariable("VDX_SYNC_LOG");
+    QFile f(log);
+    if (!log.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write(QByteArray(line) + '\n');
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -106,10 +117,12 @@ int main(int argc, char *argv[])
             loop.quit();
         });
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        markSyncLog("begin import");
         if (plugin.importStudy(QUrl::fromLocalFile(args.value(2)), args.value(3) == QLatin1String("overwrite")))
             loop.exec();
         else
             result = -200;
+        markSyncLog("end import");
         out.insert(QStringLiteral("result"), result);
     }
     out.insert(

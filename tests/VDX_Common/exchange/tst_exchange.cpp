@@ -94,16 +94,23 @@ public:
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    env.value(QStringLiteral("ASAN_OPTIONS"))
                        + QStringLiteral(":max_allocation_size_mb=4096:hard_rss_limit_mb=4096"));
+        // A preloaded sync log comes before the sanitizer's run-time library.
+        if (m_env.contains(QStringLiteral("LD_PRELOAD")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
 #else
         p.setChildProcessModifier([] {
             const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
             setrlimit(RLIMIT_AS, &limit);
         });
 #endif
+        for (auto it = m_env.cbegin(); it != m_env.cend(); ++it)
+            env.insert(it.key(), it.value());
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_exchange_child"), args);
         if (!p.waitForFinished(120000))
             return {};
+        m_killed = p.exitStatus() == QProcess::CrashExit;
         m_log = QString::fromLocal8Bit(p.readAllStandardError());
         return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     }
@@ -122,11 +129,81 @@ public:
     {
         return m_log;
     }
+    // Whether the last run ended by a signal.
+    bool killed() const
+    {
+        return m_killed;
+    }
+    // Every later run with the sync log preloaded (see synclog.cpp), with
+    // `name` set to `value` (removed when empty).
+    void setSyncLog(const char *name, const QString &value)
+    {
+        m_env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VDX_SYNC_LOG_LIBRARY));
+        if (value.isEmpty())
+            m_env.remove(QLatin1String(name));
+        else
+            m_env.insert(QLatin1String(name), value);
+    }
+    QString dataRoot() const
+    {
+        return m_home.filePath(QStringLiteral("Vendrix5"));
+    }
 
 private:
     QTemporaryDir m_home;
     QString m_log;
+    bool m_killed = false;
+    QMap<QString, QString> m_env;
 };
+
+// A study with one media file and `documents` documents, exported to `dest`.
+bool exportPlainStudy(StudyWorld &w, int documents, const QString &dest)
+{
+    std::unique_ptr<StudyEntity> study(w.newStudy());
+    if (!study->save())
+        return false;
+    StudyFile *clip = study->addStudyFile(QStringLiteral("clip.mp4"));
+    QFile media(study->filePath(clip->computePath()));
+    if (!media.open(QIODevice::WriteOnly) || media.write(randomBytes(100000, 3)) != 100000 || !study->save())
+        return false;
+    media.close();
+    for (int i = 0; i < documents; ++i) {
+        auto *d = new AlphaDocument();
+        d->m_value = i + 0.25;
+        study->addDocument(d);
+        d->addFile(clip);
+        if (!d->save())
+            return false;
+    }
+    QSignalSpy exported(&w.plugin, &VDXPluginInterface::studyExportComplete);
+    return w.plugin.exportStudy(QUrl::fromLocalFile(dest), study.get()) && exported.wait(60000)
+           && exported.at(0).at(0).toBool();
+}
+
+// The media file and every document of the receiver's study load back.
+void verifyWhole(const QJsonObject &got, int documents)
+{
+    const QJsonObject stored = got.value(QStringLiteral("stored")).toObject();
+    QCOMPARE(stored.size(), documents + 1);
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        QVERIFY2(it.value().toDouble() != -999.0, qPrintable(it.key() + QStringLiteral(" does not load")));
+}
+
+// The paths synced between the child's marks around its import, in order.
+QStringList importSyncs(const QString &log)
+{
+    QStringList paths;
+    bool inside = false;
+    for (const QByteArray &line : readAll(log).split('\n')) {
+        if (line == "begin import")
+            inside = true;
+        else if (line == "end import")
+            inside = false;
+        else if (inside && line.contains(' '))
+            paths << QFile::decodeName(line.mid(line.indexOf(' ') + 1));
+    }
+    return paths;
+}
 
 QJsonArray without(const QJsonArray &rows, const QString &column)
 {
@@ -260,6 +337,10 @@ private slots:
     void exportLeavesFolderOfTheUser_data();
     void exportLeavesFolderOfTheUser();
     void folderSwappedForALinkDuringImports();
+    void importSyncsEachFileAndFolderOnceBeforeItsCommit_data();
+    void importSyncsEachFileAndFolderOnceBeforeItsCommit();
+    void importKilledAtASyncLeavesNoStudy_data();
+    void importKilledAtASyncLeavesNoStudy();
 };
 
 void TestExchange::roundTripThroughSecondInstallation()
@@ -865,6 +946,133 @@ void TestExchange::folderSwappedForALinkDuringImports()
     // The race ran: the folder traded places while imports went through.
     QVERIFY(imported > 0);
     QVERIFY(swaps.load() > imported + refused);
+}
+
+void TestExchange::importSyncsEachFileAndFolderOnceBeforeItsCommit_data()
+{
+    QTest::addColumn<int>("documents");
+    QTest::newRow("a media file alone") << 0;
+    QTest::newRow("one document") << 1;
+    QTest::newRow("twelve documents") << 12;
+}
+
+// What a committed import makes visible is on disk before the commit: the
+// bytes of every file, then the names in the study's folder and the study's
+// folder in the storage folder. Each is synced once, the files before the
+// folders; nothing of the storage is synced after the commit.
+void TestExchange::importSyncsEachFileAndFolderOnceBeforeItsCommit()
+{
+    QFETCH(int, documents);
+    StudyWorld w;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QVERIFY(exportPlainStudy(w, documents, dest));
+
+    Receiver r;
+    const QString log = out.filePath(QStringLiteral("syncs.log"));
+    r.setSyncLog("VDX_SYNC_LOG", log);
+    const QJsonObject got = r.import(dest);
+    const int studyId = got.value(QStringLiteral("result")).toInt();
+    QVERIFY2(studyId > 0, qPrintable(r.log()));
+    verifyWhole(got, documents);
+
+    const QStringList syncs = importSyncs(log);
+    const qsizetype commit = syncs.lastIndexOf(QRegularExpression(QStringLiteral(".*/vdx5\\.db")));
+    QVERIFY2(commit >= 0, qPrintable(QStringLiteral("no sync of the archive: ") + syncs.join(QLatin1Char(','))));
+    const QString storage = syncs.at(commit).chopped(int(qstrlen("/vdx5.db"))) + QStringLiteral("/storage");
+    const QString studyDir = storage + QLatin1Char('/') + QString::number(studyId);
+    const QJsonObject file = got.value(QStringLiteral("files")).toArray().at(0).toObject();
+    const QString media = studyDir + QLatin1Char('/') + file.value(QStringLiteral("name_prefix")).toString()
+                          + QLatin1Char('_') + file.value(QStringLiteral("id_vdx")).toString() + QLatin1Char('.')
+                          + file.value(QStringLiteral("ext")).toString();
+    // A document's file is synced under its temporary name or its own.
+    const QRegularExpression documentFile(
+        QStringLiteral("^(?:%1/\\.saving/%2_(\\d+)_\\w+\\.\\w+|%3/(\\d+))$")
+            .arg(QRegularExpression::escape(storage), QString::number(studyId), QRegularExpression::escape(studyDir)));
+    QMap<QString, int> kinds;
+    QMap<QString, int> perDocument;
+    qsizetype lastFile = -1;
+    qsizetype firstFolder = syncs.size();
+    for (qsizetype i = 0; i < syncs.size(); ++i) {
+        const QString &path = syncs.at(i);
+        if (path != storage && !path.startsWith(storage + QLatin1Char('/')))
+            continue;
+        if (i > commit)
+            ++kinds[QStringLiteral("after the commit")];
+        const QRegularExpressionMatch doc = documentFile.match(path);
+        QString kind = QStringLiteral("other");
+        if (path == storage || path == studyDir || path == storage + QStringLiteral("/.saving")) {
+            kind = path == storage    ? QStringLiteral("storage folder")
+                   : path == studyDir ? QStringLiteral("study folder")
+                                      : QStringLiteral("temporary folder");
+            firstFolder = std::min(firstFolder, i);
+        } else if (path == media || doc.hasMatch()) {
+            kind = path == media ? QStringLiteral("media file") : QStringLiteral("document files");
+            if (doc.hasMatch())
+                ++perDocument[doc.captured(1) + doc.captured(2)];
+            lastFile = i;
+        }
+        ++kinds[kind];
+    }
+    if (lastFile > firstFolder)
+        ++kinds[QStringLiteral("a folder before a file")];
+    int once = 0;
+    for (int n : perDocument)
+        once += n == 1;
+    kinds[QStringLiteral("documents synced once")] = once;
+    const auto text = [](const QMap<QString, int> &m) {
+        QStringList parts;
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            if (it.value() != 0)
+                parts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+        return parts.join(QStringLiteral(", "));
+    };
+    const QMap<QString, int> expected{{QStringLiteral("storage folder"), 1},
+                                      {QStringLiteral("study folder"), 1},
+                                      {QStringLiteral("media file"), 1},
+                                      {QStringLiteral("document files"), documents},
+                                      {QStringLiteral("documents synced once"), documents}};
+    if (text(kinds) != text(expected))
+        qInfo().noquote() << "synced during the import:" << syncs.join(QStringLiteral("\n  "));
+    QCOMPARE(text(kinds), text(expected));
+}
+
+void TestExchange::importKilledAtASyncLeavesNoStudy_data()
+{
+    QTest::addColumn<QString>("synced");
+    QTest::newRow("the media file") << QStringLiteral("*/storage/*/clip_*.mp4");
+    QTest::newRow("a document's file") << QStringLiteral("*/storage/.saving/*");
+    QTest::newRow("the last folder, right before the commit") << QStringLiteral("*/storage");
+}
+
+// The receiving installation killed right after one of the import's syncs,
+// as a power loss then would find the disk: started again, it holds no part
+// of the study and nothing of the documents' temporary files, and the
+// import done again stores the study whole.
+void TestExchange::importKilledAtASyncLeavesNoStudy()
+{
+    QFETCH(QString, synced);
+    constexpr int documents = 4;
+    StudyWorld w;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("study.tst"));
+    QVERIFY(exportPlainStudy(w, documents, dest));
+
+    Receiver r;
+    r.setSyncLog("VDX_SYNC_KILL", synced);
+    r.import(dest);
+    QVERIFY2(r.killed(), qPrintable(QStringLiteral("the import ran to its end: ") + r.log()));
+    r.setSyncLog("VDX_SYNC_KILL", QString());
+    const QJsonObject after = r.run({QStringLiteral("dump")});
+    for (const char *table : {"studies", "files", "documents", "links"})
+        QVERIFY2(after.value(QLatin1String(table)).toArray().isEmpty(), table);
+    QCOMPARE(QDir(r.dataRoot() + QStringLiteral("/storage/.saving")).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
+
+    const QJsonObject again = r.import(dest);
+    QVERIFY2(again.value(QStringLiteral("result")).toInt() > 0, qPrintable(r.log()));
+    QCOMPARE(again.value(QStringLiteral("studies")).toArray().size(), 1);
+    verifyWhole(again, documents);
 }
 
 QTEST_MAIN(TestExchange)
