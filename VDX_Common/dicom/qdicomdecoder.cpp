@@ -218,8 +218,9 @@ bool QDicomDecoder::open(const QString &path)
     const QString photometric = vdx::dicom::text(d->dataset, DCM_PhotometricInterpretation);
     // A maker's files labelled RGB over a YCbCr stream; beyond them, the
     // stream's own markers tell, where DCMTK takes the label's word and leaves
-    // the triples as they are.
-    const bool makerRule = manufacturer == QLatin1String("TELEMED") && photometric != QLatin1String("YBR_FULL_422")
+    // the triples as they are. A file labelled YCbCr of any kind DCMTK
+    // converts itself, so the maker's rule would convert it twice.
+    const bool makerRule = manufacturer == QLatin1String("TELEMED") && !photometric.startsWith(QLatin1String("YBR_"))
                            && d->xfer == EXS_JPEGProcess1;
     d->ybrToRgb = makerRule || (photometric == QLatin1String("RGB") && layout.ycbcrStream);
     if (d->ybrToRgb && !makerRule)

@@ -507,6 +507,7 @@ void TestDicomDecoder::colours_data()
     QTest::newRow("TELEMED labelled YBR_FULL_422") << Foreign::Ybr422 << "TELEMED";
     QTest::newRow("YBR_FULL_422") << Foreign::Ybr422 << "";
     QTest::newRow("YBR_FULL") << Foreign::YbrFull << "";
+    QTest::newRow("TELEMED labelled YBR_FULL") << Foreign::YbrFull << "TELEMED";
 }
 
 void TestDicomDecoder::colours()
