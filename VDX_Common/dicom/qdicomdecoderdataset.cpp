@@ -332,8 +332,13 @@ QString locateFrames(DcmDataset *dataset, E_TransferSyntax xfer, unsigned long f
     std::vector<Uint64> starts;
     starts.reserve(fragments);
     Uint64 end = 0;
+    // Walked in order: reaching an item by its number counts from the first
+    // one each time, which a clip of thousands of fragments pays for squared.
+    DcmObject *previous = nullptr;
     for (unsigned long i = 0; i <= fragments; ++i) {
-        if (sequence->getItem(items[i], i).bad() || !items[i])
+        previous = sequence->nextInContainer(previous);
+        items[i] = previous && previous->ident() == EVR_pixelItem ? static_cast<DcmPixelItem *>(previous) : nullptr;
+        if (!items[i])
             return QStringLiteral("the frames cannot be located: fragment %1 of the compressed pixel data "
                                   "cannot be reached")
                 .arg(i);

@@ -1,6 +1,7 @@
 // A conversion's decoding side on JPEG clips of 640 x 480 colour frames at
 // 29.97 fps: a well-formed one, the same labelled RGB over its YCbCr stream
-// (whose colours the decoder turns to RGB itself), and the same with Rows
+// (whose colours the decoder turns to RGB itself), the well-formed one split
+// into fragments of 256 bytes under an empty offset table, and the same with Rows
 // claiming 65535 or 20000 (the pixel data holds 480). Each is opened at its own rate, as study
 // creation does, and decoded to its end (at most two minutes): the time, the
 // frames and how much the peak resident memory grew.
@@ -86,6 +87,26 @@ int main(int argc, char **argv)
     }
     run("YCbCr stream labelled RGB", labelled);
     spec.photometricAfterCompression.clear();
+    // The well-formed clip again with each frame cut into fragments of 256
+    // bytes under an empty offset table: the frames are found by their
+    // streams' starts, which a walk over thousands of fragments pays for.
+    const QString split = dir.filePath(QStringLiteral("split.dcm"));
+    dicomtest::Fragments fragments;
+    if (!dicomtest::readFragments(good, fragments)) {
+        std::fprintf(stderr, "bench_dicom_decoder: the clip's fragments could not be read\n");
+        return 1;
+    }
+    QList<QByteArray> pieces;
+    for (const QByteArray &item : std::as_const(fragments.items))
+        for (qsizetype at = 0; at < item.size(); at += 256)
+            pieces << item.mid(at, 256);
+    fragments.items = pieces;
+    fragments.offsetTable.clear();
+    if (!QFile::copy(good, split) || !dicomtest::writeFragments(split, fragments)) {
+        std::fprintf(stderr, "bench_dicom_decoder: the split clip could not be written\n");
+        return 1;
+    }
+    run(qPrintable(QStringLiteral("well-formed clip over %1 fragments, offset table empty").arg(pieces.size())), split);
     // 65535 rows make a frame beyond what a conversion takes; 20000 rows
     // stay below it and are refused by the JPEG stream's own picture size.
     for (const int rows : {65535, 20000}) {
