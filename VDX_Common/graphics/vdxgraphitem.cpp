@@ -36,6 +36,21 @@ bool timedPair(const QVariant &entry, double &start, double &end)
     end = pair[1].toDouble();
     return true;
 }
+
+// Relative luminance of an sRGB colour, as contrast between text and its
+// background is measured.
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Black or white, whichever stands further from `c`.
+QColor contrasting(const QColor &c)
+{
+    const double l = luminance(c);
+    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
 } // namespace
 
 VDXGraphItem::VDXGraphItem(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -427,6 +442,25 @@ void VDXGraphItem::paint(QPainter *painter)
         paintIntervals(painter, &text);
         paintTimedIntervals(painter, &text);
     }
+    const double h = height();
+    const bool valueTexts = m_valueLabels && !std::isinf(hi - lo);
+    const QPointF valueAt[2] = {QPointF(10, 0.15 * h), QPointF(10, 0.85 * h)};
+    QString valueText[2];
+    if (valueTexts) {
+        // A label in any colour over bands of any tone, or over a band of its
+        // own tone, would be lost: each lies on a backing of the tone
+        // furthest from its own, laid over the bands and under the curve.
+        const QFontMetricsF fm(m_valueFont, &layer);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(contrasting(m_valueLabelsColor));
+        for (int i = 0; i < 2; ++i) {
+            valueText[i] = QString::number(pxToValue(valueAt[i].y()), 'f', 2);
+            const QRectF box(valueAt[i].x(), valueAt[i].y() - fm.ascent(), fm.horizontalAdvance(valueText[i]),
+                             fm.ascent() + fm.descent());
+            painter->drawRoundedRect(box.adjusted(-2, -1, 2, 1), 2, 2);
+        }
+        painter->setBrush(Qt::NoBrush);
+    }
     if (m_values->data()->size() >= 2) {
         if (!knownVisualize(m_visualize)) {
             qWarning() << "Invalid value for VDXGraphItem visualize" << int(m_visualize);
@@ -440,15 +474,14 @@ void VDXGraphItem::paint(QPainter *painter)
         }
     }
     if (m_valueLabels) {
-        const double h = height();
         painter->setPen(QPen(m_valueLabelsColor, 1));
         painter->drawLine(QPointF(0, 0.15 * h), QPointF(10, 0.15 * h));
         painter->drawLine(QPointF(0, 0.85 * h), QPointF(10, 0.85 * h));
-        if (!std::isinf(hi - lo)) {
+        if (valueTexts) {
             text.setPen(QPen(m_valueLabelsColor, 1));
             text.setFont(m_valueFont);
-            text.drawText(QPointF(10, 0.15 * h), QString::number(pxToValue(0.15 * h), 'f', 2));
-            text.drawText(QPointF(10, 0.85 * h), QString::number(pxToValue(0.85 * h), 'f', 2));
+            for (int i = 0; i < 2; ++i)
+                text.drawText(valueAt[i], valueText[i]);
         }
     }
     text.end();

@@ -1,7 +1,9 @@
 #include "graphics/graphicstypes.h"
 #include "graphics/vdxgraphitem.h"
 #include "graphics/vdxgraphvalues.h"
+#include "../qmlsupport/labelcontrast.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -374,6 +376,53 @@ private slots:
         item.values()->append(2);
         const QImage labelled = render(item);
         QVERIFY(curveColumns(labelled, c, 11, 199) > 0);
+    }
+
+    // Each value label reads over every band tone the screens and reports
+    // lay under it, its own tone included.
+    void valueLabelsStandOutOfTheBands_data()
+    {
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<QColor>("band");
+        const QColor off("gray"), on("#CCCCCC");
+        QTest::newRow("at rest on the dark band") << off << QColor("darkGray");
+        QTest::newRow("at rest on a band of its tone") << off << QColor("gray");
+        QTest::newRow("hovered on the dark band") << on << QColor("darkGray");
+        QTest::newRow("hovered on the grey band") << on << QColor("gray");
+        QTest::newRow("review on its band") << on << QColor("#998888");
+        QTest::newRow("report on its odd band") << QColor(Qt::black) << QColor(230, 230, 230);
+        QTest::newRow("report on white") << QColor(Qt::black) << QColor(Qt::white);
+    }
+    void valueLabelsStandOutOfTheBands()
+    {
+        QFETCH(QColor, ink);
+        QFETCH(QColor, band);
+        VDXGraphItem item;
+        item.setSize(QSizeF(300, 100));
+        item.setValueLabelsSize(13);
+        item.setValueLabelsColor(ink);
+        item.setIntervalsLabels(false);
+        item.setIntervalEvenColor(band);
+        item.setIntervalOddColor(band);
+        item.setInterval(10);
+        item.setTimedIntervals({QVariant(QVariantList{0, 10})});
+        item.values()->setFps(10);
+        for (int i = 0; i < 100; ++i)
+            item.values()->append(5 + std::sin(i / 5.0));
+        const QImage image = render(item);
+        QFont font;
+        font.setPixelSize(13);
+        const QFontMetricsF fm(font);
+        for (double row : {0.15, 0.85}) {
+            const QString label = QString::number(item.pxToValue(row * 100), 'f', 2);
+            const QRect box(10, int(row * 100 - fm.ascent()), int(std::ceil(fm.horizontalAdvance(label))),
+                            int(std::ceil(fm.ascent() + fm.descent())));
+            const double contrast = vdxtest::labelContrast(image, box, ink);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("label %1 at %2 of the height: contrast %3:1")
+                                                     .arg(label)
+                                                     .arg(row)
+                                                     .arg(contrast, 0, 'f', 2)));
+        }
     }
 
     void oneSampleDrawsNoCurve()
