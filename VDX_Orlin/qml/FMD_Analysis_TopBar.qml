@@ -100,7 +100,6 @@ AnalysisTopBar {
         tooltipText: topBar.fmdAnalysis.isOnlineSource ? qsTr("Stop recording and Save") : qsTr("Save the document")
         disarmed: topBar.objectModifyMode || topBar.fmdAnalysis.dataSaved || topBar.fmdAnalysis.dataVoid
         onClicked: topBar.fmdAnalysis.saveClicked()
-        onDisarmedClicked: if (!topBar.objectModifyMode && !topBar.fmdAnalysis.dataVoid && !topBar.fmdAnalysis.dataSaved) topBar.fmdAnalysis.cannotSaveMessage.open()
     }
     AnalysisBarButton {
         id: cancelAnalysisButton
@@ -130,7 +129,6 @@ AnalysisTopBar {
                   || topBar.recordedPosition >= topBar.fmdAnalysis.intervalHolder.total
                   || (topBar.fmdAnalysis.isProbeSource && !(topBar.fmdAnalysis.probePanel && topBar.fmdAnalysis.probePanel.isScan))
         onClicked: topBar.fmdAnalysis.startAnalysis()
-        onDisarmedClicked: if (!topBar.fmdAnalysis.recReady && !topBar.objectModifyMode) topBar.fmdAnalysis.cannotSaveMessage.open()
     }
     Item { width: 4; height: 1 }
 }

@@ -4,8 +4,8 @@ import VDX_Tamsel
 
 // The carotid analysis screen's top bar: the shared bar, with the plaque
 // drawings among its hints and, on the right, the recording dot, review
-// documents, save, cancel, stop, start and freeze. A disarmed Start or Save
-// explains itself.
+// documents, save, cancel, stop, start and freeze. A disarmed button stays
+// quiet: a message over the screen would take the operator's next click.
 AnalysisTopBar {
     id: topBar
     // The analysis screen that holds the bar; untyped, as that type is made
@@ -85,7 +85,6 @@ AnalysisTopBar {
         tooltipText: qsTr("Save the document")
         disarmed: !topBar.carotidAnalysis.saveArmed
         onClicked: topBar.carotidAnalysis.saveDocument()
-        onDisarmedClicked: topBar.carotidAnalysis.cannotSaveMessage.open()
     }
     Item { width: GlobalStyle.topBarGroupSpacing; height: 1 }
     AnalysisBarButton {
@@ -114,7 +113,6 @@ AnalysisTopBar {
         tooltipText: qsTr("Start the analysis")
         disarmed: topBar.objectModifyMode || !topBar.carotidAnalysis.recReady
         onClicked: topBar.carotidAnalysis.startAnalysis()
-        onDisarmedClicked: if (!topBar.objectModifyMode) topBar.carotidAnalysis.cannotSaveMessage.open()
     }
     AnalysisBarButton {
         id: freezePlayButton
