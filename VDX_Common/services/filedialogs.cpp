@@ -106,6 +106,12 @@ QFileDialog *NativeFileDialog::ensureFallback()
     m_fallback = dialog;
     QObject::connect(dialog, &QDialog::finished, m_context ? m_context.data() : dialog, [this](int result) {
         m_shown = false;
+        // The dialog had the keys. Without a window manager nobody hands
+        // them back to the program's window when it goes, and a popup left
+        // open there (the export choice behind its completion message) would
+        // hear no key, Escape included: the window asks for them itself.
+        if (m_window)
+            m_window->requestActivate();
         if (result == QDialog::Accepted) {
             if (m_accepted)
                 m_accepted();

@@ -200,12 +200,16 @@ TestHost {
         }
         // The whole export as the operator does it: the format chosen, the
         // proposed name offered, a name typed; the file gets its type's
-        // ending and the message says where it went.
+        // ending and the message says where it went. The choice stays open
+        // behind the message: once it is answered, the choice has the keys
+        // again and Escape closes it, as on its first opening.
         function test_reviewExport(data) {
             var dir = toolkit.freshDir("review-" + data.tag)
             var doc = createTemporaryObject(documentComponent, host)
             var flow = createTemporaryObject(reviewExportComponent, host, { document: doc })
             var popup = flow.exportDocPopup
+            flow.open()
+            tryCompare(popup, "opened", true)
             popup._results = true
             popup._data = false
             popup._csv = data.csv
@@ -226,7 +230,13 @@ TestHost {
             tryVerify(function() { return done.opacity === 1 && !flow.exportProgressDialog.visible }, 5000)
             if (toolkit.shotsDir() !== "")
                 grabImage(host).save(toolkit.shotsDir() + "/review_" + data.tag + "_done.png")
-            done.close()
+            tryVerify(function() { return host.Window.window.active }, 5000,
+                      "the program's window does not get the keys back from the dialog")
+            mouseClick(find(done.contentItem, "okButton"))
+            tryVerify(function() { return !done.visible }, 5000)
+            verify(popup.visible, "the export choice closed with the message")
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !popup.visible }, 5000, "Escape does not close the export choice")
         }
     }
 }
