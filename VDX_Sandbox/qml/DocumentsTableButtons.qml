@@ -152,13 +152,9 @@ Rectangle {
                 return
             }
             documentsTable.holdStudies()
-            popup.closed.connect(function() {
-                bar.reviewPopup = null
-                documentsTable.releaseStudies()
-                bar.selectCurrentDocument()
-            })
-            popup.previousPressed.connect(function() { bar.navigateDocument(-1) })
-            popup.nextPressed.connect(function() { bar.navigateDocument(1) })
+            popup.closed.connect(bar.reviewClosed)
+            popup.previousPressed.connect(bar.reviewPrevious)
+            popup.nextPressed.connect(bar.reviewNext)
             reviewPopup = popup
             popup.open()
         } else {
@@ -171,6 +167,25 @@ Rectangle {
             documentsTable.table.positionViewAtRow(reviewPopup.idx, TableView.Contain)
             documentsTable.table.forceLayout()
         }
+    }
+
+    // The review belongs to the main window and may outlive this bar (the
+    // window closing with a review open takes the bar first): a bar that
+    // goes takes its handlers with it, so the review's last close reads
+    // nothing that is gone.
+    function reviewClosed() {
+        bar.reviewPopup = null
+        documentsTable.releaseStudies()
+        bar.selectCurrentDocument()
+    }
+    function reviewPrevious() { bar.navigateDocument(-1) }
+    function reviewNext() { bar.navigateDocument(1) }
+    Component.onDestruction: {
+        if (!reviewPopup)
+            return
+        reviewPopup.closed.disconnect(bar.reviewClosed)
+        reviewPopup.previousPressed.disconnect(bar.reviewPrevious)
+        reviewPopup.nextPressed.disconnect(bar.reviewNext)
     }
 
     function navigateDocument(direction) {
