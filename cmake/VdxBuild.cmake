@@ -562,16 +562,36 @@ function(vdx_realtime_tests)
     endforeach()
 endfunction()
 
+# What a QML warning or error looks like in a test's output, from the
+# program's start to its shut-down: a line of Qt Test's log (QWARN,
+# QCRITICAL), of the program's own log (W->, C->) or of Qt's default output
+# that names a line of a QML or script file, and a warning or error a
+# screen writes to its console ("qml: ", "js: "). Qt Test's log only holds
+# what no test expects: a warning a test asks for with ignoreMessage is not
+# written.
+set(VDX_QML_WARNING_PATTERNS
+    "(QWARN|QCRITICAL|W->|C->)[^\n]*\\.(qml|js|mjs):[0-9]+"
+    "(^|\n)(qrc|file):[^\n]*\\.(qml|js|mjs):[0-9]+"
+    "(QWARN|QCRITICAL) *: [^\n]*\\(\\) (qml|js): ")
+
+# vdx_fail_on_qml_warnings(<test> ...): the tests fail on any QML warning or
+# error in their output, also one logged while the program shuts down, after
+# the last test function.
+function(vdx_fail_on_qml_warnings)
+    set_property(TEST ${ARGN} APPEND PROPERTY FAIL_REGULAR_EXPRESSION ${VDX_QML_WARNING_PATTERNS})
+endfunction()
+
 # vdx_add_qml_suites(RUNNER <target> PREFIX <name> [XVFB <regex>] [SCREEN <WxHxD>]
-#                    [TIMEOUT s] [DIR folder] [REALTIME <regex>] [ENV ...])
+#                    [TIMEOUT s] [DIR folder] [REALTIME <regex>] [STRICT <regex>] [ENV ...])
 # One CTest entry <PREFIX>_<stem> per tst_*.qml file of the calling folder, all
 # run by the Qt Quick Test program RUNNER in a home of their own. Suites whose
 # stem matches XVFB draw in a real window under Xvfb (left out without
 # xvfb-run); the others run offscreen. Suites whose stem matches REALTIME take
-# the real-time lock. DIR names the suites' folder when it is not the current
-# source folder.
+# the real-time lock; those whose stem matches STRICT fail on any QML warning
+# (vdx_fail_on_qml_warnings). DIR names the suites' folder when it is not the
+# current source folder.
 function(vdx_add_qml_suites)
-    cmake_parse_arguments(Q "" "RUNNER;PREFIX;XVFB;SCREEN;TIMEOUT;DIR;REALTIME" "ENV" ${ARGN})
+    cmake_parse_arguments(Q "" "RUNNER;PREFIX;XVFB;SCREEN;TIMEOUT;DIR;REALTIME;STRICT" "ENV" ${ARGN})
     if(NOT Q_DIR)
         set(Q_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     endif()
@@ -608,6 +628,9 @@ function(vdx_add_qml_suites)
             ENVIRONMENT "HOME=${_home};XDG_DATA_HOME=${_home}/.local/share;XDG_CONFIG_HOME=${_home}/.config;XDG_CACHE_HOME=${_home}/.cache;XDG_RUNTIME_DIR=${_home}/runtime;${_platform};${VDX_TEST_GL_ENV};${Q_ENV}")
         if(Q_REALTIME AND _stem MATCHES "${Q_REALTIME}")
             vdx_realtime_tests(${_name})
+        endif()
+        if(Q_STRICT AND _stem MATCHES "${Q_STRICT}")
+            vdx_fail_on_qml_warnings(${_name})
         endif()
     endforeach()
 endfunction()

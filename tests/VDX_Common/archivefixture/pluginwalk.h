@@ -17,10 +17,14 @@
 #include <QDebug>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QPointer>
+#include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
 
 #include <memory>
 
@@ -42,9 +46,34 @@ inline int startWalkWorld(QObject *owner, QQmlEngine *engine)
     return op;
 }
 
-// The plug-in's row as the plug-in manager writes it on loading, and the
-// plug-in published by its own registerProperties. `owner` keeps the plug-in
-// object, which the engine never owns.
+// The plug-in's icon at "image://plugins/<uuid>", as the program's plug-in
+// manager hands it to the application icons and cards.
+class WalkPluginIcons : public QQuickImageProvider
+{
+public:
+    explicit WalkPluginIcons(VDXPluginInterface *plugin)
+        : QQuickImageProvider(QQuickImageProvider::Image), m_plugin(plugin)
+    {}
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
+    {
+        if (!m_plugin
+            || QUuid::fromString(QUrl::fromPercentEncoding(id.toUtf8()).trimmed()) != m_plugin->getPluginUUID())
+            return QImage();
+        QImage icon = m_plugin->getPluginDashboardIcon();
+        if (requestedSize.width() > 0 && requestedSize.height() > 0)
+            icon = icon.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (size)
+            *size = icon.size();
+        return icon;
+    }
+
+private:
+    QPointer<VDXPluginInterface> m_plugin;
+};
+
+// The plug-in's row as the plug-in manager writes it on loading, the plug-in
+// published by its own registerProperties and its icon. `owner` keeps the
+// plug-in object, which the engine never owns.
 inline void publishPlugin(QObject *owner, QQmlEngine *engine, VDXPluginInterface *plugin)
 {
     plugin->setParent(owner);
@@ -57,6 +86,8 @@ inline void publishPlugin(QObject *owner, QQmlEngine *engine, VDXPluginInterface
     if (!known.exec())
         qWarning() << "plug-in row not written:" << known.lastError().text();
     plugin->registerProperties(engine->rootContext());
+    if (!engine->imageProvider(QStringLiteral("plugins")))
+        engine->addImageProvider(QStringLiteral("plugins"), new WalkPluginIcons(plugin));
 }
 
 // Both of the above for one plug-in; returns the logged-in operator's row id.

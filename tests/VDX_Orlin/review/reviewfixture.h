@@ -7,6 +7,7 @@
 // In a real window (Xvfb) the real player plays real video; offscreen the
 // stand-in player pretends a video.
 #include "archivefixture/archivefixture.h"
+#include "archivefixture/pluginwalk.h"
 #include "fakes/fakemdkplayer.h"
 #include "core/vdx_common.h"
 #include "graphics/rectext.h"
@@ -29,8 +30,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cmath>
 #include <type_traits>
@@ -370,16 +369,7 @@ public slots:
         vdxtest::Archive::logAs(15, op);
 
         m_fmd = new VDXOrlin;
-        m_fmd->setParent(this);
-        QQmlEngine::setObjectOwnership(m_fmd, QQmlEngine::CppOwnership);
-        QSqlQuery known(storage::db());
-        known.prepare(QStringLiteral("INSERT INTO plugins (uuid, name, version) VALUES (?, ?, ?)"));
-        known.addBindValue(m_fmd->getPluginUUID().toString(QUuid::WithBraces));
-        known.addBindValue(m_fmd->getPluginCode());
-        known.addBindValue(m_fmd->getPluginVersionNumber());
-        if (!known.exec())
-            qWarning() << "plug-in row not written:" << known.lastError().text();
-        m_fmd->registerProperties(context);
+        vdxtest::publishPlugin(this, engine, m_fmd);
         auto *fixture = new Fixture(m_root->home(), m_fmd, op);
         fixture->setParent(this);
         context->setContextProperty(QStringLiteral("fixture"), fixture);

@@ -135,6 +135,7 @@ Item {
             fixture.allowWrites(false)
             const series = screen.instantDiameterData
             const samples = series.countValidData(0, series.length)
+            ignoreWarning("The study cannot be saved")
             mouseClick(save)
             tryVerify(function() { return screen.saveError !== "" }, 10000)
             verify(!screen.dataSaved)

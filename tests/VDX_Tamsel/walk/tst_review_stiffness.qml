@@ -540,7 +540,14 @@ ReviewHost {
         }
 
         function solverStudy(sex, birth) {
-            return { "patient": { "sex": sex, "birthdate": birth, "creation_date": new Date(2020, 5, 15) } }
+            const made = new Date(2020, 5, 15)
+            return { "patient": { "sex": sex, "birthdate": birth, "creation_date": made },
+                     // The age the study card shows, as the study entity gives it.
+                     "patientAgeAtStudyTime": function() {
+                         const before = made.getMonth() < birth.getMonth()
+                                        || (made.getMonth() === birth.getMonth() && made.getDate() < birth.getDate())
+                         return made.getFullYear() - birth.getFullYear() - (before ? 1 : 0)
+                     } }
         }
 
         function openForSolver(sex, birth, sbp) {

@@ -317,6 +317,7 @@ Item {
             verify(reSave.armed, "Save not armed after the re-analysis")
             verify(fixture.exec("CREATE TRIGGER refuse_docs BEFORE INSERT ON documents "
                                 + "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+            ignoreWarning("The document cannot be saved")
             mouseClick(reSave)
             tryVerify(function() { return re.saveError !== "" }, 20000)
             verify(!re.dataSaved)

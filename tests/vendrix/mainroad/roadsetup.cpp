@@ -63,8 +63,7 @@ void RoadSetup::qmlEngineAvailable(QQmlEngine *engine)
     if (!QDir(dataRoot).exists() && !storage::createDataRoot())
         qFatal("the data root %s cannot be made", qPrintable(dataRoot));
     storage::initLog();
-    // After the log's own handler, so that both see every message.
-    ScreenFit::recordQmlMessages();
+    ScreenFit::recordQmlMessages(engine);
     startup::logIdentity();
     startup::applyFontAndStyle();
     startup::installTranslation(m_translator, startup::systemLocale());

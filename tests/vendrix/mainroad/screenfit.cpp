@@ -5,9 +5,11 @@
 #include <QMutexLocker>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QRegularExpression>
+#include <QtQuick/private/qquickrectangle_p.h>
+#include <QtQuick/private/qquickrectangle_p_p.h>
 
 #include <algorithm>
 
@@ -15,32 +17,6 @@ namespace {
 
 QMutex g_mutex;
 QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-bool isQmlMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return false;
-    const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
-    if (category == "qml" || category == "js" || category.startsWith("qt.qml"))
-        return true;
-    // The engine reports binding and script errors under the default
-    // category, with the source's URL and line in front.
-    static const QRegularExpression source(QStringLiteral("\\.(qml|js|mjs):\\d+"));
-    const QString file = context.file ? QString::fromUtf8(context.file) : QString();
-    return message.startsWith(QLatin1String("QML ")) || file.endsWith(QLatin1String(".qml"))
-           || source.match(message).hasMatch();
-}
-
-void recorder(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (isQmlMessage(type, context, message)) {
-        QMutexLocker lock(&g_mutex);
-        g_messages.append(message);
-    }
-    if (g_previous)
-        g_previous(type, context, message);
-}
 
 // A type as the QML author wrote it: "ComboBox3", not "ComboBox3_QMLTYPE_41".
 QString typeName(const QObject *o)
@@ -86,11 +62,14 @@ bool drawsSomething(const QQuickItem *item)
 {
     if (!(item->flags() & QQuickItem::ItemHasContents))
         return false;
-    if (item->inherits("QQuickRectangle")) {
+    if (auto *rectangle = qobject_cast<const QQuickRectangle *>(item)) {
         const QColor fill = item->property("color").value<QColor>();
-        const QObject *border = item->property("border").value<QObject *>();
-        const bool framed =
-            border && border->property("width").toReal() > 0 && border->property("color").value<QColor>().alpha() > 0;
+        // Its pen is read where it is kept: the border property makes one
+        // for a rectangle that has none, and a rectangle with a pen is drawn
+        // even when it has nothing to show, which changed what the window
+        // showed (a transparent frame over a graph came out black).
+        const QQuickPen *pen = static_cast<const QQuickRectanglePrivate *>(QQuickItemPrivate::get(rectangle))->pen;
+        const bool framed = pen && pen->isValid();
         const bool gradient = item->property("gradient").isValid() && !item->property("gradient").isNull()
                               && item->property("gradient").value<QObject *>() != nullptr;
         return fill.alpha() > 0 || framed || gradient;
@@ -239,8 +218,11 @@ void ScreenFit::clearQmlMessages()
     g_messages.clear();
 }
 
-void ScreenFit::recordQmlMessages()
+void ScreenFit::recordQmlMessages(QQmlEngine *engine)
 {
-    QMutexLocker lock(&g_mutex);
-    g_previous = qInstallMessageHandler(recorder);
+    QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
+        QMutexLocker lock(&g_mutex);
+        for (const QQmlError &warning : warnings)
+            g_messages.append(warning.toString());
+    });
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
+class QQmlEngine;
 class QQuickItem;
 
 class ScreenFit : public QObject
@@ -31,11 +32,13 @@ public:
     // whatever popup lies where it shows. One line each; empty when none.
     Q_INVOKABLE QStringList coveredTips(QObject *window) const;
 
-    // The QML warnings and errors logged since the last clear.
+    // The QML engine's warnings and errors since the last clear (a screen's
+    // own console lines are left to the walk's verdict on its output).
     Q_INVOKABLE QStringList qmlMessages() const;
     Q_INVOKABLE void clearQmlMessages();
 
-    // From now on every message also passes by the recorder, then on to the
-    // handler installed before (the program's log).
-    static void recordQmlMessages();
+    // From now on every warning and error of `engine` is recorded. The
+    // engine tells them as it logs them; a message handler would see none
+    // while Qt Test runs, as its own handler passes nothing on.
+    static void recordQmlMessages(QQmlEngine *engine);
 };
