@@ -53,6 +53,8 @@ RoadCase {
 
         var doc = analyse(truth)
         var docId = doc.id
+        // Nothing new to save: the disarmed Save stays quiet and Home then leaves.
+        quietWhenDisarmed(named(screen(), "saveDocumentButton"))
         homeFromAnalysis(screen())
 
         var opened = openStoredStudy(study.id)
@@ -63,6 +65,7 @@ RoadCase {
 
         verify(named(view, "studyLayer").visible, "the study view shows nothing")
         documentPreview(view)
+        documentExport(view)
         review(view, docId, truth)
         var reportPath = report(view, "carotid_report")
         checkReport(reportPath, docId)
@@ -71,6 +74,10 @@ RoadCase {
         tryVerify(function() { return !opened.popup.visible })
         archiveLists(opened.archive, study.id, docId)
         exportStudy(opened.archive, study.id, exchange, truth)
+        // The walk ends with a review open: the window's teardown closes it.
+        var again = openStoredStudy(study.id)
+        openReview(again.view, 0)
+        shot("review_left_open")
         fitVerdict()
     }
 
@@ -87,6 +94,9 @@ RoadCase {
         var save = named(s, "saveDocumentButton")
         verify(!start.armed, "Start armed without calibration and ROI")
         shot("analysis_open")
+        // Nothing measured yet: Save and Start are disarmed and stay quiet.
+        quietWhenDisarmed(save)
+        quietWhenDisarmed(start)
 
         carotidSetup(s)
         tryVerify(function() { return start.armed }, 5000, "Start not armed after calibration and ROI")
@@ -98,6 +108,7 @@ RoadCase {
         tryVerify(function() { return s.dataCollecting }, 5000)
         tryVerify(function() { return s.unfilteredDiameterData.datasize() > 50 }, 30000)
         shot("analysis_running")
+        quietWhenDisarmed(save)
         tryVerify(function() { return !s.dataCollecting }, 90000, "the end of the clip did not stop the acquisition")
         var took = elapsed() - started
         var analysed = s.unfilteredDiameterData.datasize()
@@ -108,6 +119,8 @@ RoadCase {
         tryVerify(function() { return s.diameterDisplay !== "---" }, 5000)
         shot("analysis_done")
         bandsOnFeet(s)
+        graphLabelsReadable(s, s.instantDiameterPanel, "diameter graph", "analysis_done_hovered")
+        graphLabelsReadable(s, s.imtPanel, "IMT graph")
         positionWithinTotal(s.player)
 
         verify(save.armed, "Save not armed after a complete acquisition")
@@ -296,6 +309,31 @@ RoadCase {
         documents.table.forceLayout()
     }
 
+    // The study view's first document exported as its results: the export
+    // choice stays open behind the completion message, and Escape then
+    // closes it.
+    function documentExport(view) {
+        var documents = object(view, "tableDocsSingleStudy")
+        documents.table.selectRow(0, false)
+        var buttons = object(view, "documentsTableButtons")
+        tryVerify(function() { return buttons.selected === 1 }, 5000, "the document is not selected")
+        mouseClick(object(buttons, "singleMultipleDocumentExport"))
+        var choice = object(buttons, "exportDocPopup")
+        tryVerify(function() { return choice.opened }, 5000, "no export choice")
+        shot("study_view_export_choice")
+        // Into the folder chosen in the folder dialog.
+        var folder = roadHelper.freshDir("document-export")
+        mouseClick(named(choice.contentItem, "exportButton"))
+        answerFileDialog(folder)
+        var completed = object(buttons, "exportCompletedDialog")
+        tryVerify(function() { return completed.opened }, 20000, "no completion message")
+        compare(roadHelper.files(folder).length, 1, "documents exported into " + folder)
+        shot("study_view_export_done")
+        escapeAfterCompletion(choice, completed)
+        documents.table.deselectRow(0)
+        documents.table.forceLayout()
+    }
+
     // The review enlarged and back: the clip takes the free width, its
     // overlays drawn at the new scale.
     function enlarged(r) {
@@ -311,27 +349,27 @@ RoadCase {
         shot("review_reduced")
     }
 
-    // The review's export choice, opened and left; the results exported to
-    // a file; the deletion question, asked and declined.
+    // The review's export choice, opened; the results exported to a file
+    // from it, the choice staying open behind the completion message and
+    // closed by Escape once the message is answered; the deletion question,
+    // asked and declined.
     function reviewDialogs(r) {
         mouseClick(r.exportButton)
         var choice = object(r, "exportDocPopup")
         tryVerify(function() { return choice.opened }, 5000, "no export choice")
         shot("review_export_choice")
-        choice.close()
-        tryVerify(function() { return !choice.visible }, 5000)
-        // The results as the choice's default writes them, past the file
-        // dialog: the completion message stands over the review.
+        // The results as the choice's default writes them, into the file
+        // named in the file dialog: the completion message stands over the
+        // review.
         var exporter = choice.parent
-        exporter.exportFunction = r.currentDocument.exportResultsCsv
-        var path = roadHelper.workDir() + "/carotid_results.csv"
-        verify(exporter.exportToFile("file://" + path, "csv"), "the results were not exported")
-        verify(roadHelper.fileExists(path), "no file at " + path)
+        var path = roadHelper.freshDir("review-export") + "/carotid_results.csv"
+        mouseClick(named(choice.contentItem, "exportButton"))
+        answerFileDialog(path)
         var completed = exporter.fileExportCompleted
         tryVerify(function() { return completed.opened }, 5000, "no completion message")
+        verify(roadHelper.fileExists(path), "no file at " + path)
         shot("review_export_done")
-        completed.close()
-        tryVerify(function() { return !completed.visible }, 5000)
+        escapeAfterCompletion(choice, completed)
         mouseClick(r.deleteButton)
         var question = object(win, "confirmDocumentDeletionFromReview")
         tryVerify(function() { return question.opened }, 5000, "no deletion question")

@@ -55,6 +55,8 @@ RoadCase {
                                   + study.id), "BR-2026")
 
         var docId = analyse(truth)
+        // Nothing new to save: the disarmed Save stays quiet and Home then leaves.
+        quietWhenDisarmed(named(screen(), "saveDocumentButton"))
         homeFromAnalysis(screen())
 
         var opened = openStoredStudy(study.id)
@@ -100,6 +102,9 @@ RoadCase {
         var start = named(s, "startAnalysisButton")
         var save = named(s, "saveDocumentButton")
         verify(start.disarmed, "Start armed without a ROI")
+        // Nothing recorded and no ROI yet: the disarmed Save and Start stay quiet.
+        quietWhenDisarmed(save)
+        quietWhenDisarmed(start)
         var roi = s.diameterRoi
         roi.setData(roiCentre, roiSize, 0)
         roi.visible = true
@@ -144,7 +149,6 @@ RoadCase {
         var choice = object(exporter, "exportDocPopup")
         tryVerify(function() { return choice.opened }, 5000, "no export choice")
         shot("review_export_choice")
-        choice.close()
         var path = roadHelper.workDir() + "/fmd_report.pdf"
         var started = elapsed()
         var done = Qt.createQmlObject("import QtTest; SignalSpy { signalName: 'exportReportComplete' }", r)
@@ -156,7 +160,7 @@ RoadCase {
         var completed = object(exporter, "fileExportCompleted")
         tryVerify(function() { return completed.opened }, 5000, "no completion message")
         shot("review_export_done")
-        completed.close()
+        escapeAfterCompletion(choice, completed)
         var text = roadHelper.pdfText(path)
         var stored = FMD.createPluginStudyDocument("FMD")
         verify(stored.load(docId))

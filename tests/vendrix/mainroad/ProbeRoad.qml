@@ -62,6 +62,8 @@ RoadCase {
         compare(Number(roadHelper.scalar("SELECT COUNT(*) FROM documents_files WHERE document_id = " + doc.id)), 1)
         verify(roadHelper.fileExists(roadHelper.studyStorageDir(study.id) + "/" + doc.id), "no document file")
 
+        // Nothing new to save: the disarmed Save stays quiet and Home then leaves.
+        quietWhenDisarmed(named(s, "saveDocumentButton"))
         homeFromAnalysis(s)
 
         var opened = openStoredStudy(study.id)
@@ -230,6 +232,9 @@ RoadCase {
         s.systolicPressure = 125
         s.diastolicPressure = 80
         var start = named(s, "startButton")
+        var save = named(s, "saveDocumentButton")
+        // Nothing recorded yet: the disarmed Save stays quiet.
+        quietWhenDisarmed(save)
         tryVerify(function() { return start.armed }, 5000, "Start not armed")
         setupBesideReadouts(s, panel)
         shot("probe_setup")
@@ -247,6 +252,7 @@ RoadCase {
                   s.studyDuration * 4000, "live samples " + s.instantDiameterData.actual_length())
         shot("probe_recording")
         verify(s.diameterDisplay !== "---", "no diameter shown while recording")
+        quietWhenDisarmed(save)
         var took = elapsed() - started
         var samples = s.unfilteredDiameterData.datasize()
         roadHelper.timing("probe acquisition of " + samples + " frames at " + panel.videoFps + " fps ("
@@ -280,8 +286,9 @@ RoadCase {
                   10000, "the ROI is gone after Stop")
         tryVerify(function() { return s.roi_text.text.indexOf("---") < 0 }, 5000, "ROI read-out: " + s.roi_text.text)
         shot("probe_stopped")
+        graphLabelsReadable(s, s.instantDiameterPanel, "diameter graph", "probe_stopped_hovered")
+        graphLabelsReadable(s, s.imtPanel, "IMT graph")
 
-        var save = named(s, "saveDocumentButton")
         tryVerify(function() { return save.armed }, 5000, "Save not armed after the acquisition")
         mouseClick(save)
         tryVerify(function() { return s.dataSaved }, 20000, "not saved: " + s.saveError)

@@ -402,6 +402,73 @@ ShellCase {
              + (s.hasUnsavedData ? s.hasUnsavedData() : "?") + ", shown over it: [" + popups.join(", ") + "]")
     }
 
+    // A click on the disarmed `button` does nothing the operator could see:
+    // no message opens over the screen to take the next click.
+    function quietWhenDisarmed(button) {
+        verify(!button.armed, button.objectName + " is armed")
+        var before = screenFit.shownPopups(win)
+        mouseClick(button)
+        compare(screenFit.shownPopups(win), before, "a click on the disarmed " + button.objectName + " opened a popup")
+    }
+
+    // The value labels of `graph` read over whatever lies under them now,
+    // each at 4.5:1 at least against its background, as the window shows it.
+    function labelsReadable(graph, what) {
+        roadHelper.settle(win)
+        // A label takes a new colour with the graph's next paint.
+        var labels = []
+        tryVerify(function() {
+            labels = screenFit.valueLabelContrasts(graph)
+            return labels.length === 2 && labels[0].contrast > 0 && labels[1].contrast > 0
+        }, 5000, what + ": no value label drawn")
+        for (var i = 0; i < labels.length; ++i) {
+            console.log(what + ": value label " + labels[i].text + " at " + labels[i].contrast.toFixed(2) + ":1")
+            verify(labels[i].contrast >= 4.5, what + ": the value label " + labels[i].text + " reads at "
+                   + labels[i].contrast.toFixed(2) + ":1 against its background")
+        }
+    }
+
+    // The value labels of a carotid acquisition's graph panel read at rest
+    // and with the pointer over the panel, which brightens them; a picture
+    // of the hovered graphs as `stem`.
+    function graphLabelsReadable(s, panel, what, stem) {
+        var away = named(s, "modeSelectorCenter")
+        mouseMove(away, away.width / 2, away.height / 2)
+        tryVerify(function() { return !panel.hovered }, 5000, what + " stays hovered")
+        labelsReadable(panel.graph, what + " at rest")
+        var hover = named(panel, "hoverArea")
+        mouseMove(hover, hover.width / 2, hover.height - 5)
+        tryVerify(function() { return panel.hovered }, 5000, what + " not hovered")
+        tryCompare(panel.graph, "valueLabelsColor", s.carGS.graphLabelsColorOn, 5000)
+        labelsReadable(panel.graph, what + " hovered")
+        if (stem)
+            shot(stem)
+        mouseMove(away, away.width / 2, away.height / 2)
+        tryVerify(function() { return !panel.hovered }, 5000, what + " stays hovered")
+    }
+
+    // The file or folder dialog the program shows, answered with `path`
+    // once it is there.
+    function answerFileDialog(path) {
+        var answered = false
+        tryVerify(function() {
+            answered = answered || roadHelper.answerFileDialog(path)
+            return answered
+        }, 5000, "no file dialog")
+    }
+
+    // The completion message of an export, over the export choice `choice`
+    // that stays open behind it, answered by its button: the choice has the
+    // keys again, and Escape closes it as on its first opening.
+    function escapeAfterCompletion(choice, completed) {
+        verify(choice.visible, "the export choice closed behind the completion message")
+        mouseClick(named(completed.contentItem, "okButton"))
+        tryVerify(function() { return !completed.visible }, 5000, "the completion message stays")
+        tryVerify(function() { return choice.opened }, 5000, "the export choice closed with the message")
+        shellTest.key(win, Qt.Key_Escape)
+        tryVerify(function() { return !choice.visible }, 5000, "Escape does not close the export choice after the completion message")
+    }
+
     // The player's position never runs past the length it shows.
     function positionWithinTotal(player) {
         var seconds = function(text) {

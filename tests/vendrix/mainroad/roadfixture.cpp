@@ -10,10 +10,14 @@
 #include "solverclient/halvexserver.h"
 
 #include <QDebug>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,6 +210,33 @@ QString RoadFixture::freshDir(const QString &name) const
     dir.removeRecursively();
     QDir().mkpath(dir.path());
     return dir.path();
+}
+
+bool RoadFixture::answerFileDialog(const QString &path) const
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        if (!dialog || !dialog->isVisible() || dialog->objectName() != QLatin1String("toolkitFileDialog"))
+            continue;
+        // The operator works in the dialog's own window: it has the keys,
+        // the program's window has not.
+        dialog->activateWindow();
+        if (!QTest::qWaitFor([dialog] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 5000))
+            qWarning() << "the file dialog does not get the keys";
+        // A folder is chosen by going into it, a file by its path typed
+        // into the name field.
+        if (dialog->fileMode() == QFileDialog::Directory) {
+            dialog->setDirectory(path);
+        } else if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            name->setText(path);
+        } else {
+            return false;
+        }
+        // Its button's own slot: the dialog checks the choice as for a click.
+        return QMetaObject::invokeMethod(dialog, "accept");
+    }
+    return false;
 }
 
 bool RoadFixture::copyDir(const QString &from, const QString &to) const

@@ -69,6 +69,12 @@ public:
     // walk reads from.
     Q_INVOKABLE QString exchangeDir() const;
 
+    // The toolkit's own file dialog, as the program shows it where the
+    // desktop offers none, answered as the operator does: `path` chosen and
+    // the dialog accepted. False while no such dialog is shown. A file to
+    // save must be new: the dialog would ask whether to replace one.
+    Q_INVOKABLE bool answerFileDialog(const QString &path) const;
+
     Q_INVOKABLE bool writeText(const QString &path, const QString &text) const;
     Q_INVOKABLE QString readText(const QString &path) const;
 

@@ -1,6 +1,11 @@
 #include "screenfit.h"
 
+#include "graphics/vdxgraphitem.h"
+#include "qmlsupport/labelcontrast.h"
+
 #include <QColor>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQmlContext>
@@ -202,6 +207,67 @@ QStringList ScreenFit::coveredTips(QObject *window) const
                              .arg(text.left(40), rectText(box), describe(inner.isEmpty() ? above : inner.constLast()),
                                   rectText(sceneBox(above))));
         }
+    }
+    return found;
+}
+
+QStringList ScreenFit::shownPopups(QObject *window) const
+{
+    QQuickWindow *w = windowOf(window);
+    QStringList shown;
+    if (!w)
+        return shown;
+    for (QQuickItem *child : w->contentItem()->childItems()) {
+        if (!child->inherits("QQuickOverlay"))
+            continue;
+        for (QQuickItem *item : child->childItems()) {
+            if (!item->inherits("QQuickPopupItem") || !item->isVisible())
+                continue;
+            // A tooltip's own items have the tooltip as their context's object.
+            bool tip = false;
+            QString name;
+            for (QQuickItem *part : item->childItems()) {
+                const QQmlContext *context = qmlContext(part);
+                const QObject *owner = context ? context->contextObject() : nullptr;
+                tip = tip || (owner && owner->inherits("QQuickToolTip"));
+                if (owner && name.isEmpty())
+                    name = typeName(owner)
+                           + (owner->objectName().isEmpty() ? QString() : QLatin1Char(' ') + owner->objectName());
+            }
+            if (!tip)
+                shown.append(
+                    QStringLiteral("%1 at %2").arg(name.isEmpty() ? describe(item) : name, rectText(sceneBox(item))));
+        }
+    }
+    return shown;
+}
+
+QVariantList ScreenFit::valueLabelContrasts(QObject *graph) const
+{
+    auto *item = qobject_cast<VDXGraphItem *>(graph);
+    QVariantList found;
+    if (!item || !item->window())
+        return found;
+    const QImage picture = item->window()->grabWindow();
+    // The labels as the item paints them: in its value font, their baselines
+    // at 15 % and 85 % of its height, 10 pixels in from its left edge.
+    QFont font;
+    if (!item->valueLabelsFont().isEmpty())
+        font.setFamily(item->valueLabelsFont());
+    if (item->valueLabelsSize() > 0)
+        font.setPixelSize(item->valueLabelsSize());
+    const QFontMetricsF metrics(font);
+    for (double row : {0.15, 0.85}) {
+        const double baseline = row * item->height();
+        const QString text = QString::number(item->pxToValue(baseline), 'f', 2);
+        const QRectF box = item->mapRectToScene(QRectF(10, baseline - metrics.ascent(), metrics.horizontalAdvance(text),
+                                                       metrics.ascent() + metrics.descent()));
+        const qreal scale = picture.devicePixelRatio();
+        const QRect pixels(QPoint(qRound(box.left() * scale), qRound(box.top() * scale)),
+                           QPoint(qRound(box.right() * scale) - 1, qRound(box.bottom() * scale) - 1));
+        found.append(QVariantMap{
+            {QStringLiteral("text"), text},
+            {QStringLiteral("contrast"), vdxtest::labelContrast(picture, pixels, item->valueLabelsColor())}});
     }
     return found;
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantList>
 
 class QQmlEngine;
 class QQuickItem;
@@ -31,6 +32,14 @@ public:
     // is drawn over: the pointer asked for the tip, so it must read whole
     // whatever popup lies where it shows. One line each; empty when none.
     Q_INVOKABLE QStringList coveredTips(QObject *window) const;
+
+    // The popups shown over the window, tooltips left out, one line each.
+    Q_INVOKABLE QStringList shownPopups(QObject *window) const;
+
+    // The two value labels of a graph item as the window shows them now:
+    // for each its text and its contrast with what lies around it
+    // ({"text", "contrast"}), measured on a grab of the window.
+    Q_INVOKABLE QVariantList valueLabelContrasts(QObject *graph) const;
 
     // The QML engine's warnings and errors since the last clear (a screen's
     // own console lines are left to the walk's verdict on its output).
