@@ -1,5 +1,6 @@
 #include "mediatools.h"
 #include "video/encoder.h"
+#include "video/ffmpegondemand.h"
 #include "video/videoutilities.h"
 
 #include <QtCore/QTemporaryDir>
@@ -8,10 +9,30 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <link.h>
+
 #include <algorithm>
 #include <memory>
 
 namespace {
+
+// The FFmpeg libraries mapped into this process.
+QStringList ffmpegLibrariesLoaded()
+{
+    QStringList names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const QString name = QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName();
+            for (const char *lib :
+                 {"libavutil.so", "libswscale.so", "libavcodec.so", "libavformat.so", "libavdevice.so"})
+                if (name.startsWith(QLatin1String(lib)))
+                    static_cast<QStringList *>(data)->append(name.section(QLatin1Char('.'), 0, 0));
+            return 0;
+        },
+        &names);
+    names.sort();
+    return names;
+}
 
 cv::Mat syntheticFrame(int width, int height, int index)
 {
@@ -31,6 +52,28 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private slots:
+    // First, before anything here records: loading the library loads none of
+    // FFmpeg (over two hundred libraries with its codecs and devices, which
+    // the program's start would wait for); the first recording opens them.
+    void ffmpegIsOpenedByItsFirstUse()
+    {
+        QCOMPARE(ffmpegLibrariesLoaded(), QStringList());
+        const QString out = path(QStringLiteral("first.mp4"));
+        Encoder encoder;
+        encoder.setFrameRate(30.0);
+        encoder.outputFile().setFileName(out);
+        encoder.startRecording();
+        for (int i = 0; i < 3; ++i)
+            encoder.processCvFrame(syntheticFrame(64, 48, i), i * 1000.0 / 30.0);
+        encoder.stopRecording();
+        QCOMPARE(mediatest::probe(out).frames, 3);
+        QVERIFY(ffmpegLibrariesLoaded().contains(QStringLiteral("libavcodec")));
+        QString error;
+        QVERIFY2(vdx::ffmpeg::loadLibraries(&error), qPrintable(error));
+        QCOMPARE(ffmpegLibrariesLoaded(),
+                 QStringList({"libavcodec", "libavdevice", "libavformat", "libavutil", "libswscale"}));
+    }
+
     void ninetyFramesGiveTheRightFile_data()
     {
         QTest::addColumn<int>("width");
