@@ -75,8 +75,18 @@ ApplicationWindow {
         mainLoader.source = ""
         MemoryRelease.whenDeleted(dashboardAwaits, function() {
             if (dashboardAwaits === null && String(mainLoader.source) === "")
-                mainLoader.setSource("Dashboard.qml", { "mainWindow": mainItem })
+                showDashboardWhenPluginsReady()
         })
+    }
+
+    // The plug-ins are loaded after the login's first frame: a dashboard
+    // asked for before is shown, with its tiles, once they are in, unless
+    // another screen took the loader meanwhile.
+    property bool dashboardAwaitsPlugins: false
+    function showDashboardWhenPluginsReady() {
+        dashboardAwaitsPlugins = !PluginManager.ready
+        if (!dashboardAwaitsPlugins)
+            mainLoader.setSource("Dashboard.qml", { "mainWindow": mainItem })
     }
 
     function showArchiveScreenAndOpenStudy(studyId) {
@@ -112,6 +122,18 @@ ApplicationWindow {
         return component
     }
 
+    // The review and study-creation popups, made once the plug-ins are in:
+    // only screens after the dashboard open them, and the login's first
+    // frame does not wait for them.
+    property bool popupComponentsMade: false
+    function makePopupComponents() {
+        if (popupComponentsMade)
+            return
+        popupComponentsMade = true
+        reviewComponent = loadOptionalComponent("ReviewPopup.qml")
+        addDocumentWindowComponent = loadOptionalComponent("StudyCreationPopup.qml")
+    }
+
     Component.onCompleted: {
         // Without a window manager (a kiosk session) nobody else gives the
         // window the keyboard.
@@ -124,8 +146,8 @@ ApplicationWindow {
         KeyboardNavigation.enableKeyboardNavigation = general["enable_keyboard_navigation"] === true
         if (SettingsManager.getConfigSettingValue("HIDE_WINDOW_TITLE_BAR") === true)
             flags = flags | Qt.FramelessWindowHint
-        reviewComponent = loadOptionalComponent("ReviewPopup.qml")
-        addDocumentWindowComponent = loadOptionalComponent("StudyCreationPopup.qml")
+        if (PluginManager.ready)
+            makePopupComponents()
         if (SettingsManager.getConfigSettingValue("TESTING_BUILD") === true)
             preliminaryDialog.open()
         else
@@ -147,6 +169,19 @@ ApplicationWindow {
         close.accepted = false
         if (mainItem.enableClose)
             quitDialog.open()
+    }
+
+    Connections {
+        target: PluginManager
+        function onReadyChanged() {
+            if (!PluginManager.ready)
+                return
+            mainItem.makePopupComponents()
+            const waiting = mainItem.dashboardAwaitsPlugins
+            mainItem.dashboardAwaitsPlugins = false
+            if (waiting && mainItem.dashboardAwaits === null && String(mainLoader.source) === "")
+                mainItem.showDashboardWhenPluginsReady()
+        }
     }
 
     Connections {
@@ -316,14 +351,13 @@ ApplicationWindow {
                 screen.saveCurrentSettings()
         }
 
+        // Made by its file when first opened: compiling the settings screens
+        // with the window would hold up the login's first frame.
         Loader {
             id: settingsPanelLoader
             anchors.fill: parent
             active: settingsPopup.visible
-            sourceComponent: Settings {
-                mainWindow: mainItem // qmllint disable unqualified
-                darkStyle: true
-            }
+            Component.onCompleted: setSource("Settings.qml", { "mainWindow": mainItem, "darkStyle": true })
         }
     }
 

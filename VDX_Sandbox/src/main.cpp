@@ -1,6 +1,8 @@
 // The entry point of `vendrix`: brings the suite up in a fixed order, runs the
 // event loop, and shuts down through the quit signal's slots in the order in
-// which they were connected (lock, library, plug-in manager).
+// which they were connected (lock, library, plug-in manager). What the first
+// screen does not need waits for its first frame: the plug-ins (unless the
+// dashboard comes first) and FFmpeg's libraries.
 
 #include "instancelock.h"
 #include "memoryrelease.h"
@@ -24,6 +26,7 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QSplashScreen>
 #include <QTranslator>
 
@@ -82,7 +85,13 @@ int main(int argc, char *argv[])
     vdxInit.initAllModules(context, engine);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &vdxInit, &VDXInit::uninitAllModules);
 
-    auto *plugins = new PluginManager(context);
+    // The login screen needs none of the plug-ins: they are loaded once its
+    // first frame is on the screen, and the dashboard waits for them (their
+    // tiles). Logged in by itself, the program shows the dashboard first and
+    // loads them before it.
+    const bool loginFirst = !startup::logsInByItself(*settings);
+    auto *plugins =
+        new PluginManager(context, QString(), loginFirst ? PluginManager::Loading::Later : PluginManager::Loading::Now);
     engine->addImageProvider(QStringLiteral("plugins"), plugins);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, plugins, &PluginManager::unloadPlugins);
     new MemoryRelease(engine);
@@ -90,13 +99,20 @@ int main(int argc, char *argv[])
     engine->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
     engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
     splash.close();
-    if (engine->rootObjects().isEmpty()) {
+    auto *window =
+        engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    if (!window) {
         // Without its window the program would run on unseen; shut down in order instead.
         qCritical() << "The main window could not be loaded";
         removeLockFile();
         vdxInit.uninitAllModules();
         return -1;
     }
+    startup::afterFirstFrame(window, plugins, [plugins, context] {
+        if (!plugins->isReady())
+            plugins->loadPlugins(context);
+        startup::preloadMediaLibraries();
+    });
     if (const storage::RestoreReport restored = storage::lastRestore(); restored.isValid()) {
         // The operator must learn at once that the archive was put back from a
         // backup and that later changes are not in it; the box does not hold up

@@ -33,7 +33,7 @@ QList<QPointer<PluginManager>> &managers()
 
 } // namespace
 
-PluginManager::PluginManager(QQmlContext *context, const QString &pluginsDir)
+PluginManager::PluginManager(QQmlContext *context, const QString &pluginsDir, Loading loading)
     : QQuickImageProvider(QQuickImageProvider::Image), m_dir(pluginsDir.isEmpty() ? pluginsDirPath() : pluginsDir)
 {
     registerShellQmlTypes();
@@ -44,7 +44,8 @@ PluginManager::PluginManager(QQmlContext *context, const QString &pluginsDir)
         // the program's module, look plug-ins up under this name.
         context->setContextProperty(QStringLiteral("pluginManager"), this);
     }
-    loadPlugins(context);
+    if (loading == Loading::Now)
+        loadPlugins(context);
 }
 
 PluginManager *PluginManager::publishedTo(const QQmlEngine *engine)
@@ -144,6 +145,10 @@ void PluginManager::loadPlugins(QQmlContext *context)
         }
         m_plugins.append(plugin);
         emit pluginsChanged();
+    }
+    if (!m_ready) {
+        m_ready = true;
+        emit readyChanged();
     }
 }
 

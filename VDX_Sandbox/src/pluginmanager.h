@@ -21,16 +21,24 @@ class PluginManager : public QQuickImageProvider
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList plugins READ plugins NOTIFY pluginsChanged)
+    // True once the folder's plug-ins have been loaded: what needs all of
+    // them (the dashboard's tiles) waits for it.
+    Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
 
 public:
+    // Now: the plug-ins are loaded by the constructor. Later: by the owner's
+    // call of loadPlugins(), at a moment of its choosing.
+    enum class Loading { Now, Later };
+
     // Becomes what the screens of `context`'s engine read as the singleton
     // PluginManager (module VendrixShell), then loads the plug-ins of
-    // `pluginsDir` (default: the program's folder).
-    explicit PluginManager(QQmlContext *context, const QString &pluginsDir = QString());
+    // `pluginsDir` (default: the program's folder), unless told to wait.
+    explicit PluginManager(QQmlContext *context, const QString &pluginsDir = QString(), Loading loading = Loading::Now);
     ~PluginManager() override;
 
 signals:
     void pluginsChanged();
+    void readyChanged();
 
 public slots:
     // Forgets the plug-ins; none is deleted or unloaded.
@@ -46,9 +54,11 @@ public:
 
     QVariantList plugins() const;
     const QList<VDXPluginInterface *> &pluginList() const { return m_plugins; }
+    bool isReady() const { return m_ready; }
     // The manager made last for a context of `engine`; null when none was.
     static PluginManager *publishedTo(const QQmlEngine *engine);
 
+    // Loads every plug-in of the folder, then is ready.
     void loadPlugins(QQmlContext *context);
     // The archive row and the plug-in's own QML names; false when the archive
     // refused the row (the plug-in then publishes nothing).
@@ -66,4 +76,5 @@ private:
     QString m_dir;
     QPointer<QQmlEngine> m_engine;
     QList<VDXPluginInterface *> m_plugins;
+    bool m_ready = false;
 };

@@ -2,6 +2,7 @@
 
 #include "model/stringsmanager.h"
 #include "services/settingsmanager.h"
+#include "video/ffmpegondemand.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -17,6 +18,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSysInfo>
+#include <QThreadPool>
 #include <QTranslator>
 
 namespace startup {
@@ -122,6 +124,29 @@ void addTagConversions()
         QT_TRANSLATE_NOOP("main", "Lateral Left"),   QT_TRANSLATE_NOOP("main", "Lateral Right")};
     for (const char *name : names)
         strings->addConversionEntry(QLatin1String(name), QCoreApplication::translate("main", name));
+}
+
+bool logsInByItself(const SettingsManager &settings)
+{
+    // As the main window reads it: a boolean true, nothing that converts to one.
+    const QVariant value = settings.getConfigSettingValue(QStringLiteral("AUTO_LOGIN"));
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+void afterFirstFrame(QQuickWindow *window, QObject *receiver, std::function<void()> work)
+{
+    // The render thread swaps; the work is queued to the receiver's thread.
+    QObject::connect(window, &QQuickWindow::frameSwapped, receiver, std::move(work),
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void preloadMediaLibraries()
+{
+    QThreadPool::globalInstance()->start([] {
+        QString error;
+        if (!vdx::ffmpeg::loadLibraries(&error))
+            qWarning().noquote() << "FFmpeg's libraries cannot be opened: " + error;
+    });
 }
 
 } // namespace startup

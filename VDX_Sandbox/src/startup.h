@@ -3,8 +3,13 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
+class QObject;
 class QQmlContext;
+class QQuickWindow;
 class QTranslator;
+class SettingsManager;
 
 // Steps of the program's start-up that main() runs in order.
 namespace startup {
@@ -38,5 +43,17 @@ QUrl manualUrl(const QString &language);
 
 // The display names of the system tag names.
 void addTagConversions();
+
+// Whether the installation logs operator 1 in by itself ("AUTO_LOGIN" true),
+// so that the first screen is the dashboard rather than the login.
+bool logsInByItself(const SettingsManager &settings);
+
+// Runs `work` on the GUI thread, once, after `window` has put its first frame
+// on the screen; nothing when `receiver` is gone by then.
+void afterFirstFrame(QQuickWindow *window, QObject *receiver, std::function<void()> work);
+
+// Opens FFmpeg's libraries on a worker thread, so that the first video shown
+// or recorded does not wait for them; a failure is logged.
+void preloadMediaLibraries();
 
 } // namespace startup

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the screens' test runners publish in place of the main program's
-// plug-in manager: the list and the look-up of one plug-in, and its
-// dashboard icon as image provider "plugins"; and in place of its memory
-// release, one that releases nothing but keeps its order of screens.
+// plug-in manager: the list and the look-up of one plug-in, loaded from the
+// start, and its dashboard icon as image provider "plugins"; and in place of
+// its memory release, one that releases nothing but keeps its order of
+// screens.
 
 #include "plugin/vdxplugininterface.h"
 
@@ -18,13 +19,19 @@ class PluginList : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList plugins READ plugins CONSTANT)
+    // Ready from the start, as the manager of a program logged in by itself.
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
 public:
     explicit PluginList(VDXPluginInterface *plugin) : m_plugin(plugin) {}
     QVariantList plugins() const { return {QVariant::fromValue<QObject *>(m_plugin)}; }
+    bool ready() const { return true; }
     Q_INVOKABLE QObject *getPlugin(const QString &uuid) const
     {
         return !uuid.isEmpty() && QUuid(uuid) == m_plugin->getPluginUUID() ? m_plugin : nullptr;
     }
+
+signals:
+    void readyChanged();
 
 private:
     VDXPluginInterface *m_plugin;

@@ -4,7 +4,9 @@
 // walks its real window: step by step and in the same order (application
 // object, palette, graphics back end, data root, log, fonts and style,
 // translation, the library's singletons, the library's start-up, the plug-in
-// manager over the program's own folder, the memory release), over the data
+// manager over the program's own folder, the memory release; the plug-ins are
+// loaded at once, as the program does for an automatic login, rather than
+// after the first frame of a window the walks make later), over the data
 // root of the run's own HOME, which it empties first (unless
 // VDX_ROAD_RESTART is set): each walk starts on a machine that never ran the
 // suite. Only the single-instance lock is left out: it lives in a folder

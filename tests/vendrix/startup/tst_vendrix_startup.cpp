@@ -5,12 +5,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 // `vendrix` started as a child with a fresh home: it brings the suite up in
-// order (data root, log, archive, plug-ins, the login screen), and a quit
-// request by signal runs the whole shut-down (lock gone, archive backed up,
-// log closed, exit code 0).
+// order (data root, log, archive, the login screen, then the plug-ins; with
+// an automatic login the plug-ins before the dashboard), and a quit request
+// by signal runs the whole shut-down (lock gone, archive backed up, log
+// closed, exit code 0).
 class TestVendrixStartup : public QObject
 {
     Q_OBJECT
@@ -29,12 +31,16 @@ private:
         env.remove(QStringLiteral("XDG_DATA_HOME"));
         env.remove(QStringLiteral("VDX_ARCHIVE_PASSPHRASE"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Drawn by the software scene graph, which logs each frame it renders.
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop=true"));
         env.insert(QStringLiteral("VDX_LOCK_DIR"), m_lock.path() + QStringLiteral("/.vendrix"));
         return env;
     }
 
-    // Starts the program, waits for its login screen, checks the lock it
-    // holds, then asks it to quit with SIGTERM. The exit code, or -1 / -2.
+    // Starts the program, waits for its first screen and its plug-ins (the
+    // carotid one is loaded last), checks the lock it holds, then asks it to
+    // quit with SIGTERM. The exit code, or -1 / -2.
     int runVendrix(QString *output, const QString &home = QString())
     {
         QProcess p;
@@ -46,8 +52,8 @@ private:
         QByteArray seen;
         QElapsedTimer clock;
         clock.start();
-        while (!seen.contains("Screen loaded: Login.qml") && p.state() == QProcess::Running
-               && clock.elapsed() < 60000) {
+        while (!(seen.contains("Screen loaded: ") && seen.contains("loaded plugin: VDX_Tamsel.so"))
+               && p.state() == QProcess::Running && clock.elapsed() < 60000) {
             p.waitForReadyRead(200);
             seen += p.readAll();
         }
@@ -77,6 +83,21 @@ private:
     {
         QFile keyFile(dataRoot() + QStringLiteral("/archive.key"));
         return keyFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(keyFile.readAll()).trimmed() : QString();
+    }
+
+    // Whether each of `expected` starts a line of `lines`, in this order.
+    static bool inOrder(const QStringList &lines, const QStringList &expected)
+    {
+        qsizetype at = 0;
+        for (const QString &want : expected) {
+            while (at < lines.size() && !lines.at(at).startsWith(want))
+                ++at;
+            if (at == lines.size()) {
+                qWarning().noquote() << "missing or out of order:" << want;
+                return false;
+            }
+        }
+        return true;
     }
 
     static QStringList messages(const QString &logText)
@@ -110,25 +131,16 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Initializing application data..."))); // before the log existed
         QVERIFY(output.contains(QStringLiteral("Initializing application data...")));
 
-        // The start-up and shut-down lines, in this order.
-        const QStringList expected = {QStringLiteral("VENDRIX VERSION "),
-                                      QStringLiteral("Running on"),
-                                      QStringLiteral("UDI:"),
-                                      QStringLiteral("VDXCommon::init()"),
-                                      QStringLiteral("plugins dir: " VDX_BIN_DIR),
-                                      QStringLiteral("loaded plugin: VDX_Orlin.so"),
-                                      QStringLiteral("loaded plugin: VDX_Tamsel.so"),
-                                      QStringLiteral("Screen loaded: Login.qml"),
-                                      QStringLiteral("Quit requested by a signal"),
-                                      QStringLiteral("VDXCommon::uninit()"),
-                                      QStringLiteral("Closing log file")};
+        // The start-up and shut-down lines, in this order: the login screen
+        // needs none of the plug-ins, which come after its first frame.
         const QStringList lines = messages(text);
-        int at = 0;
-        for (const QString &want : expected) {
-            while (at < lines.size() && !lines.at(at).startsWith(want))
-                ++at;
-            QVERIFY2(at < lines.size(), qPrintable(QStringLiteral("missing or out of order: ") + want));
-        }
+        QVERIFY(inOrder(lines,
+                        {QStringLiteral("VENDRIX VERSION "), QStringLiteral("Running on"), QStringLiteral("UDI:"),
+                         QStringLiteral("VDXCommon::init()"), QStringLiteral("Screen loaded: Login.qml"),
+                         QStringLiteral("Frame rendered"), QStringLiteral("plugins dir: " VDX_BIN_DIR),
+                         QStringLiteral("loaded plugin: VDX_Orlin.so"), QStringLiteral("loaded plugin: VDX_Tamsel.so"),
+                         QStringLiteral("Quit requested by a signal"), QStringLiteral("VDXCommon::uninit()"),
+                         QStringLiteral("Closing log file")}));
         QVERIFY(lines.last().startsWith(QStringLiteral("Closing log file")));
         // Issued after the log was closed: only on standard error.
         QVERIFY(output.contains(QStringLiteral("uninitAllModules DONE")));
@@ -209,6 +221,38 @@ private slots:
             QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
         QVERIFY(QFileInfo::exists(users.path()));
         QCOMPARE(QDir(root.filePath(QStringLiteral("pending"))).entryList(QDir::Files), QStringList());
+    }
+
+    // Logged in by itself, the program shows the dashboard first: the
+    // plug-ins are loaded before it, so that it shows their tiles.
+    void automaticLoginLoadsThePluginsFirst()
+    {
+        QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\nINSERT INTO operators (id, id_vdx, username, "
+                                          "first_name, last_name, password, password_hint, permissions, active, "
+                                          "creation_date, modification_date) VALUES (1, 'X1', 'first', 'F', 'L', "
+                                          "'-', '', 15, 1, '2024-01-01', '2024-01-01');\n")
+                               .arg(key())),
+                 QString());
+        QFile config(dataRoot() + QStringLiteral("/config.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly) && config.write("{\"AUTO_LOGIN\": true}") > 0);
+        config.close();
+        QString output;
+        const int code = runVendrix(&output);
+        QVERIFY(config.remove());
+        QCOMPARE(code, 0);
+        // Its first frame is the dashboard's: none showed an empty window
+        // waiting for the plug-ins before.
+        const QStringList lines = messages(output);
+        QVERIFY(inOrder(lines,
+                        {QStringLiteral("VDXCommon::init()"), QStringLiteral("plugins dir: "),
+                         QStringLiteral("loaded plugin: VDX_Orlin.so"), QStringLiteral("loaded plugin: VDX_Tamsel.so"),
+                         QStringLiteral("Screen loaded: Dashboard.qml"), QStringLiteral("Frame rendered")}));
+        const auto firstAt = [&lines](const QString &prefix) {
+            return std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(prefix); })
+                   - lines.cbegin();
+        };
+        QVERIFY(firstAt(QStringLiteral("Frame rendered")) > firstAt(QStringLiteral("Screen loaded: Dashboard.qml")));
+        QVERIFY(!output.contains(QStringLiteral("Screen loaded: Login.qml")));
     }
 
     void uncreatableDataRootEndsWithMinusOne()
