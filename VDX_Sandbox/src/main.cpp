@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
 
     startup::applyPalette();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &removeLockFile);
-    startup::selectGraphicsApi();
+    startup::GraphicsApiChoice graphicsApi;
 
     VDXInit vdxInit(&app);
 
@@ -97,6 +97,7 @@ int main(int argc, char *argv[])
     new MemoryRelease(engine);
 
     engine->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
+    graphicsApi.apply();
     engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
     splash.close();
     auto *window =

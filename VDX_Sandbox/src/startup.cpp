@@ -21,6 +21,8 @@
 #include <QThreadPool>
 #include <QTranslator>
 
+#include <system_error>
+
 namespace startup {
 
 void applyPalette()
@@ -52,16 +54,49 @@ void applyFontAndStyle()
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 
-void selectGraphicsApi()
+namespace {
+
+bool openGLContextCanBeMade()
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.general=true"));
     QOpenGLContext probe;
-    if (probe.create()) {
+    return probe.create();
+}
+
+void selectGraphicsApi(bool openGL)
+{
+    if (openGL) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         return;
     }
     qDebug() << "No OpenGL context can be made here; Qt Quick uses its software renderer";
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+} // namespace
+
+void selectGraphicsApi()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.general=true"));
+    selectGraphicsApi(openGLContextCanBeMade());
+}
+
+GraphicsApiChoice::GraphicsApiChoice()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.scenegraph.general=true"));
+    // Asking the platform whether it makes contexts on other threads would
+    // load the driver right here; a refusal there is tried again below.
+    try {
+        m_openGL = std::async(std::launch::async, &openGLContextCanBeMade);
+    } catch (const std::system_error &) {
+        // No thread to be had: the trial waits for apply().
+        m_openGL = std::async(std::launch::deferred, [] { return false; });
+    }
+}
+
+void GraphicsApiChoice::apply()
+{
+    if (m_openGL.valid())
+        selectGraphicsApi(m_openGL.get() || openGLContextCanBeMade());
 }
 
 void logIdentity()

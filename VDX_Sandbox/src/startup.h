@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <future>
 
 class QObject;
 class QQmlContext;
@@ -21,6 +22,22 @@ void applyFontAndStyle();
 // OpenGL for Qt Quick; the software scene graph, logged, where no OpenGL
 // context can be made (a headless machine).
 void selectGraphicsApi();
+
+// The same choice in two halves: the trial context is made on a worker
+// thread from construction on, as finding out loads the OpenGL driver (a
+// tenth of a second and more), while the start goes on with the archive;
+// apply() waits for the answer and selects the back end, before the first
+// Qt Quick window exists. A start that ends before waits for the worker as
+// the choice goes.
+class GraphicsApiChoice
+{
+public:
+    GraphicsApiChoice();
+    void apply();
+
+private:
+    std::future<bool> m_openGL;
+};
 
 // The version, platform and screen lines at the top of the log.
 void logIdentity();
