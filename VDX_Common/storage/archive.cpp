@@ -288,9 +288,14 @@ bool initDatabase()
         stopStart(error);
     setArchivePassphrase(passphrase);
 
+    // One keyed connection serves the check, the upgrade and the main work:
+    // each opening derives the key again, which is most of a start's archive
+    // time.
+    const QString name = QStringLiteral("vdxdb");
     QFile file(path);
+    bool opened = false;
     if (existing) {
-        checkForDBCorruption(file);
+        opened = checkForDBCorruption(file, name);
     } else if (history.any()) {
         // An empty archive here would hide every backup behind it.
         restoreMissingArchive(path);
@@ -299,10 +304,7 @@ bool initDatabase()
                       .arg(path, getLogDir().absolutePath()));
     }
 
-    // One keyed connection serves the upgrade and the main work: each opening
-    // derives the key again, which is most of a start's archive time.
-    const QString name = QStringLiteral("vdxdb");
-    if (!openKeyedConnection(name, path, false, &error)) {
+    if (!opened && !openKeyedConnection(name, path, false, &error)) {
         if (error == QLatin1String("Unable to open database"))
             qFatal("initDatabase: Unable to open database");
         qDebug().noquote() << error;

@@ -79,6 +79,9 @@ VDX_COMMON_EXPORT bool isDBConsistent(const QFile &file);
 // Where the archive is not sound, keeps it in "faulty" and puts the newest
 // sound backup in its place; stops the start, changing nothing, when none is.
 VDX_COMMON_EXPORT void checkForDBCorruption(QFile &file);
+// The same, checked on the connection `connection`, which is left open when
+// the archive is sound (true); false when it was not (and was recovered).
+VDX_COMMON_EXPORT bool checkForDBCorruption(QFile &file, const QString &connection);
 VDX_COMMON_EXPORT bool checkAndUpgradeDB(QFile &file);
 VDX_COMMON_EXPORT bool updateDB(QSqlDatabase &db, const QString &resourcePath);
 // Copies the archive into "backup" (whole or not at all) and thins the old

@@ -217,7 +217,11 @@ void putBackupInPlace(const QString &backupPath, const QString &archivePath, con
 
 ArchiveState checkArchive(const QString &path, bool full, QString *detail)
 {
-    const QString name = QString::fromLatin1(kCheckConnection);
+    return checkArchiveOn(QString::fromLatin1(kCheckConnection), false, path, full, detail);
+}
+
+ArchiveState checkArchiveOn(const QString &name, bool keepSound, const QString &path, bool full, QString *detail)
+{
     QString why;
     if (!openKeyedConnection(name, path, false, &why)) {
         qDebug().noquote() << why;
@@ -262,7 +266,8 @@ ArchiveState checkArchive(const QString &path, bool full, QString *detail)
             }
         }
     }
-    removeConnection(name);
+    if (state != ArchiveState::Sound || !keepSound)
+        removeConnection(name);
     if (detail)
         *detail = why;
     return state;
@@ -275,16 +280,23 @@ bool isDBConsistent(const QFile &file)
 
 void checkForDBCorruption(QFile &file)
 {
+    checkForDBCorruption(file, QString());
+}
+
+bool checkForDBCorruption(QFile &file, const QString &connection)
+{
     const QString archivePath = file.fileName();
     QString detail;
-    const ArchiveState state = checkArchive(archivePath, true, &detail);
+    const ArchiveState state = connection.isEmpty() ? checkArchive(archivePath, true, &detail)
+                                                    : checkArchiveOn(connection, true, archivePath, true, &detail);
     if (state == ArchiveState::Sound) {
         qDebug() << "Database file is consistent";
-        return;
+        return !connection.isEmpty();
     }
     qDebug().noquote() << "Database file is NOT consistent!" << detail;
     recoverDamagedArchive(archivePath, state, detail);
     file.setFileName(archivePath);
+    return false;
 }
 
 void recoverDamagedArchive(const QString &archivePath, ArchiveState state, const QString &detail)

@@ -23,6 +23,11 @@ enum class ArchiveState {
 // integrity check over every page; without it only the opening, the schema
 // and the tables are checked. `detail` says what was wrong.
 VDX_COMMON_EXPORT ArchiveState checkArchive(const QString &path, bool full, QString *detail = nullptr);
+// The same check on the connection `name`, which stays open when the archive
+// is sound and `keepSound` is set: the opening derives the key from the pass
+// phrase, a large share of a start's archive time, and is not repeated then.
+VDX_COMMON_EXPORT ArchiveState checkArchiveOn(const QString &name, bool keepSound, const QString &path, bool full,
+                                              QString *detail = nullptr);
 
 // A backup put in place of a damaged or missing archive at this start.
 struct VDX_COMMON_EXPORT RestoreReport
