@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Window
 import VDXCommon
+import Velan
 import VendrixShell
 
 // The one top-level window: menu bar, the screen loader, the application-wide
@@ -326,6 +327,12 @@ ApplicationWindow {
             DialogLayer.window = mainItem
         }
     }
+
+    // The wheel over a popup reaches it also when the popup lies over a
+    // modal one, as a review over the study view and the list of a combo
+    // box in a modal editor do: the window's popup layer (the dialog
+    // layer's parent) would drop it.
+    WheelOverPopups { overlay: overlayVDXDialog.parent }
 
     Popup {
         id: settingsPopup

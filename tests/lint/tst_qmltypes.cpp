@@ -159,6 +159,7 @@ void TstQmlTypes::toolsKnowEveryType_data()
           "Protocol",
           "Tag",
           "InputCommandProcessor",
+          "WheelOverPopups",
           "ProbeContainer",
           "ProbeManager",
           "DepthScale",
