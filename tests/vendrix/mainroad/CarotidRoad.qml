@@ -8,10 +8,11 @@ import VDXCommon
 // a patient and creates a study from a phantom clip on the carotid tile; the
 // analysis screen is calibrated from a line, gets its B-mode ROI (Doppler
 // off) and records a stiffness-and-IMT acquisition, which is saved; the
-// study is opened from the archive, the document reviewed in the review
-// popup (one heart cycle cut, recomputed, tagged, saved), sent to the real
-// solver, and the study's report written; the archive lists the study and
-// its document, and the study is exported for the import walk.
+// study is opened from the archive, its clip zoomed by the wheel in the study
+// view's player, the document reviewed in the review popup (the clip zoomed
+// by the wheel, one heart cycle cut, recomputed, tagged, saved), sent to the
+// real solver, and the study's report written; the archive lists the study
+// and its document, and the study is exported for the import walk.
 RoadCase {
     name: "CarotidRoad"
     walk: "carotid"
@@ -64,6 +65,7 @@ RoadCase {
         shot("study_view")
 
         verify(named(view, "studyLayer").visible, "the study view shows nothing")
+        studyClip(view)
         documentPreview(view)
         documentExport(view)
         review(view, docId, truth)
@@ -244,6 +246,7 @@ RoadCase {
         tryVerify(function() { return r.player.videoResolution.width > 0 && r.guiDiameterRoi.visible }, 20000,
                   "no picture or no ROI on the clip: " + r.player.videoResolution)
         shot("review_open")
+        wheelZoomsClip(r.player, "the review's clip", "review_clip_zoomed")
         // The clip shares the column with the data: big enough to check the
         // ROI and the wall tracking while cutting cycles.
         var video = named(r, "videoSection")
@@ -293,6 +296,18 @@ RoadCase {
 
         mouseClick(r.closeButton)
         tryVerify(function() { return reviewOf(view) === null }, 10000, "review popup not closed")
+    }
+
+    // The study's clip in the study view's player, opened by a click on its
+    // row: the wheel zooms it.
+    function studyClip(view) {
+        mouseClick(object(view, "mediaRow0"))
+        var popup = object(view, "videoPlayerPopup")
+        tryVerify(function() { return popup.opened && popup.player.videoResolution.width > 0 }, 20000,
+                  "the study's clip not shown")
+        wheelZoomsClip(popup.player, "the study's clip", "study_clip_zoomed")
+        popup.close()
+        tryVerify(function() { return !popup.visible }, 5000)
     }
 
     // The study view's first document expanded: its preview shows whole.

@@ -10,9 +10,10 @@ import "../../VDX_Common/qmlsupport/outline.js" as Outline
 // brachial artery (the file's patient is stored from the file, its B-mode
 // calibration comes from the clip's ultrasound region); the phases fit the
 // clip on the timeline, the ROI is set and the examination recorded and
-// saved; in the review popup the FMD % and the mean-diameter graph show, a
-// stretch of the baseline is excluded, the values recomputed and saved, and
-// the document's report is written from the review.
+// saved; in the review popup the FMD % and the mean-diameter graph show, the
+// wheel zooms the clip and scrolls the data beside it, a stretch of the
+// baseline is excluded, the values recomputed and saved, and the document's
+// report is written from the review.
 RoadCase {
     id: fmdRoad
     name: "FmdRoad"
@@ -264,6 +265,18 @@ RoadCase {
         shot("review_data_scrolled")
         mouseDrag(bar, bar.width / 2, (bar.position + bar.size / 2) * bar.height, 0, -bar.height)
         tryVerify(function() { return view.atYBeginning && !view.moving }, 5000, "the bar does not scroll the data back")
+        // So does the wheel turned over them, notch by notch.
+        tryVerify(function() {
+            if (!view.atYEnd && !view.moving)
+                mouseWheel(view, view.width / 2, view.height / 2, 0, -120)
+            return view.atYEnd
+        }, 5000, "the wheel does not scroll the data: " + view.contentY)
+        shot("review_data_wheeled")
+        tryVerify(function() {
+            if (!view.atYBeginning && !view.moving)
+                mouseWheel(view, view.width / 2, view.height / 2, 0, 120)
+            return view.atYBeginning
+        }, 5000, "the wheel does not scroll the data back: " + view.contentY)
     }
 
     // The review enlarged and back: the clip takes the free width, its ROI
@@ -329,6 +342,7 @@ RoadCase {
         var graph = r.meanDiameterGraph
         verify(graph.visible && graph.width > 100, "no mean-diameter graph")
         shot("review_open")
+        wheelZoomsClip(r.player, "the review's clip", "review_clip_zoomed")
         clipAndData(r)
         recoveryWarning(r)
         enlarged(r)

@@ -560,6 +560,20 @@ ShellCase {
         return screen
     }
 
+    // The wheel turned over the clip of `player`, in a popup opened over the
+    // study view, zooms it about the pointer: two notches in, 0.15 each (the
+    // picture `stem`); two out, back to the whole frame.
+    function wheelZoomsClip(player, what, stem) {
+        var area = object(player, "videoPlayerMouseArea")
+        var zoom = player.mediaPanel.areaZoom
+        compare(zoom.xScale, 1, what + " starts zoomed")
+        mouseWheel(area, area.width / 2, area.height / 2, 0, 240)
+        fuzzyCompare(zoom.xScale, 1.3, 1e-9, "the wheel does not zoom " + what)
+        shot(stem)
+        mouseWheel(area, area.width / 2, area.height / 2, 0, -240)
+        compare(zoom.xScale, 1, "the wheel does not zoom " + what + " back out")
+    }
+
     // The study's PDF report, asked for by the study view's button; its path.
     function report(view, name) {
         var started = elapsed()
