@@ -59,7 +59,7 @@ public:
     // every folder on the way and picks them all), then presses Return.
     Q_INVOKABLE bool choose(const QString &path)
     {
-        QFileDialog *d = visibleDialog();
+        QFileDialog *d = dialogWithKeys();
         QLineEdit *edit = nameField(d);
         if (!edit)
             return false;
@@ -74,7 +74,7 @@ public:
     }
     Q_INVOKABLE bool cancel()
     {
-        QFileDialog *d = visibleDialog();
+        QFileDialog *d = dialogWithKeys();
         if (!d)
             return false;
         QTest::keyClick(d, Qt::Key_Escape);
@@ -114,6 +114,23 @@ private:
             if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
                 return d;
         return nullptr;
+    }
+    // The shown dialog once the window system has given it the keys, as an
+    // operator's keys reach it only then. Keys sent before reach a dialog the
+    // program does not yet take for active: its name field is never told it
+    // lost the keys when the dialog goes, so its completion, waiting for the
+    // folder's listing, opens its list once that comes, after the dialog has
+    // gone, and the list takes the keyboard from the program's window.
+    // (QWindow::isActive() will not do: a dialog counts as active while the
+    // window it belongs to is.)
+    static QFileDialog *dialogWithKeys()
+    {
+        QFileDialog *d = visibleDialog();
+        if (d && !QTest::qWaitFor([d] { return QGuiApplication::focusWindow() == d->windowHandle(); })) {
+            qWarning() << "The dialog" << d->windowTitle() << "does not get the keys";
+            return nullptr;
+        }
+        return d;
     }
     static QLineEdit *nameField(QFileDialog *d)
     {
