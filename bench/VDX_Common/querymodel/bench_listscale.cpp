@@ -1,13 +1,23 @@
 // The study and document lists as the archive screen opens them, on archives
-// of 1 000, 10 000 and 100 000 studies with three documents each: the first
-// page (a run until the list shows its rows), the time until the list's total
-// is exact, and the `sqlcipher` program running the same statement on the
-// same file with a warm cache, for the eight lists below in both sort
-// directions; and scrolling the newest-first studies list to row 10 000.
+// of 1 000, 10 000 and 100 000 studies with three documents each. Before each
+// run a new study with its documents arrives, as it does while the screen is
+// open; the run then shows its first page, and the list's total becomes
+// exact later, beside the screens. For each list below it prints the first
+// page and the arrival of the exact total, both from the start of the run
+// (median and spread of the runs), and the `sqlcipher` program running the
+// same first-page statement (and the statement by the rules, a GROUP BY over
+// the whole result, and the list's count statement where the list tells it)
+// on the same file with a warm cache; then the growth from
+// 10 000 to 100 000 studies, and scrolling the newest-first studies list to
+// row 10 000.
 //
 //   bench_listscale [studies ...]     (default 1000 10000 100000)
 //
-// VDX_BENCH_STATEMENTS=1 prints each first page's statement.
+// VDX_BENCH_LARGE=1 takes 10 000, 100 000 and 1 000 000 studies instead (the
+// million takes minutes to generate; the GROUP BY statements are left out
+// there, each would take a minute).
+// VDX_BENCH_STATEMENTS=1 prints each first page's statement and count statement.
+// VDX_BENCH_CASES=<regular expression> runs only the lists whose names match.
 // VDX_BENCH_SMOKE=1 takes one archive of 100 studies and one run per case.
 
 #include "model/listfilters.h"
@@ -34,12 +44,27 @@
 namespace {
 
 const char kPassphrase[] = "list scale bench";
+// Found in about one study and one document in twenty.
 const QString kSearch = QStringLiteral("quint");
 const int kTag = -3;
+const int kLarge = 1000000;
 
 bool smoke()
 {
     return qEnvironmentVariableIsSet("VDX_BENCH_SMOKE");
+}
+
+int patientsFor(int studies)
+{
+    return std::max(10, studies / 3);
+}
+
+// The full name of one patient of the middle of the archive as the lists
+// show it: a search that finds a handful of studies, whatever the size.
+QString rareSearch(int studies)
+{
+    const int i = patientsFor(studies) / 2 + 1;
+    return QStringLiteral("Family%1, Name%2").arg(i % 997).arg(i);
 }
 
 bool run(QSqlQuery &q)
@@ -50,11 +75,6 @@ bool run(QSqlQuery &q)
     return false;
 }
 
-// Patients, studies with three documents each, a system tag on every other
-// document and a protocol on every fourth study, in one transaction. One
-// patient in twenty is called Quint..., which a search for "quint" finds in
-// about one study and one document in twenty. Some studies share their
-// creation time, as imported ones do.
 bool generate(int studies)
 {
     storage::TransactionGuard guard;
@@ -80,7 +100,7 @@ bool generate(int studies)
         if (!run(q))
             return false;
     }
-    const int patients = std::max(10, studies / 3);
+    const int patients = patientsFor(studies);
     q.prepare(QStringLiteral("INSERT INTO patients (id_vdx, first_name, last_name, sex, birthdate, creation_date, "
                              "modification_date) VALUES (?, ?, ?, ?, ?, '2024-01-01', '2024-01-01')"));
     for (int i = 1; i <= patients; ++i) {
@@ -150,6 +170,37 @@ bool generate(int studies)
     return guard.commit();
 }
 
+// A new study of one of the archive's patients with its three documents,
+// made after all others, as a study saved while the lists are open.
+bool addStudy(int number, int patients)
+{
+    storage::TransactionGuard guard;
+    QSqlQuery q(storage::db());
+    const QString made =
+        QDateTime(QDate(2200, 1, 1), QTime(8, 0), Qt::UTC).addSecs(number * 60).toString(Qt::ISODateWithMs);
+    q.prepare(QStringLiteral("INSERT INTO studies (id_vdx, plugin_uuid, study_type, patient_id, institute_id, "
+                             "creator_id, last_modifier_id, creation_date, modification_date) VALUES (?, '{u-car}', "
+                             "'CAR', ?, 1, 1, 1, ?, ?)"));
+    q.addBindValue(QStringLiteral("N%1").arg(number, 15, 10, QLatin1Char('0')));
+    q.addBindValue(1 + (number * 131) % patients);
+    q.addBindValue(made);
+    q.addBindValue(made);
+    if (!run(q))
+        return false;
+    const QVariant study = q.lastInsertId();
+    q.prepare(QStringLiteral("INSERT INTO documents (id_vdx, study_id, document_type, creator_id, last_modifier_id, "
+                             "creation_date, modification_date) VALUES (?, ?, 'IMT', 1, 1, ?, ?)"));
+    for (int k = 0; k < 3; ++k) {
+        q.addBindValue(QStringLiteral("M%1%2").arg(number, 14, 10, QLatin1Char('0')).arg(k));
+        q.addBindValue(study);
+        q.addBindValue(made);
+        q.addBindValue(made);
+        if (!run(q))
+            return false;
+    }
+    return guard.commit();
+}
+
 QVariantMap condition(const QString &table, const QString &column, const QVariant &value)
 {
     return {{QStringLiteral("data_type"), QStringLiteral("single_value")},
@@ -198,14 +249,26 @@ QString pageStatement(const List &list)
         return QString();
 }
 
+// The statement that counts the list's rows, for the `sqlcipher` program;
+// empty where the list does not tell it.
+template<typename List>
+QString countStatement(const List &list)
+{
+    if constexpr (requires { list.lastCountStatement(); })
+        return list.lastCountStatement();
+    else
+        return QString();
+}
+
 // The archive's own statement run by the `sqlcipher` program: the first 766
-// rows (what the list holds after its first page), warm cache; -1 where it
-// fails.
-double sqlcipherMs(const QString &statement)
+// rows (what the list holds after its first page), or the whole statement,
+// warm cache; -1 where it fails.
+double sqlcipherMs(const QString &statement, bool firstPage = true)
 {
     if (statement.isEmpty())
         return -1;
-    const QString one = QStringLiteral("SELECT count(*) FROM (%1 LIMIT 766);\n").arg(statement);
+    const QString one = firstPage ? QStringLiteral("SELECT count(*) FROM (%1 LIMIT 766);\n").arg(statement)
+                                  : statement + QStringLiteral(";\n");
     const QString script = storage::keyStatement(QString::fromLatin1(kPassphrase)) + QStringLiteral("\n")
                            + QStringLiteral("PRAGMA cache_size = -16384;\n") + one + one + QStringLiteral(".timer on\n")
                            + one + one + one;
@@ -225,11 +288,6 @@ double sqlcipherMs(const QString &statement)
     return median(runs);
 }
 
-struct Figures
-{
-    double firstPage = -1, firstPageCpu = -1, exact = -1, program = -1, reference = -1;
-    int rows = 0;
-};
 
 // A list whose statement text as the query model builds it by its rules (a
 // GROUP BY over the whole result, then the order) can be read.
@@ -270,38 +328,55 @@ QHash<QString, QString> renamedForInner(const QHash<QString, QString> &values)
     return out;
 }
 
-// Runs the list `repeats` times: the first page, then the event loop until
-// the total is exact.
+// Times of the runs of one list.
+struct Figures
+{
+    std::vector<double> firstPage, firstPageCpu, total;
+    double program = -1, reference = -1, counting = -1;
+    int rows = 0;
+};
+
+QString spread(const std::vector<double> &v)
+{
+    if (v.empty())
+        return QStringLiteral("-");
+    const auto [low, high] = std::minmax_element(v.begin(), v.end());
+    return QStringLiteral("%1 (%2-%3)").arg(median(v), 0, 'f', 1).arg(*low, 0, 'f', 1).arg(*high, 0, 'f', 1);
+}
+
+// Runs the list `repeats` times, each after a new study arrived: the first
+// page, then the event loop until the total is exact.
 template<typename List>
-Figures measure(List &list, int repeats)
+Figures measure(List &list, int repeats, const std::function<bool()> &change, bool reference)
 {
     Figures f;
-    std::vector<double> first, cpu, exact;
     const auto settle = [&list] {
-        const QDeadlineTimer limit(120000);
+        const QDeadlineTimer limit(600000);
         while (!countExact(list) && !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     };
+    // Once for the cache, as the screen has run its lists before.
     list.refresh();
     settle();
     for (int i = 0; i < repeats; ++i) {
+        if (!change())
+            return f;
         QElapsedTimer clock;
         clock.start();
         const double cpuStart = threadCpuMs();
         list.refresh();
-        first.push_back(clock.nsecsElapsed() / 1e6);
-        cpu.push_back(threadCpuMs() - cpuStart);
+        f.firstPage.push_back(clock.nsecsElapsed() / 1e6);
+        f.firstPageCpu.push_back(threadCpuMs() - cpuStart);
         settle();
-        exact.push_back(clock.nsecsElapsed() / 1e6);
+        f.total.push_back(clock.nsecsElapsed() / 1e6);
     }
-    f.firstPage = median(first);
-    f.firstPageCpu = median(cpu);
-    f.exact = median(exact);
     f.rows = list.count();
     if (qEnvironmentVariableIsSet("VDX_BENCH_STATEMENTS"))
-        std::printf("    %s\n", qPrintable(pageStatement(list)));
+        std::printf("    %s\n    %s\n", qPrintable(pageStatement(list)), qPrintable(countStatement(list)));
     f.program = sqlcipherMs(pageStatement(list));
-    f.reference = sqlcipherMs(list.ruleStatement());
+    f.counting = sqlcipherMs(countStatement(list), false);
+    if (reference)
+        f.reference = sqlcipherMs(list.ruleStatement());
     return f;
 }
 
@@ -313,10 +388,10 @@ struct Row
 
 void print(const std::vector<int> &sizes, const std::vector<Row> &rows)
 {
-    std::printf("\n| list | ");
+    std::printf("\nFirst page / exact total, from the start of the run: median (lowest-highest) ms; sqlcipher: "
+                "first-page statement, GROUP BY statement, count statement (rows)\n\n| list | ");
     for (int s : sizes)
-        std::printf(
-            "%d: first page (processor) / total exact / sqlcipher: page statement, GROUP BY statement (rows) | ", s);
+        std::printf("%d studies | ", s);
     std::printf("\n|---|");
     for (size_t i = 0; i < sizes.size(); ++i)
         std::printf("---|");
@@ -324,9 +399,22 @@ void print(const std::vector<int> &sizes, const std::vector<Row> &rows)
     for (const Row &r : rows) {
         std::printf("| %s | ", qPrintable(r.name));
         for (const Figures &f : r.bySize)
-            std::printf("%.1f (%.1f) / %.1f / %.1f, %.1f ms (%d) | ", f.firstPage, f.firstPageCpu, f.exact, f.program,
-                        f.reference, f.rows);
+            std::printf("%s / %s; %.1f, %.1f, %.1f (%d) | ", qPrintable(spread(f.firstPage)),
+                        qPrintable(spread(f.total)), f.program, f.reference, f.counting, f.rows);
         std::printf("\n");
+    }
+    const auto at = [&sizes](int size) { return int(std::find(sizes.begin(), sizes.end(), size) - sizes.begin()); };
+    const int from = at(10000), to = at(100000);
+    if (from >= int(sizes.size()) || to >= int(sizes.size()))
+        return;
+    std::printf("\nGrowth from 10 000 to 100 000 studies (medians): first page, exact total\n\n");
+    for (const Row &r : rows) {
+        if (int(r.bySize.size()) <= std::max(from, to))
+            continue;
+        const Figures &a = r.bySize[from];
+        const Figures &b = r.bySize[to];
+        std::printf("  %-72s %5.2fx  %5.2fx\n", qPrintable(r.name), median(b.firstPage) / median(a.firstPage),
+                    median(b.total) / median(a.total));
     }
 }
 
@@ -343,6 +431,8 @@ int main(int argc, char **argv)
             sizes.push_back(arg.toInt());
     if (smoke())
         sizes = {100};
+    else if (qEnvironmentVariableIsSet("VDX_BENCH_LARGE"))
+        sizes = {10000, 100000, kLarge};
     else if (sizes.empty())
         sizes = {1000, 10000, 100000};
 
@@ -370,6 +460,8 @@ int main(int argc, char **argv)
         std::printf("%d studies, %d documents generated in %.0f ms\n", size, 3 * size, clock.nsecsElapsed() / 1e6);
         std::fflush(stdout);
         const int repeats = smoke() ? 1 : size >= 100000 ? 3 : 5;
+        int arrived = 0;
+        const auto arrive = [&arrived, size] { return addStudy(++arrived, patientsFor(size)); };
         {
             Open<StudyQueryFilter> studies;
             Open<DocumentQueryFilter> documents;
@@ -379,8 +471,12 @@ int main(int argc, char **argv)
                 m->disconnectRebuildQuery();
             female.setConditions({condition(QStringLiteral("patients"), QStringLiteral("sex"), QStringLiteral("F"))});
             tagged.setConditions({condition(QStringLiteral("tags"), QStringLiteral("id"), kTag)});
-            const QVariantList search{QVariantMap{{QStringLiteral("data_type"), QStringLiteral("custom")},
-                                                  {QStringLiteral("pattern"), kSearch}}};
+            const auto searchFor = [](const QString &text) {
+                return QVariantList{QVariantMap{{QStringLiteral("data_type"), QStringLiteral("custom")},
+                                                {QStringLiteral("pattern"), text}}};
+            };
+            const QVariantList search = searchFor(kSearch);
+            const QVariantList rare = searchFor(rareSearch(size));
 
             using Setup = std::function<void(VDXQueryModel &)>;
             const auto sorted = [](Qt::SortOrder order, const QString &column) {
@@ -399,27 +495,36 @@ int main(int argc, char **argv)
             for (bool docs : {false, true}) {
                 const QString list = docs ? QStringLiteral("documents") : QStringLiteral("studies");
                 const QString date = docs ? QStringLiteral("doc_creation_date") : QStringLiteral("study_creation_date");
-                cases.push_back({list + QStringLiteral(", all"), docs, [docs](VDXQueryModel &m) {
-                                     if (docs)
-                                         static_cast<Open<DocumentQueryFilter> &>(m).innerValues.clear();
-                                     else
-                                         static_cast<Open<StudyQueryFilter> &>(m).innerValues.clear();
+                const auto uncoupled = [docs](VDXQueryModel &m) {
+                    if (docs)
+                        static_cast<Open<DocumentQueryFilter> &>(m).innerValues.clear();
+                    else
+                        static_cast<Open<StudyQueryFilter> &>(m).innerValues.clear();
+                    m.setInnerClause(QString());
+                };
+                cases.push_back({list + QStringLiteral(", all"), docs, [=](VDXQueryModel &m) {
                                      m.setSortColumn(QString());
                                      m.setConditions({});
-                                     m.setInnerClause(QString());
+                                     uncoupled(m);
                                  }});
                 for (Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
                     const QString dir = order == Qt::DescendingOrder ? newest : oldest;
                     cases.push_back({list + QStringLiteral(", ") + dir, docs, [=](VDXQueryModel &m) {
                                          sorted(order, date)(m);
                                          m.setConditions({});
-                                         m.setInnerClause(QString());
+                                         uncoupled(m);
                                      }});
                     cases.push_back(
-                        {list + QStringLiteral(", searched \"quint\", ") + dir, docs, [=](VDXQueryModel &m) {
+                        {list + QStringLiteral(", searched \"%1\", ").arg(kSearch) + dir, docs, [=](VDXQueryModel &m) {
                              sorted(order, date)(m);
                              m.setConditions(search);
-                             m.setInnerClause(QString());
+                             uncoupled(m);
+                         }});
+                    cases.push_back(
+                        {list + QStringLiteral(", searched one patient's name, ") + dir, docs, [=](VDXQueryModel &m) {
+                             sorted(order, date)(m);
+                             m.setConditions(rare);
+                             uncoupled(m);
                          }});
                     const QString cross = docs ? QStringLiteral(", cross-filtered (female patients), ")
                                                : QStringLiteral(", cross-filtered by a tag, ");
@@ -437,15 +542,20 @@ int main(int argc, char **argv)
                                      }});
                 }
             }
+            const QRegularExpression only(qEnvironmentVariable("VDX_BENCH_CASES"));
             for (const Case &c : cases) {
+                if (!only.match(c.name).hasMatch())
+                    continue;
                 VDXQueryModel &list = c.documentsList ? static_cast<VDXQueryModel &>(documents) : studies;
                 c.setup(list);
-                const Figures f = c.documentsList ? measure(documents, repeats) : measure(studies, repeats);
+                const bool reference = size < kLarge;
+                const Figures f = c.documentsList ? measure(documents, repeats, arrive, reference)
+                                                  : measure(studies, repeats, arrive, reference);
                 row(c.name).bySize.push_back(f);
-                std::printf(
-                    "  %-62s first page %8.1f ms (%6.1f processor), total exact %8.1f ms, sqlcipher %8.1f / %8.1f ms, "
-                    "%d rows\n",
-                    qPrintable(c.name), f.firstPage, f.firstPageCpu, f.exact, f.program, f.reference, f.rows);
+                std::printf("  %-72s first page %s ms (%.1f processor), exact total %s ms, sqlcipher %.1f / %.1f / "
+                            "%.1f ms, %d rows\n",
+                            qPrintable(c.name), qPrintable(spread(f.firstPage)), median(f.firstPageCpu),
+                            qPrintable(spread(f.total)), f.program, f.reference, f.counting, f.rows);
                 std::fflush(stdout);
             }
 
@@ -456,7 +566,7 @@ int main(int argc, char **argv)
             sorted(Qt::DescendingOrder, QStringLiteral("study_creation_date"))(studies);
             studies.refresh();
             // The view scrolls once the list and its total are shown.
-            for (const QDeadlineTimer limit(120000); !countExact(studies) && !limit.hasExpired();)
+            for (const QDeadlineTimer limit(600000); !countExact(studies) && !limit.hasExpired();)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             const int target = std::min(10000, size - 1);
             QElapsedTimer scrolling;
@@ -465,13 +575,13 @@ int main(int argc, char **argv)
             const QDeadlineTimer budget(smoke() ? 60000 : 180000);
             while (studies.rowCount() <= target && studies.canFetchMore(QModelIndex()) && !budget.hasExpired())
                 studies.fetchMore(QModelIndex());
-            scroll.firstPage = scrolling.nsecsElapsed() / 1e6;
-            scroll.firstPageCpu = threadCpuMs() - cpuStart;
+            scroll.firstPage.push_back(scrolling.nsecsElapsed() / 1e6);
+            scroll.firstPageCpu.push_back(threadCpuMs() - cpuStart);
             scroll.rows = studies.rowCount();
             row(QStringLiteral("studies, newest first, scrolled to row %1").arg(smoke() ? target : 10000))
                 .bySize.push_back(scroll);
             std::printf("  scrolled to row %d in %.1f ms, %.1f ms processor (%d rows loaded)\n", target,
-                        scroll.firstPage, scroll.firstPageCpu, scroll.rows);
+                        scroll.firstPage.front(), scroll.firstPageCpu.front(), scroll.rows);
             std::fflush(stdout);
         }
         AuthenticationManager::uninit();
