@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QSqlError>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <cstdlib>
 
 namespace storage {
@@ -160,15 +162,32 @@ bool runScript(QSqlDatabase &db, const QString &resource, const QString &context
         *opened = true;
     const QString script = QString::fromUtf8(file.readAll());
     const QStringList pieces = script.split(QLatin1Char(';'));
+    // A trigger's body holds statements of its own: the pieces of one
+    // statement are joined until they make a whole one. Every other
+    // statement is one piece, as it always was.
+    QString statement;
     for (const QString &piece : pieces) {
-        const QString statement = piece.trimmed();
-        if (statement.isEmpty())
+        statement += piece;
+        if (statement.trimmed().isEmpty()) {
+            statement.clear();
             continue;
+        }
+        if (!sqlite3_complete((statement + QLatin1Char(';')).toUtf8().constData())) {
+            statement += QLatin1Char(';');
+            continue;
+        }
         QSqlQuery q(db);
-        if (!q.prepare(statement) || !q.exec()) {
+        if (!q.prepare(statement.trimmed()) || !q.exec()) {
             queryFailed(context, q);
             return false;
         }
+        statement.clear();
+    }
+    if (!statement.trimmed().isEmpty()) {
+        QSqlQuery q(db);
+        q.prepare(statement.trimmed());
+        queryFailed(context, q);
+        return false;
     }
     return true;
 }
