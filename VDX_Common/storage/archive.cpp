@@ -31,6 +31,11 @@ namespace {
 const char kCheckConnection[] = "test_vdxdb";
 const char kUpgradeScript[] = ":/sql/update500.sql";
 const char kIndexScript[] = ":/sql/update501.sql";
+const char kSearchScript[] = ":/sql/listsearch.sql";
+const char kSearchFillScript[] = ":/sql/listsearch_fill.sql";
+// A table of the search script: when it is missing, the script's tables are
+// made and filled in one go.
+const char kSearchTable[] = "patient_name_grams";
 const char kCreateConnection[] = "create_vdxdb";
 // Long enough for another start's check and restore of a large archive.
 const int kStartLockWaitMs = 120000;
@@ -72,6 +77,23 @@ struct ConnectionScope
     }
 };
 
+bool hasTable(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(name);
+    return q.exec() && q.next();
+}
+
+// The lists' indexes and search tables that the archive lacks; the search
+// tables are filled where this made them.
+bool updateListTables(QSqlDatabase &db)
+{
+    const bool searchMade = hasTable(db, QString::fromLatin1(kSearchTable));
+    return updateDB(db, QString::fromLatin1(kIndexScript)) && updateDB(db, QString::fromLatin1(kSearchScript))
+           && (searchMade || updateDB(db, QString::fromLatin1(kSearchFillScript)));
+}
+
 } // namespace
 
 bool createArchiveFile(const QString &path, const QString &scriptResource)
@@ -111,9 +133,10 @@ bool createArchiveFile(const QString &path, const QString &scriptResource)
             ok = version.exec(QStringLiteral("PRAGMA user_version")) && version.next()
                  && version.value(0).toInt() == kSchemaVersion;
         }
-        // A new archive gets the lists' indexes before anyone can open it.
+        // A new archive gets the lists' indexes and search tables before
+        // anyone can open it.
         if (ok)
-            ok = updateDB(c, QString::fromLatin1(kIndexScript));
+            ok = updateListTables(c);
     }
     removeConnection(QString::fromLatin1(kCreateConnection));
     QString detail;
@@ -243,11 +266,12 @@ bool upgradeOnConnection(const QString &name, const QString &path)
     };
     const qint64 schemaBefore = schemaVersion();
     const bool old = version <= 500;
-    // An old archive gets the schema and the lists' indexes in this one
-    // transaction; a current one the indexes it lacks, once. An index
-    // changes no stored row, so the archive stays of this version to every
-    // reader, the programs before the indexes included.
-    if ((old && !updateDB(c, QString::fromLatin1(kUpgradeScript))) || !updateDB(c, QString::fromLatin1(kIndexScript))) {
+    // An old archive gets the schema and the lists' indexes and search
+    // tables in this one transaction; a current one what of them it lacks,
+    // once. They change no stored row and the archive's triggers keep the
+    // search tables in step with every writer, so the archive stays of this
+    // version to every reader, the programs before them included.
+    if ((old && !updateDB(c, QString::fromLatin1(kUpgradeScript))) || !updateListTables(c)) {
         c.rollback();
         return false;
     }

@@ -14,3 +14,8 @@ CREATE INDEX IF NOT EXISTS documents_modification_date_index ON documents (modif
 CREATE INDEX IF NOT EXISTS documents_id_vdx_index ON documents (id_vdx);
 CREATE INDEX IF NOT EXISTS documents_tags_tag_id_index ON documents_tags (tag_id);
 CREATE INDEX IF NOT EXISTS studies_protocols_protocol_id_index ON studies_protocols (protocol_id);
+-- The keys a listed study or document is joined by, beside the row's own key:
+-- the lists count their rows, and narrow each other, on these alone instead
+-- of the whole rows, and meet the patients in the order of their keys.
+CREATE INDEX IF NOT EXISTS studies_list_index ON studies (patient_id, creator_id, last_modifier_id, institute_id, plugin_uuid);
+CREATE INDEX IF NOT EXISTS documents_list_index ON documents (study_id, creator_id, last_modifier_id);

@@ -165,24 +165,29 @@ private:
     }
 
     // The archive as the version before the lists' indexes left it: version
-    // 500, without dicom_server, no index but those of its keys.
+    // 500, without dicom_server, no index but those of its keys, no search
+    // tables, views or triggers.
     static bool makeOld(const QString &file, const QString &phrase)
     {
         return onArchive(file, phrase, [](QSqlQuery &q) {
-            QStringList indexes;
-            if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")))
+            QStringList drops;
+            if (!q.exec(QStringLiteral("SELECT 'DROP ' || type || ' \"' || name || '\"' FROM sqlite_master WHERE "
+                                       "(type = 'index' AND sql IS NOT NULL) OR type IN ('trigger', 'view')")))
                 return false;
             while (q.next())
-                indexes << q.value(0).toString();
-            for (const QString &name : indexes)
-                if (!q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)))
+                drops << q.value(0).toString();
+            for (const QString &drop : drops)
+                if (!q.exec(drop))
                     return false;
-            return q.exec(QStringLiteral("DROP TABLE dicom_server"))
+            return q.exec(QStringLiteral("DROP TABLE dicom_server")) && q.exec(QStringLiteral("DROP TABLE id_grams"))
+                   && q.exec(QStringLiteral("DROP TABLE patient_name_grams"))
+                   && q.exec(QStringLiteral("DROP TABLE search_positions"))
                    && q.exec(QStringLiteral("PRAGMA user_version = 500"));
         });
     }
 
-    // "<version>, <indexes made by statements> indexes, [no ]dicom_server".
+    // "<version>, <indexes made by statements> indexes, <triggers> triggers,
+    // [no ]dicom_server".
     static QString schemaOf(const QString &file, const QString &phrase)
     {
         QString out = QStringLiteral("<unreadable>");
@@ -191,12 +196,14 @@ private:
                 return false;
             const QString version = q.value(0).toString();
             if (!q.exec(
-                    QStringLiteral("SELECT count(*), (SELECT count(*) FROM sqlite_master WHERE name = 'dicom_server') "
+                    QStringLiteral("SELECT count(*), (SELECT count(*) FROM sqlite_master WHERE name = 'dicom_server'), "
+                                   "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger') "
                                    "FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
                 || !q.next())
                 return false;
-            out = QStringLiteral("%1, %2 indexes, %3dicom_server")
-                      .arg(version, q.value(0).toString(), q.value(1).toInt() ? QString() : QStringLiteral("no "));
+            out = QStringLiteral("%1, %2 indexes, %3 triggers, %4dicom_server")
+                      .arg(version, q.value(0).toString(), q.value(2).toString(),
+                           q.value(1).toInt() ? QString() : QStringLiteral("no "));
             return true;
         });
         return out;
@@ -551,7 +558,8 @@ private slots:
             expected = markersIn(setup == QLatin1String("old") ? in.archive() : in.newestBackup(), in.phrase());
             if (setup == QLatin1String("old")) {
                 QVERIFY(makeOld(in.archive(), in.phrase()));
-                QCOMPARE(schemaOf(in.archive(), in.phrase()), QStringLiteral("500, 0 indexes, no dicom_server"));
+                QCOMPARE(schemaOf(in.archive(), in.phrase()),
+                         QStringLiteral("500, 0 indexes, 0 triggers, no dicom_server"));
             } else if (setup == QLatin1String("damaged")) {
                 damagePages(in.archive());
                 write(in.archive() + QStringLiteral("-journal"), QByteArray(4096, char(0x22)));
@@ -593,7 +601,8 @@ private slots:
         }
         if (setup == QLatin1String("old")) {
             // Killed before its commit, the upgrade left the archive as it was.
-            QCOMPARE(schemaOf(in.archive(), in.phrase()), QStringLiteral("500, 0 indexes, no dicom_server"));
+            QCOMPARE(schemaOf(in.archive(), in.phrase()),
+                     QStringLiteral("500, 0 indexes, 0 triggers, no dicom_server"));
             QCOMPARE(markersIn(in.archive(), in.phrase()), expected);
         }
         const Run next = run(in, {QStringLiteral("start"), QStringLiteral("n")});
@@ -610,7 +619,7 @@ private slots:
         if (setup == QLatin1String("new"))
             QCOMPARE(in.phrase().size(), 64);
         if (setup == QLatin1String("old"))
-            QCOMPARE(schemaOf(in.archive(), in.phrase()), QStringLiteral("501, 11 indexes, dicom_server"));
+            QCOMPARE(schemaOf(in.archive(), in.phrase()), QStringLiteral("501, 13 indexes, 8 triggers, dicom_server"));
     }
 
     void heldEmptyLockIsWaitedFor()
