@@ -28,7 +28,7 @@ DocumentQueryFilter::DocumentQueryFilter(QObject *parent) : VDXQueryModel(parent
 VDXQueryModel::ListStatement DocumentQueryFilter::listStatement(const QList<ConditionTerm> &terms,
                                                                 const QString &tail) const
 {
-    return vdx::lists::documentStatement(baseQuery(), m_allTags, sortColumn(), terms, tail);
+    return vdx::lists::documentStatement(baseQuery(), m_allTags, sortColumn(), terms, tail, boundValues());
 }
 
 // The documents of a few listed studies are looked up by their study; a
@@ -43,6 +43,16 @@ QString DocumentQueryFilter::getInnerClause()
                + QStringLiteral(" ) rs)");
     return QStringLiteral(" AND EXISTS (SELECT 1 FROM ( ") + innerStatement()
            + QStringLiteral(" ) rs WHERE rs.study_id = documents.study_id)");
+}
+
+// The documents of the studies are found by the index that also holds their
+// operators.
+QString DocumentQueryFilter::getCountInnerClause()
+{
+    if (innerCountStatement().isEmpty())
+        return QString();
+    return QStringLiteral(" AND sd_studyID IN (SELECT study_id FROM ( ") + innerCountStatement()
+           + QStringLiteral(" ) rs)");
 }
 
 QString DocumentQueryFilter::getPatternClause(const QString &p)
@@ -81,7 +91,7 @@ StudyQueryFilter::StudyQueryFilter(QObject *parent) : VDXQueryModel(parent)
 VDXQueryModel::ListStatement StudyQueryFilter::listStatement(const QList<ConditionTerm> &terms,
                                                              const QString &tail) const
 {
-    return vdx::lists::studyStatement(baseQuery(), sortColumn(), terms, tail);
+    return vdx::lists::studyStatement(baseQuery(), sortColumn(), terms, tail, boundValues());
 }
 
 // As for the documents: the studies of a few listed documents are looked up,
@@ -95,6 +105,16 @@ QString StudyQueryFilter::getInnerClause()
                + QStringLiteral(" ) rs)");
     return QStringLiteral(" AND EXISTS (SELECT 1 FROM ( ") + innerStatement()
            + QStringLiteral(" ) rs WHERE rs.sd_studyID = studies.id)");
+}
+
+QString StudyQueryFilter::getCountInnerClause()
+{
+    if (innerCountStatement().isEmpty())
+        return QString();
+    // The studies are read in the order of the index of their keys, which
+    // meets their patients in order too, rather than looked up one by one.
+    return QStringLiteral(" AND +studies.id IN (SELECT sd_studyID FROM ( ") + innerCountStatement()
+           + QStringLiteral(" ) rs)");
 }
 
 QString StudyQueryFilter::getPatternClause(const QString &p)

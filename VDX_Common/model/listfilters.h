@@ -13,6 +13,8 @@ public:
 
 protected:
     QString getInnerClause() override;
+    // Counted, the list takes the other list's rows at once.
+    QString getCountInnerClause() override;
     QString getPatternClause(const QString &placeholder) override;
     ListStatement listStatement(const QList<ConditionTerm> &terms, const QString &tail) const override;
 
@@ -29,6 +31,8 @@ public:
 
 protected:
     QString getInnerClause() override;
+    // Counted, the list takes the other list's rows at once.
+    QString getCountInnerClause() override;
     QString getPatternClause(const QString &placeholder) override;
     ListStatement listStatement(const QList<ConditionTerm> &terms, const QString &tail) const override;
 };

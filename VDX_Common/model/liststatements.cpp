@@ -4,6 +4,7 @@
 
 #include "model/liststatements_p.h"
 
+#include "model/listsearch_p.h"
 #include "storage/configmap.h"
 
 #include <QRegularExpression>
@@ -58,32 +59,30 @@ const char *const kDocumentOwnFrom =
 // A tag link whose tag is gone still meets no tag.
 const char *const kDocumentTagsJoin = "LEFT JOIN documents_tags ON (documents.id = documents_tags.document_id) "
                                       "LEFT JOIN tags ON (tags.id = documents_tags.tag_id) ";
-// Without a condition or search only the operator joins can drop a document.
-const char *const kDocumentUnfilteredNarrow =
-    "SELECT documents.id as document_id, documents.study_id as sd_studyID "
+// Without a term on the patients or the studies the two left joins of the
+// documents' own rows, each on a key, neither drop a document nor repeat
+// one: only the operator joins can drop it.
+const char *const kDocumentKeyFrom =
     "FROM documents JOIN operators AS creators ON (creators.id = documents.creator_id) "
     "JOIN operators AS modifiers ON (modifiers.id = documents.last_modifier_id) ";
+// A search reads the name of the patient of the document's study, found
+// here by two plain joins on keys: the same patient or none, as in the
+// list's own FROM, without a sub-select per row. (A term on the studies
+// reads the study as the list's FROM joins it.)
+const char *const kDocumentSearchFrom =
+    "FROM documents JOIN operators AS creators ON (creators.id = documents.creator_id) "
+    "JOIN operators AS modifiers ON (modifiers.id = documents.last_modifier_id) "
+    "LEFT JOIN studies AS ds ON (ds.id = documents.study_id) LEFT JOIN patients ON (patients.id = ds.patient_id) ";
 
 const char *const kStudyNarrowColumns =
     "SELECT studies.id as study_id, studies.id_vdx as study_id_vdx, "
     "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') "
     "as patient_fullname, creators.last_name || ', ' || creators.first_name as creator_fullname ";
 
-// A search compares texts of the study's patient and creator, which the
-// rule form reaches by joining both to every study and building their full
-// names before the test. The study list tests first, on the study's own
-// columns, whether its identifier matches or its patient or creator is
-// among those whose names match, each found once per page in its own small
-// table; the search itself then runs on those studies only, so the answer
-// is that of the search alone. (A document's texts are read through joins
-// either way: the same test saves the document list nothing.)
-const char *const kStudySearchFirst =
-    "(studies.id_vdx LIKE %1 ESCAPE '\\' "
-    "OR studies.patient_id IN (SELECT patients.id FROM patients WHERE "
-    "ifnull(nullif(ifnull(patients.last_name,'') || ', ',', '),'') || ifnull(patients.first_name,'') LIKE %1 "
-    "ESCAPE '\\') "
-    "OR studies.creator_id IN (SELECT operators.id FROM operators WHERE operators.last_name || ', ' || "
-    "operators.first_name LIKE %1 ESCAPE '\\'))";
+// Without a search only the key is named: the engine then reads the rows'
+// keys from an index of them instead of the whole rows.
+const char *const kStudyKeyColumns = "SELECT studies.id as study_id ";
+const char *const kDocumentKeyColumns = "SELECT documents.id as document_id, documents.study_id as sd_studyID ";
 
 struct Item
 {
@@ -159,41 +158,60 @@ struct Shape
     const char *group;
     const char *ownFrom;
     const char *narrowColumns;
-    const char *unfilteredNarrow; // null: narrowColumns and ownFrom
+    const char *keyColumns; // the narrow columns when no search names the others
+    // The FROM of the narrow statement without a search and with one: null
+    // where it is ownFrom, else ownFrom without the left joins of the
+    // tables that no term names.
+    const char *keyFrom;
+    const char *searchFrom;
     const char *associationsJoin; // for the narrow statement of the rule form
     const char *associations;     // the associated table
     const char *associationsFrom;
     const char *owner;
+    const char *ownerColumn; // the row's key in the associations
     const char *order;
     const char *idRole;
     const char *nameRole;
-    const char *searchFirst; // the test a search is preceded by, or null; see above
+    vdx::lists::SearchedList searched;
+};
+
+struct Terms
+{
+    QList<VDXQueryModel::ConditionTerm> page, count;
+    QHash<QString, QString> values;
+    bool search = false;
 };
 
 // The search term (the one term that names no table: its clause compares
-// the list's own columns) preceded by the test on the row's own columns,
-// one test per search text it holds.
-QList<VDXQueryModel::ConditionTerm> searchedFirst(const Shape &shape, const QList<VDXQueryModel::ConditionTerm> &terms)
+// the list's own columns) preceded by the test that narrows the rows it
+// runs on (listsearch.cpp), one for the pages and one for counting.
+Terms searchedFirst(const Shape &shape, const QList<VDXQueryModel::ConditionTerm> &terms,
+                    const QHash<QString, QString> &bound)
 {
     static const QRegularExpression placeholder(QStringLiteral(":pattern\\d+\\b"));
-    QList<VDXQueryModel::ConditionTerm> out;
+    Terms out;
+    const QStringList keyTable{QString::fromLatin1(shape.key).section(QLatin1Char('.'), 0, 0)};
     for (const VDXQueryModel::ConditionTerm &t : terms) {
         QStringList searched;
-        if (t.tables.isEmpty() && shape.searchFirst)
+        if (t.tables.isEmpty())
             for (auto it = placeholder.globalMatch(t.text); it.hasNext();) {
                 const QString p = it.next().captured(0);
                 if (!searched.contains(p))
                     searched << p;
             }
         if (!searched.isEmpty()) {
-            QStringList tests;
-            for (const QString &p : searched)
-                tests << QString::fromLatin1(shape.searchFirst).arg(p);
-            out << VDXQueryModel::ConditionTerm{QStringLiteral(" AND (") + tests.join(QStringLiteral(" OR "))
-                                                    + QLatin1Char(')'),
-                                                {QString::fromLatin1(shape.key).section(QLatin1Char('.'), 0, 0)}};
+            QHash<QString, QString> values = bound;
+            for (auto it = out.values.cbegin(); it != out.values.cend(); ++it)
+                values.insert(it.key(), it.value());
+            const vdx::lists::SearchNarrowing n = vdx::lists::narrowSearch(shape.searched, searched, values);
+            out.page << VDXQueryModel::ConditionTerm{n.page, keyTable};
+            out.count << VDXQueryModel::ConditionTerm{n.count, keyTable};
+            for (auto it = n.values.cbegin(); it != n.values.cend(); ++it)
+                out.values.insert(it.key(), it.value());
+            out.search = true;
         }
-        out << t;
+        out.page << t;
+        out.count << t;
     }
     return out;
 }
@@ -215,26 +233,50 @@ bool split(const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tabl
     return true;
 }
 
+// The narrow statement's columns and FROM: the key alone where no search
+// names the others, and the joins the terms need. (Only the documents have
+// left joins to leave out: a left join on a key neither drops nor repeats a
+// row.)
+QString narrowOf(const Shape &shape, const Terms &terms)
+{
+    const auto named = [&terms](const char *table) {
+        for (const VDXQueryModel::ConditionTerm &t : terms.page)
+            if (t.tables.contains(QLatin1String(table)))
+                return true;
+        return false;
+    };
+    const char *from = shape.ownFrom;
+    if (terms.search && shape.searchFrom && !named("studies"))
+        from = shape.searchFrom;
+    else if (!terms.search && shape.keyFrom && !named("studies") && !named("patients"))
+        from = shape.keyFrom;
+    return QString::fromLatin1(terms.search ? shape.narrowColumns : shape.keyColumns) + QString::fromLatin1(from);
+}
+
 // The statement of a list of `shape`. A row's associations are gathered by
 // sub-selects of that row alone, and conditions on them become a test of
-// the row; only conditions that mix them with other tables in one "or", or
-// a sort by a column of a table, keep the rule form (`base` grouped).
+// the row (for counting: the rows found from the associations); only
+// conditions that mix them with other tables in one "or", or a sort by a
+// column of a table, keep the rule form (`base` grouped).
 VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base, const QString &sortColumn,
                                          const QList<VDXQueryModel::ConditionTerm> &given, const QString &tail,
-                                         const QHash<QString, QString> &fixed)
+                                         const QHash<QString, QString> &fixed, const QHash<QString, QString> &bound)
 {
-    const QList<VDXQueryModel::ConditionTerm> terms = searchedFirst(shape, given);
+    const Terms terms = searchedFirst(shape, given, bound);
     VDXQueryModel::ListStatement s;
     s.key = QString::fromLatin1(shape.key);
     s.keyColumn = shape.keyColumn;
+    s.values = terms.values;
     const QString table = QString::fromLatin1(shape.associations);
     const QString idRole = QString::fromLatin1(shape.idRole);
     const QString nameRole = QString::fromLatin1(shape.nameRole);
-    QList<VDXQueryModel::ConditionTerm> others;
-    QString own;
-    if (sortColumn.contains(QLatin1Char('.')) || !split(terms, table, &others, &own)) {
+    QList<VDXQueryModel::ConditionTerm> others, countOthers;
+    QString own, countOwn;
+    if (sortColumn.contains(QLatin1Char('.')) || !split(terms.page, table, &others, &own)
+        || !split(terms.count, table, &countOthers, &countOwn)) {
         s.select = base;
-        s.where = VDXQueryModel::joinWhere(terms, tail);
+        s.where = VDXQueryModel::joinWhere(terms.page, tail);
+        s.countWhere = VDXQueryModel::joinWhere(terms.count, tail);
         s.group = QString::fromLatin1(shape.group);
         s.narrow = QString::fromLatin1(shape.narrowColumns) + QString::fromLatin1(shape.ownFrom)
                    + QString::fromLatin1(shape.associationsJoin);
@@ -247,11 +289,19 @@ VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base
             s.expressions.insert(it.key(), it.value());
         return s;
     }
-    if (!own.isEmpty())
+    if (!own.isEmpty()) {
         others << VDXQueryModel::ConditionTerm{
             QStringLiteral(" AND EXISTS (SELECT 1 %1WHERE %2%3)")
                 .arg(QLatin1String(shape.associationsFrom), QLatin1String(shape.owner), own),
             {table}};
+        // Counted, the associations give the rows' keys once, and the rows
+        // are read in the order of the index of their keys (the plus keeps
+        // the engine from looking each key up in the table instead).
+        countOthers << VDXQueryModel::ConditionTerm{QStringLiteral(" AND +%1 IN (SELECT %2 %3WHERE 1%4)")
+                                                        .arg(QLatin1String(shape.key), QLatin1String(shape.ownerColumn),
+                                                             QLatin1String(shape.associationsFrom), countOwn),
+                                                    {table}};
+    }
     QStringList items;
     for (const Item &item : shape.items) {
         const QString role = QString::fromLatin1(item.role);
@@ -265,9 +315,8 @@ VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base
     s.select = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QLatin1Char(' ')
                + QString::fromLatin1(shape.ownFrom);
     s.where = VDXQueryModel::joinWhere(others, tail);
-    s.narrow = terms.isEmpty() && shape.unfilteredNarrow
-                   ? QString::fromLatin1(shape.unfilteredNarrow)
-                   : QString::fromLatin1(shape.narrowColumns) + QString::fromLatin1(shape.ownFrom);
+    s.countWhere = VDXQueryModel::joinWhere(countOthers, tail);
+    s.narrow = narrowOf(shape, terms);
     return s;
 }
 
@@ -277,15 +326,18 @@ const Shape kDocumentShape{kDocumentItems,
                            " GROUP BY documents.id",
                            kDocumentOwnFrom,
                            kDocumentNarrowColumns,
-                           kDocumentUnfilteredNarrow,
+                           kDocumentKeyColumns,
+                           kDocumentKeyFrom,
+                           kDocumentSearchFrom,
                            kDocumentTagsJoin,
                            "tags",
                            "FROM tags JOIN documents_tags ON tags.id = documents_tags.tag_id ",
                            "documents_tags.document_id = documents.id",
+                           "documents_tags.document_id",
                            "documents_tags.tag_id",
                            "tag_id",
                            "tag_name",
-                           nullptr};
+                           vdx::lists::SearchedList::Documents};
 
 const Shape kStudyShape{kStudyItems,
                         "studies.id",
@@ -293,15 +345,18 @@ const Shape kStudyShape{kStudyItems,
                         " GROUP BY studies.id",
                         kStudyOwnFrom,
                         kStudyNarrowColumns,
+                        kStudyKeyColumns,
+                        nullptr,
                         nullptr,
                         kStudyProtocolsJoin,
                         "protocols",
                         "FROM protocols JOIN studies_protocols ON protocols.id = studies_protocols.protocol_id ",
                         "studies_protocols.study_id = studies.id",
+                        "studies_protocols.study_id",
                         "studies_protocols.protocol_id",
                         "protocol_id",
                         "protocol_name",
-                        kStudySearchFirst};
+                        vdx::lists::SearchedList::Studies};
 
 } // namespace
 
@@ -347,16 +402,18 @@ QString studyBase()
 }
 
 VDXQueryModel::ListStatement documentStatement(const QString &base, const QString &allTags, const QString &sortColumn,
-                                               const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tail)
+                                               const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tail,
+                                               const QHash<QString, QString> &bound)
 {
     const QString item = allTags.left(allTags.lastIndexOf(QLatin1String(" as ")));
-    return statementOf(kDocumentShape, base, sortColumn, terms, tail, {{QStringLiteral("all_tags"), item}});
+    return statementOf(kDocumentShape, base, sortColumn, terms, tail, {{QStringLiteral("all_tags"), item}}, bound);
 }
 
 VDXQueryModel::ListStatement studyStatement(const QString &base, const QString &sortColumn,
-                                            const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tail)
+                                            const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tail,
+                                            const QHash<QString, QString> &bound)
 {
-    return statementOf(kStudyShape, base, sortColumn, terms, tail, {});
+    return statementOf(kStudyShape, base, sortColumn, terms, tail, {}, bound);
 }
 
 } // namespace vdx::lists

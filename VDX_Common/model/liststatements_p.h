@@ -12,10 +12,13 @@ QString allTagsItem();
 // The base queries by the rules, without WHERE, GROUP BY or ORDER BY.
 QString documentBase(const QString &allTags);
 QString studyBase();
-// The statements the lists run for the conditions as built.
+// The statements the lists run for the conditions as built, whose values
+// `bound` holds.
 VDXQueryModel::ListStatement documentStatement(const QString &base, const QString &allTags, const QString &sortColumn,
-                                               const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tail);
+                                               const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tail,
+                                               const QHash<QString, QString> &bound);
 VDXQueryModel::ListStatement studyStatement(const QString &base, const QString &sortColumn,
-                                            const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tail);
+                                            const QList<VDXQueryModel::ConditionTerm> &terms, const QString &tail,
+                                            const QHash<QString, QString> &bound);
 
 } // namespace vdx::lists

@@ -117,6 +117,7 @@ void VDXQueryModel::setInnerClause(const QString &value)
     if (m_innerClause == value)
         return;
     QString statement;
+    QString countStatement;
     QHash<QString, QString> values;
     if (!value.isEmpty()) {
         const VDXQueryModel *source = nullptr;
@@ -129,6 +130,8 @@ void VDXQueryModel::setInnerClause(const QString &value)
         }
         statement = source->m_statementWithoutInner;
         statement.replace(ownPlaceholder(), QStringLiteral(":inner\\1"));
+        countStatement = source->m_countStatementWithoutInner;
+        countStatement.replace(ownPlaceholder(), QStringLiteral(":inner\\1"));
         for (auto it = source->m_boundValues.cbegin(); it != source->m_boundValues.cend(); ++it) {
             QString name = it.key();
             name.replace(ownPlaceholder(), QStringLiteral(":inner\\1"));
@@ -137,6 +140,7 @@ void VDXQueryModel::setInnerClause(const QString &value)
     }
     m_innerClause = value;
     m_innerStatement = statement;
+    m_innerCountStatement = countStatement;
     m_innerValues = values;
     m_innerSmall = false;
     for (const VDXQueryModel *m : liveModels())
@@ -262,6 +266,11 @@ void VDXQueryModel::bindQueryValues(QSqlQuery &query)
 QString VDXQueryModel::getInnerClause()
 {
     return QString();
+}
+
+QString VDXQueryModel::getCountInnerClause()
+{
+    return getInnerClause();
 }
 
 QString VDXQueryModel::getPatternClause(const QString &)

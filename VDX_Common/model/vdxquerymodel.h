@@ -79,6 +79,13 @@ public:
         // narrowing another list (with the same where; the group only for
         // counting). Empty: select.
         QString narrow;
+        // The where that finds the same rows quickest as a whole, for
+        // counting them and for another list that takes them all at once
+        // (the cross-filter marker as in where). Empty: where.
+        QString countWhere;
+        // Values of placeholders the statement adds to those of the
+        // conditions.
+        QHash<QString, QString> values;
         // A unique expression of a row that is never null, and the result
         // column that holds it: a page then goes on from the last row shown.
         // Empty: every page runs the statement from its start.
@@ -103,6 +110,8 @@ public:
     // The statement of the last run's first page, its values written in as
     // literals: what the logs and the benchmarks show of a run.
     QString lastPageStatement() const { return m_lastPageStatement; }
+    // The statement that counts the last run's rows, written the same way.
+    QString lastCountStatement() const { return m_lastCountStatement; }
 
     Q_INVOKABLE QVariant data(const QModelIndex &item, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override { return m_roles; }
@@ -143,6 +152,12 @@ protected:
     // The statement of the accepted cross-filter, its placeholders renamed
     // so they cannot meet this list's own; empty when there is none.
     QString innerStatement() const { return m_innerStatement; }
+    // The same rows as a statement that finds them quickest as a whole (see
+    // ListStatement::countWhere), under the same names.
+    QString innerCountStatement() const { return m_innerCountStatement; }
+    // The cross-filter for counting the list: the rows of the other list
+    // taken all at once. The default is getInnerClause.
+    virtual QString getCountInnerClause();
     // Whether the list the cross-filter comes from was read whole by its
     // last run: its rows are few, and looking them up is cheaper than
     // testing every row of this list against them.
@@ -179,10 +194,13 @@ private:
     QString m_groupClause;
     QString m_innerClause;
     QString m_innerStatement;
+    QString m_innerCountStatement;
     QHash<QString, QString> m_innerValues;
     QString m_lastExecutedQuery;
     QString m_statementWithoutInner;
+    QString m_countStatementWithoutInner;
     QString m_lastPageStatement;
+    QString m_lastCountStatement;
     bool m_innerSmall = false;
     // Set by a run whose first page held every row of the result.
     bool m_readWhole = false;

@@ -126,8 +126,11 @@ void VDXQueryModel::rebuildQuery()
     QString tail;
     const QList<ConditionTerm> terms = buildTerms(&tail);
     const ListStatement list = listStatement(terms, tail);
+    for (auto it = list.values.cbegin(); it != list.values.cend(); ++it)
+        m_boundValues.insert(it.key(), it.value());
     const QString inner = getInnerClause();
     const QString where = QString(list.where).replace(QLatin1String("%1"), inner);
+    const QString countWhere = list.countWhere.isEmpty() ? list.where : list.countWhere;
 
     bool keyed = !list.key.isEmpty() && list.keyColumn >= 0;
     const QString direction = m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
@@ -161,6 +164,9 @@ void VDXQueryModel::rebuildQuery()
     m_statementWithoutInner = list.narrow.isEmpty()
                                   ? rulesWithoutInner
                                   : list.narrow + QString(list.where).replace(QLatin1String("%1"), QString());
+    m_countStatementWithoutInner = list.narrow.isEmpty()
+                                       ? rulesWithoutInner
+                                       : list.narrow + QString(countWhere).replace(QLatin1String("%1"), QString());
     m_lastExecutedQuery = readable(rulesWithoutInner);
     m_lastPageStatement = readable(text);
 
@@ -204,8 +210,12 @@ void VDXQueryModel::rebuildQuery()
     m_filling = false;
     storage::parkQuery(query());
 
-    const QString counted = QStringLiteral("SELECT count(*) FROM (%1)")
-                                .arg((list.narrow.isEmpty() ? list.select : list.narrow) + where + list.group);
+    const QString counted =
+        QStringLiteral("SELECT count(*) FROM (%1)")
+            .arg((list.narrow.isEmpty() ? list.select : list.narrow)
+                 + QString(countWhere).replace(QLatin1String("%1"), inner.isEmpty() ? QString() : getCountInnerClause())
+                 + list.group);
+    m_lastCountStatement = readable(counted);
     const QString stamp = storage::changeStamp(storage::db());
     const int size = query().size();
     m_readWhole = size >= 0;

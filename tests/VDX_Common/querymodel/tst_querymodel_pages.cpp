@@ -1,5 +1,6 @@
 #include "../studies/studiesfixture.h"
 #include "model/listfilters.h"
+#include "model/listsearch_p.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -9,8 +10,10 @@
 // The study and document lists read page by page on a generated archive of
 // several pages: every page matches, row by row, what the statements by the
 // rules (the base query grouped per row, then ordered) answer on the same
-// rows; the archive takes writes while a list is half scrolled and the list
-// then reads on from its last row; the total comes after the first page.
+// rows, a search whichever way its pages read their rows, also after the
+// archive's searched texts changed; the archive takes writes while a list is
+// half scrolled and the list then reads on from its last row; the total
+// comes after the first page.
 
 namespace {
 
@@ -338,7 +341,14 @@ private:
                                 "UPDATE patients SET last_name = 'M\u00dcLLER' WHERE id % 23 = 2",
                                 "UPDATE patients SET last_name = '100% Rossi' WHERE id % 23 = 3",
                                 "UPDATE patients SET first_name = 'Ann_a' WHERE id % 23 = 4",
-                                "UPDATE patients SET middle_name = 'Rossi' WHERE id % 17 = 5"})
+                                "UPDATE patients SET middle_name = 'Rossi' WHERE id % 17 = 5",
+                                "UPDATE patients SET first_name = 'Back\\slash' WHERE id % 29 = 6",
+                                // Past the positions the names' pieces are read at.
+                                "UPDATE patients SET last_name = replace(hex(zeroblob(150)), '0', 'x') || 'Zorro' "
+                                "WHERE id = 77",
+                                // Identifiers that the suite did not make, as imports may bring.
+                                "UPDATE studies SET id_vdx = 'IMP/Quint-' || id WHERE id % 101 = 7",
+                                "UPDATE documents SET id_vdx = 'doc-rossi-' || id WHERE id % 211 = 3"})
             QVERIFY(A::exec(QString::fromUtf8(sql)));
         QVERIFY(tx.commit());
     }
@@ -449,6 +459,26 @@ private slots:
             << false << Setup{{search("s0011")}, true, "study_creation_date", A, true} << 0;
         QTest::newRow("studies, search of a creator")
             << false << Setup{{search("quint, s")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search outside ASCII, folded as the engine folds")
+            << false << Setup{{search(QString::fromUtf8("m\u00fcll"))}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search outside ASCII in capitals")
+            << false << Setup{{search(QString::fromUtf8("M\u00dcLL"))}, true, "patient_fullname", A, false} << 0;
+        QTest::newRow("studies, search with a percent sign inside a name")
+            << false << Setup{{search("% ross")}, true, "study_creation_date", A, true} << 0;
+        QTest::newRow("studies, search with an underscore inside a name")
+            << false << Setup{{search("nn_a")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search with a backslash") << false << Setup{{search("k\\sl")}, true, "", A, true} << 0;
+        QTest::newRow("studies, search of identifiers the suite did not make")
+            << false << Setup{{search("quint-")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search of a whole name")
+            << false << Setup{{search("QUINT, Name10")}, true, "study_creation_date", A, true} << 0;
+        QTest::newRow("studies, search past the end of a long name")
+            << false << Setup{{search("zorro")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search of a name without its first name")
+            << false << Setup{{search("rossi, ")}, true, "study_creation_date", D, true} << 0;
+        QTest::newRow("studies, search of the comma, which empty and missing last names lack")
+            << false << Setup{{search(", name3")}, true, "patient_fullname", A, true} << 0;
+        QTest::newRow("studies, search of two letters") << false << Setup{{search("Ro")}, true, "", A, true} << 0;
         QTest::newRow("studies, two searches")
             << false << Setup{{search("m\u00fc"), search("S0002")}, true, "study_id_vdx", D, true} << 0;
         QTest::newRow("studies, empty search")
@@ -549,6 +579,23 @@ private slots:
         QTest::newRow("documents, search of a creator")
             << true << Setup{{search("ter, t")}, true, "doc_creation_date", D, true} << 0;
         QTest::newRow("documents, empty search") << true << Setup{{search("")}, true, "", A, true} << 0;
+        QTest::newRow("documents, search outside ASCII, folded as the engine folds")
+            << true << Setup{{search(QString::fromUtf8("M\u00dcL"))}, true, "doc_creation_date", D, true} << 0;
+        QTest::newRow("documents, search with an underscore inside a name")
+            << true << Setup{{search("ann_")}, true, "doc_creation_date", A, true} << 0;
+        QTest::newRow("documents, search with a backslash")
+            << true << Setup{{search("back\\")}, true, "doc_creation_date", D, true} << 0;
+        QTest::newRow("documents, search of study identifiers the suite did not make")
+            << true << Setup{{search("p/quint")}, true, "doc_creation_date", D, true} << 0;
+        QTest::newRow("documents, search of document identifiers the suite did not make")
+            << true << Setup{{search("doc-ross")}, true, "doc_creation_date", A, true} << 0;
+        QTest::newRow("documents, search of a whole name")
+            << true << Setup{{search("Rossi, Name2")}, true, "doc_creation_date", D, true} << 0;
+        QTest::newRow("documents, search past the end of a long name")
+            << true << Setup{{search("ZORRO")}, true, "doc_creation_date", A, true} << 0;
+        QTest::newRow("documents, search of the comma, which empty and missing last names lack")
+            << true << Setup{{search(", name1")}, true, "doc_patient_fullname", D, true} << 0;
+        QTest::newRow("documents, search of one letter") << true << Setup{{search("z")}, true, "", A, true} << 0;
         QTest::newRow("documents, search and a tag")
             << true << Setup{{search("quint"), tag}, true, "doc_creation_date", D, true} << 0;
         QTest::newRow("documents, search by the carotid studies")
@@ -581,6 +628,33 @@ private slots:
         QFETCH(bool, documents);
         QFETCH(Setup, setup);
         QFETCH(int, crossFrom);
+        // A search reads its pages in one of two ways: each must give the rows.
+        bool searched = false;
+        for (const QVariant &c : std::as_const(setup.conditions))
+            searched = searched || c.toMap().value("data_type") == QLatin1String("custom");
+        using vdx::lists::SearchPages;
+        for (SearchPages how : {SearchPages::InListOrder, SearchPages::ByCandidates, SearchPages::FromCandidates,
+                                SearchPages::Quickest}) {
+            if (!searched && how != SearchPages::Quickest)
+                continue;
+            vdx::lists::setSearchPages(how);
+            matchRules(documents, setup, crossFrom);
+            vdx::lists::setSearchPages(SearchPages::Quickest);
+            if (QTest::currentTestFailed()) {
+                qWarning() << "search pages read" << int(how);
+                return;
+            }
+        }
+    }
+
+private:
+    int m_lastCount = -1;
+
+    // Compares the list set up so with the statement by the rules, all its
+    // pages and its total; `m_lastCount` is then the total.
+    void matchRules(bool documents, const Setup &setup, int crossFrom, bool mayBeEmpty = false)
+    {
+        m_lastCount = -1;
         // The other list narrows this one the way the archive screen couples them.
         const Setup longSource{documents ? QVariantList{single("studies", "study_type", "equal", "CAR")}
                                          : QVariantList{single("tags", "id", "smaller", 0)},
@@ -613,7 +687,7 @@ private slots:
                                   : ruleRows(studyRules, QString::fromLatin1(kRuleStudyBase),
                                              crossFrom ? &docSource : nullptr, QString::fromLatin1(kRuleDocumentBase),
                                              QStringLiteral(" AND studies.id IN (SELECT sd_studyID FROM ( %1 ) rs)"));
-        QVERIFY(!expected.isEmpty());
+        QVERIFY(mayBeEmpty || !expected.isEmpty());
         int sortColumn = -1;
         const QString role = setup.sort.section(QLatin1Char('.'), -1);
         const QHash<int, QByteArray> roles = list.roleNames();
@@ -625,7 +699,10 @@ private slots:
             return;
         QTRY_VERIFY(list.countExact());
         QCOMPARE(list.count(), expected.size());
+        m_lastCount = list.count();
     }
+
+private slots:
 
     // A list waits half scrolled while another thread saves a document, a
     // study is deleted and an exported study is imported again; every write
@@ -745,6 +822,94 @@ private slots:
         QCOMPARE(list.count(), total);
         QTRY_VERIFY(list.countExact());
         QCOMPARE(list.count(), total - 1);
+    }
+
+    // The archive's searched texts change: a patient is renamed, another
+    // made with a study and a document and then deleted, identifiers and an
+    // operator's name change. Each search then finds what the rules find on
+    // the rows as they are now, the rows the change brought included.
+    void searchesFollowTheArchive()
+    {
+        using vdxtest::Archive;
+        const auto studiesOf = [](int patient) {
+            return vdxtest::StudyWorld::count(QStringLiteral("SELECT count(*) FROM studies JOIN operators AS c ON "
+                                                             "c.id = studies.creator_id JOIN operators AS m ON m.id = "
+                                                             "studies.last_modifier_id JOIN institutes ON "
+                                                             "institutes.id = studies.institute_id JOIN plugins ON "
+                                                             "plugins.uuid = studies.plugin_uuid WHERE patient_id = %1")
+                                                  .arg(patient));
+        };
+        const auto check = [this](const QString &text, int studies, int documents) {
+            for (bool docs : {false, true}) {
+                const Setup setup{{search(text)},
+                                  true,
+                                  docs ? "doc_creation_date" : "study_creation_date",
+                                  Qt::DescendingOrder,
+                                  true};
+                for (auto how : {vdx::lists::SearchPages::InListOrder, vdx::lists::SearchPages::ByCandidates,
+                                 vdx::lists::SearchPages::FromCandidates}) {
+                    vdx::lists::setSearchPages(how);
+                    matchRules(docs, setup, 0, true);
+                    vdx::lists::setSearchPages(vdx::lists::SearchPages::Quickest);
+                    if (QTest::currentTestFailed())
+                        return;
+                    QCOMPARE(m_lastCount, docs ? documents : studies);
+                }
+            }
+        };
+        const int patient = 12;
+        const int patientStudies = studiesOf(patient);
+        const int patientDocuments = vdxtest::StudyWorld::count(
+            QStringLiteral("SELECT count(*) FROM documents JOIN operators AS c ON c.id = documents.creator_id JOIN "
+                           "operators AS m ON m.id = documents.last_modifier_id WHERE study_id IN (SELECT id FROM "
+                           "studies WHERE patient_id = %1)")
+                .arg(patient));
+        QVERIFY(patientStudies > 0 && patientDocuments > 0);
+
+        QVERIFY(Archive::exec(QStringLiteral("UPDATE patients SET last_name = 'Oldenburg' WHERE id = ?"), {patient}));
+        check(QStringLiteral("oldenbu"), patientStudies, patientDocuments);
+        QVERIFY(Archive::exec(QStringLiteral("UPDATE patients SET last_name = 'Newcastle' WHERE id = ?"), {patient}));
+        check(QStringLiteral("oldenbu"), 0, 0);
+        check(QStringLiteral("wcastle, "), patientStudies, patientDocuments);
+
+        const int made = Archive::addPatient(QStringLiteral("PX1"), QStringLiteral("Yve"), QStringLiteral("Xylophon"));
+        const int study = Archive::addStudy(QStringLiteral("S990000000000001"), made, m_world->op, 1);
+        QVERIFY(study > 0);
+        QVERIFY(Archive::addDocument(QStringLiteral("D990000000000001"), study, m_world->op) > 0);
+        check(QStringLiteral("xylophon, y"), studiesOf(made), 1);
+        QCOMPARE(studiesOf(made), 1);
+        QVERIFY(Archive::exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {made}));
+        // The document stays, of a study without patient: found by nothing.
+        check(QStringLiteral("xylophon"), 0, 0);
+        QCOMPARE(
+            Archive::scalar(QStringLiteral("SELECT count(*) FROM patient_name_grams WHERE patient_id = %1").arg(made))
+                .toInt(),
+            0);
+
+        QVERIFY(Archive::exec(QStringLiteral("UPDATE studies SET id_vdx = 'EXT-Wombat-1' WHERE id = ?"), {study}));
+        check(QStringLiteral("wombat"), 0, 1);
+        QVERIFY(Archive::exec(QStringLiteral("UPDATE studies SET id_vdx = 'EXT-Wombat-2' WHERE id = 5")));
+        check(
+            QStringLiteral("wombat"),
+            studiesOf(Archive::scalar("SELECT patient_id FROM studies WHERE id = 5").toInt()) > 0 ? 1 : 0,
+            1
+                + vdxtest::StudyWorld::count(QStringLiteral("SELECT count(*) FROM documents JOIN operators AS c ON "
+                                                            "c.id = documents.creator_id JOIN operators AS m ON m.id = "
+                                                            "documents.last_modifier_id WHERE study_id = 5")));
+        QVERIFY(Archive::exec(QStringLiteral("UPDATE documents SET id_vdx = 'ext:koala' WHERE id = 7")));
+        check(QStringLiteral("koala"), 0, 1);
+
+        QVERIFY(Archive::exec(QStringLiteral("UPDATE operators SET last_name = 'Quokka' WHERE username = 'second'")));
+        const int byQuokka = vdxtest::StudyWorld::count(
+            QStringLiteral("SELECT count(*) FROM studies JOIN patients ON patients.id = studies.patient_id JOIN "
+                           "operators AS c ON c.id = studies.creator_id JOIN operators AS m ON m.id = "
+                           "studies.last_modifier_id JOIN institutes ON institutes.id = studies.institute_id JOIN "
+                           "plugins ON plugins.uuid = studies.plugin_uuid WHERE c.username = 'second'"));
+        QVERIFY(byQuokka > 0);
+        check(QStringLiteral("quokka, s"), byQuokka,
+              vdxtest::StudyWorld::count(QStringLiteral(
+                  "SELECT count(*) FROM documents JOIN operators AS c ON c.id = documents.creator_id JOIN operators AS "
+                  "m ON m.id = documents.last_modifier_id WHERE c.username = 'second'")));
     }
 };
 

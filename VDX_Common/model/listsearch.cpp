@@ -1,0 +1,345 @@
+// What a search of the study or document list narrows its rows by before
+// its LIKE tests run: the archive's search tables (listsearch.sql) give the
+// patients whose names hold every three-letter piece of the searched text,
+// and tell when no identifier of the list can hold the text. A study (or
+// document) may match only through its identifier, its patient or its
+// creator; the test keeps the rows that may, and the search decides.
+//
+// A page reads the list in its order and tests each row (when many rows may
+// match, the page is full after a few), or gathers the rows that may match
+// and reads the list in its order, looking each row's key up among them (a
+// middling number), or reads those rows alone and sorts them (when they are
+// few). The rows are the same every way; which is quickest is asked of the
+// archive before the statement is built.
+
+#include "model/listsearch_p.h"
+
+#include "model/archiveaccess.h"
+#include "storage/database.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vdx::lists {
+
+namespace {
+
+// Postings of a piece are counted up to this; a rarer piece leads.
+constexpr int kPostingCap = 5000;
+// A name is tested for at most this many pieces, the rarest: enough to keep
+// few names, and any of them keeps every name that holds the text.
+constexpr int kNamePieces = 4;
+// Pieces compared with the identifiers' pieces, at most.
+constexpr int kIdPieces = 16;
+
+SearchPages &pagesRead()
+{
+    static SearchPages how = SearchPages::Quickest;
+    return how;
+}
+
+// The search's text from a pattern of the conditions: between its two
+// percent signs, each escaped character as itself. False for any other
+// value (a wildcard of its own), which is then narrowed by nothing but the
+// patients' names, tested as the search tests them.
+bool needleOf(const QString &pattern, QString *needle)
+{
+    if (pattern.size() < 2 || !pattern.startsWith(QLatin1Char('%')) || !pattern.endsWith(QLatin1Char('%')))
+        return false;
+    QString out;
+    for (qsizetype i = 1; i < pattern.size() - 1; ++i) {
+        QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (++i >= pattern.size() - 1)
+                return false;
+            c = pattern.at(i);
+        } else if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            return false;
+        }
+        out += c;
+    }
+    *needle = out;
+    return true;
+}
+
+// The distinct three-character pieces of `text` as the archive's lower()
+// and substr() make them: characters are code points, and only ASCII
+// letters are folded, as LIKE folds them. None for a text the engine would
+// read otherwise (a NUL ends its LIKE pattern, a lone surrogate is no
+// character).
+QStringList piecesOf(const QString &text)
+{
+    if (!QStringView(text).isValidUtf16() || text.contains(QChar(0)))
+        return {};
+    QList<uint> points = text.toUcs4();
+    for (uint &c : points)
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+    QStringList pieces;
+    for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+        const QString piece = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3);
+        if (!pieces.contains(piece))
+            pieces << piece;
+    }
+    return pieces;
+}
+
+// How many names hold each piece, counted up to kPostingCap; empty when the
+// archive has no search tables.
+QList<int> postings(const QStringList &pieces)
+{
+    if (pieces.isEmpty())
+        return {};
+    QStringList counts;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        counts << QStringLiteral("(SELECT count(*) FROM (SELECT 1 FROM patient_name_grams WHERE gram = ? LIMIT %1))")
+                      .arg(kPostingCap);
+    QSqlQuery q(storage::db());
+    q.prepare(QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")));
+    for (const QString &piece : pieces)
+        q.addBindValue(piece);
+    if (!q.exec() || !q.next())
+        return {};
+    QList<int> out;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        out << q.value(int(i)).toInt();
+    return out;
+}
+
+// One searched text with the placeholders of its pieces.
+struct Searched
+{
+    QString pattern;   // the placeholder of its LIKE pattern
+    int rarest = -1;   // names holding its rarest piece (up to kPostingCap), -1: none read
+    QStringList names; // pieces a name is tested for, rarest first
+    QStringList all;   // every piece compared with the identifiers' pieces
+};
+
+QString fullName(const char *alias)
+{
+    return QStringLiteral("ifnull(nullif(ifnull(%1.last_name,'') || ', ',', '),'') || ifnull(%1.first_name,'')")
+        .arg(QLatin1String(alias));
+}
+
+// The patients whose names may hold the text.
+QString patientsOf(const Searched &s)
+{
+    if (s.names.isEmpty())
+        return QStringLiteral("SELECT sp.id FROM patients AS sp WHERE %1 LIKE %2 ESCAPE '\\'")
+            .arg(fullName("sp"), s.pattern);
+    QString out =
+        QStringLiteral("SELECT sa.patient_id FROM patient_name_grams AS sa WHERE sa.gram = %1").arg(s.names.first());
+    for (qsizetype i = 1; i < s.names.size(); ++i)
+        out += QStringLiteral(" AND EXISTS (SELECT 1 FROM patient_name_grams AS sb WHERE sb.gram = %1 AND "
+                              "sb.patient_id = sa.patient_id)")
+                   .arg(s.names.at(i));
+    // Names too long to be read whole are always tested.
+    return out + QStringLiteral(" UNION ALL SELECT sm.patient_id FROM patient_name_grams AS sm WHERE sm.gram = ''");
+}
+
+// The operators whose names may hold the text: they are few, each is tested.
+QString operatorsOf(const Searched &s)
+{
+    return QStringLiteral("SELECT so.id FROM operators AS so WHERE so.last_name || ', ' || so.first_name LIKE %1 "
+                          "ESCAPE '\\'")
+        .arg(s.pattern);
+}
+
+// A LIMIT that reads none of the list's identifiers when none can hold the
+// text (a piece of it is in no identifier), and all of them otherwise.
+QString identifiersLimit(const Searched &s, const char *list)
+{
+    if (s.all.isEmpty())
+        return QStringLiteral("-1");
+    return QStringLiteral("(CASE WHEN (SELECT count(*) FROM id_grams WHERE list = '%1' AND gram IN (%2)) = %3 OR "
+                          "EXISTS (SELECT 1 FROM id_grams WHERE list = '%1' AND gram = '') THEN -1 ELSE 0 END)")
+        .arg(QLatin1String(list), s.all.join(QStringLiteral(", ")))
+        .arg(s.all.size());
+}
+
+// A LIMIT that reads no row when no operator's name may hold the text.
+QString operatorsLimit(const Searched &s)
+{
+    return QStringLiteral("(CASE WHEN EXISTS (%1) THEN -1 ELSE 0 END)").arg(operatorsOf(s));
+}
+
+// The studies that may match by their identifier or their patient.
+QString studiesOf(const Searched &s)
+{
+    return QStringLiteral("SELECT ss.id FROM studies AS ss WHERE ss.patient_id IN (%1) UNION ALL SELECT id FROM "
+                          "(SELECT ss.id FROM studies AS ss WHERE ss.id_vdx LIKE %2 ESCAPE '\\' LIMIT %3)")
+        .arg(patientsOf(s), s.pattern, identifiersLimit(s, "studies"));
+}
+
+// The rows that may match, from their candidates.
+QString candidatesOf(SearchedList list, const Searched &s)
+{
+    if (list == SearchedList::Studies)
+        return QStringLiteral("SELECT ss.id FROM studies AS ss WHERE ss.patient_id IN (%1) UNION ALL SELECT id FROM "
+                              "(SELECT ss.id FROM studies AS ss WHERE ss.creator_id IN (%2) LIMIT %3) UNION ALL "
+                              "SELECT id FROM (SELECT ss.id FROM studies AS ss WHERE ss.id_vdx LIKE %4 ESCAPE '\\' "
+                              "LIMIT %5)")
+            .arg(patientsOf(s), operatorsOf(s), operatorsLimit(s), s.pattern, identifiersLimit(s, "studies"));
+    return QStringLiteral("SELECT sd.id FROM documents AS sd WHERE sd.study_id IN (%1) UNION ALL SELECT id FROM "
+                          "(SELECT sd.id FROM documents AS sd WHERE sd.creator_id IN (%2) LIMIT %3) UNION ALL "
+                          "SELECT id FROM (SELECT sd.id FROM documents AS sd WHERE sd.id_vdx LIKE %4 ESCAPE '\\' "
+                          "LIMIT %5)")
+        .arg(studiesOf(s), operatorsOf(s), operatorsLimit(s), s.pattern, identifiersLimit(s, "documents"));
+}
+
+// The same test on each row as the list reads it.
+QString rowTestOf(SearchedList list, const Searched &s)
+{
+    if (list == SearchedList::Studies)
+        return QStringLiteral("studies.id_vdx LIKE %1 ESCAPE '\\' OR studies.patient_id IN (%2) OR "
+                              "studies.creator_id IN (%3)")
+            .arg(s.pattern, patientsOf(s), operatorsOf(s));
+    return QStringLiteral("documents.id_vdx LIKE %1 ESCAPE '\\' OR documents.creator_id IN (%2) OR EXISTS (SELECT 1 "
+                          "FROM studies AS st WHERE st.id = documents.study_id AND (st.id_vdx LIKE %1 ESCAPE '\\' OR "
+                          "st.patient_id IN (%3)))")
+        .arg(s.pattern, operatorsOf(s), patientsOf(s));
+}
+
+int firstFreeNumber(const QHash<QString, QString> &bound)
+{
+    static const QRegularExpression numbered(QStringLiteral("^:pattern(\\d+)$"));
+    int next = 0;
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it) {
+        const QRegularExpressionMatch m = numbered.match(it.key());
+        if (m.hasMatch())
+            next = std::max(next, m.captured(1).toInt() + 1);
+    }
+    return next;
+}
+
+// How the first page of a search is read quickest, from how many rows may
+// match (c) among the list's rows (n). In units of a row that a list read
+// in its order passes and tests: reading the candidates and sorting them
+// costs about 12 per candidate; reading the list in its order and testing
+// each row costs about one per row passed, and the list passes about a
+// page's rows times n / c before its page is full; reading it in its order
+// while only looking each row's key up among the gathered candidates costs
+// about a tenth per row passed and a half per candidate gathered. The first
+// is quickest below about 2.6 times the root of n, the last above about 37
+// times it.
+//
+// Where only names may match, c is about the names that hold the rarest
+// piece times the list's rows per patient; else the candidates are counted
+// up to what matters.
+SearchPages quickest(SearchedList list, const QList<Searched> &searched, const QString &candidates,
+                     const QHash<QString, QString> &values)
+{
+    const char *table = list == SearchedList::Studies ? "studies" : "documents";
+    QStringList others;
+    for (const Searched &s : searched) {
+        others << QStringLiteral("EXISTS (%1)").arg(operatorsOf(s))
+               << QStringLiteral("%1 = -1").arg(identifiersLimit(s, "studies"));
+        if (list == SearchedList::Documents)
+            others << QStringLiteral("%1 = -1").arg(identifiersLimit(s, "documents"));
+    }
+    QSqlQuery q(storage::db());
+    q.prepare(QStringLiteral("SELECT (SELECT max(id) FROM %1), (SELECT max(id) FROM patients), %2")
+                  .arg(QLatin1String(table), others.join(QStringLiteral(" OR "))));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec() || !q.next())
+        return SearchPages::InListOrder;
+    const double rows = std::max(1.0, q.value(0).toDouble());
+    const double root = std::sqrt(rows);
+    const int few = int(std::max(200.0, 2.6 * root));
+    const int many = int(std::clamp(37 * root, 2000.0, 50000.0));
+    const bool namesOnly = !q.value(2).toBool();
+    double estimate = 0;
+    // A piece held by as many names as were counted tells too little.
+    for (const Searched &s : searched)
+        estimate = s.rarest < 0 || s.rarest >= kPostingCap || estimate < 0 ? -1 : estimate + s.rarest;
+    if (namesOnly && estimate >= 0) {
+        estimate *= rows / std::max(1.0, q.value(1).toDouble());
+    } else {
+        // With its WHERE the engine reads the candidates one by one and stops
+        // at the limit; without, it reads each part of them whole.
+        q.prepare(
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (%1) WHERE 1 LIMIT %2)").arg(candidates).arg(many));
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        if (!q.exec() || !q.next())
+            return SearchPages::InListOrder;
+        estimate = q.value(0).toDouble();
+    }
+    return estimate < few    ? SearchPages::FromCandidates
+           : estimate < many ? SearchPages::ByCandidates
+                             : SearchPages::InListOrder;
+}
+
+} // namespace
+
+SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, const QHash<QString, QString> &bound)
+{
+    SearchNarrowing out;
+    if (patterns.isEmpty())
+        return out;
+    // The archive is asked nothing for an operator who may not read it; the
+    // list then refuses its run anyway.
+    const bool ask = vdx::archive::mayRead();
+    int next = firstFreeNumber(bound);
+    QList<Searched> searched;
+    for (const QString &pattern : patterns) {
+        Searched s{pattern, -1, {}, {}};
+        QString needle;
+        QStringList pieces;
+        if (needleOf(bound.value(pattern), &needle))
+            pieces = piecesOf(needle);
+        // Without the search tables (an archive no upgrade reached) the
+        // names are tested one by one, as the search tests them.
+        const QList<int> counts = ask ? postings(pieces) : QList<int>(pieces.size(), 0);
+        QList<QPair<int, QString>> byPostings;
+        for (qsizetype i = 0; i < counts.size(); ++i)
+            byPostings.append({counts.at(i), pieces.at(i)});
+        std::stable_sort(byPostings.begin(), byPostings.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        if (ask && !byPostings.isEmpty())
+            s.rarest = byPostings.first().first;
+        for (qsizetype i = 0; i < byPostings.size() && i < kIdPieces; ++i) {
+            const QString placeholder = QStringLiteral(":pattern%1").arg(next++);
+            out.values.insert(placeholder, byPostings.at(i).second);
+            s.all << placeholder;
+            if (i < kNamePieces)
+                s.names << placeholder;
+        }
+        searched << s;
+    }
+
+    QStringList candidates, tests;
+    for (const Searched &s : std::as_const(searched)) {
+        candidates << candidatesOf(list, s);
+        tests << rowTestOf(list, s);
+    }
+    const QString key = list == SearchedList::Studies ? QStringLiteral("studies.id") : QStringLiteral("documents.id");
+    const QString all = candidates.join(QStringLiteral(" UNION ALL "));
+    out.count = QStringLiteral(" AND (%1 IN (%2))").arg(key, all);
+    QHash<QString, QString> values = bound;
+    for (auto it = out.values.cbegin(); it != out.values.cend(); ++it)
+        values.insert(it.key(), it.value());
+    SearchPages how = pagesRead();
+    if (how == SearchPages::Quickest)
+        how = ask ? quickest(list, searched, all, values) : SearchPages::InListOrder;
+    if (how == SearchPages::FromCandidates)
+        out.page = out.count;
+    // The plus keeps the engine from looking each candidate up in the table:
+    // it reads the list in its order and looks each key up among them.
+    else if (how == SearchPages::ByCandidates)
+        out.page = QStringLiteral(" AND (+%1 IN (%2))").arg(key, all);
+    else
+        out.page = QStringLiteral(" AND ((") + tests.join(QStringLiteral(") OR (")) + QStringLiteral("))");
+    return out;
+}
+
+void setSearchPages(SearchPages how)
+{
+    pagesRead() = how;
+}
+
+} // namespace vdx::lists
