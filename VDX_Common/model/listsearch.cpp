@@ -113,7 +113,7 @@ QList<int> postings(const QStringList &pieces)
 struct Searched
 {
     QString pattern;   // the placeholder of its LIKE pattern
-    int rarest = -1;   // names holding its rarest piece (up to kPostingCap), -1: none read
+    bool read = false; // whether its pieces were found in the search tables
     QStringList names; // pieces a name is tested for, rarest first
     QStringList all;   // every piece compared with the identifiers' pieces
 };
@@ -226,9 +226,9 @@ int firstFreeNumber(const QHash<QString, QString> &bound)
 // is quickest below about 2.6 times the root of n, the last above about 37
 // times it.
 //
-// Where only names may match, c is about the names that hold the rarest
-// piece times the list's rows per patient; else the candidates are counted
-// up to what matters.
+// Where only names may match, c is about the names that may match times
+// the list's rows per patient; else the candidates are counted, each up to
+// what matters.
 SearchPages quickest(SearchedList list, const QList<Searched> &searched, const QString &candidates,
                      const QHash<QString, QString> &values)
 {
@@ -252,22 +252,27 @@ SearchPages quickest(SearchedList list, const QList<Searched> &searched, const Q
     const int few = int(std::max(200.0, 2.6 * root));
     const int many = int(std::clamp(37 * root, 2000.0, 50000.0));
     const bool namesOnly = !q.value(2).toBool();
-    double estimate = 0;
-    // A piece held by as many names as were counted tells too little.
+    bool piecesRead = true;
     for (const Searched &s : searched)
-        estimate = s.rarest < 0 || s.rarest >= kPostingCap || estimate < 0 ? -1 : estimate + s.rarest;
-    if (namesOnly && estimate >= 0) {
-        estimate *= rows / std::max(1.0, q.value(1).toDouble());
-    } else {
-        // With its WHERE the engine reads the candidates one by one and stops
-        // at the limit; without, it reads each part of them whole.
-        q.prepare(
-            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (%1) WHERE 1 LIMIT %2)").arg(candidates).arg(many));
+        piecesRead = piecesRead && s.read;
+    // With its WHERE the engine reads the rows one by one and stops at the
+    // limit; without, it reads each part of a compound whole.
+    const auto counted = [&q, &values](const QString &rows, int limit) {
+        q.prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (%1) WHERE 1 LIMIT %2)").arg(rows).arg(limit));
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             q.bindValue(it.key(), it.value());
-        if (!q.exec() || !q.next())
+        return q.exec() && q.next() ? q.value(0).toDouble() : -1.0;
+    };
+    double estimate = 0;
+    if (namesOnly && piecesRead) {
+        const double perPatient = rows / std::max(1.0, q.value(1).toDouble());
+        const int patients = int(many / perPatient) + 1;
+        for (const Searched &s : searched)
+            estimate += std::max(0.0, counted(patientsOf(s), patients)) * perPatient;
+    } else {
+        estimate = counted(candidates, many);
+        if (estimate < 0)
             return SearchPages::InListOrder;
-        estimate = q.value(0).toDouble();
     }
     return estimate < few    ? SearchPages::FromCandidates
            : estimate < many ? SearchPages::ByCandidates
@@ -287,7 +292,7 @@ SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, con
     int next = firstFreeNumber(bound);
     QList<Searched> searched;
     for (const QString &pattern : patterns) {
-        Searched s{pattern, -1, {}, {}};
+        Searched s{pattern, false, {}, {}};
         QString needle;
         QStringList pieces;
         if (needleOf(bound.value(pattern), &needle))
@@ -300,8 +305,7 @@ SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, con
             byPostings.append({counts.at(i), pieces.at(i)});
         std::stable_sort(byPostings.begin(), byPostings.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
-        if (ask && !byPostings.isEmpty())
-            s.rarest = byPostings.first().first;
+        s.read = ask && !byPostings.isEmpty();
         for (qsizetype i = 0; i < byPostings.size() && i < kIdPieces; ++i) {
             const QString placeholder = QStringLiteral(":pattern%1").arg(next++);
             out.values.insert(placeholder, byPostings.at(i).second);
