@@ -30,6 +30,9 @@ QThreadPool &countPool()
     return *pool;
 }
 
+// The page cache of a count's connection while it counts.
+constexpr int kCountCacheKiB = 65536;
+
 const char kAfterKey[] = ":vdx_after_key";
 const char kAfterRow[] = ":vdx_after_row";
 
@@ -262,15 +265,26 @@ void VDXQueryModel::startCount(const QString &text, const QHash<QString, QString
         QSqlDatabase &db = storage::db();
         if (!db.isValid())
             return -1;
-        QSqlQuery q(db);
-        q.prepare(text);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            q.bindValue(it.key(), it.value());
-        if (!q.exec() || !q.next()) {
-            storage::queryFailed(QStringLiteral("VDXQueryModel::rebuildQuery()"), q);
-            return -1;
+        // A count reads far more of the archive than a page, each part once
+        // but the patients and studies it meets in no order a small cache
+        // keeps: a larger one while it runs spares reading and decrypting
+        // pages twice, and its memory goes back when the count ends (a
+        // change to the archive empties it before the next count anyway).
+        QSqlQuery cache(db);
+        cache.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCountCacheKiB));
+        int total = -1;
+        {
+            QSqlQuery q(db);
+            q.prepare(text);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                q.bindValue(it.key(), it.value());
+            if (q.exec() && q.next())
+                total = q.value(0).toInt();
+            else
+                storage::queryFailed(QStringLiteral("VDXQueryModel::rebuildQuery()"), q);
         }
-        return q.value(0).toInt();
+        cache.exec(QStringLiteral("PRAGMA shrink_memory"));
+        return total;
     }));
 }
 
