@@ -5,12 +5,13 @@
 // document) may match only through its identifier, its patient or its
 // creator; the test keeps the rows that may, and the search decides.
 //
-// A page reads the list in its order and tests each row (when many rows may
-// match, the page is full after a few), or gathers the rows that may match
-// and reads the list in its order, looking each row's key up among them (a
-// middling number), or reads those rows alone and sorts them (when they are
-// few). The rows are the same every way; which is quickest is asked of the
-// archive before the statement is built.
+// A page reads the list in its order and searches each row (when many rows
+// may match, the page is full after a few), or gathers the rows that may
+// match and reads the list in its order, looking each row's key up among
+// them (a middling number), or reads those rows alone and sorts them (when
+// they are few). The rows are the same every way; which is quickest is
+// asked of the archive before the statement is built. A search's total is
+// always counted from the rows that may match.
 
 #include "model/listsearch_p.h"
 
@@ -190,19 +191,6 @@ QString candidatesOf(SearchedList list, const Searched &s)
         .arg(studiesOf(s), operatorsOf(s), operatorsLimit(s), s.pattern, identifiersLimit(s, "documents"));
 }
 
-// The same test on each row as the list reads it.
-QString rowTestOf(SearchedList list, const Searched &s)
-{
-    if (list == SearchedList::Studies)
-        return QStringLiteral("studies.id_vdx LIKE %1 ESCAPE '\\' OR studies.patient_id IN (%2) OR "
-                              "studies.creator_id IN (%3)")
-            .arg(s.pattern, patientsOf(s), operatorsOf(s));
-    return QStringLiteral("documents.id_vdx LIKE %1 ESCAPE '\\' OR documents.creator_id IN (%2) OR EXISTS (SELECT 1 "
-                          "FROM studies AS st WHERE st.id = documents.study_id AND (st.id_vdx LIKE %1 ESCAPE '\\' OR "
-                          "st.patient_id IN (%3)))")
-        .arg(s.pattern, operatorsOf(s), patientsOf(s));
-}
-
 int firstFreeNumber(const QHash<QString, QString> &bound)
 {
     static const QRegularExpression numbered(QStringLiteral("^:pattern(\\d+)$"));
@@ -217,14 +205,14 @@ int firstFreeNumber(const QHash<QString, QString> &bound)
 
 // How the first page of a search is read quickest, from how many rows may
 // match (c) among the list's rows (n). In units of a row that a list read
-// in its order passes and tests: reading the candidates and sorting them
-// costs about 12 per candidate; reading the list in its order and testing
-// each row costs about one per row passed, and the list passes about a
-// page's rows times n / c before its page is full; reading it in its order
-// while only looking each row's key up among the gathered candidates costs
-// about a tenth per row passed and a half per candidate gathered. The first
-// is quickest below about 2.6 times the root of n, the last above about 37
-// times it.
+// in its order passes and looks up among gathered keys: reading the
+// candidates and sorting them costs about 120 per candidate; reading the
+// list in its order looking each row's key up among the candidates costs
+// about one per row passed and 5 per candidate gathered; reading it in its
+// order and searching each row's texts through its joins costs about 30 per
+// row passed. A list read in its order passes about a page's rows times
+// n / c before its page is full. The first is quickest below about 2.6 times
+// the root of n, the last above about 67 times it.
 //
 // Where only names may match, c is about the names that may match times
 // the list's rows per patient; else the candidates are counted, each up to
@@ -250,7 +238,7 @@ SearchPages quickest(SearchedList list, const QList<Searched> &searched, const Q
     const double rows = std::max(1.0, q.value(0).toDouble());
     const double root = std::sqrt(rows);
     const int few = int(std::max(200.0, 2.6 * root));
-    const int many = int(std::clamp(37 * root, 2000.0, 50000.0));
+    const int many = int(std::clamp(67 * root, 2000.0, 100000.0));
     const bool namesOnly = !q.value(2).toBool();
     bool piecesRead = true;
     for (const Searched &s : searched)
@@ -316,11 +304,9 @@ SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, con
         searched << s;
     }
 
-    QStringList candidates, tests;
-    for (const Searched &s : std::as_const(searched)) {
+    QStringList candidates;
+    for (const Searched &s : std::as_const(searched))
         candidates << candidatesOf(list, s);
-        tests << rowTestOf(list, s);
-    }
     const QString key = list == SearchedList::Studies ? QStringLiteral("studies.id") : QStringLiteral("documents.id");
     const QString all = candidates.join(QStringLiteral(" UNION ALL "));
     out.count = QStringLiteral(" AND (%1 IN (%2))").arg(key, all);
@@ -336,8 +322,6 @@ SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, con
     // it reads the list in its order and looks each key up among them.
     else if (how == SearchPages::ByCandidates)
         out.page = QStringLiteral(" AND (+%1 IN (%2))").arg(key, all);
-    else
-        out.page = QStringLiteral(" AND ((") + tests.join(QStringLiteral(") OR (")) + QStringLiteral("))");
     return out;
 }
 

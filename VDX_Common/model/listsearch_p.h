@@ -16,8 +16,9 @@ enum class SearchedList { Studies, Documents };
 struct SearchNarrowing
 {
     // " AND (...)" before the search: for the list's pages, which read their
-    // rows in the list's order (many rows found) or from the candidates of
-    // the search (fewer), whichever the archive's rows make quickest.
+    // rows in the list's order (many rows found: then empty, the search
+    // alone tests each row) or from the candidates of the search (fewer),
+    // whichever the archive's rows make quickest.
     QString page;
     // The same test from the candidates alone, for counting the rows.
     QString count;
@@ -33,8 +34,8 @@ SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, con
 
 // How the pages of a search read their rows: whichever is quickest, or one
 // way always (so that the tests compare each with the rules). In the list's
-// order testing each row, in the list's order looking each row up among the
-// candidates, or from the candidates alone.
+// order searching each row, in the list's order looking each row up among
+// the candidates, or from the candidates alone.
 enum class SearchPages { Quickest, InListOrder, ByCandidates, FromCandidates };
 VDX_COMMON_EXPORT void setSearchPages(SearchPages how);
 

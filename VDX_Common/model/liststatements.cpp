@@ -204,7 +204,8 @@ Terms searchedFirst(const Shape &shape, const QList<VDXQueryModel::ConditionTerm
             for (auto it = out.values.cbegin(); it != out.values.cend(); ++it)
                 values.insert(it.key(), it.value());
             const vdx::lists::SearchNarrowing n = vdx::lists::narrowSearch(shape.searched, searched, values);
-            out.page << VDXQueryModel::ConditionTerm{n.page, keyTable};
+            if (!n.page.isEmpty())
+                out.page << VDXQueryModel::ConditionTerm{n.page, keyTable};
             out.count << VDXQueryModel::ConditionTerm{n.count, keyTable};
             for (auto it = n.values.cbegin(); it != n.values.cend(); ++it)
                 out.values.insert(it.key(), it.value());
