@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -95,6 +96,31 @@ inline QString runSqlcipher(const QString &file, const QString &script, int *exi
     if (exitCode)
         *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAll());
+}
+
+// Drops the schema entries of the archive open on `q` that `condition` (on
+// the columns of sqlite_master) names; false at the first that fails.
+inline bool dropSchemaEntries(QSqlQuery &q, const QString &condition)
+{
+    QStringList drops;
+    if (!q.exec(QStringLiteral("SELECT 'DROP ' || type || ' \"' || name || '\"' FROM sqlite_master WHERE ")
+                + condition))
+        return false;
+    while (q.next())
+        drops << q.value(0).toString();
+    for (const QString &drop : std::as_const(drops))
+        if (!q.exec(drop))
+            return false;
+    return true;
+}
+
+// The condition on sqlite_master that names the lists' search tables and
+// the triggers and views that keep them: an archive without them is one as
+// the programs before them left it.
+inline QString listSearchEntries()
+{
+    return QStringLiteral("type IN ('trigger', 'view') OR name IN ('patient_name_grams', 'id_grams', "
+                          "'search_positions')");
 }
 
 inline QString quotedKey(const QString &phrase)

@@ -52,20 +52,7 @@ private:
     }
 
     // The archive as the programs before the search tables left it.
-    static bool dropSearchTables(QSqlQuery &q)
-    {
-        QStringList drops;
-        if (!q.exec(QStringLiteral("SELECT 'DROP ' || type || ' \"' || name || '\"' FROM sqlite_master WHERE type IN "
-                                   "('trigger', 'view')")))
-            return false;
-        while (q.next())
-            drops << q.value(0).toString();
-        for (const QString &drop : drops)
-            if (!q.exec(drop))
-                return false;
-        return execAll(q, {QStringLiteral("DROP TABLE patient_name_grams"), QStringLiteral("DROP TABLE id_grams"),
-                           QStringLiteral("DROP TABLE search_positions")});
-    }
+    static bool dropSearchTables(QSqlQuery &q) { return vdxtest::dropSchemaEntries(q, vdxtest::listSearchEntries()); }
 
     // Rows the searches must read right: names missing, empty, outside
     // ASCII, with wildcards and longer than the pieces' positions reach;
@@ -284,15 +271,9 @@ private slots:
         const QStringList made = schemaOf(file);
         QVERIFY(made.size() > 30);
         QVERIFY(onArchive(file, [](QSqlQuery &q) {
-            QStringList indexes;
-            if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")))
-                return false;
-            while (q.next())
-                indexes << q.value(0).toString();
-            for (const QString &name : indexes)
-                if (!q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)))
-                    return false;
-            return dropSearchTables(q) && execAll(q, someRows())
+            return vdxtest::dropSchemaEntries(q, QStringLiteral("(type = 'index' AND sql IS NOT NULL) OR ")
+                                                     + vdxtest::listSearchEntries())
+                   && execAll(q, someRows())
                    && execAll(q,
                               {QStringLiteral("DROP TABLE dicom_server"), QStringLiteral("PRAGMA user_version = 500")});
         }));

@@ -1,5 +1,6 @@
 #include "storage/passphrase.h"
 #include "storage/sqlcipherdriver.h"
+#include "testsupport.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -170,18 +171,9 @@ private:
     static bool makeOld(const QString &file, const QString &phrase)
     {
         return onArchive(file, phrase, [](QSqlQuery &q) {
-            QStringList drops;
-            if (!q.exec(QStringLiteral("SELECT 'DROP ' || type || ' \"' || name || '\"' FROM sqlite_master WHERE "
-                                       "(type = 'index' AND sql IS NOT NULL) OR type IN ('trigger', 'view')")))
-                return false;
-            while (q.next())
-                drops << q.value(0).toString();
-            for (const QString &drop : drops)
-                if (!q.exec(drop))
-                    return false;
-            return q.exec(QStringLiteral("DROP TABLE dicom_server")) && q.exec(QStringLiteral("DROP TABLE id_grams"))
-                   && q.exec(QStringLiteral("DROP TABLE patient_name_grams"))
-                   && q.exec(QStringLiteral("DROP TABLE search_positions"))
+            return vdxtest::dropSchemaEntries(q, QStringLiteral("(type = 'index' AND sql IS NOT NULL) OR ")
+                                                     + vdxtest::listSearchEntries())
+                   && q.exec(QStringLiteral("DROP TABLE dicom_server"))
                    && q.exec(QStringLiteral("PRAGMA user_version = 500"));
         });
     }
