@@ -1,7 +1,8 @@
 // What a search of the study or document list narrows its rows by before
 // its LIKE tests run: the archive's search tables (listsearch.sql) give the
 // patients whose names hold every three-letter piece of the searched text,
-// and tell when no identifier of the list can hold the text. A study (or
+// and a text that no identifier of the suite's form can hold is looked for
+// among the other identifiers alone, by their own index. A study (or
 // document) may match only through its identifier, its patient or its
 // creator; the test keeps the rows that may, and the search decides.
 //
@@ -33,8 +34,6 @@ constexpr int kPostingCap = 5000;
 // A name is tested for at most this many pieces, the rarest: enough to keep
 // few names, and any of them keeps every name that holds the text.
 constexpr int kNamePieces = 4;
-// Pieces compared with the identifiers' pieces, at most.
-constexpr int kIdPieces = 16;
 
 SearchPages &pagesRead()
 {
@@ -113,11 +112,20 @@ QList<int> postings(const QStringList &pieces)
 // One searched text with the placeholders of its pieces.
 struct Searched
 {
-    QString pattern;   // the placeholder of its LIKE pattern
-    bool read = false; // whether its pieces were found in the search tables
-    QStringList names; // pieces a name is tested for, rarest first
-    QStringList all;   // every piece compared with the identifiers' pieces
+    QString pattern;      // the placeholder of its LIKE pattern
+    bool read = false;    // whether its pieces were found in the search tables
+    bool suiteIds = true; // whether an identifier of the suite's form may hold it
+    QStringList names;    // pieces a name is tested for, rarest first
 };
+
+// Whether `needle` may lie in an identifier of the suite's form, a letter or
+// digit then digits only (as the partial indexes of listsearch.sql tell it):
+// a part of one is empty, or an optional letter or digit and digits.
+bool suiteIdMayHold(const QString &needle)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]?[0-9]*$"));
+    return form.match(needle).hasMatch();
+}
 
 QString fullName(const char *alias)
 {
@@ -149,16 +157,16 @@ QString operatorsOf(const Searched &s)
         .arg(s.pattern);
 }
 
-// A LIMIT that reads none of the list's identifiers when none can hold the
-// text (a piece of it is in no identifier), and all of them otherwise.
-QString identifiersLimit(const Searched &s, const char *list)
+// The rows of `table` whose identifier may hold the text: those of a form
+// other than the suite's, found by their own small index, where no
+// identifier of the suite's form can hold it, else all.
+QString identifiersOf(const Searched &s, const char *table)
 {
-    if (s.all.isEmpty())
-        return QStringLiteral("-1");
-    return QStringLiteral("(CASE WHEN (SELECT count(*) FROM id_grams WHERE list = '%1' AND gram IN (%2)) = %3 OR "
-                          "EXISTS (SELECT 1 FROM id_grams WHERE list = '%1' AND gram = '') THEN -1 ELSE 0 END)")
-        .arg(QLatin1String(list), s.all.join(QStringLiteral(", ")))
-        .arg(s.all.size());
+    return QStringLiteral("SELECT si.id FROM %1 AS si WHERE %2si.id_vdx LIKE %3 ESCAPE '\\'")
+        .arg(QLatin1String(table),
+             s.suiteIds ? QString()
+                        : QStringLiteral("NOT (si.id_vdx GLOB '[A-Za-z0-9]*' AND NOT si.id_vdx GLOB '?*[^0-9]*') AND "),
+             s.pattern);
 }
 
 // A LIMIT that reads no row when no operator's name may hold the text.
@@ -170,9 +178,8 @@ QString operatorsLimit(const Searched &s)
 // The studies that may match by their identifier or their patient.
 QString studiesOf(const Searched &s)
 {
-    return QStringLiteral("SELECT ss.id FROM studies AS ss WHERE ss.patient_id IN (%1) UNION ALL SELECT id FROM "
-                          "(SELECT ss.id FROM studies AS ss WHERE ss.id_vdx LIKE %2 ESCAPE '\\' LIMIT %3)")
-        .arg(patientsOf(s), s.pattern, identifiersLimit(s, "studies"));
+    return QStringLiteral("SELECT ss.id FROM studies AS ss WHERE ss.patient_id IN (%1) UNION ALL %2")
+        .arg(patientsOf(s), identifiersOf(s, "studies"));
 }
 
 // The rows that may match, from their candidates.
@@ -180,15 +187,11 @@ QString candidatesOf(SearchedList list, const Searched &s)
 {
     if (list == SearchedList::Studies)
         return QStringLiteral("SELECT ss.id FROM studies AS ss WHERE ss.patient_id IN (%1) UNION ALL SELECT id FROM "
-                              "(SELECT ss.id FROM studies AS ss WHERE ss.creator_id IN (%2) LIMIT %3) UNION ALL "
-                              "SELECT id FROM (SELECT ss.id FROM studies AS ss WHERE ss.id_vdx LIKE %4 ESCAPE '\\' "
-                              "LIMIT %5)")
-            .arg(patientsOf(s), operatorsOf(s), operatorsLimit(s), s.pattern, identifiersLimit(s, "studies"));
+                              "(SELECT ss.id FROM studies AS ss WHERE ss.creator_id IN (%2) LIMIT %3) UNION ALL %4")
+            .arg(patientsOf(s), operatorsOf(s), operatorsLimit(s), identifiersOf(s, "studies"));
     return QStringLiteral("SELECT sd.id FROM documents AS sd WHERE sd.study_id IN (%1) UNION ALL SELECT id FROM "
-                          "(SELECT sd.id FROM documents AS sd WHERE sd.creator_id IN (%2) LIMIT %3) UNION ALL "
-                          "SELECT id FROM (SELECT sd.id FROM documents AS sd WHERE sd.id_vdx LIKE %4 ESCAPE '\\' "
-                          "LIMIT %5)")
-        .arg(studiesOf(s), operatorsOf(s), operatorsLimit(s), s.pattern, identifiersLimit(s, "documents"));
+                          "(SELECT sd.id FROM documents AS sd WHERE sd.creator_id IN (%2) LIMIT %3) UNION ALL %4")
+        .arg(studiesOf(s), operatorsOf(s), operatorsLimit(s), identifiersOf(s, "documents"));
 }
 
 int firstFreeNumber(const QHash<QString, QString> &bound)
@@ -224,9 +227,9 @@ SearchPages quickest(SearchedList list, const QList<Searched> &searched, const Q
     QStringList others;
     for (const Searched &s : searched) {
         others << QStringLiteral("EXISTS (%1)").arg(operatorsOf(s))
-               << QStringLiteral("%1 = -1").arg(identifiersLimit(s, "studies"));
-        if (list == SearchedList::Documents)
-            others << QStringLiteral("%1 = -1").arg(identifiersLimit(s, "documents"));
+               << (s.suiteIds ? QStringLiteral("1") : QStringLiteral("EXISTS (%1)").arg(identifiersOf(s, "studies")));
+        if (list == SearchedList::Documents && !s.suiteIds)
+            others << QStringLiteral("EXISTS (%1)").arg(identifiersOf(s, "documents"));
     }
     QSqlQuery q(storage::db());
     q.prepare(QStringLiteral("SELECT (SELECT max(id) FROM %1), (SELECT max(id) FROM patients), %2")
@@ -280,11 +283,13 @@ SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, con
     int next = firstFreeNumber(bound);
     QList<Searched> searched;
     for (const QString &pattern : patterns) {
-        Searched s{pattern, false, {}, {}};
+        Searched s{pattern, false, true, {}};
         QString needle;
         QStringList pieces;
-        if (needleOf(bound.value(pattern), &needle))
+        if (needleOf(bound.value(pattern), &needle)) {
             pieces = piecesOf(needle);
+            s.suiteIds = suiteIdMayHold(needle);
+        }
         // Without the search tables (an archive no upgrade reached) the
         // names are tested one by one, as the search tests them.
         const QList<int> counts = ask ? postings(pieces) : QList<int>(pieces.size(), 0);
@@ -294,12 +299,10 @@ SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, con
         std::stable_sort(byPostings.begin(), byPostings.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
         s.read = ask && !byPostings.isEmpty();
-        for (qsizetype i = 0; i < byPostings.size() && i < kIdPieces; ++i) {
+        for (qsizetype i = 0; i < byPostings.size() && i < kNamePieces; ++i) {
             const QString placeholder = QStringLiteral(":pattern%1").arg(next++);
             out.values.insert(placeholder, byPostings.at(i).second);
-            s.all << placeholder;
-            if (i < kNamePieces)
-                s.names << placeholder;
+            s.names << placeholder;
         }
         searched << s;
     }

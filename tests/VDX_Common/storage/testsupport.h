@@ -114,13 +114,14 @@ inline bool dropSchemaEntries(QSqlQuery &q, const QString &condition)
     return true;
 }
 
-// The condition on sqlite_master that names the lists' search tables and
-// the triggers and views that keep them: an archive without them is one as
-// the programs before them left it.
+// The condition on sqlite_master that names the lists' search tables, the
+// triggers and views that keep them and the indexes of identifiers of
+// another form than the suite's: an archive without them is one as the
+// programs before them left it.
 inline QString listSearchEntries()
 {
-    return QStringLiteral("type IN ('trigger', 'view') OR name IN ('patient_name_grams', 'id_grams', "
-                          "'search_positions')");
+    return QStringLiteral("type IN ('trigger', 'view') OR name IN ('patient_name_grams', 'search_positions', "
+                          "'studies_other_id_index', 'documents_other_id_index')");
 }
 
 inline QString quotedKey(const QString &phrase)

@@ -61,9 +61,9 @@ private:
         "'sqlite_%' ORDER BY name)");
     inline static const QString kListIndexNames = QStringLiteral(
         "documents_creation_date_index,documents_id_vdx_index,documents_list_index,documents_modification_date_index,"
-        "documents_study_id_index,documents_tags_tag_id_index,files_study_id_index,studies_creation_date_index,"
-        "studies_id_vdx_index,studies_list_index,studies_modification_date_index,studies_patient_id_index,"
-        "studies_protocols_protocol_id_index");
+        "documents_other_id_index,documents_study_id_index,documents_tags_tag_id_index,files_study_id_index,"
+        "studies_creation_date_index,studies_id_vdx_index,studies_list_index,studies_modification_date_index,"
+        "studies_other_id_index,studies_patient_id_index,studies_protocols_protocol_id_index");
 
     // An archive as the versions before the lists' indexes left it.
     static bool dropListIndexes(const QString &path, const QString &phrase)
@@ -156,9 +156,9 @@ private slots:
         }
         QVERIFY(storage::initDatabase());
         QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QStringLiteral("501"));
-        // The twenty tables of the schema and the lists' three search tables.
-        QCOMPARE(storage::db().tables().size(), 23);
-        for (const char *search : {"search_positions", "patient_name_grams", "id_grams"})
+        // The twenty tables of the schema and the lists' two search tables.
+        QCOMPARE(storage::db().tables().size(), 22);
+        for (const char *search : {"search_positions", "patient_name_grams"})
             QVERIFY(storage::db().tables().contains(QLatin1String(search)));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tags WHERE id < 0")), QStringLiteral("6"));
         QCOMPARE(
@@ -221,7 +221,7 @@ private slots:
             QStringLiteral("PRAGMA user_version;\n"
                            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';\n");
         const QString withKey = vdxtest::runSqlcipher(file, vdxtest::quotedKey(phrase) + probe);
-        QCOMPARE(withKey.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList({"501", "23"}));
+        QCOMPARE(withKey.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList({"501", "22"}));
         const QString withoutKey = vdxtest::runSqlcipher(file, probe);
         QVERIFY2(withoutKey.contains(QStringLiteral("file is encrypted or is not a database")), qPrintable(withoutKey));
         const QString wrongKey = vdxtest::runSqlcipher(file, vdxtest::quotedKey(QStringLiteral("it")) + probe);

@@ -79,14 +79,21 @@ private:
         };
     }
 
-    // The search tables' rows in one text each.
+    // The search tables' rows and what the indexes of the identifiers of
+    // another form than the suite's hold, in one text each.
     static QStringList searchRows(QSqlQuery &q)
     {
         QStringList out;
-        for (const char *sql :
-             {"SELECT 'p ' || patient_id || ' [' || gram || ']' FROM patient_name_grams",
-              "SELECT 'i ' || list || ' [' || gram || ']' FROM id_grams", "SELECT 'n ' || n FROM search_positions"})
-            if (q.exec(QString::fromLatin1(sql)))
+        const QString other = QStringLiteral("NOT (id_vdx GLOB '[A-Za-z0-9]*' AND NOT id_vdx GLOB '?*[^0-9]*')");
+        for (const QString &sql :
+             {QStringLiteral("SELECT 'p ' || patient_id || ' [' || gram || ']' FROM patient_name_grams"),
+              QStringLiteral("SELECT 'n ' || n FROM search_positions"),
+              QStringLiteral("SELECT 'o studies ' || id_vdx FROM studies INDEXED BY studies_other_id_index WHERE ")
+                  + other,
+              QStringLiteral("SELECT 'o documents ' || id_vdx FROM documents INDEXED BY documents_other_id_index "
+                             "WHERE ")
+                  + other})
+            if (q.exec(sql))
                 while (q.next())
                     out << q.value(0).toString();
         out.sort();
@@ -193,10 +200,12 @@ private slots:
         const QStringList kept = searchRowsOf(file);
         QVERIFY(kept.contains(QStringLiteral("p 2 [m\u00dcl]")));
         QVERIFY(kept.contains(QStringLiteral("p 7 []")));
-        QVERIFY(kept.contains(QStringLiteral("i studies [qui]")));
-        QVERIFY(kept.contains(QStringLiteral("i studies []")));
-        QVERIFY(kept.contains(QStringLiteral("i documents [\u00c9j\u00c0]")));
         QVERIFY(!kept.contains(QStringLiteral("p 5 []")));
+        QCOMPARE(
+            kept.filter(QRegularExpression(QStringLiteral("^o "))),
+            QStringList({QStringLiteral("o documents D\u00c9J\u00c0-VU"), QStringLiteral("o studies IMPORT/Quint-7"),
+                         QStringLiteral("o studies L") + QString(270, QLatin1Char('-')) + QStringLiteral("tail"),
+                         QStringLiteral("o studies s12x")}));
 
         QVERIFY(onArchive(file, [](QSqlQuery &q) { return dropSearchTables(q); }));
         QVERIFY(searchRowsOf(file).isEmpty());
@@ -219,8 +228,8 @@ private slots:
     }
 
     // Renames, deletions, new rows and new identifiers, written by another
-    // program with nothing of ours loaded: the names' pieces are then those
-    // a new filling finds, and the identifiers' pieces hold at least those.
+    // program with nothing of ours loaded: the search tables and indexes
+    // then hold what a new filling finds.
     void triggersKeepTheTablesInStep()
     {
         vdxtest::FreshDataRoot root;
@@ -249,16 +258,14 @@ private slots:
         QVERIFY(!kept.contains(QStringLiteral("p 1 [ros]")));
         QVERIFY(kept.contains(QStringLiteral("p 70 []")));
         QVERIFY(!kept.contains(QStringLiteral("p 7 []")));
-        QVERIFY(kept.contains(QStringLiteral("i studies [d~i]")));
-        QVERIFY(kept.contains(QStringLiteral("i documents [c+x]")));
+        QVERIFY(kept.contains(QStringLiteral("o studies renamed~id")));
+        QVERIFY(kept.contains(QStringLiteral("o studies new#1")));
+        QVERIFY(!kept.contains(QStringLiteral("o studies s12x")));
+        QVERIFY(kept.contains(QStringLiteral("o documents doc+x")));
 
         QVERIFY(onArchive(file, [](QSqlQuery &q) { return dropSearchTables(q); }));
         QVERIFY(start());
-        const QStringList filled = searchRowsOf(file);
-        QCOMPARE(kept.filter(QRegularExpression(QStringLiteral("^p "))),
-                 filled.filter(QRegularExpression(QStringLiteral("^p "))));
-        for (const QString &row : filled)
-            QVERIFY2(kept.contains(row), qPrintable(row));
+        QCOMPARE(searchRowsOf(file), kept);
     }
 
     // A new archive and one upgraded from before the lists' indexes and

@@ -152,10 +152,10 @@ private slots:
         const QString probe = QStringLiteral("PRAGMA user_version;\nSELECT count(*) FROM sqlite_master "
                                              "WHERE type = 'table' AND name NOT LIKE 'sqlite_%';\n"
                                              "SELECT name FROM plugins ORDER BY name;\n");
-        // The twenty tables of the schema and the lists' three search tables.
+        // The twenty tables of the schema and the lists' two search tables.
         QCOMPARE(sqlcipher(QStringLiteral("PRAGMA key = '%1';\n").arg(k) + probe)
                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 QStringList({"501", "23", "Orlin_5", "Tamsel_5"}));
+                 QStringList({"501", "22", "Orlin_5", "Tamsel_5"}));
         QVERIFY(sqlcipher(probe).contains(QStringLiteral("file is encrypted or is not a database")));
         QCOMPARE(QDir(dataRoot() + QStringLiteral("/backup")).entryList({QStringLiteral("*_vdx5.db")}).size(), 1);
     }
