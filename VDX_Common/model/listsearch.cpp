@@ -65,15 +65,20 @@ bool needleOf(const QString &pattern, QString *needle)
     return true;
 }
 
+// Whether the engine reads `needle` as it stands: a NUL ends its LIKE
+// pattern (which then finds the texts that end in what came before it), a
+// lone surrogate is no character. A text it reads otherwise is narrowed by
+// nothing, each row tested as the search tests it.
+bool readAsItStands(const QString &needle)
+{
+    return QStringView(needle).isValidUtf16() && !needle.contains(QChar(0));
+}
+
 // The distinct three-character pieces of `text` as the archive's lower()
 // and substr() make them: characters are code points, and only ASCII
-// letters are folded, as LIKE folds them. None for a text the engine would
-// read otherwise (a NUL ends its LIKE pattern, a lone surrogate is no
-// character).
+// letters are folded, as LIKE folds them.
 QStringList piecesOf(const QString &text)
 {
-    if (!QStringView(text).isValidUtf16() || text.contains(QChar(0)))
-        return {};
     QList<uint> points = text.toUcs4();
     for (uint &c : points)
         if (c >= 'A' && c <= 'Z')
@@ -286,7 +291,7 @@ SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, con
         Searched s{pattern, false, true, {}};
         QString needle;
         QStringList pieces;
-        if (needleOf(bound.value(pattern), &needle)) {
+        if (needleOf(bound.value(pattern), &needle) && readAsItStands(needle)) {
             pieces = piecesOf(needle);
             s.suiteIds = suiteIdMayHold(needle);
         }

@@ -479,6 +479,10 @@ private slots:
         QTest::newRow("studies, search of the comma, which empty and missing last names lack")
             << false << Setup{{search(", name3")}, true, "patient_fullname", A, true} << 0;
         QTest::newRow("studies, search of two letters") << false << Setup{{search("Ro")}, true, "", A, true} << 0;
+        // The engine reads a pattern up to its first NUL: "%1" then finds
+        // every text that ends in 1.
+        QTest::newRow("studies, search holding a NUL")
+            << false << Setup{{search(QStringLiteral("1") + QChar(0) + QStringLiteral("x"))}, true, "", A, true} << 0;
         QTest::newRow("studies, two searches")
             << false << Setup{{search("m\u00fc"), search("S0002")}, true, "study_id_vdx", D, true} << 0;
         QTest::newRow("studies, empty search")
@@ -596,6 +600,8 @@ private slots:
         QTest::newRow("documents, search of the comma, which empty and missing last names lack")
             << true << Setup{{search(", name1")}, true, "doc_patient_fullname", D, true} << 0;
         QTest::newRow("documents, search of one letter") << true << Setup{{search("z")}, true, "", A, true} << 0;
+        QTest::newRow("documents, search holding a NUL")
+            << true << Setup{{search(QStringLiteral("2") + QChar(0) + QStringLiteral("x"))}, true, "", A, true} << 0;
         QTest::newRow("documents, search and a tag")
             << true << Setup{{search("quint"), tag}, true, "doc_creation_date", D, true} << 0;
         QTest::newRow("documents, search by the carotid studies")
