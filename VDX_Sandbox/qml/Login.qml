@@ -86,11 +86,40 @@ Rectangle {
         }
     }
 
+    // The first-login and reset popups are made when first opened and kept
+    // with the screen: its first frame waits for neither, and most logins
+    // open none.
+    property Popup firstLoginPopup: null
+    property Popup resetPasswordPopup: null
+
+    function madePopup(file, properties) {
+        var component = mainWindow.loadOptionalComponent(file)
+        return component ? component.createObject(loginScreen, properties) : null
+    }
+
+    function openFirstLogin() {
+        if (!firstLoginPopup) {
+            firstLoginPopup = madePopup("FirstLoginPopup.qml", { "objectName": "firstlogin",
+                                                                 "usernameValidator": mainWindow.usernameValidator })
+            if (firstLoginPopup)
+                firstLoginPopup.closed.connect(refillUsers)
+        }
+        if (firstLoginPopup)
+            firstLoginPopup.open()
+    }
+
     function openReset() {
         if (resetText.text === "")
             return
-        resetPassword.username = edit_username.editText.trim()
-        resetPassword.open()
+        if (!resetPasswordPopup) {
+            resetPasswordPopup = madePopup("ResetPasswordPopup.qml", { "objectName": "resetPassword" })
+            if (resetPasswordPopup)
+                resetPasswordPopup.passwordChanged.connect(clearAttempt)
+        }
+        if (!resetPasswordPopup)
+            return
+        resetPasswordPopup.username = edit_username.editText.trim()
+        resetPasswordPopup.open()
     }
 
     function keysOn() {
@@ -330,7 +359,7 @@ Rectangle {
                         Component.onCompleted: {
                             loginScreen.refillUsers()
                             if (!AuthenticationManager.isUserAccountPresent())
-                                firstlogin.open()
+                                loginScreen.openFirstLogin()
                         }
                         onAccepted: {
                             loginScreen.username = editText
@@ -484,18 +513,5 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             textToCopy: SettingsManager.serialNumber
         }
-    }
-
-    FirstLoginPopup {
-        id: firstlogin
-        objectName: "firstlogin"
-        usernameValidator: loginScreen.mainWindow.usernameValidator
-        onClosed: loginScreen.refillUsers()
-    }
-
-    ResetPasswordPopup {
-        id: resetPassword
-        objectName: "resetPassword"
-        onPasswordChanged: loginScreen.clearAttempt()
     }
 }

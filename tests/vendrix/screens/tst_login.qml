@@ -81,8 +81,29 @@ ShellCase {
     function test_deactivatedOperatorsOpenNoFirstLogin() {
         shellTest.addOperator("sleeper", goodPassword, 15, false)
         openWindow()
-        verify(!named(screen(), "firstlogin").visible)
+        var popup = findChild(screen(), "firstlogin")
+        verify(popup === null || !popup.visible)
         compare(named(screen(), "edit_username").model, [""])
+    }
+
+    // Neither popup is made before it is opened, and the one made is the one
+    // opened again.
+    function test_popupsAreMadeWhenFirstOpened() {
+        shellTest.addOperator("boss1", goodPassword, 15)
+        openWindow({ "PASSWORD_RESET_SECRET": "test-secret" })
+        compare(findChild(screen(), "firstlogin"), null)
+        compare(findChild(screen(), "resetPassword"), null)
+        login("boss1", "Wrong#123")
+        mouseClick(named(screen(), "resetText"))
+        var popup = named(screen(), "resetPassword")
+        tryVerify(function() { return popup.opened })
+        popup.close()
+        tryVerify(function() { return !popup.visible })
+        login("boss1", "Wrong#123")
+        mouseClick(named(screen(), "resetText"))
+        tryVerify(function() { return popup.opened })
+        compare(named(screen(), "resetPassword"), popup)
+        compare(popup.username, "boss1")
     }
 
     function test_hintFromTheThirdFailure() {
