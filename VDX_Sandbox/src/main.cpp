@@ -30,6 +30,8 @@
 #include <QSplashScreen>
 #include <QTranslator>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     MemoryRelease::tuneAllocator();
@@ -75,6 +77,18 @@ int main(int argc, char *argv[])
     settings->setSerialNumber(settings->getConfigSettingValue(QStringLiteral("SERIAL_NUMBER")).toString());
     qDebug().noquote() << QStringLiteral("UDI:") + settings->getSerialNumber();
 
+    // The login screen needs none of the plug-ins: they are loaded once its
+    // first frame is on the screen, and the dashboard waits for them (their
+    // tiles). Logged in by itself, the program shows the dashboard first and
+    // loads them before it.
+    const bool loginFirst = !startup::logsInByItself(*settings);
+    engine->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
+    const QUrl mainWindowFile(QStringLiteral("qrc:///qml/main.qml"));
+    QList<QUrl> firstScreens{mainWindowFile};
+    if (loginFirst)
+        firstScreens << QUrl(QStringLiteral("qrc:///qml/Login.qml"));
+    auto screenTypes = std::make_unique<startup::ScreenTypesAhead>(engine, firstScreens);
+
     const bool coBrand = settings->getConfigSettingValue(QStringLiteral("TOVENNA_LOGO")).toBool();
     QPixmap splashPicture(coBrand ? QStringLiteral(":///images/splash_tovenna.png")
                                   : QStringLiteral(":///images/splash_velan.png"));
@@ -85,20 +99,15 @@ int main(int argc, char *argv[])
     vdxInit.initAllModules(context, engine);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &vdxInit, &VDXInit::uninitAllModules);
 
-    // The login screen needs none of the plug-ins: they are loaded once its
-    // first frame is on the screen, and the dashboard waits for them (their
-    // tiles). Logged in by itself, the program shows the dashboard first and
-    // loads them before it.
-    const bool loginFirst = !startup::logsInByItself(*settings);
     auto *plugins =
         new PluginManager(context, QString(), loginFirst ? PluginManager::Loading::Later : PluginManager::Loading::Now);
     engine->addImageProvider(QStringLiteral("plugins"), plugins);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, plugins, &PluginManager::unloadPlugins);
     new MemoryRelease(engine);
 
-    engine->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
     graphicsApi.apply();
-    engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
+    engine->load(mainWindowFile);
+    screenTypes.reset();
     splash.close();
     auto *window =
         engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());

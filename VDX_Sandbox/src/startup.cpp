@@ -1,6 +1,9 @@
 #include "startup.h"
 
+#include "shellsingletons.h"
+
 #include "model/stringsmanager.h"
+#include "services/qmlmodules.h"
 #include "services/settingsmanager.h"
 #include "video/ffmpegondemand.h"
 
@@ -14,6 +17,8 @@
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
@@ -167,6 +172,16 @@ bool logsInByItself(const SettingsManager &settings)
     const QVariant value = settings.getConfigSettingValue(QStringLiteral("AUTO_LOGIN"));
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
+
+ScreenTypesAhead::ScreenTypesAhead(QQmlEngine *engine, const QList<QUrl> &files)
+{
+    vdx::registerQmlModules();
+    registerShellQmlTypes();
+    for (const QUrl &file : files)
+        m_components.push_back(std::make_unique<QQmlComponent>(engine, file, QQmlComponent::Asynchronous));
+}
+
+ScreenTypesAhead::~ScreenTypesAhead() = default;
 
 void afterFirstFrame(QQuickWindow *window, QObject *receiver, std::function<void()> work)
 {

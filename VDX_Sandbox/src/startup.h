@@ -3,11 +3,17 @@
 #include <QString>
 #include <QUrl>
 
+#include <QList>
+
 #include <functional>
 #include <future>
+#include <memory>
+#include <vector>
 
 class QObject;
+class QQmlComponent;
 class QQmlContext;
+class QQmlEngine;
 class QQuickWindow;
 class QTranslator;
 class SettingsManager;
@@ -64,6 +70,26 @@ void addTagConversions();
 // Whether the installation logs operator 1 in by itself ("AUTO_LOGIN" true),
 // so that the first screen is the dashboard rather than the login.
 bool logsInByItself(const SettingsManager &settings);
+
+// The QML types of the first screens (`files`, resources under ":/qml"), with
+// every module and type they import, loaded on the engine's loader thread
+// from construction on, while the start goes on with the splash and the
+// archive; the window's loading then finds them ready instead of waiting
+// for them. The modules of the library and of the program are registered
+// first, so that the loader finds their types as the screens' own loading
+// would. Kept until the window is loaded; errors are left to that loading,
+// which reports them as before.
+class ScreenTypesAhead
+{
+public:
+    ScreenTypesAhead(QQmlEngine *engine, const QList<QUrl> &files);
+    ~ScreenTypesAhead();
+    ScreenTypesAhead(const ScreenTypesAhead &) = delete;
+    ScreenTypesAhead &operator=(const ScreenTypesAhead &) = delete;
+
+private:
+    std::vector<std::unique_ptr<QQmlComponent>> m_components;
+};
 
 // Runs `work` on the GUI thread, once, after `window` has put its first frame
 // on the screen; nothing when `receiver` is gone by then.
