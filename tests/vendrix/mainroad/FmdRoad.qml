@@ -240,10 +240,27 @@ RoadCase {
         return fit
     }
 
+    // A busy machine can leave the examination's first frames without a
+    // value (the road's timing line counts them), where the review rightly
+    // shows no ROI: the clip is stepped on to the first frame measured.
+    function measuredFrame(r) {
+        var player = r.player
+        var section = named(r, "videoSection")
+        tryVerify(function() { return player.realPosition >= 0 }, 10000, "the review's clip shows no frame")
+        for (var i = 0; i < 25 && section.sampleAt(r.diameterRects, player.realPosition) === undefined; ++i) {
+            var before = player.realPosition
+            player.stepForwardPlayer()
+            tryVerify(function() { return player.realPosition > before }, 10000, "the review's clip does not step on")
+        }
+        verify(section.sampleAt(r.diameterRects, player.realPosition) !== undefined,
+               "no measured frame among the clip's first 25")
+    }
+
     // The clip as large as the stiffness review's, its ROI outlined; the
     // data beside it whole: what the column cannot hold scrolls into view.
     function clipAndData(r) {
-        tryVerify(function() { return r.guiDiameterRoi.visible }, 10000, "no ROI on the clip's first frame")
+        measuredFrame(r)
+        tryVerify(function() { return r.guiDiameterRoi.visible }, 10000, "no ROI on the clip's measured frame")
         var fit = roiOutlined(r, "the review's clip")
         verify(fit.width >= 310 && fit.height >= 231, "the clip is shown at " + fit.width + " x " + fit.height)
         var view = named(r, "dataView")
