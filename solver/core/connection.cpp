@@ -19,6 +19,11 @@ bool HalvexThread::setupConnection(std::unique_ptr<QSslSocket> connected)
     connect(s, &QSslSocket::errorOccurred, this, &HalvexThread::sig_quit, Qt::UniqueConnection);
     connect(s, &QSslSocket::disconnected, this, &HalvexThread::sig_quit, Qt::UniqueConnection);
     connect(s, &QSslSocket::readyRead, this, &HalvexThread::handleNewData, Qt::UniqueConnection);
+    // What came with the version or after it, before the socket came to this
+    // thread, was read already and announces itself no more: it is framed
+    // as soon as this thread's loop runs, instead of when more data comes.
+    if (s->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HalvexThread::handleNewData, Qt::QueuedConnection);
     return true;
 }
 

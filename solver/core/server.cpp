@@ -106,7 +106,12 @@ void HalvexSslServer::incomingConnection(qintptr socketDescriptor)
     }
     auto *pending = new PendingConnection(this);
     m_pending.append(pending);
-    connect(pending, &PendingConnection::accepted, this, &HalvexSslServer::startThread);
+    // Queued: the verdict is given from within the socket's own reading,
+    // which goes on with the socket after the slot returns; moved to its
+    // thread there, the socket would be read by two threads at once, and a
+    // request the client sent on the verdict could be taken in by this one
+    // and never answered.
+    connect(pending, &PendingConnection::accepted, this, &HalvexSslServer::startThread, Qt::QueuedConnection);
     connect(pending, &PendingConnection::ended, this, [this](PendingConnection *p) {
         m_pending.removeOne(p);
         p->deleteLater();

@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(*got, qint8(0));
     }
 
-    void bytesSentWithTheVersionStayBuffered()
+    void bytesSentWithTheVersionAreAnsweredAtOnce()
     {
         HalvexLink c;
         QVERIFY(c.connectTls(solver.port()));
@@ -157,10 +157,10 @@ private slots:
         QVERIFY(c.send(QByteArray("\0\2", 2) + frame(1, R"({"format":"json"})")));
         QCOMPARE(c.readVerdict().value_or(99), qint8(0));
         Reply r;
-        // They are framed once more data arrives: here a second request.
-        QVERIFY(c.request(1, R"({"format":"image"})", &r));
-        QCOMPARE(r.payload.left(1), QByteArray("{"));
+        // Answered without waiting for more data from the client.
         QVERIFY(c.readReply(&r));
+        QCOMPARE(r.payload.left(1), QByteArray("{"));
+        QVERIFY(c.request(1, R"({"format":"image"})", &r));
         QVERIFY(r.payload.startsWith("\x89PNG"));
     }
 
