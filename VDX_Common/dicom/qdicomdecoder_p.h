@@ -51,11 +51,12 @@ PixelLayout pixelLayout(DcmDataset *dataset, E_TransferSyntax xfer);
 
 // Makes every frame of a clip whose frames span several fragments findable:
 // DCMTK finds such a frame only through the offset table, which may be left
-// empty, and then hands out the first frame and nothing after it. An empty
-// table, or one that does not point at fragment starts, is filled in (in
-// memory) from the fragments that begin a JPEG stream. Reads two bytes a
-// fragment, and nothing when each frame has a fragment of its own. Empty, or
-// why the frames cannot be located.
+// empty, and then hands out the first frame and nothing after it. The frames
+// are located by the table where it points at fragment starts in order, and
+// otherwise by the fragments that begin a JPEG stream; each frame's fragments
+// are then joined into one (in memory, up to a bound), or the table is filled
+// in. Reads two bytes a fragment to locate them, and nothing when each frame
+// has a fragment of its own. Empty, or why the frames cannot be located.
 QString locateFrames(DcmDataset *dataset, E_TransferSyntax xfer, unsigned long frames);
 
 // A string attribute as text (the first value); `present` tells whether it

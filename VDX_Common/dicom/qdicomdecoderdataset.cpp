@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -313,6 +314,62 @@ PixelLayout pixelLayout(DcmDataset *dataset, E_TransferSyntax xfer)
     return layout;
 }
 
+namespace {
+
+// Up to this much compressed pixel data, the frames of a clip split over
+// several fragments are joined in memory; beyond it DCMTK's own search of
+// the fragments, slower but leaving the data in the file, finds them.
+constexpr Uint64 kJoinLimit = Uint64(256) * 1024 * 1024;
+
+// Each frame's fragments joined into one, in a sequence that replaces the
+// file's: DCMTK looks for a frame's first fragment, and for each fragment it
+// reads, from the head of the list every time, which a clip of thousands of
+// fragments pays for squared on every frame; with a fragment a frame it goes
+// straight to it. The frames' streams are the same bytes.
+bool joinFrames(DcmPixelData *pixels, E_TransferSyntax xfer, const std::vector<DcmPixelItem *> &items,
+                const std::vector<unsigned long> &firsts)
+{
+    auto sequence = std::make_unique<DcmPixelSequence>(DCM_PixelSequenceTag);
+    auto *table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    if (sequence->insert(table).bad()) {
+        delete table;
+        return false;
+    }
+    std::vector<Uint8> offsets;
+    offsets.reserve(4 * firsts.size());
+    Uint64 at = 0;
+    DcmFileCache cache;
+    for (size_t k = 0; k < firsts.size(); ++k) {
+        const unsigned long last = k + 1 < firsts.size() ? firsts[k + 1] : items.size();
+        Uint64 length = 0;
+        for (unsigned long i = firsts[k]; i < last; ++i)
+            length += items[i]->getLengthField();
+        auto *joined = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+        if (sequence->insert(joined).bad()) {
+            delete joined;
+            return false;
+        }
+        Uint8 *bytes = nullptr;
+        if (joined->createUint8Array(Uint32(length), bytes).bad() || !bytes)
+            return false;
+        for (unsigned long i = firsts[k]; i < last; ++i) {
+            const Uint32 n = items[i]->getLengthField();
+            if (!readAt(items[i], 0, n, bytes, cache))
+                return false;
+            bytes += n;
+        }
+        for (int b = 0; b < 4; ++b)
+            offsets.push_back(Uint8(at >> (8 * b)));
+        at += 8 + length;
+    }
+    if (table->putUint8Array(offsets.data(), Uint32(offsets.size())).bad())
+        return false;
+    pixels->putOriginalRepresentation(xfer, nullptr, sequence.release());
+    return true;
+}
+
+} // namespace
+
 QString locateFrames(DcmDataset *dataset, E_TransferSyntax xfer, unsigned long frames)
 {
     DcmElement *element = nullptr;
@@ -322,6 +379,7 @@ QString locateFrames(DcmDataset *dataset, E_TransferSyntax xfer, unsigned long f
         || static_cast<DcmPixelData *>(element)->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad()
         || !sequence)
         return QString();
+    auto *pixels = static_cast<DcmPixelData *>(element);
     const unsigned long fragments = sequence->card() > 0 ? sequence->card() - 1 : 0;
     if (fragments <= frames)
         return QString(); // a fragment a frame: each frame is where its number says
@@ -347,49 +405,68 @@ QString locateFrames(DcmDataset *dataset, E_TransferSyntax xfer, unsigned long f
             end += 8 + Uint64(items[i]->getLengthField());
         }
     }
+    // The item each frame begins with, from a table that points at
+    // fragment starts in the frames' order.
+    std::vector<unsigned long> firsts;
+    firsts.reserve(frames);
     DcmPixelItem *table = items[0];
     const Uint32 tableLength = table->getLengthField();
+    bool tableUsable = false;
     if (tableLength == 4 * Uint64(frames)) {
         Uint8 *raw = nullptr;
-        bool usable = table->getUint8Array(raw).good() && raw;
-        for (unsigned long k = 0; usable && k < frames; ++k) {
+        tableUsable = table->getUint8Array(raw).good() && raw;
+        for (unsigned long k = 0; tableUsable && k < frames; ++k) {
             const Uint8 *e = raw + 4 * k;
             const Uint64 offset = Uint64(e[0]) | (Uint64(e[1]) << 8) | (Uint64(e[2]) << 16) | (Uint64(e[3]) << 24);
-            usable = std::binary_search(starts.begin(), starts.end(), offset);
+            const auto found = std::lower_bound(starts.begin(), starts.end(), offset);
+            tableUsable = found != starts.end() && *found == offset;
+            firsts.push_back(1 + static_cast<unsigned long>(found - starts.begin()));
         }
-        if (usable)
-            return QString();
+        const bool inOrder = firsts.front() == 1
+                             && std::adjacent_find(firsts.begin(), firsts.end(), [](unsigned long a, unsigned long b) {
+                                    return b <= a;
+                                }) == firsts.end();
+        if (tableUsable && !inOrder)
+            return QString(); // DCMTK follows such a table as it stands
+        if (!tableUsable)
+            firsts.clear();
     }
 
-    // No offset table, or one that points elsewhere: each frame's stream
-    // begins a fragment of its own, with its SOI marker.
-    std::vector<unsigned long> streamStarts;
-    DcmFileCache cache;
-    for (unsigned long i = 1; i <= fragments && streamStarts.size() <= frames; ++i) {
-        Uint8 soi[2];
-        if (readAt(items[i], 0, 2, soi, cache) && soi[0] == 0xFF && soi[1] == 0xD8)
-            streamStarts.push_back(i - 1);
+    if (!tableUsable) {
+        // No offset table, or one that points elsewhere: each frame's stream
+        // begins a fragment of its own, with its SOI marker.
+        DcmFileCache cache;
+        for (unsigned long i = 1; i <= fragments && firsts.size() <= frames; ++i) {
+            Uint8 soi[2];
+            if (readAt(items[i], 0, 2, soi, cache) && soi[0] == 0xFF && soi[1] == 0xD8)
+                firsts.push_back(i);
+        }
+        const QString tableState = tableLength == 0
+                                       ? QStringLiteral("the offset table is empty")
+                                       : QStringLiteral("the offset table does not point at its fragments");
+        if (firsts.size() != frames || firsts.front() != 1 || end > Uint64(UINT32_MAX))
+            return QStringLiteral("the frames cannot be located: %1 frame(s) span %2 fragment(s), %3, "
+                                  "and %4 fragment(s) begin a JPEG stream")
+                .arg(frames)
+                .arg(fragments)
+                .arg(tableState)
+                .arg(firsts.size());
+        qDebug().noquote() << QStringLiteral("%1: each of the %2 frames is taken from where its JPEG stream begins")
+                                  .arg(tableState)
+                                  .arg(frames);
     }
-    const QString tableState = tableLength == 0 ? QStringLiteral("the offset table is empty")
-                                                : QStringLiteral("the offset table does not point at its fragments");
-    if (streamStarts.size() != frames || streamStarts.front() != 0 || end > Uint64(UINT32_MAX))
-        return QStringLiteral("the frames cannot be located: %1 frame(s) span %2 fragment(s), %3, "
-                              "and %4 fragment(s) begin a JPEG stream")
-            .arg(frames)
-            .arg(fragments)
-            .arg(tableState)
-            .arg(streamStarts.size());
+    if (end <= kJoinLimit && joinFrames(pixels, xfer, items, firsts))
+        return QString();
+    if (tableUsable)
+        return QString();
     std::vector<Uint8> bytes(4 * size_t(frames));
     for (unsigned long k = 0; k < frames; ++k) {
-        const Uint64 offset = starts[streamStarts[k]];
+        const Uint64 offset = starts[firsts[k] - 1];
         for (int b = 0; b < 4; ++b)
             bytes[4 * k + b] = Uint8(offset >> (8 * b));
     }
     if (table->putUint8Array(bytes.data(), Uint32(bytes.size())).bad())
         return QStringLiteral("the frames cannot be located: the offset table cannot be filled in");
-    qDebug().noquote() << QStringLiteral("%1: each of the %2 frames is taken from where its JPEG stream begins")
-                              .arg(tableState)
-                              .arg(frames);
     return QString();
 }
 

@@ -282,6 +282,23 @@ QList<QByteArray> halves(const QList<QByteArray> &items)
     return out;
 }
 
+// Fragment n cut into n + 1 pieces at even places.
+QList<QByteArray> widening(const QList<QByteArray> &items)
+{
+    QList<QByteArray> out;
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        const QByteArray &item = items[n];
+        qsizetype from = 0;
+        for (qsizetype piece = 1; piece <= n; ++piece) {
+            const qsizetype cut = (item.size() * piece / (n + 1)) & ~qsizetype(1);
+            out << item.mid(from, cut - from);
+            from = cut;
+        }
+        out << item.mid(from);
+    }
+    return out;
+}
+
 // The offset table of fragments where every second one begins a frame.
 QByteArray pairTable(const QList<QByteArray> &items)
 {
@@ -462,6 +479,11 @@ bool writeForeign(const QString &path, Foreign kind, const Spec &base)
                    f.offsetTable = kind == Foreign::SplitFilledTable ? pairTable(f.items) : QByteArray();
                    if (kind == Foreign::SplitUnmarked && f.items.size() > 2)
                        f.items[2] = f.items[2].mid(2) + QByteArray(2, '\0');
+               });
+    case Foreign::SplitUneven:
+        return write(path, spec) && editFragments(path, [](Fragments &f) {
+                   f.items = widening(f.items);
+                   f.offsetTable.clear();
                });
     case Foreign::Jpeg2000:
         // The decoder refuses the syntax before it reads a code stream:

@@ -94,6 +94,7 @@ enum class Foreign {
     SplitEmptyTable,    // each JPEG frame over two fragments, the offset table empty
     SplitFilledTable,   // the same with the offset table filled in
     SplitUnmarked,      // two fragments a frame, empty table, the second frame's SOI gone
+    SplitUneven,        // frame n over n + 1 fragments, the offset table empty
     BrokenThirdFrame,   // the third frame's stream holds no picture
     Jpeg2000,           // JPEG 2000 transfer syntax over dummy code streams
 };

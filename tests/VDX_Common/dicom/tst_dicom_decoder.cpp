@@ -592,15 +592,18 @@ void TestDicomDecoder::frameTimeVector()
 }
 
 // Frames that span several fragments are all found, with the offset table
-// filled in or empty; where they cannot be found, open refuses the file.
+// filled in or empty, and decode to what the clip gave before its frames were
+// split; where they cannot be found, open refuses the file.
 void TestDicomDecoder::splitFrames_data()
 {
     QTest::addColumn<Foreign>("kind");
+    QTest::addColumn<int>("fragments");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("offset table empty") << Foreign::SplitEmptyTable << "";
-    QTest::newRow("offset table filled") << Foreign::SplitFilledTable << "";
+    QTest::newRow("offset table empty") << Foreign::SplitEmptyTable << 8 << "";
+    QTest::newRow("offset table filled") << Foreign::SplitFilledTable << 8 << "";
+    QTest::newRow("one to four fragments a frame") << Foreign::SplitUneven << 10 << "";
     QTest::newRow("a frame without its start marker")
-        << Foreign::SplitUnmarked
+        << Foreign::SplitUnmarked << 8
         << "split.dcm: the frames cannot be located: 4 frame(s) span 8 fragment(s), "
            "the offset table is empty, and 3 fragment(s) begin a JPEG stream";
 }
@@ -608,13 +611,14 @@ void TestDicomDecoder::splitFrames_data()
 void TestDicomDecoder::splitFrames()
 {
     QFETCH(Foreign, kind);
+    QFETCH(int, fragments);
     QFETCH(QString, refusal);
     const Spec spec = colourClip();
     const QString file = path(QStringLiteral("split.dcm"));
     QVERIFY(writeForeign(file, kind, spec));
-    Fragments fragments;
-    QVERIFY(readFragments(file, fragments));
-    QCOMPARE(fragments.items.size(), 2 * spec.frames);
+    Fragments split;
+    QVERIFY(readFragments(file, split));
+    QCOMPARE(split.items.size(), fragments);
     QDicomDecoder decoder;
     QCOMPARE(decoder.open(file), refusal.isEmpty());
     QCOMPARE(decoder.errorString(), refusal);
@@ -632,6 +636,10 @@ void TestDicomDecoder::splitFrames()
     }
     QCOMPARE(frame, spec.frames);
     QCOMPARE(decoder.errorString(), QString());
+    // The same JPEG clip before its frames were split.
+    const QString whole = path(QStringLiteral("whole.dcm"));
+    QVERIFY(writeForeign(whole, Foreign::Ybr422, spec));
+    QCOMPARE(framesDigest(file), framesDigest(whole));
 }
 
 // A frame that cannot be decoded is told by its number and DCMTK's words.
