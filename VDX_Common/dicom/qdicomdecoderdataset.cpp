@@ -321,6 +321,13 @@ namespace {
 // the fragments, slower but leaving the data in the file, finds them.
 constexpr Uint64 kJoinLimit = Uint64(256) * 1024 * 1024;
 
+// An entry of an offset table: four bytes, little endian.
+void appendOffset(std::vector<Uint8> &table, Uint64 offset)
+{
+    for (int b = 0; b < 4; ++b)
+        table.push_back(Uint8(offset >> (8 * b)));
+}
+
 // Each frame's fragments joined into one, in a sequence that replaces the
 // file's: DCMTK looks for a frame's first fragment, and for each fragment it
 // reads, from the head of the list every time, which a clip of thousands of
@@ -358,8 +365,7 @@ bool joinFrames(DcmPixelData *pixels, E_TransferSyntax xfer, const std::vector<D
                 return false;
             bytes += n;
         }
-        for (int b = 0; b < 4; ++b)
-            offsets.push_back(Uint8(at >> (8 * b)));
+        appendOffset(offsets, at);
         at += 8 + length;
     }
     if (table->putUint8Array(offsets.data(), Uint32(offsets.size())).bad())
@@ -459,12 +465,10 @@ QString locateFrames(DcmDataset *dataset, E_TransferSyntax xfer, unsigned long f
         return QString();
     if (tableUsable)
         return QString();
-    std::vector<Uint8> bytes(4 * size_t(frames));
-    for (unsigned long k = 0; k < frames; ++k) {
-        const Uint64 offset = starts[firsts[k] - 1];
-        for (int b = 0; b < 4; ++b)
-            bytes[4 * k + b] = Uint8(offset >> (8 * b));
-    }
+    std::vector<Uint8> bytes;
+    bytes.reserve(4 * size_t(frames));
+    for (const unsigned long first : firsts)
+        appendOffset(bytes, starts[first - 1]);
     if (table->putUint8Array(bytes.data(), Uint32(bytes.size())).bad())
         return QStringLiteral("the frames cannot be located: the offset table cannot be filled in");
     return QString();

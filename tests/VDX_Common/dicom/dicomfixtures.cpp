@@ -271,28 +271,19 @@ QByteArray adobeSegment(quint8 transform)
     return s;
 }
 
-// Each fragment cut in two at an even place (fragments keep even lengths).
-QList<QByteArray> halves(const QList<QByteArray> &items)
-{
-    QList<QByteArray> out;
-    for (const QByteArray &item : items) {
-        const qsizetype cut = (item.size() / 2) & ~qsizetype(1);
-        out << item.left(cut) << item.mid(cut);
-    }
-    return out;
-}
-
-// Fragment n cut into n + 1 pieces at even places.
-QList<QByteArray> widening(const QList<QByteArray> &items)
+// Fragment n cut into `pieces(n)` parts at even places (fragments keep even
+// lengths).
+QList<QByteArray> cut(const QList<QByteArray> &items, const std::function<qsizetype(qsizetype)> &pieces)
 {
     QList<QByteArray> out;
     for (qsizetype n = 0; n < items.size(); ++n) {
         const QByteArray &item = items[n];
+        const qsizetype count = pieces(n);
         qsizetype from = 0;
-        for (qsizetype piece = 1; piece <= n; ++piece) {
-            const qsizetype cut = (item.size() * piece / (n + 1)) & ~qsizetype(1);
-            out << item.mid(from, cut - from);
-            from = cut;
+        for (qsizetype piece = 1; piece < count; ++piece) {
+            const qsizetype at = (item.size() * piece / count) & ~qsizetype(1);
+            out << item.mid(from, at - from);
+            from = at;
         }
         out << item.mid(from);
     }
@@ -475,14 +466,14 @@ bool writeForeign(const QString &path, Foreign kind, const Spec &base)
     case Foreign::SplitFilledTable:
     case Foreign::SplitUnmarked:
         return write(path, spec) && editFragments(path, [kind](Fragments &f) {
-                   f.items = halves(f.items);
+                   f.items = cut(f.items, [](qsizetype) { return 2; });
                    f.offsetTable = kind == Foreign::SplitFilledTable ? pairTable(f.items) : QByteArray();
                    if (kind == Foreign::SplitUnmarked && f.items.size() > 2)
                        f.items[2] = f.items[2].mid(2) + QByteArray(2, '\0');
                });
     case Foreign::SplitUneven:
         return write(path, spec) && editFragments(path, [](Fragments &f) {
-                   f.items = widening(f.items);
+                   f.items = cut(f.items, [](qsizetype n) { return n + 1; });
                    f.offsetTable.clear();
                });
     case Foreign::Jpeg2000:
