@@ -5,7 +5,9 @@
 // never interleave within a line (one append each). With VDX_SYNC_KILL set
 // to a shell pattern, the process kills itself (SIGKILL) right after the
 // first sync of a path that matches it: the moment a power loss would find
-// exactly that on disk.
+// exactly that on disk. With VDX_SYNC_FAIL set to a shell pattern, every sync
+// of a path that matches it fails with EIO instead, as a disk's error would
+// make it, and is not written to the log.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -27,13 +29,25 @@ SyncCall next(const char *name)
     return reinterpret_cast<SyncCall>(dlsym(RTLD_NEXT, name));
 }
 
-void note(const char *call, int fd)
+struct Path
+{
+    char text[4096];
+};
+
+Path pathOf(int fd)
 {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char path[4096];
-    const ssize_t n = readlink(link, path, sizeof path - 1);
-    path[n > 0 ? n : 0] = '\0';
+    Path path;
+    const ssize_t n = readlink(link, path.text, sizeof path.text - 1);
+    path.text[n > 0 ? n : 0] = '\0';
+    return path;
+}
+
+void note(const char *call, int fd)
+{
+    const Path seen = pathOf(fd);
+    const char *path = seen.text;
     const char *log = std::getenv("VDX_SYNC_LOG");
     const int out = log && *log ? open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
     if (out >= 0) {
@@ -49,8 +63,20 @@ void note(const char *call, int fd)
         std::raise(SIGKILL);
 }
 
+bool failing(int fd)
+{
+    const char *pattern = std::getenv("VDX_SYNC_FAIL");
+    if (!pattern || !*pattern)
+        return false;
+    return fnmatch(pattern, pathOf(fd).text, 0) == 0;
+}
+
 int passOn(const char *call, int fd)
 {
+    if (failing(fd)) {
+        errno = EIO;
+        return -1;
+    }
     const SyncCall real = next(call);
     if (!real) {
         errno = ENOSYS;

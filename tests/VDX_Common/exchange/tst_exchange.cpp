@@ -27,6 +27,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -339,8 +340,8 @@ private slots:
     void folderSwappedForALinkDuringImports();
     void importSyncsEachFileAndFolderOnceBeforeItsCommit_data();
     void importSyncsEachFileAndFolderOnceBeforeItsCommit();
-    void importKilledAtASyncLeavesNoStudy_data();
-    void importKilledAtASyncLeavesNoStudy();
+    void importCutShortAtASyncLeavesNoStudy_data();
+    void importCutShortAtASyncLeavesNoStudy();
 };
 
 void TestExchange::roundTripThroughSecondInstallation()
@@ -1037,20 +1038,29 @@ void TestExchange::importSyncsEachFileAndFolderOnceBeforeItsCommit()
     QCOMPARE(text(kinds), text(expected));
 }
 
-void TestExchange::importKilledAtASyncLeavesNoStudy_data()
+void TestExchange::importCutShortAtASyncLeavesNoStudy_data()
 {
+    QTest::addColumn<bool>("killed");
     QTest::addColumn<QString>("synced");
-    QTest::newRow("the media file") << QStringLiteral("*/storage/*/clip_*.mp4");
-    QTest::newRow("a document's file") << QStringLiteral("*/storage/.saving/*");
-    QTest::newRow("the last folder, right before the commit") << QStringLiteral("*/storage");
+    QTest::newRow("killed after the media file") << true << QStringLiteral("*/storage/*/clip_*.mp4");
+    QTest::newRow("killed after a document's file") << true << QStringLiteral("*/storage/.saving/*");
+    QTest::newRow("killed after the last folder, right before the commit") << true << QStringLiteral("*/storage");
+    QTest::newRow("failing at the media file") << false << QStringLiteral("*/storage/*/clip_*.mp4");
+    // The fourth and last of the study's documents: the receiver's new
+    // archive numbers them from 1.
+    QTest::newRow("failing at the last document's file") << false << QStringLiteral("*/storage/.saving/*_4_*");
+    QTest::newRow("failing at the last folder") << false << QStringLiteral("*/storage");
 }
 
 // The receiving installation killed right after one of the import's syncs,
-// as a power loss then would find the disk: started again, it holds no part
-// of the study and nothing of the documents' temporary files, and the
-// import done again stores the study whole.
-void TestExchange::importKilledAtASyncLeavesNoStudy()
+// as a power loss then would find the disk, or the sync failing as a disk's
+// error makes it, whichever file or folder it was for: the import fails with
+// that path named. Either way the archive (started again after a kill) holds
+// no part of the study and nothing of the documents' temporary files, and
+// the import done again stores the study whole.
+void TestExchange::importCutShortAtASyncLeavesNoStudy()
 {
+    QFETCH(bool, killed);
     QFETCH(QString, synced);
     constexpr int documents = 4;
     StudyWorld w;
@@ -1059,10 +1069,19 @@ void TestExchange::importKilledAtASyncLeavesNoStudy()
     QVERIFY(exportPlainStudy(w, documents, dest));
 
     Receiver r;
-    r.setSyncLog("VDX_SYNC_KILL", synced);
-    r.import(dest);
-    QVERIFY2(r.killed(), qPrintable(QStringLiteral("the import ran to its end: ") + r.log()));
-    r.setSyncLog("VDX_SYNC_KILL", QString());
+    const char *how = killed ? "VDX_SYNC_KILL" : "VDX_SYNC_FAIL";
+    r.setSyncLog(how, synced);
+    const QJsonObject got = r.import(dest);
+    if (killed) {
+        QVERIFY2(r.killed(), qPrintable(QStringLiteral("the import ran to its end: ") + r.log()));
+    } else {
+        QVERIFY2(got.value(QStringLiteral("result")).toInt() <= 0, qPrintable(r.log()));
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("Unable to store the imported study: (.*): ")).match(r.log());
+        QVERIFY2(told.hasMatch(), qPrintable(r.log()));
+        QVERIFY2(fnmatch(qPrintable(synced), qPrintable(told.captured(1)), 0) == 0, qPrintable(told.captured(1)));
+    }
+    r.setSyncLog(how, QString());
     const QJsonObject after = r.run({QStringLiteral("dump")});
     for (const char *table : {"studies", "files", "documents", "links"})
         QVERIFY2(after.value(QLatin1String(table)).toArray().isEmpty(), table);
