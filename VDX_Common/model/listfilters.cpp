@@ -47,7 +47,7 @@ QString DocumentQueryFilter::getInnerClause()
 
 // The documents of the studies are found by the index that also holds their
 // operators.
-QString DocumentQueryFilter::getCountInnerClause()
+QString DocumentQueryFilter::getCountInnerClause(bool)
 {
     if (innerCountStatement().isEmpty())
         return QString();
@@ -107,14 +107,17 @@ QString StudyQueryFilter::getInnerClause()
            + QStringLiteral(" ) rs WHERE rs.sd_studyID = studies.id)");
 }
 
-QString StudyQueryFilter::getCountInnerClause()
+QString StudyQueryFilter::getCountInnerClause(bool byKeys)
 {
     if (innerCountStatement().isEmpty())
         return QString();
-    // The studies are read in the order of the index of their keys, which
-    // meets their patients in order too, rather than looked up one by one.
-    return QStringLiteral(" AND +studies.id IN (SELECT sd_studyID FROM ( ") + innerCountStatement()
-           + QStringLiteral(" ) rs)");
+    // Each study of the documents is looked up by its key where the count
+    // reads the studies through the index led by it; else the studies are
+    // read in the order of the index of their keys, which meets their
+    // patients in order too, rather than looked up one by one in the table.
+    return QStringLiteral(" AND %1studies.id IN (SELECT sd_studyID FROM ( ")
+               .arg(byKeys ? QString() : QStringLiteral("+"))
+           + innerCountStatement() + QStringLiteral(" ) rs)");
 }
 
 QString StudyQueryFilter::getPatternClause(const QString &p)

@@ -14,7 +14,7 @@ public:
 protected:
     QString getInnerClause() override;
     // Counted, the list takes the other list's rows at once.
-    QString getCountInnerClause() override;
+    QString getCountInnerClause(bool byKeys) override;
     QString getPatternClause(const QString &placeholder) override;
     ListStatement listStatement(const QList<ConditionTerm> &terms, const QString &tail) const override;
 
@@ -32,7 +32,7 @@ public:
 protected:
     QString getInnerClause() override;
     // Counted, the list takes the other list's rows at once.
-    QString getCountInnerClause() override;
+    QString getCountInnerClause(bool byKeys) override;
     QString getPatternClause(const QString &placeholder) override;
     ListStatement listStatement(const QList<ConditionTerm> &terms, const QString &tail) const override;
 };

@@ -4,10 +4,13 @@
 
 #include "model/liststatements_p.h"
 
+#include "model/archiveaccess.h"
 #include "model/listsearch_p.h"
 #include "storage/configmap.h"
+#include "storage/database.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <span>
 
@@ -165,6 +168,8 @@ struct Shape
     const char *keyFrom;
     const char *searchFrom;
     const char *associationsJoin; // for the narrow statement of the rule form
+    const char *keyIndex;         // led by the key, with the columns the own FROM joins by
+    bool innerByKeys;             // whether the count's cross-filter gives a set of keys
     const char *associations;     // the associated table
     const char *associationsFrom;
     const char *owner;
@@ -254,6 +259,26 @@ QString narrowOf(const Shape &shape, const Terms &terms)
     return QString::fromLatin1(terms.search ? shape.narrowColumns : shape.keyColumns) + QString::fromLatin1(from);
 }
 
+// The narrow statement without a search, its table read through the index
+// led by its key; empty where the archive lacks that index (an archive no
+// upgrade reached).
+QString keyedNarrowOf(const Shape &shape, const Terms &terms)
+{
+    if (terms.search || !vdx::archive::mayRead())
+        return QString();
+    QSqlQuery q(storage::db());
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    q.addBindValue(QString::fromLatin1(shape.keyIndex));
+    if (!q.exec() || !q.next())
+        return QString();
+    const QString table = QString::fromLatin1(shape.key).section(QLatin1Char('.'), 0, 0);
+    const QString from = QStringLiteral("FROM %1 ").arg(table);
+    QString narrow = narrowOf(shape, terms);
+    const qsizetype at = narrow.indexOf(from, QString::fromLatin1(shape.keyColumns).size());
+    Q_ASSERT(at == QString::fromLatin1(shape.keyColumns).size());
+    return narrow.insert(at + from.size(), QStringLiteral("INDEXED BY %1 ").arg(QLatin1String(shape.keyIndex)));
+}
+
 // The statement of a list of `shape`. A row's associations are gathered by
 // sub-selects of that row alone, and conditions on them become a test of
 // the row (for counting: the rows found from the associations); only
@@ -271,7 +296,7 @@ VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base
     const QString table = QString::fromLatin1(shape.associations);
     const QString idRole = QString::fromLatin1(shape.idRole);
     const QString nameRole = QString::fromLatin1(shape.nameRole);
-    QList<VDXQueryModel::ConditionTerm> others, countOthers;
+    QList<VDXQueryModel::ConditionTerm> others, countOthers, keyedOthers;
     QString own, countOwn;
     if (sortColumn.contains(QLatin1Char('.')) || !split(terms.page, table, &others, &own)
         || !split(terms.count, table, &countOthers, &countOwn)) {
@@ -290,6 +315,9 @@ VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base
             s.expressions.insert(it.key(), it.value());
         return s;
     }
+    s.narrow = narrowOf(shape, terms);
+    s.keyedNarrow = keyedNarrowOf(shape, terms);
+    s.innerByKeys = shape.innerByKeys;
     if (!own.isEmpty()) {
         others << VDXQueryModel::ConditionTerm{
             QStringLiteral(" AND EXISTS (SELECT 1 %1WHERE %2%3)")
@@ -297,11 +325,18 @@ VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base
             {table}};
         // Counted, the associations give the rows' keys once, and the rows
         // are read in the order of the index of their keys (the plus keeps
-        // the engine from looking each key up in the table instead).
-        countOthers << VDXQueryModel::ConditionTerm{QStringLiteral(" AND +%1 IN (SELECT %2 %3WHERE 1%4)")
-                                                        .arg(QLatin1String(shape.key), QLatin1String(shape.ownerColumn),
-                                                             QLatin1String(shape.associationsFrom), countOwn),
-                                                    {table}};
+        // the engine from looking each key up in the table instead), or
+        // each key is looked up in the index led by it.
+        const auto keys = [&](const char *plus) {
+            return VDXQueryModel::ConditionTerm{QStringLiteral(" AND %1%2 IN (SELECT %3 %4WHERE 1%5)")
+                                                    .arg(QLatin1String(plus), QLatin1String(shape.key),
+                                                         QLatin1String(shape.ownerColumn),
+                                                         QLatin1String(shape.associationsFrom), countOwn),
+                                                {table}};
+        };
+        keyedOthers = countOthers;
+        countOthers << keys("+");
+        keyedOthers << keys("");
     }
     QStringList items;
     for (const Item &item : shape.items) {
@@ -317,7 +352,8 @@ VDXQueryModel::ListStatement statementOf(const Shape &shape, const QString &base
                + QString::fromLatin1(shape.ownFrom);
     s.where = VDXQueryModel::joinWhere(others, tail);
     s.countWhere = VDXQueryModel::joinWhere(countOthers, tail);
-    s.narrow = narrowOf(shape, terms);
+    if (!own.isEmpty() && !s.keyedNarrow.isEmpty())
+        s.keyedCountWhere = VDXQueryModel::joinWhere(keyedOthers, tail);
     return s;
 }
 
@@ -331,6 +367,8 @@ const Shape kDocumentShape{kDocumentItems,
                            kDocumentKeyFrom,
                            kDocumentSearchFrom,
                            kDocumentTagsJoin,
+                           "documents_key_index",
+                           false,
                            "tags",
                            "FROM tags JOIN documents_tags ON tags.id = documents_tags.tag_id ",
                            "documents_tags.document_id = documents.id",
@@ -350,6 +388,8 @@ const Shape kStudyShape{kStudyItems,
                         nullptr,
                         nullptr,
                         kStudyProtocolsJoin,
+                        "studies_key_index",
+                        true,
                         "protocols",
                         "FROM protocols JOIN studies_protocols ON protocols.id = studies_protocols.protocol_id ",
                         "studies_protocols.study_id = studies.id",

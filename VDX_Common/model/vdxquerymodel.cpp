@@ -268,7 +268,7 @@ QString VDXQueryModel::getInnerClause()
     return QString();
 }
 
-QString VDXQueryModel::getCountInnerClause()
+QString VDXQueryModel::getCountInnerClause(bool)
 {
     return getInnerClause();
 }

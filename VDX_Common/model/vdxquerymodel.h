@@ -83,6 +83,18 @@ public:
         // counting them and for another list that takes them all at once
         // (the cross-filter marker as in where). Empty: where.
         QString countWhere;
+        // The narrow statement's columns and FROM reading the table through
+        // the index led by its key, for a count that a set of keys leads:
+        // each key is looked up there. Empty where the archive has no such
+        // index or a search leads the count.
+        QString keyedNarrow;
+        // countWhere with the set of keys that its associations give named
+        // bare, to be looked up through keyedNarrow; empty where no
+        // association narrows the rows or keyedNarrow is empty.
+        QString keyedCountWhere;
+        // Whether the count's cross-filter clause narrows the rows by a set
+        // of their keys.
+        bool innerByKeys = false;
         // Values of placeholders the statement adds to those of the
         // conditions.
         QHash<QString, QString> values;
@@ -156,8 +168,11 @@ protected:
     // ListStatement::countWhere), under the same names.
     QString innerCountStatement() const { return m_innerCountStatement; }
     // The cross-filter for counting the list: the rows of the other list
-    // taken all at once. The default is getInnerClause.
-    virtual QString getCountInnerClause();
+    // taken all at once; `byKeys` where the count looks the set of keys it
+    // gives up through the list's keyed narrow statement (see
+    // ListStatement::keyedNarrow and innerByKeys). The default is
+    // getInnerClause.
+    virtual QString getCountInnerClause(bool byKeys);
     // Whether the list the cross-filter comes from was read whole by its
     // last run: its rows are few, and looking them up is cheaper than
     // testing every row of this list against them.

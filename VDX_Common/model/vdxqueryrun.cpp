@@ -133,7 +133,7 @@ void VDXQueryModel::rebuildQuery()
         m_boundValues.insert(it.key(), it.value());
     const QString inner = getInnerClause();
     const QString where = QString(list.where).replace(QLatin1String("%1"), inner);
-    const QString countWhere = list.countWhere.isEmpty() ? list.where : list.countWhere;
+    const QString ownCountWhere = list.countWhere.isEmpty() ? list.where : list.countWhere;
 
     bool keyed = !list.key.isEmpty() && list.keyColumn >= 0;
     const QString direction = m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
@@ -167,9 +167,19 @@ void VDXQueryModel::rebuildQuery()
     m_statementWithoutInner = list.narrow.isEmpty()
                                   ? rulesWithoutInner
                                   : list.narrow + QString(list.where).replace(QLatin1String("%1"), QString());
-    m_countStatementWithoutInner = list.narrow.isEmpty()
-                                       ? rulesWithoutInner
-                                       : list.narrow + QString(countWhere).replace(QLatin1String("%1"), QString());
+    // A count that a set of keys leads looks each key up in the index led by
+    // the key; the others read the rows in the order of their keys. A
+    // cross-filter that gives no keys (the studies of the documents) leads
+    // the count by its own index instead.
+    const bool innerByKeys = !inner.isEmpty() && list.innerByKeys && !list.keyedNarrow.isEmpty();
+    const bool keyedWhere = !list.keyedCountWhere.isEmpty() && (inner.isEmpty() || list.innerByKeys);
+    const bool byKeys = innerByKeys || keyedWhere;
+    const QString countWhere = keyedWhere ? list.keyedCountWhere : ownCountWhere;
+    m_countStatementWithoutInner =
+        list.narrow.isEmpty() ? rulesWithoutInner
+        : list.keyedCountWhere.isEmpty()
+            ? list.narrow + QString(ownCountWhere).replace(QLatin1String("%1"), QString())
+            : list.keyedNarrow + QString(list.keyedCountWhere).replace(QLatin1String("%1"), QString());
     m_lastExecutedQuery = readable(rulesWithoutInner);
     m_lastPageStatement = readable(text);
 
@@ -215,8 +225,11 @@ void VDXQueryModel::rebuildQuery()
 
     const QString counted =
         QStringLiteral("SELECT count(*) FROM (%1)")
-            .arg((list.narrow.isEmpty() ? list.select : list.narrow)
-                 + QString(countWhere).replace(QLatin1String("%1"), inner.isEmpty() ? QString() : getCountInnerClause())
+            .arg((byKeys                  ? list.keyedNarrow
+                  : list.narrow.isEmpty() ? list.select
+                                          : list.narrow)
+                 + QString(countWhere)
+                       .replace(QLatin1String("%1"), inner.isEmpty() ? QString() : getCountInnerClause(innerByKeys))
                  + list.group);
     m_lastCountStatement = readable(counted);
     const QString stamp = storage::changeStamp(storage::db());

@@ -19,3 +19,9 @@ CREATE INDEX IF NOT EXISTS studies_protocols_protocol_id_index ON studies_protoc
 -- of the whole rows, and meet the patients in the order of their keys.
 CREATE INDEX IF NOT EXISTS studies_list_index ON studies (patient_id, creator_id, last_modifier_id, institute_id, plugin_uuid);
 CREATE INDEX IF NOT EXISTS documents_list_index ON documents (study_id, creator_id, last_modifier_id);
+-- The same keys led by the row's own: a list narrowed to a set of its rows
+-- (by their tags or protocols, or by the other list) counts them by looking
+-- each key up here, where the table's own rows would be read whole, instead
+-- of passing every row in key order to test it against the set.
+CREATE INDEX IF NOT EXISTS studies_key_index ON studies (id, patient_id, creator_id, last_modifier_id, institute_id, plugin_uuid);
+CREATE INDEX IF NOT EXISTS documents_key_index ON documents (id, study_id, creator_id, last_modifier_id);

@@ -521,6 +521,11 @@ private slots:
         QTest::newRow("studies, prefixed sort") << false << Setup{{}, true, "patients.sex", D, true} << 0;
         QTest::newRow("studies, by tagged documents") << false << Setup{{}, true, "study_creation_date", D, true} << 1;
         QTest::newRow("studies, by a few documents") << false << Setup{{}, true, "study_creation_date", A, true} << 2;
+        QTest::newRow("studies, protocol like, by tagged documents")
+            << false << Setup{{single("protocols", "name", "like", "protocol")}, true, "study_creation_date", D, true}
+            << 1;
+        QTest::newRow("studies, protocol condition, by a few documents")
+            << false << Setup{{single("protocols", "id", "equal", 1)}, true, "", A, true} << 2;
 
         QTest::newRow("documents, unsorted") << true << Setup{{}, true, "", A, true} << 0;
         QTest::newRow("documents, newest first") << true << Setup{{}, true, "doc_creation_date", D, true} << 0;
@@ -627,6 +632,9 @@ private slots:
         QTest::newRow("documents, by the carotid studies")
             << true << Setup{{}, true, "doc_creation_date", D, true} << 1;
         QTest::newRow("documents, by a few studies") << true << Setup{{}, true, "doc_creation_date", A, true} << 2;
+        QTest::newRow("documents, a tag, by the carotid studies")
+            << true << Setup{{tag}, true, "doc_creation_date", D, true} << 1;
+        QTest::newRow("documents, a tag, by a few studies") << true << Setup{{tag}, true, "", A, true} << 2;
     }
 
     void pagesMatchTheRuleStatements()
@@ -705,6 +713,20 @@ private:
             return;
         QTRY_VERIFY(list.countExact());
         QCOMPARE(list.count(), expected.size());
+        // That total came from reading the list to its end. Run again, a
+        // list of more than a page counts its rows by its count statement
+        // while it shows its first page; a shorter one knows them from that
+        // page, and its count statement is run here (where no value holds
+        // a NUL, which a literal cannot).
+        list.refresh();
+        QTRY_VERIFY(list.countExact());
+        QCOMPARE(list.count(), expected.size());
+        const QString countStatement = list.lastCountStatement();
+        if (!countStatement.contains(QChar(0))) {
+            QSqlQuery counted(storage::db());
+            QVERIFY2(counted.exec(countStatement) && counted.next(), qPrintable(counted.lastError().text()));
+            QCOMPARE(counted.value(0).toInt(), expected.size());
+        }
         m_lastCount = list.count();
     }
 
