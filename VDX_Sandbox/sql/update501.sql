@@ -25,3 +25,6 @@ CREATE INDEX IF NOT EXISTS documents_list_index ON documents (study_id, creator_
 -- of passing every row in key order to test it against the set.
 CREATE INDEX IF NOT EXISTS studies_key_index ON studies (id, patient_id, creator_id, last_modifier_id, institute_id, plugin_uuid);
 CREATE INDEX IF NOT EXISTS documents_key_index ON documents (id, study_id, creator_id, last_modifier_id);
+-- The documents of a tag, read from the index alone where the counts above
+-- would look each link up in its table for its document.
+CREATE INDEX IF NOT EXISTS documents_tags_tag_document_index ON documents_tags (tag_id, document_id);

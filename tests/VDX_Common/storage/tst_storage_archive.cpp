@@ -61,7 +61,7 @@ private:
         "'sqlite_%' ORDER BY name)");
     inline static const QString kListIndexNames = QStringLiteral(
         "documents_creation_date_index,documents_id_vdx_index,documents_key_index,documents_list_index,documents_modification_date_index,"
-        "documents_other_id_index,documents_study_id_index,documents_tags_tag_id_index,files_study_id_index,"
+        "documents_other_id_index,documents_study_id_index,documents_tags_tag_document_index,documents_tags_tag_id_index,files_study_id_index,"
         "studies_creation_date_index,studies_id_vdx_index,studies_key_index,studies_list_index,studies_modification_date_index,"
         "studies_other_id_index,studies_patient_id_index,studies_protocols_protocol_id_index");
 

@@ -611,7 +611,7 @@ private slots:
         if (setup == QLatin1String("new"))
             QCOMPARE(in.phrase().size(), 64);
         if (setup == QLatin1String("old"))
-            QCOMPARE(schemaOf(in.archive(), in.phrase()), QStringLiteral("501, 17 indexes, 4 triggers, dicom_server"));
+            QCOMPARE(schemaOf(in.archive(), in.phrase()), QStringLiteral("501, 18 indexes, 4 triggers, dicom_server"));
     }
 
     void heldEmptyLockIsWaitedFor()
