@@ -5,6 +5,7 @@
 #include "plugin/vdxplugininterface.h"
 #include "video/bgraframe.h"
 #include "video/encoder.h"
+#include "video/framememory.h"
 #include "video/recordingqueue.h"
 
 #include <QtCore/QDebug>
@@ -20,6 +21,21 @@ QMutex &processorLock()
 {
     static QMutex lock;
     return lock;
+}
+
+// A 32-bit picture on memory of its own, aligned and on huge pages where the
+// system has them (as the recording's buffers), given back when its last
+// holder lets go. On the heap a fresh one faulted in page by page (900 faults
+// at 720p), and on a virtual machine the copy into a kept one on ordinary
+// pages took about a sixth longer.
+QImage frameMemoryImage(QSize size)
+{
+    const auto bytesPerLine = qsizetype(size.width()) * 4;
+    void *data = vdx::allocateFrameMemory(std::size_t(bytesPerLine) * std::size_t(size.height()));
+    if (!data)
+        return QImage();
+    return QImage(static_cast<uchar *>(data), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32,
+                  vdx::freeFrameMemory, data);
 }
 
 } // namespace
@@ -264,7 +280,7 @@ QImage *ProbeProcessor::frameBuffer(const QImage &frame)
             return &buffer;
         other = &buffer;
     }
-    const QImage fresh(frame.size(), QImage::Format_ARGB32);
+    const QImage fresh = frameMemoryImage(frame.size());
     if (fresh.isNull())
         return nullptr;
     if (other) {

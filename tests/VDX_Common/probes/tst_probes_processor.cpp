@@ -425,6 +425,20 @@ private slots:
         m_plugin.paintBox = QRect();
     }
 
+    // The frames handed back lie on memory of the processor's: a frame still
+    // shown keeps its pixels after the processor lets its buffers go.
+    void shownFramesOutliveTheProcessor()
+    {
+        make(25.0);
+        const QImage first = m_p->present(grey(1280, 720, 40));
+        m_now += 40;
+        m_p->reset();
+        const QImage second = m_p->present(grey(1280, 720, 90));
+        m_p.reset();
+        QCOMPARE(first, grey(1280, 720, 40));
+        QCOMPARE(second, grey(1280, 720, 90));
+    }
+
     void encoderErrorStopsRecording()
     {
         make(25.0);
