@@ -425,6 +425,29 @@ private slots:
         m_plugin.paintBox = QRect();
     }
 
+    // Grey pixels are spread several at a time: every level at every place
+    // in a row, rows shorter, as long as and longer than a step.
+    void greyFramesShowAsConverted_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int w : {1, 15, 16, 17, 33, 271})
+            QTest::addRow("%d wide", w) << w;
+    }
+    void greyFramesShowAsConverted()
+    {
+        QFETCH(int, width);
+        make(25.0);
+        const int height = 256 / width + 2;
+        QImage in(width, height, QImage::Format_Grayscale8);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                in.scanLine(y)[x] = uchar((y * width + x) * 37 & 255);
+        m_now += 40;
+        const QImage out = m_p->present(in);
+        QCOMPARE(out.format(), QImage::Format_ARGB32);
+        QCOMPARE(out, in.convertToFormat(QImage::Format_ARGB32));
+    }
+
     // The frames handed back lie on memory of the processor's: a frame still
     // shown keeps its pixels after the processor lets its buffers go.
     void shownFramesOutliveTheProcessor()
