@@ -42,6 +42,7 @@ int main(int argc, char *argv[])
     if (isAlreadyRunning())
         return 0;
 
+    startup::SplashPictures splashPictures;
     startup::applyPalette();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &removeLockFile);
     startup::GraphicsApiChoice graphicsApi;
@@ -90,10 +91,7 @@ int main(int argc, char *argv[])
     auto screenTypes = std::make_unique<startup::ScreenTypesAhead>(engine, firstScreens);
 
     const bool coBrand = settings->getConfigSettingValue(QStringLiteral("TOVENNA_LOGO")).toBool();
-    QPixmap splashPicture(coBrand ? QStringLiteral(":///images/splash_tovenna.png")
-                                  : QStringLiteral(":///images/splash_velan.png"));
-    splashPicture.setDevicePixelRatio(2);
-    QSplashScreen splash(splashPicture);
+    QSplashScreen splash(splashPictures.picture(coBrand));
     splash.show();
 
     vdxInit.initAllModules(context, engine);

@@ -104,6 +104,34 @@ void GraphicsApiChoice::apply()
         selectGraphicsApi(m_openGL.get() || openGLContextCanBeMade());
 }
 
+namespace {
+
+std::future<QImage> decodeAhead(const QString &path)
+{
+    const auto decode = [path] { return QImage(path); };
+    try {
+        return std::async(std::launch::async, decode);
+    } catch (const std::system_error &) {
+        // No thread to be had: the picture is decoded when it is asked for.
+        return std::async(std::launch::deferred, decode);
+    }
+}
+
+} // namespace
+
+SplashPictures::SplashPictures()
+    : m_maker(decodeAhead(QStringLiteral(":///images/splash_velan.png"))),
+      m_coBrand(decodeAhead(QStringLiteral(":///images/splash_tovenna.png")))
+{}
+
+QPixmap SplashPictures::picture(bool coBrand)
+{
+    std::future<QImage> &chosen = coBrand ? m_coBrand : m_maker;
+    QPixmap picture = chosen.valid() ? QPixmap::fromImage(chosen.get()) : QPixmap();
+    picture.setDevicePixelRatio(2);
+    return picture;
+}
+
 void logIdentity()
 {
     qDebug().noquote() << QStringLiteral("VENDRIX VERSION ") + SettingsManager::softwareVersion()

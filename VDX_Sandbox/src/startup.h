@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QUrl>
 
@@ -43,6 +45,23 @@ public:
 
 private:
     std::future<bool> m_openGL;
+};
+
+// The splash's two pictures (the maker's and the co-brand's), decoded on
+// worker threads from construction on, while the start goes on with the log
+// and the settings: decoding one took some 20 ms the splash waited for, and
+// which of them the installation shows is known only from its settings.
+// picture() waits for the chosen one. A start that ends before waits for the
+// workers as the pictures go.
+class SplashPictures
+{
+public:
+    SplashPictures();
+    QPixmap picture(bool coBrand);
+
+private:
+    std::future<QImage> m_maker;
+    std::future<QImage> m_coBrand;
 };
 
 // The version, platform and screen lines at the top of the log.
