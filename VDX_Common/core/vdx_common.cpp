@@ -55,7 +55,24 @@ void registerStudyTypes()
     qRegisterMetaType<QList<qreal>>("QList<qreal>");
 }
 
+bool g_openingAhead = false;
+
+void prepareArchive()
+{
+    storage::createDataDirs();
+    // What the opening of the archive may remove of an earlier run's writes,
+    // known before it opens.
+    vdx::registerLeftoverKinds();
+}
+
 } // namespace
+
+void openArchiveAhead()
+{
+    prepareArchive();
+    g_openingAhead = true;
+    storage::openDatabaseAhead();
+}
 
 void init(QQmlContext *context)
 {
@@ -63,10 +80,8 @@ void init(QQmlContext *context)
     // Stored pictures ("image://provider/...") before anything the screens
     // load; the engine owns the provider from here on.
     vdx::registerPictureProvider(context->engine());
-    storage::createDataDirs();
-    // What the opening of the archive may remove of an earlier run's writes,
-    // known before it opens.
-    vdx::registerLeftoverKinds();
+    if (!g_openingAhead)
+        prepareArchive();
     // Unrecoverable archive failures end the program inside; the result adds
     // nothing the log does not already say.
     storage::initDatabase();

@@ -20,6 +20,12 @@ namespace VDXCommon {
 // (GrabberManager) is the application's. Once per run, on the GUI thread.
 VDX_COMMON_EXPORT void init(QQmlContext *context);
 
+// The data folders made and the archive's opening begun on a worker thread
+// (storage::openDatabaseAhead), for init() to wait for: the GUI thread goes
+// on with the start meanwhile. Once, before init(), after the settings are
+// loaded and the translation installed, on the GUI thread.
+VDX_COMMON_EXPORT void openArchiveAhead();
+
 // Closes the archive with its backup, then the log. Once per run, after the
 // QML engine (and with it every object init published) is gone.
 VDX_COMMON_EXPORT void uninit();

@@ -20,9 +20,15 @@
 #include <QMessageBox>
 #include <QSqlError>
 
+#include <QThread>
+
 #include <sqlcipher/sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace storage {
 
@@ -252,8 +258,10 @@ bool upgradeOnConnection(const QString &name, const QString &path)
     }
     if (version >= kSchemaVersion + 1
         && vdx::configSettingValue(QStringLiteral("CHECK_DATABASE_VERSION")) == QVariant(true)) {
-        if (!versionWarning()(version))
-            std::exit(0);
+        onStartingThread([version] {
+            if (!versionWarning()(version))
+                std::exit(0);
+        });
     }
     // A newer version's archive is left as that version made it.
     if (version > kSchemaVersion) {
@@ -307,7 +315,104 @@ bool checkAndUpgradeDB(QFile &file)
     return upgradeOnConnection(name, file.fileName());
 }
 
+namespace {
+
+// An opening of the archive on a worker thread and what it hands the thread
+// that started it. Never freed: a stop ends the program on the starting
+// thread while the worker waits.
+struct OpeningAhead
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    QThread *starter = nullptr;
+    std::thread::id worker;
+    std::thread thread;
+    const std::function<void()> *work = nullptr;
+    bool workDone = false;
+    bool done = false;
+    bool result = false;
+};
+
+std::atomic<OpeningAhead *> g_ahead{nullptr};
+
+bool openArchive();
+
+} // namespace
+
+void openDatabaseAhead()
+{
+    if (g_ahead.load())
+        return;
+    auto *ahead = new OpeningAhead;
+    ahead->starter = QThread::currentThread();
+    // Its lock before the worker can hand anything over.
+    std::unique_lock<std::mutex> lock(ahead->mutex);
+    g_ahead.store(ahead);
+    ahead->thread = std::thread([ahead] {
+        const bool ok = openArchive();
+        if (ok)
+            handArchiveTo(ahead->starter);
+        std::lock_guard<std::mutex> done(ahead->mutex);
+        ahead->done = true;
+        ahead->result = ok;
+        ahead->changed.notify_all();
+    });
+    ahead->worker = ahead->thread.get_id();
+}
+
+void onStartingThread(const std::function<void()> &work)
+{
+    OpeningAhead *ahead = g_ahead.load();
+    if (!ahead || std::this_thread::get_id() != ahead->worker) {
+        work();
+        return;
+    }
+    std::unique_lock<std::mutex> lock(ahead->mutex);
+    ahead->changed.wait(lock, [ahead] { return !ahead->work; });
+    ahead->work = &work;
+    ahead->workDone = false;
+    ahead->changed.notify_all();
+    ahead->changed.wait(lock, [ahead] { return ahead->workDone; });
+    ahead->work = nullptr;
+    ahead->changed.notify_all();
+}
+
+void awaitArchiveOpenAhead()
+{
+    OpeningAhead *ahead = g_ahead.load();
+    if (!ahead || std::this_thread::get_id() == ahead->worker)
+        return;
+    const bool starter = QThread::currentThread() == ahead->starter;
+    std::unique_lock<std::mutex> lock(ahead->mutex);
+    while (!ahead->done) {
+        ahead->changed.wait(lock, [&] { return ahead->done || (starter && ahead->work && !ahead->workDone); });
+        if (!ahead->done) {
+            const std::function<void()> *work = ahead->work;
+            lock.unlock();
+            (*work)();
+            lock.lock();
+            ahead->workDone = true;
+            ahead->changed.notify_all();
+        }
+    }
+    if (starter && ahead->thread.joinable())
+        ahead->thread.join();
+}
+
 bool initDatabase()
+{
+    if (OpeningAhead *ahead = g_ahead.load()) {
+        awaitArchiveOpenAhead();
+        // A later opening (after a close) is this thread's own again.
+        g_ahead.store(nullptr);
+        return ahead->result;
+    }
+    return openArchive();
+}
+
+namespace {
+
+bool openArchive()
 {
     registerSqlCipherDriver();
     clearLastRestore();
@@ -363,5 +468,7 @@ bool initDatabase()
     removeMovedAsideStudyStorageDirs();
     return true;
 }
+
+} // namespace
 
 } // namespace storage

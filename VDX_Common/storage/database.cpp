@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
 #include <QThread>
@@ -133,6 +134,7 @@ bool openKeyedConnection(const QString &connectionName, const QString &path, boo
 
 QSqlDatabase &db()
 {
+    awaitArchiveOpenAhead();
     OpenArchive &s = state();
     QString path;
     int generation = 0;
@@ -287,6 +289,18 @@ void markArchiveOpen(const QString &path, const QString &passphrase)
     state().passphrase = passphrase;
     ++state().generation;
     mainHandle() = QSqlDatabase::database(QString::fromLatin1(kMainConnection), false);
+}
+
+void handArchiveTo(QThread *thread)
+{
+    QMutexLocker lock(&state().mutex);
+    if (!state().open || state().owner == thread)
+        return;
+    // A connection belongs to its driver's thread (QSqlDatabase::database()
+    // gives it to no other); the driver is pushed by the thread it is on.
+    if (QSqlDriver *driver = mainHandle().driver())
+        driver->moveToThread(thread);
+    state().owner = thread;
 }
 
 bool closeDatabase()

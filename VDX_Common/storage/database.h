@@ -65,7 +65,16 @@ VDX_COMMON_EXPORT void queryFailed(const QString &context, QSqlQuery &query);
 // stops with a message and exit status 1 (see setStartStopNotice); it never
 // makes an empty archive while one of this installation lies in "backup" or
 // "faulty". One start at a time per data root.
+// Joins the opening started by openDatabaseAhead() where there is one.
 VDX_COMMON_EXPORT bool initDatabase();
+// The same start-up on a worker thread from here on, while the calling thread
+// (the GUI thread, with the data folders made and the settings loaded) goes
+// on with the start: the integrity check and the key's derivation take most
+// of a start's archive time. The archive is then the calling thread's, as
+// after initDatabase(), which waits for it; so does db() on any thread that
+// asks before. The operator's messages (a stop, a newer archive's warning)
+// show on the calling thread once it waits, as they would have there.
+VDX_COMMON_EXPORT void openDatabaseAhead();
 // Shut-down: close every connection of this thread, back up and thin. False
 // (logged) when the backup failed.
 VDX_COMMON_EXPORT bool closeDatabase();

@@ -203,9 +203,12 @@ void stopStart(const QString &message)
     // Another start may go on while the operator reads the message.
     if (g_heldLock)
         g_heldLock->release();
-    if (stopNotice())
-        stopNotice()(message);
-    closeLog();
+    onStartingThread([&message] {
+        if (stopNotice())
+            stopNotice()(message);
+        closeLog();
+        std::exit(1);
+    });
     std::exit(1);
 }
 

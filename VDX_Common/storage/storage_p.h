@@ -8,9 +8,12 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
+
+class QThread;
 
 namespace storage {
 
@@ -30,6 +33,18 @@ void removeConnection(const QString &connectionName);
 // archive opened as "vdxdb" on the calling thread.
 void setArchivePassphrase(const QString &passphrase);
 void markArchiveOpen(const QString &path, const QString &passphrase);
+// Gives the open archive's "vdxdb" to `thread`, which uses it from then on;
+// called on the thread that opened it, with none of its queries alive.
+void handArchiveTo(QThread *thread);
+
+// The archive opened ahead (see openDatabaseAhead): runs `work` on the thread
+// that started the opening, where it waits for it, and returns once it ran;
+// at once on any thread when no opening is under way. The operator's
+// messages of the start need the GUI thread.
+void onStartingThread(const std::function<void()> &work);
+// Waits until an opening under way has ended; at once when none is. The
+// starting thread runs meanwhile what the opening hands it.
+void awaitArchiveOpenAhead();
 
 // Runs a statement script: split at ";", each non-empty piece prepared and
 // executed in order, stopping at the first failure (logged with `context`).

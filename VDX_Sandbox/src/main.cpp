@@ -11,6 +11,7 @@
 #include "startup.h"
 #include "vdxinit.h"
 
+#include "core/vdx_common.h"
 #include "model/stringsmanager.h"
 #include "services/authenticationmanager.h"
 #include "services/profilingmanager.h"
@@ -73,6 +74,9 @@ int main(int argc, char *argv[])
     SettingsManager::init(&app);
     ProfilingManager::init(&app);
     AuthenticationManager::init(&app);
+    // Its check and key derivation run beside the window's making up to the
+    // library's start-up, which waits for them.
+    VDXCommon::openArchiveAhead();
     SettingsManager *settings = settingsManager();
     settings->setHtmlManual(startup::manualUrl(locale.language));
     settings->setSerialNumber(settings->getConfigSettingValue(QStringLiteral("SERIAL_NUMBER")).toString());
