@@ -274,6 +274,7 @@ ApplicationWindow {
                 onTriggered: Qt.openUrlExternally(mainItem.configText("MAKER_WEB_SITE"))
             }
             MenuItem {
+                objectName: "aboutItem"
                 text: qsTr("About")
                 onTriggered: aboutDialog.open()
             }
@@ -368,56 +369,71 @@ ApplicationWindow {
         }
     }
 
-    VDXDialog {
+    DialogOnDemand {
         id: quitDialog
-        objectName: "quitDialog"
-        parent: overlayVDXDialog
-        title: qsTr("Are you sure?")
-        text: qsTr("Are you sure you want to quit Vendrix?")
-        icon: GlobalStyle.iconWarning
-        standardButtons: GlobalStyle.buttonNo | GlobalStyle.buttonYes
-        onYes: Qt.quit()
+        host: mainItem
+        VDXDialog {
+            objectName: "quitDialog"
+            parent: overlayVDXDialog // qmllint disable unqualified
+            title: qsTr("Are you sure?")
+            text: qsTr("Are you sure you want to quit Vendrix?")
+            icon: GlobalStyle.iconWarning
+            standardButtons: GlobalStyle.buttonNo | GlobalStyle.buttonYes
+            onYes: Qt.quit()
+        }
     }
 
-    VDXDialog {
+    DialogOnDemand {
         id: operationNotAllowed
-        objectName: "operationNotAllowed"
-        parent: overlayVDXDialog
-        title: qsTr("Cannot perform this operation")
-        text: qsTr("You are not allowed to perform this operation!")
-        icon: GlobalStyle.iconCritical
+        host: mainItem
+        VDXDialog {
+            objectName: "operationNotAllowed"
+            parent: overlayVDXDialog // qmllint disable unqualified
+            title: qsTr("Cannot perform this operation")
+            text: qsTr("You are not allowed to perform this operation!")
+            icon: GlobalStyle.iconCritical
+        }
     }
 
-    VDXDialog {
+    DialogOnDemand {
         id: preliminaryDialog
-        objectName: "preliminaryDialog"
-        parent: overlayVDXDialog
-        title: qsTr("Preliminary")
-        text: qsTr("This is a preliminary version of Vendrix.\nIt can be unstable and could cause crashes or data loss.\nIt is intended for testing only.")
-        icon: GlobalStyle.iconCritical
-        onYes: mainItem.loginStep()
+        host: mainItem
+        VDXDialog {
+            objectName: "preliminaryDialog"
+            parent: overlayVDXDialog // qmllint disable unqualified
+            title: qsTr("Preliminary")
+            text: qsTr("This is a preliminary version of Vendrix.\nIt can be unstable and could cause crashes or data loss.\nIt is intended for testing only.")
+            icon: GlobalStyle.iconCritical
+            onYes: mainItem.loginStep() // qmllint disable unqualified
+        }
     }
 
     // A settings file that could not be written: the screen that tried may be
     // gone already (the home button leaves it), so the window tells.
-    VDXDialog {
+    DialogOnDemand {
         id: settingsNotStored
-        objectName: "settingsNotStored"
-        parent: overlayVDXDialog
-        title: qsTr("Error")
-        text: qsTr("The settings could not be stored; the changes are lost.")
-        icon: GlobalStyle.iconCritical
+        host: mainItem
+        VDXDialog {
+            objectName: "settingsNotStored"
+            parent: overlayVDXDialog // qmllint disable unqualified
+            title: qsTr("Error")
+            text: qsTr("The settings could not be stored; the changes are lost.")
+            icon: GlobalStyle.iconCritical
+        }
     }
 
-    VDXDialog {
+    DialogOnDemand {
         id: aboutDialog
-        objectName: "aboutDialog"
-        parent: overlayVDXDialog
-        title: qsTr("About Vendrix")
-        icon: GlobalStyle.iconInformation
-        text: "\n" + qsTr("Version") + " " + SettingsManager.softwareVersion
-        detailedText: "Vendrix\n" + qsTr("Version") + " " + SettingsManager.softwareVersion + "\n"
-                      + qsTr("Released on") + " " + SettingsManager.softwareReleaseDate.toLocaleDateString(Qt.locale()) + "\n"
-                      + SettingsManager.copyrightStatement
+        host: mainItem
+        VDXDialog {
+            objectName: "aboutDialog"
+            parent: overlayVDXDialog // qmllint disable unqualified
+            title: qsTr("About Vendrix")
+            icon: GlobalStyle.iconInformation
+            text: "\n" + qsTr("Version") + " " + SettingsManager.softwareVersion
+            detailedText: "Vendrix\n" + qsTr("Version") + " " + SettingsManager.softwareVersion + "\n"
+                          + qsTr("Released on") + " " + SettingsManager.softwareReleaseDate.toLocaleDateString(Qt.locale()) + "\n"
+                          + SettingsManager.copyrightStatement
+        }
     }
 }

@@ -178,8 +178,8 @@ RoadCase {
         s.presetInterface.close()
         tryVerify(function() { return !s.presetInterface.visible }, 5000)
 
-        var quit = object(win, "quitDialog")
         object(win, "quitAction").trigger()
+        var quit = object(win, "quitDialog")
         tryVerify(function() { return quit.opened }, 5000, "no quit question")
         shot("quit_question")
         quit.close()

@@ -21,9 +21,9 @@ ShellCase {
     function test_closingAsksFirst() {
         shellTest.addOperator("worker", "Secret#123", 15)
         openWindow()
-        var quitDialog = inWindow("quitDialog")
         win.close()
         verify(win.visible)
+        var quitDialog = inWindow("quitDialog")
         tryVerify(function() { return quitDialog.visible })
         compare(quitDialog.text, "Are you sure you want to quit Vendrix?")
         verify(!win.enableClose)
@@ -72,7 +72,9 @@ ShellCase {
 
     function test_aboutNamesTheVersion() {
         openWindow()
+        inWindow("aboutItem").triggered()
         var about = inWindow("aboutDialog")
+        tryVerify(function() { return about.opened })
         compare(about.title, "About Vendrix")
         compare(about.text, "\nVersion " + SettingsManager.softwareVersion)
         verify(about.detailedText.indexOf("Vendrix\nVersion " + SettingsManager.softwareVersion + "\n") === 0)
@@ -92,7 +94,9 @@ ShellCase {
         var popup = inWindow("settingsPopup")
         SettingsManager.pluginUuid = tamselUuid
         compare(popup.visible, row.opens)
-        compare(inWindow("operationNotAllowed").visible, !row.opens)
+        // The refusal's dialog is made when it is first shown.
+        var refusal = findChild(win, "operationNotAllowed")
+        compare(refusal !== null && refusal.visible, !row.opens)
         if (!row.opens)
             return
         tryVerify(function() { return popup.panel !== null })
