@@ -399,6 +399,16 @@ void awaitArchiveOpenAhead()
         ahead->thread.join();
 }
 
+bool openingAheadRuns(int waitMs)
+{
+    OpeningAhead *ahead = g_ahead.load();
+    if (!ahead || std::this_thread::get_id() == ahead->worker)
+        return false;
+    std::unique_lock<std::mutex> lock(ahead->mutex);
+    return !ahead->changed.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                    [ahead] { return ahead->done || (ahead->work && !ahead->workDone); });
+}
+
 bool initDatabase()
 {
     if (OpeningAhead *ahead = g_ahead.load()) {

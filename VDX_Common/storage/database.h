@@ -75,6 +75,10 @@ VDX_COMMON_EXPORT bool initDatabase();
 // asks before. The operator's messages (a stop, a newer archive's warning)
 // show on the calling thread once it waits, as they would have there.
 VDX_COMMON_EXPORT void openDatabaseAhead();
+// Whether that opening still runs after waiting up to `waitMs` for it to end,
+// for a caller with other work to do meanwhile; false once it has ended or
+// asks the calling thread for a message, which initDatabase() then shows.
+VDX_COMMON_EXPORT bool openingAheadRuns(int waitMs);
 // Shut-down: close every connection of this thread, back up and thin. False
 // (logged) when the backup failed.
 VDX_COMMON_EXPORT bool closeDatabase();

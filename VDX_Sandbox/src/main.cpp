@@ -97,6 +97,11 @@ int main(int argc, char *argv[])
     const bool coBrand = settings->getConfigSettingValue(QStringLiteral("TOVENNA_LOGO")).toBool();
     QSplashScreen splash(splashPictures.picture(coBrand));
     splash.show();
+    // Until the archive is open this thread would only wait for it; the
+    // screens' types are loaded on meanwhile.
+    screenTypes->serve();
+    while (storage::openingAheadRuns(1))
+        screenTypes->serve();
 
     vdxInit.initAllModules(context, engine);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &vdxInit, &VDXInit::uninitAllModules);
@@ -107,7 +112,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, plugins, &PluginManager::unloadPlugins);
     new MemoryRelease(engine);
 
-    graphicsApi.apply();
+    graphicsApi.apply([&screenTypes] { screenTypes->serve(); });
     engine->load(mainWindowFile);
     screenTypes.reset();
     splash.close();

@@ -26,6 +26,7 @@
 #include <QThreadPool>
 #include <QTranslator>
 
+#include <chrono>
 #include <system_error>
 
 namespace startup {
@@ -98,10 +99,13 @@ GraphicsApiChoice::GraphicsApiChoice()
     }
 }
 
-void GraphicsApiChoice::apply()
+void GraphicsApiChoice::apply(const std::function<void()> &whileWaiting)
 {
-    if (m_openGL.valid())
-        selectGraphicsApi(m_openGL.get() || openGLContextCanBeMade());
+    if (!m_openGL.valid())
+        return;
+    while (m_openGL.wait_for(std::chrono::milliseconds(1)) == std::future_status::timeout)
+        whileWaiting();
+    selectGraphicsApi(m_openGL.get() || openGLContextCanBeMade());
 }
 
 namespace {
@@ -210,6 +214,13 @@ ScreenTypesAhead::ScreenTypesAhead(QQmlEngine *engine, const QList<QUrl> &files)
 }
 
 ScreenTypesAhead::~ScreenTypesAhead() = default;
+
+void ScreenTypesAhead::serve()
+{
+    // The loader's requests to the GUI thread are the engine's events of this
+    // type; nothing else of the program posts it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+}
 
 void afterFirstFrame(QQuickWindow *window, QObject *receiver, std::function<void()> work)
 {

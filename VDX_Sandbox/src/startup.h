@@ -34,14 +34,14 @@ void selectGraphicsApi();
 // The same choice in two halves: the trial context is made on a worker
 // thread from construction on, as finding out loads the OpenGL driver (a
 // tenth of a second and more), while the start goes on with the archive;
-// apply() waits for the answer and selects the back end, before the first
-// Qt Quick window exists. A start that ends before waits for the worker as
-// the choice goes.
+// apply() waits for the answer, running `whileWaiting` now and then
+// meanwhile, and selects the back end, before the first Qt Quick window
+// exists. A start that ends before waits for the worker as the choice goes.
 class GraphicsApiChoice
 {
 public:
     GraphicsApiChoice();
-    void apply();
+    void apply(const std::function<void()> &whileWaiting);
 
 private:
     std::future<bool> m_openGL;
@@ -105,6 +105,13 @@ public:
     ~ScreenTypesAhead();
     ScreenTypesAhead(const ScreenTypesAhead &) = delete;
     ScreenTypesAhead &operator=(const ScreenTypesAhead &) = delete;
+
+    // The loader hands each QML plug-in's set-up for the engine to the GUI
+    // thread and waits until that thread runs it, which it otherwise does
+    // only once the window's loading waits for the types: the loading ahead
+    // stood still from the first plug-in on. Called on the GUI thread
+    // wherever it would wait for something else, it goes on from there.
+    void serve();
 
 private:
     std::vector<std::unique_ptr<QQmlComponent>> m_components;

@@ -134,6 +134,19 @@ private:
         return child.exitCode();
     }
 
+    // An archive of version 502, newer than the program's, in the data root,
+    // and a warning that notes the version it asks about and goes on.
+    static void newerArchiveAsking(int &asked)
+    {
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "k");
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("k"), 502, true, QStringLiteral("m")));
+        storage::setVersionWarningHandler([&asked](int v) {
+            asked = v;
+            return true;
+        });
+    }
+
 private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Vendrix")); }
     void init() { qunsetenv("VDX_ARCHIVE_PASSPHRASE"); }
@@ -437,14 +450,9 @@ private slots:
     void newerArchive()
     {
         vdxtest::FreshDataRoot root;
-        qputenv("VDX_ARCHIVE_PASSPHRASE", "k");
-        QVERIFY(storage::createDataDirs());
-        QVERIFY(makeArchive(storage::getDatabaseFilePath(), QStringLiteral("k"), 502, true, QStringLiteral("m")));
         int asked = 0;
-        storage::setVersionWarningHandler([&asked](int v) {
-            asked = v;
-            return true;
-        });
+        newerArchiveAsking(asked);
+        QVERIFY(!QTest::currentTestFailed());
         QVERIFY(storage::initDatabase());
         QCOMPARE(asked, 502);
         QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QStringLiteral("502"));
@@ -468,6 +476,28 @@ private slots:
         QProcess::ExitStatus status;
         QCOMPARE(runChild(QStringLiteral("newer-cancel"), nullptr, &status), 0);
         QCOMPARE(status, QProcess::NormalExit);
+    }
+
+    // Opened ahead, a newer archive's warning waits for the starting thread:
+    // the wait for the opening that does other work meanwhile ends there,
+    // and the opening's end on that thread asks the question.
+    void newerArchiveOpenedAheadAsksOnceWaitedFor()
+    {
+        vdxtest::FreshDataRoot root;
+        int asked = 0;
+        newerArchiveAsking(asked);
+        QVERIFY(!QTest::currentTestFailed());
+        storage::openDatabaseAhead();
+        for (int i = 0; i < 10000 && storage::openingAheadRuns(5); ++i) {
+        }
+        QVERIFY(!storage::openingAheadRuns(0));
+        QCOMPARE(asked, 0);
+        QVERIFY(storage::initDatabase());
+        QCOMPARE(asked, 502);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA user_version")), QStringLiteral("502"));
+        QVERIFY(!storage::openingAheadRuns(0));
+        storage::closeDatabase();
+        storage::setVersionWarningHandler(nullptr);
     }
 
     void damagedArchiveIsReplacedByNewestSoundBackup()
