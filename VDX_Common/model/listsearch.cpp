@@ -220,7 +220,13 @@ int firstFreeNumber(const QHash<QString, QString> &bound)
 // order and searching each row's texts through its joins costs about 30 per
 // row passed. A list read in its order passes about a page's rows times
 // n / c before its page is full. The first is quickest below about 2.6 times
-// the root of n, the last above about 67 times it.
+// the root of n, the last above about 18 times it for studies and 30 times
+// it for documents. So measured, with a text found in one row in twenty, on
+// archives of 100 000 and 1 000 000 studies: gathering the studies took 9 ms
+// against 14 read in order at 16 times the root, 183 against 18 at 50 times
+// it; the documents 19 against 27 at 27 times it, 510 against 45 at 87 times
+// it. A row read in its order thus costs about 6 units, not 30, and a
+// document, whose study's texts are searched too, somewhat more.
 //
 // Where only names may match, c is about the names that may match times
 // the list's rows per patient; else the candidates are counted, each up to
@@ -246,7 +252,8 @@ SearchPages quickest(SearchedList list, const QList<Searched> &searched, const Q
     const double rows = std::max(1.0, q.value(0).toDouble());
     const double root = std::sqrt(rows);
     const int few = int(std::max(200.0, 2.6 * root));
-    const int many = int(std::clamp(67 * root, 2000.0, 100000.0));
+    const double manyPerRoot = list == SearchedList::Studies ? 18 : 30;
+    const int many = int(std::clamp(manyPerRoot * root, 2000.0, 100000.0));
     const bool namesOnly = !q.value(2).toBool();
     bool piecesRead = true;
     for (const Searched &s : searched)
@@ -262,9 +269,14 @@ SearchPages quickest(SearchedList list, const QList<Searched> &searched, const Q
     double estimate = 0;
     if (namesOnly && piecesRead) {
         const double perPatient = rows / std::max(1.0, q.value(1).toDouble());
-        const int patients = int(many / perPatient) + 1;
-        for (const Searched &s : searched)
+        // Past the switch-over the list is read in its order whatever the
+        // rest would add, so no text's names are walked further.
+        for (const Searched &s : searched) {
+            if (estimate >= many)
+                break;
+            const int patients = int((many - estimate) / perPatient) + 1;
             estimate += std::max(0.0, counted(patientsOf(s), patients)) * perPatient;
+        }
     } else {
         estimate = counted(candidates, many);
         if (estimate < 0)
