@@ -5,6 +5,7 @@ import VDXCommon
 import VDX_Orlin
 import "../../VDX_Common/qml"
 import "doubles"
+import "../../VDX_Common/qmlsupport/setuptooltips.js" as Tips
 
 // The FMD analysis screen over the scripted plug-in object: the start in the
 // FMD kind and the kind switch, the intake of result maps, the pulsed-wave
@@ -215,6 +216,62 @@ TestHost {
             verify(panel.setDopplerCalibrationY(300))
             compare(panel.dopplerCalibrationYIndex, 13)
             compare(screen.diameterCalibrationLine.logicalLength, 20)
+        }
+
+        // Every button of each set-up step names itself when the pointer
+        // rests on it, as the help and the manual name them: the sections'
+        // own hover must not take the pointer from their buttons.
+        function test_everyButtonShowsItsTooltip() {
+            const screen = open("VIDEOFILE")
+            const panel = screen.studioSetupPanel
+            tryVerify(function() { return screen.dopplerYCalibrationLine !== null }, 5000)
+            // The Doppler page's buttons work only with the Doppler analysis on.
+            screen.dopplerEnabled = true
+            const seen = []
+            for (const step of screen.bloodPressureBlockVisible ? [0, 2, 3, 4] : [0, 2, 3]) {
+                if (panel.idxItem !== step)
+                    panel.goNext(panel.idxItem)
+                tryCompare(panel, "idxItem", step)
+                tryCompare(findNamed(panel, "rootStack"), "busy", false)
+                const buttons = Tips.buttons(panel)
+                verify(buttons.length >= 2, "step " + step + ": only " + buttons.length + " buttons found")
+                for (const b of buttons) {
+                    mouseMove(b, b.width / 2, b.height / 2)
+                    tryVerify(function() { return Tips.shownTip(b) !== null }, 3000,
+                              "step " + step + ": no tooltip over \"" + Tips.tipOf(b) + "\"")
+                    compare(Tips.shownTip(b).text, Tips.tipOf(b))
+                    seen.push(Tips.tipOf(b))
+                    mouseMove(host, 2, 2)
+                    tryVerify(function() { return Tips.shownTip(b) === null }, 3000)
+                }
+            }
+            for (const named of ["Set the baseline [sec]", "Set the length [mm]", "Trace the Line [mm]", "Draw the ROI"])
+                verify(seen.indexOf(named) >= 0, "\"" + named + "\" not among " + JSON.stringify(seen))
+        }
+
+        // A click on a button hides its tooltip at once: the tip would lie
+        // over the editor or the list the click opened.
+        function test_clickHidesTheTooltip_data() {
+            return [
+                { tag: "timeline editor", step: 0, tip: "Set the baseline [sec]" },
+                { tag: "length list", step: 2, tip: "Set the length [mm]" },
+                { tag: "calibration editor", step: 2, tip: "Edit the value [px/mm]" }
+            ]
+        }
+        function test_clickHidesTheTooltip(data) {
+            const screen = open("VIDEOFILE")
+            const panel = screen.studioSetupPanel
+            if (data.step !== 0)
+                panel.goNext(0)
+            tryCompare(panel, "idxItem", data.step)
+            tryCompare(findNamed(panel, "rootStack"), "busy", false)
+            const b = Tips.buttons(panel).find(x => Tips.tipOf(x) === data.tip)
+            verify(b !== undefined, "no button \"" + data.tip + "\"")
+            mouseMove(b, b.width / 2, b.height / 2)
+            tryVerify(function() { return Tips.shownTip(b) !== null }, 3000)
+            mouseClick(b, b.width / 2, b.height / 2)
+            compare(Tips.shownTip(b), null, "the tooltip stays over what the click opened")
+            keyClick(Qt.Key_Escape)
         }
 
         function test_timelineTotals() {
