@@ -19,11 +19,43 @@ TestHost {
     height: 1000
 
     property int leaveCount: 0
+    property bool lastResultSent: false
     function showDashboardScreen() { leaveCount += 1 }
 
     Loader { id: loader; anchors.fill: parent }
 
     Component { id: studyDouble; StudyDouble {} }
+
+    // An FMD document as far as the screen's save fills it; it keeps how
+    // many diameters the series held when given, as the real one copies it.
+    Component {
+        id: documentDouble
+        QtObject {
+            signal documentSaved(var doc)
+            signal documentSaveFailed(var doc)
+            property int id: 11
+            // Whether the clip's last result had come when the document was filled.
+            property bool holdsLastResult: false
+            property var instantDiameter: null
+            onInstantDiameterChanged: holdsLastResult = host.lastResultSent
+            property var meanDiameter; property var shearPositive; property var shearNegative
+            property var velocityPositive; property var velocityNegative; property var velocityMax
+            property var velocityMin; property var velocityEd; property var zeroLines; property var updateLines
+            property bool dopplerEnabled; property int systolicPressure; property int diastolicPressure
+            property var picture; property var roisDiameter; property var pointsDiameter; property var roisDoppler
+            property var pointsDoppler; property var posPeakPointsDoppler; property var negPeakPointsDoppler
+            property var edPeakPointsDoppler; property var calibrationLines; property var dopplerX_CalibrationLines
+            property var dopplerY_CalibrationLines; property real calibrationValue; property var calibrationValueDopplerX
+            property var calibrationValueDopplerY; property var pwVelBuffer; property real pwVelStartTime
+            property real pwVelEndTime; property real baselineDuration; property real ischemiaDuration
+            property real vasodilationDuration; property real originalBaselineDuration
+            property real originalIschemiaDuration; property real originalVasodilationDuration
+            function computeAlerts() {}
+            function computeImplicitValues() {}
+            function computeResults() {}
+            function nullValue() { return -1e308 }
+        }
+    }
 
     TestCase {
         name: "FmdAnalysisScreen"
@@ -272,6 +304,46 @@ TestHost {
             mouseClick(b, b.width / 2, b.height / 2)
             compare(Tips.shownTip(b), null, "the tooltip stays over what the click opened")
             keyClick(Qt.Key_Escape)
+        }
+
+        // A save and a result that comes while it is written: the screen
+        // says saved only when the document holds every recorded result.
+        // Asked for while the clip's last frame is awaited, the save waits
+        // for it, so that the document holds the whole examination and
+        // leaving asks nothing; a result come after the document was made
+        // is not taken for saved.
+        function test_saveAndLateResult_data() {
+            return [
+                { tag: "last frame awaited", lastFramePending: true, holdsLast: true, saved: true },
+                { tag: "mid-clip", lastFramePending: false, holdsLast: false, saved: false }
+            ]
+        }
+        function test_saveAndLateResult(data) {
+            const screen = open("VIDEOFILE")
+            const study = studyDouble.createObject(host)
+            FMD.currentStudy = study
+            const doc = documentDouble.createObject(host)
+            FMD.nextDocument = doc
+            const fps = screen.instantDiameterData.fps
+            screen.dataCollecting = true
+            FMD.emitDiameter(0, 4.0, 4.0)
+            FMD.emitDiameter(1 / fps, 4.1, 4.0)
+            screen.lastFramePending = data.lastFramePending
+            // What the save button's timer runs.
+            screen.saveTimerFired()
+            // The last frame's result, then the end of the clip.
+            host.lastResultSent = true
+            FMD.emitDiameter(2 / fps, 4.2, 4.1)
+            if (data.lastFramePending)
+                screen.lastFrameDone()
+            compare(study.stored.length, 1, "the document was not stored")
+            compare(doc.holdsLastResult, data.holdsLast)
+            doc.documentSaved(doc)
+            compare(screen.dataSaved, data.saved)
+            compare(screen.saveError, "")
+            FMD.currentStudy = null
+            FMD.nextDocument = null
+            host.lastResultSent = false
         }
 
         function test_timelineTotals() {
