@@ -71,6 +71,19 @@ void measured(Doc &d, bool doppler)
     d.computeResults();
 }
 
+// A measured document of the report's type ("FMD" or "Vasodilation").
+std::unique_ptr<StudyDocument> measuredDocument(const QString &type, bool doppler)
+{
+    if (type == QLatin1String("FMD")) {
+        auto d = std::make_unique<VDXFMDDocumentFMD>();
+        measured(*d, doppler);
+        return d;
+    }
+    auto d = std::make_unique<VDXFMDDocumentGTN>();
+    measured(*d, doppler);
+    return d;
+}
+
 bool isDark(const QImage &image, int x, int y)
 {
     const QRgb c = image.pixel(x, y);
@@ -126,16 +139,7 @@ void TestOrlinReport::fields()
 {
     QFETCH(QString, type);
     QFETCH(bool, doppler);
-    std::unique_ptr<StudyDocument> doc;
-    if (type == QLatin1String("FMD")) {
-        auto d = std::make_unique<VDXFMDDocumentFMD>();
-        measured(*d, doppler);
-        doc = std::move(d);
-    } else {
-        auto d = std::make_unique<VDXFMDDocumentGTN>();
-        measured(*d, doppler);
-        doc = std::move(d);
-    }
+    const std::unique_ptr<StudyDocument> doc = measuredDocument(type, doppler);
     QTemporaryDir folder;
     QMap<QString, QVariant> f;
     QVERIFY(doc->fillReport(f, QDir(folder.path())));
@@ -209,16 +213,7 @@ void TestOrlinReport::graphAxes()
     QFETCH(QString, type);
     QFETCH(double, span);
     QFETCH(QList<double>, phases);
-    std::unique_ptr<StudyDocument> doc;
-    if (type == QLatin1String("FMD")) {
-        auto d = std::make_unique<VDXFMDDocumentFMD>();
-        measured(*d, true);
-        doc = std::move(d);
-    } else {
-        auto d = std::make_unique<VDXFMDDocumentGTN>();
-        measured(*d, true);
-        doc = std::move(d);
-    }
+    const std::unique_ptr<StudyDocument> doc = measuredDocument(type, true);
     QTemporaryDir folder;
     QMap<QString, QVariant> f;
     QVERIFY(doc->fillReport(f, QDir(folder.path())));
