@@ -130,6 +130,22 @@ QString unwritableRootMessage(const QString &root, const QString &reason)
         .arg(root, reason);
 }
 
+QString archiveBusyMessage(const QString &path, int waitMs)
+{
+    return trText("Another Vendrix is writing the archive %1 and has not finished within %2 seconds (an import, "
+                  "for instance, writes it for as long as it runs). Nothing was changed. Wait for it to finish, "
+                  "then start again.")
+        .arg(path)
+        .arg(waitMs / 1000);
+}
+
+bool isBusyError(const QString &nativeErrorCode)
+{
+    // SQLITE_BUSY and SQLITE_LOCKED, whatever their extended codes.
+    const int primary = nativeErrorCode.toInt() & 0xff;
+    return primary == 5 || primary == 6;
+}
+
 QString trText(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
