@@ -286,7 +286,7 @@ bool upgradeOnConnection(const QString &name, const QString &path)
         && vdx::configSettingValue(QStringLiteral("CHECK_DATABASE_VERSION")) == QVariant(true)) {
         onStartingThread([version] {
             if (!versionWarning()(version))
-                std::exit(0);
+                endStart(0);
         });
     }
     // A newer version's archive is left as that version made it.

@@ -2,6 +2,7 @@
 // root, a writable data root, and a clear stop where the archive cannot be
 // opened.
 
+#include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/fileops.h"
 #include "storage/log.h"
@@ -55,6 +56,12 @@ StartStopNotice &stopNotice()
 {
     static StartStopNotice notice = showStopMessage;
     return notice;
+}
+
+StartStopCleanup &stopCleanup()
+{
+    static StartStopCleanup cleanup;
+    return cleanup;
 }
 
 // How long an empty lock file must have lain unlocked before it counts as
@@ -222,10 +229,25 @@ void stopStart(const QString &message)
     onStartingThread([&message] {
         if (stopNotice())
             stopNotice()(message);
+        // The log goes last: the clean-up may still write to it.
+        if (stopCleanup())
+            stopCleanup()();
         closeLog();
         std::exit(1);
     });
     std::exit(1);
+}
+
+void endStart(int status)
+{
+    if (stopCleanup())
+        stopCleanup()();
+    std::exit(status);
+}
+
+void setStartStopCleanup(StartStopCleanup cleanup)
+{
+    stopCleanup() = std::move(cleanup);
 }
 
 void setStartStopNotice(StartStopNotice notice)

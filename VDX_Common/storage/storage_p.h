@@ -112,6 +112,9 @@ private:
 
 // Ends a start that cannot open the user's archive (see setStartStopNotice).
 [[noreturn]] void stopStart(const QString &message);
+// Ends the process on the starting thread with `status`, after the program's
+// clean-up (see setStartStopCleanup).
+[[noreturn]] void endStart(int status);
 void notifyStartStep(ArchiveStartStep step);
 
 bool isNonEmptyFile(const QString &path);
