@@ -9,17 +9,12 @@
 //   bench_import_sync [rounds] [megabytes ...]      (default: 7 rounds, 10 100)
 // VDX_BENCH_SMOKE=1: one round of a 1 MB video and 2 documents.
 
-#include "../../../tests/VDX_Common/archivefixture/archivefixture.h"
-#include "../../../tests/VDX_Common/fakes/testplugin.h"
-
-#include "model/studyentity.h"
-#include "model/studyfile.h"
+#include "exchangebench.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -29,12 +24,6 @@ namespace {
 
 const bool kSmoke = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE");
 const int kDocuments = kSmoke ? 2 : 20;
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QStringLiteral("?");
-}
 
 bool shell(const QString &command)
 {
@@ -48,45 +37,14 @@ QString quoted(const QString &path)
     return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 // The exchange folder of a study with a video of `megabytes` and the documents.
-bool exportStudy(TestPlugin &plugin, int op, int patient, int megabytes, const QString &dest)
+bool exportStudy(exchangebench::BenchArchive &bench, int megabytes, const QString &dest)
 {
-    StudyEntity study;
-    study.setPluginUUID(plugin.getPluginUUID().toString());
-    study.setStudyType(plugin.getPluginType());
-    study.setCreatorId(op);
-    study.setPatientId(patient);
-    if (!study.save())
+    const std::unique_ptr<StudyEntity> made = bench.videoStudy(megabytes, kDocuments, quint32(megabytes));
+    if (!made)
         return false;
-    StudyFile *video = study.addStudyFile(QStringLiteral("video.mp4"));
-    {
-        QFile f(study.filePath(video->computePath()));
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        QByteArray block(1 << 20, Qt::Uninitialized);
-        QRandomGenerator gen{quint32(megabytes)};
-        for (int i = 0; i < megabytes; ++i) {
-            gen.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-            f.write(block);
-        }
-    }
-    if (!study.save())
-        return false;
-    for (int i = 0; i < kDocuments; ++i) {
-        auto *d = new AlphaDocument();
-        d->m_value = i;
-        study.addDocument(d);
-        d->addFile(video);
-        if (!d->save())
-            return false;
-    }
+    StudyEntity &study = *made;
+    TestPlugin &plugin = bench.plugin;
     QEventLoop loop;
     bool ok = false;
     QObject::connect(&plugin, &VDXPluginInterface::studyExportComplete, &loop, [&](bool r) {
@@ -152,20 +110,17 @@ int main(int argc, char *argv[])
     else if (sizes.isEmpty())
         sizes = {10, 100};
 
-    vdxtest::Archive archive;
-    if (!archive.ok)
+    exchangebench::BenchArchive bench;
+    if (!bench.ok())
         return 1;
-    const int op = vdxtest::Archive::addOperator(QStringLiteral("bench"), QStringLiteral("Ben"), QStringLiteral("Ch"));
-    vdxtest::Archive::logAs(15, op);
-    const int patient = vdxtest::Archive::addPatient(QStringLiteral("P1"), QStringLiteral("A"), QStringLiteral("B"));
-    TestPlugin plugin;
+    TestPlugin &plugin = bench.plugin;
     // Beside the data root, on the same file system.
     QTemporaryDir work(QFileInfo(storage::getDataDirPath()).absolutePath() + QStringLiteral("/bench-XXXXXX"));
     int failures = 0;
-    std::printf("load before: %s\n", qPrintable(loadAverage()));
+    std::printf("load before: %s\n", qPrintable(exchangebench::loadAverage()));
     for (int mb : sizes) {
         const QString folder = work.filePath(QStringLiteral("study-%1.tst").arg(mb));
-        if (!exportStudy(plugin, op, patient, mb, folder)) {
+        if (!exportStudy(bench, mb, folder)) {
             std::printf("%d MB: the export FAILED\n", mb);
             ++failures;
             continue;
@@ -185,8 +140,8 @@ int main(int argc, char *argv[])
             copies << copy;
             imports << import;
         }
-        const double mi = median(imports);
-        const double mc = median(copies);
+        const double mi = exchangebench::median(imports);
+        const double mc = exchangebench::median(copies);
         std::printf("%d MB, %d documents, %d rounds: import %.1f ms (%.1f-%.1f), cp -r && sync %.1f ms (%.1f-%.1f), "
                     "ratio %.2f; load %s\n",
                     mb, kDocuments, int(imports.size()), mi,
@@ -194,7 +149,7 @@ int main(int argc, char *argv[])
                     imports.isEmpty() ? 0 : *std::max_element(imports.begin(), imports.end()), mc,
                     copies.isEmpty() ? 0 : *std::min_element(copies.begin(), copies.end()),
                     copies.isEmpty() ? 0 : *std::max_element(copies.begin(), copies.end()), mc > 0 ? mi / mc : 0,
-                    qPrintable(loadAverage()));
+                    qPrintable(exchangebench::loadAverage()));
         std::fflush(stdout);
         QDir(folder).removeRecursively();
     }
