@@ -371,8 +371,8 @@ void TestStudies::interruptedMediaBeyondALinkStayUnlisted()
         QFile f(theirs + QLatin1Char('/') + name);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write("frames") == 6);
     }
-    new storage::PendingWrite(storage::PendingKind::Recording, folder + QLatin1Char('/') + names.at(0));
-    new storage::PendingWrite(storage::PendingKind::Medium, folder + QLatin1Char('/') + names.at(1));
+    vdxtest::leaveNote(storage::PendingKind::Recording, folder + QLatin1Char('/') + names.at(0));
+    vdxtest::leaveNote(storage::PendingKind::Medium, folder + QLatin1Char('/') + names.at(1));
 
     vdxtest::MessageCapture log;
     const int added = vdx::keepInterruptedMedia([](const QString &) { return true; });
