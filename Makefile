@@ -30,7 +30,7 @@ DEB_PACKAGES := \
 	libdcmtk-dev dcmtk orthanc wkhtmltopdf \
 	libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth \
 	fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fontconfig poppler-utils libbenchmark-dev \
-	stress-ng
+	stress-ng imagemagick xdotool
 
 .PHONY: all deps configure build run test bench clean sanitize-check
 

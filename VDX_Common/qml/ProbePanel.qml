@@ -21,7 +21,7 @@ ProbeContainer {
     property alias recording: mediaPlayer.recording
     property alias plugin: mediaPlayer.plugin
     property alias outputFile: mediaPlayer.outputFile
-    readonly property bool isScan: scanButton.text === qsTr("Freeze")
+    readonly property bool isScan: rightColumn.scanButton.text === qsTr("Freeze")
     property bool isClarius: false
     property bool isInterson: false
     property bool isTelemed: false
@@ -39,12 +39,13 @@ ProbeContainer {
     // own laid over the panel's top (the carotid set-up panel): the column
     // starts below it, so that neither covers the other.
     property real rightColumnTopMargin: 0
-    property var currentControlPageFocusGroups: pagesContainer.currentPage
-                                                ? pagesContainer.currentPage.focusGroups : []
-    property var focusGroups: currentControlPageFocusGroups.concat([buttonPreviousPage, buttonNextPage],
+    property var currentControlPageFocusGroups: leftColumn.pagesContainer.currentPage
+                                                ? leftColumn.pagesContainer.currentPage.focusGroups : []
+    property var focusGroups: currentControlPageFocusGroups.concat([leftColumn.buttonPreviousPage,
+                                                                     leftColumn.buttonNextPage],
                                                                     mediaPlayer.focusGroups,
-                                                                    [presetInterfaceButton, clariusIpAddress,
-                                                                     clariusPort, scanButton])
+                                                                    [rightColumn.presetInterfaceButton, clariusIpAddress,
+                                                                     clariusPort, rightColumn.scanButton])
     property bool bInitialized: false
 
     // The study extension of a plug-in; the player keeps its plug-in as a
@@ -109,7 +110,7 @@ ProbeContainer {
     }
 
     function showScanState() {
-        scanButton.text = panelProbe.isScanOn ? freezeText : scanText
+        rightColumn.scanButton.text = panelProbe.isScanOn ? freezeText : scanText
         mediaPlayer.zoomable = panelProbe.isScanOn
     }
 
@@ -117,7 +118,7 @@ ProbeContainer {
         if (panelProbe.isScanOn)
             return
         panelProbe.scan()
-        scanButton.text = freezeText
+        rightColumn.scanButton.text = freezeText
         mediaPlayer.zoomable = true
     }
 
@@ -125,7 +126,7 @@ ProbeContainer {
         if (!panelProbe.isScanOn)
             return
         panelProbe.freeze()
-        scanButton.text = scanText
+        rightColumn.scanButton.text = scanText
         mediaPlayer.zoomable = false
     }
 
@@ -199,21 +200,21 @@ ProbeContainer {
     }
 
     function showReadouts() {
-        labelDepth.text = String(panelProbe.getDepthValue())
-        labelGain.text = percentText(panelProbe.getGainValue(), panelProbe.getGainRange())
-        labelPower.text = percentText(panelProbe.getPowerValue(), panelProbe.getPowerRange())
-        labelFrequency.text = String(panelProbe.getFrequencyValue() / 1000000)
-        labelDynamic.text = String(panelProbe.getDynamicValue())
+        rightColumn.labelDepth.text = String(panelProbe.getDepthValue())
+        rightColumn.labelGain.text = percentText(panelProbe.getGainValue(), panelProbe.getGainRange())
+        rightColumn.labelPower.text = percentText(panelProbe.getPowerValue(), panelProbe.getPowerRange())
+        rightColumn.labelFrequency.text = String(panelProbe.getFrequencyValue() / 1000000)
+        rightColumn.labelDynamic.text = String(panelProbe.getDynamicValue())
         var focus = panelProbe.getFocusValues()
         var fi = panelProbe.getFocusPointIndex()
         if (fi >= 0 && fi < focus.length)
-            labelFocus.text = focus[fi]
+            rightColumn.labelFocus.text = focus[fi]
     }
 
     function probeLoadedSteps() {
         mediaPlayer.videoFps = panelProbe.videoFps
         leftColumn.enabled = true
-        pagesContainer.initControls()
+        leftColumn.pagesContainer.initControls()
         depthScale.startY = panelProbe.getZeroOfYScale()
         depthScale.clearCurrentFocusPoints()
         depthScale.addCurrentFocusPoint(0)
@@ -242,7 +243,7 @@ ProbeContainer {
     }
 
     function scanClicked() {
-        if (scanButton.text === connectText) {
+        if (rightColumn.scanButton.text === connectText) {
             var ip = clariusIpAddress.text.replace(" ", "")
             var port = clariusPort.text.replace(" ", "")
             var problem = addressProblem(ip, port)
@@ -251,7 +252,7 @@ ProbeContainer {
                 addressWarning.open()
                 return
             }
-            scanButton.connecting = true
+            rightColumn.scanButton.connecting = true
             panelProbe.connectProbe(ip, port)
             return
         }
@@ -259,8 +260,8 @@ ProbeContainer {
             panelProbe.scan()
             // The depth last chosen on the first page goes again to the
             // probes that have that page, and only once one was chosen.
-            if (!isClarius && controlsPage1.spinBoxDepthValue !== -1)
-                panelProbe.setDepthValue(controlsPage1.spinBoxDepthValue)
+            if (!isClarius && leftColumn.controlsPage1.spinBoxDepthValue !== -1)
+                panelProbe.setDepthValue(leftColumn.controlsPage1.spinBoxDepthValue)
         } else {
             panelProbe.freeze()
         }
@@ -317,7 +318,7 @@ ProbeContainer {
                 return -1
             }
 
-            function updateProbeInfos() { probeInfos.text = getProbeInfos() }
+            function updateProbeInfos() { rightColumn.probeInfos.text = getProbeInfos() }
 
             onImageChanged: probeContainer.presentNewFrames()
             onVideoFpsChanged: {
@@ -332,8 +333,8 @@ ProbeContainer {
             onConnectionStatusChanged: (connection) => {
                 if (!probeContainer.isClarius)
                     return
-                scanButton.text = connection ? probeContainer.scanText : probeContainer.connectText
-                scanButton.connecting = false
+                rightColumn.scanButton.text = connection ? probeContainer.scanText : probeContainer.connectText
+                rightColumn.scanButton.connecting = false
                 if (connection)
                     panelProbe.probeLoaded()
                 else
@@ -341,22 +342,22 @@ ProbeContainer {
             }
             onConnectionLost: {
                 clariusConnectionLost.open()
-                scanButton.text = probeContainer.connectText
-                probeInfos.text = probeContainer.noProbeText
-                clariusControlsPage.disableControls()
+                rightColumn.scanButton.text = probeContainer.connectText
+                rightColumn.probeInfos.text = probeContainer.noProbeText
+                leftColumn.clariusControlsPage.disableControls()
             }
             onCheckFirewallSettings: {
                 firewallWarning.open()
-                scanButton.text = probeContainer.scanText
+                rightColumn.scanButton.text = probeContainer.scanText
             }
             onProbeLoaded: probeContainer.probeLoadedSteps()
             onProbeSettingChanged: probeContainer.showReadouts()
             onDepthChanged: {
                 probeContainer.depthValue = getRealDepthValue()
                 var t = probeContainer.depthValue.toFixed(3)
-                labelDepth.text = t
-                controlsPage1.depthValue = t
-                clariusControlsPage.depthValue = t
+                rightColumn.labelDepth.text = t
+                leftColumn.controlsPage1.depthValue = t
+                leftColumn.clariusControlsPage.depthValue = t
             }
             onCalibrationChanged: probeContainer.calibrationValue = getRealCalibrationValue()
             onModeChanged: {
@@ -375,143 +376,18 @@ ProbeContainer {
             anchors.fill: parent
             spacing: 10
 
-            Rectangle {
+            ProbePanel_ControlsColumn {
                 id: leftColumn
                 objectName: "leftColumn"
                 Layout.preferredWidth: 200
                 Layout.fillHeight: true
-                clip: true
-                color: "#55DDDDDD"
-                border.width: 1
-                border.color: "#888888"
                 enabled: false
-
-                Rectangle {
-                    id: pagesContainer
-                    objectName: "pagesContainer"
-                    anchors.fill: parent
-                    color: "transparent"
-                    scale: 0.7
-                    transformOrigin: Item.Top
-
-                    property int currentIndex: 0
-                    property var pages: probeContainer.isClarius
-                                        ? [clariusControlsPage]
-                                        : probeContainer.isTelemed
-                                          ? [controlsPage1, controlsPage2, telemedControlsPage1,
-                                             telemedControlsPage2, controlsPage3]
-                                          : [controlsPage1, controlsPage2, controlsPage3]
-                    readonly property var currentPage: currentIndex >= 0 && currentIndex < pages.length
-                                                       ? pages[currentIndex] : null
-                    readonly property int lastIndex: probeContainer.isTelemed ? 4 : 2
-
-                    function initControls() {
-                        if (currentPage)
-                            currentPage.initControls()
-                    }
-
-                    function reinitAllControls() {
-                        for (var i = 0; i < pages.length; ++i) {
-                            pages[i].initialized = false
-                            pages[i].initControls()
-                        }
-                    }
-
-                    ProbeControlsPage1 {
-                        id: controlsPage1
-                        objectName: "controlsPage1"
-                        probeContainer: probeContainer
-                        probeManager: panelProbe
-                        anchors.fill: parent
-                        visible: pagesContainer.currentIndex === 0 && !probeContainer.isClarius
-                        isPWMode: probeContainer.isPWMode
-                        recording: probeContainer.recording
-                    }
-                    ProbeControlsPage2 {
-                        id: controlsPage2
-                        objectName: "controlsPage2"
-                        probeContainer: probeContainer
-                        isTelemed: probeContainer.isTelemed
-                        probeManager: panelProbe
-                        anchors.fill: parent
-                        visible: pagesContainer.currentIndex === 1 && !probeContainer.isClarius
-                        recording: probeContainer.recording
-                    }
-                    TelemedControlsPage1 {
-                        id: telemedControlsPage1
-                        objectName: "telemedControlsPage1"
-                        probeManager: panelProbe
-                        anchors.fill: parent
-                        visible: pagesContainer.currentIndex === 2 && probeContainer.isTelemed
-                        isPWMode: probeContainer.isPWMode
-                    }
-                    TelemedControlsPage2 {
-                        id: telemedControlsPage2
-                        objectName: "telemedControlsPage2"
-                        probeManager: panelProbe
-                        anchors.fill: parent
-                        visible: pagesContainer.currentIndex === 3 && probeContainer.isTelemed
-                        isPWMode: probeContainer.isPWMode
-                    }
-                    ProbeControlsPage3 {
-                        id: controlsPage3
-                        objectName: "controlsPage3"
-                        probeManager: panelProbe
-                        anchors.fill: parent
-                        visible: (pagesContainer.currentIndex === 4 && probeContainer.isTelemed)
-                                 || (pagesContainer.currentIndex === 2 && !probeContainer.isClarius
-                                     && !probeContainer.isTelemed)
-                    }
-                    ClariusControlsPage {
-                        id: clariusControlsPage
-                        objectName: "clariusControlsPage"
-                        probeContainer: probeContainer
-                        probeManager: panelProbe
-                        anchors.fill: parent
-                        visible: pagesContainer.currentIndex === 0 && probeContainer.isClarius
-                        isPWMode: probeContainer.isPWMode
-                        recording: probeContainer.recording
-                    }
-                }
-
-                Item {
-                    objectName: "pageNavigation"
-                    visible: !probeContainer.isClarius
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.margins: 5
-                    height: 40
-
-                    KeyboardButton {
-                        id: buttonPreviousPage
-                        objectName: "buttonPreviousPage"
-                        anchors.left: parent.left
-                        height: parent.height
-                        text: qsTr("<<")
-                        enabled: pagesContainer.currentIndex > 0
-                        onClicked: {
-                            if (pagesContainer.currentIndex > 0) {
-                                pagesContainer.currentIndex--
-                                pagesContainer.initControls()
-                            }
-                        }
-                    }
-                    KeyboardButton {
-                        id: buttonNextPage
-                        objectName: "buttonNextPage"
-                        anchors.right: parent.right
-                        height: parent.height
-                        text: qsTr(">>")
-                        enabled: pagesContainer.currentIndex < pagesContainer.lastIndex
-                        onClicked: {
-                            if (pagesContainer.currentIndex < pagesContainer.lastIndex) {
-                                pagesContainer.currentIndex++
-                                pagesContainer.initControls()
-                            }
-                        }
-                    }
-                }
+                probeContainer: probeContainer
+                probeManager: panelProbe
+                isClarius: probeContainer.isClarius
+                isTelemed: probeContainer.isTelemed
+                isPWMode: probeContainer.isPWMode
+                recording: probeContainer.recording
             }
 
             MediaPanel {
@@ -571,115 +447,19 @@ ProbeContainer {
                 }
             }
 
-            Rectangle {
+            ProbePanel_ReadoutsColumn {
                 id: rightColumn
                 objectName: "rightColumn"
                 Layout.preferredWidth: 200
                 Layout.fillHeight: true
                 Layout.topMargin: probeContainer.rightColumnTopMargin
-                color: "#55DDDDDD"
-                border.width: 1
-                border.color: "#888888"
-
-                ColumnLayout {
-                    anchors.fill: parent
-                    anchors.margins: 10
-                    spacing: 10
-
-                    Label { text: "" }
-                    Item { Layout.preferredHeight: 40 }
-
-                    Label {
-                        id: probeInfos
-                        objectName: "probeInfos"
-                        Layout.fillWidth: true
-                        text: "NO PROBE CONNECTED"
-                        font.pixelSize: 14
-                        color: "#EEE"
-                        wrapMode: Text.Wrap
-                    }
-
-                    GridLayout {
-                        objectName: "readouts"
-                        visible: !probeContainer.isClarius
-                        columns: 3
-                        columnSpacing: 5
-                        rowSpacing: 5
-
-                        Label { text: "Power:"; color: "#EEE" }
-                        Label { id: labelPower; objectName: "labelPower"; text: "--"; color: "#EEE"
-                                horizontalAlignment: Text.AlignRight; Layout.fillWidth: true }
-                        Label { text: "%"; color: "#EEE"; Layout.preferredWidth: 30 }
-
-                        Label { text: "Depth:"; color: "#EEE" }
-                        Label { id: labelDepth; objectName: "labelDepth"; text: "--"; color: "#EEE"
-                                horizontalAlignment: Text.AlignRight; Layout.fillWidth: true }
-                        Label { text: "mm"; color: "#EEE"; Layout.preferredWidth: 30 }
-
-                        Label { text: "Gain:"; color: "#EEE" }
-                        Label { id: labelGain; objectName: "labelGain"; text: "--"; color: "#EEE"
-                                Layout.fillWidth: true }
-                        Label { text: "%"; color: "#EEE"; Layout.preferredWidth: 30 }
-
-                        Label { text: "Frequency:"; color: "#EEE" }
-                        Label { id: labelFrequency; objectName: "labelFrequency"; text: "--"; color: "#EEE"
-                                Layout.fillWidth: true }
-                        Label { text: "MHz"; color: "#EEE"; Layout.preferredWidth: 30 }
-
-                        Label { text: "Dynamic:"; color: "#EEE" }
-                        Label { id: labelDynamic; objectName: "labelDynamic"; text: "--"; color: "#EEE"
-                                Layout.fillWidth: true }
-                        Label { text: "dB"; color: "#EEE"; Layout.preferredWidth: 30 }
-
-                        Label { text: "Focus:"; color: "#EEE" }
-                        Label { id: labelFocus; objectName: "labelFocus"; text: "--"; color: "#EEE"
-                                Layout.fillWidth: true }
-                        Label { text: "mm"; color: "#EEE"; Layout.preferredWidth: 30 }
-                    }
-
-                    Item { Layout.fillHeight: true }
-
-                    KeyboardButton {
-                        id: presetInterfaceButton
-                        objectName: "presetInterfaceButton"
-                        Layout.fillWidth: true
-                        text: qsTr("Presets management")
-                        onClicked: presetInterface.open()
-                    }
-
-                    ProbeAddressBox {
-                        id: ipBox
-                        objectName: "ipBox"
-                        visible: probeContainer.isClarius
-                        label: qsTr("IP address")
-                        input.objectName: "clariusIpAddress"
-                        input.text: "192.168.1.1"
-                        input.validator: RegularExpressionValidator {
-                            regularExpression: /((25[0-5]|2[0-4]\d|1\d{2}|[1-9]?\d)\.){3}(25[0-5]|2[0-4]\d|1\d{2}|[1-9]?\d)/
-                        }
-                    }
-
-                    // Digits only while typing; the whole number is checked on Connect.
-                    ProbeAddressBox {
-                        id: portBox
-                        objectName: "portBox"
-                        visible: probeContainer.isClarius
-                        label: qsTr("Port")
-                        input.objectName: "clariusPort"
-                        input.validator: RegularExpressionValidator { regularExpression: /\d{0,5}/ }
-                    }
-
-                    KeyboardButton {
-                        id: scanButton
-                        objectName: "scanButton"
-                        Layout.fillWidth: true
-                        // Set while a connection request waits for its answer.
-                        property bool connecting: false
-                        text: probeContainer.isClarius ? probeContainer.connectText : probeContainer.scanText
-                        enabled: !connecting && !(probeContainer.recording && text === probeContainer.freezeText)
-                        onClicked: probeContainer.scanClicked()
-                    }
-                }
+                isClarius: probeContainer.isClarius
+                recording: probeContainer.recording
+                connectText: probeContainer.connectText
+                scanText: probeContainer.scanText
+                freezeText: probeContainer.freezeText
+                onPresetsRequested: presetInterface.open()
+                onScanClicked: probeContainer.scanClicked()
             }
         }
 
@@ -730,227 +510,19 @@ ProbeContainer {
             standardButtons: GlobalStyle.buttonYes
         }
 
-        // Joining a wireless scanner's own network: the scanners in range,
-        // their key when the system holds none, and the join itself.
-        Popup {
+        ProbePanel_NetworkPopup {
             id: networkPopup
             objectName: "networkPopup"
-            width: 300
-            height: 400
-            padding: 0
-            anchors.centerIn: parent
-            modal: true
-            focus: true
-            closePolicy: Popup.NoAutoClose
-            property var focusGroups: [networkList, cancelButton]
-            property alias errorText: errorMessage.text
-
-            T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
-            background: Rectangle { color: GlobalStyle.scContentColor }
-
-            onVisibleChanged: {
-                if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
-                    return
-                if (visible)
-                    KeyboardNavigation.focusManager.pushGroups(focusGroups)
-                else
-                    KeyboardNavigation.focusManager.popGroups()
-            }
-
-            function joined(ok, name) {
-                if (ok) {
-                    errorMessage.text = ""
-                    close()
-                } else {
-                    errorMessage.text = qsTr("Failed to connect to the network ") + name + qsTr(", please try again.")
-                }
-            }
-
-            function choose(name) {
-                if (!wifiManager.checkSavedPassword(name)) {
-                    passwordDialog.networkName = name
-                    passwordInput.text = ""
-                    passwordDialog.open()
-                    return
-                }
-                joined(wifiManager.connectToNetwork(name, ""), name)
-            }
-
-            Column {
-                anchors.fill: parent
-                spacing: 0
-
-                Rectangle {
-                    width: parent.width
-                    height: GlobalStyle.scTopHeight
-                    color: GlobalStyle.scTopColor
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchors.left: parent.left
-                        anchors.leftMargin: 20
-                        text: qsTr("Select Wi-Fi Network")
-                        font.family: "Helvetica"
-                        font.pixelSize: 20
-                        font.weight: Font.Thin
-                        color: "#999"
-                    }
-                    ButtonSet02 {
-                        id: cancelButton
-                        objectName: "wifiCancelButton"
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchors.right: parent.right
-                        anchors.rightMargin: 20
-                        width: 25
-                        height: 25
-                        imageSource: "qrc:/VDX_Common/images/cancel.png"
-                        colorOn: "#888"
-                        colorHovered: "#444"
-                        darkBackground: false
-                        tooltipText: qsTr("Cancel")
-                        onClicked: {
-                            wifiManager.stopAutoScanningNetworks()
-                            networkPopup.close()
-                        }
-                    }
-                    Rectangle {
-                        anchors.bottom: parent.bottom
-                        width: parent.width
-                        height: 1
-                        color: GlobalStyle.scLineColor
-                    }
-                }
-
-                Item {
-                    width: parent.width
-                    height: 250 + 20 + 10
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.topMargin: 20
-                        anchors.leftMargin: 30
-                        anchors.rightMargin: 30
-                        anchors.bottomMargin: 10
-                        color: "transparent"
-                        border.color: "steelblue"
-                        clip: true
-
-                        ListView {
-                            id: networkList
-                            objectName: "networkList"
-                            anchors.fill: parent
-                            anchors.margins: 1
-                            model: wifiManager.directWifiNetworks
-                            spacing: 5
-                            clip: true
-                            boundsBehavior: Flickable.StopAtBounds
-                            visible: wifiManager.networksAvailable === true
-                            delegate: CustomListElement {
-                                objectName: "networkRow"
-                                required property var modelData
-                                text: modelData
-                                defaultButton: 1
-                                height: 40
-                                myWidth: ListView.view.width - 10
-                                darkBackground: false
-                                elide: Text.ElideMiddle
-                                b2Visible: false
-                                clip: true
-                                focus: ListView.isCurrentItem
-                                onB1Clicked: networkPopup.choose(modelData) // qmllint disable unqualified
-                            }
-                            ScrollBar.vertical: ScrollBar {
-                                id: networkScrollBar
-                                width: 8
-                                active: true
-                                position: 0.5
-                                background: Rectangle {
-                                    color: "white"
-                                    Rectangle {
-                                        anchors.horizontalCenter: parent.horizontalCenter
-                                        width: 8
-                                        height: parent.height
-                                        radius: 4
-                                        color: "transparent"
-                                        border.color: "#888"
-                                    }
-                                }
-                                contentItem: Rectangle {
-                                    implicitWidth: 8
-                                    implicitHeight: 100
-                                    radius: width / 2
-                                    color: networkScrollBar.pressed ? "#555" : networkScrollBar.hovered ? "#777" : "#999"
-                                }
-                            }
-                        }
-
-                        Text {
-                            objectName: "networkStatus"
-                            anchors.fill: parent
-                            anchors.leftMargin: 5
-                            anchors.topMargin: 5
-                            font.pixelSize: 14
-                            wrapMode: Text.WordWrap
-                            visible: wifiManager.networksAvailable !== true
-                            text: wifiManager.networksAvailable === undefined
-                                  ? qsTr("Searching for networks...")
-                                  : qsTr("There are no available direct Wi-Fi networks. Please ensure that the Clarius ultrasound is properly connected to the mobile app.")
-                        }
-                    }
-                }
-
-                Item {
-                    width: parent.width
-                    height: networkPopup.height - GlobalStyle.scTopHeight - 280
-                    clip: true
-                    Text {
-                        id: errorMessage
-                        objectName: "wifiErrorMessage"
-                        anchors.fill: parent
-                        anchors.leftMargin: 30
-                        anchors.rightMargin: 30
-                        anchors.bottomMargin: 10
-                        color: "red"
-                        font.pixelSize: 14
-                        wrapMode: Text.WordWrap
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        text: ""
-                    }
-                }
-            }
+            wifiManager: wifiManager
+            networksAvailable: wifiManager.networksAvailable
+            onPasswordRequested: (name) => passwordDialog.ask(name)
         }
 
-        // The network's key goes to the join and nowhere else: the field is
-        // emptied as soon as the join has it.
-        Dialog {
+        ProbePanel_PasswordDialog {
             id: passwordDialog
             objectName: "passwordDialog"
-            width: 250
-            height: 105
-            anchors.centerIn: parent
-            modal: true
-            focus: true
-            closePolicy: Popup.CloseOnEscape
-            standardButtons: Dialog.Ok | Dialog.Cancel
-            property string networkName: ""
-
-            TextField {
-                id: passwordInput
-                objectName: "passwordInput"
-                width: parent.width
-                placeholderText: "Enter password"
-                echoMode: TextInput.Password
-                onAccepted: passwordDialog.accept()
-            }
-
-            onAccepted: {
-                var key = passwordInput.text
-                passwordInput.text = ""
-                networkPopup.joined(wifiManager.connectToNetwork(networkName, key), networkName)
-            }
-            onRejected: {
-                passwordInput.text = ""
-                wifiManager.autoScanNetworks()
-            }
+            wifiManager: wifiManager
+            onJoinAnswered: (ok, name) => networkPopup.joined(ok, name)
         }
 
         // The preset functions (stored per family, built-in defaults, the
@@ -964,7 +536,7 @@ ProbeContainer {
             isClarius: probeContainer.isClarius
             isTelemed: probeContainer.isTelemed
             isInterson: probeContainer.isInterson
-            pagesContainer: pagesContainer
+            pagesContainer: leftColumn.pagesContainer
             defaultPresetNotPresent: defaultPresetNotPresent
         }
 
@@ -1002,6 +574,6 @@ ProbeContainer {
         }
     }
 
-    readonly property alias clariusIpAddress: ipBox.input
-    readonly property alias clariusPort: portBox.input
+    readonly property alias clariusIpAddress: rightColumn.clariusIpAddress
+    readonly property alias clariusPort: rightColumn.clariusPort
 }

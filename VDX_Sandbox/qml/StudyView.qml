@@ -26,16 +26,18 @@ Rectangle {
     readonly property var mainWindow: singleStudyPopup.mainWindow
     readonly property var docUtils: singleStudyPopup.docUtils
     // What the media player popup reads of the view.
-    readonly property alias mediaLV: mediaLV
+    readonly property alias mediaLV: mediaArea.mediaLV
     readonly property alias documentsSection: documentsSection
     // The parent of the study objects the documents list makes.
     readonly property Item viewEntity: view
     property StudyEntity study: null
     property var currentPlugin
-    property int numChr: 0
-    property var focusGroups: [previousButton, nextButton, reportButton, exportButton, deleteButton, closeButton,
-                               protocolsArea, notesArea, mediaLV].concat(documentsTableButtons.focusGroups,
-                                                                         [tableDocsSingleStudy.table, addButton])
+    property alias numChr: studyNotesPopup.numChr
+    // The study's protocols as shown, entries {id, name}: read again for
+    // every study and after every change in the protocols popup.
+    property var studyProtocols: []
+    property var focusGroups: header.focusGroups.concat([protocolsArea, notesArea, mediaArea.mediaLV],
+                                                        documentsSection.focusGroups)
     // The documents table's own multi-selection mode: the archive's table
     // around the popup keeps its mode.
     property bool multiSelectionEnabled_documents: false
@@ -60,14 +62,14 @@ Rectangle {
     }
 
     function unload() {
-        var doc = tableDocsSingleStudy.currentDocument
+        var doc = documentsSection.tableDocsSingleStudy.currentDocument
         if (doc)
             doc.unload()
     }
 
     function clearDocumentSelection() {
-        tableDocsSingleStudy.selectionModel.clearSelection()
-        tableDocsSingleStudy.selectionCount = 0
+        documentsSection.tableDocsSingleStudy.selectionModel.clearSelection()
+        documentsSection.tableDocsSingleStudy.selectionCount = 0
     }
 
     // The documents buttons delete and duplicate through study objects of
@@ -86,24 +88,14 @@ Rectangle {
                                                   "table": "documents", "table_column": "study_id",
                                                   "value": study.id }]
         ArchiveLists.documentSingleStudyFilter.refresh()
-        protocolsRepeater.model = ArchiveLists.protocolsFilter.getAssociatedProtocols(study.id)
+        studyProtocols = ArchiveLists.protocolsFilter.getAssociatedProtocols(study.id)
     }
 
     Component.onCompleted: refreshStudy()
 
-    function fileKind(name) {
-        var dot = name.lastIndexOf(".")
-        var ext = dot < 0 ? "" : name.substring(dot + 1).toUpperCase()
-        if (ext === "MP4" || ext === "AVI")
-            return "video"
-        if (ext === "PNG" || ext === "JPG" || ext === "JPEG" || ext === "BMP" || ext === "TIF")
-            return "image"
-        return ""
-    }
+    // The icon of a media file's kind; the video player popup shows it too.
     function fileIcon(name) {
-        var kind = fileKind(name)
-        return kind === "video" ? "qrc:/VDX_Common/images/sourceVideo.png"
-             : kind === "image" ? "qrc:/VDX_Common/images/sourceImage.png" : ""
+        return mediaArea.fileIcon(name)
     }
 
     function openMedia(index) {
@@ -262,8 +254,8 @@ Rectangle {
             return
         }
         popup.creationCompleted.connect(function() {
-            tableDocsSingleStudy.destroy()
-            documentsTableButtons.destroy()
+            documentsSection.tableDocsSingleStudy.destroy()
+            documentsSection.documentsTableButtons.destroy()
             singleStudyPopup.close()
         })
         popup.open()
@@ -296,128 +288,31 @@ Rectangle {
             anchors.fill: parent
             color: GlobalStyle.windowColor
 
-            // Header
-            Rectangle {
+            StudyView_Header {
                 id: header
                 anchors.top: parent.top
                 width: parent.width
                 height: GlobalStyle.scTopHeight
-                color: GlobalStyle.scTopColor
-                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
-
-                Row {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 40
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: GlobalStyle.archiveTopButtonSpacing
-                    ButtonSet02_archive {
-                        id: previousButton
-                        objectName: "previousStudyButton"
-                        width: GlobalStyle.archiveTopButtonDim
-                        height: width
-                        radius: GlobalStyle.archiveTopButtonRadius
-                        imageSource: "qrc:/VDX_Common/images/previous.png"
-                        tooltipText: qsTr("Go to previous study")
-                        enabled: view.study_idx > 0
-                        onClicked: {
-                            view.clearDocumentSelection()
-                            view.singleStudyPopup.previousPressed()
-                            view.refreshStudy()
-                        }
-                    }
-                    ButtonSet02_archive {
-                        id: nextButton
-                        objectName: "nextStudyButton"
-                        width: GlobalStyle.archiveTopButtonDim
-                        height: width
-                        radius: GlobalStyle.archiveTopButtonRadius
-                        imageSource: "qrc:/VDX_Common/images/next.png"
-                        tooltipText: qsTr("Go to next study")
-                        enabled: view.study_idx < view.rowCount - 1
-                        onClicked: {
-                            view.clearDocumentSelection()
-                            view.singleStudyPopup.nextPressed()
-                            view.refreshStudy()
-                        }
-                    }
-                    Text {
-                        objectName: "studyCounter"
-                        anchors.verticalCenter: parent.verticalCenter
-                        font.pixelSize: 13
-                        color: "#777"
-                        text: (view.study_idx + 1) + " / " + view.rowCount
-                    }
+                study: view.study
+                currentPlugin: view.currentPlugin
+                hasStudy: view.hasStudy
+                mayWrite: view.mayWrite
+                studyIndex: view.study_idx
+                rowCount: view.rowCount
+                onPreviousClicked: {
+                    view.clearDocumentSelection()
+                    view.singleStudyPopup.previousPressed()
+                    view.refreshStudy()
                 }
-
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 5
-                    Image {
-                        width: 30
-                        height: 30
-                        anchors.verticalCenter: parent.verticalCenter
-                        sourceSize: Qt.size(60, 60)
-                        source: view.hasStudy ? "image://plugins/" + view.study.plugin_uuid : ""
-                    }
-                    MultiLabel {
-                        anchors.verticalCenter: parent.verticalCenter
-                        index: 4
-                        text: "Study view"
-                    }
+                onNextClicked: {
+                    view.clearDocumentSelection()
+                    view.singleStudyPopup.nextPressed()
+                    view.refreshStudy()
                 }
-
-                Row {
-                    anchors.right: parent.right
-                    anchors.rightMargin: 40
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: GlobalStyle.archiveTopButtonSpacing
-                    ButtonSet02_archive {
-                        id: reportButton
-                        objectName: "reportButton"
-                        width: GlobalStyle.archiveTopButtonDim
-                        height: width
-                        radius: GlobalStyle.archiveTopButtonRadius
-                        imageSource: "qrc:/VDX_Common/images/report.png"
-                        tooltipText: qsTr("Generate study report")
-                        enabled: view.currentPlugin !== null && view.currentPlugin !== undefined
-                                 && view.currentPlugin.exportStudyReportAvailable()
-                                 && view.study !== null && view.study.documents.length > 0
-                        onClicked: view.reportCheck()
-                    }
-                    ButtonSet02_archive {
-                        id: exportButton
-                        objectName: "exportButton"
-                        width: GlobalStyle.archiveTopButtonDim
-                        height: width
-                        radius: GlobalStyle.archiveTopButtonRadius
-                        imageSource: "qrc:/VDX_Common/images/export-single.png"
-                        tooltipText: qsTr("Export the study")
-                        enabled: view.mayWrite && view.currentPlugin !== null && view.currentPlugin !== undefined
-                        onClicked: view.askExport()
-                    }
-                    ButtonSet02_archive {
-                        id: deleteButton
-                        objectName: "deleteButton"
-                        width: GlobalStyle.archiveTopButtonDim
-                        height: width
-                        radius: GlobalStyle.archiveTopButtonRadius
-                        imageSource: "qrc:/VDX_Common/images/trash.png"
-                        tooltipText: qsTr("Delete the study")
-                        enabled: view.mayWrite
-                        onClicked: confirmStudyDeleteDialog.open()
-                    }
-                    Item { width: GlobalStyle.archiveTopButtonGroupSpacing; height: 1 }
-                    ButtonSet02_archive {
-                        id: closeButton
-                        objectName: "closeButton"
-                        width: GlobalStyle.archiveTopButtonDim
-                        height: width
-                        radius: GlobalStyle.archiveTopButtonRadius
-                        imageSource: "qrc:/VDX_Common/images/cancel.png"
-                        tooltipText: qsTr("Close")
-                        onClicked: view.singleStudyPopup.close()
-                    }
-                }
+                onReportClicked: view.reportCheck()
+                onExportClicked: view.askExport()
+                onDeleteClicked: confirmStudyDeleteDialog.open()
+                onCloseClicked: view.singleStudyPopup.close()
             }
 
             // First row: patient and protocols
@@ -430,109 +325,22 @@ Rectangle {
                 height: 65
                 spacing: 10
 
-                Item {
+                StudyView_PatientArea {
                     id: patientArea
                     width: (parent.width - 10) / 2
                     height: parent.height
-                    Column {
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        spacing: 4
-                        Text {
-                            objectName: "patientName"
-                            width: parent.width
-                            elide: Text.ElideRight
-                            font.bold: true
-                            font.pixelSize: 16
-                            color: "#222"
-                            text: {
-                                var p = view.study ? view.study.patient : null
-                                if (!p)
-                                    return ""
-                                return TextUtils.fullName(p.first_name !== "" ? p.first_name : p.id_vdx, p.middle_name,
-                                                          p.last_name)
-                            }
-                        }
-                        Item {
-                            width: parent.width
-                            height: birthText.implicitHeight
-                            Text {
-                                id: birthText
-                                objectName: "patientBirth"
-                                font.pixelSize: 13
-                                color: "#222"
-                                text: {
-                                    var p = view.study ? view.study.patient : null
-                                    return p && DateUtils.isValidDate(p.birthdate) ? DateUtils.toShortDate(p.birthdate) : "--.--.--"
-                                }
-                            }
-                            Text {
-                                anchors.right: parent.right
-                                font.pixelSize: 13
-                                color: "#222"
-                                text: view.study && view.study.patient ? view.study.patient.id_vdx : ""
-                            }
-                        }
-                    }
+                    study: view.study
                 }
 
-                Rectangle {
+                StudyView_ProtocolsArea {
                     id: protocolsArea
                     objectName: "protocolsArea"
                     width: (parent.width - 10) / 2
                     height: parent.height
-                    radius: 5
-                    color: "white"
-                    border.width: activeFocus && view.outlineOn ? 3 : 1
-                    border.color: border.width === 3 ? GlobalStyle.focusOutlineColor
-                                  : protocolsMouse.containsMouse ? GlobalStyle.colorOn : "#d0d0d0"
-                    Keys.onTabPressed: (event) => view.keyboardMove(event, true)
-                    Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
-                    Keys.onPressed: (event) => {
-                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                            KeyboardNavigation.keyboardActive = true
-                            protocolPopup.open()
-                            event.accepted = true
-                        }
-                    }
-                    MouseArea {
-                        id: protocolsMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: {
-                            KeyboardNavigation.keyboardActive = false
-                            protocolPopup.open()
-                        }
-                    }
-                    Flow {
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        spacing: 5
-                        clip: true
-                        Repeater {
-                            id: protocolsRepeater
-                            model: []
-                            delegate: Flag {
-                                objectName: "protocolFlag"
-                                required property var modelData
-                                text: modelData.name
-                                style: GlobalStyle.protocolFlagStyle
-                                enabled: false
-                            }
-                        }
-                    }
-                    ButtonSet02 {
-                        objectName: "noProtocolIcon"
-                        anchors.centerIn: parent
-                        width: 30
-                        height: 30
-                        visible: protocolsRepeater.count === 0
-                        imageSource: "qrc:/VDX_Common/images/protocol.png"
-                        enabled: false
-                        backLightDisabledColor: "#A0A0A0"
-                        borderOn: false
-                        tooltipEnabled: false
-                    }
+                    protocols: view.studyProtocols
+                    outlineOn: view.outlineOn
+                    onOpenRequested: protocolPopup.open()
+                    onFocusMoveRequested: (event, forward) => view.keyboardMove(event, forward)
                 }
             }
 
@@ -546,275 +354,53 @@ Rectangle {
                 height: 160
                 spacing: 10
 
-                Rectangle {
+                StudyView_NotesArea {
                     id: notesArea
                     objectName: "notesArea"
                     width: (parent.width - 10) / 2
                     height: parent.height
-                    radius: 5
-                    color: "white"
-                    border.width: activeFocus && view.outlineOn ? 3 : 1
-                    border.color: border.width === 3 ? GlobalStyle.focusOutlineColor
-                                  : notesMouse.containsMouse ? GlobalStyle.colorOn : "#d0d0d0"
-                    Keys.onTabPressed: (event) => view.keyboardMove(event, true)
-                    Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
-                    Keys.onPressed: (event) => {
-                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                            KeyboardNavigation.keyboardActive = true
-                            view.openNotes()
-                            event.accepted = true
-                        }
-                    }
-                    MouseArea {
-                        id: notesMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: {
-                            KeyboardNavigation.keyboardActive = false
-                            view.openNotes()
-                        }
-                    }
-                    Text {
-                        objectName: "notesText"
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        font.pixelSize: 13
-                        color: "#222"
-                        wrapMode: Text.Wrap
-                        clip: true
-                        text: view.study ? view.study.notes : ""
-                    }
-                    ButtonSet02 {
-                        objectName: "noNotesIcon"
-                        anchors.centerIn: parent
-                        width: 30
-                        height: 30
-                        visible: !view.study || view.study.notes === ""
-                        imageSource: "qrc:/VDX_Common/images/note.png"
-                        enabled: false
-                        backLightDisabledColor: "#A0A0A0"
-                        borderOn: false
-                        tooltipEnabled: false
-                    }
+                    study: view.study
+                    outlineOn: view.outlineOn
+                    onOpenRequested: view.openNotes()
+                    onFocusMoveRequested: (event, forward) => view.keyboardMove(event, forward)
                 }
 
-                Rectangle {
+                StudyView_MediaArea {
                     id: mediaArea
                     objectName: "mediaArea"
                     width: (parent.width - 10) / 2
                     height: parent.height
-                    radius: 5
-                    color: "white"
-                    border.width: 1
-                    border.color: mediaMouse.containsMouse ? GlobalStyle.colorOn : "#d0d0d0"
-                    MouseArea {
-                        id: mediaMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: view.openMedia(0)
-                    }
-                    Text {
-                        anchors.centerIn: parent
-                        visible: !view.study || view.study.files.length === 0
-                        text: "MEDIA FILES"
-                        font.pixelSize: 10
-                        color: "#aaa"
-                    }
-                    ListView {
-                        id: mediaLV
-                        objectName: "mediaLV"
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        clip: true
-                        spacing: 5
-                        visible: view.study !== null && view.study.files.length > 0
-                        model: view.study ? view.study.files : []
-                        currentIndex: -1
-                        Keys.onTabPressed: (event) => view.keyboardMove(event, true)
-                        Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
-                        delegate: Rectangle {
-                            id: mediaRow
-                            objectName: "mediaRow" + index
-                            required property int index
-                            required property var modelData
-                            readonly property string fileName: modelData.computePath()
-                            width: mediaLV.width // qmllint disable unqualified
-                            height: 30
-                            color: rowMouse.containsMouse ? GlobalStyle.colorHoverOn : "#f6f6f6"
-                            border.width: activeFocus && view.outlineOn ? 3 : 0 // qmllint disable unqualified
-                            border.color: GlobalStyle.focusOutlineColor
-                            focus: ListView.isCurrentItem
-                            Keys.onPressed: (event) => {
-                                if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                                    KeyboardNavigation.keyboardActive = true
-                                    view.openMedia(mediaRow.index)
-                                    event.accepted = true
-                                }
-                            }
-                            MouseArea {
-                                id: rowMouse
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                onClicked: {
-                                    KeyboardNavigation.keyboardActive = false
-                                    view.openMedia(mediaRow.index) // qmllint disable unqualified
-                                }
-                            }
-                            Row {
-                                anchors.fill: parent
-                                anchors.leftMargin: 20
-                                anchors.rightMargin: 20
-                                spacing: 10
-                                ButtonSet02 {
-                                    objectName: "mediaIcon"
-                                    width: 30
-                                    height: 30
-                                    enabledMA: false
-                                    borderOn: false
-                                    colorOn: "#888"
-                                    colorNormal: rowMouse.containsMouse ? "green" : "#888"
-                                    tooltipText: qsTr("...")
-                                    visible: imageSource !== ""
-                                    imageSource: view.fileIcon(mediaRow.fileName) // qmllint disable unqualified
-                                }
-                                Text {
-                                    width: parent.width - 40
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    elide: Text.ElideMiddle
-                                    font.pixelSize: 13
-                                    color: "#333"
-                                    text: mediaRow.fileName
-                                }
-                            }
-                        }
-                    }
+                    study: view.study
+                    outlineOn: view.outlineOn
+                    onMediaOpenRequested: (index) => view.openMedia(index)
+                    onFocusMoveRequested: (event, forward) => view.keyboardMove(event, forward)
                 }
             }
 
-            // Documents
-            Item {
+            StudyView_DocumentsPanel {
                 id: documentsSection
                 anchors.top: secondRow.bottom
                 anchors.topMargin: 10
                 anchors.bottom: footer.top
                 x: 40
                 width: parent.width - 80
-
-                Column {
-                    id: documentsButtonsColumn
-                    width: 50
-                    height: parent.height
-                    Item { width: 1; height: GlobalStyle.table_headerHeight - 5 }
-                    DocumentsTableButtons {
-                        id: documentsTableButtons
-                        objectName: "documentsTableButtons"
-                        holder: view
-                        width: 50
-                        height: 140
-                        verticalLayout: true
-                        documentsTable: tableDocsSingleStudy
-                        onDocumentsChanged: view.followStoredDocuments()
-                    }
-                }
-
-                DocumentsTable {
-                    id: tableDocsSingleStudy
-                    objectName: "tableDocsSingleStudy"
-                    holder: view
-                    anchors.left: documentsButtonsColumn.right
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 10
-                    singleStudyView: true
-                    model: ArchiveLists.documentSingleStudyFilter
-                    onDoubleClicked: {
-                        if (view.study && PluginManager.getPlugin(view.study.plugin_uuid))
-                            documentsTableButtons.openCurrentDocumentReview()
-                    }
-                }
-
-                AddButton {
-                    id: addButton
-                    objectName: "addAnalysisButton"
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.margins: 20
-                    tooltipText: qsTr("Add Analysis")
-                    visible: view.mayWrite && view.study !== null && PluginManager.getPlugin(view.study.plugin_uuid) !== null
-                    onClicked: view.addAnalysis()
-                }
+                holder: view
+                study: view.study
+                mayWrite: view.mayWrite
+                onDocumentsChanged: view.followStoredDocuments()
+                onAddAnalysisClicked: view.addAnalysis()
             }
 
-            // Footer
-            Rectangle {
+            StudyView_Footer {
                 id: footer
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: GlobalStyle.scBottomHeight
-                color: GlobalStyle.scBottomColor
-                Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
-
-                Item {
-                    anchors.fill: parent
-                    anchors.leftMargin: 40
-                    anchors.rightMargin: 40
-                    anchors.topMargin: 10
-                    anchors.bottomMargin: 10
-                    Column {
-                        anchors.left: parent.left
-                        width: (parent.width - 200) / 2
-                        Text { text: "CREATION DATE"; font.family: "Helvetica"; font.pixelSize: 11; color: "#777" }
-                        Text {
-                            objectName: "creationText"
-                            width: parent.width
-                            elide: Text.ElideRight
-                            font.pixelSize: 13
-                            color: "#222"
-                            text: view.dateCreation + " by " + view.dateCreationOperator
-                        }
-                    }
-                    Column {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 200
-                        Text {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            text: "STUDY ID"
-                            font.family: "Helvetica"
-                            font.pixelSize: 11
-                            color: "#777"
-                        }
-                        TextEditCopy {
-                            objectName: "studyIdText"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            fontPixelSize: 13
-                            color: "#222"
-                            textToCopy: view.currentStudy && view.currentStudy.study_id_vdx !== undefined ? view.currentStudy.study_id_vdx : ""
-                        }
-                    }
-                    Column {
-                        anchors.right: parent.right
-                        width: (parent.width - 200) / 2
-                        Text {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignRight
-                            text: "LAST MODIFIED"
-                            font.family: "Helvetica"
-                            font.pixelSize: 11
-                            color: "#777"
-                        }
-                        Text {
-                            objectName: "modifiedText"
-                            width: parent.width
-                            horizontalAlignment: Text.AlignRight
-                            elide: Text.ElideLeft
-                            font.pixelSize: 13
-                            color: "#222"
-                            text: view.dateModified + " by " + view.dateModifiedOperator
-                        }
-                    }
-                }
+                dateCreation: view.dateCreation
+                dateCreationOperator: view.dateCreationOperator
+                dateModified: view.dateModified
+                dateModifiedOperator: view.dateModifiedOperator
+                currentStudy: view.currentStudy
             }
         }
     }
@@ -827,261 +413,25 @@ Rectangle {
         parent: sheet
     }
 
-    Popup {
+    StudyView_NotesPopup {
         id: studyNotesPopup
         objectName: "studyNotesPopup"
         parent: sheet
-        focus: true
-        width: 800
-        height: 600
-        anchors.centerIn: parent
-        modal: true
-        padding: 0
-        T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
-        background: Rectangle { color: "white" }
-        enter: Transition {
-            NumberAnimation { property: "scale"; from: GlobalStyle.popupEnterAniZoom; to: 1; duration: GlobalStyle.popupEnterWidthAniTime; easing.type: Easing.InCubic }
-        }
-        exit: Transition {
-            NumberAnimation { property: "scale"; from: 1; to: GlobalStyle.popupExitZoomAniTime; duration: GlobalStyle.popupExitWidthAniTime; easing.type: Easing.InCubic }
-        }
-        // The notes as stored when the popup opened: only a change is saved.
-        property string notesAtOpen: ""
-        property var focusGroups: [notesClearButton, notesCloseButton, notesEdit]
-
-        onAboutToShow: {
-            notesAtOpen = view.study ? view.study.notes : ""
-            notesEdit.text = notesAtOpen
-        }
-        onVisibleChanged: {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
-                return
-            if (visible)
-                KeyboardNavigation.focusManager.pushGroups(focusGroups)
-            else
-                KeyboardNavigation.focusManager.popGroups()
-        }
-        onAboutToHide: {
-            if (!view.study || notesEdit.text === notesAtOpen)
-                return
-            view.study.notes = notesEdit.text
-            if (!view.study.save()) {
-                view.study.notes = notesAtOpen
-                errorSavingNotes.open()
-            }
-        }
-
-        Connections {
-            target: view.study
-            function onNotesChanged() {
-                if (studyNotesPopup.visible && notesEdit.text !== view.study.notes)
-                    notesEdit.text = view.study.notes
-            }
-        }
-
-        Rectangle {
-            id: notesTop
-            width: parent.width
-            height: GlobalStyle.scTopHeight
-            color: GlobalStyle.scTopColor
-            Rectangle { visible: GlobalStyle.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
-            MultiLabel {
-                anchors.left: parent.left
-                anchors.leftMargin: GlobalStyle.scLeftMargin
-                anchors.verticalCenter: parent.verticalCenter
-                index: 4
-                text: qsTr("Edit Study Notes")
-            }
-            Row {
-                anchors.right: parent.right
-                anchors.rightMargin: GlobalStyle.scRightMargin
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: GlobalStyle.archiveTopButtonGroupSpacing
-                ButtonSet02_archive {
-                    id: notesClearButton
-                    objectName: "notesClearButton"
-                    width: GlobalStyle.archiveTopButtonDim
-                    height: width
-                    radius: GlobalStyle.archiveTopButtonRadius
-                    imageSource: "qrc:/VDX_Common/images/clear.png"
-                    tooltipText: qsTr("Clear")
-                    enabled: view.mayWrite
-                    onClicked: {
-                        notesEdit.text = ""
-                        if (view.study)
-                            view.study.notes = ""
-                    }
-                }
-                ButtonSet02_archive {
-                    id: notesCloseButton
-                    objectName: "notesCloseButton"
-                    width: GlobalStyle.archiveTopButtonDim
-                    height: width
-                    radius: GlobalStyle.archiveTopButtonRadius
-                    imageSource: "qrc:/VDX_Common/images/cancel.png"
-                    tooltipText: qsTr("Close")
-                    onClicked: studyNotesPopup.close()
-                }
-            }
-        }
-        Rectangle {
-            anchors.top: notesTop.bottom
-            anchors.bottom: notesBottom.top
-            width: parent.width
-            color: GlobalStyle.scContentColor
-            Column {
-                anchors.fill: parent
-                anchors.leftMargin: GlobalStyle.scLeftMargin
-                anchors.rightMargin: GlobalStyle.scRightMargin
-                anchors.topMargin: GlobalStyle.scTopMargin
-                anchors.bottomMargin: GlobalStyle.scBottomMargin
-                spacing: 8
-                Text { text: qsTr("NOTES"); font.pixelSize: 11; color: "#777" }
-                Rectangle {
-                    width: parent.width
-                    height: 320
-                    border.width: notesEdit.activeFocus && view.outlineOn ? 3 : 1
-                    border.color: border.width === 3 ? GlobalStyle.focusOutlineColor : GlobalStyle.scLineColor
-                    Flickable {
-                        id: notesFlick
-                        anchors.fill: parent
-                        anchors.margins: 1
-                        clip: true
-                        contentWidth: width
-                        contentHeight: notesEdit.implicitHeight
-                        ScrollBar.vertical: ScrollBar {
-                            id: notesBar
-                            policy: ScrollBar.AlwaysOn
-                            implicitWidth: 8
-                            background: Rectangle {
-                                implicitWidth: 8
-                                color: "transparent"
-                                Rectangle { anchors.centerIn: parent; width: 6; height: parent.height; radius: 4; color: "#e0e0e0" }
-                            }
-                            contentItem: Rectangle {
-                                implicitWidth: 6
-                                implicitHeight: 100
-                                radius: width / 2
-                                color: notesBar.pressed ? "#777" : notesBar.hovered ? "#888" : "#999"
-                            }
-                        }
-                        TextArea.flickable: TextArea {
-                            id: notesEdit
-                            objectName: "notesEdit"
-                            width: notesFlick.width - 50
-                            font.pixelSize: 13
-                            color: "#222"
-                            padding: 5
-                            wrapMode: TextEdit.Wrap
-                            background: null
-                            Keys.onTabPressed: (event) => view.keyboardMove(event, true)
-                            Keys.onBacktabPressed: (event) => view.keyboardMove(event, false)
-                            onTextChanged: {
-                                if (text.length > 2000) {
-                                    var at = cursorPosition
-                                    text = text.substring(0, 2000)
-                                    cursorPosition = Math.min(at, 2000)
-                                }
-                                view.numChr = text.length
-                            }
-                        }
-                    }
-                }
-                Text {
-                    objectName: "notesCounter"
-                    font.pixelSize: 11
-                    color: "#777"
-                    text: 2000 - view.numChr
-                }
-            }
-        }
-        Rectangle {
-            id: notesBottom
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: GlobalStyle.scBottomHeight
-            color: GlobalStyle.scBottomColor
-            Rectangle { visible: GlobalStyle.scBottomLine; anchors.top: parent.top; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
-        }
+        study: view.study
+        mayWrite: view.mayWrite
+        outlineOn: view.outlineOn
+        onSaveFailed: errorSavingNotes.open()
+        onFocusMoveRequested: (event, forward) => view.keyboardMove(event, forward)
     }
 
-    Popup {
+    StudyView_ProtocolsPopup {
         id: protocolPopup
         objectName: "protocolPopup"
         parent: sheet
-        focus: true
-        width: 800
-        height: 600
-        anchors.centerIn: parent
-        modal: true
-        padding: 0
-        T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }
-        background: Rectangle { color: GlobalStyle.scContentColor }
-        property var focusGroups: Array.of(protocolCloseButton).concat(pm.focusGroups)
-
-        onVisibleChanged: {
-            if (!(KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility))
-                return
-            if (visible)
-                KeyboardNavigation.focusManager.pushGroups(focusGroups)
-            else
-                KeyboardNavigation.focusManager.popGroups()
-        }
-        onAboutToShow: pm.refresh()
-
-        Rectangle {
-            id: protocolTop
-            width: parent.width
-            height: GlobalStyle.scTopHeight
-            color: GlobalStyle.scTopColor
-            Rectangle { visible: GlobalStyle.scTopLine; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
-            MultiLabel {
-                anchors.left: parent.left
-                anchors.leftMargin: GlobalStyle.scLeftMargin
-                anchors.verticalCenter: parent.verticalCenter
-                index: 4
-                text: qsTr("Select Protocols")
-            }
-            ButtonSet02_archive {
-                id: protocolCloseButton
-                objectName: "protocolCloseButton"
-                anchors.right: parent.right
-                anchors.rightMargin: GlobalStyle.scRightMargin
-                anchors.verticalCenter: parent.verticalCenter
-                width: GlobalStyle.archiveTopButtonDim
-                height: width
-                radius: GlobalStyle.archiveTopButtonRadius
-                imageSource: "qrc:/VDX_Common/images/cancel.png"
-                tooltipText: qsTr("Close")
-                onClicked: protocolPopup.close()
-            }
-        }
-        Item {
-            anchors.top: protocolTop.bottom
-            anchors.bottom: protocolBottom.top
-            width: parent.width
-            ProtocolManager {
-                id: pm
-                objectName: "protocolManager"
-                anchors.fill: parent
-                anchors.leftMargin: GlobalStyle.scLeftMargin
-                anchors.rightMargin: GlobalStyle.scRightMargin
-                anchors.topMargin: GlobalStyle.scTopMargin
-                anchors.bottomMargin: GlobalStyle.scBottomMargin
-                studyID: view.study ? view.study.id : -1
-                onStudyIDChanged: pm.refresh()
-                onProtocolChanged: protocolsRepeater.model = ArchiveLists.protocolsFilter.getAssociatedProtocols(view.study.id)
-            }
-        }
-        Rectangle {
-            id: protocolBottom
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: GlobalStyle.scBottomHeight
-            color: GlobalStyle.scBottomColor
-            Rectangle { visible: GlobalStyle.scBottomLine; anchors.top: parent.top; width: parent.width; height: 1; color: GlobalStyle.scLineColor }
-        }
+        study: view.study
+        onProtocolChanged: view.studyProtocols = ArchiveLists.protocolsFilter.getAssociatedProtocols(view.study.id)
     }
+
 
     FileSaveDialog {
         id: pdfDialog
