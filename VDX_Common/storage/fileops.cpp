@@ -169,17 +169,62 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
 #endif
 }
 
-void syncDirectory(const QString &path)
+namespace {
+
+enum class Synced { Folder, File };
+
+// Syncs the folder or file `path` names; false with `error`.
+bool syncPath(const QString &path, Synced what, QString *error)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
+    const int flags = O_RDONLY | O_CLOEXEC | (what == Synced::Folder ? O_DIRECTORY : O_NOFOLLOW);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (!ok && error)
+        *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + systemError();
+    if (fd >= 0)
         ::close(fd);
-    }
+    return ok;
 #else
     Q_UNUSED(path);
+    Q_UNUSED(what);
+    Q_UNUSED(error);
+    return true;
 #endif
+}
+
+} // namespace
+
+bool syncDirectory(const QString &path, QString *error)
+{
+    return syncPath(path, Synced::Folder, error);
+}
+
+bool syncFileAt(const QString &path, QString *error)
+{
+    return syncPath(path, Synced::File, error);
+}
+
+bool placeNewFile(const QString &from, const QString &to, bool fromSynced, QString *error)
+{
+    if (!fromSynced && !syncFileAt(from, error)) {
+        QFile::remove(from);
+        return false;
+    }
+    QFile file(from);
+    if (!file.rename(to)) {
+        if (error)
+            *error = QDir::toNativeSeparators(to) + QStringLiteral(": ") + file.errorString();
+        QFile::remove(from);
+        return false;
+    }
+    // A folder the disk could not take the name into holds nothing a row may
+    // name.
+    if (!syncDirectory(QFileInfo(to).absolutePath(), error)) {
+        QFile::remove(to);
+        return false;
+    }
+    return true;
 }
 
 #ifdef Q_OS_UNIX

@@ -46,8 +46,21 @@ bool linkOrCopy(const QString &from, const QString &to, QString *error);
 // file or the new one.
 bool replaceFile(const QString &from, const QString &to, QString *error);
 
-// Has the folder's entries (a rename into it) on disk.
-void syncDirectory(const QString &path);
+// Has the folder's entries (a rename into it, a name made in it) on disk;
+// false, with `error` naming the folder, when that failed.
+bool syncDirectory(const QString &path, QString *error = nullptr);
+
+// Has the bytes of the file at `path`, written by another hand (an encoder,
+// an image writer), on disk; false, with `error` naming the file, when that
+// failed.
+bool syncFileAt(const QString &path, QString *error);
+
+// Gives the file `from`, written whole, the new name `to`, with its bytes
+// (unless `fromSynced`: its writer has them on disk already) and then its
+// name on disk: what a row may name from then on. Refused when `to` exists.
+// On failure nothing stays under either name and `error` names the path of
+// the step that failed.
+bool placeNewFile(const QString &from, const QString &to, bool fromSynced, QString *error);
 
 #ifdef Q_OS_UNIX
 // What the file system holds under a name, as a refusal tells it: "a

@@ -34,16 +34,6 @@ QByteArray digest(const QString &path)
     return hash.result();
 }
 
-QStringList storageFiles()
-{
-    QStringList files;
-    const QDir storage = storage::getStorageDir();
-    for (const QString &study : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const QString &name : QDir(storage.filePath(study)).entryList(QDir::Files | QDir::Hidden))
-            files << study + QLatin1Char('/') + name;
-    return files;
-}
-
 QStringList notesLeft()
 {
     return QDir(storage::pendingWritesDirPath()).entryList(QDir::Files | QDir::Hidden);
@@ -85,16 +75,6 @@ private:
         }
     }
 
-    // What VDXCommon::init does with the archive at the next start.
-    static bool nextStart()
-    {
-        storage::closeDatabase();
-        if (!storage::initDatabase())
-            return false;
-        vdx::keepInterruptedMedia(vdx::holdsAPicture);
-        return true;
-    }
-
     static int rowsNaming(const QString &path)
     {
         const QFileInfo info(path);
@@ -107,30 +87,9 @@ private:
     // is left in the storage folders and no note is left over.
     static bool archiveIsWhole(const QByteArray &sourceDigest)
     {
-        QSqlQuery q(storage::db());
-        if (!q.exec(QStringLiteral("SELECT study_id, name_prefix, id_vdx, ext FROM files")))
-            return false;
-        while (q.next()) {
-            const QString path = storage::getStorageDir().filePath(
-                q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('_')
-                + q.value(2).toString() + QLatin1Char('.') + q.value(3).toString());
-            const bool whole = q.value(1).toString() == QLatin1String("source") ? digest(path) == sourceDigest
-                                                                                : vdx::holdsAPicture(path);
-            if (!whole) {
-                qWarning() << "a media row names a file that is not whole:" << path;
-                return false;
-            }
-        }
-        for (const QString &file : storageFiles())
-            if (file.endsWith(QLatin1String(".partial"))) {
-                qWarning() << "left in storage:" << file;
-                return false;
-            }
-        if (!notesLeft().isEmpty()) {
-            qWarning() << "notes left:" << notesLeft();
-            return false;
-        }
-        return true;
+        return StudyWorld::mediaAreWhole([&sourceDigest](const QString &prefix, const QString &path) {
+            return prefix == QLatin1String("source") ? digest(path) == sourceDigest : vdx::holdsAPicture(path);
+        });
     }
 
 private slots:
@@ -209,7 +168,7 @@ private slots:
         }
         const bool written = QFileInfo::exists(path);
 
-        QVERIFY(nextStart());
+        QVERIFY(StudyWorld::nextStart());
         QCOMPARE(rowsNaming(path), playable || rowFirst ? 1 : 0);
         // Offered with its study, once.
         StudyEntity study;
@@ -218,7 +177,7 @@ private slots:
         for (StudyFile *file : study.fileList())
             listed += study.filePath(file->computePath()) == path ? 1 : 0;
         QCOMPARE(listed, playable || rowFirst ? 1 : 0);
-        QVERIFY(nextStart());
+        QVERIFY(StudyWorld::nextStart());
         QCOMPARE(rowsNaming(path), playable || rowFirst ? 1 : 0);
         QVERIFY(notesLeft().isEmpty());
         // A recording with no picture is left where it is, never removed.
@@ -258,7 +217,7 @@ private slots:
         QVERIFY(child.waitForFinished(-1));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-        QVERIFY(nextStart());
+        QVERIFY(StudyWorld::nextStart());
         QVERIFY(archiveIsWhole(digest(m_source)));
         const int study = newStudy ? StudyWorld::count(QStringLiteral("SELECT MAX(id) FROM studies")) : m_study;
         QVERIFY(!newStudy || study > lastStudy);
@@ -294,7 +253,7 @@ private slots:
         const QStringList before = parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         QCOMPARE(before.size(), 3); // the interrupted export's folder is there
 
-        QVERIFY(nextStart());
+        QVERIFY(StudyWorld::nextStart());
         QCOMPARE(parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({QStringLiteral("notes.txt"), QStringLiteral("study.partial-mine")}));
         QVERIFY(notesLeft().isEmpty());
