@@ -14,6 +14,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStringList>
 
 #include <algorithm>
 #include <climits>
@@ -248,26 +249,53 @@ QDicomDecoder::FrameRate QDicomDecoder::Private::fileRate() const
         return r.isValid() ? r : fromDouble(value);
     };
     const FrameRate thousand{1000, 1};
+    // The rate attributes the file holds that give no rate, named with
+    // their text, for the log: the clip is then timed by what comes next.
+    QStringList unusable;
+    const auto note = [this, &unusable](const DcmTagKey &key, const char *name) {
+        bool present = false;
+        const QString text = vdx::dicom::text(dataset, key, &present);
+        if (present)
+            unusable << QStringLiteral("%1 \"%2\"").arg(QLatin1String(name), text.trimmed());
+    };
     FrameRate r;
+    QString source;
     const double frameTime = vdx::dicom::number(dataset, DCM_FrameTime);
     if (frameTime > 0.1)
         r = vdx::dicom::quotient(thousand, exact(DCM_FrameTime, frameTime));
+    if (r.value() >= 0.1)
+        return r;
+    note(DCM_FrameTime, "FrameTime");
+    const double duration = vdx::dicom::number(dataset, DCM_ActualFrameDuration);
+    r = duration > 0.1 ? vdx::dicom::quotient(thousand, exact(DCM_ActualFrameDuration, duration)) : FrameRate();
+    source = QStringLiteral("its ActualFrameDuration");
     if (r.value() < 0.1) {
-        const double duration = vdx::dicom::number(dataset, DCM_ActualFrameDuration);
-        r = duration > 0.1 ? vdx::dicom::quotient(thousand, exact(DCM_ActualFrameDuration, duration)) : FrameRate();
-    }
-    if (r.value() < 0.1) {
+        note(DCM_ActualFrameDuration, "ActualFrameDuration");
         const double cine = acceptedRate(vdx::dicom::number(dataset, DCM_CineRate));
         r = cine > 0 ? exact(DCM_CineRate, cine) : FrameRate();
+        source = QStringLiteral("its CineRate");
     }
     if (r.value() < 0.1) {
+        note(DCM_CineRate, "CineRate");
         const double recommended = acceptedRate(vdx::dicom::number(dataset, DCM_RecommendedDisplayFrameRate));
         r = recommended > 0 ? exact(DCM_RecommendedDisplayFrameRate, recommended) : FrameRate();
+        source = QStringLiteral("its RecommendedDisplayFrameRate");
     }
-    if (r.value() < 0.1)
-        r = vdx::dicom::frameTimeVectorRate(dataset);
-    if (r.value() < 0.1)
+    if (r.value() < 0.1) {
+        note(DCM_RecommendedDisplayFrameRate, "RecommendedDisplayFrameRate");
+        r = vdx::dicom::frameTimeVectorRate(dataset, numberOfFrames);
+        source = QStringLiteral("the mean of its frame-time vector");
+    }
+    if (r.value() < 0.1) {
         r = FrameRate{25, 1};
+        source = QStringLiteral("the default rate");
+    }
+    if (!unusable.isEmpty())
+        qDebug().noquote() << QStringLiteral("The file's own timing is unusable (%1): the clip is played at %2 "
+                                             "frames per second, %3")
+                                  .arg(unusable.join(QStringLiteral(", ")))
+                                  .arg(r.value(), 0, 'f', 3)
+                                  .arg(source);
     return r;
 }
 

@@ -15,10 +15,23 @@
 
 namespace vdx::dicom {
 
-// Checks that `path` names a DICOM file and loads it (in the file system's
-// encoding) with DCMTK's default reading options; every failure is logged
-// and, with `why`, told in words.
+// Checks that `path` names a DICOM file whose sequences nest no deeper than
+// kMaxNesting and loads it (in the file system's encoding) with DCMTK's
+// default reading options; every failure is logged and, with `why`, told in
+// words.
 bool loadFile(const QString &path, DcmFileFormat &file, QString *why = nullptr);
+
+// The deepest nesting of sequences taken. Ultrasound files nest three or four
+// levels and the deepest structured reports about a dozen; DCMTK's parser
+// takes about 1.5 KB of stack a level, so 64 levels stay below 100 KB, a
+// tenth of the smallest thread stack the suite runs on (1 MB on Windows).
+inline constexpr int kMaxNesting = 64;
+
+// Why the element stream of a DICOM file must not reach DCMTK's parser (its
+// sequences nest deeper than kMaxNesting, or it cannot be followed where what
+// is left could), found without DCMTK's parser and without reading any value
+// it can skip; empty when there is nothing against it.
+VDX_COMMON_EXPORT QString nestingProblem(const QString &path);
 
 // The largest decoded frame a conversion takes: one frame is what a
 // conversion holds at a time (several times over, in DCMTK's and the
@@ -88,6 +101,6 @@ inline constexpr double kMaxFrameRate = 10000.0;
 // pointer says it is: 1000 over the mean of the entries after the first.
 // Logs that the clip is resampled to that mean when the frame times differ
 // by more than a hundredth of it. Invalid when there is no such vector.
-FrameRate frameTimeVectorRate(DcmDataset *dataset);
+FrameRate frameTimeVectorRate(DcmDataset *dataset, unsigned long frames);
 
 } // namespace vdx::dicom

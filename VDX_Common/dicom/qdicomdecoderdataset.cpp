@@ -5,10 +5,13 @@
 #include "dicom/qdicomdecoder_p.h"
 
 #include "dcmtk/dcmdata/dccodec.h"
+#include "dcmtk/dcmdata/dcdicent.h"
+#include "dcmtk/dcmdata/dcdict.h"
 #include "dcmtk/dcmdata/dcfcache.h"
 #include "dcmtk/dcmdata/dcpixel.h"
 #include "dcmtk/dcmdata/dcpixseq.h"
 #include "dcmtk/dcmdata/dcpxitem.h"
+#include "dcmtk/dcmdata/dcstack.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -169,6 +172,106 @@ QString rleProblem(DcmPixelItem *item, unsigned columns, unsigned rows, unsigned
     return QString();
 }
 
+// The most characters one value of a text VR holds (a person name: three
+// component groups of 64 characters and the two "=" between them); 0 for
+// the VRs whose values are not bounded.
+Uint32 maxCharacters(DcmEVR vr)
+{
+    switch (vr) {
+    case EVR_AE: return 16;
+    case EVR_AS: return 4;
+    case EVR_CS: return 16;
+    case EVR_DA: return 8;
+    case EVR_DS: return 16;
+    case EVR_DT: return 26;
+    case EVR_IS: return 12;
+    case EVR_LO: return 64;
+    case EVR_LT: return 10240;
+    case EVR_PN: return 3 * 64 + 2;
+    case EVR_SH: return 16;
+    case EVR_ST: return 1024;
+    case EVR_TM: return 16;
+    case EVR_UI: return 64;
+    default: return 0;
+    }
+}
+
+// Texts of no bound of their own are still taken only up to this: nothing
+// here reads them, but the conversion of the character set would.
+constexpr Uint32 kUnboundedTextBytes = 1024 * 1024;
+// The most values counted for an attribute of any number of values whose
+// values are no numbers (the numbers run with the frames).
+constexpr Uint32 kMaxListedValues = 256;
+
+// The most bytes a text element of `vr` takes when every value is at its
+// longest in the widest encoding a character set gives a character (four
+// bytes in UTF-8 and GB18030), values and backslashes counted, so that a
+// value within its VR's bound is never cut; 0: not bounded here.
+Uint64 textBound(DcmElement *element)
+{
+    const DcmEVR vr = element->getTag().getEVR();
+    const DcmVR info(vr);
+    if (!info.isaString())
+        return 0;
+    const Uint32 characters = maxCharacters(vr);
+    if (characters == 0)
+        return vr == EVR_UT || vr == EVR_UC ? kUnboundedTextBytes : 0;
+    if (element->getLengthField() <= 4 * characters + 1)
+        return 4 * Uint64(characters) + 1; // within any bound: no need to ask how many values
+    int values = 1;
+    {
+        const DcmDataDictionary &dictionary = dcmDataDict.rdlock();
+        const DcmDictEntry *entry = dictionary.findEntry(element->getTag(), element->getTag().getPrivateCreator());
+        values = entry ? entry->getVMMax() : DcmVariableVM;
+        dcmDataDict.rdunlock();
+    }
+    if (values == DcmVariableVM) {
+        if (vr == EVR_DS || vr == EVR_IS)
+            return 0;
+        values = int(kMaxListedValues);
+    }
+    return Uint64(std::max(values, 1)) * (4 * Uint64(characters) + 1);
+}
+
+// Takes every text of `dataset` that is longer than its kind allows only up
+// to that bound, before anything reads it: such a value is left in the file
+// by the parse, and reading it whole (or converting its character set) took
+// seconds and gigabytes of memory for a name of some hundred megabytes.
+void boundTexts(DcmDataset *dataset)
+{
+    DcmStack stack;
+    DcmFileCache cache;
+    while (dataset->nextObject(stack, OFTrue).good()) {
+        DcmObject *object = stack.top();
+        if (!object->isLeaf())
+            continue;
+        auto *element = static_cast<DcmElement *>(object);
+        const Uint32 length = element->getLengthField();
+        const Uint64 bound = textBound(element);
+        if (bound == 0 || length <= bound)
+            continue;
+        std::vector<char> prefix(static_cast<size_t>(bound));
+        DcmTag tag = element->getTag();
+        const QString name =
+            QStringLiteral("%1 %2").arg(QLatin1String(tag.getTagName()), QString::fromLatin1(tag.toString().c_str()));
+        if (element->getPartialValue(prefix.data(), 0, Uint32(bound), &cache).bad()
+            || element->putString(prefix.data(), Uint32(bound)).bad()) {
+            element->putString("");
+            qDebug().noquote() << QStringLiteral("%1 holds %2 bytes, more than its kind can (%3), and cannot be read: "
+                                                 "it is taken as empty")
+                                      .arg(name)
+                                      .arg(length)
+                                      .arg(bound);
+            continue;
+        }
+        qDebug().noquote() << QStringLiteral("%1 holds %2 bytes, more than its kind can (%3): only its first %3 bytes "
+                                             "are taken")
+                                  .arg(name)
+                                  .arg(length)
+                                  .arg(bound);
+    }
+}
+
 } // namespace
 
 namespace vdx::dicom {
@@ -183,12 +286,17 @@ bool loadFile(const QString &path, DcmFileFormat &file, QString *why)
         qDebug().noquote() << QStringLiteral("'%1' could not be validated as Dicom file").arg(path);
         reason = QStringLiteral("%1: not a DICOM file (no \"DICM\" marker after a 128-byte preamble)")
                      .arg(QFileInfo(path).fileName());
+    } else if (const QString nesting = nestingProblem(path); !nesting.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Error: cannot read DICOM file (%1)").arg(nesting);
+        reason = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), nesting);
     } else {
         const QByteArray name = QFile::encodeName(path);
         const OFCondition status =
             file.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect);
-        if (status.good())
+        if (status.good()) {
+            boundTexts(file.getDataset());
             return true;
+        }
         const QString text = QString::fromLatin1(status.text());
         qDebug().noquote() << QStringLiteral("Error: cannot read DICOM file (%1)").arg(text);
         reason = QStringLiteral("%1: cannot be read as DICOM (%2)").arg(QFileInfo(path).fileName(), text);

@@ -200,7 +200,7 @@ qint64 roundOfProduct(qint64 i, FrameRate a, FrameRate b)
     return q > Wide(LLONG_MAX) ? LLONG_MAX : qint64(q);
 }
 
-FrameRate frameTimeVectorRate(DcmDataset *dataset)
+FrameRate frameTimeVectorRate(DcmDataset *dataset, unsigned long frames)
 {
     // Only a vector the frame increment pointer names times the frames.
     DcmElement *element = nullptr;
@@ -215,6 +215,18 @@ FrameRate frameTimeVectorRate(DcmDataset *dataset)
     }
     if (!named || dataset->findAndGetElement(DCM_FrameTimeVector, element).bad() || !element)
         return {};
+    // One time a frame, each a number of at most 16 characters: a vector
+    // longer than the frames can use is not read (its entries are counted
+    // one by one, from the start each time).
+    const Uint64 bound = (Uint64(frames) + 1) * (4 * 16 + 1);
+    if (element->getLengthField() > bound) {
+        qDebug().noquote() << QStringLiteral("The frame-time vector holds %1 bytes, more than %2 frame(s) can use "
+                                             "(%3): it is not used")
+                                  .arg(element->getLengthField())
+                                  .arg(frames)
+                                  .arg(bound);
+        return {};
+    }
     const unsigned long entries = element->getVM();
     if (entries < 2)
         return {};

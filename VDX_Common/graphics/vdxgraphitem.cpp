@@ -53,17 +53,55 @@ QColor contrasting(const QColor &c)
 }
 } // namespace
 
+// Laid over the graph item and over every item the screens put on it: the
+// value a clinician reads the graph by is never under a curve, a mark or a
+// guide line.
+class VDXGraphValueLabels : public QQuickPaintedItem
+{
+public:
+    explicit VDXGraphValueLabels(VDXGraphItem *graph) : QQuickPaintedItem(graph), m_graph(graph)
+    {
+        setAntialiasing(true);
+        setZ(std::numeric_limits<float>::max());
+        setAcceptedMouseButtons(Qt::NoButton);
+        setAcceptHoverEvents(false);
+    }
+    void paint(QPainter *painter) override
+    {
+        double lo = 0, hi = 0;
+        m_graph->currentScaling(lo, hi);
+        painter->setRenderHint(QPainter::Antialiasing);
+        m_graph->paintValueLabels(painter, lo, hi);
+    }
+
+private:
+    VDXGraphItem *m_graph;
+};
+
 VDXGraphItem::VDXGraphItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setRenderTarget(QQuickPaintedItem::FramebufferObject);
     setAntialiasing(true);
     auto *series = new VDXGraphValues(this);
     m_values = series;
-    connect(series, &VDXGraphValues::updated, this, [this] { update(); });
+    connect(series, &VDXGraphValues::updated, this, [this] { refresh(); });
     connect(series, &VDXGraphValues::updated, this, &VDXGraphItem::valuesChanged);
+    m_labelLayer = new VDXGraphValueLabels(this);
 }
 
 VDXGraphItem::~VDXGraphItem() = default;
+
+void VDXGraphItem::refresh()
+{
+    update();
+    m_labelLayer->update();
+}
+
+void VDXGraphItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    m_labelLayer->setSize(newGeometry.size());
+}
 
 void VDXGraphItem::setValues(VDXGraphValues *series)
 {
@@ -79,10 +117,10 @@ void VDXGraphItem::setValues(VDXGraphValues *series)
         }
         m_values = series;
         if (series) {
-            connect(series, &VDXGraphValues::updated, this, [this] { update(); });
+            connect(series, &VDXGraphValues::updated, this, [this] { refresh(); });
             connect(series, &VDXGraphValues::updated, this, &VDXGraphItem::valuesChanged);
         }
-        update();
+        refresh();
     }
     emit valuesChanged();
 }
@@ -96,54 +134,54 @@ void VDXGraphItem::setValueLabelsSize(int px)
 {
     if (px > 0)
         m_valueFont.setPixelSize(px);
-    update();
+    refresh();
 }
 void VDXGraphItem::setValueLabelsFont(const QString &family)
 {
     m_valueFont.setFamily(family);
-    update();
+    refresh();
 }
 void VDXGraphItem::setTimeLabelsSize(int px)
 {
     if (px > 0)
         m_timeFont.setPixelSize(px);
-    update();
+    refresh();
 }
 void VDXGraphItem::setTimeLabelsFont(const QString &family)
 {
     m_timeFont.setFamily(family);
-    update();
+    refresh();
 }
 
 void VDXGraphItem::setInterval(double v)
 {
     m_interval = v;
-    update();
+    refresh();
     emit intervalChanged();
 }
 void VDXGraphItem::setMin(double v)
 {
     m_min = v;
-    update();
+    refresh();
     emit minChanged();
 }
 void VDXGraphItem::setMax(double v)
 {
     m_max = v;
-    update();
+    refresh();
     emit maxChanged();
 }
 void VDXGraphItem::setTranslation(double v)
 {
     m_translation = v;
-    update();
+    refresh();
     emit translationChanged();
 }
 
 void VDXGraphItem::addIntervals(QVariantList interval)
 {
     m_timedIntervals.append(QVariant(interval));
-    update();
+    refresh();
 }
 
 double VDXGraphItem::getCurrentInterval() const
@@ -426,6 +464,38 @@ void VDXGraphItem::paintCurve(QPainter *painter, int first, int last, double lo,
     painter->drawPath(path);
 }
 
+void VDXGraphItem::paintValueLabels(QPainter *painter, double lo, double hi) const
+{
+    if (!m_valueLabels || !m_values)
+        return;
+    const double h = height();
+    const QPointF at[2] = {QPointF(10, 0.15 * h), QPointF(10, 0.85 * h)};
+    painter->setPen(QPen(m_valueLabelsColor, 1));
+    for (const QPointF &p : at)
+        painter->drawLine(QPointF(0, p.y()), p);
+    if (std::isinf(hi - lo))
+        return;
+    // A label in any colour over bands of any tone, or over a band of its
+    // own tone, would be lost: each lies on a backing of the tone furthest
+    // from its own.
+    const QFontMetricsF fm(m_valueFont, painter->device());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(m_valueFont);
+    for (const QPointF &p : at) {
+        const double a = (p.y() / h - 0.15) / 0.7;
+        const QString label = QString::number((1.0 - a) * hi + a * lo, 'f', 2);
+        const QRectF box(p.x(), p.y() - fm.ascent(), fm.horizontalAdvance(label), fm.ascent() + fm.descent());
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(contrasting(m_valueLabelsColor));
+        painter->drawRoundedRect(box.adjusted(-2, -1, 2, 1), 2, 2);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(m_valueLabelsColor, 1));
+        painter->drawText(p, label);
+    }
+    painter->restore();
+}
+
 void VDXGraphItem::paint(QPainter *painter)
 {
     if (!m_values)
@@ -442,25 +512,6 @@ void VDXGraphItem::paint(QPainter *painter)
         paintIntervals(painter, &text);
         paintTimedIntervals(painter, &text);
     }
-    const double h = height();
-    const bool valueTexts = m_valueLabels && !std::isinf(hi - lo);
-    const QPointF valueAt[2] = {QPointF(10, 0.15 * h), QPointF(10, 0.85 * h)};
-    QString valueText[2];
-    if (valueTexts) {
-        // A label in any colour over bands of any tone, or over a band of its
-        // own tone, would be lost: each lies on a backing of the tone
-        // furthest from its own, laid over the bands and under the curve.
-        const QFontMetricsF fm(m_valueFont, &layer);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(contrasting(m_valueLabelsColor));
-        for (int i = 0; i < 2; ++i) {
-            valueText[i] = QString::number(pxToValue(valueAt[i].y()), 'f', 2);
-            const QRectF box(valueAt[i].x(), valueAt[i].y() - fm.ascent(), fm.horizontalAdvance(valueText[i]),
-                             fm.ascent() + fm.descent());
-            painter->drawRoundedRect(box.adjusted(-2, -1, 2, 1), 2, 2);
-        }
-        painter->setBrush(Qt::NoBrush);
-    }
     if (m_values->data()->size() >= 2) {
         if (!knownVisualize(m_visualize)) {
             qWarning() << "Invalid value for VDXGraphItem visualize" << int(m_visualize);
@@ -473,17 +524,10 @@ void VDXGraphItem::paint(QPainter *painter)
             }
         }
     }
-    if (m_valueLabels) {
-        painter->setPen(QPen(m_valueLabelsColor, 1));
-        painter->drawLine(QPointF(0, 0.15 * h), QPointF(10, 0.15 * h));
-        painter->drawLine(QPointF(0, 0.85 * h), QPointF(10, 0.85 * h));
-        if (valueTexts) {
-            text.setPen(QPen(m_valueLabelsColor, 1));
-            text.setFont(m_valueFont);
-            for (int i = 0; i < 2; ++i)
-                text.drawText(valueAt[i], valueText[i]);
-        }
-    }
+    // Without a window (the reports' pictures) nothing lies over the item:
+    // the labels go on its text layer, over the curve.
+    if (!window())
+        paintValueLabels(&text, lo, hi);
     text.end();
     painter->drawImage(QRectF(0, 0, width(), height()), layer);
 }

@@ -86,7 +86,7 @@ public:
     virtual void set(T v)                   \
     {                                       \
         member = v;                         \
-        update();                           \
+        refresh();                          \
     }
     VDX_GRAPH_PROP(QColor, color, setColor, m_color)
     VDX_GRAPH_PROP(double, thickness, setThickness, m_thickness)
@@ -154,7 +154,7 @@ public:
     void set(const T &v)                    \
     {                                       \
         member = v;                         \
-        update();                           \
+        refresh();                          \
     }
     VDX_GRAPH_FLAG(bool, marker, setMarker, m_marker)
     VDX_GRAPH_FLAG(bool, valueLabels, setValueLabels, m_valueLabels)
@@ -210,7 +210,14 @@ private:
     void paintTimedIntervals(QPainter *painter, QPainter *text) const;
     void paintCurve(QPainter *painter, int first, int last, double lo, double hi) const;
     void drawLabel(QPainter *text, double x0, double x1, const QString &label) const;
+    void refresh();
+    friend class VDXGraphValueLabels;
+    void paintValueLabels(QPainter *painter, double lo, double hi) const;
 
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
     QPointer<VDXGraphValues> m_values;
     QColor m_color{0, 0, 223};
     double m_thickness = 1.0;
@@ -240,4 +247,7 @@ private:
     Direction m_direction = NormalDirection;
     Visualize m_visualize = FixedVisualize;
     Scaling m_scaling = ComputedScaling;
+    // The value labels in a window: a child painted over everything the
+    // screens lay on the graph (cycle marks, phase guides, cursors).
+    QQuickPaintedItem *m_labelLayer = nullptr;
 };

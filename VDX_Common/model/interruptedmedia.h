@@ -16,6 +16,8 @@ namespace vdx {
 // its first fragment holds none and is left as it is); a medium of a new study
 // that was put whole in place gets the row its creation did not commit.
 // Recordings outside the storage folders need nothing: they play as they are.
+// What a run beside this one is still writing (its note held) is left to it,
+// and a medium that a row names already gets no second one.
 // Answers how many media files were added to studies.
 VDX_COMMON_EXPORT int keepInterruptedMedia(const std::function<bool(const QString &path)> &holdsAFrame);
 

@@ -29,6 +29,10 @@ namespace vdx::lists {
 
 namespace {
 
+// Names are read whole up to this many characters (listsearch.sql); a
+// longer one is marked with the empty piece.
+constexpr qsizetype kNameReadWhole = 258;
+
 // Postings of a piece are counted up to this; a rarer piece leads.
 constexpr int kPostingCap = 5000;
 // A name is tested for at most this many pieces, the rarest: enough to keep
@@ -304,7 +308,10 @@ SearchNarrowing narrowSearch(SearchedList list, const QStringList &patterns, con
         QString needle;
         QStringList pieces;
         if (needleOf(bound.value(pattern), &needle) && readAsItStands(needle)) {
-            pieces = piecesOf(needle);
+            // A text longer than any name read whole lies only in the names
+            // marked as longer; its own pieces (as many as its characters)
+            // would keep nothing more out and only take their time.
+            pieces = QStringView(needle).toUcs4().size() > kNameReadWhole ? QStringList{QString()} : piecesOf(needle);
             s.suiteIds = suiteIdMayHold(needle);
         }
         // Without the search tables (an archive no upgrade reached) the

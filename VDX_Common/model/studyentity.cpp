@@ -201,9 +201,17 @@ bool StudyEntity::removeStudyFile(StudyFile *file)
     if (!file || !vdx::archive::mayWrite(QStringLiteral("StudyEntity::removeStudyFile")))
         return false;
     bool result = true;
-    const QString path = filePath(file->computePath());
+    const QString name = file->computePath();
+    const QString path = filePath(name);
     deleteFileRow(file->id());
-    if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path)) {
+    // An archive from before a row named a medium only once may hold two
+    // rows for one: the medium stays as long as another row names it.
+    if (const int others = StudyFile::rowsNamingMedium(id(), name, file->id()); others != 0) {
+        qDebug().noquote() << "Kept " + path + ": "
+                                  + (others > 0
+                                         ? QStringLiteral("another media file of the study names it")
+                                         : QStringLiteral("the archive cannot tell whether another row names it"));
+    } else if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path)) {
         qDebug().noquote() << "Unable to remove " + path + " from filesystem";
         result = false;
     }

@@ -51,12 +51,55 @@ bool StudyFile::save(bool preserveDates)
         return false;
     if (m_mediumPending)
         return true;
-    return VDXModel::save(preserveDates);
+    return id() == -1 ? insertOwnRow(preserveDates) : VDXModel::save(preserveDates);
 }
 
 bool StudyFile::saveFoundMedium()
 {
-    return id() == -1 && VDXModel::save(true);
+    return id() == -1 && insertOwnRow(true);
+}
+
+int StudyFile::rowsNamingMedium(int studyId, const QString &fileName, int exceptId)
+{
+    QSqlQuery q(storage::db());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM files WHERE study_id = :study_id AND id <> :id "
+                             "AND name_prefix || '_' || id_vdx || '.' || ext = :name"));
+    q.bindValue(QStringLiteral(":study_id"), studyId);
+    q.bindValue(QStringLiteral(":id"), exceptId);
+    q.bindValue(QStringLiteral(":name"), fileName);
+    if (!q.exec() || !q.next()) {
+        storage::queryFailed(QStringLiteral("StudyFile::rowsNamingMedium()"), q);
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+// Looked for after the insert, in its transaction: the insert holds the
+// archive's write lock from then to the commit, so no other run can store a
+// row for the same medium in between. Archives that already hold two rows for
+// one medium (from before) open and load as they are; only a new one is
+// refused.
+bool StudyFile::insertOwnRow(bool preserveDates)
+{
+    storage::TransactionGuard guard;
+    if (!guard.isActive() || !VDXModel::save(preserveDates))
+        return false;
+    const QString name = computePath();
+    const int others = rowsNamingMedium(m_studyId, name, id());
+    if (others != 0) {
+        if (others > 0)
+            qDebug().noquote() << QStringLiteral("Refused a second row for the medium %1 of study %2: a row names "
+                                                 "it already")
+                                      .arg(name)
+                                      .arg(m_studyId);
+        setId(-1);
+        return false;
+    }
+    if (!guard.commit()) {
+        setId(-1);
+        return false;
+    }
+    return true;
 }
 
 void StudyFile::setStudyId(int id)

@@ -117,6 +117,10 @@ public:
     // The row's identity as read by the study, without signals.
     void setRowIdentity(int id, const QString &idVdx, const QDateTime &created, const QDateTime &modified);
 
+    // How many rows of the study other than `exceptId` name the medium
+    // `fileName` (as computePath() gives it); -1 when the archive cannot tell.
+    static int rowsNamingMedium(int studyId, const QString &fileName, int exceptId);
+
 signals:
     void studyIdChanged();
     void namePrefixChanged();
@@ -152,6 +156,9 @@ protected:
 private:
     template<typename T>
     void setAndSave(T &member, const T &value, void (StudyFile::*signal)());
+    // A row names a medium only once: a new row is refused when another row
+    // of the study names the same medium.
+    bool insertOwnRow(bool preserveDates);
 
     int m_studyId = -1;
     bool m_autoSave = true;

@@ -60,6 +60,11 @@ int boundOrMinusOne(const QVariantMap &c, const QString &key)
     return ok ? v : -1;
 }
 
+// The longest text a search is matched against: the names, descriptions and
+// identifiers are typed into text fields of at most 32767 characters (the
+// toolkit's limit), and the longest, a full name, joins two of them with ", ".
+constexpr qsizetype kLongestSearchedText = 2 * 32767 + 2;
+
 QString placeholder(int n)
 {
     return QStringLiteral(":pattern%1").arg(n);
@@ -186,7 +191,15 @@ void VDXQueryModel::appendCondition(const QVariantMap &c, Built &b)
         addToGroup(QStringLiteral("<operators>"), QStringLiteral("creators.%1 = %2 OR modifiers.%1 = %2").arg(col, p),
                    {QStringLiteral("creators"), QStringLiteral("modifiers")});
     } else if (dataType == QLatin1String("custom")) {
-        const QString p = bind(likeContains(c.value(QStringLiteral("pattern")).toString()));
+        const QString text = c.value(QStringLiteral("pattern")).toString();
+        if (text.size() > kLongestSearchedText) {
+            // In none of the texts it is matched against, so it finds
+            // nothing; its LIKE would only keep the engine busy, or fail.
+            ++b.n;
+            addToGroup(QStringLiteral("<custom>"), QStringLiteral("0"), {});
+            return;
+        }
+        const QString p = bind(likeContains(text));
         const QString clause = getPatternClause(p);
         // A list without a search clause keeps every row rather than
         // producing an empty group.

@@ -193,6 +193,8 @@ private:
     // The column of a role that only one column has, else -1.
     int uniqueRoleColumn(const QString &name) const;
     QString readable(const QString &statement) const;
+    // Empties the list after a failed run, and forgets any count under way.
+    void clearRows();
     // Counts the rows of a large result beside the screens; the total comes
     // as countChanged, unless a newer run came first.
     void startCount(const QString &text, const QHash<QString, QString> &values, const QString &stamp);
@@ -235,4 +237,14 @@ private:
     } m_kept;
     int m_countGeneration = 0;
     std::shared_ptr<std::atomic_int> m_latestCount;
+    // What the rows on show were read by: the statement without its order,
+    // and its values. A failed run of the same (its order alone changed)
+    // leaves them, as they still match; any other failed run empties the
+    // list rather than leave rows on show that its conditions would not keep.
+    struct ShownRows
+    {
+        QString statement;
+        QHash<QString, QString> values;
+        bool operator==(const ShownRows &) const = default;
+    } m_shown;
 };

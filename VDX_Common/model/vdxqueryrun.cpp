@@ -183,18 +183,25 @@ void VDXQueryModel::rebuildQuery()
     m_lastExecutedQuery = readable(rulesWithoutInner);
     m_lastPageStatement = readable(text);
 
+    QHash<QString, QString> values = m_boundValues;
+    if (!inner.isEmpty())
+        for (auto it = m_innerValues.cbegin(); it != m_innerValues.cend(); ++it)
+            values.insert(it.key(), it.value());
+    const ShownRows wanted{list.select + where + list.group, values};
+
     if (!vdx::archive::mayRead()) {
         qDebug() << "List refused: the logged operator may not read the archive";
         return;
     }
     if (!q.exec()) {
         storage::queryFailed(QStringLiteral("VDXQueryModel::rebuildQuery()"), q);
+        if (!(wanted == m_shown)) {
+            clearRows();
+            m_shown = wanted;
+        }
         return;
     }
-    QHash<QString, QString> values = m_boundValues;
-    if (!inner.isEmpty())
-        for (auto it = m_innerValues.cbegin(); it != m_innerValues.cend(); ++it)
-            values.insert(it.key(), it.value());
+    m_shown = wanted;
     if (keyed) {
         auto keyset = std::make_shared<Keyset>();
         keyset->head = list.select + where;
@@ -252,6 +259,19 @@ void VDXQueryModel::rebuildQuery()
     }
     emit countChanged();
     emit queryChanged();
+}
+
+void VDXQueryModel::clearRows()
+{
+    ++m_countGeneration;
+    if (m_latestCount)
+        m_latestCount->store(m_countGeneration);
+    // The base class's own clear: this class's clear() empties the conditions.
+    QSqlQueryModel::clear();
+    m_readWhole = false;
+    m_count = 0;
+    m_countExact = true;
+    emit countChanged();
 }
 
 void VDXQueryModel::startCount(const QString &text, const QHash<QString, QString> &values, const QString &stamp)

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,31 @@ enum class EntryOpen {
     Missing,    // nothing of that name
     Refused,    // a link, a pipe, a device, no folder where one is read
     Unreadable, // there, but it cannot be read (permissions, a read error)
+};
+
+// Which object of the file system an entry is: two names of the same
+// identity are one file or folder.
+struct EntryIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const EntryIdentity &) const = default;
+};
+
+// What a name of a folder stands for, not following a link.
+struct EntryStat
+{
+    enum Kind { Missing, File, Folder, Link, Other, Unreadable };
+    Kind kind = Missing;
+    EntryIdentity identity;
+    qint64 size = 0;
+    QString why; // for Other and Unreadable: what it is, or why it cannot be told
+};
+
+// How a folder's entry is moved to another name of the same folder.
+enum class EntryMove {
+    NoReplace, // fails when the new name is taken
+    Exchange,  // the two names trade places in one step
 };
 
 // A folder of an exchange, held open from the moment it was found to be a
@@ -80,6 +106,33 @@ public:
     // batch's sync() answers true; nothing of `to` remains when it answers
     // false.
     bool copyEntry(const QString &name, const QString &to, QString *error) const;
+
+    // A folder the user chose, links on its way followed as part of the
+    // choice: the folder an export writes beside its destination.
+    bool openChosen(const QString &path, QString *error);
+    // The absolute, clean `path` opened part by part, none of them followed
+    // if it is a link: the folder that passes through no link now.
+    bool openWithoutLinks(const QString &path, QString *error, EntryOpen *how = nullptr);
+
+    // The folder itself, and what its entry `name` is now.
+    EntryIdentity identity() const;
+    EntryStat stat(const QString &name) const;
+    // Every name it holds, folders, links and hidden names too, sorted.
+    QStringList allNames() const;
+
+    // The steps an export and its clean-up make, each relative to the folder
+    // as it was opened; `error` says why one failed.
+    bool makeFolder(const QString &name, QString *error) const;
+    // A new file `name` for writing (never an existing one, never through a
+    // link), with `permissions` as far as the process's mask lets them.
+    bool createFile(const QString &name, QFile &file, QFileDevice::Permissions permissions, QString *error) const;
+    bool removeFile(const QString &name, QString *error) const;
+    // Only an empty folder goes.
+    bool removeFolder(const QString &name, QString *error) const;
+    // `unsupported` is set when the file system cannot move in that way.
+    bool move(const QString &from, const QString &to, EntryMove how, QString *error, bool *unsupported = nullptr) const;
+    // Has the folder's names on disk.
+    bool sync(QString *error) const;
 
 private:
     int m_fd = -1;

@@ -14,18 +14,22 @@
 #include "model/tag.h"
 #include "model/user.h"
 #include "storage/database.h"
+#include "storage/fileops.h"
 #include "storage/pendingwrites.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 namespace vdx::exchange {
 
@@ -58,201 +62,16 @@ bool readLinks(QDataStream &in, Links &links)
     return true;
 }
 
-namespace {
-
-bool isPlainFile(const QFileInfo &info)
-{
-    return info.isFile() && !info.isSymLink();
-}
-
-bool isRowId(const QString &name)
-{
-    return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit(); });
-}
-
-constexpr QDir::Filters kEverything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-
-// True for a study header as an export writes it: a regular file that starts
-// with the study record's class word. A file of the user's that only happens
-// to be named "study" is not one.
-bool isStudyHeader(const QString &path)
-{
-    QFile file;
-    if (!openEntry(path, file, nullptr))
-        return false;
-    QDataStream in(&file);
-    quint32 magic = 0;
-    in >> magic;
-    return in.status() == QDataStream::Ok && magic == StudyEntity().getClassMagic();
-}
-
-// The names under which the folder's file records have their media files
-// beside them, in the forms the readers look for (with and without the last
-// underscore). An entry that is no file record goes to `unreadable`.
-QSet<QString> recordedMedia(const QDir &records, const QStringList &entries, QStringList &unreadable)
-{
-    QSet<QString> names;
-    for (const QString &entry : entries) {
-        QFile file;
-        if (!openEntry(records.filePath(entry), file, nullptr)) {
-            unreadable << entry;
-            continue;
-        }
-        QDataStream in(&file);
-        in.setVersion(kStreamVersion);
-        StudyFile record(nullptr, QString());
-        record.setAutoSave(false);
-        quint32 magic = 0;
-        quint32 version = 0;
-        if (!VDXModel::importObject(in, &record, magic, version)) {
-            unreadable << entry;
-            continue;
-        }
-        const QString idVdx = record.property("id_vdx").toString();
-        if (idVdx.isEmpty())
-            continue;
-        QString name = record.namePrefix() + QLatin1Char('_') + idVdx + QLatin1Char('.') + record.ext();
-        names.insert(name);
-        name.remove(name.lastIndexOf(QLatin1Char('_')), 1);
-        names.insert(name);
-    }
-    return names;
-}
-
-} // namespace
-
-FolderEntries sortEntries(const QDir &dir)
-{
-    FolderEntries out;
-    QStringList folders;
-    QStringList records;
-    QList<QFileInfo> others;
-    for (const QFileInfo &info : dir.entryInfoList(kEverything, QDir::Name)) {
-        const QString name = info.fileName();
-        if (name == QLatin1String("study") && isPlainFile(info) && isStudyHeader(info.filePath())) {
-            out.exported << name;
-        } else if ((name == QLatin1String("files") || name == QLatin1String("documents")) && info.isDir()
-                   && !info.isSymLink()) {
-            const qsizetype foreignBefore = out.foreign.size();
-            for (const QFileInfo &inner : QDir(info.filePath()).entryInfoList(kEverything, QDir::Name)) {
-                const QString path = name + QLatin1Char('/') + inner.fileName();
-                if (!isPlainFile(inner) || !isRowId(inner.fileName())) {
-                    out.foreign << path;
-                    continue;
-                }
-                out.exported << path;
-                if (name == QLatin1String("files"))
-                    records << inner.fileName();
-            }
-            (out.foreign.size() == foreignBefore ? folders : out.foreign) << name;
-        } else {
-            others << info;
-        }
-    }
-    QStringList unreadable;
-    const QSet<QString> media = recordedMedia(QDir(dir.filePath(QStringLiteral("files"))), records, unreadable);
-    for (const QString &entry : std::as_const(unreadable)) {
-        const QString path = QStringLiteral("files/") + entry;
-        out.exported.removeOne(path);
-        out.foreign << path;
-        if (folders.removeOne(QStringLiteral("files")))
-            out.foreign << QStringLiteral("files");
-    }
-    for (const QFileInfo &info : std::as_const(others))
-        (isPlainFile(info) && media.contains(info.fileName()) ? out.exported : out.foreign) << info.fileName();
-    // Files go before the folders that hold them.
-    out.exported << folders;
-    return out;
-}
-
-bool isExchangeFolder(const QDir &dir)
-{
-    const FolderEntries entries = sortEntries(dir);
-    return entries.foreign.isEmpty() && entries.exported.contains(QStringLiteral("study"));
-}
-
-QString listedNames(const QStringList &names)
-{
-    return names.mid(0, 3).join(QStringLiteral(", ")) + (names.size() > 3 ? QStringLiteral(", ...") : QString());
-}
-
-bool removeExported(const QString &path)
-{
-    QDir dir(path);
-    bool whole = true;
-    for (const QString &entry : sortEntries(dir).exported) {
-        const QFileInfo info(dir.filePath(entry));
-        const bool gone = info.isDir() ? dir.rmdir(entry) : dir.remove(entry);
-        whole = whole && gone;
-    }
-    return QDir().rmdir(path) && whole;
-}
-
-namespace {
-
-const QString kStagingMark = QStringLiteral(".partial-");
-
-// An export's folder that a killed run left beside its destination. It goes
-// only while it holds nothing but what an export writes, at whichever point
-// the export stopped: the folder's own test of what it may replace, but
-// without asking for a study header, which the export may not have written
-// yet.
-class StagingFolders : public storage::LeftoverKind
-{
-public:
-    bool hasItsName(const QString &fileName) const override { return isStagingName(fileName); }
-    bool isInItsPlace(const QString &path, QString *why) const override
-    {
-        if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
-            return true;
-        *why = QStringLiteral("not beside a folder");
-        return false;
-    }
-    Removal removeWhole(const QString &path, QString *why) const override
-    {
-        if (!isPlainFolder(path)) {
-            *why = QStringLiteral("not a folder, where an export writes one");
-            return Removal::Refused;
-        }
-        const QStringList foreign = sortEntries(QDir(path)).foreign;
-        if (!foreign.isEmpty()) {
-            *why = QStringLiteral("a folder holding what an export does not write (") + listedNames(foreign)
-                   + QLatin1Char(')');
-            return Removal::Refused;
-        }
-        if (removeExported(path))
-            return Removal::Removed;
-        *why = QStringLiteral("something came into it meanwhile");
-        return Removal::Failed;
-    }
-};
-
-} // namespace
-
-QString stagingTemplate(const QString &destination)
-{
-    return destination + kStagingMark + QStringLiteral("XXXXXX");
-}
-
-bool isStagingName(const QString &fileName)
-{
-    // Six letters or digits in place of the template's Xs.
-    static const QRegularExpression name(QStringLiteral("^.+") + QRegularExpression::escape(kStagingMark)
-                                         + QStringLiteral("[A-Za-z0-9]{6}$"));
-    return name.match(fileName).hasMatch();
-}
-
-const storage::LeftoverKind &stagingFolders()
-{
-    static const StagingFolders kind;
-    return kind;
-}
-
 } // namespace vdx::exchange
 
 namespace {
 
 using vdx::exchange::kStreamVersion;
+
+// The records an export writes, as a plain file would be made.
+constexpr QFileDevice::Permissions kExportedFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                       | QFileDevice::ReadOther | QFileDevice::WriteOther;
 
 // Records of rows read on this thread for this export only: the cached
 // objects of the study and its documents live on the caller's thread.
@@ -293,66 +112,188 @@ bool writeRecord(QDataStream &out, const VDXModel *model, const VDXModel &empty)
     return VDXModel::exportObject(out, model ? model : &empty);
 }
 
+// Copies the opened `source` into `target`; false with the reason.
+bool copyMedium(QFile &source, QFile &target, QString *why)
+{
+#ifdef Q_OS_LINUX
+    // The kernel copies without the bytes passing through here, and shares
+    // them where the file system can.
+    qint64 copied = 0;
+    while (true) {
+        const ssize_t n = ::copy_file_range(source.handle(), nullptr, target.handle(), nullptr, size_t(1) << 30, 0);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n == 0)
+            return true;
+        if (copied > 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        break;
+    }
+#endif
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 n = source.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            *why = source.errorString();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        for (qint64 done = 0; done < n;) {
+            const qint64 w = target.write(chunk.constData() + done, n - done);
+            if (w <= 0) {
+                *why = target.errorString();
+                return false;
+            }
+            done += w;
+        }
+    }
+}
+
+// What an entry is, for messages.
+QString entryWhat(const vdx::exchange::EntryStat &st)
+{
+    using vdx::exchange::EntryStat;
+    switch (st.kind) {
+    case EntryStat::Missing: return QStringLiteral("nothing");
+    case EntryStat::File: return QStringLiteral("a file");
+    case EntryStat::Folder: return QStringLiteral("a folder");
+    case EntryStat::Link: return QStringLiteral("a symbolic link");
+    case EntryStat::Other: return st.why;
+    case EntryStat::Unreadable: return QStringLiteral("unreadable: ") + st.why;
+    }
+    return QString();
+}
+
 } // namespace
 
 StudyExporter::StudyExporter(StudyEntity *study, const QString &destination)
-    : m_study(study), m_destination(destination)
+    : m_study(study), m_destination(destination.isEmpty() ? QString() : QFileInfo(destination).absoluteFilePath()),
+      m_name(QFileInfo(m_destination).fileName())
 {}
 
 bool StudyExporter::run()
 {
-    const QFileInfo dest(m_destination);
-    if (m_destination.isEmpty() || !QDir(dest.absolutePath()).exists()) {
+    QString why;
+    if (m_destination.isEmpty() || !vdx::isSafeFileName(m_name)
+        || !m_parent.openChosen(QFileInfo(m_destination).absolutePath(), &why)) {
         qDebug() << "Error in absolute path of destination directory";
         return false;
     }
-    if (dest.exists() || dest.isSymLink()) {
-        // Only what an export wrote is ever replaced: a folder that also holds
-        // the user's own files is left as it is.
-        const QDir old(dest.absoluteFilePath());
-        const bool replaceable = dest.isDir() && !dest.isSymLink()
-                                 && (old.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
-                                     || vdx::exchange::isExchangeFolder(old));
-        if (!replaceable) {
-            QString detail;
-            if (dest.isDir() && !dest.isSymLink()) {
-                const QStringList foreign = vdx::exchange::sortEntries(old).foreign;
-                if (!foreign.isEmpty())
-                    detail = QStringLiteral(" (it holds ") + vdx::exchange::listedNames(foreign) + QLatin1Char(')');
-            }
-            qDebug().noquote() << "Error in removing destination directory: " + dest.absoluteFilePath()
-                                      + " is neither empty nor a study exchange folder" + detail;
-            return false;
-        }
-    }
+    if (!checkDestination())
+        return false;
     // Written beside the destination; an export that stops half way leaves
-    // the earlier folder as it was.
-    QTemporaryDir staging(vdx::exchange::stagingTemplate(dest.absoluteFilePath()));
-    if (!staging.isValid()) {
-        qDebug() << "Error in absolute path of destination directory";
+    // the earlier folder as it was. Beside a folder of the user's the next
+    // start finds it only by its note.
+    storage::PendingWrite note;
+    if (!makeStaging(&note))
+        return false;
+    qDebug() << "Exporting study to" << m_destination;
+    const bool written = writeHeader() && writeFiles() && writeDocuments() && syncFolders() && swapIn();
+    if (!written) {
+        dropStaging();
         return false;
     }
-    // Beside a folder of the user's the next start finds it only by its note.
-    const storage::PendingWrite note(storage::PendingKind::Remove, staging.path());
-    qDebug() << "Exporting study to" << dest.absoluteFilePath();
-    const QDir dir(staging.path());
-    if (!writeHeader(dir.filePath(QStringLiteral("study"))) || !writeFiles(dir) || !writeDocuments(dir))
-        return false;
-    if (!swapIn(staging.path()))
-        return false;
-    staging.setAutoRemove(false);
-    qDebug() << "Study exported to" << dest.absoluteFilePath();
+    qDebug() << "Study exported to" << m_destination;
     return true;
 }
 
-bool StudyExporter::writeHeader(const QString &path)
+// Only what an export wrote is ever replaced: a folder that also holds the
+// user's own files, a link, or anything else at the destination is left as
+// it is. The folder found there is held from now on.
+bool StudyExporter::checkDestination()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "Error in accessing to study";
+    const vdx::exchange::EntryStat st = m_parent.stat(m_name);
+    if (st.kind == vdx::exchange::EntryStat::Missing)
+        return true;
+    QString detail;
+    if (st.kind == vdx::exchange::EntryStat::Folder && m_earlier.open(m_parent, m_name, nullptr)) {
+        const vdx::exchange::FolderEntries entries =
+            vdx::exchange::sortEntries(m_earlier, vdx::exchange::Written::Whole);
+        m_earlierIdentity = m_earlier.identity();
+        if ((entries.exported.isEmpty() && entries.foreign.isEmpty()) || vdx::exchange::isExchangeFolder(entries))
+            return true;
+        if (!entries.foreign.isEmpty())
+            detail = QStringLiteral(" (it holds ") + vdx::exchange::listedNames(entries.foreign) + QLatin1Char(')');
+        m_earlier = vdx::exchange::EntryFolder();
+    } else if (st.kind != vdx::exchange::EntryStat::Folder) {
+        detail = QStringLiteral(" (it is ") + entryWhat(st) + QLatin1Char(')');
+    }
+    qDebug().noquote() << "Error in removing destination directory: " + m_destination
+                              + " is neither empty nor a study exchange folder" + detail;
+    return false;
+}
+
+// A new folder of a fresh name, noted before it is made, so that no kill
+// leaves it unnoted; opened at once and held from then on.
+bool StudyExporter::makeStaging(storage::PendingWrite *note)
+{
+    QString why;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString name = vdx::exchange::stagingName(m_name);
+        if (m_parent.stat(name).kind != vdx::exchange::EntryStat::Missing)
+            continue;
+        *note = storage::PendingWrite(storage::PendingKind::Remove, m_parent.filePath(name));
+        if (!m_parent.makeFolder(name, &why)) {
+            note->forget();
+            if (m_parent.stat(name).kind != vdx::exchange::EntryStat::Missing)
+                continue;
+            break;
+        }
+        m_stagingName = name;
+        // Someone who may write the destination's folder could have put
+        // something else under the new name already: only an empty folder of
+        // its own is written into.
+        if (!m_staging.open(m_parent, name, &why) || !m_staging.allNames().isEmpty()) {
+            m_staging = vdx::exchange::EntryFolder();
+            qDebug().noquote() << "Error in absolute path of destination directory: " + m_parent.filePath(name)
+                                      + " changed as it was made";
+            return false;
+        }
+        m_stagingIdentity = m_staging.identity();
+        return true;
+    }
+    qDebug().noquote() << "Error in absolute path of destination directory: " + why;
+    return false;
+}
+
+bool StudyExporter::send(std::unique_ptr<QFile> file, const QString &path)
+{
+    QString failed;
+    QString why;
+    if (m_written.add(std::move(file), path, &failed, &why))
+        return true;
+    qDebug().noquote() << "Unable to store the exported study: " + failed + ": " + why;
+    return false;
+}
+
+bool StudyExporter::onDisk(const vdx::exchange::EntryFolder &folder)
+{
+    QString why;
+    if (folder.sync(&why))
+        return true;
+    qDebug().noquote() << "Unable to store the exported study: " + folder.path() + ": " + why;
+    return false;
+}
+
+bool StudyExporter::makeSubFolder(const QString &name, vdx::exchange::EntryFolder &folder)
+{
+    return m_staging.makeFolder(name, nullptr) && folder.open(m_staging, name, nullptr);
+}
+
+bool StudyExporter::writeHeader()
+{
+    auto file = std::make_unique<QFile>();
+    QString why;
+    if (!m_staging.createFile(QStringLiteral("study"), *file, kExportedFileMode, &why)) {
+        qDebug().noquote() << "Error in accessing to study: " + why;
         return false;
     }
-    QDataStream out(&file);
+    QDataStream out(file.get());
     out.setVersion(kStreamVersion);
     VDXModel::exportObject(out, m_study);
     writeRecord(out, m_study->patient(), Patient());
@@ -373,16 +314,17 @@ bool StudyExporter::writeHeader(const QString &path)
         for (StudyFile *f : doc->fileList())
             links.append({doc->id(), f->id()});
     vdx::exchange::writeLinks(out, links);
-    if (out.status() != QDataStream::Ok || !file.flush()) {
-        qDebug().noquote() << "Error in accessing to study: " + file.errorString();
+    if (out.status() != QDataStream::Ok || !file->flush()) {
+        qDebug().noquote() << "Error in accessing to study: " + file->errorString();
         return false;
     }
-    return true;
+    return send(std::move(file), m_staging.filePath(QStringLiteral("study")));
 }
 
-bool StudyExporter::writeFiles(const QDir &staging)
+bool StudyExporter::writeFiles()
 {
-    if (!staging.mkdir(QStringLiteral("files"))) {
+    QString why;
+    if (!makeSubFolder(QStringLiteral("files"), m_files)) {
         qDebug() << "Error in absolute path of files folder";
         return false;
     }
@@ -393,25 +335,41 @@ bool StudyExporter::writeFiles(const QDir &staging)
         qDebug().noquote() << "export - file creation date: "
                                   + f->creation_date().toLocalTime().toString(
                                       QStringLiteral("dddd, MMMM d, yyyy h:mm:ss AP"));
-        const QString from = vdx::childPath(storage, name);
-        const QString to = vdx::childPath(staging, name);
-        if (from.isEmpty() || to.isEmpty() || !QFile::copy(from, to)) {
-            qDebug().noquote() << "Error in copying file: '" + name + "'";
-            return false;
-        }
-        const QString record = staging.filePath(QStringLiteral("files/") + QString::number(f->id()));
-        qDebug() << "Exporting file to" << record;
-        if (!VDXModel::exportObject(record, f)) {
+        // The record first: a folder cut short names every medium it holds.
+        const QString recordName = QString::number(f->id());
+        const QString recordPath = m_files.filePath(recordName);
+        qDebug() << "Exporting file to" << recordPath;
+        auto record = std::make_unique<QFile>();
+        if (!m_files.createFile(recordName, *record, kExportedFileMode, &why)) {
             qDebug().noquote() << "unable to export file " + name;
             return false;
         }
+        QDataStream out(record.get());
+        out.setVersion(kStreamVersion);
+        if (!VDXModel::exportObject(out, f) || !record->flush()) {
+            qDebug().noquote() << "unable to export file " + name;
+            return false;
+        }
+        if (!send(std::move(record), recordPath))
+            return false;
+        const QString from = vdx::childPath(storage, name);
+        QFile source(from);
+        auto target = std::make_unique<QFile>();
+        if (from.isEmpty() || !vdx::isSafeFileName(name) || !source.open(QIODevice::ReadOnly)
+            || !m_staging.createFile(name, *target, source.permissions(), &why) || !copyMedium(source, *target, &why)) {
+            qDebug().noquote() << "Error in copying file: '" + name + "'";
+            return false;
+        }
+        if (!send(std::move(target), m_staging.filePath(name)))
+            return false;
     }
     return true;
 }
 
-bool StudyExporter::writeDocuments(const QDir &staging)
+bool StudyExporter::writeDocuments()
 {
-    if (!staging.mkdir(QStringLiteral("documents"))) {
+    QString why;
+    if (!makeSubFolder(QStringLiteral("documents"), m_documents)) {
         qDebug() << "Error in absolute path of documents folder";
         return false;
     }
@@ -421,14 +379,15 @@ bool StudyExporter::writeDocuments(const QDir &staging)
             qDebug() << "unable to export one document";
             return false;
         }
-        const QString path = staging.filePath(QStringLiteral("documents/") + QString::number(doc->id()));
+        const QString name = QString::number(doc->id());
+        const QString path = m_documents.filePath(name);
         qDebug() << "Exporting document to" << path;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            qDebug().noquote() << "exportObject: Error opening output file: " + file.errorString();
+        auto file = std::make_unique<QFile>();
+        if (!m_documents.createFile(name, *file, kExportedFileMode, &why)) {
+            qDebug().noquote() << "exportObject: Error opening output file: " + why;
             return false;
         }
-        QDataStream out(&file);
+        QDataStream out(file.get());
         out.setVersion(kStreamVersion);
         const bool written = VDXModel::exportObject(out, doc);
         VDXModel::exportObject(out, documentOperator(doc->creatorId()).get());
@@ -440,39 +399,169 @@ bool StudyExporter::writeDocuments(const QDir &staging)
         out << qint32(tags.size());
         for (int id : tags)
             VDXModel::exportObject(out, loadedRow<Tag>(id).get());
-        if (!written || out.status() != QDataStream::Ok || !file.flush()) {
+        if (!written || out.status() != QDataStream::Ok || !file->flush()) {
             qDebug() << "unable to export one document";
             return false;
         }
+        if (!send(std::move(file), path))
+            return false;
     }
     return true;
 }
 
-bool StudyExporter::swapIn(const QString &staging)
+// The bytes of every file, the names in the two sub-folders, then the
+// sub-folders and the media in the export's folder: all of the folder is on
+// disk before it takes the destination's place.
+bool StudyExporter::syncFolders()
 {
-    const QString dest = QFileInfo(m_destination).absoluteFilePath();
-    QString aside;
-    if (QFileInfo::exists(dest)) {
-        QTemporaryDir reserve(dest + QStringLiteral(".old-XXXXXX"));
-        if (!reserve.isValid() || !QDir().rmdir(reserve.path())) {
-            qDebug() << "Error in removing destination directory";
-            return false;
-        }
-        reserve.setAutoRemove(false);
-        aside = reserve.path();
-        if (!QDir().rename(dest, aside)) {
-            qDebug() << "Error in removing destination directory";
-            return false;
-        }
-    }
-    if (!QDir().rename(staging, dest)) {
-        qDebug() << "Error in absolute path of destination directory";
-        if (!aside.isEmpty())
-            QDir().rename(aside, dest);
+    QString failed;
+    QString why;
+    if (!m_written.wait(&failed, &why)) {
+        qDebug().noquote() << "Unable to store the exported study: " + failed + ": " + why;
         return false;
     }
-    if (!aside.isEmpty() && !vdx::exchange::removeExported(aside))
-        qDebug().noquote() << "Unable to remove the earlier export " + aside
-                                  + " whole: what the suite did not write stays there";
+    return onDisk(m_files) && onDisk(m_documents) && onDisk(m_staging);
+}
+
+bool StudyExporter::refuseDestination(const QString &what)
+{
+    qDebug().noquote() << "Error in removing destination directory: " + m_destination + " changed during the export ("
+                              + what + "); it is left as it is";
+    return false;
+}
+
+// The new folder takes the destination's place in one step where the file
+// system can exchange two names, else the earlier folder is moved aside
+// first. Either way only what was checked at the start is replaced: a link
+// or another folder put there meanwhile is refused and left as it is. The
+// earlier export goes only once the new one is in its place on disk.
+bool StudyExporter::swapIn()
+{
+    using vdx::exchange::EntryMove;
+    using vdx::exchange::EntryStat;
+    QString why;
+    const EntryStat now = m_parent.stat(m_name);
+    QString aside;
+    if (!m_earlier.isOpen()) {
+        if (now.kind != EntryStat::Missing)
+            return refuseDestination(QStringLiteral("now ") + entryWhat(now)
+                                     + QStringLiteral(", where there was none"));
+        if (!m_parent.move(m_stagingName, m_name, EntryMove::NoReplace, &why)) {
+            const EntryStat taken = m_parent.stat(m_name);
+            if (taken.kind != EntryStat::Missing)
+                return refuseDestination(QStringLiteral("now ") + entryWhat(taken)
+                                         + QStringLiteral(", where there was none"));
+            qDebug().noquote() << "Error in absolute path of destination directory: " + why;
+            return false;
+        }
+    } else {
+        if (now.kind != EntryStat::Folder || now.identity != m_earlierIdentity)
+            return refuseDestination(
+                QStringLiteral("now ")
+                + (now.kind == EntryStat::Folder ? QStringLiteral("another folder") : entryWhat(now))
+                + QStringLiteral(", where the earlier export was"));
+        bool unsupported = false;
+        if (m_parent.move(m_stagingName, m_name, EntryMove::Exchange, &why, &unsupported)) {
+            // The earlier export now bears the staging folder's name, which
+            // the note names for the next start should this run end here.
+            aside = m_stagingName;
+            if (m_parent.stat(m_name).identity != m_stagingIdentity
+                || m_parent.stat(aside).identity != m_earlierIdentity) {
+                m_parent.move(m_stagingName, m_name, EntryMove::Exchange, nullptr);
+                return refuseDestination(QStringLiteral("another folder took its place as it was replaced"));
+            }
+        } else if (unsupported) {
+            if (!moveAside(&aside))
+                return false;
+        } else {
+            qDebug().noquote() << "Error in removing destination directory: " + why;
+            return false;
+        }
+    }
+    if (!onDisk(m_parent)) {
+        undoSwap(aside);
+        return false;
+    }
+    if (!aside.isEmpty())
+        removeEarlier(aside);
     return true;
+}
+
+// Where the file system cannot exchange two names: the earlier export is
+// moved aside under a fresh staging name, checked to be the folder that was
+// checked at the start, and the new one moved in; a step that fails puts
+// back what the one before it moved.
+bool StudyExporter::moveAside(QString *aside)
+{
+    using vdx::exchange::EntryMove;
+    using vdx::exchange::EntryStat;
+    QString why;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString name = vdx::exchange::stagingName(m_name);
+        if (m_parent.stat(name).kind != EntryStat::Missing)
+            continue;
+        if (!m_parent.move(m_name, name, EntryMove::NoReplace, &why)) {
+            if (m_parent.stat(name).kind != EntryStat::Missing)
+                continue;
+            qDebug().noquote() << "Error in removing destination directory: " + why;
+            return false;
+        }
+        if (m_parent.stat(name).identity != m_earlierIdentity) {
+            m_parent.move(name, m_name, EntryMove::NoReplace, nullptr);
+            return refuseDestination(QStringLiteral("another folder took its place as it was moved aside"));
+        }
+        if (!m_parent.move(m_stagingName, m_name, EntryMove::NoReplace, &why)) {
+            m_parent.move(name, m_name, EntryMove::NoReplace, nullptr);
+            qDebug().noquote() << "Error in absolute path of destination directory: " + why;
+            return false;
+        }
+        *aside = name;
+        return true;
+    }
+    qDebug().noquote() << "Error in removing destination directory: " + why;
+    return false;
+}
+
+// The new folder back under the staging name (where the caller removes it)
+// and the earlier one back in the destination's place.
+void StudyExporter::undoSwap(const QString &aside)
+{
+    using vdx::exchange::EntryMove;
+    if (aside == m_stagingName) {
+        m_parent.move(m_stagingName, m_name, EntryMove::Exchange, nullptr);
+        return;
+    }
+    if (m_parent.stat(m_name).identity == m_stagingIdentity)
+        m_parent.move(m_name, m_stagingName, EntryMove::NoReplace, nullptr);
+    if (!aside.isEmpty())
+        m_parent.move(aside, m_name, EntryMove::NoReplace, nullptr);
+}
+
+// The earlier export, now beside the new one, goes: what the suite wrote of
+// it, and the folder once that leaves it empty. Its name is noted until it
+// has gone.
+void StudyExporter::removeEarlier(const QString &aside)
+{
+    storage::PendingWrite note;
+    if (aside != m_stagingName)
+        note = storage::PendingWrite(storage::PendingKind::Remove, m_parent.filePath(aside));
+    QString why;
+    if (vdx::exchange::removeExported(m_parent, aside, m_earlier, vdx::exchange::Written::Whole, false, &why)
+        != vdx::exchange::Removal::Removed)
+        qDebug().noquote() << "Unable to remove the earlier export " + m_parent.filePath(aside)
+                                  + " whole: what the suite did not write stays there; " + why;
+}
+
+// What a failed export wrote goes, through the folder it wrote into.
+void StudyExporter::dropStaging()
+{
+    if (!m_staging.isOpen())
+        return;
+    m_files = vdx::exchange::EntryFolder();
+    m_documents = vdx::exchange::EntryFolder();
+    QString why;
+    if (vdx::exchange::removeExported(m_parent, m_stagingName, m_staging, vdx::exchange::Written::CutShort, false, &why)
+        != vdx::exchange::Removal::Removed)
+        qDebug().noquote() << "Unable to remove the unfinished export " + m_parent.filePath(m_stagingName)
+                                  + " whole: " + why;
 }

@@ -51,6 +51,7 @@ Rectangle {
     }
 
     LazyToolTip {
+        id: tooltip
         text: container.toolTip
         shown: container.enabled && mouseArea.containsMouse
     }
@@ -67,6 +68,7 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
+        onPressed: tooltip.dismiss()
         onClicked: {
             if (KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = false

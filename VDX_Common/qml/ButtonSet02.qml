@@ -125,7 +125,10 @@ Rectangle {
         id: mouseArea
         anchors.fill: parent
         hoverEnabled: true
-        onPressed: control.pressed()
+        onPressed: {
+            tooltip.dismiss()
+            control.pressed()
+        }
         onReleased: control.released()
         onClicked: {
             if (KeyboardNavigation.keyboardActive)

@@ -44,7 +44,13 @@ ComboBox {
             textField.text = currentText
     }
     onHoveredChanged: canvas.requestPaint()
-    onPressedChanged: canvas.requestPaint()
+    onPressedChanged: {
+        canvas.requestPaint()
+        // A click hides the tip until the pointer leaves: it would lie
+        // over the list it opened.
+        if (pressed)
+            buttonTooltip.dismiss()
+    }
 
     Keys.onTabPressed: (event) => {
         if (KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility) {

@@ -8,8 +8,13 @@ Loader {
 
     property string text: ""
     property bool shown: false
+    // A click on the control hides its tip until the pointer leaves it: the
+    // tip would otherwise lie over what the click opened.
+    property bool dismissed: false
+    function dismiss() { dismissed = true }
+    onShownChanged: if (!shown) dismissed = false
 
-    active: shown
+    active: shown && !dismissed
     sourceComponent: VdxToolTip {
         text: lazy.text // qmllint disable unqualified
         visible: true

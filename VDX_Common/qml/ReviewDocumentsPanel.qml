@@ -144,6 +144,10 @@ Popup {
     topMargin: 70
     leftMargin: (parent ? parent.width : 0) - 440 - 70
     modal: true
+    // The keys come to the panel while it is open, so that Escape closes
+    // it as it closes the other popups; a review opened from it hands them
+    // back when it closes.
+    focus: true
     padding: 0
 
     T.Overlay.modal: Rectangle { color: GlobalStyle.bgDimColorDark }

@@ -16,7 +16,7 @@ FocusScope {
 
     property string title: ""
     property bool externalHovered: false
-    readonly property bool mouseHovered: hoverArea.containsMouse
+    readonly property bool mouseHovered: hoverArea.hovered || extensionHover.hovered
     property bool elementHovered: mouseHovered || externalHovered
     property bool focused: false
     property var focusGroups: []
@@ -139,6 +139,10 @@ FocusScope {
         height: section.extensionHeight
         visible: section.extensionShown
         color: section.contentColor
+        HoverHandler {
+            id: extensionHover
+            enabled: section.hoverTracked
+        }
         Item {
             id: extensionArea
             anchors.fill: parent
@@ -163,12 +167,12 @@ FocusScope {
         visible: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility && KeyboardNavigation.keyboardActive && section.activeFocus
     }
 
-    MouseArea {
+    // The hover is followed by handlers, which hear the pointer also while
+    // it rests on one of the section's buttons: an area laid over the
+    // content would take the pointer from them, and no button would show
+    // its tooltip.
+    HoverHandler {
         id: hoverArea
-        width: parent.width
-        height: parent.height + (containsMouse && section.extensionShown ? section.extensionHeight : 0)
-        z: 100
-        hoverEnabled: section.hoverTracked
-        acceptedButtons: Qt.NoButton
+        enabled: section.hoverTracked
     }
 }

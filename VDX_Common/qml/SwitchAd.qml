@@ -61,6 +61,7 @@ Rectangle {
         id: ma
         anchors.fill: parent
         hoverEnabled: true
+        onPressed: buttonTooltip.dismiss()
         onClicked: {
             if (KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = false

@@ -84,6 +84,7 @@ Rectangle {
         id: mouseArea
         anchors.fill: parent
         hoverEnabled: true
+        onPressed: tooltip.dismiss()
         onClicked: {
             if (KeyboardNavigation.keyboardActive)
                 KeyboardNavigation.keyboardActive = false

@@ -2,6 +2,7 @@
 
 #include "storage/configmap.h"
 #include "storage/datadirs.h"
+#include "storage/pendingwrites.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <map>
 
 namespace {
 
@@ -40,6 +43,31 @@ void copyImageFolder(const QString &imgPath, const QDir &tempDir)
     }
 }
 
+// The report folders this process is writing, each held by its lock.
+QMutex &heldMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::map<QString, storage::WriterLock> &heldFolders()
+{
+    static std::map<QString, storage::WriterLock> held;
+    return held;
+}
+
+// False when a start took the new folder for a leftover before it was held.
+bool holdFolder(const QString &path)
+{
+    storage::WriterLock lock;
+    if (!storage::WriterLock::lockForWriter(path, &lock))
+        return false;
+    const QString key = QFileInfo(path).canonicalFilePath();
+    QMutexLocker locker(&heldMutex());
+    heldFolders()[key] = std::move(lock);
+    return true;
+}
+
 } // namespace
 
 ReportGenerator::ReportGenerator() : QObject(nullptr) {}
@@ -63,14 +91,19 @@ QDir ReportGenerator::createTempDir()
     if (parent.isEmpty()) {
         qDebug().noquote() << "Unable to create a report folder: the data root has no folder of its own for them";
     } else {
-        QTemporaryDir dir(QDir(parent).filePath(kFolderPrefix + QStringLiteral("XXXXXX")));
-        if (dir.isValid()) {
+        constexpr int kAttempts = 8;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            QTemporaryDir dir(QDir(parent).filePath(kFolderPrefix + QStringLiteral("XXXXXX")));
+            if (!dir.isValid()) {
+                qDebug().noquote() << "Unable to create a report folder: " + dir.errorString();
+                break;
+            }
             dir.setAutoRemove(false);
             // Nobody else may read it.
             QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            return QDir(dir.path());
+            if (holdFolder(dir.path()))
+                return QDir(dir.path());
         }
-        qDebug().noquote() << "Unable to create a report folder: " + dir.errorString();
     }
     // No report folder: isReportFolder refuses it, and nothing is there.
     return QDir(storage::getDataDirPath() + QLatin1Char('/') + kFolderPrefix + QStringLiteral("unavailable"));
@@ -100,6 +133,14 @@ int ReportGenerator::removeLeftoverFolders()
         const QDir folder(parent.filePath(name));
         if (!isReportFolder(folder))
             continue;
+        storage::WriterLock claim;
+        switch (storage::WriterLock::claim(folder.path(), &claim)) {
+        case storage::WriterLock::Claim::Claimed: break;
+        case storage::WriterLock::Claim::Held:
+            qDebug().noquote() << "Left the report folder " + folder.path() + " to the run making its report";
+            continue;
+        case storage::WriterLock::Claim::Gone: continue;
+        }
         if (QDir(folder).removeRecursively()) {
             qDebug().noquote() << "Removed the report folder of an earlier run: " + folder.path();
             ++removed;
@@ -108,6 +149,12 @@ int ReportGenerator::removeLeftoverFolders()
         }
     }
     return removed;
+}
+
+void ReportGenerator::releaseFolder(const QString &folder)
+{
+    QMutexLocker locker(&heldMutex());
+    heldFolders().erase(folder);
 }
 
 ReportRun *ReportGenerator::generate(QString pdfPath, QString templatePath, QString stylePath, QString imgPath,

@@ -44,9 +44,13 @@ public:
     // A new, uniquely named, owner-only folder in the data root's
     // "report_temp"; not removed automatically (the run removes it when it
     // ends). A folder that cannot be made gives a QDir whose path does not exist.
+    // This process holds it as its writer until the run made with it ends
+    // (or the process does), so that the start of a second run beside this
+    // one leaves it alone.
     static QDir createTempDir();
     // Start-up: removes the report folders that earlier runs left (a run
-    // killed half way, or kept with "DEBUG_HTM_PDF_REPORT"). Answers how many.
+    // killed half way, or kept with "DEBUG_HTM_PDF_REPORT"), passing over
+    // those that a run still at work holds. Answers how many.
     static int removeLeftoverFolders();
 
     // Makes one report into `pdfPath`. The outcome never arrives during the
@@ -87,7 +91,11 @@ signals:
     void completed(bool result);
 
 private:
+    friend class ReportRun;
     ReportGenerator();
+    // The run made with the folder `folder` (as its canonical path) is done
+    // with it.
+    static void releaseFolder(const QString &folder);
 };
 
 // One conversion: its output, folder, converter process and printer state.

@@ -169,17 +169,20 @@ void ReportRun::finish(bool result)
     deleteLater();
 }
 
+// Kept or not, the folder is no longer written once the run is over: the
+// next start may remove it.
 void ReportRun::removeFolder()
 {
     if (m_folderPath.isEmpty())
         return;
     if (configSet("DEBUG_HTM_PDF_REPORT")) {
         qDebug().noquote() << "PDF Report Folder: " + m_folderPath;
-        return;
+    } else {
+        QDir dir(m_folderPath);
+        if (!dir.removeRecursively())
+            qDebug().noquote() << "Unable to remove the report folder " + m_folderPath;
     }
-    QDir dir(m_folderPath);
-    if (!dir.removeRecursively())
-        qDebug().noquote() << "Unable to remove the report folder " + m_folderPath;
+    ReportGenerator::releaseFolder(m_folderPath);
 }
 
 void ReportRun::showPreview()

@@ -1,12 +1,14 @@
 #include "services/filedialogs.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QWindow>
@@ -31,6 +33,31 @@ void noteNoPlatformDialog()
     if (said.exchange(true))
         return;
     qInfo() << "The desktop offers no file dialog of its own: file and folder dialogs are the toolkit's own";
+}
+
+// The name field's completion follows the folder listings the field asked
+// for, and a listing that comes after its dialog has gone reopens the list
+// over the program's window, where it takes the next click. The completion
+// goes with its dialog and comes back with it.
+QLineEdit *nameFieldOf(QFileDialog *dialog)
+{
+    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+void detachCompletion(QFileDialog *dialog)
+{
+    if (QLineEdit *edit = nameFieldOf(dialog); edit && edit->completer())
+        edit->completer()->setWidget(nullptr);
+}
+
+void attachCompletion(QFileDialog *dialog)
+{
+    QLineEdit *edit = nameFieldOf(dialog);
+    QCompleter *completion = edit ? edit->completer() : nullptr;
+    if (completion && !completion->widget()) {
+        edit->setCompleter(nullptr);
+        edit->setCompleter(completion);
+    }
 }
 
 } // namespace
@@ -104,8 +131,9 @@ QFileDialog *NativeFileDialog::ensureFallback()
     // wherever the program was started; later openings keep the last folder.
     dialog->setDirectory(QDir::homePath());
     m_fallback = dialog;
-    QObject::connect(dialog, &QDialog::finished, m_context ? m_context.data() : dialog, [this](int result) {
+    QObject::connect(dialog, &QDialog::finished, m_context ? m_context.data() : dialog, [this, dialog](int result) {
         m_shown = false;
+        detachCompletion(dialog);
         // The dialog had the keys. Without a window manager nobody hands
         // them back to the program's window when it goes, and a popup left
         // open there (the export choice behind its completion message) would
@@ -170,6 +198,7 @@ void NativeFileDialog::showFallback(QQuickWindow *window, bool save, const QStri
     } else if (!filename.isEmpty() && proposal.isDir()) {
         dialog->setDirectory(proposal.absoluteFilePath());
     }
+    attachCompletion(dialog);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->winId();
     if (QWindow *handle = dialog->windowHandle())
@@ -244,9 +273,10 @@ void NativeFileDialog::hide()
 {
     if (m_helper)
         m_helper->hide();
-    else if (QFileDialog *dialog = fallback())
+    else if (QFileDialog *dialog = fallback()) {
         dialog->hide();
-    else if (m_quick)
+        detachCompletion(dialog);
+    } else if (m_quick)
         QMetaObject::invokeMethod(m_quick, "close");
     else
         return;

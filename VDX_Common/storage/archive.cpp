@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace storage {
@@ -43,8 +44,6 @@ const char kSearchFillScript[] = ":/sql/listsearch_fill.sql";
 // made and filled in one go.
 const char kSearchTable[] = "patient_name_grams";
 const char kCreateConnection[] = "create_vdxdb";
-// Long enough for another start's check and restore of a large archive.
-const int kStartLockWaitMs = 120000;
 
 bool defaultVersionWarning(int archiveVersion)
 {
@@ -232,13 +231,40 @@ bool updateDB(QSqlDatabase &db, const QString &resourcePath)
 
 namespace {
 
+// Begins the upgrade's transaction, which takes the archive's write lock.
+// Another Vendrix that writes (an import holds its transaction for as long as
+// it runs) is waited for as long as another start would be; the wait is
+// logged when it begins, and a start that waited in vain says so.
+bool beginUpgrade(QSqlDatabase &c, const QString &path)
+{
+    setBusyTimeout(c, 0);
+    bool begun = c.transaction();
+    if (!begun && isBusyError(c.lastError().nativeErrorCode())) {
+        qWarning().noquote() << QStringLiteral("Another Vendrix is writing the archive %1: this start waits up to %2 "
+                                               "seconds for it to finish")
+                                    .arg(path)
+                                    .arg(kStartLockWaitMs / 1000);
+        setBusyTimeout(c, kStartLockWaitMs);
+        begun = c.transaction();
+        if (!begun && isBusyError(c.lastError().nativeErrorCode())) {
+            const QString name = c.connectionName();
+            c = QSqlDatabase();
+            removeConnection(name);
+            stopStart(archiveBusyMessage(path, kStartLockWaitMs));
+        }
+    }
+    // The upgrade's own statements and its commit wait as every other does.
+    setBusyTimeout(c, kBusyTimeoutMs);
+    return begun;
+}
+
 // Brings the archive open on connection `name` to this schema version. On a
 // failure to start a transaction the connection is closed and removed before
 // the start stops.
 bool upgradeOnConnection(const QString &name, const QString &path)
 {
     QSqlDatabase c = QSqlDatabase::database(name, false);
-    if (!c.transaction()) {
+    if (!beginUpgrade(c, path)) {
         const QString why = c.lastError().text();
         c = QSqlDatabase();
         removeConnection(name);
@@ -260,7 +286,7 @@ bool upgradeOnConnection(const QString &name, const QString &path)
         && vdx::configSettingValue(QStringLiteral("CHECK_DATABASE_VERSION")) == QVariant(true)) {
         onStartingThread([version] {
             if (!versionWarning()(version))
-                std::exit(0);
+                endStart(0);
         });
     }
     // A newer version's archive is left as that version made it.
@@ -433,6 +459,11 @@ bool openArchive()
     QString error;
     if (!lock.acquire(kStartLockWaitMs, &error))
         stopStart(error);
+    // The check reads the archive while another Vendrix may be writing it:
+    // it waits for that writer as long as for another start, and never takes
+    // an archive it could not read for a damaged one.
+    std::optional<StartBusyWait> writerWait;
+    writerWait.emplace(kStartLockWaitMs);
     removeStartLeftovers();
 
     const bool existing = isNonEmptyFile(path);
@@ -472,6 +503,9 @@ bool openArchive()
         removeConnection(name);
         qFatal("Updating DB Failed");
     }
+    writerWait.reset();
+    // From here on the connection is the running program's.
+    setBusyTimeout(QSqlDatabase::database(name, false), kBusyTimeoutMs);
     markArchiveOpen(path, passphrase);
     finishInterruptedDocumentWrites();
     removeInterruptedWrites();

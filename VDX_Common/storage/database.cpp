@@ -19,7 +19,14 @@ namespace storage {
 namespace {
 
 const char kMainConnection[] = "vdxdb";
-const char kConnectOptions[] = "BUSY_TIMEOUT=5000";
+
+// How long a statement waits for another connection's lock on the connections
+// that this thread opens from here on (see StartBusyWait).
+int &busyTimeoutOfNewConnections()
+{
+    thread_local int ms = kBusyTimeoutMs;
+    return ms;
+}
 
 struct OpenArchive
 {
@@ -101,6 +108,22 @@ void removeConnection(const QString &connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
+StartBusyWait::StartBusyWait(int ms) : m_previous(busyTimeoutOfNewConnections())
+{
+    busyTimeoutOfNewConnections() = ms;
+}
+
+StartBusyWait::~StartBusyWait()
+{
+    busyTimeoutOfNewConnections() = m_previous;
+}
+
+bool setBusyTimeout(const QSqlDatabase &connection, int ms)
+{
+    QSqlQuery q(connection);
+    return q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+}
+
 bool openKeyedConnection(const QString &connectionName, const QString &path, bool mayCreate, QString *error)
 {
     registerSqlCipherDriver();
@@ -108,7 +131,7 @@ bool openKeyedConnection(const QString &connectionName, const QString &path, boo
     {
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), connectionName);
         c.setDatabaseName(path);
-        c.setConnectOptions(QString::fromLatin1(kConnectOptions)
+        c.setConnectOptions(QStringLiteral("BUSY_TIMEOUT=%1").arg(busyTimeoutOfNewConnections())
                             + (mayCreate ? QString() : QStringLiteral(";OPEN_EXISTING=1")));
         if (!c.open()) {
             if (error)

@@ -114,6 +114,14 @@ VDX_COMMON_EXPORT bool createArchiveFile(const QString &path, const QString &scr
 VDX_COMMON_EXPORT QStringList backupsToDelete(const QStringList &namesNewestFirst, const QDate &today,
                                               const QString &keep = QString());
 
+// Run on the starting thread when a start stops (see setStartStopNotice) or
+// a newer archive is refused, after the operator's message and before the
+// process ends: the program ends there the threads of its own start-up (the
+// QML loader working ahead, the graphics trial), which the libraries'
+// clean-up at exit must not find running. Nothing by default.
+using StartStopCleanup = std::function<void()>;
+VDX_COMMON_EXPORT void setStartStopCleanup(StartStopCleanup cleanup);
+
 // Asked when the archive was written by a newer schema version; false ends
 // the process. The default shows the modal archive version warning.
 using VersionWarningHandler = std::function<bool(int archiveVersion)>;

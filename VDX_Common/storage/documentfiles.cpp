@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -131,6 +132,9 @@ struct Pending
     int documentId = -1;
     qint64 stamp = -1; // -1: the save kept the row's stamp
     bool ready = false;
+    // Held while the file is dealt with: its writer is gone, and no other
+    // start takes it up meanwhile.
+    std::shared_ptr<WriterLock> claim;
 };
 
 bool parse(const QString &name, Pending *p)
@@ -204,15 +208,31 @@ bool putInPlace(const Pending &p)
     return true;
 }
 
+// The temporary files whose writers are gone, in name order; those of saves
+// in progress (this run's or another's) are passed over.
 QList<Pending> pendingFiles()
 {
     QList<Pending> result;
-    const QStringList names = QDir(documentSavingDirPath()).entryList(QDir::Files, QDir::Name);
+    const QString dirPath = documentSavingDirPath();
+    const int dirFd = ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return result;
+    int held = 0;
+    const QStringList names = QDir(dirPath).entryList(QDir::Files, QDir::Name);
     for (const QString &name : names) {
         Pending p;
-        if (parse(name, &p))
-            result << p;
+        if (!parse(name, &p))
+            continue;
+        p.claim = std::make_shared<WriterLock>();
+        switch (WriterLock::claim(dirFd, name, p.claim.get())) {
+        case WriterLock::Claim::Claimed: result << p; break;
+        case WriterLock::Claim::Held: ++held; break;
+        case WriterLock::Claim::Gone: break;
+        }
     }
+    ::close(dirFd);
+    if (held > 0)
+        qDebug() << "Left" << held << "files of document saves still in progress to the runs saving them";
     return result;
 }
 
@@ -253,11 +273,31 @@ bool DocumentFileWriter::open()
     }
     QFile::setPermissions(documentSavingDirPath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        m_error = m_file.errorString();
-        return false;
+    // Emptied only once locked: a file of this name may still be another
+    // writer's, or a leftover that a start is removing.
+    const QByteArray name = QFile::encodeName(m_part);
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            m_error = qt_error_string(errno);
+            return false;
+        }
+        // The same document written twice in a batch: the batch holds it.
+        if (!(m_batch && m_batch->holds(m_part)) && !WriterLock::lockForWriter(fd, m_part, &m_lock)) {
+            ::close(fd);
+            continue;
+        }
+        if (::ftruncate(fd, 0) != 0 || !m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            m_error = qt_error_string(errno);
+            ::close(fd);
+            m_lock.release();
+            return false;
+        }
+        return true;
     }
-    return true;
+    m_error = QStringLiteral("%1 was taken away each time it was made").arg(m_part);
+    return false;
 }
 
 bool DocumentFileWriter::seal()
@@ -294,21 +334,25 @@ bool DocumentFileWriter::publish()
     if (!m_sealed)
         return false;
     if (m_batch) {
-        m_batch->take(m_part, m_target);
+        m_batch->take(m_part, m_target, std::move(m_lock));
         m_part.clear();
         m_ready.clear();
         return true;
     }
     notify(DocumentWriteStep::Publishing);
     if (!replaceFile(m_ready, m_target)) {
-        // A load of the same document may have finished the write already.
+        // Only the sealed file itself, put in place by someone else, is this
+        // save's content; any other file there is an earlier one.
         const int error = errno;
-        if (!(error == ENOENT && QFile::exists(m_target))) {
-            m_error = qt_error_string(error);
+        if (!(error == ENOENT && m_lock.isAt(m_target))) {
+            m_error = error == ENOENT
+                          ? QStringLiteral("%1 was removed before it took the place of %2").arg(m_ready, m_target)
+                          : qt_error_string(error);
             return false;
         }
     }
     syncPath(QFileInfo(m_target).absolutePath(), true);
+    m_lock.release();
     notify(DocumentWriteStep::Published);
     return true;
 }
@@ -321,6 +365,7 @@ void DocumentFileWriter::discard()
         QFile::remove(m_part);
     if (!m_ready.isEmpty())
         QFile::remove(m_ready);
+    m_lock.release();
     m_sealed = false;
 }
 
@@ -334,6 +379,7 @@ DocumentWriteBatch::~DocumentWriteBatch()
     for (const Entry &f : std::as_const(m_files))
         if (!f.target.isEmpty())
             QFile::remove(f.written);
+    m_locks.clear();
     t_batch = m_outer;
 }
 
@@ -356,8 +402,12 @@ void DocumentWriteBatch::addFolder(const QString &path)
 }
 
 // A document written twice in the batch keeps its last content.
-void DocumentWriteBatch::take(const QString &part, const QString &target)
+void DocumentWriteBatch::take(const QString &part, const QString &target, WriterLock &&lock)
 {
+    if (lock.isHeld()) {
+        m_locks.push_back(std::move(lock));
+        m_lockedParts << part;
+    }
     for (Entry &f : m_files) {
         if (f.target == target) {
             if (f.written != part)
@@ -401,6 +451,8 @@ bool DocumentWriteBatch::sync(QString *error)
     for (const QString &folder : std::as_const(folders))
         if (!syncPath(folder, true))
             return fail(folder);
+    m_locks.clear();
+    m_lockedParts.clear();
     return true;
 }
 

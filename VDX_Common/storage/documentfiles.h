@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/pendingwrites.h"
 #include "vdxcommon_global.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // Document files are replaced so that a process killed at any moment leaves
 // every document row with a file that loads, the old one or the new one:
@@ -21,6 +23,9 @@
 // stamp in the name is the modification time that the save wrote into the
 // row, so the next start can tell a committed save (the row carries the
 // stamp) from one that was rolled back (the row carries an older one).
+// The writer holds a lock on its temporary file from 1 to 4 (see WriterLock):
+// a start of a second run beside this one leaves it alone, and takes up only
+// what a writer that is gone left.
 namespace storage {
 
 // "<data root>/storage/.saving".
@@ -39,13 +44,17 @@ public:
     DocumentFileWriter(const DocumentFileWriter &) = delete;
     DocumentFileWriter &operator=(const DocumentFileWriter &) = delete;
 
-    // Opens the temporary file for writing (owner-only).
+    // Opens the temporary file for writing (owner-only), locked. A writer of
+    // the same temporary name (the same document saved twice at once) is
+    // waited for.
     bool open();
     QIODevice *device() { return &m_file; }
     QString errorString() const { return m_error; }
     // Before the row's commit: the content is whole on disk as a ready file.
     bool seal();
     // After the row's commit: the ready file becomes the document file.
+    // False when the ready file is gone and the document file is not the
+    // content it held.
     bool publish();
     // The save failed or was rolled back: nothing of it stays. Also done on
     // destruction before seal(); a sealed file is kept until this is called.
@@ -59,6 +68,7 @@ private:
     QString m_ready;
     QString m_target;
     QFile m_file;
+    WriterLock m_lock;
     QString m_error;
     bool m_sealed = false;
     // The batch open on this thread that takes the file (see below).
@@ -106,7 +116,8 @@ public:
 
 private:
     friend class DocumentFileWriter;
-    void take(const QString &part, const QString &target);
+    void take(const QString &part, const QString &target, WriterLock &&lock);
+    bool holds(const QString &part) const { return m_lockedParts.contains(part); }
 
     struct Entry
     {
@@ -115,16 +126,21 @@ private:
     };
     QList<Entry> m_files;
     QStringList m_folders;
+    // The temporary files' locks, held until they are in place or removed.
+    std::vector<WriterLock> m_locks;
+    QStringList m_lockedParts;
     DocumentWriteBatch *m_outer = nullptr;
 };
 
 // Start-up: every ready file of a committed save takes its place, a document
 // whose file is missing takes its ready file, and every other temporary file
-// is removed. Answers how many document files were put in place.
+// is removed; those of saves still in progress (their writers hold them) are
+// left alone. Answers how many document files were put in place.
 VDX_COMMON_EXPORT int finishInterruptedDocumentWrites();
 
 // Loading a document whose file is missing: puts its ready file in place when
-// there is one. True when the document file exists afterwards.
+// there is one whose writer is gone. True when the document file exists
+// afterwards.
 VDX_COMMON_EXPORT bool finishDocumentWrite(int studyId, int documentId);
 
 // For fault tests: called at each step of a document write.

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 // Files and folders that the suite writes outside the archive's transactions
 // (recordings, media of a new study, exports beside a folder the user chose)
 // are noted in the data root while they are being written: a process killed
@@ -12,7 +14,61 @@
 // what to do with it. Nothing is ever removed that no note names, and a note
 // is no more than a hint: what it names goes only when it is recognised again,
 // by its name, its place and what it holds, as something the suite makes.
+//
+// A second run of the same user may start while the first one writes: the
+// writer holds a lock on its note (or on the file or folder itself) for as
+// long as the write lasts, and a start passes over whatever is held, so that
+// it only ever takes up the work of a writer that is gone.
 namespace storage {
+
+// A lock of the system's on an open descriptor (flock): it goes when the
+// descriptor closes, and with the process however that ends, so a writer that
+// was killed never leaves a lock that looks alive, and a note of an older run,
+// which nobody locks, reads as one whose writer is gone. The descriptor is
+// closed on exec: a program the suite starts never inherits it.
+class VDX_COMMON_EXPORT WriterLock
+{
+public:
+    WriterLock() = default;
+    ~WriterLock();
+    WriterLock(WriterLock &&other) noexcept;
+    WriterLock &operator=(WriterLock &&other) noexcept;
+    WriterLock(const WriterLock &) = delete;
+    WriterLock &operator=(const WriterLock &) = delete;
+
+    bool isHeld() const { return m_fd >= 0; }
+    void release();
+    // Whether `path` names the very file or folder held (never through a
+    // link); false when nothing is held.
+    bool isAt(const QString &path) const;
+
+    // The writer's side: locks what `fd` (open on `path`) is, waiting while a
+    // start looks at it, on a descriptor of the lock's own (`fd` may be closed
+    // meanwhile). False when `path` no longer names it once locked (a start
+    // took it for a leftover meanwhile): the writer makes it anew. True with
+    // no lock held where the system has no such locks, or no descriptor was
+    // left for it (logged): the write goes on as it did before locks.
+    static bool lockForWriter(int fd, const QString &path, WriterLock *lock);
+    // The same for the file or folder `path` (not a link), which the writer
+    // has just made.
+    static bool lockForWriter(const QString &path, WriterLock *lock);
+
+    // The start's side. Claimed: nobody holds the entry `name` of the folder
+    // open as `dirFd`, and `*lock` now does, for as long as it lives, so that
+    // no writer and no other start takes it up meanwhile (an entry that
+    // cannot be opened to be locked, a link, is claimed without a lock: no
+    // writer of the suite's writes one). Held: its writer is at work, and it
+    // is left as it is. Gone: nothing of that name is there any more.
+    enum class Claim { Claimed, Held, Gone };
+    static Claim claim(int dirFd, const QString &name, WriterLock *lock);
+    // The same for the entry already open for reading as `fd`.
+    static Claim claimOpen(int fd, int dirFd, const QString &name, WriterLock *lock);
+    // The same for `path`.
+    static Claim claim(const QString &path, WriterLock *lock);
+
+private:
+    int m_fd = -1;
+};
 
 enum class PendingKind {
     Remove,    // a temporary file or folder: it goes at the next start
@@ -24,7 +80,10 @@ enum class PendingKind {
 // progress.
 VDX_COMMON_EXPORT QString pendingWritesDirPath();
 
-// A note on disk for as long as the object holds it.
+// A note on disk for as long as the object holds it, locked by it all that
+// time. The note, and the folder's entry for it, are on disk when the
+// constructor returns: a note repairs a write, so it must survive whatever
+// the write may leave behind after a power failure.
 class VDX_COMMON_EXPORT PendingWrite
 {
 public:
@@ -46,20 +105,26 @@ public:
 
 private:
     QString m_note;
+    WriterLock m_lock;
 };
 
-// A note left by an earlier run.
+// A note whose writer is gone: left by an earlier run, or by a run killed
+// beside this one.
 struct VDX_COMMON_EXPORT PendingNote
 {
     PendingKind kind = PendingKind::Remove;
     QString path; // as the note has it: absolute, but not necessarily clean
     QString notePath;
+    // Held while any copy of the note lives, so that no other start takes it
+    // up at the same time.
+    std::shared_ptr<const WriterLock> claim;
 };
 
 // The largest note read; a note holds one path.
 inline constexpr qint64 kMaxNoteBytes = 64 * 1024;
 
-// Notes of `kind` left by earlier runs, oldest first. A note is read as an
+// Notes of `kind` whose writers are gone, oldest first; a note whose writer
+// still holds it is passed over, unread. A note is read as an
 // entry of a foreign folder is: only a regular file of at most kMaxNoteBytes,
 // opened without following a link and without waiting; anything else in its
 // place (a link, a pipe, a device, an oversized or unreadable file) is
@@ -100,6 +165,7 @@ VDX_COMMON_EXPORT void withdrawLeftoverKind(const LeftoverKind *kind);
 // link (a link there goes itself, never what it points at), and never the
 // data root, a folder holding it, the archive or a storage folder; any other
 // note is refused and dropped, what it names left as it is. A note whose
+// writer still holds it is left to that writer. A note whose
 // folder is absent (a drive not attached) is kept for a later start, and so
 // is every note while no kind is registered. Answers how many files and
 // folders were removed.

@@ -233,7 +233,14 @@ ArchiveState checkArchiveOn(const QString &name, bool keepSound, const QString &
     {
         QSqlQuery q(QSqlDatabase::database(name, false));
         QSet<QString> tables;
+        // An archive that another Vendrix holds locked past the start's wait
+        // is not damaged: nothing may be done to it.
+        const auto stopWhenBusy = [&q, &path] {
+            if (isBusyError(q.lastError().nativeErrorCode()))
+                stopStart(archiveBusyMessage(path, kStartLockWaitMs));
+        };
         if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+            stopWhenBusy();
             // "Not a database" is all SQLite can say of a wrong pass phrase;
             // any other failure means the pass phrase opened the first page.
             const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
@@ -245,6 +252,7 @@ ArchiveState checkArchiveOn(const QString &name, bool keepSound, const QString &
         }
         if (state == ArchiveState::Sound && full) {
             if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next()) {
+                stopWhenBusy();
                 state = ArchiveState::Damaged;
                 why = q.lastError().text();
             } else if (q.value(0).toString() != QLatin1String("ok")) {

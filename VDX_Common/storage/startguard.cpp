@@ -2,6 +2,7 @@
 // root, a writable data root, and a clear stop where the archive cannot be
 // opened.
 
+#include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/fileops.h"
 #include "storage/log.h"
@@ -55,6 +56,12 @@ StartStopNotice &stopNotice()
 {
     static StartStopNotice notice = showStopMessage;
     return notice;
+}
+
+StartStopCleanup &stopCleanup()
+{
+    static StartStopCleanup cleanup;
+    return cleanup;
 }
 
 // How long an empty lock file must have lain unlocked before it counts as
@@ -128,6 +135,22 @@ QString unwritableRootMessage(const QString &root, const QString &reason)
     return trText("The data folder %1 cannot be written (%2). Vendrix keeps its archive there and cannot "
                   "start without it: make the folder writable, or free space on its disk.")
         .arg(root, reason);
+}
+
+QString archiveBusyMessage(const QString &path, int waitMs)
+{
+    return trText("Another Vendrix is writing the archive %1 and has not finished within %2 seconds (an import, "
+                  "for instance, writes it for as long as it runs). Nothing was changed. Wait for it to finish, "
+                  "then start again.")
+        .arg(path)
+        .arg(waitMs / 1000);
+}
+
+bool isBusyError(const QString &nativeErrorCode)
+{
+    // SQLITE_BUSY and SQLITE_LOCKED, whatever their extended codes.
+    const int primary = nativeErrorCode.toInt() & 0xff;
+    return primary == 5 || primary == 6;
 }
 
 QString trText(const char *text)
@@ -206,10 +229,25 @@ void stopStart(const QString &message)
     onStartingThread([&message] {
         if (stopNotice())
             stopNotice()(message);
+        // The log goes last: the clean-up may still write to it.
+        if (stopCleanup())
+            stopCleanup()();
         closeLog();
         std::exit(1);
     });
     std::exit(1);
+}
+
+void endStart(int status)
+{
+    if (stopCleanup())
+        stopCleanup()();
+    std::exit(status);
+}
+
+void setStartStopCleanup(StartStopCleanup cleanup)
+{
+    stopCleanup() = std::move(cleanup);
 }
 
 void setStartStopNotice(StartStopNotice notice)

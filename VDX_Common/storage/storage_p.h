@@ -23,6 +23,38 @@ QDir &logDirHandle();
 // archive is open.
 QString currentPassphrase();
 
+// How long a start waits for another start of the same data root: long
+// enough for its check and restore of a large archive.
+inline constexpr int kStartLockWaitMs = 120000;
+
+// How long the running program's statements wait for another connection's
+// lock (another thread's, or another Vendrix's) before they fail.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// While alive, the connections this thread opens wait up to `ms` for a lock
+// instead: a start waits for another Vendrix's write as long as it waits for
+// another start.
+class StartBusyWait
+{
+public:
+    explicit StartBusyWait(int ms);
+    ~StartBusyWait();
+    StartBusyWait(const StartBusyWait &) = delete;
+    StartBusyWait &operator=(const StartBusyWait &) = delete;
+
+private:
+    int m_previous;
+};
+// The wait of an open connection's statements from here on.
+bool setBusyTimeout(const QSqlDatabase &connection, int ms);
+
+// A start that waited `waitMs` for another Vendrix's write to the archive at
+// `path` in vain.
+QString archiveBusyMessage(const QString &path, int waitMs);
+// Whether a failed statement's native error says another connection holds
+// the lock it needed.
+bool isBusyError(const QString &nativeErrorCode);
+
 // Opens `connectionName` on `path` with the pass phrase applied. `mayCreate`
 // false refuses to make a missing file. False (with `error`) on failure; the
 // connection is then already removed.
@@ -80,6 +112,9 @@ private:
 
 // Ends a start that cannot open the user's archive (see setStartStopNotice).
 [[noreturn]] void stopStart(const QString &message);
+// Ends the process on the starting thread with `status`, after the program's
+// clean-up (see setStartStopCleanup).
+[[noreturn]] void endStart(int status);
 void notifyStartStep(ArchiveStartStep step);
 
 bool isNonEmptyFile(const QString &path);

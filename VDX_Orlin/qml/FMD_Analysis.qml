@@ -241,6 +241,7 @@ FMD_AnalysisSetup {
 
     function startAnalysis() {
         lastFramePending = false
+        saveAfterLastFrame = false
         lastResultTime = -1
         handOverPendingRoi()
         if (isProbeSource)
@@ -364,7 +365,16 @@ FMD_AnalysisSetup {
             saveTimer.start()
     }
 
+    // A save asked for while the clip's last frame is still awaited waits
+    // for it: the document then holds the whole examination, and no result
+    // comes after it.
+    property bool saveAfterLastFrame: false
+    property int resultsInSavedDocument: -1
     function saveTimerFired() {
+        if (lastFramePending) {
+            saveAfterLastFrame = true
+            return
+        }
         const stopping = isOnlineSource && dataCollecting
         if (isProbeSource) {
             if (stopping && probePanel)
@@ -478,6 +488,7 @@ FMD_AnalysisSetup {
         const options = { "reanalysis": !!reuse, "sameRow": true }
         if (!reuse && FMD.currentStudyFile)
             options.sourceFile = FMD.currentStudyFile
+        resultsInSavedDocument = resultsRecorded
         const started = study.storeDocumentAsync(doc, options)
         if (!started.started)
             return fail(started.error)
@@ -502,7 +513,7 @@ FMD_AnalysisSetup {
     onDocumentSaved: function(doc) {
         disconnectDocument(doc)
         console.debug("Saved document", doc.id)
-        dataSaved = true
+        dataSaved = resultsRecorded === resultsInSavedDocument
         lastdocsaved = doc
         tagsManager.saveAssociation(doc.id)
         if (isOnlineSource) {
@@ -595,6 +606,10 @@ FMD_AnalysisSetup {
         lastFrameTimer.stop()
         dataCollecting = false
         viewSetupPanel = true
+        if (saveAfterLastFrame) {
+            saveAfterLastFrame = false
+            createAndSaveDocument()
+        }
     }
     Timer { id: lastFrameTimer; interval: 1000; onTriggered: fmdAnalysis.lastFrameDone() }
     Connections {

@@ -37,6 +37,10 @@ Item {
     property bool dataCollecting: false
     property bool dataVoid: true
     property bool dataSaved: true
+    // How many results the recorded series have taken: a save's completion
+    // marks as saved only what its document holds, not a result that came
+    // while it was being written.
+    property int resultsRecorded: 0
     property bool dopplerEnabled: false
 
     // Measuring objects, handed over by the media panel when it is completed.
@@ -208,6 +212,7 @@ Item {
             meanDiameterData.insert(meanDiameter, t)
             dataVoid = false
             dataSaved = false
+            ++resultsRecorded
             if (diameterRoi)
                 diameterRects.insert(diameterRoi.getRectExt(), t)
             const c1 = map["contour1"] || [], c2 = map["contour2"] || []
@@ -241,6 +246,7 @@ Item {
         const n = Logic.nullValue
         const velPos = numberOf(map, "meanVelPos"), velNeg = numberOf(map, "meanVelNeg")
         if (dopplerRecorded(t)) {
+            ++resultsRecorded
             // A frame processed again (a paused video or a frozen probe shown
             // anew after a set-up change) is recorded once: its pulsed-wave
             // samples would otherwise be appended twice.

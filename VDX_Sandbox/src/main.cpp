@@ -93,6 +93,16 @@ int main(int argc, char *argv[])
     if (loginFirst)
         firstScreens << QUrl(QStringLiteral("qrc:///qml/Login.qml"));
     auto screenTypes = std::make_unique<startup::ScreenTypesAhead>(engine, firstScreens);
+    // A start that stops while the archive is opened (it cannot be opened, a
+    // newer one is refused) ends the process from within: the loader must
+    // not be loading the screens' types ahead, nor the graphics trial and the
+    // splash's decoding running, while the libraries are torn down at exit.
+    storage::setStartStopCleanup([&screenTypes, engine, &graphicsApi, &splashPictures] {
+        screenTypes.reset();
+        delete engine;
+        graphicsApi.finish();
+        splashPictures.finish();
+    });
 
     const bool coBrand = settings->getConfigSettingValue(QStringLiteral("TOVENNA_LOGO")).toBool();
     QSplashScreen splash(splashPictures.picture(coBrand));
@@ -104,6 +114,7 @@ int main(int argc, char *argv[])
         screenTypes->serve();
 
     vdxInit.initAllModules(context, engine);
+    storage::setStartStopCleanup(nullptr);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &vdxInit, &VDXInit::uninitAllModules);
 
     auto *plugins =

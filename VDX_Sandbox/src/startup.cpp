@@ -108,6 +108,12 @@ void GraphicsApiChoice::apply(const std::function<void()> &whileWaiting)
     selectGraphicsApi(m_openGL.get() || openGLContextCanBeMade());
 }
 
+void GraphicsApiChoice::finish()
+{
+    if (m_openGL.valid())
+        m_openGL.wait();
+}
+
 namespace {
 
 std::future<QImage> decodeAhead(const QString &path)
@@ -134,6 +140,13 @@ QPixmap SplashPictures::picture(bool coBrand)
     QPixmap picture = chosen.valid() ? QPixmap::fromImage(chosen.get()) : QPixmap();
     picture.setDevicePixelRatio(2);
     return picture;
+}
+
+void SplashPictures::finish()
+{
+    for (std::future<QImage> *decoding : {&m_maker, &m_coBrand})
+        if (decoding->valid())
+            decoding->wait();
 }
 
 void logIdentity()

@@ -42,6 +42,8 @@ class GraphicsApiChoice
 public:
     GraphicsApiChoice();
     void apply(const std::function<void()> &whileWaiting);
+    // Waits for the trial's worker without choosing, for a start that stops.
+    void finish();
 
 private:
     std::future<bool> m_openGL;
@@ -58,6 +60,8 @@ class SplashPictures
 public:
     SplashPictures();
     QPixmap picture(bool coBrand);
+    // Waits for the workers still decoding, for a start that stops.
+    void finish();
 
 private:
     std::future<QImage> m_maker;

@@ -81,6 +81,20 @@ bool wholeHelloBuffered(qintptr descriptor)
 #endif
 }
 
+// Whether the peer has sent anything that waits unread, in the socket's
+// buffers or still in the kernel's.
+bool anythingWaiting(QSslSocket &socket)
+{
+    if (socket.bytesAvailable() > 0 || socket.encryptedBytesAvailable() > 0)
+        return true;
+#ifdef Q_OS_WIN
+    return false;
+#else
+    int buffered = 0;
+    return ::ioctl(int(socket.socketDescriptor()), FIONREAD, &buffered) == 0 && buffered > 0;
+#endif
+}
+
 } // namespace
 
 PendingConnection::PendingConnection(QObject *parent) : QObject(parent)
@@ -198,6 +212,7 @@ void PendingConnection::onEncrypted()
         return;
     }
     m_state = State::Version;
+    m_authenticated.start();
     onReadyRead(); // the version may have come with the end of the TLS handshake
 }
 
@@ -274,7 +289,11 @@ PendingConnection::Standing PendingConnection::standing()
         // answered at once (an answer still queued counts too).
         m_heard = m_heard || m_socket->encryptedBytesToWrite() > 0 || wholeHelloBuffered(m_socket->socketDescriptor());
         return m_heard ? Standing::Heard : Standing::Unheard;
-    case State::Version: return Standing::Authenticated;
+    case State::Version:
+        // Whatever it sent may be its version, which is read on the next turn.
+        if (m_authenticated.elapsed() < kVersionGraceMs || anythingWaiting(*m_socket))
+            return Standing::Authenticated;
+        return Standing::Unheard;
     case State::Lingering:
     case State::Done: break;
     }

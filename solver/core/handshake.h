@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QSslSocket>
@@ -37,7 +38,8 @@ public:
     // full server turns out to make room for a newcomer.
     enum class Standing {
         Over,          // refused; only its verdict is still on its way
-        Unheard,       // has sent nothing, or part of a TLS hello
+        Unheard,       // has sent nothing, or part of a TLS hello; or presented
+                       // the pinned certificate and then kept silent
         Heard,         // sent its whole hello at once, or had it answered
         Authenticated, // presented the pinned certificate; its version is awaited
     };
@@ -70,6 +72,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_firstBytes;
     std::unique_ptr<QSslSocket> m_socket;
     QTimer m_deadline;
+    // Since the pinned certificate was shown.
+    QElapsedTimer m_authenticated;
     State m_state = State::Waiting;
     // The peer's whole hello was seen waiting unread, or was answered.
     bool m_heard = false;

@@ -19,6 +19,11 @@ inline constexpr int kFirstBytesTimeoutMs = 1000;
 // this time from its first bytes; a peer that stalls is dropped.
 inline constexpr int kHandshakeTimeoutMs = 4000;
 inline constexpr int kWrongVersionLingerMs = 1000;
+// A client sends its version the moment its TLS handshake is done. A peer
+// that has shown the client's certificate (which ships with every
+// installation) and said nothing for this long may be turned out like any
+// other stalled peer when a newcomer needs its place.
+inline constexpr int kVersionGraceMs = 1000;
 // Bytes of a peer held during its handshake: more than a TLS handshake
 // sends at a time, so that stalled peers cost a bounded amount each.
 inline constexpr qint64 kHandshakeReadBufferBytes = 64 * 1024;

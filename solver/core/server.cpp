@@ -125,8 +125,10 @@ bool HalvexSslServer::makeRoom()
     // moment it is let go; turning the newcomer away would then keep the
     // suite's client out for good. So the newcomer takes the place of the
     // oldest peer not heard from (one that says nothing or drips its hello),
-    // else of the oldest whose hello was heard; a peer that has shown the
-    // client's certificate is never turned out for an unknown one.
+    // else of the oldest whose hello was heard. A peer that has shown the
+    // client's certificate and sends its version is never turned out for an
+    // unknown one; that certificate ships with every installation, so one
+    // that shows it and then keeps silent counts as not heard from.
     PendingConnection *victim = nullptr;
     PendingConnection *oldestHeard = nullptr;
     for (PendingConnection *p : std::as_const(m_pending)) { // oldest first

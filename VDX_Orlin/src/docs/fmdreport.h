@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QList>
 #include <QMap>
+#include <QRect>
 #include <QVariant>
 
 // Report pieces both FMD documents share.
@@ -38,6 +39,21 @@ bool writeGraphs(const FmdValues &v, const QDir &folder, double span, const QLis
 // The co-branded sheet's "fmd_graph.png" (the FMD dot by age) and
 // "pressure_graph.png" (the pressure dot). False when one cannot be written.
 bool writeSheetImages(const FmdValues &v, const QMap<QString, QVariant> &fields, const QDir &folder);
+
+// Where a graph picture of the reports lays its parts: the plot, the value
+// scale at its left, the phase durations above it and the time axis under
+// it; exposed so that the pictures can be checked.
+struct GraphLayout
+{
+    QRect plot;
+    QRect phases;
+    QRect axis;
+};
+GraphLayout graphLayout();
+
+// The times in whole seconds the time axis marks over `span` seconds: from 0
+// in a round step that leaves room for each number.
+QList<int> timeTicks(double span);
 
 // Where the dots' boxes start; exposed so their placement can be checked.
 QPoint fmdDotBox(double age, double fmdPercent);

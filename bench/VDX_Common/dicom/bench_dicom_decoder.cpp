@@ -26,8 +26,7 @@ namespace {
 
 void run(const char *name, const QString &path)
 {
-    vdxbench::resetPeakResident();
-    const long before = vdxbench::peakResidentKb();
+    const vdxbench::PeakGrowth peak;
     QElapsedTimer t;
     t.start();
     QDicomDecoder first;
@@ -46,7 +45,7 @@ void run(const char *name, const QString &path)
     const qint64 elapsed = t.elapsed();
     std::printf("%s: %s in %.2f ms, %d frame(s) in %lld ms (%.1f ms a frame), peak resident memory grew by %ld MB\n",
                 name, opened ? "opened" : "refused", double(openMs) / 1000.0, frames, static_cast<long long>(elapsed),
-                frames > 0 ? double(elapsed) / frames : 0.0, (vdxbench::peakResidentKb() - before) / 1024);
+                frames > 0 ? double(elapsed) / frames : 0.0, peak.megabytes());
 }
 
 } // namespace

@@ -27,4 +27,19 @@ inline void resetPeakResident()
         refs.write("5");
 }
 
+// How much the peak resident memory grew from its construction on, in MB.
+class PeakGrowth
+{
+public:
+    PeakGrowth()
+    {
+        resetPeakResident();
+        m_before = peakResidentKb();
+    }
+    long megabytes() const { return (peakResidentKb() - m_before) / 1024; }
+
+private:
+    long m_before = 0;
+};
+
 } // namespace vdxbench

@@ -4,17 +4,12 @@
 // 64 MiB (its own class word, then a text that claims 4 GiB), with the
 // resident memory the refusal took.
 
-#include "../../../tests/VDX_Common/archivefixture/archivefixture.h"
-#include "../../../tests/VDX_Common/fakes/testplugin.h"
-
-#include "model/studyentity.h"
-#include "model/studyfile.h"
+#include "exchangebench.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QRandomGenerator>
 
 #include <cstdio>
 
@@ -76,38 +71,13 @@ qint64 copyTree(const QString &from, const QString &to)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    vdxtest::Archive archive;
-    if (!archive.ok)
+    exchangebench::BenchArchive bench;
+    if (!bench.ok())
         return 1;
-    const int op = vdxtest::Archive::addOperator(QStringLiteral("bench"), QStringLiteral("Ben"), QStringLiteral("Ch"));
-    vdxtest::Archive::logAs(15, op);
-    const int patient = vdxtest::Archive::addPatient(QStringLiteral("P1"), QStringLiteral("A"), QStringLiteral("B"));
-    TestPlugin plugin;
-    auto *study = new StudyEntity();
-    study->setPluginUUID(plugin.getPluginUUID().toString());
-    study->setStudyType(plugin.getPluginType());
-    study->setCreatorId(op);
-    study->setPatientId(patient);
-    study->save();
-    StudyFile *video = study->addStudyFile(QStringLiteral("video.mp4"));
-    {
-        QFile f(study->filePath(video->computePath()));
-        f.open(QIODevice::WriteOnly);
-        QByteArray block(1 << 20, Qt::Uninitialized);
-        QRandomGenerator gen(7);
-        for (int i = 0; i < 100; ++i) {
-            gen.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-            f.write(block);
-        }
-    }
-    study->save();
-    for (int i = 0; i < 20; ++i) {
-        auto *d = new AlphaDocument();
-        d->m_value = i;
-        study->addDocument(d);
-        d->addFile(video);
-        d->save();
-    }
+    TestPlugin &plugin = bench.plugin;
+    StudyEntity *study = bench.videoStudy(100, 20, 7).release();
+    if (!study)
+        return 1;
     QTemporaryDir out;
     const QString dest = out.filePath(QStringLiteral("study.tst"));
     QElapsedTimer timer;

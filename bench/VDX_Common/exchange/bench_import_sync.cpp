@@ -19,12 +19,9 @@
 //       preloaded sync log in a run of its own
 // VDX_BENCH_SMOKE=1: each of them once with a 1 MB video and 2 documents.
 
-#include "../../../tests/VDX_Common/archivefixture/archivefixture.h"
-#include "../../../tests/VDX_Common/exchange/synclog.h"
-#include "../../../tests/VDX_Common/fakes/testplugin.h"
+#include "exchangebench.h"
 
-#include "model/studyentity.h"
-#include "model/studyfile.h"
+#include "../../../tests/VDX_Common/exchange/synclog.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -46,12 +43,6 @@ const bool kSmoke = qEnvironmentVariableIsSet("VDX_BENCH_SMOKE");
 const int kDocuments = kSmoke ? 2 : 20;
 const char kMarkPrefix[] = "sync-mark-";
 
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QStringLiteral("?");
-}
-
 bool shell(const QString &command)
 {
     QProcess p;
@@ -64,12 +55,9 @@ QString quoted(const QString &path)
     return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
+using exchangebench::loadAverage;
+using exchangebench::median;
+using World = exchangebench::BenchArchive;
 
 bool writeRandomFile(const QString &path, int megabytes)
 {
@@ -86,52 +74,14 @@ bool writeRandomFile(const QString &path, int megabytes)
     return true;
 }
 
-// The archive of one run: an operator who may write and a patient.
-struct World
+// A new study of the archive's patient, not stored yet.
+std::unique_ptr<StudyEntity> newStudy(const World &w)
 {
-    vdxtest::Archive archive;
-    TestPlugin plugin;
-    int op = -1;
-    int patient = -1;
-
-    World()
-    {
-        if (!archive.ok)
-            return;
-        op = vdxtest::Archive::addOperator(QStringLiteral("bench"), QStringLiteral("Ben"), QStringLiteral("Ch"));
-        vdxtest::Archive::logAs(15, op);
-        patient = vdxtest::Archive::addPatient(QStringLiteral("P1"), QStringLiteral("A"), QStringLiteral("B"));
-    }
-    bool ok() const { return archive.ok && op >= 0 && patient >= 0; }
-
-    std::unique_ptr<StudyEntity> newStudy() const
-    {
-        auto study = std::make_unique<StudyEntity>();
-        study->setPluginUUID(plugin.getPluginUUID().toString());
-        study->setStudyType(plugin.getPluginType());
-        study->setCreatorId(op);
-        study->setPatientId(patient);
-        return study;
-    }
-};
-
-// A stored study with a video of `megabytes` and the documents.
-std::unique_ptr<StudyEntity> storedStudy(const World &w, int megabytes)
-{
-    std::unique_ptr<StudyEntity> study = w.newStudy();
-    if (!study->save())
-        return nullptr;
-    StudyFile *video = study->addStudyFile(QStringLiteral("video.mp4"));
-    if (!writeRandomFile(study->filePath(video->computePath()), megabytes) || !study->save())
-        return nullptr;
-    for (int i = 0; i < kDocuments; ++i) {
-        auto *d = new AlphaDocument();
-        d->m_value = i;
-        study->addDocument(d);
-        d->addFile(video);
-        if (!d->save())
-            return nullptr;
-    }
+    auto study = std::make_unique<StudyEntity>();
+    study->setPluginUUID(w.plugin.getPluginUUID().toString());
+    study->setStudyType(w.plugin.getPluginType());
+    study->setCreatorId(w.op);
+    study->setPatientId(w.patient);
     return study;
 }
 
@@ -152,7 +102,7 @@ bool exportTo(World &w, StudyEntity &study, const QString &dest)
 // The exchange folder of a study with a video of `megabytes` and the documents.
 bool exportStudy(World &w, int megabytes, const QString &dest)
 {
-    const std::unique_ptr<StudyEntity> study = storedStudy(w, megabytes);
+    const std::unique_ptr<StudyEntity> study = w.videoStudy(megabytes, kDocuments, quint32(megabytes));
     return study && exportTo(w, *study, dest);
 }
 
@@ -336,7 +286,7 @@ int syncsChild(int mb, const QString &markDir)
         return 1;
     const QDir marks(markDir);
     QTemporaryDir work(workPattern());
-    const std::unique_ptr<StudyEntity> source = storedStudy(w, mb);
+    const std::unique_ptr<StudyEntity> source = w.videoStudy(mb, kDocuments, quint32(mb));
     const QString folder = work.filePath(QStringLiteral("study.tst"));
     if (!source)
         return 2;
@@ -364,7 +314,7 @@ int syncsChild(int mb, const QString &markDir)
     const QString video = work.filePath(QStringLiteral("clip.mp4"));
     if (!writeRandomFile(video, mb))
         return 7;
-    const std::unique_ptr<StudyEntity> created = w.newStudy();
+    const std::unique_ptr<StudyEntity> created = newStudy(w);
     QEventLoop loop;
     bool made = false;
     QObject::connect(&w.plugin, &VDXPluginInterface::studyCreateComplete, &loop, [&](bool r) {

@@ -2,7 +2,8 @@
 // documents: one run gives the row count and the first 512 rows, plain, with
 // a search, and narrowed by the other list (cross-filter); and the resident
 // memory of the process with both lists open, above its size with the empty
-// archive open. VDX_BENCH_SMOKE=1 seeds 100 studies instead.
+// archive open; and a search of a text far longer than anything it can
+// find. VDX_BENCH_SMOKE=1 seeds 100 studies instead.
 
 #include "model/listfilters.h"
 #include "services/authenticationmanager.h"
@@ -173,6 +174,41 @@ void studiesCrossFiltered(benchmark::State &state)
 }
 
 // Both lists as the archive screen opens them.
+// A search far longer than any name or identifier it is matched against
+// (the argument: its length in characters), which finds nothing: the time
+// the operator waits on the GUI thread for the empty list. Its letters follow
+// no pattern, as a pasted text's would, so that it holds as many different
+// three-letter pieces as such a text.
+QString pastedText(int length)
+{
+    QString text;
+    text.reserve(length);
+    quint32 state = 12345;
+    for (int i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += QLatin1Char(char('a' + (state >> 16) % 26));
+    }
+    return text;
+}
+
+template<typename List>
+void longSearch(benchmark::State &state)
+{
+    runList<List>(state, {searchFor(pastedText(int(state.range(0))))});
+}
+void studiesLongSearch(benchmark::State &s)
+{
+    longSearch<StudyQueryFilter>(s);
+}
+void documentsLongSearch(benchmark::State &s)
+{
+    longSearch<DocumentQueryFilter>(s);
+}
+void patientsLongSearch(benchmark::State &s)
+{
+    longSearch<PatientQueryFilter>(s);
+}
+
 void bothListsMemory(benchmark::State &state)
 {
     double above = 0;
@@ -194,6 +230,9 @@ BENCHMARK(documentsAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(documentsSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(documentsCrossFiltered)->Unit(benchmark::kMillisecond);
 BENCHMARK(studiesCrossFiltered)->Unit(benchmark::kMillisecond);
+BENCHMARK(studiesLongSearch)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000);
+BENCHMARK(documentsLongSearch)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000);
+BENCHMARK(patientsLongSearch)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000);
 
 } // namespace
 

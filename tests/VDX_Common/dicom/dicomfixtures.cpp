@@ -216,7 +216,8 @@ bool write(const QString &path, const Spec &spec)
         ds->putAndInsertUint16(DCM_Rows, Uint16(spec.rowsAfterCompression));
     if (spec.columnsAfterCompression > 0)
         ds->putAndInsertUint16(DCM_Columns, Uint16(spec.columnsAfterCompression));
-    const OFCondition status = file.saveFile(OFFilename(QFile::encodeName(path).constData()), xfer);
+    const E_TransferSyntax written = spec.implicitVr && spec.codec == Codec::Native ? EXS_LittleEndianImplicit : xfer;
+    const OFCondition status = file.saveFile(OFFilename(QFile::encodeName(path).constData()), written);
     if (status.bad())
         qWarning() << "Cannot write" << path << status.text();
     return status.good();
@@ -401,6 +402,66 @@ bool setText(const QString &path, quint16 group, quint16 element, const QString 
     const E_TransferSyntax xfer = ds->getOriginalXfer();
     return ds->putAndInsertString(DcmTagKey(group, element), value.toLatin1().constData()).good()
            && file.saveFile(OFFilename(name.constData()), xfer).good();
+}
+
+bool nestSequences(const QString &path, int levels, Syntax syntax, Nest nest)
+{
+    DcmFileFormat file;
+    const QByteArray name = QFile::encodeName(path);
+    if (file.loadFile(OFFilename(name.constData())).bad())
+        return false;
+    const char *creator = "DCMTK_ANONYMIZER";
+    const DcmTag sequence = nest == Nest::Private       ? DcmTag(0x0009, 0x1000, creator)
+                            : nest == Nest::AfterPixels ? DcmTag(DCM_DigitalSignaturesSequence)
+                                                        : DcmTag(DCM_ReferencedImageSequence);
+    DcmItem *item = file.getDataset();
+    for (int level = 0; level < levels; ++level) {
+        if (nest == Nest::Private)
+            item->putAndInsertString(DcmTag(0x0009, 0x0010, EVR_LO), creator);
+        DcmItem *inner = nullptr;
+        if (item->findOrCreateSequenceItem(sequence, inner, -2).bad() || !inner)
+            return false;
+        inner->putAndInsertString(DCM_ReferencedSOPInstanceUID, "1.2.3");
+        item = inner;
+    }
+    const E_TransferSyntax xfers[] = {EXS_LittleEndianExplicit, EXS_LittleEndianImplicit, EXS_BigEndianExplicit,
+                                      EXS_DeflatedLittleEndianExplicit, file.getDataset()->getOriginalXfer()};
+    const OFCondition status = file.saveFile(OFFilename(name.constData()), xfers[int(syntax)], EET_ExplicitLength);
+    if (status.bad())
+        qWarning() << "Cannot write" << path << status.text();
+    return status.good();
+}
+
+QByteArray deepNesting(int levels, bool unknownVr)
+{
+    const auto le16 = [](quint16 v) {
+        const char b[] = {char(v & 0xff), char(v >> 8)};
+        return QByteArray(b, 2);
+    };
+    const auto le32 = [](quint32 v) {
+        const char b[] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+        return QByteArray(b, 4);
+    };
+    const QByteArray uid = QByteArrayLiteral("1.2.840.10008.1.2.1\0"); // padded to an even length
+    QByteArray syntax = le16(0x0002) + le16(0x0010) + "UI" + le16(quint16(uid.size())) + uid;
+    QByteArray bytes = QByteArray(128, '\0') + "DICM" + le16(0x0002) + le16(0x0000) + "UL" + le16(4)
+                       + le32(quint32(syntax.size())) + syntax;
+    const QByteArray item = le16(0xFFFE) + le16(0xE000) + le32(0xFFFFFFFF);
+    const QByteArray itemEnd = le16(0xFFFE) + le16(0xE00D) + le32(0);
+    const QByteArray sequenceEnd = le16(0xFFFE) + le16(0xE0DD) + le32(0);
+    bytes.reserve(bytes.size() + levels * 40);
+    for (int level = 0; level < levels; ++level) {
+        if (!unknownVr)
+            bytes += le16(0x0008) + le16(0x1140) + "SQ" + le16(0) + le32(0xFFFFFFFF);
+        else if (level == 0)
+            bytes += le16(0x0009) + le16(0x1010) + "UN" + le16(0) + le32(0xFFFFFFFF);
+        else
+            bytes += le16(0x0009) + le16(0x1010) + le32(0xFFFFFFFF);
+        bytes += item;
+    }
+    for (int level = 0; level < levels; ++level)
+        bytes += itemEnd + sequenceEnd;
+    return bytes;
 }
 
 Spec colourClip()

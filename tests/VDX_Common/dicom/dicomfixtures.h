@@ -45,6 +45,9 @@ struct Spec
     QString frameCountText;
     bool colour = false;
     Codec codec = Codec::Native;
+    // Uncompressed pixel data in implicit VR, whose length fields hold any
+    // length (explicit VR gives most VRs two bytes).
+    bool implicitVr = false;
     QString frameTime, actualFrameDuration, cineRate, recommendedRate;
     // FrameTimeVector, its values separated by backslashes, named by the
     // FrameIncrementPointer.
@@ -117,6 +120,21 @@ bool readFragments(const QString &path, Fragments &out);
 bool writeFragments(const QString &path, const Fragments &fragments, const QByteArray &uid = {});
 // Replaces a text attribute (group, element) of a written file.
 bool setText(const QString &path, quint16 group, quint16 element, const QString &value);
+// The encodings a written file can be written anew in (AsWritten: its own).
+enum class Syntax { ExplicitLittle, ImplicitLittle, ExplicitBig, Deflated, AsWritten };
+// The sequences nested: a standard one before the pixel data, a private one
+// (known to DCMTK's dictionary under its creator), or one after the pixel data.
+enum class Nest { Standard, Private, AfterPixels };
+// Nests `levels` sequences, each in the item of the one before, into a
+// written file, and writes it anew with defined lengths throughout in
+// `syntax` (any but AsWritten only for uncompressed pixel data).
+bool nestSequences(const QString &path, int levels, Syntax syntax, Nest nest = Nest::Standard);
+// A file of nothing but `levels` sequences of undefined length nested in one
+// another, written byte by byte (DCMTK's own writer recurses a level at a
+// time too): explicit VR sequences, or, with `unknownVr`, an element of VR
+// UN whose items hold unknown elements of undefined length in implicit VR.
+QByteArray deepNesting(int levels, bool unknownVr);
+
 // Runs a command-line tool; true when it ends with exit code 0.
 bool runTool(const QString &program, const QStringList &args);
 

@@ -154,6 +154,10 @@ private slots:
     void decodersOnThreads();
     void hostile_data();
     void hostile();
+    void nesting_data();
+    void nesting();
+    void unusableFrameTime_data();
+    void unusableFrameTime();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -769,6 +773,125 @@ void TestDicomDecoder::hostile()
         QCOMPARE(rendered, 0);
     else
         QVERIFY(rendered > 0);
+}
+
+// Sequences nested as deep as a parse may go are read in every syntax the
+// decoder takes; one level more, or thousands (which ran DCMTK's parser off
+// the end of the stack), and the file is refused before DCMTK parses it,
+// with the reason, by every way in.
+void TestDicomDecoder::nesting_data()
+{
+    QTest::addColumn<int>("syntax"); // a Syntax; -1: only the nesting, byte by byte; -2: the same through VR UN
+    QTest::addColumn<Codec>("codec");
+    QTest::addColumn<int>("nest"); // a Nest
+    QTest::addColumn<int>("levels");
+    const std::pair<const char *, Syntax> syntaxes[] = {{"explicit VR", Syntax::ExplicitLittle},
+                                                        {"implicit VR", Syntax::ImplicitLittle},
+                                                        {"big endian", Syntax::ExplicitBig},
+                                                        {"deflated", Syntax::Deflated}};
+    for (const auto &[name, syntax] : syntaxes)
+        for (const int levels : {64, 65})
+            QTest::addRow("%d levels, %s", levels, name)
+                << int(syntax) << Codec::Native << int(Nest::Standard) << levels;
+    // A private sequence is one by its creator's dictionary only, in
+    // implicit VR; after the pixel data the walk must have passed it.
+    for (const int levels : {64, 65})
+        QTest::addRow("%d levels of a private sequence, implicit VR", levels)
+            << int(Syntax::ImplicitLittle) << Codec::Native << int(Nest::Private) << levels;
+    QTest::newRow("65 levels after the pixel data")
+        << int(Syntax::ExplicitLittle) << Codec::Native << int(Nest::AfterPixels) << 65;
+    QTest::newRow("64 levels after RLE fragments")
+        << int(Syntax::AsWritten) << Codec::Rle << int(Nest::AfterPixels) << 64;
+    QTest::newRow("65 levels after JPEG fragments")
+        << int(Syntax::AsWritten) << Codec::Jpeg << int(Nest::AfterPixels) << 65;
+    QTest::newRow("20000 levels of undefined length") << -1 << Codec::Native << 0 << 20000;
+    QTest::newRow("20000 levels through VR UN") << -2 << Codec::Native << 0 << 20000;
+}
+
+void TestDicomDecoder::nesting()
+{
+    QFETCH(int, syntax);
+    QFETCH(Codec, codec);
+    QFETCH(int, nest);
+    QFETCH(int, levels);
+    const QString file = path(QStringLiteral("nested.dcm"));
+    if (syntax >= 0) {
+        Spec spec;
+        spec.frames = 3;
+        spec.codec = codec;
+        QVERIFY(write(file, spec));
+        QVERIFY(nestSequences(file, levels, Syntax(syntax), Nest(nest)));
+    } else {
+        QVERIFY(writeRaw(file, deepNesting(levels, syntax == -2)));
+    }
+    vdxtest::MessageCapture log;
+    QDicomDecoder decoder;
+    const bool inside = levels <= 64;
+    QCOMPARE(decoder.open(file), inside);
+    if (inside) {
+        if (codec != Codec::Jpeg)
+            QCOMPARE(deliveredSources(decoder), (QList<int>{0, 1, 2}));
+        QVERIFY(QDicomDecoder::isWholeDicomFile(file));
+        QVERIFY(!log.contains(QStringLiteral("nested deeper")));
+        return;
+    }
+    const QString reason = QStringLiteral("sequences nested deeper than 64 levels");
+    QVERIFY2(decoder.errorString().startsWith(QStringLiteral("nested.dcm: ") + reason),
+             qPrintable(decoder.errorString()));
+    QVERIFY(log.contains(QStringLiteral("Error: cannot read DICOM file (") + reason));
+    QString why;
+    QVERIFY(!QDicomDecoder::isWholeDicomFile(file, &why));
+    QVERIFY2(why.contains(reason), qPrintable(why));
+    // The information map of a file that cannot be read: no patient, no frames.
+    const QVariantMap info = decoder.retrieveDicomInfos(file);
+    QVERIFY(!info.contains(QStringLiteral("single_image")) && !info.contains(QStringLiteral("PatientLastName")));
+}
+
+// A frame time that gives no rate is passed over as before, and the log says
+// so, with the rate taken instead and where it comes from.
+void TestDicomDecoder::unusableFrameTime_data()
+{
+    QTest::addColumn<QString>("frameTime");
+    QTest::addColumn<QString>("cineRate");
+    QTest::addColumn<double>("fps");
+    QTest::addColumn<QString>("line");
+    const QString line = QStringLiteral("The file's own timing is unusable (%1): the clip is played at %2");
+    QTest::newRow("FrameTime 0") << "0"
+                                 << "" << 25.0
+                                 << line.arg("FrameTime \"0\"", "25.000 frames per second, the default rate");
+    QTest::newRow("negative FrameTime") << "-40"
+                                        << "" << 25.0
+                                        << line.arg("FrameTime \"-40\"", "25.000 frames per second, the default rate");
+    QTest::newRow("FrameTime not a number")
+        << "fast"
+        << "" << 25.0 << line.arg("FrameTime \"fast\"", "25.000 frames per second, the default rate");
+    QTest::newRow("FrameTime 0, CineRate 30")
+        << "0"
+        << "30" << 30.0 << line.arg("FrameTime \"0\"", "30.000 frames per second, its CineRate");
+    QTest::newRow("FrameTime 0, CineRate not a number")
+        << "0"
+        << "many" << 25.0
+        << line.arg("FrameTime \"0\", CineRate \"many\"", "25.000 frames per second, the default rate");
+}
+
+void TestDicomDecoder::unusableFrameTime()
+{
+    QFETCH(QString, frameTime);
+    QFETCH(QString, cineRate);
+    QFETCH(double, fps);
+    QFETCH(QString, line);
+    Spec spec;
+    spec.frames = 4;
+    spec.frameTime = frameTime;
+    spec.cineRate = cineRate;
+    const QString file = path(QStringLiteral("timing.dcm"));
+    QVERIFY(write(file, spec));
+    vdxtest::MessageCapture log;
+    QDicomDecoder decoder;
+    QVERIFY(decoder.open(file));
+    QCOMPARE(decoder.frameRate(), fps);
+    QCOMPARE(deliveredSources(decoder), (QList<int>{0, 1, 2, 3}));
+    QVERIFY2(log.contains(line), qPrintable(log.lines().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestDicomDecoder)

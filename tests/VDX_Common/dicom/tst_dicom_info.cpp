@@ -28,6 +28,8 @@ private slots:
     void settingsOff();
     void earlyFailures_data();
     void earlyFailures();
+    void longTexts_data();
+    void longTexts();
 
 private:
     QVariantMap infoOf(const Spec &spec);
@@ -302,6 +304,69 @@ void TestDicomInfo::earlyFailures()
     want.sort();
     QCOMPARE(info.keys(), want);
     QCOMPARE(info.value("PatientID").toString(), QString());
+}
+
+// A text longer than its kind can be is taken only up to that bound (four
+// bytes a character, which no character set exceeds), without reading the
+// rest, and the log says so; a value at its longest stays whole.
+void TestDicomInfo::longTexts_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QStringList>("expected"); // last name, first name, patient ID
+    QTest::addColumn<QString>("logged");       // empty: nothing cut
+
+    const QByteArray x50(50 * 1024 * 1024, 'x');
+    QTest::newRow("PatientName of 50 MiB")
+        << QByteArray() << "Doe^John" + x50 << QByteArray("PID-1")
+        << QStringList{"Doe", "John" + QString(769, u'x'), "PID-1"}
+        << "PatientName (0010,0010) holds 52428808 bytes, more than its kind can (777): only its first 777 bytes are "
+           "taken";
+    QTest::newRow("PatientName of 2 MiB in Latin-1")
+        << QByteArray("ISO_IR 100") << "M\xfcller^J\xf6rg" + QByteArray(2 * 1024 * 1024, 'x') << QByteArray("PID-2")
+        << QStringList{QString::fromUtf8("M\xc3\xbcller"), QString::fromUtf8("J\xc3\xb6rg") + QString(766, u'x'),
+                       "PID-2"}
+        << "PatientName (0010,0010) holds 2097164 bytes";
+    QTest::newRow("PatientID of 1 MiB") << QByteArray() << QByteArray("Doe^Jane") << "PID-" + QByteArray(1 << 20, '7')
+                                        << QStringList{"Doe", "Jane", "PID-" + QString(253, u'7')}
+                                        << "PatientID (0010,0020) holds 1048580 bytes, more than its kind can (257)";
+    // Three component groups of 64 four-byte characters: the longest a
+    // person name can be.
+    const QByteArray clef = QByteArrayLiteral("\xf0\x9d\x84\x9e");
+    const QByteArray group = clef.repeated(64);
+    QTest::newRow("longest name in UTF-8")
+        << QByteArray("ISO_IR 192") << group + "=" + group + "=" + group << QByteArray("PID-3")
+        << QStringList{QString::fromUtf8(group), "", "PID-3"} << "";
+}
+
+void TestDicomInfo::longTexts()
+{
+    QFETCH(QByteArray, charset);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, id);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, logged);
+    Spec spec;
+    spec.charset = charset;
+    spec.patientName = name;
+    spec.patientId = id;
+    const QString file = path(QStringLiteral("long.dcm"));
+    spec.implicitVr = true;
+    QVERIFY(write(file, spec));
+    name.clear();
+    vdxtest::MessageCapture log;
+    QDicomDecoder decoder;
+    const QVariantMap info = decoder.retrieveDicomInfos(file);
+    QCOMPARE(info.value("PatientLastName").toString(), expected[0]);
+    QCOMPARE(info.value("PatientFirstName").toString(), expected[1]);
+    QCOMPARE(info.value("PatientID").toString(), expected[2]);
+    if (logged.isEmpty())
+        QVERIFY(!log.contains(QStringLiteral("more than its kind can")));
+    else
+        QVERIFY2(log.contains(logged), qPrintable(log.lines().join(u'\n')));
+    // The decoder takes the same file, cut the same way.
+    QVERIFY(decoder.open(file));
 }
 
 QTEST_GUILESS_MAIN(TestDicomInfo)

@@ -362,6 +362,10 @@ private slots:
             << StubArchive::answer(200, cut) << qint64(clip.size()) << false << "the server holds";
         QTest::newRow("no length at all, closed inside the pixel data")
             << StubArchive::answerUntilClose(200, cut) << qint64(-1) << false << "not whole";
+        // Checked before DCMTK parses it, which such a file ran off the end of the stack.
+        QTest::newRow("no length at all, sequences nested 20000 levels deep")
+            << StubArchive::answerUntilClose(200, dicomtest::deepNesting(20000, false)) << qint64(-1) << false
+            << "sequences nested deeper than 64 levels";
         QTest::newRow("whole, without any length")
             << StubArchive::answerUntilClose(200, clip) << qint64(-1) << true << "";
         QTest::newRow("whole, as long as said") << StubArchive::answer(200, clip) << qint64(clip.size()) << true << "";

@@ -1,16 +1,21 @@
 // A second installation for the exchange tests: opens the archive of its own
-// data root (XDG_DATA_HOME from the caller), optionally imports one exchange
-// folder, and prints what the archive holds as one JSON object.
+// data root (XDG_DATA_HOME from the caller), as the program starts (what
+// killed runs left is removed), optionally imports one exchange folder or
+// exports a new study, and prints what the archive holds as one JSON object.
 //
 //   vdx_exchange_child import <folder> [overwrite]
+//   vdx_exchange_child export <folder> [documents]
 //   vdx_exchange_child dump
 //
-// With VDX_SYNC_LOG set (the tests' preloaded sync log), the lines "begin
-// import" and "end import" enclose what the import synced.
+// The exported study is a new one: a clip of 100 000 bytes and `documents`
+// documents (2 unless told), each linked to the clip. With VDX_SYNC_LOG set
+// (the tests' preloaded sync log), the lines "begin import" and "end import"
+// ("begin export", "end export") enclose what the import (export) synced.
 
 #include "exchangeplugin.h"
 
 #include "model/studydocument.h"
+#include "plugin/leftoverkinds.h"
 #include "model/studyentity.h"
 #include "model/studyfile.h"
 #include "services/authenticationmanager.h"
@@ -24,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -82,6 +88,48 @@ void markSyncLog(const char *line)
         f.write(QByteArray(line) + '\n');
 }
 
+// A new study with its clip and documents, exported to `dest`; false when
+// any step fails.
+bool exportNewStudy(ExchangePlugin &plugin, int op, const QString &dest, int documents, QString *idVdx)
+{
+    StudyEntity study;
+    study.setPluginUUID(plugin.getPluginUUID().toString());
+    study.setStudyType(plugin.getPluginType());
+    study.setCreatorId(op);
+    if (!study.save())
+        return false;
+    *idVdx = study.getIdDate();
+    StudyFile *clip = study.addStudyFile(QStringLiteral("clip.mp4"));
+    QByteArray bytes(100000, Qt::Uninitialized);
+    QRandomGenerator gen(quint32(qHash(*idVdx)));
+    for (char &c : bytes)
+        c = char(gen.bounded(256));
+    QFile media(study.filePath(clip->computePath()));
+    if (!media.open(QIODevice::WriteOnly) || media.write(bytes) != bytes.size() || !study.save())
+        return false;
+    media.close();
+    for (int i = 0; i < documents; ++i) {
+        auto *d = new AlphaDocument();
+        d->m_value = i + 0.5;
+        study.addDocument(d);
+        d->addFile(clip);
+        if (!d->save())
+            return false;
+    }
+    bool result = false;
+    QEventLoop loop;
+    QObject::connect(&plugin, &VDXPluginInterface::studyExportComplete, &loop, [&](bool r) {
+        result = r;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    markSyncLog("begin export");
+    if (plugin.exportStudy(QUrl::fromLocalFile(dest), &study))
+        loop.exec();
+    markSyncLog("end export");
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -92,6 +140,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(storage::getDataDirPath());
     SettingsManager::init(nullptr);
     AuthenticationManager::init(nullptr);
+    // As the library's start-up: the opening removes what killed runs left.
+    vdx::registerLeftoverKinds();
     if (!storage::createDataDirs() || !storage::initDatabase())
         return 2;
     {
@@ -124,6 +174,12 @@ int main(int argc, char *argv[])
             result = -200;
         markSyncLog("end import");
         out.insert(QStringLiteral("result"), result);
+    } else if (args.value(1) == QLatin1String("export")) {
+        QString idVdx;
+        const bool exported = exportNewStudy(plugin, AuthenticationManager::instance()->loggedOperatorId(),
+                                             args.value(2), args.size() > 3 ? args.value(3).toInt() : 2, &idVdx);
+        out.insert(QStringLiteral("exported"), exported);
+        out.insert(QStringLiteral("exported_study"), idVdx);
     }
     out.insert(
         QStringLiteral("studies"),

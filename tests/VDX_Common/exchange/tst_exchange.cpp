@@ -1,6 +1,8 @@
 // The study exchange folder: a study exported here and imported by a second
 // installation (its own process and data root), older folder versions,
-// replacing a stored study, hostile names and exports that fail half way.
+// replacing a stored study, hostile names, exports that fail half way, links
+// planted where an export or the start's clean-up writes and removes, and
+// exports cut short at each of their syncs.
 
 #include "exchangeplugin.h"
 
@@ -12,6 +14,7 @@
 #include "model/studydocument.h"
 #include "model/tag.h"
 #include "model/user.h"
+#include "storage/pendingwrites.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/resource.h>
@@ -190,15 +194,16 @@ void verifyWhole(const QJsonObject &got, int documents)
         QVERIFY2(it.value().toDouble() != -999.0, qPrintable(it.key() + QStringLiteral(" does not load")));
 }
 
-// The paths synced between the child's marks around its import, in order.
-QStringList importSyncs(const QString &log)
+// The paths synced between the child's marks around its import (or export),
+// in order.
+QStringList syncsOf(const QString &log, const QByteArray &job)
 {
     QStringList paths;
     bool inside = false;
     for (const QByteArray &line : readAll(log).split('\n')) {
-        if (line == "begin import")
+        if (line == "begin " + job)
             inside = true;
-        else if (line == "end import")
+        else if (line == "end " + job)
             inside = false;
         else if (inside && line.contains(' '))
             paths << QFile::decodeName(line.mid(line.indexOf(' ') + 1));
@@ -315,6 +320,185 @@ void writeOldRecord(QDataStream &out, const VDXModel *model, quint32 version, co
     }
 }
 
+
+// Every line the library logs while it lives, from any thread, passed on to
+// the handler before it.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    // The lines that hold `text`.
+    QStringList linesWith(const QString &text) const { return lines().filter(text); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        LogCapture *capture = s_current;
+        if (!capture)
+            return;
+        {
+            QMutexLocker lock(&capture->m_mutex);
+            capture->m_lines << message;
+        }
+        if (capture->m_previous)
+            capture->m_previous(type, context, message);
+    }
+    static inline LogCapture *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+// Copies the folder `from` (no links in it) as the new folder `to`.
+void copyTree(const QString &from, const QString &to)
+{
+    QVERIFY(QDir().mkpath(to));
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir())
+            QVERIFY(QDir().mkpath(target));
+        else
+            QVERIFY(QFile::copy(path, target));
+    }
+}
+
+// Every entry of `before` is in `after` with the same bytes, and nothing else.
+void verifyIntact(const QMap<QString, QByteArray> &after, const QMap<QString, QByteArray> &before, const QString &what)
+{
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(after.contains(it.key()) && after.value(it.key()) == it.value(),
+                 qPrintable(what + QStringLiteral(" lost or changed ") + it.key()));
+    QCOMPARE(after.keys(), before.keys());
+}
+
+// Removes `path` as it is now: a link itself, a folder of the test's with
+// what it holds.
+void clear(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        QVERIFY(QFile::remove(path));
+    else if (info.isDir())
+        QVERIFY(QDir(path).removeRecursively());
+}
+
+// The entries of `dir` whose names begin with `prefix`.
+QStringList namesStarting(const QString &dir, const QString &prefix)
+{
+    return QDir(dir)
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+        .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
+}
+
+// A note of a removal left by a killed export, naming `path`.
+void leaveRemovalNote(const QString &path)
+{
+    const QString dir = storage::pendingWritesDirPath();
+    QVERIFY(QDir().mkpath(dir));
+    writeAll(dir + QStringLiteral("/00000000000001-1-0.note"),
+             "{\"kind\":\"remove\",\"path\":\"" + path.toUtf8() + "\"}");
+}
+
+void clearNotes()
+{
+    QDir dir(storage::pendingWritesDirPath());
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QVERIFY(dir.remove(name));
+}
+
+// `path` as a shell pattern that also matches the same folder of another
+// export, whose staging folder bears another six letters.
+QString stagingPattern(QString path)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\.partial-[A-Za-z0-9]{6}(?=/|$)"));
+    return path.replace(suffix, QStringLiteral(".partial-??????"));
+}
+
+// `path` with the staging folder's name made the destination's.
+QString asDestination(QString path)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\.partial-[A-Za-z0-9]{6}(?=/|$)"));
+    return path.remove(suffix);
+}
+
+// An export of the user's, "kept" in a folder of its own that is named as
+// the file system names it, and what it held when it was made.
+struct KeptExport
+{
+    Source s;
+    QTemporaryDir out;
+    const QString parent = QFileInfo(out.path()).canonicalFilePath();
+    const QString kept = parent + QStringLiteral("/kept");
+    QMap<QString, QByteArray> before;
+
+    bool make()
+    {
+        if (!s.exportTo(kept))
+            return false;
+        before = snapshot(kept);
+        return true;
+    }
+};
+
+// The two states an export's destination starts from.
+void destinationRows()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("into a new folder") << false;
+    QTest::newRow("over an earlier export") << true;
+}
+
+// A destination in a folder of its own, named as the file system names it
+// (as the sync log names paths), and the installation that exports there.
+struct ExportPlace
+{
+    QTemporaryDir out;
+    QTemporaryDir aside; // logs and copies, away from the destination's folder
+    const QString parent = QFileInfo(out.path()).canonicalFilePath();
+    const QString dest = parent + QStringLiteral("/study.tst");
+    Receiver exporter;
+
+    // A new study of the exporter's with `documents` documents, exported to
+    // the destination; whether the export reported success.
+    bool exportNew(int documents = 2)
+    {
+        return exporter.run({QStringLiteral("export"), dest, QString::number(documents)})
+            .value(QStringLiteral("exported"))
+            .toBool();
+    }
+    QString syncLog() const { return aside.filePath(QStringLiteral("syncs.log")); }
+    // What the exports since the sync log was set synced in the destination's
+    // folder, in order.
+    QStringList synced() const
+    {
+        QStringList paths;
+        for (const QString &path : syncsOf(syncLog(), "export"))
+            if (path == parent || path.startsWith(parent + QLatin1Char('/')))
+                paths << path;
+        return paths;
+    }
+    // What exports left beside the destination.
+    QStringList beside() const { return namesStarting(parent, QStringLiteral("study.tst.")); }
+};
+
 } // namespace
 
 class TestExchange : public QObject
@@ -342,6 +526,17 @@ private slots:
     void importSyncsEachFileAndFolderOnceBeforeItsCommit();
     void importCutShortAtASyncLeavesNoStudy_data();
     void importCutShortAtASyncLeavesNoStudy();
+    void linkPlantedAtTheDestinationDuringAnExport_data();
+    void linkPlantedAtTheDestinationDuringAnExport();
+    void stagingFolderTradingPlacesWithALinkAtStart();
+    void stagingFolderHoldingWhatNoExportWrites_data();
+    void stagingFolderHoldingWhatNoExportWrites();
+    void exportSyncsEveryFileAndFolderBeforeItsSuccess_data();
+    void exportSyncsEveryFileAndFolderBeforeItsSuccess();
+    void exportKilledAtEachSyncLeavesOneWholeExport_data();
+    void exportKilledAtEachSyncLeavesOneWholeExport();
+    void exportFailingToSyncNamesThePath_data();
+    void exportFailingToSyncNamesThePath();
 };
 
 void TestExchange::roundTripThroughSecondInstallation()
@@ -977,7 +1172,7 @@ void TestExchange::importSyncsEachFileAndFolderOnceBeforeItsCommit()
     QVERIFY2(studyId > 0, qPrintable(r.log()));
     verifyWhole(got, documents);
 
-    const QStringList syncs = importSyncs(log);
+    const QStringList syncs = syncsOf(log, "import");
     const qsizetype commit = syncs.lastIndexOf(QRegularExpression(QStringLiteral(".*/vdx5\\.db")));
     QVERIFY2(commit >= 0, qPrintable(QStringLiteral("no sync of the archive: ") + syncs.join(QLatin1Char(','))));
     const QString storage = syncs.at(commit).chopped(int(qstrlen("/vdx5.db"))) + QStringLiteral("/storage");
@@ -1092,6 +1287,337 @@ void TestExchange::importCutShortAtASyncLeavesNoStudy()
     QVERIFY2(again.value(QStringLiteral("result")).toInt() > 0, qPrintable(r.log()));
     QCOMPARE(again.value(QStringLiteral("studies")).toArray().size(), 1);
     verifyWhole(again, documents);
+}
+
+void TestExchange::linkPlantedAtTheDestinationDuringAnExport_data()
+{
+    destinationRows();
+}
+
+// Someone who may write the destination's folder (a shared or network
+// folder) puts a link to another export of the user's in the destination's
+// place as soon as the export's own folder shows up beside it (moving the
+// earlier export away first, where there is one). The user's exports stay
+// whole, entry by entry, and the export either ends in a folder of its own
+// or fails, naming the link.
+void TestExchange::linkPlantedAtTheDestinationDuringAnExport()
+{
+    QFETCH(bool, earlier);
+    KeptExport users;
+    QVERIFY(users.make());
+    Source &s = users.s;
+    const QString &parent = users.parent;
+    const QString &kept = users.kept;
+    const QString dest = parent + QStringLiteral("/study.tst");
+    const QString moved = parent + QStringLiteral("/moved");
+    LogCapture log;
+    bool planted = false;
+    for (int attempt = 0; attempt < 5 && !planted; ++attempt) {
+        if (earlier)
+            QVERIFY(s.exportTo(dest));
+        const QMap<QString, QByteArray> earlierBefore = snapshot(dest);
+        std::atomic<bool> stop{false};
+        std::atomic<bool> linked{false};
+        std::thread planter([&] {
+            const QByteArray dir = QFile::encodeName(parent);
+            const QByteArray prefix = "study.tst.partial-";
+            for (int tries = 0; tries < 1000000 && !stop.load(); ++tries) {
+                DIR *listing = ::opendir(dir.constData());
+                bool staging = false;
+                while (const dirent *e = listing ? ::readdir(listing) : nullptr)
+                    staging = staging || qstrncmp(e->d_name, prefix.constData(), uint(prefix.size())) == 0;
+                if (listing)
+                    ::closedir(listing);
+                if (!staging)
+                    continue;
+                if (earlier)
+                    std::rename(QFile::encodeName(dest).constData(), QFile::encodeName(moved).constData());
+                linked = QFile::link(kept, dest);
+                return;
+            }
+        });
+        const bool exported = s.exportTo(dest);
+        stop = true;
+        planter.join();
+        planted = linked.load();
+        verifyIntact(snapshot(kept), users.before, QStringLiteral("the user's other export"));
+        if (QTest::currentTestFailed())
+            return;
+        if (exported) {
+            // Where a link came too late, the new export is where it was
+            // moved to; it is a folder of its own either way.
+            const QString where = QFileInfo(dest).isSymLink() ? moved : dest;
+            QVERIFY2(QFileInfo(where).isDir() && !QFileInfo(where).isSymLink(), qPrintable(where));
+            QCOMPARE(QDir(where + QStringLiteral("/documents")).entryList(QDir::Files).size(), 2);
+        } else {
+            QVERIFY(planted);
+            const QStringList told = log.linesWith(dest).filter(QStringLiteral("symbolic link"));
+            QVERIFY2(!told.isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+            if (earlier)
+                verifyIntact(snapshot(moved), earlierBefore, QStringLiteral("the earlier export"));
+        }
+        QCOMPARE(namesStarting(parent, QStringLiteral("study.tst.")), QStringList());
+        clear(dest);
+        clear(moved);
+    }
+    QVERIFY2(planted, "the link never came while the export ran");
+}
+
+// A killed export's folder and a link to the user's export trade places over
+// and over while the start removes what killed runs left: the user's export
+// stays whole, start after start.
+void TestExchange::stagingFolderTradingPlacesWithALinkAtStart()
+{
+    KeptExport users;
+    QVERIFY(users.make());
+    const QString &parent = users.parent;
+    const QString &kept = users.kept;
+    const QString staging = parent + QStringLiteral("/study.tst.partial-Ab12Cd");
+    const QString alias = parent + QStringLiteral("/alias");
+    std::atomic<int> swaps{0};
+    int removed = 0;
+    for (int start = 0; start < 24; ++start) {
+        copyTree(kept, staging);
+        QVERIFY(QFile::link(kept, alias));
+        clearNotes();
+        leaveRemovalNote(staging);
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            const QByteArray a = QFile::encodeName(staging);
+            const QByteArray b = QFile::encodeName(alias);
+            while (!stop.load())
+                if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+                    ++swaps;
+        });
+        removed += storage::removeInterruptedWrites();
+        stop = true;
+        swapper.join();
+        verifyIntact(snapshot(kept), users.before, QStringLiteral("start %1: the user's export").arg(start + 1));
+        if (QTest::currentTestFailed())
+            return;
+        clear(staging);
+        clear(alias);
+    }
+    clearNotes();
+    qInfo() << removed << "of 24 starts removed the folder," << swaps.load() << "swaps";
+    QVERIFY(swaps.load() > 0);
+}
+
+void TestExchange::stagingFolderHoldingWhatNoExportWrites_data()
+{
+    // What the killed export's folder holds as one of its documents.
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a letter of the user's") << "letter" << false;
+    QTest::newRow("a study record") << "study" << false;
+    QTest::newRow("a media file's record") << "record" << false;
+    QTest::newRow("the export's own document") << "document" << true;
+    QTest::newRow("an empty document, the export cut short") << "empty" << true;
+}
+
+// A folder named as an export's staging folder, which a note names, holds a
+// numbered file in "documents" that is no document of the suite: the start
+// leaves the folder as it is and says why in one line.
+void TestExchange::stagingFolderHoldingWhatNoExportWrites()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, removed);
+    Source s;
+    QTemporaryDir out;
+    const QString parent = QFileInfo(out.path()).canonicalFilePath();
+    const QString staging = parent + QStringLiteral("/study.tst.partial-Qw3Er4");
+    QVERIFY(s.exportTo(staging));
+    const QString entry = QStringLiteral("documents/%1").arg(s.alpha->id());
+    const QString path = staging + QLatin1Char('/') + entry;
+    if (document == QLatin1String("letter"))
+        writeAll(path, "Dear Ann, the results of your scan are in the attached letter.");
+    else if (document == QLatin1String("study"))
+        writeAll(path, readAll(staging + QStringLiteral("/study")));
+    else if (document == QLatin1String("record"))
+        writeAll(path, readAll(staging + QStringLiteral("/files/%1").arg(s.clip->id())));
+    else if (document == QLatin1String("empty"))
+        writeAll(path, QByteArray());
+    const QMap<QString, QByteArray> before = snapshot(staging);
+    clearNotes();
+    leaveRemovalNote(staging);
+    LogCapture log;
+    const int gone = storage::removeInterruptedWrites();
+    if (removed) {
+        QCOMPARE(gone, 1);
+        QVERIFY(!QFileInfo::exists(staging));
+        return;
+    }
+    QCOMPARE(gone, 0);
+    verifyIntact(snapshot(staging), before, QStringLiteral("the folder"));
+    const QStringList refusals = log.linesWith(QStringLiteral("Refused the note "));
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().contains(staging + QStringLiteral(" is left as it is"))
+                 && refusals.first().contains(entry),
+             qPrintable(refusals.first()));
+}
+
+void TestExchange::exportSyncsEveryFileAndFolderBeforeItsSuccess_data()
+{
+    destinationRows();
+}
+
+// Before an export reports its success, every file it wrote is on disk, then
+// "files" and "documents", then the export's folder, and last the folder that
+// holds it, with the export in the destination's place.
+void TestExchange::exportSyncsEveryFileAndFolderBeforeItsSuccess()
+{
+    QFETCH(bool, earlier);
+    ExportPlace place;
+    if (earlier)
+        QVERIFY2(place.exportNew(), qPrintable(place.exporter.log()));
+    place.exporter.setSyncLog("VDX_SYNC_LOG", place.syncLog());
+    QVERIFY2(place.exportNew(3), qPrintable(place.exporter.log()));
+
+    // Each path of the export, as its name is once it is in place.
+    QStringList synced;
+    for (const QString &path : place.synced())
+        synced << asDestination(path);
+    const QString all = QStringLiteral("synced during the export:\n  ") + synced.join(QStringLiteral("\n  "));
+    QStringList files;
+    const QMap<QString, QByteArray> written = snapshot(place.dest);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        if (it.value() != "<dir>")
+            files << it.key();
+    QCOMPARE(files.size(), 1 + 1 + 1 + 3); // header, clip, its record, three documents
+    // Where the path was synced, once; -1 when it was not, or more often.
+    const auto at = [&](const QString &relative) {
+        const QString path = relative.isEmpty() ? place.dest : place.dest + QLatin1Char('/') + relative;
+        return synced.count(path) == 1 ? synced.indexOf(path) : -1;
+    };
+    const qsizetype folder = at(QString());
+    const qsizetype filesFolder = at(QStringLiteral("files"));
+    const qsizetype documentsFolder = at(QStringLiteral("documents"));
+    QVERIFY2(folder >= 0 && filesFolder >= 0 && documentsFolder >= 0, qPrintable(all));
+    QVERIFY2(filesFolder < folder && documentsFolder < folder, qPrintable(all));
+    for (const QString &file : std::as_const(files)) {
+        const qsizetype i = at(file);
+        QVERIFY2(i >= 0, qPrintable(file + QStringLiteral(" not synced once: ") + all));
+        const qsizetype holder = file.startsWith(QLatin1String("files/"))       ? filesFolder
+                                 : file.startsWith(QLatin1String("documents/")) ? documentsFolder
+                                                                                : folder;
+        QVERIFY2(i < holder, qPrintable(file + QStringLiteral(" synced after its folder: ") + all));
+    }
+    // The folder holding the destination, once the export is in its place,
+    // and nothing of the export after it; the earlier export is gone.
+    QCOMPARE(synced.count(place.parent), 1);
+    QCOMPARE(synced.last(), place.parent);
+    QCOMPARE(synced.size(), files.size() + 4);
+    QCOMPARE(place.beside(), QStringList());
+}
+
+void TestExchange::exportKilledAtEachSyncLeavesOneWholeExport_data()
+{
+    destinationRows();
+}
+
+// The exporting installation killed right after each of the export's syncs
+// in turn, as a power loss then would find the disk: the destination holds
+// either the earlier export (or nothing, where there was none) or the new
+// one, whole; the earlier one is gone from beside it only once the new one
+// and its folder are on disk. The next start removes what the export left
+// without refusing any of it, and the destination imports.
+void TestExchange::exportKilledAtEachSyncLeavesOneWholeExport()
+{
+    QFETCH(bool, earlier);
+    ExportPlace place;
+    const QString &dest = place.dest;
+    const QString reference = place.aside.filePath(QStringLiteral("earlier"));
+    QMap<QString, QByteArray> earlierExport;
+    if (earlier) {
+        QVERIFY2(place.exportNew(), qPrintable(place.exporter.log()));
+        copyTree(dest, reference);
+        earlierExport = snapshot(dest);
+    }
+    place.exporter.setSyncLog("VDX_SYNC_LOG", place.syncLog());
+    QVERIFY2(place.exportNew(), qPrintable(place.exporter.log()));
+    place.exporter.setSyncLog("VDX_SYNC_LOG", QString());
+    // Each kind of sync once: a later export's records, documents and media
+    // bear the numbers of its own study.
+    QStringList kills;
+    static const QRegularExpression numbered(QStringLiteral("/(files|documents)/\\d+$|/clip_\\d+\\.mp4$"));
+    for (const QString &path : place.synced()) {
+        QString kill = stagingPattern(path);
+        const QRegularExpressionMatch m = numbered.match(kill);
+        if (m.hasMatch())
+            kill.replace(m.capturedStart(), m.capturedLength(),
+                         m.captured(1).isEmpty() ? QStringLiteral("/clip_*.mp4")
+                                                 : QLatin1Char('/') + m.captured(1) + QStringLiteral("/*"));
+        if (!kills.contains(kill))
+            kills << kill;
+    }
+    // The header, a record, its medium, a document, both sub-folders, the
+    // export's folder and the destination's.
+    QVERIFY2(kills.size() == 8, qPrintable(kills.join(QLatin1Char(','))));
+
+    for (const QString &kill : std::as_const(kills)) {
+        clear(dest);
+        if (earlier)
+            copyTree(reference, dest);
+        place.exporter.setSyncLog("VDX_SYNC_KILL", kill);
+        place.exportNew();
+        place.exporter.setSyncLog("VDX_SYNC_KILL", QString());
+        QVERIFY2(place.exporter.killed(), qPrintable(kill + QStringLiteral(": the export ran to its end")));
+        const QMap<QString, QByteArray> atKill = snapshot(dest);
+        const bool old = earlier ? atKill == earlierExport : !QFileInfo::exists(dest);
+        if (kill == place.parent && earlier) {
+            // The earlier export is still whole beside the new one.
+            const QStringList beside = place.beside();
+            QCOMPARE(beside.size(), 1);
+            verifyIntact(snapshot(place.parent + QLatin1Char('/') + beside.first()), earlierExport,
+                         QStringLiteral("the earlier export"));
+        }
+        // The next start.
+        place.exporter.run({QStringLiteral("dump")});
+        QVERIFY2(!place.exporter.log().contains(QStringLiteral("Refused the note"))
+                     && !place.exporter.log().contains(QStringLiteral("Unable to remove")),
+                 qPrintable(kill + QStringLiteral(": ") + place.exporter.log()));
+        QCOMPARE(place.beside(), QStringList());
+        QVERIFY2(snapshot(dest) == atKill, qPrintable(kill + QStringLiteral(": the start changed the destination")));
+        if (old)
+            continue;
+        QVERIFY2(QFileInfo::exists(dest), qPrintable(kill));
+        Receiver r;
+        const QJsonObject got = r.import(dest);
+        QVERIFY2(got.value(QStringLiteral("result")).toInt() > 0, qPrintable(kill + QStringLiteral(": ") + r.log()));
+        verifyWhole(got, 2);
+    }
+}
+
+void TestExchange::exportFailingToSyncNamesThePath_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<QString>("failing"); // under the destination's folder
+    QTest::newRow("a document's file") << true << "study.tst.partial-\?\?\?\?\?\?/documents/*";
+    QTest::newRow("the media file") << false << "study.tst.partial-\?\?\?\?\?\?/clip_*";
+    QTest::newRow("the export's folder") << true << "study.tst.partial-??????";
+    QTest::newRow("the folder holding the destination, after the swap") << true << "";
+}
+
+// A sync that fails as a disk's error makes it fails the export, naming the
+// path; the destination keeps what it held and nothing is left beside it.
+void TestExchange::exportFailingToSyncNamesThePath()
+{
+    QFETCH(bool, earlier);
+    QFETCH(QString, failing);
+    ExportPlace place;
+    const QString pattern = failing.isEmpty() ? place.parent : place.parent + QLatin1Char('/') + failing;
+    if (earlier)
+        QVERIFY2(place.exportNew(), qPrintable(place.exporter.log()));
+    const QMap<QString, QByteArray> before = snapshot(place.dest);
+    place.exporter.setSyncLog("VDX_SYNC_FAIL", pattern);
+    QVERIFY2(!place.exportNew(), qPrintable(place.exporter.log()));
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("Unable to store the exported study: (.*): ")).match(place.exporter.log());
+    QVERIFY2(told.hasMatch(), qPrintable(place.exporter.log()));
+    QVERIFY2(fnmatch(qPrintable(pattern), qPrintable(told.captured(1)), 0) == 0, qPrintable(told.captured(1)));
+    QCOMPARE(QFileInfo::exists(place.dest), earlier);
+    QVERIFY(snapshot(place.dest) == before);
+    QCOMPARE(place.beside(), QStringList());
 }
 
 QTEST_MAIN(TestExchange)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -72,6 +73,47 @@ public:
         QTest::keyClick(edit, Qt::Key_Return);
         return true;
     }
+    // Types `path` into the shown dialog's file name field key by key, as
+    // an operator does, the field's completion listing every folder on
+    // the way; with `deleteFirst`, presses Delete at the end of the text
+    // before Return, as some do to close the completion's list.
+    Q_INVOKABLE bool type(const QString &path, bool deleteFirst)
+    {
+        QFileDialog *d = dialogWithKeys();
+        QLineEdit *edit = nameField(d);
+        if (!edit)
+            return false;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, path);
+        if (deleteFirst)
+            QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit, Qt::Key_Return);
+        return true;
+    }
+    // From now on, the folders the shown dialog's listings have read.
+    Q_INVOKABLE bool watchListings()
+    {
+        m_listed.clear();
+        QFileDialog *d = visibleDialog();
+        if (!d)
+            return false;
+        const auto models = d->findChildren<QFileSystemModel *>();
+        for (QFileSystemModel *model : models)
+            connect(model, &QFileSystemModel::directoryLoaded, this,
+                    [this](const QString &path) { m_listed << QDir::cleanPath(path); });
+        return !models.isEmpty();
+    }
+    Q_INVOKABLE bool listed(const QString &path) const { return m_listed.contains(QDir::cleanPath(path)); }
+    // A completion list open anywhere on the screen.
+    Q_INVOKABLE bool completionShown() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QAbstractItemView *>(w) && w->isVisible())
+                return true;
+        return false;
+    }
     Q_INVOKABLE bool cancel()
     {
         QFileDialog *d = dialogWithKeys();
@@ -108,6 +150,8 @@ public:
     Q_INVOKABLE bool exists(const QString &path) const { return QFile::exists(path); }
 
 private:
+    QStringList m_listed;
+
     static QFileDialog *visibleDialog()
     {
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -139,6 +139,34 @@ TestHost {
             compare(dialog.rejectedCount, 0)
         }
 
+        function test_typedFolder_data() {
+            return [ { tag: "typed", deleteFirst: false }, { tag: "typed, Delete, Return", deleteFirst: true } ]
+        }
+        // A folder path typed key by key: the folder is chosen, and the
+        // name field's completion list goes with the dialog, also once the
+        // listing it waited for comes after the dialog has gone.
+        function test_typedFolder(data) {
+            var parent = toolkit.freshDir("typed-" + data.deleteFirst)
+            var path = toolkit.freshDir("typed-" + data.deleteFirst + "/Export folder")
+            var dialog = createTemporaryObject(folderComponent, host)
+            dialog.title = "Select folder"
+            dialog.open()
+            tryVerify(function() { return toolkit.shown() }, 5000, "no dialog opened")
+            verify(toolkit.watchListings())
+            verify(toolkit.type(path, data.deleteFirst))
+            tryCompare(dialog, "acceptedCount", 1, 5000)
+            compare(String(dialog.fileUrl), "file://" + path)
+            verify(!toolkit.shown(), "the dialog stays open")
+            tryVerify(function() { return toolkit.listed(parent) }, 10000, "the folder was never listed")
+            verify(!toolkit.completionShown(), "the completion list stays on the screen")
+            // Opened again, the field completes as before.
+            dialog.open()
+            tryVerify(function() { return toolkit.shown() }, 5000)
+            verify(toolkit.choose(path))
+            tryCompare(dialog, "acceptedCount", 2, 5000)
+            verify(!toolkit.completionShown(), "the completion list stays on the screen")
+        }
+
         function test_cancelled_data() {
             return [ { tag: "save", component: saveComponent }, { tag: "folder", component: folderComponent } ]
         }

@@ -24,6 +24,7 @@ class TestQueryModel : public QObject
 private:
     std::unique_ptr<vdxtest::Archive> m_archive;
     int m_op = -1;
+    int m_institute = -1;
     QList<int> m_studies;
 
     static QVariantMap single(const QString &table, const QString &column, const QString &type, const QVariant &value)
@@ -48,6 +49,21 @@ private:
     {
         return {{QStringLiteral("data_type"), QStringLiteral("custom")}, {QStringLiteral("pattern"), text}};
     }
+    // Longer than the names the search tables read whole.
+    static constexpr qsizetype kLongName = 400;
+
+    // Letters in no pattern, as a typed or pasted text's: as many different
+    // three-letter pieces as such a text holds.
+    static QString pastedText(qsizetype length, quint32 seed)
+    {
+        QString text;
+        for (qsizetype i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += QLatin1Char(char('a' + (seed >> 16) % 26));
+        }
+        return text;
+    }
+
     static QString tableCount(const QString &table)
     {
         return vdxtest::Archive::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toString();
@@ -60,7 +76,7 @@ private slots:
         QVERIFY(m_archive->ok);
         using A = vdxtest::Archive;
         m_op = A::addOperator(QStringLiteral("ruser"), QStringLiteral("Rita"), QStringLiteral("Rossi"));
-        const int inst = A::addInstitute(QStringLiteral("Clinic"));
+        const int inst = m_institute = A::addInstitute(QStringLiteral("Clinic"));
         A::addPlugin();
         const QDate today = QDate::currentDate();
         // Ages in calendar years: exactly 30 today, 29 until tomorrow, 40, 41.
@@ -446,8 +462,18 @@ private slots:
         QCOMPARE(done.count(), 1);
     }
 
-    void failedRunKeepsRows()
+    void failedRun_data()
     {
+        QTest::addColumn<bool>("narrowed"); // the failed run had a condition the rows shown were not read by
+        QTest::newRow("order alone changed: the rows stay") << false;
+        // Rows read without a condition do not match one that could not be
+        // run: the list shows none rather than those.
+        QTest::newRow("narrowed: the list is emptied") << true;
+    }
+
+    void failedRun()
+    {
+        QFETCH(bool, narrowed);
         QVERIFY(vdxtest::Archive::exec(QStringLiteral("CREATE TABLE scratch (id INTEGER, name VARCHAR)")));
         QVERIFY(vdxtest::Archive::exec(QStringLiteral("INSERT INTO scratch VALUES (1, 'a'), (2, 'b')")));
         VDXQueryModel model;
@@ -455,9 +481,19 @@ private slots:
         model.refresh();
         QCOMPARE(model.count(), 2);
         QVERIFY(vdxtest::Archive::exec(QStringLiteral("DROP TABLE scratch")));
+        QSignalSpy counted(&model, &VDXQueryModel::countChanged);
+        if (narrowed) {
+            model.setConditions({single(QStringLiteral("patients"), QStringLiteral("last_name"), QStringLiteral("like"),
+                                        QStringLiteral("a"))});
+            QCOMPARE(model.rowCount(), 0);
+            QCOMPARE(model.count(), 0);
+            QCOMPARE(counted.count(), 1);
+            return;
+        }
         model.setSortColumn(QStringLiteral("name"));
         QCOMPARE(model.count(), 2);
         QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(counted.count(), 0);
         QVERIFY(model.getLastExecutedQuery().contains(QStringLiteral("ORDER BY name")));
     }
 

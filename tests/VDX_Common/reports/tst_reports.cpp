@@ -135,6 +135,24 @@ ReportRun *startReport(const TemplateKit &kit, const QString &pdf, const QMap<QS
                                                  kit.style(), kit.images(), folder, values);
 }
 
+// A report folder of another run of the program: one that ended once it had
+// made it ("leave"), or one that goes on writing in it until `child` is
+// killed or its input closed ("hold"). Empty when the child made none.
+QString folderOfAnotherRun(QProcess &child, const QString &mode)
+{
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_report_child"),
+                {mode, QCoreApplication::applicationName()});
+    if (!child.waitForStarted(10000))
+        return QString();
+    while (!child.canReadLine())
+        if (!child.waitForReadyRead(-1) && !child.canReadLine())
+            return QString();
+    const QByteArray line = child.readLine().trimmed();
+    if (mode == QLatin1String("leave") && child.state() != QProcess::NotRunning && !child.waitForFinished(-1))
+        return QString();
+    return line.startsWith("path ") ? QString::fromLocal8Bit(line.mid(5)) : QString();
+}
+
 } // namespace
 
 class TestReports : public QObject
@@ -157,6 +175,7 @@ private slots:
     void failures();
     void debugKeepsFolder();
     void foldersLiveInTheDataRootAndGoAtTheNextStart();
+    void foldersOfRunsAtWorkStay();
     void reportFolderThatIsALinkIsLeftAlone();
 };
 
@@ -481,12 +500,13 @@ void TestReports::foldersLiveInTheDataRootAndGoAtTheNextStart()
 {
     vdxtest::FreshDataRoot root;
     const QString parent = root.root() + QStringLiteral("/report_temp");
-    const QDir left = ReportGenerator::createTempDir();
+    QProcess child;
+    const QDir left(folderOfAnotherRun(child, QStringLiteral("leave")));
     QCOMPARE(QFileInfo(left.path()).absolutePath(), parent);
     const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther;
     QCOMPARE(QFile::permissions(left.path()) & others, QFile::Permissions());
     QCOMPARE(QFile::permissions(parent) & others, QFile::Permissions());
-    writeFile(left.filePath(QStringLiteral("graph.png")), "patient data");
+    QVERIFY(QFileInfo::exists(left.filePath(QStringLiteral("graph.png"))));
     QVERIFY(ReportGenerator::isReportFolder(left));
     // What the suite did not make there stays.
     QVERIFY(QDir(parent).mkdir(QStringLiteral("mine")));
@@ -496,6 +516,30 @@ void TestReports::foldersLiveInTheDataRootAndGoAtTheNextStart()
     QVERIFY(!QFileInfo::exists(left.path()));
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("mine"), QStringLiteral("vdx_report_note.txt")}));
+}
+
+// The start of a second run beside the one that is making a report leaves
+// that run's folder as it is (here this process's own, and another's); once
+// the other run is killed, the next start removes what it left.
+void TestReports::foldersOfRunsAtWorkStay()
+{
+    vdxtest::FreshDataRoot root;
+    const QDir own = ReportGenerator::createTempDir();
+    writeFile(own.filePath(QStringLiteral("graph.png")), "patient data");
+    QProcess child;
+    const QDir theirs(folderOfAnotherRun(child, QStringLiteral("hold")));
+    QVERIFY(ReportGenerator::isReportFolder(theirs));
+
+    QCOMPARE(ReportGenerator::removeLeftoverFolders(), 0);
+    QVERIFY(QFileInfo::exists(own.filePath(QStringLiteral("graph.png"))));
+    QVERIFY(QFileInfo::exists(theirs.filePath(QStringLiteral("graph.png"))));
+
+    child.kill();
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(-1));
+    QCOMPARE(ReportGenerator::removeLeftoverFolders(), 1);
+    QVERIFY(!theirs.exists());
+    QVERIFY(QFileInfo::exists(own.filePath(QStringLiteral("graph.png"))));
+    QDir(own.path()).removeRecursively();
 }
 
 // A link in the place of the data root's report folder leads to a folder of
@@ -516,7 +560,8 @@ void TestReports::reportFolderThatIsALinkIsLeftAlone()
     QVERIFY(!ReportGenerator::isReportFolder(QDir(link + QStringLiteral("/vdx_report_mine"))));
     QVERIFY(!ReportGenerator::isReportFolder(QDir(users.filePath(QStringLiteral("vdx_report_mine")))));
 
-    const QDir made = ReportGenerator::createTempDir();
+    QProcess child;
+    const QDir made(folderOfAnotherRun(child, QStringLiteral("leave")));
     QCOMPARE(QFileInfo(made.path()).absolutePath(), root.root() + QStringLiteral("/report_temp.1"));
     QVERIFY(ReportGenerator::isReportFolder(made));
     QCOMPARE(ReportGenerator::removeLeftoverFolders(), 1);

@@ -5,7 +5,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace solverclienttest;
 using halvextest::CrowdHabit;
@@ -34,43 +36,59 @@ private slots:
     {
         QTest::addColumn<int>("drippers");
         QTest::addColumn<int>("idlers");
+        QTest::addColumn<int>("silent");
         // Each peer sends a byte of its hello a second and is back at once when dropped.
-        QTest::newRow("hellos dripped") << kHandshakeRoom + 44 << 0;
+        QTest::newRow("hellos dripped") << kHandshakeRoom + 44 << 0 << 0;
         // Twice the room in peers that say nothing, back at once when dropped.
-        QTest::newRow("idle, reopened") << 0 << 2 * kHandshakeRoom;
-        QTest::newRow("both") << kHandshakeRoom + 44 << 2 * kHandshakeRoom;
+        QTest::newRow("idle, reopened") << 0 << 2 * kHandshakeRoom << 0;
+        QTest::newRow("both") << kHandshakeRoom + 44 << 2 * kHandshakeRoom << 0;
+        // More than the room in peers that show the client's certificate,
+        // which every installation holds, and never send their version, back
+        // at once when dropped.
+        QTest::newRow("authenticated, silent") << 0 << 0 << kHandshakeRoom + 44;
     }
 
     void everyAttemptIsAnsweredBesideAFlood()
     {
         QFETCH(int, drippers);
         QFETCH(int, idlers);
+        QFETCH(int, silent);
         halvextest::HalvexProcess solver;
         QVERIFY2(solver.start(), solver.standardError().constData());
 
         std::unique_ptr<LocalCrowd> dripping, idle;
+        // Several threads of them, as one thread's TLS alone would let the
+        // first ones run out of time before the last got in.
+        std::vector<std::unique_ptr<LocalCrowd>> quiet;
         if (drippers > 0)
             dripping =
                 std::make_unique<LocalCrowd>(solver.port(), drippers, CrowdHabit{halvextest::helloOpening(), 1000, 0});
         if (idlers > 0)
             idle = std::make_unique<LocalCrowd>(solver.port(), idlers, CrowdHabit{{}, 1000, 0});
+        constexpr int kSilentPerThread = 40;
+        for (int from = 0; from < silent; from += kSilentPerThread)
+            quiet.push_back(std::make_unique<LocalCrowd>(solver.port(), std::min(kSilentPerThread, silent - from),
+                                                         CrowdHabit{{}, 1000, 0, true}));
+        std::vector<const LocalCrowd *> crowds{dripping.get(), idle.get()};
+        for (const auto &c : quiet)
+            crowds.push_back(c.get());
         // The flood stands once every peer got in once and more peers than the
         // solver has room for have been turned out: its room is full.
         const auto standing = [&] {
             int connected = 0, dropped = 0;
-            for (const LocalCrowd *c : {dripping.get(), idle.get()})
+            for (const LocalCrowd *c : crowds)
                 if (c) {
                     connected += c->connectedOnce();
                     dropped += c->dropped();
                 }
-            return connected == drippers + idlers && dropped > drippers + idlers - kHandshakeRoom;
+            return connected == drippers + idlers + silent && dropped > drippers + idlers + silent - kHandshakeRoom;
         };
         QTRY_VERIFY_WITH_TIMEOUT(standing(), 30000);
 
         // The client as the suite uses it, with its own time-outs.
         ClientFixture f;
         f.client->setPort(solver.port());
-        constexpr int kAttempts = 10;
+        constexpr int kAttempts = 20;
         int answered = 0;
         for (int i = 0; i < kAttempts; ++i) {
             f.client->setSerialNumber(QString());
@@ -82,9 +100,12 @@ private slots:
             QCoreApplication::processEvents();
             solver.standardError();
         }
-        const int droppedMeanwhile = (dripping ? dripping->dropped() : 0) + (idle ? idle->dropped() : 0);
+        int droppedMeanwhile = 0;
+        for (const LocalCrowd *c : crowds)
+            droppedMeanwhile += c ? c->dropped() : 0;
         dripping.reset();
         idle.reset();
+        quiet.clear();
         QVERIFY2(answered == kAttempts,
                  qPrintable(QStringLiteral("%1 of %2 attempts answered, %3 peers dropped\n%4")
                                 .arg(answered)

@@ -5,6 +5,7 @@
 #include "storage/configmap.h"
 #include "storage/database.h"
 #include "storage/datadirs.h"
+#include "storage/pendingwrites.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,6 +84,31 @@ private:
     mutable QMutex m_mutex;
     QStringList m_lines;
 };
+
+// A note of the write of `path` as a run killed during that write leaves it:
+// the bytes the writer noted, under the name it gave them, held by nobody.
+// (This process's own writer holds its note for as long as it lives, so a
+// note that it merely never forgets is one of a run that is still at work.)
+inline void leaveNote(storage::PendingKind kind, const QString &path)
+{
+    const QDir dir(storage::pendingWritesDirPath());
+    const QStringList before = dir.entryList(QDir::Files | QDir::Hidden);
+    QString name;
+    QByteArray bytes;
+    {
+        const storage::PendingWrite writer(kind, path);
+        QVERIFY(writer.isNoted());
+        for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
+            if (!before.contains(entry))
+                name = entry;
+        QFile note(dir.filePath(name));
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        bytes = note.readAll();
+    }
+    QFile note(dir.filePath(name));
+    QVERIFY(note.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    QCOMPARE(note.write(bytes), bytes.size());
+}
 
 // Runs the `sqlcipher` command-line tool on `file` with `script` on its input.
 inline QString runSqlcipher(const QString &file, const QString &script, int *exitCode = nullptr)

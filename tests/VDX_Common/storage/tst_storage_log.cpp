@@ -126,9 +126,7 @@ private slots:
     {
         vdxtest::FreshDataRoot root;
         const AnyPartial partials;
-        const auto leaveNote = [](storage::PendingKind kind, const QString &path) {
-            new storage::PendingWrite(kind, path); // never forgotten
-        };
+        using vdxtest::leaveNote;
         QTemporaryDir users;
         const QDir beside(users.path());
         QVERIFY(beside.mkpath(QStringLiteral("study.partial-ab12/files")));
@@ -198,7 +196,7 @@ private slots:
         QTemporaryDir elsewhere;
         const QString leftover = elsewhere.filePath(QStringLiteral("study.partial"));
         QVERIFY(QDir().mkpath(leftover));
-        new storage::PendingWrite(storage::PendingKind::Remove, leftover); // never forgotten
+        vdxtest::leaveNote(storage::PendingKind::Remove, leftover);
         QVERIFY(QFileInfo(beside).isDir() && !QFileInfo(beside).isSymLink());
         QCOMPARE(QDir(beside).entryList(QDir::Files).size(), 1);
         QCOMPARE(storage::removeInterruptedWrites(), 1);
@@ -216,7 +214,7 @@ private slots:
         QTemporaryDir users;
         const QString leftover = users.filePath(QStringLiteral("study.partial"));
         QVERIFY(QDir().mkpath(leftover));
-        new storage::PendingWrite(storage::PendingKind::Remove, leftover); // never forgotten
+        vdxtest::leaveNote(storage::PendingKind::Remove, leftover);
         QCOMPARE(storage::removeInterruptedWrites(), 0);
         QVERIFY(QFileInfo::exists(leftover));
         QCOMPARE(storage::leftoverNotes(storage::PendingKind::Remove).size(), 1);

@@ -79,6 +79,9 @@ private:
         }
     };
 
+    // How long the running program's statements wait for another's lock.
+    static constexpr int storageBusyTimeoutMs = 5000;
+
     static QString childPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_storage_child"); }
 
     static QProcessEnvironment environment(const QString &home, const QStringList &extra)
@@ -647,6 +650,96 @@ private slots:
         QVERIFY2(same && waiting, qPrintable(story(in, r)));
         QVERIFY2(r.code == 0, qPrintable(story(in, r)));
         QCOMPARE(markersOf(r), QStringList({"m1", "m2", "n"}));
+    }
+
+    void anotherVendrixWriting_data()
+    {
+        QTest::addColumn<bool>("released");  // the writer finishes while the start waits
+        QTest::addColumn<bool>("exclusive"); // it keeps readers out too, as while it commits
+        QTest::newRow("released while waited for") << true << false;
+        QTest::newRow("not released within the wait") << false << false;
+        // The start's check waits too, and never takes the archive it could
+        // not read for a damaged one.
+        QTest::newRow("kept from reading, released while waited for") << true << true;
+        QTest::newRow("kept from reading, not released within the wait") << false << true;
+    }
+
+    // Another Vendrix holds a write transaction (an import holds one for as
+    // long as it runs) when a start comes: the start waits for it past the
+    // running program's busy time-out and opens the archive once it is done;
+    // one that waited in vain says who is writing, and changes nothing.
+    void anotherVendrixWriting()
+    {
+        QFETCH(bool, released);
+        QFETCH(bool, exclusive);
+        Install in;
+        makeInstallation(in);
+        if (QTest::currentTestFailed())
+            return;
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::MergedChannels);
+        writer.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), in.archive()});
+        QVERIFY(writer.waitForStarted());
+        writer.write((vdxtest::quotedKey(in.phrase())
+                      + QStringLiteral("BEGIN %1;\nSELECT 'held';\n")
+                            .arg(exclusive ? QStringLiteral("EXCLUSIVE") : QStringLiteral("IMMEDIATE")))
+                         .toUtf8());
+        QByteArray said;
+        const auto holds = [&] {
+            writer.waitForReadyRead(100);
+            said += writer.readAll();
+            return said.contains("held");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(holds(), said.constData(), 30000);
+        const QStringList before = snapshot(in.root());
+
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = environment(in.home.path(), {});
+        if (!released)
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VDX_QUICK_SLEEP_LIBRARY));
+        p.setProcessEnvironment(env);
+        p.start(childPath(), {QStringLiteral("start"), QStringLiteral("n")});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QElapsedTimer since;
+        since.start();
+        const auto waiting = [&] {
+            p.waitForReadyRead(100);
+            out += p.readAll();
+            return out.contains("Another Vendrix is writing the archive");
+        };
+        // Kept from reading, the check waits without a word.
+        if (!exclusive) {
+            QTRY_VERIFY2_WITH_TIMEOUT(waiting() || p.state() == QProcess::NotRunning, out.constData(), 60000);
+            QVERIFY2(waiting(), out.constData());
+            since.start();
+        }
+        if (released) {
+            // Still waiting once the running program's own statements would
+            // have given up.
+            while (p.state() == QProcess::Running && since.elapsed() < storageBusyTimeoutMs + 1000)
+                waiting();
+            QVERIFY2(p.state() == QProcess::Running, out.constData());
+            writer.write("COMMIT;\n");
+            writer.closeWriteChannel();
+            QVERIFY(writer.waitForBytesWritten(10000) || writer.bytesToWrite() == 0);
+        }
+        Run r = finish(p);
+        r.out = QString::fromLocal8Bit(out) + r.out;
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(30000));
+        if (released) {
+            QVERIFY2(r.code == 0, qPrintable(story(in, r)));
+            QCOMPARE(markersOf(r), QStringList({"m1", "m2", "n"}));
+        } else {
+            QVERIFY2(r.code == 1, qPrintable(story(in, r)));
+            QVERIFY2(r.out.contains(QLatin1String("Another Vendrix is writing the archive ") + in.archive()
+                                    + QLatin1String(" and has not finished within 120 seconds")),
+                     qPrintable(r.out));
+            QCOMPARE(snapshot(in.root()), before);
+            QVERIFY(leftovers(in).isEmpty());
+        }
     }
 
     void filesAreOwnerOnly()

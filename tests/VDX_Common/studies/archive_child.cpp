@@ -12,15 +12,26 @@
 //                                          does (with its row written first when
 //                                          1), prints "path <file>", then
 //                                          "handed <frames>", and goes on until
-//                                          it is killed
-//   create <study|-1> <operator> <source> [<step>|-<bytes>]
+//                                          it is killed, or until it reads the
+//                                          line "stop": it then stops as the
+//                                          screen does, stores the file's row
+//                                          and prints "stored <result>"
+//   create <study|-1> <operator> <source> [<step>|-<bytes>] [hold]
 //                                          adds the source to the study (-1: a
 //                                          new study); dies (SIGKILL) at the
 //                                          step, or when it writes beyond the
 //                                          bytes; prints "done <result>"
-//   export <study> <operator> <folder> <bytes>
+//   export <study> <operator> <folder> <bytes> [hold]
 //                                          exports the study, dying when it
 //                                          writes beyond the bytes
+//   resave <study> <document> <operator> <value>
+//                                          saves the document with the new
+//                                          value, held between its seal and its
+//                                          commit: prints "sealed", goes on
+//                                          once it reads a line, and prints
+//                                          "saved <result>"
+// With "hold", the child does not die where it would: it prints "held" and
+// waits there, still writing, until it is killed (or its input closed).
 // It prints "ready" once the archive is open, and the document and value of
 // every save just before the save.
 
@@ -48,7 +59,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +112,49 @@ int saveLoop(int studyId, const QString &dieAt, const QString &dieKind)
     }
 }
 
+// Waits, in the middle of its write, until its input is closed.
+void holdUntilClosed()
+{
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+}
+
+// The line "stop" has arrived on the input; never waits.
+bool stopAsked()
+{
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 0) <= 0)
+        return false;
+    char line[64];
+    return std::fgets(line, sizeof line, stdin) && qstrncmp(line, "stop", 4) == 0;
+}
+
+int resave(int studyId, int documentId, double value)
+{
+    TestPlugin plugin;
+    StudyEntity study;
+    if (!study.loadWithFactory(&plugin, studyId))
+        return 5;
+    AlphaDocument *doc = nullptr;
+    for (StudyDocument *d : study.documentList())
+        if (d->id() == documentId)
+            doc = qobject_cast<AlphaDocument *>(d);
+    if (!doc || !doc->load(documentId))
+        return 6;
+    storage::setDocumentWriteObserver([](storage::DocumentWriteStep step) {
+        if (step != storage::DocumentWriteStep::Sealed)
+            return;
+        say(QStringLiteral("sealed"));
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin))
+            std::raise(SIGKILL);
+    });
+    doc->m_value = value;
+    say(QStringLiteral("saved %1").arg(doc->save() ? 1 : 0));
+    return 0;
+}
+
 int reset(int operatorId, const QString &code)
 {
     User user;
@@ -109,12 +165,23 @@ int reset(int operatorId, const QString &code)
     return 0;
 }
 
+void holdAtLimit(int)
+{
+    const char held[] = "held\n";
+    if (::write(STDOUT_FILENO, held, sizeof held - 1) < 0) {
+        // The caller waits for the line, and times out.
+    }
+    holdUntilClosed();
+}
+
 // Writing beyond `bytes` ends the process (SIGXFSZ) in the middle of that
-// write, as a kill would.
-void dieBeyond(qint64 bytes)
+// write, as a kill would; with `hold`, the process waits there instead.
+void dieBeyond(qint64 bytes, bool hold = false)
 {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    if (hold)
+        std::signal(SIGXFSZ, holdAtLimit);
     const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
     setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -144,7 +211,7 @@ int record(int studyId, bool rowFirst, int frames)
     say(QStringLiteral("path ") + path);
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0;; ++i) {
+    for (int i = 0; !stopAsked(); ++i) {
         // At the source's pace, as a grabber delivers them.
         const qint64 due = i * 1000 / 30;
         if (clock.elapsed() < due)
@@ -154,20 +221,31 @@ int record(int studyId, bool rowFirst, int frames)
         if (i + 1 == frames)
             say(QStringLiteral("handed %1").arg(frames));
     }
+    // As the screen does: the file's row once the recording is whole.
+    QEventLoop closed;
+    QObject::connect(&recorder, &MdkEncoder::fileClosed, &closed, &QEventLoop::quit);
+    recorder.stopRecording();
+    closed.exec();
+    say(QStringLiteral("stored %1").arg(rowFirst || file->save() ? 1 : 0));
+    return 0;
 }
 
-int create(int studyId, int operatorId, const QString &source, const QString &dieAt)
+int create(int studyId, int operatorId, const QString &source, const QString &dieAt, bool hold)
 {
     using vdx::creation::CreationStep;
     if (dieAt.startsWith(QLatin1Char('-'))) {
-        dieBeyond(dieAt.mid(1).toLongLong());
+        dieBeyond(dieAt.mid(1).toLongLong(), hold);
     } else if (!dieAt.isEmpty()) {
         const CreationStep step = dieAt == QLatin1String("MediumWritten")   ? CreationStep::MediumWritten
                                   : dieAt == QLatin1String("MediumInPlace") ? CreationStep::MediumInPlace
                                                                             : CreationStep::RowCommitted;
-        vdx::creation::setCreationObserver([step](CreationStep now) {
-            if (now == step)
+        vdx::creation::setCreationObserver([step, hold](CreationStep now) {
+            if (now != step)
+                return;
+            if (!hold)
                 std::raise(SIGKILL);
+            say(QStringLiteral("held"));
+            holdUntilClosed();
         });
     }
     TestPlugin plugin;
@@ -194,7 +272,7 @@ int create(int studyId, int operatorId, const QString &source, const QString &di
     return 0;
 }
 
-int exportTo(int studyId, const QString &folder, qint64 bytes)
+int exportTo(int studyId, const QString &folder, qint64 bytes, bool hold)
 {
     TestPlugin plugin;
     StudyEntity study;
@@ -203,7 +281,7 @@ int exportTo(int studyId, const QString &folder, qint64 bytes)
     QEventLoop loop;
     QObject::connect(&plugin, &VDXPluginInterface::studyExportComplete, &loop, &QEventLoop::quit);
     say(QStringLiteral("ready"));
-    dieBeyond(bytes);
+    dieBeyond(bytes, hold);
     plugin.exportStudy(QUrl::fromLocalFile(folder), &study);
     loop.exec();
     say(QStringLiteral("done"));
@@ -237,12 +315,16 @@ int main(int argc, char *argv[])
         vdx::registerVideoTypes();
         AuthenticationManager::instance()->setLoggedOperator(args.at(2).toInt(), QStringLiteral("child"), 15);
         rc = record(args.at(1).toInt(), args.at(3) == QLatin1String("1"), args.at(4).toInt());
-    } else if (mode == QLatin1String("create") && (args.size() == 4 || args.size() == 5)) {
+    } else if (mode == QLatin1String("create") && args.size() >= 4 && args.size() <= 6) {
         AuthenticationManager::instance()->setLoggedOperator(args.at(2).toInt(), QStringLiteral("child"), 15);
-        rc = create(args.at(1).toInt(), args.at(2).toInt(), args.at(3), args.value(4));
-    } else if (mode == QLatin1String("export") && args.size() == 5) {
+        rc = create(args.at(1).toInt(), args.at(2).toInt(), args.at(3), args.value(4),
+                    args.value(5) == QLatin1String("hold"));
+    } else if (mode == QLatin1String("export") && (args.size() == 5 || args.size() == 6)) {
         AuthenticationManager::instance()->setLoggedOperator(args.at(2).toInt(), QStringLiteral("child"), 15);
-        rc = exportTo(args.at(1).toInt(), args.at(3), args.at(4).toLongLong());
+        rc = exportTo(args.at(1).toInt(), args.at(3), args.at(4).toLongLong(), args.value(5) == QLatin1String("hold"));
+    } else if (mode == QLatin1String("resave") && args.size() == 5) {
+        AuthenticationManager::instance()->setLoggedOperator(args.at(3).toInt(), QStringLiteral("child"), 15);
+        rc = resave(args.at(1).toInt(), args.at(2).toInt(), args.at(4).toDouble());
     }
     AuthenticationManager::uninit();
     storage::closeDatabase();

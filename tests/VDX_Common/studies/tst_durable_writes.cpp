@@ -1,11 +1,8 @@
-#include "studiesfixture.h"
+#include "childruns.h"
 
 #include "../exchange/synclog.h"
 #include "../video/mediatools.h"
 #include "dicomfixtures.h"
-#include "model/interruptedmedia.h"
-#include "storage/pendingwrites.h"
-#include "video/videopaths.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -123,7 +120,7 @@ private:
     {
         QFile source(m_dir.filePath(QStringLiteral("source.mp4")));
         const QByteArray sourceBytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-        return StudyWorld::mediaAreWhole([&sourceBytes](const QString &prefix, const QString &path) {
+        return vdxtest::mediaAreWhole([&sourceBytes](const QString &prefix, const QString &path) {
             QFile copied(path);
             return prefix == QLatin1String("source")
                        ? copied.open(QIODevice::ReadOnly) && copied.readAll() == sourceBytes
@@ -196,7 +193,7 @@ private slots:
         const int given = newStudy ? -1 : m_world->storedStudy();
         const Run r = run(write, given);
         QVERIFY2(r.stored, qPrintable(r.out + r.log));
-        QVERIFY(StudyWorld::nextStart());
+        QVERIFY(vdxtest::nextStart());
         const int study = newStudy ? StudyWorld::count(QStringLiteral("SELECT MAX(id) FROM studies")) : given;
         qsizetype at = 0;
         for (const QString &expected : std::as_const(inOrder)) {
@@ -259,11 +256,11 @@ private slots:
                 named = fnmatch(qPrintable(pattern), qPrintable(it.next().captured(1)), 0) == 0;
             QVERIFY2(named, qPrintable(r.log));
         }
-        QVERIFY(StudyWorld::nextStart());
+        QVERIFY(vdxtest::nextStart());
         QVERIFY(archiveIsWhole());
         const Run again = run(write, study);
         QVERIFY2(again.stored, qPrintable(again.out + again.log));
-        QVERIFY(StudyWorld::nextStart());
+        QVERIFY(vdxtest::nextStart());
         QVERIFY(archiveIsWhole());
     }
 

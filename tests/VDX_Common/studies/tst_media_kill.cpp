@@ -1,9 +1,6 @@
-#include "studiesfixture.h"
+#include "childruns.h"
 
 #include "../video/mediatools.h"
-#include "model/interruptedmedia.h"
-#include "storage/pendingwrites.h"
-#include "video/videopaths.h"
 
 #include <QCryptographicHash>
 
@@ -12,7 +9,12 @@
 #include <QtTest>
 
 using vdxtest::Archive;
+using vdxtest::kSourceBytes;
+using vdxtest::nextStart;
+using vdxtest::notesLeft;
+using vdxtest::rowsNaming;
 using vdxtest::StudyWorld;
+using vdxtest::waitForLine;
 
 namespace {
 
@@ -21,8 +23,6 @@ namespace {
 // the fragment not yet complete (24 in all at 30 fps), and a little more for
 // what the recorder's queue holds.
 constexpr int kRecordingLoss = 45;
-
-constexpr qint64 kSourceBytes = 16 << 20;
 
 QByteArray digest(const QString &path)
 {
@@ -34,11 +34,6 @@ QByteArray digest(const QString &path)
     return hash.result();
 }
 
-QStringList notesLeft()
-{
-    return QDir(storage::pendingWritesDirPath()).entryList(QDir::Files | QDir::Hidden);
-}
-
 } // namespace
 
 // A process writing media is killed (SIGKILL, or SIGXFSZ at a chosen byte of a
@@ -46,79 +41,22 @@ QStringList notesLeft()
 // to its last fragments and offered with its study, only media rows whose
 // file is whole, and nothing left of the interrupted write, not even beside
 // a folder of the user's.
-class TestMediaKill : public QObject
+class TestMediaKill : public vdxtest::ChildRunsTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<StudyWorld> m_world;
-    int m_study = -1;
-    int m_exportStudy = -1;
-    QTemporaryDir m_dir;
-    QString m_source;
-
-    static QString childPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/vdx_archive_child"); }
-
-    // The child's next line that starts with `prefix`, without it.
-    static QString waitForLine(QProcess &child, const QByteArray &prefix)
-    {
-        for (;;) {
-            while (child.canReadLine()) {
-                const QByteArray line = child.readLine().trimmed();
-                if (line.startsWith(prefix))
-                    return QString::fromUtf8(line.mid(prefix.size())).trimmed();
-            }
-            // As long as the child takes on a busy machine; the suite's
-            // timeout guards a hang.
-            if (!child.waitForReadyRead(-1))
-                return QString();
-        }
-    }
-
-    static int rowsNaming(const QString &path)
-    {
-        const QFileInfo info(path);
-        return StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM files WHERE study_id = %1 AND "
-                                                "name_prefix || '_' || id_vdx || '.' || ext = '%2'")
-                                     .arg(info.dir().dirName(), info.fileName()));
-    }
-
     // Every media row of the archive names a whole file; nothing temporary
     // is left in the storage folders and no note is left over.
     static bool archiveIsWhole(const QByteArray &sourceDigest)
     {
-        return StudyWorld::mediaAreWhole([&sourceDigest](const QString &prefix, const QString &path) {
+        return vdxtest::mediaAreWhole([&sourceDigest](const QString &prefix, const QString &path) {
             return prefix == QLatin1String("source") ? digest(path) == sourceDigest : vdx::holdsAPicture(path);
         });
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_world = std::make_unique<StudyWorld>();
-        QVERIFY(m_world->archive.ok);
-        m_study = m_world->storedStudy();
-        QVERIFY(m_study >= 0);
-
-        // Copied unchanged by a creation: its bytes need not be a video.
-        m_source = m_dir.filePath(QStringLiteral("source.mp4"));
-        QFile source(m_source);
-        QVERIFY(source.open(QIODevice::WriteOnly));
-        QByteArray chunk(1 << 20, '\0');
-        for (int i = 0; i < int(kSourceBytes >> 20); ++i) {
-            for (qsizetype j = 0; j < chunk.size(); j += 4)
-                chunk[j] = char(i + j / 4096);
-            source.write(chunk);
-        }
-        source.close();
-
-        std::unique_ptr<StudyEntity> exported(m_world->newStudy());
-        QSignalSpy done(&m_world->plugin, &VDXPluginInterface::studyCreateComplete);
-        QVERIFY(m_world->plugin.createStudy(exported.get(), {QUrl::fromLocalFile(m_source).toString()}, true, false));
-        QVERIFY(done.wait(60000));
-        QVERIFY(done.at(0).at(0).toBool());
-        m_exportStudy = exported->id();
-    }
+    void initTestCase() { QVERIFY(prepareChildRuns()); }
     void cleanupTestCase() { m_world.reset(); }
 
     void killedRecordingPlaysAndIsOffered_data()
@@ -137,8 +75,9 @@ private slots:
         QFETCH(bool, rowFirst);
         QFETCH(bool, playable);
         QProcess child;
-        child.start(childPath(), {QStringLiteral("record"), QString::number(m_study), QString::number(m_world->op),
-                                  rowFirst ? QStringLiteral("1") : QStringLiteral("0"), QString::number(frames)});
+        child.start(vdxtest::archiveChildPath(),
+                    {QStringLiteral("record"), QString::number(m_study), QString::number(m_world->op),
+                     rowFirst ? QStringLiteral("1") : QStringLiteral("0"), QString::number(frames)});
         QVERIFY(child.waitForStarted(10000));
         const QString path = waitForLine(child, "path ");
         QVERIFY(!path.isEmpty());
@@ -168,7 +107,7 @@ private slots:
         }
         const bool written = QFileInfo::exists(path);
 
-        QVERIFY(StudyWorld::nextStart());
+        QVERIFY(nextStart());
         QCOMPARE(rowsNaming(path), playable || rowFirst ? 1 : 0);
         // Offered with its study, once.
         StudyEntity study;
@@ -177,7 +116,7 @@ private slots:
         for (StudyFile *file : study.fileList())
             listed += study.filePath(file->computePath()) == path ? 1 : 0;
         QCOMPARE(listed, playable || rowFirst ? 1 : 0);
-        QVERIFY(StudyWorld::nextStart());
+        QVERIFY(nextStart());
         QCOMPARE(rowsNaming(path), playable || rowFirst ? 1 : 0);
         QVERIFY(notesLeft().isEmpty());
         // A recording with no picture is left where it is, never removed.
@@ -211,13 +150,13 @@ private slots:
         const int lastStudy = StudyWorld::count(QStringLiteral("SELECT MAX(id) FROM studies"));
         const int ownBefore = newStudy ? 0 : sourceRows(m_study);
         QProcess child;
-        child.start(childPath(), {QStringLiteral("create"), QString::number(newStudy ? -1 : m_study),
-                                  QString::number(m_world->op), m_source, dieAt});
+        child.start(vdxtest::archiveChildPath(), {QStringLiteral("create"), QString::number(newStudy ? -1 : m_study),
+                                                  QString::number(m_world->op), m_source, dieAt});
         QVERIFY(child.waitForStarted(10000));
         QVERIFY(child.waitForFinished(-1));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-        QVERIFY(StudyWorld::nextStart());
+        QVERIFY(nextStart());
         QVERIFY(archiveIsWhole(digest(m_source)));
         const int study = newStudy ? StudyWorld::count(QStringLiteral("SELECT MAX(id) FROM studies")) : m_study;
         QVERIFY(!newStudy || study > lastStudy);
@@ -245,15 +184,15 @@ private slots:
         const QString dest = parent.filePath(QStringLiteral("study"));
 
         QProcess child;
-        child.start(childPath(), {QStringLiteral("export"), QString::number(m_exportStudy),
-                                  QString::number(m_world->op), dest, QString::number(bytes)});
+        child.start(vdxtest::archiveChildPath(), {QStringLiteral("export"), QString::number(m_exportStudy),
+                                                  QString::number(m_world->op), dest, QString::number(bytes)});
         QVERIFY(child.waitForStarted(10000));
         QVERIFY(child.waitForFinished(-1));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         const QStringList before = parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         QCOMPARE(before.size(), 3); // the interrupted export's folder is there
 
-        QVERIFY(StudyWorld::nextStart());
+        QVERIFY(nextStart());
         QCOMPARE(parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({QStringLiteral("notes.txt"), QStringLiteral("study.partial-mine")}));
         QVERIFY(notesLeft().isEmpty());

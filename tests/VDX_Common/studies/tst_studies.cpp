@@ -90,6 +90,9 @@ private slots:
     void readOnlyOperatorChangesNothing();
     void interruptedMediaBeyondALinkStayUnlisted_data();
     void interruptedMediaBeyondALinkStayUnlisted();
+    void secondRowForOneMediumIsRefused_data();
+    void secondRowForOneMediumIsRefused();
+    void archiveWithTwoRowsForOneMediumStillOpens();
 };
 
 void TestStudies::savedStudyReloadsThroughFactory()
@@ -371,8 +374,8 @@ void TestStudies::interruptedMediaBeyondALinkStayUnlisted()
         QFile f(theirs + QLatin1Char('/') + name);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write("frames") == 6);
     }
-    new storage::PendingWrite(storage::PendingKind::Recording, folder + QLatin1Char('/') + names.at(0));
-    new storage::PendingWrite(storage::PendingKind::Medium, folder + QLatin1Char('/') + names.at(1));
+    vdxtest::leaveNote(storage::PendingKind::Recording, folder + QLatin1Char('/') + names.at(0));
+    vdxtest::leaveNote(storage::PendingKind::Medium, folder + QLatin1Char('/') + names.at(1));
 
     vdxtest::MessageCapture log;
     const int added = vdx::keepInterruptedMedia([](const QString &) { return true; });
@@ -389,6 +392,90 @@ void TestStudies::interruptedMediaBeyondALinkStayUnlisted()
                               + QStringLiteral(" is a symbolic link, not a folder of the data root's own")),
                  qPrintable(log.lines().join(QLatin1Char('\n'))));
     }
+}
+
+void TestStudies::secondRowForOneMediumIsRefused_data()
+{
+    QTest::addColumn<bool>("sameStudy");
+    QTest::addColumn<QString>("idVdx"); // empty: the stored row's
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<bool>("found"); // stored as the start stores a medium it found
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the same medium") << true << ""
+                                     << "mp4" << false << true;
+    QTest::newRow("the same medium, found at a start") << true << ""
+                                                       << "mp4" << true << true;
+    QTest::newRow("another identifier") << true << "240101120000999"
+                                        << "mp4" << false << false;
+    QTest::newRow("another extension") << true << ""
+                                       << "png" << false << false;
+    QTest::newRow("the same name in another study") << false << ""
+                                                    << "mp4" << false << false;
+}
+
+// A row names a medium only once: the archive never stores a second row for
+// the file of a row it holds (removing one of them would delete the file of
+// the other).
+void TestStudies::secondRowForOneMediumIsRefused()
+{
+    QFETCH(bool, sameStudy);
+    QFETCH(QString, idVdx);
+    QFETCH(QString, ext);
+    QFETCH(bool, found);
+    QFETCH(bool, refused);
+    StoredStudy s;
+    QVERIFY(s.ok);
+    const int otherStudy = s.w.storedStudy();
+    QVERIFY(otherStudy >= 0);
+    const QString medium = s.file->computePath();
+
+    StudyFile second(nullptr, QStringLiteral("clip.") + ext);
+    second.setAutoSave(false);
+    second.setStudyId(sameStudy ? s.study->id() : otherStudy);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    second.setRowIdentity(-1, idVdx.isEmpty() ? s.file->property("id_vdx").toString() : idVdx, now, now);
+    vdxtest::MessageCapture log;
+    QCOMPARE(found ? second.saveFoundMedium() : second.save(true), !refused);
+    QCOMPARE(second.id() == -1, refused);
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM files WHERE study_id = %1 AND "
+                                              "name_prefix || '_' || id_vdx || '.' || ext = '%2'")
+                                   .arg(s.study->id())
+                                   .arg(medium)),
+             1);
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM files")), refused ? 1 : 2);
+    QCOMPARE(log.count(QStringLiteral("Refused a second row for the medium ") + medium), refused ? 1 : 0);
+}
+
+// An archive written before a row named a medium only once may hold two rows
+// for one: it opens and loads as it is, each row's set-up is still stored,
+// and the medium stays until the last row naming it is removed.
+void TestStudies::archiveWithTwoRowsForOneMediumStillOpens()
+{
+    StoredStudy s;
+    QVERIFY(s.ok);
+    const QString path = s.study->filePath(s.file->computePath());
+    QVERIFY(Archive::insert(QStringLiteral("INSERT INTO files (study_id, id_vdx, name_prefix, ext, creation_date, "
+                                           "modification_date) SELECT study_id, id_vdx, name_prefix, ext, "
+                                           "creation_date, modification_date FROM files WHERE id = ?"),
+                            {s.file->id()})
+            > s.file->id());
+    storage::closeDatabase();
+    QVERIFY(storage::initDatabase());
+
+    StudyEntity loaded;
+    QVERIFY(loaded.loadWithFactory(&s.w.plugin, s.study->id()));
+    QCOMPARE(loaded.fileList().size(), 2);
+    StudyFile *first = loaded.fileList().at(0);
+    StudyFile *second = loaded.fileList().at(1);
+    QCOMPARE(loaded.filePath(second->computePath()), path);
+    second->setCalLineLength(7);
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT cal_line_length FROM files WHERE id = %1").arg(second->id())), 7);
+
+    QVERIFY(loaded.removeStudyFile(first));
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(loaded.removeStudyFile(second));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(StudyWorld::count(QStringLiteral("SELECT COUNT(*) FROM files")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStudies)

@@ -29,6 +29,10 @@ private slots:
     void fields_data();
     void fields();
     void unwritableGraphFails();
+    void timeTicks_data();
+    void timeTicks();
+    void graphAxes_data();
+    void graphAxes();
     void sheetDots_data();
     void sheetDots();
     void pdfs_data();
@@ -65,6 +69,35 @@ void measured(Doc &d, bool doppler)
     d.computeAlerts();
     d.computeImplicitValues();
     d.computeResults();
+}
+
+// A measured document of the report's type ("FMD" or "Vasodilation").
+std::unique_ptr<StudyDocument> measuredDocument(const QString &type, bool doppler)
+{
+    if (type == QLatin1String("FMD")) {
+        auto d = std::make_unique<VDXFMDDocumentFMD>();
+        measured(*d, doppler);
+        return d;
+    }
+    auto d = std::make_unique<VDXFMDDocumentGTN>();
+    measured(*d, doppler);
+    return d;
+}
+
+bool isDark(const QImage &image, int x, int y)
+{
+    const QRgb c = image.pixel(x, y);
+    return qAlpha(c) > 200 && qGray(c) < 100;
+}
+
+// Dark pixels in the rectangle.
+int darkIn(const QImage &image, const QRect &r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += isDark(image, x, y);
+    return n;
 }
 
 bool isRed(const QImage &image, int x, int y)
@@ -106,16 +139,7 @@ void TestOrlinReport::fields()
 {
     QFETCH(QString, type);
     QFETCH(bool, doppler);
-    std::unique_ptr<StudyDocument> doc;
-    if (type == QLatin1String("FMD")) {
-        auto d = std::make_unique<VDXFMDDocumentFMD>();
-        measured(*d, doppler);
-        doc = std::move(d);
-    } else {
-        auto d = std::make_unique<VDXFMDDocumentGTN>();
-        measured(*d, doppler);
-        doc = std::move(d);
-    }
+    const std::unique_ptr<StudyDocument> doc = measuredDocument(type, doppler);
     QTemporaryDir folder;
     QMap<QString, QVariant> f;
     QVERIFY(doc->fillReport(f, QDir(folder.path())));
@@ -150,6 +174,82 @@ void TestOrlinReport::unwritableGraphFails()
     QMap<QString, QVariant> f;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Unable to write report image "));
     QVERIFY(!d.fillReport(f, QDir(QStringLiteral("/nonexistent/folder"))));
+}
+
+void TestOrlinReport::timeTicks_data()
+{
+    QTest::addColumn<double>("span");
+    QTest::addColumn<QList<int>>("ticks");
+    QTest::newRow("FMD of 7 minutes") << 420.0 << QList<int>{0, 60, 120, 180, 240, 300, 360, 420};
+    QTest::newRow("vasodilation of 6 minutes")
+        << 360.0 << QList<int>{0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 360};
+    QTest::newRow("short clip") << 11.0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QTest::newRow("end between ticks") << 95.8 << QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    QTest::newRow("no span") << 0.0 << QList<int>{};
+}
+
+void TestOrlinReport::timeTicks()
+{
+    QFETCH(double, span);
+    QFETCH(QList<int>, ticks);
+    QCOMPARE(fmdreport::timeTicks(span), ticks);
+}
+
+void TestOrlinReport::graphAxes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("span");
+    QTest::addColumn<QList<double>>("phases");
+    QTest::newRow("FMD") << "FMD" << 420.0 << QList<double>{60, 60, 300};
+    QTest::newRow("Vasodilation") << "Vasodilation" << 360.0 << QList<double>{60, 300};
+}
+
+// The graph pictures read as graphs over time: a mark under the plot at
+// each time of the axis and none between, the phase durations above the
+// plot and not among the axis' numbers, the scale's values beside the plot
+// where no curve runs.
+void TestOrlinReport::graphAxes()
+{
+    QFETCH(QString, type);
+    QFETCH(double, span);
+    QFETCH(QList<double>, phases);
+    const std::unique_ptr<StudyDocument> doc = measuredDocument(type, true);
+    QTemporaryDir folder;
+    QMap<QString, QVariant> f;
+    QVERIFY(doc->fillReport(f, QDir(folder.path())));
+    const fmdreport::GraphLayout l = fmdreport::graphLayout();
+    QVERIFY(l.plot.width() > 1000 && l.plot.height() > 200);
+    for (const QString &name : {QStringLiteral("graph0.png"), QStringLiteral("graph1.png")}) {
+        const QImage graph(folder.filePath(name));
+        QCOMPARE(graph.size(), QSize(1800, 400));
+        const QList<int> ticks = fmdreport::timeTicks(span);
+        QVERIFY(ticks.size() >= 6);
+        const int markY = l.plot.bottom() + 8;
+        for (int i = 0; i < ticks.size(); ++i) {
+            const int x = l.plot.left() + int(std::lround(ticks[i] / span * l.plot.width()));
+            QVERIFY2(darkIn(graph, QRect(x - 1, markY, 3, 1)) > 0,
+                     qPrintable(name + " no mark at " + QString::number(ticks[i])));
+            // The tick's number under its mark.
+            QVERIFY2(darkIn(graph, QRect(x - 30, markY + 8, 60, 34)) > 10,
+                     qPrintable(name + " no number at " + QString::number(ticks[i])));
+            if (i + 1 < ticks.size()) {
+                const int mid =
+                    l.plot.left() + int(std::lround((ticks[i] + ticks[i + 1]) / 2.0 / span * l.plot.width()));
+                QCOMPARE(darkIn(graph, QRect(mid - 1, markY, 3, 1)), 0);
+            }
+        }
+        // Each duration over its phase, in the band above the plot.
+        double t = 0;
+        for (double d : phases) {
+            const int centre = l.plot.left() + int(std::lround((t + d / 2) / span * l.plot.width()));
+            QVERIFY2(darkIn(graph, QRect(centre - 40, l.phases.top(), 80, l.phases.height() - 14)) > 10,
+                     qPrintable(name + " no duration over the phase at " + QString::number(t)));
+            t += d;
+        }
+        // The scale's two values left of the plot, the curve inside it only.
+        QVERIFY(darkIn(graph, QRect(0, l.plot.top(), l.plot.left() - 20, l.plot.height())) > 50);
+        QVERIFY(darkIn(graph, l.plot.adjusted(4, 4, -4, -4)) > 200);
+    }
 }
 
 void TestOrlinReport::sheetDots_data()
@@ -266,6 +366,8 @@ void TestOrlinReport::pdfs()
         QVERIFY2(!text.contains(QStringLiteral("Tel.")), qPrintable(text));
         // Each graph named with its unit, as the review names it.
         QVERIFY2(text.contains(QStringLiteral("Mean diameter [mm]")), qPrintable(text));
+        // And the time axis under each, with its unit.
+        QCOMPARE(text.count(QStringLiteral("Time [s]")), doppler ? 2 : 1);
         QCOMPARE(text.contains(QStringLiteral("Shear Rate [sec")), doppler);
         // An installation without a serial number: no "UDI:" before nothing.
         QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("UDI:\\s*(Exported|$)"))), qPrintable(text));

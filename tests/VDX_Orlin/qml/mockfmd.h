@@ -83,6 +83,8 @@ class MockFmd : public QObject
     Q_PROPERTY(QPointF dopplerCalibration MEMBER m_dopplerCalibration NOTIFY countersChanged)
     Q_PROPERTY(int settingsWrites MEMBER m_settingsWrites NOTIFY countersChanged)
     Q_PROPERTY(bool settingsWritable MEMBER m_writable)
+    // The document the next createPluginStudyDocument() hands out.
+    Q_PROPERTY(QObject *nextDocument MEMBER m_nextDocument)
 
 public:
     explicit MockFmd(QObject *parent = nullptr) : QObject(parent)
@@ -112,6 +114,7 @@ public:
     {
         return QStringLiteral("qrc:/VDX_Orlin/qml/FMD_Settings.qml");
     }
+    Q_INVOKABLE QObject *createPluginStudyDocument(const QString &) const { return m_nextDocument; }
     Q_INVOKABLE QString documentTypeFMD() const { return QStringLiteral("FMD"); }
     Q_INVOKABLE QString documentTypeGTN() const { return QStringLiteral("Vasodilation"); }
     Q_INVOKABLE bool pluginSupportsImages() const { return false; }
@@ -301,6 +304,7 @@ private:
     int m_vmin = 5, m_valertF = 120, m_valertG = 1, m_vmaxF = 1200, m_vmaxG = 1500, m_vdef = 240;
 
     QObject *m_study = nullptr;
+    QObject *m_nextDocument = nullptr;
     QObject *m_studyFile = nullptr;
     int m_reviewDoc = -1;
     bool m_enableDoppler = false;

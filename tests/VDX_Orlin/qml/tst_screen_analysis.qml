@@ -5,6 +5,7 @@ import VDXCommon
 import VDX_Orlin
 import "../../VDX_Common/qml"
 import "doubles"
+import "../../VDX_Common/qmlsupport/setuptooltips.js" as Tips
 
 // The FMD analysis screen over the scripted plug-in object: the start in the
 // FMD kind and the kind switch, the intake of result maps, the pulsed-wave
@@ -18,11 +19,43 @@ TestHost {
     height: 1000
 
     property int leaveCount: 0
+    property bool lastResultSent: false
     function showDashboardScreen() { leaveCount += 1 }
 
     Loader { id: loader; anchors.fill: parent }
 
     Component { id: studyDouble; StudyDouble {} }
+
+    // An FMD document as far as the screen's save fills it; it keeps how
+    // many diameters the series held when given, as the real one copies it.
+    Component {
+        id: documentDouble
+        QtObject {
+            signal documentSaved(var doc)
+            signal documentSaveFailed(var doc)
+            property int id: 11
+            // Whether the clip's last result had come when the document was filled.
+            property bool holdsLastResult: false
+            property var instantDiameter: null
+            onInstantDiameterChanged: holdsLastResult = host.lastResultSent
+            property var meanDiameter; property var shearPositive; property var shearNegative
+            property var velocityPositive; property var velocityNegative; property var velocityMax
+            property var velocityMin; property var velocityEd; property var zeroLines; property var updateLines
+            property bool dopplerEnabled; property int systolicPressure; property int diastolicPressure
+            property var picture; property var roisDiameter; property var pointsDiameter; property var roisDoppler
+            property var pointsDoppler; property var posPeakPointsDoppler; property var negPeakPointsDoppler
+            property var edPeakPointsDoppler; property var calibrationLines; property var dopplerX_CalibrationLines
+            property var dopplerY_CalibrationLines; property real calibrationValue; property var calibrationValueDopplerX
+            property var calibrationValueDopplerY; property var pwVelBuffer; property real pwVelStartTime
+            property real pwVelEndTime; property real baselineDuration; property real ischemiaDuration
+            property real vasodilationDuration; property real originalBaselineDuration
+            property real originalIschemiaDuration; property real originalVasodilationDuration
+            function computeAlerts() {}
+            function computeImplicitValues() {}
+            function computeResults() {}
+            function nullValue() { return -1e308 }
+        }
+    }
 
     TestCase {
         name: "FmdAnalysisScreen"
@@ -215,6 +248,102 @@ TestHost {
             verify(panel.setDopplerCalibrationY(300))
             compare(panel.dopplerCalibrationYIndex, 13)
             compare(screen.diameterCalibrationLine.logicalLength, 20)
+        }
+
+        // Every button of each set-up step names itself when the pointer
+        // rests on it, as the help and the manual name them: the sections'
+        // own hover must not take the pointer from their buttons.
+        function test_everyButtonShowsItsTooltip() {
+            const screen = open("VIDEOFILE")
+            const panel = screen.studioSetupPanel
+            tryVerify(function() { return screen.dopplerYCalibrationLine !== null }, 5000)
+            // The Doppler page's buttons work only with the Doppler analysis on.
+            screen.dopplerEnabled = true
+            const seen = []
+            for (const step of screen.bloodPressureBlockVisible ? [0, 2, 3, 4] : [0, 2, 3]) {
+                if (panel.idxItem !== step)
+                    panel.goNext(panel.idxItem)
+                tryCompare(panel, "idxItem", step)
+                tryCompare(findNamed(panel, "rootStack"), "busy", false)
+                const buttons = Tips.buttons(panel)
+                verify(buttons.length >= 2, "step " + step + ": only " + buttons.length + " buttons found")
+                for (const b of buttons) {
+                    mouseMove(b, b.width / 2, b.height / 2)
+                    tryVerify(function() { return Tips.shownTip(b) !== null }, 3000,
+                              "step " + step + ": no tooltip over \"" + Tips.tipOf(b) + "\"")
+                    compare(Tips.shownTip(b).text, Tips.tipOf(b))
+                    seen.push(Tips.tipOf(b))
+                    mouseMove(host, 2, 2)
+                    tryVerify(function() { return Tips.shownTip(b) === null }, 3000)
+                }
+            }
+            for (const named of ["Set the baseline [sec]", "Set the length [mm]", "Trace the Line [mm]", "Draw the ROI"])
+                verify(seen.indexOf(named) >= 0, "\"" + named + "\" not among " + JSON.stringify(seen))
+        }
+
+        // A click on a button hides its tooltip at once: the tip would lie
+        // over the editor or the list the click opened.
+        function test_clickHidesTheTooltip_data() {
+            return [
+                { tag: "timeline editor", step: 0, tip: "Set the baseline [sec]" },
+                { tag: "length list", step: 2, tip: "Set the length [mm]" },
+                { tag: "calibration editor", step: 2, tip: "Edit the value [px/mm]" }
+            ]
+        }
+        function test_clickHidesTheTooltip(data) {
+            const screen = open("VIDEOFILE")
+            const panel = screen.studioSetupPanel
+            if (data.step !== 0)
+                panel.goNext(0)
+            tryCompare(panel, "idxItem", data.step)
+            tryCompare(findNamed(panel, "rootStack"), "busy", false)
+            const b = Tips.buttons(panel).find(x => Tips.tipOf(x) === data.tip)
+            verify(b !== undefined, "no button \"" + data.tip + "\"")
+            mouseMove(b, b.width / 2, b.height / 2)
+            tryVerify(function() { return Tips.shownTip(b) !== null }, 3000)
+            mouseClick(b, b.width / 2, b.height / 2)
+            compare(Tips.shownTip(b), null, "the tooltip stays over what the click opened")
+            keyClick(Qt.Key_Escape)
+        }
+
+        // A save and a result that comes while it is written: the screen
+        // says saved only when the document holds every recorded result.
+        // Asked for while the clip's last frame is awaited, the save waits
+        // for it, so that the document holds the whole examination and
+        // leaving asks nothing; a result come after the document was made
+        // is not taken for saved.
+        function test_saveAndLateResult_data() {
+            return [
+                { tag: "last frame awaited", lastFramePending: true, holdsLast: true, saved: true },
+                { tag: "mid-clip", lastFramePending: false, holdsLast: false, saved: false }
+            ]
+        }
+        function test_saveAndLateResult(data) {
+            const screen = open("VIDEOFILE")
+            const study = studyDouble.createObject(host)
+            FMD.currentStudy = study
+            const doc = documentDouble.createObject(host)
+            FMD.nextDocument = doc
+            const fps = screen.instantDiameterData.fps
+            screen.dataCollecting = true
+            FMD.emitDiameter(0, 4.0, 4.0)
+            FMD.emitDiameter(1 / fps, 4.1, 4.0)
+            screen.lastFramePending = data.lastFramePending
+            // What the save button's timer runs.
+            screen.saveTimerFired()
+            // The last frame's result, then the end of the clip.
+            host.lastResultSent = true
+            FMD.emitDiameter(2 / fps, 4.2, 4.1)
+            if (data.lastFramePending)
+                screen.lastFrameDone()
+            compare(study.stored.length, 1, "the document was not stored")
+            compare(doc.holdsLastResult, data.holdsLast)
+            doc.documentSaved(doc)
+            compare(screen.dataSaved, data.saved)
+            compare(screen.saveError, "")
+            FMD.currentStudy = null
+            FMD.nextDocument = null
+            host.lastResultSent = false
         }
 
         function test_timelineTotals() {

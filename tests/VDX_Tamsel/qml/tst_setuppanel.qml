@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/VDX_Tamsel/qml"
+import "../../VDX_Common/qmlsupport/setuptooltips.js" as Tips
 
 SetupHost {
     id: host
@@ -91,6 +92,30 @@ SetupHost {
                   groups: ["dopplerSwitch", "dopplerCalibrationSettingsAreaX", "dopplerCalibrationSettingsAreaY",
                            "dopplerRoiSettingsArea", "infoButtonSetupPanelDoppler"] },
             ]
+        }
+
+        // Every button of every page names itself when the pointer rests
+        // on it, as the help and the manual name them: the sections' own
+        // hover must not take the pointer from their buttons.
+        function test_everyButtonShowsItsTooltip_data() {
+            return test_pagesAndFocusGroups_data().filter(d => d.index > 0)
+        }
+        function test_everyButtonShowsItsTooltip(data) {
+            host.dopplerEnabled = true
+            panel.panelIndex = -1
+            panel.panelIndex = data.index
+            tryCompare(page(), "objectName", data.name)
+            tryCompare(findChild(panel, "setupStack"), "busy", false)
+            const buttons = Tips.buttons(page())
+            verify(buttons.length >= 3, "only " + buttons.length + " buttons found")
+            for (const b of buttons) {
+                mouseMove(b, b.width / 2, b.height / 2)
+                tryVerify(function() { return Tips.shownTip(b) !== null }, 3000,
+                          "no tooltip over \"" + Tips.tipOf(b) + "\"")
+                compare(Tips.shownTip(b).text, Tips.tipOf(b))
+                mouseMove(host, 5, 5)
+                tryVerify(function() { return Tips.shownTip(b) === null }, 3000)
+            }
         }
 
         function test_pagesAndFocusGroups(data) {

@@ -128,19 +128,14 @@ void HalvexProcess::kill()
     }
 }
 
-bool HalvexLink::connectTls(quint16 port, Identity identity, int ms)
+namespace {
+
+// The solver's certificate as the one authority, and `identity`'s pair as
+// the socket's own.
+void presentIdentity(QSslSocket &socket, Identity identity, QSslConfiguration config)
 {
-    QSslConfiguration config = m_socket.sslConfiguration();
     config.setCaCertificates(QSslCertificate::fromData(readFile(certDir + QStringLiteral("/halvex.crt")), QSsl::Pem));
-    m_socket.setSslConfiguration(config);
-    config.setProtocol(m_protocol);
-    if (!m_ciphers.isEmpty()) {
-        QList<QSslCipher> ciphers;
-        for (const QString &name : m_ciphers)
-            ciphers.append(QSslCipher(name));
-        config.setCiphers(ciphers);
-    }
-    m_socket.setSslConfiguration(config);
+    socket.setSslConfiguration(config);
     if (identity != Identity::None) {
         struct Files
         {
@@ -152,13 +147,27 @@ bool HalvexLink::connectTls(quint16 port, Identity identity, int ms)
                         : identity == Identity::ForgedIssued ? Files{"forged_issued", "forged_issued"}
                                                              : Files{"forged_self", "halvexclient"};
         const QString dir = certDir + QLatin1Char('/');
-        m_socket.setLocalCertificate(
+        socket.setLocalCertificate(
             QSslCertificate(readFile(dir + QLatin1String(f.crt) + QStringLiteral(".crt")), QSsl::Pem));
-        m_socket.setPrivateKey(QSslKey(readFile(dir + QLatin1String(f.key) + QStringLiteral(".key")), QSsl::Rsa,
-                                       QSsl::Pem, QSsl::PrivateKey,
-                                       QByteArrayLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE)));
+        socket.setPrivateKey(QSslKey(readFile(dir + QLatin1String(f.key) + QStringLiteral(".key")), QSsl::Rsa,
+                                     QSsl::Pem, QSsl::PrivateKey, QByteArrayLiteral(VDX_SOLVER_CLIENT_KEY_PASSPHRASE)));
     }
-    m_socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
+}
+
+} // namespace
+
+bool HalvexLink::connectTls(quint16 port, Identity identity, int ms)
+{
+    QSslConfiguration config = m_socket.sslConfiguration();
+    config.setProtocol(m_protocol);
+    if (!m_ciphers.isEmpty()) {
+        QList<QSslCipher> ciphers;
+        for (const QString &name : m_ciphers)
+            ciphers.append(QSslCipher(name));
+        config.setCiphers(ciphers);
+    }
+    presentIdentity(m_socket, identity, config);
     m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     return m_socket.waitForEncrypted(ms);
 }
@@ -292,7 +301,8 @@ public:
     void stop()
     {
         m_stopping = true;
-        qDeleteAll(findChildren<QTcpSocket *>());
+        // Direct children only: a TLS socket's own plain socket goes with it.
+        qDeleteAll(findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly));
         qDeleteAll(findChildren<QTimer *>());
     }
     QAtomicInt connectedOnce{0};
@@ -322,9 +332,7 @@ private:
     {
         if (m_stopping)
             return;
-        auto *socket = new QTcpSocket(this);
-        m_peers[slot] = Peer{socket, 0, false, m_peers[slot].seen};
-        connect(socket, &QTcpSocket::connected, this, [this, slot] {
+        const auto onUp = [this, slot] {
             Peer &peer = m_peers[slot];
             peer.up = true;
             if (!peer.seen) {
@@ -332,7 +340,18 @@ private:
                 connectedOnce.fetchAndAddRelease(1);
             }
             send(peer);
-        });
+        };
+        QTcpSocket *socket = nullptr;
+        if (m_habit.authenticate) {
+            auto *tls = new QSslSocket(this);
+            presentIdentity(*tls, Identity::Client, tls->sslConfiguration());
+            connect(tls, &QSslSocket::encrypted, this, onUp);
+            socket = tls;
+        } else {
+            socket = new QTcpSocket(this);
+            connect(socket, &QTcpSocket::connected, this, onUp);
+        }
+        m_peers[slot] = Peer{socket, 0, false, m_peers[slot].seen};
         const auto again = [this, socket, slot] {
             if (m_peers[slot].up)
                 dropped.fetchAndAddRelease(1);
@@ -343,7 +362,10 @@ private:
         };
         connect(socket, &QTcpSocket::disconnected, this, again);
         connect(socket, &QTcpSocket::errorOccurred, this, again);
-        socket->connectToHost(QHostAddress::LocalHost, m_port);
+        if (m_habit.authenticate)
+            static_cast<QSslSocket *>(socket)->connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_port);
+        else
+            socket->connectToHost(QHostAddress::LocalHost, m_port);
     }
 
     quint16 m_port;

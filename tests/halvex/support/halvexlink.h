@@ -103,11 +103,16 @@ struct CrowdHabit
     int dripMs = 1000;
     // The pause before a peer the solver dropped connects again.
     int reopenMs = 50;
+    // Completes TLS with the client's own certificate, which every
+    // installation holds, and then says nothing: no version, no request.
+    bool authenticate = false;
 };
 
 // Local programs that connect to the solver and never finish a handshake, on
 // a thread of their own: each one the solver drops connects again, so the
 // crowd keeps standing until it is destroyed. By default they say nothing.
+// A peer counts as connected once it is connected (or, authenticating, once
+// its TLS handshake is done).
 class LocalCrowd
 {
 public:

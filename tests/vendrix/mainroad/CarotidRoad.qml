@@ -145,14 +145,16 @@ RoadCase {
         var pages = named(s, "setupStack")
         tryVerify(function() { return !pages.busy }, 5000, "the set-up panel's page does not settle")
         var systolic = named(s, "systolicFieldView")
-        mouseClick(systolic)
-        var pressure = object(s, "pressurePopup")
-        tryVerify(function() { return pressure.opened }, 5000, "no blood-pressure editor")
-        // The pointer rests on the value it clicked: its tooltip shows over
-        // the editor that opened beneath it.
+        // The pointer resting on the value names it; the click that opens
+        // the editor hides the name, which would lie over the editor.
+        mouseMove(systolic, systolic.width / 2, systolic.height / 2)
         var tip = null
         tryVerify(function() { tip = shownTooltip(systolic); return tip !== null }, 5000, "no tooltip on the systolic value")
         compare(tip.text, systolic.tooltipText)
+        mouseClick(systolic)
+        var pressure = object(s, "pressurePopup")
+        tryVerify(function() { return pressure.opened }, 5000, "no blood-pressure editor")
+        compare(shownTooltip(systolic), null, "the systolic value's tooltip stays over its editor")
         shot("analysis_pressure_editor")
         mouseClick(named(pressure.contentItem, "cancelValueEdit"))
         tryVerify(function() { return !pressure.visible }, 5000)

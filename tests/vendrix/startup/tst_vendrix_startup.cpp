@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -7,12 +8,17 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 // `vendrix` started as a child with a fresh home: it brings the suite up in
 // order (data root, log, archive, the login screen, then the plug-ins; with
 // an automatic login the plug-ins before the dashboard), and a quit request
 // by signal runs the whole shut-down (lock gone, archive backed up, log
-// closed, exit code 0).
+// closed, exit code 0). A start that stops before its window ends with its
+// message and its own exit status, never by a signal.
 class TestVendrixStartup : public QObject
 {
     Q_OBJECT
@@ -67,6 +73,44 @@ private:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     }
     bool m_lockSeen = false;
+
+    std::unique_ptr<QTemporaryDir> m_installation;
+
+    static bool canUseMountNamespace()
+    {
+        return ::geteuid() == 0
+               && QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")})
+                      == 0;
+    }
+
+    static bool copyTree(const QString &from, const QString &to)
+    {
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(path, target))
+                return false;
+        }
+        return true;
+    }
+
+    static QString keyOf(const QString &root)
+    {
+        QFile keyFile(root + QStringLiteral("/archive.key"));
+        return keyFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(keyFile.readAll()).trimmed() : QString();
+    }
+
+    static QString sqlcipherOn(const QString &root, const QString &script)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), root + QStringLiteral("/vdx5.db")});
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAll());
+    }
 
     QString sqlcipher(const QString &script)
     {
@@ -254,6 +298,117 @@ private slots:
         };
         QVERIFY(firstAt(QStringLiteral("Frame rendered")) > firstAt(QStringLiteral("Screen loaded: Dashboard.qml")));
         QVERIFY(!output.contains(QStringLiteral("Screen loaded: Login.qml")));
+    }
+
+    // Every way a start stops before its window, each run ten times side by
+    // side: the message and the stop's own exit status, never a signal, also
+    // while the first screens' types are still being loaded ahead.
+    void stopsAtStartUp_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // part of what the start says
+        QTest::newRow("damaged archive, no backup") << "damaged" << 1 << "is damaged and there is no backup";
+        QTest::newRow("wrong pass phrase") << "wrong phrase" << 1 << "the pass phrase is wrong";
+        QTest::newRow("empty pass phrase") << "empty phrase" << 1 << "archive.key is empty";
+        QTest::newRow("newer archive refused") << "newer" << 0 << "ARCHIVE VERSION WARNING";
+        QTest::newRow("read-only data root") << "read-only" << 1 << "cannot be written";
+        QTest::newRow("full data root") << "full" << 1 << "No space left on device";
+    }
+
+    void stopsAtStartUp()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const bool mounted = fault == QLatin1String("read-only") || fault == QLatin1String("full");
+        if (mounted && !canUseMountNamespace())
+            QSKIP("a read-only or full data root needs a mount namespace, which needs root");
+        if (!m_installation) {
+            // One installation, as a first start leaves it: its archive, its
+            // pass phrase and one backup.
+            m_installation = std::make_unique<QTemporaryDir>();
+            QString output;
+            QCOMPARE(runVendrix(&output, m_installation->path()), 0);
+        }
+        constexpr int kRuns = 10;
+        std::vector<std::unique_ptr<QTemporaryDir>> homes;
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < kRuns; ++i) {
+            homes.push_back(std::make_unique<QTemporaryDir>());
+            const QString home = homes.back()->path();
+            QVERIFY(copyTree(m_installation->path(), home));
+            const QString root = home + QStringLiteral("/.local/share/Vendrix5");
+            QProcessEnvironment env = environment(home);
+            if (fault == QLatin1String("damaged")) {
+                QVERIFY(QDir(root + QStringLiteral("/backup")).removeRecursively());
+                QFile archive(root + QStringLiteral("/vdx5.db"));
+                QVERIFY(archive.open(QIODevice::ReadWrite) && archive.seek(archive.size() - 4096));
+                QCOMPARE(archive.write(QByteArray(4096, char(0xa5))), 4096);
+            } else if (fault == QLatin1String("wrong phrase")) {
+                env.insert(QStringLiteral("VDX_ARCHIVE_PASSPHRASE"), QStringLiteral("not the pass phrase"));
+            } else if (fault == QLatin1String("empty phrase")) {
+                QFile key(root + QStringLiteral("/archive.key"));
+                QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            } else if (fault == QLatin1String("newer")) {
+                QCOMPARE(sqlcipherOn(
+                             root, QStringLiteral("PRAGMA key = '%1';\nPRAGMA user_version = 502;\n").arg(keyOf(root))),
+                         QString());
+                QFile config(root + QStringLiteral("/config.json"));
+                QVERIFY(config.open(QIODevice::WriteOnly) && config.write("{\"CHECK_DATABASE_VERSION\": true}") > 0);
+                // The operator answers the warning with Cancel.
+                env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VDX_ANSWER_BOX_LIBRARY));
+            }
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->setProcessEnvironment(env);
+            if (mounted) {
+                // In a mount namespace of its own: the data root read-only,
+                // or a copy of it on a small file system filled up.
+                const QString prepare =
+                    fault == QLatin1String("read-only")
+                        ? QStringLiteral("mount --bind \"$ROOT\" \"$ROOT\" && mount -o remount,bind,ro \"$ROOT\"")
+                        : QStringLiteral("cp -a \"$ROOT\" \"$ROOT.copy\" && mount -t tmpfs -o size=4m tmpfs "
+                                         "\"$ROOT\" && cp -a \"$ROOT.copy/.\" \"$ROOT/\" && "
+                                         "{ dd if=/dev/zero of=\"$ROOT/fill\" bs=4k 2>/dev/null; true; }");
+                QProcessEnvironment inside = env;
+                inside.insert(QStringLiteral("ROOT"), root);
+                inside.insert(QStringLiteral("VENDRIX"), QStringLiteral(VDX_BIN_DIR "/vendrix"));
+                p->setProcessEnvironment(inside);
+                p->start(QStringLiteral("unshare"),
+                         {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                          QStringLiteral("sh"), QStringLiteral("-c"),
+                          prepare + QStringLiteral(" || exit 90; \"$VENDRIX\"; echo \"exit=$?\"")});
+            } else {
+                p->start(QStringLiteral(VDX_BIN_DIR "/vendrix"), {});
+            }
+            runs.push_back(std::move(p));
+        }
+        for (int i = 0; i < kRuns; ++i) {
+            QProcess &p = *runs[size_t(i)];
+            const bool ended = p.waitForFinished(120000);
+            if (!ended)
+                p.kill();
+            p.waitForFinished(5000);
+            const QString out = QString::fromLocal8Bit(p.readAll());
+            int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            QString how = p.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit status %1").arg(p.exitCode())
+                                                                 : QStringLiteral("signal %1").arg(p.exitCode());
+            if (mounted) {
+                // The shell's own status for the program: above 128 for a signal.
+                const qsizetype at = out.lastIndexOf(QLatin1String("exit="));
+                code = at < 0 ? -1 : out.mid(at + 5).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+                how = code > 128 ? QStringLiteral("signal %1").arg(code - 128)
+                                 : QStringLiteral("exit status %1").arg(code);
+            }
+            const QString story =
+                QStringLiteral("run %1 of %2: %3%4\n%5")
+                    .arg(i + 1)
+                    .arg(kRuns)
+                    .arg(how, ended ? QString() : QStringLiteral(" (still running after 120 s)"), out.right(3000));
+            QVERIFY2(ended && code == status, qPrintable(story));
+            QVERIFY2(out.contains(message), qPrintable(story));
+        }
     }
 
     void uncreatableDataRootEndsWithMinusOne()

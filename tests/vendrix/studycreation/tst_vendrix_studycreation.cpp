@@ -23,10 +23,12 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickImageProvider>
 #include <QtGui/QImage>
+#include <QDateTime>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -53,13 +55,13 @@ public:
     {
         Institute i;
         i.setProperty("name", name);
-        return i.save() ? i.id() : -1;
+        return seeded(i);
     }
     Q_INVOKABLE int addProtocol(const QString &name)
     {
         Protocol p;
         p.setProperty("name", name);
-        return p.save() ? p.id() : -1;
+        return seeded(p);
     }
     Q_INVOKABLE QVariant scalar(const QString &sql) const { return vdxtest::Archive::scalar(sql); }
     Q_INVOKABLE bool exec(const QString &sql) const { return vdxtest::Archive::exec(sql); }
@@ -191,7 +193,22 @@ public:
     Q_INVOKABLE bool removeFile(const QString &path) const { return QFile::remove(path); }
 
 private:
+    // A record's identifier is its creation instant to the millisecond, and
+    // protocols' are unique: two seeded within one millisecond, as a quick
+    // disk allows, would collide. Each is saved once the clock has passed
+    // the last one's creation.
+    int seeded(VDXModel &record)
+    {
+        while (QDateTime::currentDateTimeUtc() <= m_lastCreation)
+            QThread::yieldCurrentThread();
+        if (!record.save())
+            return -1;
+        m_lastCreation = record.creation_date();
+        return record.id();
+    }
+
     QString m_media;
+    QDateTime m_lastCreation;
     std::unique_ptr<vdxtest::OrthancServer> m_server;
 };
 

@@ -152,6 +152,23 @@ StudyHost {
             compare(panel.reviewPopup.idx, 2)
         }
 
+        // Escape closes the panel, as a fresh opening and once a review it
+        // opened has closed again.
+        function test_escapeCloses_data() {
+            return [ { tag: "opened", review: false }, { tag: "after a review", review: true } ]
+        }
+        function test_escapeCloses(data) {
+            if (data.review) {
+                panel.closeAndReviewFunction2(0)
+                tryVerify(function() { return panel.reviewPopup !== null && panel.reviewPopup.opened })
+                panel.reviewPopup.close()
+                tryVerify(function() { return panel.reviewPopup === null })
+                verify(panel.opened)
+            }
+            keyClick(Qt.Key_Escape)
+            tryCompare(panel, "visible", false)
+        }
+
         function test_failedReadShowsMessage() {
             var bad = fixture.addDocument(studyId, "Beta")
             verify(fixture.corruptDocument(studyId, bad))

@@ -16,6 +16,12 @@ QtObject {
         return f
     }
     function removeStudyFile(f) { removed = removed.concat([f]); return true }
+    // A document's save is started and left running: the suite completes it.
+    property var stored: []
+    function storeDocumentAsync(doc, options) {
+        stored = stored.concat([doc])
+        return { "started": true }
+    }
 
     property Component fileComponent: Component {
         QtObject {
