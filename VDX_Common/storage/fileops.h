@@ -29,6 +29,12 @@ bool syncFile(QFile &file);
 // owner-only; missing folders above it get the system's default.
 bool makeDirectory(const QString &path);
 
+// Copies what is left of the opened `source` into the opened `target`, by the
+// kernel where it can (the bytes never pass through this process), else
+// through a buffer. Reading or Writing: the side that failed, with `why`.
+enum class CopyFailure { None, Reading, Writing };
+CopyFailure copyFileData(QFile &source, QFile &target, QString *why);
+
 // Copies `from` into a new owner-only file `to` (replacing a leftover of that
 // name) and has its bytes on disk before answering. On failure nothing of `to`
 // remains and `error` says why.
