@@ -4,8 +4,13 @@
 #include "model/studydocument.h"
 #include "model/studyentity.h"
 #include "model/studyfile.h"
+#include "storage/fileops.h"
+#include "storage/pendingwrites.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
@@ -43,6 +48,33 @@ bool isLinked(const StudyDocument *document, const StudyFile *file)
         if (f == file || (f && f->id() >= 0 && f->id() == file->id()))
             return true;
     return false;
+}
+
+// The frame is written whole under a temporary name beside its place (one
+// the start removes should this run end half way), and takes its own name,
+// with its bytes and then its name on disk, before its row can commit.
+bool writeFrame(const QImage &frame, const QString &path, QString *why)
+{
+    const QString partial = path + QStringLiteral(".partial");
+    storage::PendingWrite note(storage::PendingKind::Remove, partial);
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, storage::kOwnerOnlyFile)) {
+        *why = QDir::toNativeSeparators(partial) + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
+    const bool written = writer.write(frame);
+    if (!written || !storage::syncFile(file)) {
+        *why = QDir::toNativeSeparators(partial) + QStringLiteral(": ")
+               + (!written                               ? writer.errorString()
+                  : file.error() != QFileDevice::NoError ? file.errorString()
+                                                         : qt_error_string(errno));
+        file.close();
+        QFile::remove(partial);
+        return false;
+    }
+    file.close();
+    return storage::placeNewFile(partial, path, true, why);
 }
 
 } // namespace
@@ -86,8 +118,10 @@ QString DocumentSave::prepare()
         for (auto it = m_request.frameCalibration.cbegin(); it != m_request.frameCalibration.cend(); ++it)
             m_frameFile->setProperty(it.key().toUtf8().constData(), it.value());
         const QString path = m_study->filePath(m_frameFile->computePath());
-        if (path.isEmpty() || !m_request.frame.save(path)) {
-            qWarning().noquote() << "The analysed frame cannot be written to" << path;
+        QString why = QStringLiteral("no place in the study's folder");
+        if (path.isEmpty() || !writeFrame(m_request.frame, path, &why)) {
+            qWarning().noquote() << "The analysed frame cannot be written to " + QDir::toNativeSeparators(path) + ": "
+                                        + why;
             undo(true);
             return tr("The analysed frame cannot be written");
         }

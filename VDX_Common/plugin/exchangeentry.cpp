@@ -101,26 +101,12 @@ bool copyOpened(QFile &source, const QString &from, const QString &to, QString *
     // Unbuffered, so that a full disk is told by the write that meets it.
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, storage::kOwnerOnlyFile))
         return refuse(error, QDir::toNativeSeparators(to) + QStringLiteral(": ") + target.errorString());
-    bool ok = true;
     QString why;
-    QByteArray chunk(qsizetype(kChunkBytes), Qt::Uninitialized);
-    while (ok) {
-        const qint64 n = source.read(chunk.data(), kChunkBytes);
-        if (n < 0) {
-            why = QDir::toNativeSeparators(from) + QStringLiteral(": ") + source.errorString();
-            ok = false;
-        } else if (n == 0) {
-            break;
-        }
-        for (qint64 done = 0; ok && done < n;) {
-            const qint64 w = target.write(chunk.constData() + done, n - done);
-            if (w <= 0) {
-                why = QDir::toNativeSeparators(to) + QStringLiteral(": ") + target.errorString();
-                ok = false;
-            }
-            done += w;
-        }
-    }
+    const storage::CopyFailure failed = storage::copyFileData(source, target, &why);
+    bool ok = failed == storage::CopyFailure::None;
+    if (!ok)
+        why =
+            QDir::toNativeSeparators(failed == storage::CopyFailure::Reading ? from : to) + QStringLiteral(": ") + why;
     // In a batch, the bytes are waited for with the batch's other files.
     storage::DocumentWriteBatch *batch = storage::DocumentWriteBatch::current();
     if (ok && batch)

@@ -145,11 +145,12 @@ bool copyVideo(Job &job)
     const QString target = job.mediaPath(job.ext);
     QString error;
     if (target.isEmpty() || !storage::copyFileDurably(source, target, &error)) {
-        qDebug().noquote() << "Unable to copy " + source + " into the study: " + error;
+        qDebug().noquote() << "Unable to copy " + source + " into the study as " + target + ": " + error;
         job.error = 40;
         return false;
     }
     job.written = target;
+    job.writtenSynced = true;
     return true;
 }
 
@@ -176,6 +177,7 @@ bool storeImage(Job &job)
         } else {
             // Unchanged pictures keep their bytes (and their metadata).
             stored = storage::copyFileDurably(source, target, nullptr);
+            job.writtenSynced = stored;
         }
     }
     if (!stored) {
@@ -213,18 +215,21 @@ bool convertVideos(Job &job)
     return false;
 }
 
-// The whole medium takes the kept entry's name; from here on the next start
-// gives it its row should this run end before the completion does.
+// The whole medium takes the kept entry's name, with its bytes and then that
+// name on disk before the row that names it commits; from here on the next
+// start gives it its row should this run end before the completion does.
 bool putInPlace(Job &job)
 {
     notifyStep(CreationStep::MediumWritten);
     const QString target = job.finalPath(job.ext);
     job.notes.emplace_back(storage::PendingKind::Medium, target);
-    if (target.isEmpty() || !QFile::rename(job.written, target)) {
-        qDebug().noquote() << "Unable to put the new medium in place as " + target;
+    QString why = QStringLiteral("no plain file name");
+    if (target.isEmpty() || !storage::placeNewFile(job.written, target, job.writtenSynced, &why)) {
+        qDebug().noquote() << "Unable to put the new medium in place as " + target + ": " + why;
         QFile::remove(job.written);
         job.written.clear();
         job.error = 40;
+        job.errorDetail = why;
         return false;
     }
     job.written = target;

@@ -39,7 +39,8 @@ struct Job
     QString errorDetail; // what the operator is told beside the number's text
     QString prefix;      // final name of the kept entry
     QString ext;
-    QString written; // the medium written, removed again when the job fails
+    QString written;            // the medium written, removed again when the job fails
+    bool writtenSynced = false; // its bytes are on disk already
     // What the next start does with the medium if this run dies before the
     // kept entry's row is committed.
     std::vector<storage::PendingWrite> notes;

@@ -112,48 +112,6 @@ bool writeRecord(QDataStream &out, const VDXModel *model, const VDXModel &empty)
     return VDXModel::exportObject(out, model ? model : &empty);
 }
 
-// Copies the opened `source` into `target`; false with the reason.
-bool copyMedium(QFile &source, QFile &target, QString *why)
-{
-#ifdef Q_OS_LINUX
-    // The kernel copies without the bytes passing through here, and shares
-    // them where the file system can.
-    qint64 copied = 0;
-    while (true) {
-        const ssize_t n = ::copy_file_range(source.handle(), nullptr, target.handle(), nullptr, size_t(1) << 30, 0);
-        if (n > 0) {
-            copied += n;
-            continue;
-        }
-        if (n == 0)
-            return true;
-        if (copied > 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)) {
-            *why = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        break;
-    }
-#endif
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    while (true) {
-        const qint64 n = source.read(chunk.data(), chunk.size());
-        if (n < 0) {
-            *why = source.errorString();
-            return false;
-        }
-        if (n == 0)
-            return true;
-        for (qint64 done = 0; done < n;) {
-            const qint64 w = target.write(chunk.constData() + done, n - done);
-            if (w <= 0) {
-                *why = target.errorString();
-                return false;
-            }
-            done += w;
-        }
-    }
-}
-
 // What an entry is, for messages.
 QString entryWhat(const vdx::exchange::EntryStat &st)
 {
@@ -356,7 +314,8 @@ bool StudyExporter::writeFiles()
         QFile source(from);
         auto target = std::make_unique<QFile>();
         if (from.isEmpty() || !vdx::isSafeFileName(name) || !source.open(QIODevice::ReadOnly)
-            || !m_staging.createFile(name, *target, source.permissions(), &why) || !copyMedium(source, *target, &why)) {
+            || !m_staging.createFile(name, *target, source.permissions(), &why)
+            || storage::copyFileData(source, *target, &why) != storage::CopyFailure::None) {
             qDebug().noquote() << "Error in copying file: '" + name + "'";
             return false;
         }

@@ -47,8 +47,9 @@ bool takeBackup(const QString &archive, const QDir &backupDir, QString *target, 
         QFile::remove(partial);
         return false;
     }
-    syncDirectory(backupDir.absolutePath());
-    return true;
+    // The backup is whole in its place, but not taken while its name may be
+    // lost.
+    return syncDirectory(backupDir.absolutePath(), error);
 }
 
 } // namespace

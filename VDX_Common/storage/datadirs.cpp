@@ -1,4 +1,5 @@
 #include "storage/datadirs.h"
+#include "storage/documentfiles.h"
 #include "storage/fileops.h"
 #include "storage/storage_p.h"
 
@@ -110,25 +111,58 @@ QDir &logDirHandle()
     return dirs().log;
 }
 
+namespace {
+
+// A name made or changed in the storage folder is on disk before a row can
+// name what lies under it: synced at once, or, inside a batch of writes
+// (an import), with the batch's folders before its commit.
+bool syncStorageFolder(const QDir &storageDir, QString *why)
+{
+    if (DocumentWriteBatch *batch = DocumentWriteBatch::current()) {
+        batch->addFolder(storageDir.absolutePath());
+        return true;
+    }
+    return syncDirectory(storageDir.absolutePath(), why);
+}
+
+} // namespace
+
 QDir getStudyStorageDir(int studyId)
 {
     QDir storageDir = getStorageDir();
-    QDir dir(storageDir.filePath(QString::number(studyId)));
-    if (!dir.exists())
-        storageDir.mkdir(QString::number(studyId), kOwnerOnlyDir);
+    const QString name = QString::number(studyId);
+    QDir dir(storageDir.filePath(name));
+    if (dir.exists() || !storageDir.mkdir(name, kOwnerOnlyDir))
+        return dir;
+    // A folder whose name the disk may lose takes nothing in: the caller's
+    // writes into it fail.
+    if (QString why; !syncStorageFolder(storageDir, &why)) {
+        qWarning().noquote() << "Unable to store the new study folder " + QDir::toNativeSeparators(dir.absolutePath())
+                                    + ": " + why;
+        storageDir.rmdir(name);
+    }
     return dir;
 }
 
 bool renameExistingStudyStorageDir(int studyId)
 {
-    const QDir storageDir = getStorageDir();
+    QDir storageDir = getStorageDir();
     const QString name = QString::number(studyId);
     const QFileInfo info(storageDir.filePath(name));
     if (!info.exists() || !info.isDir())
         return false;
     const QString target =
         name + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-    return QDir(storageDir).rename(name, target);
+    if (!storageDir.rename(name, target))
+        return false;
+    // Else a power cut could bring the old folder back under the new
+    // study's number, to be mixed with its files.
+    if (QString why; !syncStorageFolder(storageDir, &why)) {
+        qWarning().noquote() << "Unable to store the study folder moved aside as "
+                                    + QDir::toNativeSeparators(storageDir.filePath(target)) + ": " + why;
+        return false;
+    }
+    return true;
 }
 
 int removeMovedAsideStudyStorageDirs()

@@ -76,6 +76,50 @@ bool makeDirectory(const QString &path)
     return QDir(info.absolutePath()).mkdir(info.fileName(), kOwnerOnlyDir) || QFileInfo(clean).isDir();
 }
 
+// Copying through a buffer reads every byte into this process and writes it
+// out again; on a machine whose memory is busy that copy slows down by half
+// from the third large file on, where the kernel's own copy keeps its pace.
+CopyFailure copyFileData(QFile &source, QFile &target, QString *why)
+{
+#ifdef Q_OS_LINUX
+    // The kernel goes on from the descriptors' own offsets: only where the
+    // source has read nothing ahead and the target holds nothing back.
+    if (target.flush() && ::lseek(source.handle(), 0, SEEK_CUR) == source.pos()) {
+        qint64 copied = 0;
+        for (;;) {
+            const ssize_t n = ::copy_file_range(source.handle(), nullptr, target.handle(), nullptr, size_t(1) << 30, 0);
+            if (n > 0) {
+                copied += n;
+                continue;
+            }
+            if (n == 0)
+                return CopyFailure::None;
+            // A kernel or a file system without the call copies through the
+            // buffer below.
+            if (copied > 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)) {
+                *why = systemError();
+                return CopyFailure::Writing;
+            }
+            break;
+        }
+    }
+#endif
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            *why = source.errorString();
+            return CopyFailure::Reading;
+        }
+        if (n == 0)
+            return CopyFailure::None;
+        if (!writeAll(target, QByteArray::fromRawData(chunk.constData(), qsizetype(n)))) {
+            *why = target.errorString();
+            return CopyFailure::Writing;
+        }
+    }
+}
+
 bool copyFileDurably(const QString &from, const QString &to, QString *error)
 {
     QFile source(from);
@@ -92,20 +136,10 @@ bool copyFileDurably(const QString &from, const QString &to, QString *error)
             *error = target.errorString();
         return false;
     }
-    bool ok = true;
-    QByteArray chunk;
-    while (ok && !source.atEnd()) {
-        chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
-            if (error)
-                *error = source.errorString();
-            ok = false;
-        } else if (!writeAll(target, chunk)) {
-            if (error)
-                *error = target.errorString();
-            ok = false;
-        }
-    }
+    QString why;
+    bool ok = copyFileData(source, target, &why) == CopyFailure::None;
+    if (!ok && error)
+        *error = why;
     if (ok && !syncFile(target)) {
         if (error)
             *error = target.error() != QFileDevice::NoError ? target.errorString() : systemError();
@@ -169,17 +203,62 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
 #endif
 }
 
-void syncDirectory(const QString &path)
+namespace {
+
+enum class Synced { Folder, File };
+
+// Syncs the folder or file `path` names; false with `error`.
+bool syncPath(const QString &path, Synced what, QString *error)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
+    const int flags = O_RDONLY | O_CLOEXEC | (what == Synced::Folder ? O_DIRECTORY : O_NOFOLLOW);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (!ok && error)
+        *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + systemError();
+    if (fd >= 0)
         ::close(fd);
-    }
+    return ok;
 #else
     Q_UNUSED(path);
+    Q_UNUSED(what);
+    Q_UNUSED(error);
+    return true;
 #endif
+}
+
+} // namespace
+
+bool syncDirectory(const QString &path, QString *error)
+{
+    return syncPath(path, Synced::Folder, error);
+}
+
+bool syncFileAt(const QString &path, QString *error)
+{
+    return syncPath(path, Synced::File, error);
+}
+
+bool placeNewFile(const QString &from, const QString &to, bool fromSynced, QString *error)
+{
+    if (!fromSynced && !syncFileAt(from, error)) {
+        QFile::remove(from);
+        return false;
+    }
+    QFile file(from);
+    if (!file.rename(to)) {
+        if (error)
+            *error = QDir::toNativeSeparators(to) + QStringLiteral(": ") + file.errorString();
+        QFile::remove(from);
+        return false;
+    }
+    // A folder the disk could not take the name into holds nothing a row may
+    // name.
+    if (!syncDirectory(QFileInfo(to).absolutePath(), error)) {
+        QFile::remove(to);
+        return false;
+    }
+    return true;
 }
 
 #ifdef Q_OS_UNIX

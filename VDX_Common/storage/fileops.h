@@ -29,6 +29,12 @@ bool syncFile(QFile &file);
 // owner-only; missing folders above it get the system's default.
 bool makeDirectory(const QString &path);
 
+// Copies what is left of the opened `source` into the opened `target`, by the
+// kernel where it can (the bytes never pass through this process), else
+// through a buffer. Reading or Writing: the side that failed, with `why`.
+enum class CopyFailure { None, Reading, Writing };
+CopyFailure copyFileData(QFile &source, QFile &target, QString *why);
+
 // Copies `from` into a new owner-only file `to` (replacing a leftover of that
 // name) and has its bytes on disk before answering. On failure nothing of `to`
 // remains and `error` says why.
@@ -46,8 +52,21 @@ bool linkOrCopy(const QString &from, const QString &to, QString *error);
 // file or the new one.
 bool replaceFile(const QString &from, const QString &to, QString *error);
 
-// Has the folder's entries (a rename into it) on disk.
-void syncDirectory(const QString &path);
+// Has the folder's entries (a rename into it, a name made in it) on disk;
+// false, with `error` naming the folder, when that failed.
+bool syncDirectory(const QString &path, QString *error = nullptr);
+
+// Has the bytes of the file at `path`, written by another hand (an encoder,
+// an image writer), on disk; false, with `error` naming the file, when that
+// failed.
+bool syncFileAt(const QString &path, QString *error);
+
+// Gives the file `from`, written whole, the new name `to`, with its bytes
+// (unless `fromSynced`: its writer has them on disk already) and then its
+// name on disk: what a row may name from then on. Refused when `to` exists.
+// On failure nothing stays under either name and `error` names the path of
+// the step that failed.
+bool placeNewFile(const QString &from, const QString &to, bool fromSynced, QString *error);
 
 #ifdef Q_OS_UNIX
 // What the file system holds under a name, as a refusal tells it: "a

@@ -12,11 +12,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cctype>
+#include <cstring>
+
 namespace storage {
 
 namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 5000;
+constexpr int kSynchronousExtra = 3;
 
 struct ConnectOptions
 {
@@ -45,6 +49,60 @@ ConnectOptions parseOptions(const QString &options)
             result.openExisting = value != 0;
     }
     return result;
+}
+
+bool isIdentifierChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
+
+// Skips blanks and comments.
+const char *skipSpace(const char *p)
+{
+    for (;;) {
+        while (std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char *end = std::strstr(p + 2, "*/");
+            p = end ? end + 2 : p + std::strlen(p);
+        } else {
+            return p;
+        }
+    }
+}
+
+// Takes `word` (any letter case) as a whole word at `p`.
+bool takeWord(const char *&p, const char *word)
+{
+    const size_t n = std::strlen(word);
+    if (sqlite3_strnicmp(p, word, int(n)) != 0 || isIdentifierChar(p[n]))
+        return false;
+    p += n;
+    return true;
+}
+
+// "PRAGMA key ...", "PRAGMA main.key ...": the statement that gives SQLCipher
+// the pass phrase, before which the file cannot be read.
+bool isKeyStatement(const char *sql)
+{
+    if (!sql)
+        return false;
+    const char *p = skipSpace(sql);
+    if (!takeWord(p, "pragma"))
+        return false;
+    p = skipSpace(p);
+    const char *name = p;
+    while (isIdentifierChar(*p) || *p == '"' || *p == '`' || *p == '[' || *p == ']')
+        ++p;
+    p = skipSpace(p);
+    if (*p == '.') {
+        name = skipSpace(p + 1);
+    }
+    p = name;
+    return takeWord(p, "key");
 }
 
 } // namespace
@@ -125,6 +183,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &, 
     }
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, options.busyTimeoutMs);
+    m_durable = false;
     m_db = handle;
     setOpen(true);
     setOpenError(false);
@@ -163,16 +222,64 @@ bool SqlCipherDriver::execSimple(const char *sql, const QString &what)
     return true;
 }
 
+// SQLite's defaults (a rollback journal, synchronous = FULL) sync the journal
+// and the file, but not the folder after the journal's removal, which is the
+// commit itself: a power cut after a reported commit can bring the journal
+// back, and the next start plays the transaction back out. EXTRA syncs that
+// folder too. (A write-ahead log would leave the last commits outside the
+// archive file, which the backups copy alone.) The setting reads the file, so
+// it can only follow the key.
+bool SqlCipherDriver::makeDurable()
+{
+    if (m_durable)
+        return true;
+    if (!m_db)
+        return false;
+    if (sqlite3_exec(m_db, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA synchronous", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        m_durable = sqlite3_column_int(stmt, 0) == kSynchronousExtra;
+    sqlite3_finalize(stmt);
+    return m_durable;
+}
+
+// The key statement comes before anything can be read, so it is never made
+// to wait for the setting (which reads the file).
+bool SqlCipherDriver::mayRun(sqlite3_stmt *stmt)
+{
+    return m_durable || sqlite3_stmt_readonly(stmt) || isKeyStatement(sqlite3_sql(stmt)) || makeDurable();
+}
+
+void SqlCipherDriver::statementRan(sqlite3_stmt *stmt)
+{
+    // With a wrong pass phrase the setting fails as the next statement will;
+    // the key set again right makes it.
+    if (!m_durable && isKeyStatement(sqlite3_sql(stmt)))
+        makeDurable();
+}
+
 // IMMEDIATE takes the write lock at once: two connections that both began
 // deferred and then both want to write could otherwise never both finish.
+// The setting cannot change inside a transaction, where the writes would then
+// be refused.
 bool SqlCipherDriver::beginTransaction()
 {
+    makeDurable();
     return execSimple("BEGIN IMMEDIATE", QStringLiteral("Unable to begin transaction"));
 }
 
+// A commit that fails names the file: its syncs may have failed.
 bool SqlCipherDriver::commitTransaction()
 {
-    return execSimple("COMMIT", QStringLiteral("Unable to commit transaction"));
+    if (execSimple("COMMIT", QStringLiteral("Unable to commit transaction")))
+        return true;
+    const QSqlError failed = lastError();
+    setLastError(QSqlError(
+        QStringLiteral("Unable to commit transaction to %1").arg(QString::fromUtf8(sqlite3_db_filename(m_db, "main"))),
+        failed.databaseText(), failed.type(), failed.nativeErrorCode()));
+    return false;
 }
 
 bool SqlCipherDriver::rollbackTransaction()

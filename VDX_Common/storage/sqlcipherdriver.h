@@ -43,10 +43,24 @@ public:
 
     sqlite3 *connection() const { return m_db; }
 
+    // Whether a commit on this connection is final on disk once it returns:
+    // the rollback journal synced, and its removal, which is what commits,
+    // synced in its folder too (synchronous = EXTRA). A connection becomes so
+    // as soon as its key is set, or else before its first statement that
+    // writes, which does not run where it cannot (see SqlCipherResult).
+    bool isDurable() const { return m_durable; }
+    // Asked by a result before its statement runs: false for a statement
+    // that writes where the connection cannot be made durable.
+    bool mayRun(sqlite3_stmt *stmt);
+    // Told by a result whose statement ran to its end.
+    void statementRan(sqlite3_stmt *stmt);
+
 private:
     bool execSimple(const char *sql, const QString &what);
+    bool makeDurable();
 
     sqlite3 *m_db = nullptr;
+    bool m_durable = false;
 };
 
 // How a parked result reads on: the statement that yields the rows after the
@@ -136,6 +150,7 @@ private:
     QVariantList cells(const QByteArray &row) const;
     QSqlError makeError(const QString &text, QSqlError::ErrorType type, int code) const;
     sqlite3 *db() const;
+    SqlCipherDriver *driverOf() const;
 
     sqlite3_stmt *m_stmt = nullptr;
     std::shared_ptr<ResultContinuation> m_continuation;

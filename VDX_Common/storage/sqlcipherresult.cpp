@@ -77,6 +77,12 @@ sqlite3 *SqlCipherResult::db() const
     return d ? d->connection() : nullptr;
 }
 
+// The connection's settings belong to the driver, which a statement changes.
+SqlCipherDriver *SqlCipherResult::driverOf() const
+{
+    return const_cast<SqlCipherDriver *>(static_cast<const SqlCipherDriver *>(driver()));
+}
+
 QStringList SqlCipherResult::placeholderNames() const
 {
     QStringList names;
@@ -206,6 +212,14 @@ bool SqlCipherResult::exec()
     sqlite3_clear_bindings(m_stmt);
     if (!bindAll())
         return false;
+    // Nothing is written that a power cut could take back after its commit.
+    if (!driverOf()->mayRun(m_stmt)) {
+        setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
+                               QStringLiteral("the commits to %1 cannot be made final on disk: %2")
+                                   .arg(QString::fromUtf8(sqlite3_db_filename(db(), "main")), sqliteMessage(db())),
+                               QSqlError::StatementError, QString::number(sqlite3_extended_errcode(db()))));
+        return false;
+    }
     buildRecord();
     m_done = false;
     setLastError(QSqlError());
@@ -221,6 +235,8 @@ bool SqlCipherResult::exec()
         if (step == Step::Done)
             break;
     }
+    // The key statement lets the driver give the connection its settings.
+    driverOf()->statementRan(m_stmt);
     sqlite3 *handle = db();
     m_changes = sqlite3_changes(handle);
     m_lastInsertId = sqlite3_last_insert_rowid(handle);

@@ -1,10 +1,13 @@
 #include "video/encoder.h"
 
+#include "storage/fileops.h"
 #include "video/ffmpegtools.h"
 #include "video/videopaths.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 #include <cmath>
 #include <cstring>
@@ -241,6 +244,18 @@ void Encoder::closeOutputFile()
              << "msec   processed:" << m_frame_count << "frames";
     ffmpeg::encode(m_codec, nullptr, m_format, m_stream);
     av_write_trailer(m_format);
+    if (m_live) {
+        // A live recording is its study's medium under its own name: once it
+        // ends, its bytes and its name are on disk before its note goes and
+        // before the screen stores the study that names it. A conversion's
+        // output is put in place by its caller, which syncs it then.
+        avio_closep(&m_format->pb);
+        const QString path = vdx::mediaFilePath(m_outputFile.fileName());
+        QString why;
+        if (!storage::syncFileAt(path, &why) || !storage::syncDirectory(QFileInfo(path).absolutePath(), &why))
+            qCritical().noquote() << "The recording " + QDir::toNativeSeparators(path)
+                                         + " may not be whole on disk: " + why;
+    }
     releaseOutput();
 }
 

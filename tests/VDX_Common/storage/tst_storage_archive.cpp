@@ -1,6 +1,7 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/passphrase.h"
+#include "storage/recovery.h"
 #include "storage/sqlcipherdriver.h"
 #include "testsupport.h"
 
@@ -333,6 +334,76 @@ private slots:
         auto late = QtConcurrent::run(&pool, [] { return storage::db().isValid(); });
         QVERIFY(!late.result());
         pool.waitForDone();
+    }
+
+    // Whatever opens the archive, a commit it reports is final on disk: the
+    // journal's removal is synced in its folder too (synchronous = EXTRA,
+    // 3), and the commits stay in the archive file itself (no write-ahead
+    // log), which is all a backup copies.
+    void everyConnectionCommitsFinalOnDisk_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::newRow("the archive's own") << "own";
+        QTest::newRow("a worker thread's") << "worker";
+        QTest::newRow("a start's check, kept open") << "check";
+        QTest::newRow("a helper's, through the driver") << "helper";
+        QTest::newRow("a helper's, keyed wrong, then right") << "rekeyed";
+        QTest::newRow("a helper's on a plain file, never keyed, once it wrote") << "plain";
+    }
+    void everyConnectionCommitsFinalOnDisk()
+    {
+        QFETCH(QString, connection);
+        vdxtest::FreshDataRoot root;
+        qputenv("VDX_ARCHIVE_PASSPHRASE", "durable");
+        QVERIFY(storage::createDataDirs());
+        QVERIFY(storage::initDatabase());
+        const auto settings = [](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            QStringList found;
+            for (const char *pragma : {"PRAGMA synchronous", "PRAGMA journal_mode"})
+                found << (q.exec(QLatin1String(pragma)) && q.next() ? q.value(0).toString()
+                                                                    : QStringLiteral("<%1>").arg(q.lastError().text()));
+            return found.join(QLatin1Char(' '));
+        };
+        const QString archive = storage::getDatabaseFilePath();
+        QString found;
+        if (connection == QLatin1String("own")) {
+            found = settings(storage::db());
+        } else if (connection == QLatin1String("worker")) {
+            std::unique_ptr<QThread> worker(QThread::create([&] { found = settings(storage::db()); }));
+            worker->start();
+            worker->wait();
+        } else if (connection == QLatin1String("check")) {
+            QCOMPARE(storage::checkArchiveOn(QStringLiteral("probe"), true, archive, false),
+                     storage::ArchiveState::Sound);
+            {
+                QSqlDatabase probe = QSqlDatabase::database(QStringLiteral("probe"), false);
+                found = settings(probe);
+                probe.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        } else {
+            const bool plain = connection == QLatin1String("plain");
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), QStringLiteral("helper"));
+                c.setDatabaseName(plain ? root.home() + QStringLiteral("/plain.db") : archive);
+                QVERIFY(c.open());
+                QSqlQuery q(c);
+                if (connection == QLatin1String("rekeyed")) {
+                    QVERIFY(q.exec(storage::keyStatement(QStringLiteral("wrong"))));
+                    QVERIFY(!q.exec(QStringLiteral("SELECT count(*) FROM plugins")));
+                }
+                if (plain)
+                    QVERIFY2(q.exec(QStringLiteral("CREATE TABLE t (n INTEGER)")), qPrintable(q.lastError().text()));
+                else
+                    QVERIFY(q.exec(storage::keyStatement(QStringLiteral("durable"))));
+                found = settings(c);
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("helper"));
+        }
+        QCOMPARE(found, QStringLiteral("3 delete"));
+        storage::closeDatabase();
     }
 
     // A guard inside another is a savepoint: its rollback undoes only its

@@ -131,6 +131,33 @@ private slots:
         QCOMPARE(q.numRowsAffected(), 1);
     }
 
+    // A connection that could not yet be given its durable commits (here one
+    // on a plain file, never keyed, whose transaction a statement began, so
+    // that the setting can no longer change) writes nothing, and says which
+    // file: a write it took could be lost to a power cut after its commit.
+    void writeWhoseCommitCannotBeFinalIsRefused()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("plain.db"));
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLCIPHER"), QStringLiteral("plain"));
+            c.setDatabaseName(path);
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(!q.exec(QStringLiteral("CREATE TABLE p (n INTEGER)")));
+            QVERIFY2(q.lastError().databaseText().contains(QStringLiteral("cannot be made final on disk"))
+                         && q.lastError().databaseText().contains(path),
+                     qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            // Outside a transaction it gets the setting, and writes.
+            QVERIFY2(q.exec(QStringLiteral("CREATE TABLE p (n INTEGER)")), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 3);
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+    }
+
     void errorsAreReported()
     {
         QSqlQuery q(m_db);

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace vdxtest {
@@ -67,6 +68,37 @@ inline int rowsNaming(const QString &path)
 inline QStringList notesLeft()
 {
     return QDir(storage::pendingWritesDirPath()).entryList(QDir::Files | QDir::Hidden);
+}
+
+// Every media row names a file that `whole` takes for whole (given the row's
+// name prefix and the file's path), no temporary file is left in the storage
+// folders and no note is left over.
+inline bool mediaAreWhole(const std::function<bool(const QString &prefix, const QString &path)> &whole)
+{
+    QSqlQuery q(storage::db());
+    if (!q.exec(QStringLiteral("SELECT study_id, name_prefix, id_vdx, ext FROM files")))
+        return false;
+    const QDir storageDir = storage::getStorageDir();
+    while (q.next()) {
+        const QString path =
+            storageDir.filePath(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('_')
+                                + q.value(2).toString() + QLatin1Char('.') + q.value(3).toString());
+        if (!whole(q.value(1).toString(), path)) {
+            qWarning() << "a media row names a file that is not whole:" << path;
+            return false;
+        }
+    }
+    for (const QString &study : storageDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString &name : QDir(storageDir.filePath(study)).entryList(QDir::Files | QDir::Hidden))
+            if (name.endsWith(QLatin1String(".partial"))) {
+                qWarning() << "left in storage:" << study + QLatin1Char('/') + name;
+                return false;
+            }
+    if (!notesLeft().isEmpty()) {
+        qWarning() << "notes left:" << notesLeft();
+        return false;
+    }
+    return true;
 }
 
 // The size of the source medium of the children's creations.

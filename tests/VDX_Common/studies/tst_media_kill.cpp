@@ -34,16 +34,6 @@ QByteArray digest(const QString &path)
     return hash.result();
 }
 
-QStringList storageFiles()
-{
-    QStringList files;
-    const QDir storage = storage::getStorageDir();
-    for (const QString &study : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const QString &name : QDir(storage.filePath(study)).entryList(QDir::Files | QDir::Hidden))
-            files << study + QLatin1Char('/') + name;
-    return files;
-}
-
 } // namespace
 
 // A process writing media is killed (SIGKILL, or SIGXFSZ at a chosen byte of a
@@ -60,30 +50,9 @@ private:
     // is left in the storage folders and no note is left over.
     static bool archiveIsWhole(const QByteArray &sourceDigest)
     {
-        QSqlQuery q(storage::db());
-        if (!q.exec(QStringLiteral("SELECT study_id, name_prefix, id_vdx, ext FROM files")))
-            return false;
-        while (q.next()) {
-            const QString path = storage::getStorageDir().filePath(
-                q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('_')
-                + q.value(2).toString() + QLatin1Char('.') + q.value(3).toString());
-            const bool whole = q.value(1).toString() == QLatin1String("source") ? digest(path) == sourceDigest
-                                                                                : vdx::holdsAPicture(path);
-            if (!whole) {
-                qWarning() << "a media row names a file that is not whole:" << path;
-                return false;
-            }
-        }
-        for (const QString &file : storageFiles())
-            if (file.endsWith(QLatin1String(".partial"))) {
-                qWarning() << "left in storage:" << file;
-                return false;
-            }
-        if (!notesLeft().isEmpty()) {
-            qWarning() << "notes left:" << notesLeft();
-            return false;
-        }
-        return true;
+        return vdxtest::mediaAreWhole([&sourceDigest](const QString &prefix, const QString &path) {
+            return prefix == QLatin1String("source") ? digest(path) == sourceDigest : vdx::holdsAPicture(path);
+        });
     }
 
 private slots:
