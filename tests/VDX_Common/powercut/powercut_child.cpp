@@ -33,6 +33,7 @@
 #include "storage/database.h"
 #include "storage/datadirs.h"
 #include "storage/log.h"
+#include "storage/recovery.h"
 #include "video/mdkencoder.h"
 #include "video/videopaths.h"
 
@@ -191,11 +192,8 @@ public:
             folders.insert(folder, inside);
         }
         mark.insert(QStringLiteral("folders"), folders);
-        const QByteArray text = QJsonDocument(mark).toJson(QJsonDocument::Compact);
         if (m_mark)
-            m_mark(text.constData());
-        std::printf("%s\n", text.constData());
-        std::fflush(stdout);
+            m_mark(QJsonDocument(mark).toJson(QJsonDocument::Compact).constData());
     }
 
 private:
@@ -428,7 +426,7 @@ int record(const QString &root, const QString &source)
         return refused("backup");
     rec.trackFile(backups.first().absoluteFilePath());
     rec.mark(QStringLiteral("backup"), QStringLiteral("archive backed up as %1").arg(backups.first().fileName()), false,
-             {{QStringLiteral("restores"), true}});
+             {{QStringLiteral("restores"), QDir(root).relativeFilePath(backups.first().absoluteFilePath())}});
     AuthenticationManager::uninit();
     SettingsManager::uninit();
     return 0;
@@ -454,6 +452,7 @@ int check(const QString &root, const QStringList &folders)
         return 2;
     AuthenticationManager::instance()->setLoggedOperator(1, QStringLiteral("checker"), 15);
     QJsonObject out;
+    out.insert(QStringLiteral("restoredFrom"), QDir(root).relativeFilePath(storage::lastRestore().backupPath));
     {
         QSqlQuery q(storage::db());
         out.insert(QStringLiteral("integrity"), q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()

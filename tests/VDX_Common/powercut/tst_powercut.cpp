@@ -15,7 +15,7 @@ namespace {
 
 // Mixed states per success beside the two fixed ones; VDX_POWERCUT_MIXED
 // overrides it.
-constexpr int kMixedStates = 4;
+constexpr int kMixedStates = 6;
 
 // Every write path the installation takes, in its order.
 const QStringList kWritePaths = {
@@ -104,13 +104,20 @@ struct Loss
     int origin = -1;
 };
 
-// Everything of `e` that the next start did not find.
-QList<Loss> lossesOf(const Expected &e, const Facts &facts, const QList<Mark> &marks)
+// Everything of `e` that the next start did not find; where the archive was
+// damaged, also a start that did not put the backup `restoreFrom` in its
+// place.
+QList<Loss> lossesOf(const Expected &e, const Facts &facts, const QList<Mark> &marks,
+                     const QString &restoreFrom = QString())
 {
     if (!facts.stopped.isEmpty())
         return {{QStringLiteral("the next start stopped: ") + facts.stopped, -1}};
     QList<Loss> losses;
     const QJsonObject &f = facts.found;
+    if (const QString restored = f.value(QStringLiteral("restoredFrom")).toString();
+        !restoreFrom.isEmpty() && restored != restoreFrom)
+        losses << Loss{
+            QStringLiteral("the damaged archive was restored from \"%1\" instead of %2").arg(restored, restoreFrom)};
     if (const QString integrity = f.value(QStringLiteral("integrity")).toString(); integrity != QLatin1String("ok"))
         losses << Loss{QStringLiteral("the archive fails its integrity check: ") + integrity};
     for (const QJsonValue &v : f.value(QStringLiteral("foreignKeys")).toArray())
@@ -320,7 +327,7 @@ private:
             for (int seed = 1; seed <= mixed; ++seed)
                 fates << qMakePair(Fate::Mixed, quint32(seed));
             // The shut-down's backup is there to restore from.
-            const bool restores = text.value(QStringLiteral("restores")).toBool();
+            const bool restores = text.contains(QStringLiteral("restores"));
             int number = 0;
             for (const auto &[fate, seed] : std::as_const(fates)) {
                 const DiskState disk = m_run.state(m, fate, seed);
@@ -421,7 +428,11 @@ private slots:
             if (state.path != path)
                 continue;
             ++states;
-            const QList<Loss> losses = lossesOf(expectedAt(m_run.marks(), state.mark), factsOf(state), m_run.marks());
+            const QString restoreFrom =
+                state.damaged ? m_run.marks().at(state.mark).text.value(QStringLiteral("restores")).toString()
+                              : QString();
+            const QList<Loss> losses =
+                lossesOf(expectedAt(m_run.marks(), state.mark), factsOf(state), m_run.marks(), restoreFrom);
             if (losses.isEmpty())
                 continue;
             bool ownLost = false;
@@ -464,29 +475,37 @@ private slots:
             << QStringLiteral("other values") << QStringLiteral("differs");
         QTest::newRow("an export holding a file it never wrote")
             << QStringLiteral("unwritten") << QStringLiteral("which the export did not write");
+        QTest::newRow("a restore from another backup")
+            << QStringLiteral("other backup") << QStringLiteral("the damaged archive was restored from");
     }
 
     // The checks find what is not there: each change of what was reported
-    // is found in every state the next start ran on.
+    // is found in every state the next start ran on (a study never imported),
+    // or in every state of the last success of its kind where the reported
+    // item itself is found.
     void lossesAreFound()
     {
         QFETCH(QString, change);
         QFETCH(QString, found);
-        const int last = int(m_run.marks().size()) - 2; // the import: the archive's rows, its files and the export
-        QVERIFY(last >= 0);
-        Expected e = expectedAt(m_run.marks(), last);
-        if (change == QLatin1String("never imported")) {
+        const QList<Mark> &marks = m_run.marks();
+        QVERIFY(marks.size() >= 2);
+        const bool everywhere = change == QLatin1String("never imported");
+        const bool restores = change == QLatin1String("other backup");
+        // The import's success: the archive's rows, its files and the export
+        // are there; the backup's: the restores.
+        const int mark = int(marks.size()) - (restores ? 1 : 2);
+        Expected e = expectedAt(marks, mark);
+        if (everywhere) {
             e.rows[QStringLiteral("studies")].insert(QStringLiteral("999"), QJsonObject{{QStringLiteral("id"), "999"}});
         } else if (change == QLatin1String("other bytes")) {
-            const QString file = e.files.keys().constLast();
-            e.files.insert(file, QString(kEmptyHash).replace(0, 4, QStringLiteral("0000")));
+            e.files.insert(e.files.keys().constLast(), QString(kEmptyHash).replace(0, 4, QStringLiteral("0000")));
         } else if (change == QLatin1String("removed")) {
             e.rows[QStringLiteral("patients")].begin().value() = QJsonValue();
         } else if (change == QLatin1String("other values")) {
             QJsonObject row = e.rows[QStringLiteral("institutes")].begin().value().toObject();
             row.insert(QStringLiteral("address_city"), QStringLiteral("Elsewhere"));
             e.rows[QStringLiteral("institutes")].begin().value() = row;
-        } else {
+        } else if (change == QLatin1String("unwritten")) {
             QJsonObject folder = e.folders.begin().value().toObject();
             folder.remove(folder.keys().constFirst());
             e.folders.begin().value() = folder;
@@ -494,14 +513,17 @@ private slots:
         int ran = 0;
         for (const CheckedState &state : std::as_const(m_states)) {
             const Facts &facts = factsOf(state);
-            if (!facts.stopped.isEmpty() || (change != QLatin1String("never imported") && state.mark != last))
+            if (!facts.stopped.isEmpty() || (!everywhere && state.mark != mark) || state.damaged != restores)
                 continue;
-            // Where the real item is lost too, the change cannot be told apart.
-            const QList<Loss> real = lossesOf(expectedAt(m_run.marks(), state.mark), facts, m_run.marks());
-            const QList<Loss> losses = lossesOf(e, facts, m_run.marks());
-            if (change != QLatin1String("never imported") && !real.isEmpty())
+            const QString backup = marks.at(state.mark).text.value(QStringLiteral("restores")).toString();
+            const QString restoreFrom = state.damaged ? backup : QString();
+            // Where the reported item is lost too, the change cannot be told
+            // apart from that loss.
+            if (!everywhere && !lossesOf(expectedAt(marks, state.mark), facts, marks, restoreFrom).isEmpty())
                 continue;
             ++ran;
+            const QList<Loss> losses =
+                lossesOf(e, facts, marks, restores ? backup + QStringLiteral(".other") : restoreFrom);
             bool told = false;
             for (const Loss &loss : losses)
                 told = told || loss.text.contains(found);
