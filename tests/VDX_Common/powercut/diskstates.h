@@ -2,10 +2,11 @@
 
 // The disk states a power loss can leave, built from the file-system recorder's
 // log of one run (see fsrecorder.cpp): a file holds its bytes as of its last
-// sync (a file never synced is empty); a folder holds its entries as of its
-// last sync, and each create, rename or unlink in it since then is kept or lost
-// on its own; a name brings along whatever file or folder it names, so a rename
-// over a file brings the renamed file's bytes with it.
+// sync (a file made since the run settled and never synced is empty); a folder
+// holds its entries as of its last sync, and each create, rename or unlink in
+// it since then is kept or lost on its own; a name brings along whatever file
+// or folder it names, so a rename over a file brings the renamed file's bytes
+// with it.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>

@@ -9,13 +9,13 @@
 // root, with its current bytes, follow as lines of their own.
 //
 // Lines (paths relative to the root, "." for the root itself; names and
-// texts with their spaces, control characters and "%" as %XX):
+// texts with their spaces, control characters, "%", ":" and "," as %XX):
 //   C <ino> <path>            a new regular file
 //   T <ino>                   a new file without a name (O_TMPFILE)
 //   D <ino> <path>            a new folder
 //   S <ino> <path> <target>   a new symbolic link
 //   L <ino> <path>            a further name of an existing file
-//   R <ino> <from> <to>       a rename; "-" for a side outside the root
+//   R <ino> <type> <from> <to>  a rename; "-" for a side outside the root
 //   X <ino> <ino> <a> <b>     two names exchanged
 //   U <ino> <path>            a name unlinked
 //   K <ino> <path>            a folder removed
@@ -23,14 +23,15 @@
 //   G <ino> <entries>         a folder synced: name:ino:type ..., type f d l o
 //   A <text>                  a mark
 //   Y                         everything synced (syncfs, sync, and
-//                             vdx_powercut_settled() at the start)
+//                             vdx_powercut_settled() once the run is set up)
 //   N <type> <ino> <path> <size> <blocks|target>   after A and Y: one entry,
 //                             the root itself first
 //   E                         the end of those entries
 //
-// The library calls libc for all of these; its own work goes through raw
-// system calls, so nothing it does is seen twice. Kept plain (no sanitizer)
-// so that it loads into any build of the installation.
+// The suite reaches all of these through libc, where the recorder stands in;
+// the recorder's own work goes through raw system calls, so that nothing it
+// does is recorded. Kept plain (no sanitizer) so that it loads into any build
+// of the installation.
 
 #include <dirent.h>
 #include <dlfcn.h>
