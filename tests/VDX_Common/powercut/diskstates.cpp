@@ -256,6 +256,12 @@ bool RecordedRun::read(const QString &log, QString *error)
             break;
         }
         case 'T': newIdentity(f.value(1).toULongLong(), Kind::File); break;
+        case 'Q':
+            m_unexplainedSyncs << QStringLiteral("%1 is written synchronously (line %2): its bytes at a power cut "
+                                                 "are not in the log")
+                                      .arg(unescaped(f.value(1)))
+                                      .arg(i + 1);
+            break;
         case 'R': {
             if (f.size() < 5 || f.at(2).isEmpty())
                 return fail(i, "a short rename");

@@ -73,8 +73,8 @@ public:
     bool read(const QString &log, QString *error);
 
     const QList<Mark> &marks() const { return m_marks; }
-    // Folders whose synced entries differ from the replayed ones: a change of
-    // names the recorder did not see.
+    // Folders whose synced entries differ from the replayed ones (a change of
+    // names the recorder did not see), and files whose bytes it cannot follow.
     const QStringList &unexplainedSyncs() const { return m_unexplainedSyncs; }
     // The disk at the moment of mark `mark`, after a power loss.
     DiskState state(int mark, Fate fate, quint32 seed = 0) const;

@@ -27,6 +27,9 @@
 //   N <type> <ino> <path> <size> <blocks|target>   after A and Y: one entry,
 //                             the root itself first
 //   E                         the end of those entries
+//   Q <path>                  a file opened for synchronous writes, whose
+//                             bytes no sync tells: the replay cannot tell
+//                             what a power cut leaves of it
 //
 // The suite reaches all of these through libc, where the recorder stands in;
 // the recorder's own work goes through raw system calls, so that nothing it
@@ -442,11 +445,18 @@ template<typename Call>
 int recordOpen(int dirFd, const char *path, int flags, Call call)
 {
     Scope scope;
-    if (!scope.outer || !(makesFile(flags) || makesUnnamed(flags)))
+    const bool synchronous = (flags & O_DSYNC) != 0;
+    if (!scope.outer || !(makesFile(flags) || makesUnnamed(flags) || synchronous))
         return call();
     const Seen before = makesFile(flags) ? lookAt(dirFd, path) : Seen{};
     const int fd = call();
     const int error = errno;
+    // Its writes are on disk as they return, which no sync here tells.
+    if (fd >= 0 && synchronous) {
+        const std::string where = underRoot(dirFd, path);
+        if (!where.empty())
+            emit("Q " + escaped(where) + "\n");
+    }
     if (fd >= 0 && makesFile(flags)) {
         noteCreated(dirFd, path, before, fd);
     } else if (fd >= 0 && !underRoot(dirFd, (std::string(path) + "/.").c_str()).empty()) {
