@@ -2,6 +2,7 @@
 
 #include "storage/datadirs.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,14 +67,23 @@ bool makeDirectory(const QString &path)
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     if (QFileInfo(clean).isDir())
         return true;
-    const QString root = QDir::cleanPath(QDir(getDataDirPath()).absolutePath());
-    if (!isAtOrBelow(clean, root))
-        return QDir().mkpath(clean);
     const QFileInfo info(clean);
-    if (!makeDirectory(info.absolutePath()))
+    const QString parent = info.absolutePath();
+    const QString root = QDir::cleanPath(QDir(getDataDirPath()).absolutePath());
+    if (parent == clean || !makeDirectory(parent))
         return false;
     // A second start may make the same folder at the same moment.
-    return QDir(info.absolutePath()).mkdir(info.fileName(), kOwnerOnlyDir) || QFileInfo(clean).isDir();
+    const bool made = isAtOrBelow(clean, root) ? QDir(parent).mkdir(info.fileName(), kOwnerOnlyDir)
+                                               : QDir(parent).mkdir(info.fileName());
+    if (!made)
+        return QFileInfo(clean).isDir();
+    // The first start's data root, its folders and the archive in them are
+    // all lost at a power cut while the folder that holds their names has
+    // not been synced since they were made: the operator set up then, and
+    // every study after, with them.
+    if (QString why; !syncDirectory(parent, &why))
+        qDebug().noquote() << "Unable to store the name of the new folder " + clean + ": " + why;
+    return true;
 }
 
 // Copying through a buffer reads every byte into this process and writes it

@@ -62,8 +62,9 @@
 
 namespace {
 
-const QStringList kTables = {QStringLiteral("patients"), QStringLiteral("institutes"), QStringLiteral("protocols"),
-                             QStringLiteral("studies"),  QStringLiteral("files"),      QStringLiteral("documents")};
+const QStringList kTables = {QStringLiteral("operators"), QStringLiteral("patients"), QStringLiteral("institutes"),
+                             QStringLiteral("protocols"), QStringLiteral("studies"),  QStringLiteral("files"),
+                             QStringLiteral("documents")};
 
 QString sha256(const QString &path)
 {
@@ -262,6 +263,10 @@ int record(const QString &root, const QString &source)
     // The folder the operator exports into was there long before.
     if (!QDir().mkpath(root + QStringLiteral("/exports")))
         return 2;
+    // Nothing of the installation is there yet: its first start, and the
+    // operator it sets up, are what a power cut may find first.
+    if (auto settled = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "vdx_powercut_settled")))
+        settled();
     QObject owner;
     QQmlEngine engine;
     if (!startAsTheProgram(&owner, engine))
@@ -283,10 +288,8 @@ int record(const QString &root, const QString &source)
         q.exec();
     }
     AuthenticationManager::instance()->setLoggedOperator(op, QStringLiteral("operator"), 15);
-    // An installation in use: its first start and its operator lie on disk
-    // long since; what follows is what a power cut may find.
-    if (auto settled = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "vdx_powercut_settled")))
-        settled();
+    rec.trackRow(QStringLiteral("operators"), op);
+    rec.mark(QStringLiteral("first start"), QStringLiteral("operator %1 set up").arg(op));
     const auto refused = [](const char *step) {
         std::fprintf(stderr, "refused: %s\n", step);
         return 3;

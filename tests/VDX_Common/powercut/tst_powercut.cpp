@@ -19,6 +19,7 @@ constexpr int kMixedStates = 6;
 
 // Every write path the installation takes, in its order.
 const QStringList kWritePaths = {
+    QStringLiteral("first start"),
     QStringLiteral("patient"),
     QStringLiteral("institute"),
     QStringLiteral("protocol"),
