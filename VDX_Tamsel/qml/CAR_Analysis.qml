@@ -10,17 +10,12 @@ import "CAR_DocumentValues.js" as DocumentValues
 // measuring overlays, the set-up panel, the running values and the saving of
 // the analysis into the current study. The host loads it into the main
 // window's loader with the source's properties.
-CAR_AnalysisDocuments {
+CAR_AnalysisAcquisition {
     id: carotidAnalysis
     objectName: "carotidAnalysis"
 
     property var grabberDevice
     property rect cropArea: Qt.rect(0, 0, 0, 0)
-    property int file_idx: 0
-    // The live recording's file is closed by the encoder after Stop; the
-    // review opens it only then.
-    property bool recordingClosed: true
-    property bool reopenWhenClosed: false
     property bool viewSetupPanel: true
     property int nTagSaved: 0
     property bool lastDopplerEnabledState: false
@@ -63,14 +58,13 @@ CAR_AnalysisDocuments {
     readonly property bool popupShown: tagsManagerItem.visible || (presetInterface !== null && presetInterface.visible)
                                        || (!!mainWindow && !!mainWindow.settingsPopup
                                            && mainWindow.settingsPopup.visible === true)
-    readonly property bool keyboardHandling: KeyboardNavigation.enableKeyboardNavigation || Accessibility.enableAccessibility
     // Tab order: top bar right side, set-up panel between its Previous and
     // Next, the overlay objects, the players, then the top bar's left side.
     readonly property var focusGroups: [topBar.modeSelector, topBar.reviewDocumentsButton, topBar.saveButton,
                                         topBar.cancelButton, topBar.stopButton, topBar.startButton,
                                         topBar.freezeButton, buttonP,
                                         ...(setupPanel.focusGroups !== undefined ? setupPanel.focusGroups : []),
-                                        buttonN, testAreaButton, diameterCalibrationLine, diameterRoi,
+                                        buttonN, testArea.button, diameterCalibrationLine, diameterRoi,
                                         dopplerXCalibrationLine, dopplerYCalibrationLine, dopplerRoi, plaqueCanvasItem,
                                         ...(probePanel && probePanel.focusGroups ? probePanel.focusGroups : []),
                                         ...(playerMDK.focusGroups !== undefined ? playerMDK.focusGroups : []),
@@ -79,6 +73,8 @@ CAR_AnalysisDocuments {
 
     player: playerMDK
     studioSetupPanel: setupPanel
+    startButton: topBar.startButton
+    stopButton: topBar.stopButton
     studyDuration: currentSettings["recordingTime"] !== undefined ? currentSettings["recordingTime"] : 10
 
     readonly property bool bmodeValid: diameterCalibrationLine !== null && diameterCalibrationLine.valid
@@ -117,12 +113,6 @@ CAR_AnalysisDocuments {
                                     : isPlaqueAnalysis() ? plaqueCanvasReady() && !sourceRunning
                                     : false
 
-    signal playerSeeked(real seconds)
-    signal playerSteppedBackward(real seconds)
-    signal playerSteppedForward(real seconds)
-    signal playerPositionChanged(var time)
-
-
     // Save: a stiffness document from the recording; IMT and plaque keep the
     // analysed frame first, then store the document.
     function saveDocument() {
@@ -132,206 +122,11 @@ CAR_AnalysisDocuments {
             storeAnalysisImage()
     }
 
-    function handlePlayerVideoFpsChanged() {
-        // A live acquisition is tracked at the rate its series started with:
-        // a new rate would restart the tracker, its filter and its cycle
-        // window, in the middle of the recording.
-        if (isProbePlayerActive() && dataCollecting && probeFps > 0) {
-            if (CAR.fps !== probeFps)
-                CAR.fps = probeFps
-            return
-        }
-        CAR.fps = isProbePlayerActive() && probePanel ? probePanel.videoFps : player.videoFps
-    }
-
     function refreshPausedFrame() {
         if (isImageFileSource || (isVideoFileSource && !player.isPlaying))
             player.refreshFrame()
         else if (isProbeSource && probePanel && !probePanel.isScan && !recordedVideoLoaded)
             probePanel.refreshFrame()
-    }
-
-    function startAnalysis() {
-        handOverPendingSetup()
-        clearRecordedData()
-        lastFramePending = false
-        lastResultTime = -1
-        recordingDrain.cancel()
-        dataCollecting = true
-        if (isGrabberSource)
-            grabberStartAnalysis()
-        else if (isProbeSource)
-            probeStartAnalysis()
-        else
-            videoFileStartAnalysis()
-        storeAnalysisImage()
-        if (keyboardHandling)
-            KeyboardNavigation.focusManager.focusGroupItem(topBar.stopButton)
-    }
-
-    function videoFileStartAnalysis() {
-        if (isReviewMode()) {
-            setAnalysisMode()
-            CAR.setLastFrameInvalid()
-            restoreRoiAndCal()
-        }
-        if (player.endOfVideo) {
-            player.goToStartPlayer()
-            playTimer.start()
-        } else {
-            player.playWithRefreshPlayer()
-        }
-    }
-
-    // A live acquisition starts over on the device and records into a new
-    // study file.
-    function grabberStartAnalysis() {
-        if (isReviewMode()) {
-            setAnalysisMode()
-            CAR.setLastFrameInvalid()
-            player.source = ""
-            restoreRoiAndCal()
-        }
-        recordedVideoLoaded = false
-        player.restartPlayer()
-        startRecordingPlayerProbe()
-    }
-
-    // The probe scans again and records into a new study file; every series
-    // and timed list counts at the probe's frame rate.
-    function probeStartAnalysis() {
-        if (!probePanel) {
-            dataCollecting = false
-            fail(qsTr("No probe is connected"))
-            return
-        }
-        if (isReviewMode()) {
-            setAnalysisMode()
-            restoreRoiAndCal()
-        }
-        recordedVideoLoaded = false
-        probePanel.mediaController.initialize()
-        probePanel.startProbe()
-        startRecordingPlayerProbe()
-        probeFps = probePanel.videoFps
-    }
-
-    // Each recording of this screen is a new study file "data_<n>.mp4" that
-    // keeps the set-up it was recorded with.
-    function startRecordingPlayerProbe() {
-        const study = CAR.currentStudy
-        study.save()
-        const name = "data_" + file_idx + ".mp4"
-        file_idx += 1
-        const file = study.addStudyFile(name)
-        if (!file) {
-            fail(qsTr("The recording cannot be created"))
-            return
-        }
-        file.ext = "mp4"
-        initializeCalDataNewStudyFile(file)
-        CAR.currentStudyFile = file
-        if (isProbeSource) {
-            // The probe's encoder closes the file before stopRecording() returns.
-            probePanel.outputFile = file.fileUrl()
-            probePanel.recording = true
-            return
-        }
-        recordingClosed = false
-        player.outputFile = file.fileUrl()
-        player.startRecordingPlayer()
-    }
-
-    function enterVideoFileReviewMode() {
-        CAR.postProcDiameter(unfilteredDiameterData, instantDiameterData, postProcPulses)
-        instantDiameterGraphData.copyFrom(instantDiameterData)
-        pulses = pulsesList()
-        if (instantDiameterPanel)
-            instantDiameterPanel.bandsFromPulses()
-        dataCollecting = false
-        setReviewMode()
-        saveRoiAndCal()
-    }
-
-    function stopAnalysis() {
-        if (isGrabberSource)
-            grabberStopAnalysis()
-        else if (isProbeSource)
-            probeStopAnalysis()
-        else {
-            player.pausePlayer()
-            enterVideoFileReviewMode()
-        }
-        if (keyboardHandling)
-            KeyboardNavigation.focusManager.focusGroupItem(topBar.startButton)
-    }
-
-    function grabberStopAnalysis() {
-        dataCollecting = false
-        player.stopRecordingPlayer()
-        CAR.currentStudy.save()
-        awaitRecordingEnd(player.recordedTime())
-    }
-
-    // The frames the probe delivered before the stop are recorded and
-    // measured first, then the recording ends.
-    function probeStopAnalysis() {
-        let end = lastResultTime
-        if (probePanel)
-            probePanel.stopProbeWithWaitingFrames()
-        dataCollecting = false
-        if (probePanel) {
-            end = probePanel.mediaController.recordedTime()
-            probePanel.mediaController.stopRecording()
-            probePanel.noteLostFrames(CAR.currentStudy, CAR.currentStudyFile)
-        }
-        CAR.currentStudy.save()
-        awaitRecordingEnd(end)
-    }
-
-    // Every frame recorded up to the stop is measured: results still on their
-    // way are recorded before the review opens over the recording, or its
-    // last stretch would show no data.
-    function awaitRecordingEnd(end) {
-        if (!recordingDrain.begin(end, lastResultTime))
-            liveRecordingDone()
-    }
-    Connections {
-        target: carotidAnalysis.recordingDrain
-        function onDrained() { Qt.callLater(carotidAnalysis.liveRecordingDone) }
-    }
-    function liveRecordingDone() {
-        if (isProbeSource)
-            hasValidData = instantDiameterData.countValidData(0, instantDiameterData.actual_length(), true) > 0
-        liveReviewSwitch()
-    }
-
-    // A live acquisition long enough for an analysis is reviewed from its
-    // recording, opened once the encoder has closed the file; a shorter one
-    // stays on screen, paused.
-    function liveReviewSwitch() {
-        if (instantDiameterData.actual_length() <= studyDuration) {
-            player.pausePlayer()
-            return
-        }
-        saveRoiAndCal()
-        setReviewMode()
-        player.source = CAR.currentStudyFile.fileUrl()
-        recordedVideoLoaded = true
-        if (recordingClosed)
-            player.restartPlayer()
-        else
-            reopenWhenClosed = true
-    }
-
-    // A live stiffness recording is closed before the screen goes.
-    function stopOnlineRecording() {
-        if (!isStiffnessAnalysis() || !dataCollecting)
-            return
-        if (isProbeSource && probePanel)
-            probePanel.mediaController.stopRecording()
-        else if (isGrabberSource)
-            player.stopRecordingPlayer()
     }
 
     // Leaving asks first only when something would be lost: a stiffness
@@ -430,19 +225,6 @@ CAR_AnalysisDocuments {
         }
     }
 
-    function cancelAnalysis() {
-        clearRecordedData()
-        if (isReviewMode())
-            setAnalysisMode()
-    }
-
-    function freezeOrRun() {
-        if (player.isPlaying)
-            player.pausePlayer()
-        else
-            player.stopAndPlayPlayer()
-    }
-
     function leave() { goToHome() }
 
     onImtThresholdChanged: {
@@ -487,39 +269,6 @@ CAR_AnalysisDocuments {
         viewSetupPanel = true
         refreshPausedFrame()
     }
-    onPlayerSeeked: function(seconds) {
-        if (isStiffnessAnalysis() && isAnalysisMode())
-            clearRecordedData()
-        // A recording opened for review lands on its first frame without
-        // the position moving (it was 0 before): its ROI and lines are read
-        // here too, not only on a change of position.
-        else if (isStiffnessAnalysis() && isReviewMode())
-            readDataFromTheBuffers(seconds)
-        if (reAnalizeSeekPending && Math.abs(seconds - reAnalizeTime) > 0.5 / Math.max(1, player.videoFps))
-            player.seekToPlayer(reAnalizeTime)
-    }
-    onReAnalizeSeekPendingChanged: if (reAnalizeSeekPending) { reAnalizeSeekGuard.ticks = 0; reAnalizeSeekGuard.restart() }
-    onPlayerSteppedBackward: if (isStiffnessAnalysis() && isAnalysisMode()) clearRecordedData()
-    onPlayerSteppedForward: if (isStiffnessAnalysis() && isAnalysisMode() && !dataCollecting) clearRecordedData()
-    onPlayerPositionChanged: function(time) { if (isStiffnessAnalysis() && isReviewMode()) readDataFromTheBuffers(time) }
-    // After a live acquisition the file player's overlays are made anew when
-    // the player takes over, and the recording may already stand on its
-    // frame: the new ROI shows the recorded one (or the one of the end of
-    // the acquisition) at once instead of waiting for the next move.
-    onDiameterRoiChanged: if (diameterRoi && isStiffnessAnalysis() && isReviewMode()) showRecordedRoi()
-    function showRecordedRoi() {
-        const seconds = player ? Math.max(0, player.realPosition) : 0
-        const rect = diameterRectsBuffer.at(diameterRectsBuffer.frameFromTime(seconds))
-        if (dummyList.isValid(rect))
-            diameterRoi.setRectExt(rect)
-        else if (rectRoiTemp !== undefined)
-            diameterRoi.setRectExt(rectRoiTemp)
-        else
-            return
-        diameterRoi.visible = true
-        diameterRoi.update()
-    }
-
     Connections {
         target: CAR
         function onSettingsChanged() {
@@ -554,70 +303,8 @@ CAR_AnalysisDocuments {
             probeCalibrationResetDue = true
     }
 
-    // The clip's end shows when its last frame is presented. The player
-    // tells a frame's time after the plug-in's results of it, so these have
-    // arrived by then, the Doppler result last, and the acquisition ends at
-    // once; results that come after it are waited for, so that the clip's
-    // last frame is analysed. A plug-in that gives none ends it a second later.
-    property bool lastFramePending: false
-    property real lastResultTime: -1
-    function atClipEnd(seconds) {
-        const fps = player ? player.videoFps : 0
-        return fps > 0 && seconds >= player.endAt - 0.5 / fps
-    }
-    function awaitLastFrame() {
-        lastFramePending = true
-        if (atClipEnd(lastResultTime))
-            Qt.callLater(carotidAnalysis.lastFrameDone)
-        else
-            lastFrameTimer.restart()
-    }
-    function lastFrameDone() {
-        if (!lastFramePending)
-            return
-        lastFramePending = false
-        lastFrameTimer.stop()
-        if (isVideoFileSource && isAnalysisMode() && dataCollecting)
-            enterVideoFileReviewMode()
-    }
-    Timer { id: lastFrameTimer; interval: 1000; onTriggered: carotidAnalysis.lastFrameDone() }
-    Connections {
-        target: CAR
-        ignoreUnknownSignals: true
-        function onDiameterReady(results) { carotidAnalysis.recordingDrain.resultSeen(Number(results["timestamp"])) }
-        function onDopplerReady(results) {
-            // Not one of a frame handed over before a start.
-            if (carotidAnalysis.player && carotidAnalysis.player.recordingStarting)
-                return
-            carotidAnalysis.lastResultTime = Number(results["timestamp"])
-            if (carotidAnalysis.lastFramePending && carotidAnalysis.atClipEnd(carotidAnalysis.lastResultTime))
-                Qt.callLater(carotidAnalysis.lastFrameDone)
-        }
-    }
-
     Timer { id: porbeCalibrationChangeTimer; interval: 50; onTriggered: carotidAnalysis.applyProbeCalibration() }
     Timer { id: startPlayerTimer; interval: 50; onTriggered: carotidAnalysis.player.restartPlayer() }
-    Timer { id: playTimer; interval: 400; onTriggered: if (carotidAnalysis.isStiffnessAnalysis()) carotidAnalysis.player.playPlayer() }
-    // A loaded machine can take seconds to open the video, and the player's
-    // own move to the file's start may land after our seek without a seek
-    // signal of its own; for five seconds the position is checked and sent
-    // back to the re-analysis time.
-    Timer {
-        id: reAnalizeSeekGuard
-        interval: 250
-        repeat: true
-        property int ticks: 0
-        onTriggered: {
-            // Once the acquisition runs, the position is the operator's.
-            const screen = carotidAnalysis
-            if (++ticks >= 20 || screen.player.isPlaying || screen.dataCollecting) {
-                stop()
-                screen.reAnalizeSeekPending = false
-            } else if (Math.abs(screen.player.realPosition - screen.reAnalizeTime) > 0.5 / Math.max(1, screen.player.videoFps)) {
-                screen.player.seekToPlayer(screen.reAnalizeTime)
-            }
-        }
-    }
 
     Rectangle { anchors.fill: parent; color: "#0d0d0d" }
 
@@ -757,139 +444,24 @@ CAR_AnalysisDocuments {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
     }
 
-    // The set-up panel over the top of the picture, between Previous and
-    // Next; it fades out while something is drawn or edited or a popup shows.
-    // Shown, it drops from behind the top bar under a shadow, then grows to
-    // its size as the shadow lifts; hidden, it shrinks under the shadow and
-    // goes back up.
-    Rectangle {
+    CAR_Analysis_SetupPanelFrame {
         id: setupPanelFrame
-        objectName: "setupPanelFrame"
-        readonly property bool opacityRule: carotidAnalysis.viewSetupPanel && !carotidAnalysis.objectModifyMode && !carotidAnalysis.popupShown && !carotidAnalysis.dataCollecting
-        // The screen opens with the panel in place; only later changes move it.
-        property bool animated: false
-        // Over the top of the picture. For a live probe the picture lies in
-        // the probe panel between its controls column and its read-outs
-        // column: the panel starts at the picture, so that the probe's mode
-        // and image controls stay free, and reaches over the top of the
-        // read-outs column to the right edge, where its sections find room
-        // in the default window; the column starts below it.
-        readonly property Item picture: carotidAnalysis.mediaPanel ? carotidAnalysis.mediaPanel : mediaPanel1
-        x: mediaPanel1.x + (picture === mediaPanel1 ? 0 : picture.x)
-        width: mediaPanel1.x + mediaPanel1.width - x
-        // The carotid pages are taller than the library's set-up strip: the
-        // frame holds the whole 150-px page, so no section is cut.
-        height: Math.max(GlobalStyle.spcHeight, setupArea.height) + 10
-        color: GlobalStyle.spColor
-        border.color: GlobalStyle.spBorderColor
-        border.width: 1
-        opacity: opacityRule ? 1 : 0
-        enabled: opacity !== 0
-        visible: opacity !== 0
-        Behavior on opacity { NumberAnimation { duration: setupPanelFrame.opacityRule ? 180 : 300 } }
-        Component.onCompleted: animated = true
+        setupPanel: setupPanel
+        filePanel: mediaPanel1
+        mediaPanel: carotidAnalysis.mediaPanel
+        shown: carotidAnalysis.viewSetupPanel
+        objectModifyMode: carotidAnalysis.objectModifyMode
+        popupShown: carotidAnalysis.popupShown
+        dataCollecting: carotidAnalysis.dataCollecting
+        stiffnessAnalysis: carotidAnalysis.isStiffnessAnalysis()
+        imtAnalysis: carotidAnalysis.isImtAnalysis()
+        onPreviousClicked: carotidAnalysis.previousSetupPage()
+        onNextClicked: carotidAnalysis.nextSetupPage()
 
-        states: [
-            State {
-                name: "shown"
-                when: carotidAnalysis.viewSetupPanel
-                PropertyChanges { target: setupPanelFrame; y: mediaPanel1.y; scale: 1 }
-                PropertyChanges { target: setupShadow; opacity: 0 }
-            },
-            State {
-                name: "hidden"
-                when: !carotidAnalysis.viewSetupPanel
-                PropertyChanges { target: setupPanelFrame; y: mediaPanel1.y - setupPanelFrame.height; scale: 0.9 }
-                PropertyChanges { target: setupShadow; opacity: 1 }
-            }
-        ]
-        transitions: [
-            Transition {
-                to: "shown"
-                enabled: setupPanelFrame.animated
-                SequentialAnimation {
-                    PropertyAction { target: setupPanelFrame; property: "scale"; value: GlobalStyle.spInitialZoom }
-                    PropertyAction { target: setupShadow; property: "opacity"; value: 1 }
-                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: GlobalStyle.spDownTime }
-                    ParallelAnimation {
-                        NumberAnimation { target: setupShadow; property: "opacity"; duration: GlobalStyle.spZoomInTime }
-                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: GlobalStyle.spZoomInTime }
-                    }
-                }
-            },
-            Transition {
-                to: "hidden"
-                enabled: setupPanelFrame.animated
-                SequentialAnimation {
-                    ParallelAnimation {
-                        NumberAnimation { target: setupPanelFrame; property: "scale"; duration: GlobalStyle.spZoomOutTime }
-                        NumberAnimation { target: setupShadow; property: "opacity"; duration: GlobalStyle.spZoomOutTime }
-                    }
-                    NumberAnimation { target: setupPanelFrame; property: "y"; duration: GlobalStyle.spUpTime }
-                }
-            }
-        ]
-
-        readonly property bool calibrationFromSource: setupPanel.bmodeCalibrationChanged
-                                                      || setupPanel.dopplerCalibrationChanged
-                                                      || setupPanel.bmodeDeltasDiffer
-        readonly property bool kindPageShown: (carotidAnalysis.isStiffnessAnalysis() && setupPanel.panelIndex === setupPanel.stiffnessPanelIndex)
-                                              || (carotidAnalysis.isImtAnalysis() && setupPanel.panelIndex === setupPanel.imtPanelIndex)
-
-        component NavButton: Rectangle {
-            property alias button: navButton
-            property alias imageSource: navButton.imageSource
-            property alias tooltipText: navButton.tooltipText
-            signal clicked()
-            width: 50
-            height: 50
-            anchors.verticalCenter: parent.verticalCenter
-            color: navButton.hovered ? GlobalStyle.spcContentColorHovered : GlobalStyle.spcContentColor
-            ButtonSet02 {
-                id: navButton
-                anchors.fill: parent
-                onClicked: parent.clicked()
-            }
-        }
-
-        NavButton {
-            id: buttonPArea
-            objectName: "buttonP"
-            anchors { left: parent.left; leftMargin: 4 }
-            visible: (setupPanelFrame.kindPageShown && setupPanelFrame.calibrationFromSource)
-                     || setupPanel.panelIndex === setupPanel.dopplerPanelIndex
-            imageSource: "qrc:/VDX_Common/images/previous.png"
-            tooltipText: qsTr("Previous")
-            onClicked: carotidAnalysis.previousSetupPage()
-        }
-        Item {
-            id: setupArea
-            anchors { left: buttonPArea.right; right: buttonNArea.left; verticalCenter: parent.verticalCenter; margins: 4 }
-            height: 150
-            CAR_Analysis_SetupPanel { id: setupPanel; carotidAnalysis: carotidAnalysis; anchors.fill: parent }
-        }
-        NavButton {
-            id: buttonNArea
-            objectName: "buttonN"
-            anchors { right: parent.right; rightMargin: 4 }
-            visible: (setupPanel.panelIndex === setupPanel.calibrationPanelIndex && setupPanelFrame.calibrationFromSource)
-                     || setupPanel.panelIndex === setupPanel.stiffnessPanelIndex
-                     || setupPanel.panelIndex === setupPanel.imtPanelIndex
-            imageSource: "qrc:/VDX_Common/images/next.png"
-            tooltipText: qsTr("Next")
-            onClicked: carotidAnalysis.nextSetupPage()
-        }
-        Rectangle {
-            id: setupShadow
-            objectName: "setupShadow"
-            anchors.fill: parent
-            z: 1
-            color: GlobalStyle.spShadowColor
-            opacity: 0
-        }
+        CAR_Analysis_SetupPanel { id: setupPanel; carotidAnalysis: carotidAnalysis; anchors.fill: parent }
     }
-    readonly property var buttonP: buttonPArea.button
-    readonly property var buttonN: buttonNArea.button
+    readonly property var buttonP: setupPanelFrame.previousButton
+    readonly property var buttonN: setupPanelFrame.nextButton
 
     function kindPanelIndex() {
         return isPlaqueAnalysis() ? setupPanel.plaquePanelIndex
@@ -912,45 +484,11 @@ CAR_AnalysisDocuments {
             buttonP.forceActiveFocus()
     }
 
-    // The state of the screen at a glance, for testing on a real set-up.
-    ButtonSet02 {
-        id: testAreaButton
-        objectName: "testAreaButton"
-        readonly property bool shown: typeof SettingsManager !== "undefined" && SettingsManager
-                                      && SettingsManager.getConfigSettingValue("ENABLE_TEST_AREAS") === true
-        property bool open: false
-        visible: shown
-        x: 8
-        y: 120
-        width: 30
-        height: 30
+    CAR_Analysis_TestArea {
+        id: testArea
+        anchors.fill: parent
         z: 5
-        tooltipText: qsTr("TEST AREA")
-        onClicked: open = !open
-    }
-    Column {
-        objectName: "testArea"
-        visible: testAreaButton.shown && testAreaButton.open
-        anchors { left: testAreaButton.right; top: testAreaButton.top; leftMargin: 6 }
-        z: 5
-        Repeater {
-            model: [["dataCollecting", carotidAnalysis.dataCollecting], ["dataVoid", carotidAnalysis.dataVoid], ["dataSaved", carotidAnalysis.dataSaved],
-                    ["hasValidData", carotidAnalysis.hasValidData], ["bmodeValid", carotidAnalysis.bmodeValid], ["dopplerValid", carotidAnalysis.dopplerValid],
-                    ["recReady", carotidAnalysis.recReady], ["objectCreationMode", carotidAnalysis.objectCreationMode],
-                    ["objectEditMode", carotidAnalysis.objectEditMode], ["objectModifyMode", carotidAnalysis.objectModifyMode],
-                    ["isGrabberSource", carotidAnalysis.isGrabberSource]]
-            Text { required property var modelData; text: modelData[0]; color: modelData[1] ? "green" : "red"; font.pixelSize: 12 }
-        }
-        Repeater {
-            model: [qsTr("ROI State: ") + (carotidAnalysis.diameterRoi ? carotidAnalysis.diameterRoi.state : ""),
-                    qsTr("Doppler ROI State: ") + (carotidAnalysis.dopplerRoi ? carotidAnalysis.dopplerRoi.state : ""),
-                    qsTr("sourceOrigin: ") + carotidAnalysis.sourceOrigin, qsTr("processingMode: ") + carotidAnalysis.processingMode,
-                    qsTr("currentAnalysisMode: ") + (carotidAnalysis.isStiffnessAnalysis() ? "stiffnessAnalysis"
-                                                     : carotidAnalysis.isImtAnalysis() ? "imtAnalysis" : "plaqueAnalysis"),
-                    qsTr("Player source: ") + carotidAnalysis.player.source, qsTr("Player outputFile: ") + carotidAnalysis.player.outputFile,
-                    qsTr("Player grabberDevice: ") + carotidAnalysis.player.grabberDevice]
-            Text { required property var modelData; text: modelData; color: "white"; font.pixelSize: 12 }
-        }
+        carotidAnalysis: carotidAnalysis
     }
 
     // The tags chosen for the next document, shown over the picture.
@@ -983,26 +521,8 @@ CAR_AnalysisDocuments {
         content: ""
     }
 
-    VDXDialog {
-        id: exitHomeDialog
-        objectName: "exitHomeDialog"
-        parent: Overlay.overlay
-        title: qsTr("Exit Tamsel?")
-        icon: GlobalStyle.iconWarning
-        text: qsTr("There is unsaved data.") + "\n" + qsTr("Are you sure you want to discard unsaved data and exit Tamsel?")
-        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
-        onYes: carotidAnalysis.goToHome()
-    }
-    VDXDialog {
-        id: exitArchiveDialog
-        objectName: "exitArchiveDialog"
-        parent: Overlay.overlay
-        title: qsTr("Exit Tamsel?")
-        icon: GlobalStyle.iconWarning
-        text: qsTr("There is unsaved data.") + "\n" + qsTr("Are you sure you want to discard unsaved data and exit Tamsel?")
-        standardButtons: GlobalStyle.buttonYes | GlobalStyle.buttonNo
-        onYes: carotidAnalysis.goToArchive()
-    }
+    CAR_Analysis_ExitDialog { id: exitHomeDialog; objectName: "exitHomeDialog"; onYes: carotidAnalysis.goToHome() }
+    CAR_Analysis_ExitDialog { id: exitArchiveDialog; objectName: "exitArchiveDialog"; onYes: carotidAnalysis.goToArchive() }
     VDXDialog {
         id: openSourceDialog
         objectName: "openSourceDialog"

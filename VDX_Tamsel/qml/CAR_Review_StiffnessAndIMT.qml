@@ -1,11 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Velan 1.0
-import ROIs
 import VDXCommon
 import VDX_Tamsel
-import "CAR_ReviewValues.js" as ReviewValues
 
 // The review of a stored stiffness-and-IMT document: its diameter and IMT
 // curves beside the recorded clip with the analysis' regions and calibration
@@ -16,11 +13,10 @@ import "CAR_ReviewValues.js" as ReviewValues
 // study's object keeps what is stored. From here the document is exported
 // with its edited results, deleted, re-analysed, and its diameter wave is
 // handed to the waveform solver.
-Item {
+CAR_Review_StiffnessAndIMTEdits {
     id: carotidReview
     objectName: "carotidReview"
 
-    property VDXCarotidDocumentStiffnessAndIMT currentDocument: emptyDocument
     property var currentStudy: null
     // The review popup that hosts the screen, with its confirmations of a
     // deletion and of a new analysis, given by the popup with the document;
@@ -31,41 +27,6 @@ Item {
     property string title: qsTr("Stiffness and IMT - Review")
     property bool hasValidData: currentDocument ? currentDocument.hasValidData() : false
 
-    // The screen's own copies: the graphs draw and edit these, never the
-    // document's series.
-    property GraphValues instantDiameterData: GraphValues {}
-    property GraphValues imtData: GraphValues {}
-    property GraphValues velocityPosData: GraphValues {}
-    property GraphValues velocityNegData: GraphValues {}
-    property GraphValues velocityMaxData: GraphValues {}
-    property GraphValues velocityMinData: GraphValues {}
-    property GraphValues velocityEdData: GraphValues {}
-    property var diameterRects: null
-    property var dopplerRects: null
-    property var diameterCalibrationLines: null
-    property var dopplerX_CalibrationLines: null
-    property var dopplerY_CalibrationLines: null
-    property bool dopplerEnabled: false
-    property var calibrationValue: nullValue
-    property var calibrationValueDopplerX: nullValue
-    property var calibrationValueDopplerY: nullValue
-    property var pulses: []
-    property var visualizedPulseIntervals: []
-    property var visualizedMinMax: []
-    property var visualizedIntervalsIndices: []
-
-    property var guiDiameterRoi: null
-    property var guiDopplerRoi: null
-    property var guiDiameterCalibrationLine: null
-    property var guiDopplerXCalibrationLine: null
-    property var guiDopplerYCalibrationLine: null
-
-    property bool noValidHeartCycles: false
-    property bool fewValidHeartCycles: false
-    property bool noValidImtValues: false
-    property bool fewValidImtValues: false
-    property bool bLoadedDocument: false
-
     property alias modified_notes: notesEditor.modified_notes
     property alias modified_tags: tagsManager.modified_tags
     property alias bloodPressureSettingsArea: dataPanel.bloodPressureSettingsArea
@@ -74,17 +35,11 @@ Item {
     property bool modified_imtGraph: false
     readonly property bool modifiedDocument: modified_notes || modified_tags || modified_pressure
                                              || modified_meanDiameterGraph || modified_imtGraph
-    // The document in memory differs from the stored one (an edit was
-    // applied to it and not saved since).
-    property bool touched: false
-    // Set while the stored document is read back, so its change signals do
-    // not count as edits.
-    property bool reloading: false
 
     property bool editAction: false
     property bool eyeAction: false
     property int nTagSaved: 0
-    property alias player: playerMDK
+    property alias player: videoSection.player
     property color colorOn: GlobalStyle.menuItemColorOn
     property color colorOff: GlobalStyle.menuItemColorOff
     property alias exportFunction: exportFlow.exportFunction
@@ -94,14 +49,12 @@ Item {
     property color lineColor: "#666666"
     property color dataLabelColor: "#AAA"
     property int infoPointWidth: 18
-    readonly property real nullValue: currentDocument ? currentDocument.nullValue() : 3.4028234663852886e38
 
     readonly property bool halvexAvailable: SettingsManager.getConfigSettingValue("ENABLE_HALVEX") === true
     readonly property bool showDopplerInstant: SettingsManager.getConfigSettingValue("SHOW_DOPPLER_INST_RESULTS") === true
     // The solver's popups (a test may put stand-ins in their place).
     property var halvexPopup: halvexResultPopup
     property var dataCompletePopup: halvexCompletionPopup
-    property var halvexInputs: null
 
     property alias previousButton: topBar.previousButton
     property alias nextButton: topBar.nextButton
@@ -118,58 +71,17 @@ Item {
 
     property var focusGroups: [previousButton, nextButton, tagButton, notesButton, appIcon, infoButton,
                                halvexButton, exportButton, deleteButton, saveButton, reAnalyzeButton, closeButton,
-                               editActionButton, undoButton, redoButton, restoreButton, eyeActionButton,
+                               commandBar.editActionButton, commandBar.undoButton, commandBar.redoButton,
+                               commandBar.restoreButton, commandBar.eyeActionButton,
                                videoSection, dataPanel.noValidIMT_warningIcon, dataPanel.fewValidIMT_warningIcon,
                                bloodPressureSettingsArea, dataPanel.noValidHeartCycles_warningIcon,
                                dataPanel.fewValidHeartCycles_warningIcon, dataPanel.noValidCalibrationSet]
 
     signal docDeleted(var docId)
 
-    VDXCarotidDocumentStiffnessAndIMT { id: emptyDocument }
     readonly property CAR_GlobalStyle carGS: CAR_GlobalStyle {}
-
-    // ---- loading -------------------------------------------------------
-
-    // The stored cuts are replayed on the copies; the document itself is
-    // left as stored (its results are not recomputed on opening).
-    function loadFromDocument(doc) {
-        reloading = true
-        instantDiameterData.copyFrom(doc.instantDiameter)
-        imtData.copyFrom(doc.imt)
-        velocityPosData.copyFrom(doc.velocityPositive)
-        velocityNegData.copyFrom(doc.velocityNegative)
-        velocityMaxData.copyFrom(doc.velocityMax)
-        velocityMinData.copyFrom(doc.velocityMin)
-        velocityEdData.copyFrom(doc.velocityEd)
-        dopplerEnabled = doc.dopplerEnabled
-        diameterRects = doc.roisDiameter
-        dopplerRects = doc.roisDoppler
-        diameterCalibrationLines = doc.calibrationLines
-        dopplerX_CalibrationLines = doc.dopplerX_CalibrationLines
-        dopplerY_CalibrationLines = doc.dopplerY_CalibrationLines
-        pulses = copyPulses(doc.pulses)
-        calibrationValue = doc.calibrationValue
-        calibrationValueDopplerX = doc.calibrationValueDopplerX
-        calibrationValueDopplerY = doc.calibrationValueDopplerY
-        const cuts = doc.imtEditing.slice()
-        for (let i = 0; i < cuts.length; ++i)
-            imtGraph.deleteInterval([cuts[i][0], cuts[i][1]])
-        // A stored cut cycle is drawn cut, over the same span a cut makes.
-        for (let i = 0; i < pulses.length; ++i) {
-            const c = pulses[i]
-            if (c.length === 4 && !c[3])
-                instantDiameterData.deleteIntervalOpenRight(c[0], ReviewValues.spanEnd(c, doc.endTime))
-        }
-        reloading = false
-        updateError()
-    }
-
-    function copyPulses(list) {
-        const out = []
-        for (let i = 0; i < list.length; ++i)
-            out.push(list[i].length === 4 ? [list[i][0], list[i][1], list[i][2], list[i][3] === true] : list[i])
-        return out
-    }
+    diameterGraph: diameterPanel.graph
+    imtGraph: imtPanel.graph
 
     function pageReady() {
         if (bLoadedDocument)
@@ -178,8 +90,8 @@ Item {
         resetModifications()
         // A paused clip reports no position until it moves: the first
         // frame gets its regions and lines now.
-        if (playerMDK.realPosition >= 0)
-            drawOverlay(playerMDK.realPosition - playerMDK.startAt)
+        if (player.realPosition >= 0)
+            drawOverlay(player.realPosition - player.startAt)
     }
 
     function resetModifications() {
@@ -188,123 +100,6 @@ Item {
         bloodPressureSettingsArea.modified_pressure = false
         modified_meanDiameterGraph = false
         modified_imtGraph = false
-    }
-
-    // ---- overlays ------------------------------------------------------
-
-    function showAt(list, time, apply, item) {
-        if (!item)
-            return
-        let element = undefined
-        if (list && time <= list.actual_length())
-            element = list.at(list.frameFromTime(time))
-        if (element === undefined || element === null) {
-            item.visible = false
-            return
-        }
-        apply(item, element)
-        item.visible = true
-    }
-
-    function applyRect(item, rect) {
-        item.setRectExt(rect)
-        item.update()
-    }
-
-    function applyLine(item, record) {
-        item.logicalLength = record["logicalLength"]
-        item.setFromPoints(record["p0"], record["p1"])
-        item.value = record["value"]
-    }
-
-    function drawOverlay(time) {
-        if (!diameterRects) {
-            if (guiDiameterRoi) guiDiameterRoi.reset()
-            if (guiDopplerRoi) guiDopplerRoi.reset()
-            return
-        }
-        showAt(diameterRects, time, applyRect, guiDiameterRoi)
-        showAt(diameterCalibrationLines, time, applyLine, guiDiameterCalibrationLine)
-        if (!dopplerEnabled)
-            return
-        showAt(dopplerRects, time, applyRect, guiDopplerRoi)
-        showAt(dopplerX_CalibrationLines, time, applyLine, guiDopplerXCalibrationLine)
-        showAt(dopplerY_CalibrationLines, time, applyLine, guiDopplerYCalibrationLine)
-    }
-
-    // ---- cycles, alerts, recomputation ---------------------------------
-
-    function updateCycleDisplay() {
-        const shown = ReviewValues.cycleDisplay(pulses, currentDocument.endTime)
-        visualizedPulseIntervals = shown.intervals
-        visualizedMinMax = shown.points
-        visualizedIntervalsIndices = shown.indices
-        updateError()
-    }
-    onPulsesChanged: updateCycleDisplay()
-
-    function updateError() {
-        const seconds = imtData.fps > 0
-                ? imtData.countValidData(currentDocument.startTime, currentDocument.endTime) / imtData.fps : 0
-        const a = ReviewValues.alerts(ReviewValues.countValidCycles(pulses), seconds)
-        noValidHeartCycles = a.noValidHeartCycles
-        fewValidHeartCycles = a.fewValidHeartCycles
-        noValidImtValues = a.noValidImtValues
-        fewValidImtValues = a.fewValidImtValues
-    }
-
-    function saveToDocument(doc) {
-        doc.pulses = pulses
-        doc.imtEditing = imtGraph.getAppliedHistory()
-    }
-
-    function updateValues() {
-        if (reloading)
-            return
-        saveToDocument(currentDocument)
-        currentDocument.computeImplicitValues()
-        currentDocument.computeResults()
-        touched = true
-    }
-
-    // Cuts the cycle at t, or brings it back when it is cut already.
-    function toggleCycleAt(t) {
-        const end = currentDocument.endTime
-        const i = ReviewValues.cycleAt(pulses, t, end)
-        if (i < 0)
-            return false
-        const c = pulses[i]
-        if (c[3]) {
-            pulses = ReviewValues.withValidity(pulses, i, false)
-            instantDiameterData.deleteIntervalOpenRight(c[0], ReviewValues.spanEnd(c, end))
-            diameterGraph.hoverInterval = -1
-        } else {
-            pulses = ReviewValues.withValidity(pulses, i, true)
-            instantDiameterData.restoreIntervalOpenRight(c[0], ReviewValues.spanEnd(c, end))
-        }
-        updateValues()
-        diameterGraph.update()
-        return true
-    }
-
-    // Cuts the n-th valid cycle (the keyboard cannot bring one back).
-    function cutValidCycle(n) {
-        const i = ReviewValues.nthValid(pulses, n)
-        if (i < 0)
-            return false
-        const c = pulses[i]
-        pulses = ReviewValues.withValidity(pulses, i, false)
-        instantDiameterData.deleteIntervalOpenRight(c[0], ReviewValues.spanEnd(c, currentDocument.endTime))
-        updateValues()
-        diameterGraph.update()
-        return true
-    }
-
-    function restoreGraphs() {
-        imtGraph.restore()
-        pulses = ReviewValues.allValid(pulses)
-        instantDiameterData.copyFrom(currentDocument.instantDiameter)
-        updateValues()
     }
 
     // ---- saving and leaving --------------------------------------------
@@ -335,9 +130,8 @@ Item {
     }
 
     function flashGraphs() {
-        imtGraph.flash()
-        diameterFlash.opacity = 1
-        diameterFlashAnimation.restart()
+        imtPanel.graph.flash()
+        diameterPanel.flash()
     }
 
     // Pressures still being typed are not confirmed: they are dropped before
@@ -377,7 +171,7 @@ Item {
     }
 
     function setPreviewImage() {
-        const image = playerMDK.getImagePreview()
+        const image = player.getImagePreview()
         if (!(currentDocument.id > 0)) {
             showSaveError(qsTr("The document is not in the archive and cannot be saved"))
             return false
@@ -415,7 +209,7 @@ Item {
         // The analysis screen starts from the stored document.
         if (touched) {
             reloadStored()
-            imtGraph.restore()
+            imtPanel.graph.restore()
             loadFromDocument(currentDocument)
             resetModifications()
         }
@@ -442,7 +236,7 @@ Item {
             return
         if (editAction) {
             if (!wasEye) {} // the cursor groups, if any, are replaced below
-            KeyboardNavigation.focusManager.pushGroups([pulsesArea, imtGraph, editActionButton], carotidReview)
+            KeyboardNavigation.focusManager.pushGroups([diameterPanel.cutArea, imtPanel.graph, commandBar.editActionButton], carotidReview)
         } else {
             KeyboardNavigation.focusManager.popGroups()
         }
@@ -454,107 +248,14 @@ Item {
         if (!keyboardMode)
             return
         if (eyeAction)
-            KeyboardNavigation.focusManager.pushGroups([diameterTooltip, imtTooltip, eyeActionButton], carotidReview)
+            KeyboardNavigation.focusManager.pushGroups([diameterPanel.tooltip, imtPanel.tooltip, commandBar.eyeActionButton], carotidReview)
         else
             KeyboardNavigation.focusManager.popGroups()
     }
 
     // ---- solver --------------------------------------------------------
 
-    function applyHalvexInputs() {
-        if (!halvexPopup || !halvexInputs)
-            return
-        for (const key in halvexInputs)
-            halvexPopup[key] = halvexInputs[key]
-    }
-
-    function runHalvex() {
-        Halvex.start()
-        const doc = currentDocument
-        const wave = ReviewValues.diameterWave(doc.instantDiameter, doc.startTime, doc.endTime)
-        const patient = currentStudy ? currentStudy.patient : null
-        const birth = patient ? patient.birthdate : undefined
-        const age = ReviewValues.ageYears(birth, patient ? patient.creation_date : undefined)
-        const sex = ReviewValues.sexCode(patient ? patient.sex : "")
-        halvexInputs = { "sbp": doc.systolicPressure, "dbp": doc.diastolicPressure, "map": -1, "age": age, "sex": sex,
-                         "diameterHeight": -1, "diameterWidth": -1, "diameterWave": wave.wave,
-                         "tDiameterWave": wave.times, "calibration": 2, "bpLocation": 1 }
-        applyHalvexInputs()
-        if (halvexInputs.sbp === 0 || halvexInputs.dbp === 0 || sex === 0 || age === -1) {
-            if (!dataCompletePopup) {
-                console.log("carotid review: the solver's data popup is not available")
-                return
-            }
-            dataCompletePopup.newSbpValue = halvexInputs.sbp
-            dataCompletePopup.newDbpValue = halvexInputs.dbp
-            if (birth !== undefined && DateUtils.isValidDate(birth))
-                dataCompletePopup.birthdate = birth
-            dataCompletePopup.newAgeValue = age
-            dataCompletePopup.newSexValue = sex
-            dataCompletePopup.open()
-            return
-        }
-        halvexTimer.interval = 300
-        halvexTimer.start()
-    }
-
-    function halvexDataCompleted() {
-        halvexInputs.sbp = dataCompletePopup.newSbpValue
-        halvexInputs.dbp = dataCompletePopup.newDbpValue
-        halvexInputs.sex = dataCompletePopup.newSexValue
-        halvexInputs.age = dataCompletePopup.newAgeValue
-        applyHalvexInputs()
-        halvexTimer.interval = 0
-        halvexTimer.start()
-    }
-
-    function openHalvexResult() {
-        if (halvexPopup)
-            halvexPopup.open()
-        else
-            console.log("carotid review: the solver's result popup is not available")
-    }
-
-    function halvexTimerFired() {
-        switch (Halvex.state) {
-        case 1:
-        case 2:
-            halvexStartingDialog.open()
-            break
-        case 3:
-            openHalvexResult()
-            break
-        case 4:
-            halvexFailedDialog.open()
-            break
-        }
-    }
-
-    function halvexStateChanged() {
-        if (!halvexStartingDialog.visible)
-            return
-        switch (Halvex.state) {
-        case 0:
-            halvexStartingDialog.close()
-            break
-        case 3:
-            halvexStartingDialog.close()
-            openHalvexResult()
-            break
-        case 4:
-            halvexStartingDialog.close()
-            halvexFailedDialog.open()
-            break
-        }
-    }
-
-    Timer { id: halvexTimer; objectName: "halvexTimer"; repeat: false; onTriggered: carotidReview.halvexTimerFired() }
-    Connections { target: Halvex; function onStateChanged() { carotidReview.halvexStateChanged() } }
-    Connections {
-        target: carotidReview.dataCompletePopup
-        ignoreUnknownSignals: true
-        function onDataCompleted() { carotidReview.halvexDataCompleted() }
-    }
+    function runHalvex() { halvexRun.run() }
 
     Connections {
         target: carotidReview.currentDocument
@@ -636,246 +337,63 @@ Item {
                 Layout.fillHeight: true
                 spacing: 0
 
-                CAR_ReviewGraphPanel {
+                CAR_Review_StiffnessAndIMT_DiameterPanel {
                     id: diameterPanel
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    titleText: qsTr("Diameter [mm]")
                     cutMode: carotidReview.editAction
-                    areaFocused: pulsesArea.activeFocus || diameterTooltip.activeFocus
-
-                    GraphItem {
-                        id: diameterGraph
-                        objectName: "diameterGraph"
-                        anchors { fill: parent; margins: 8 }
-                        values: carotidReview.instantDiameterData
-                        color: "white"
-                        visualize: GraphItem.ScrollingVisualize
-                        scaling: GraphItem.ComputedOnVisibleScaling
-                        interval: carotidReview.currentDocument.maxDuration
-                        valueLabels: true
-                        valueLabelsColor: carotidReview.carGS.graphLabelsColor
-                        timedIntervals: carotidReview.visualizedPulseIntervals
-                        intervalIndices: carotidReview.visualizedIntervalsIndices
-                        drawIntervals: carotidReview.editAction
-                        drawIntervalsBoundaries: carotidReview.editAction
-                        intervalsLabels: false
-                        intervalEvenColor: "#998888"
-                        intervalOddColor: "#888899"
-                        intervalBoundaryColor: "black"
-
-                        GraphPoints {
-                            objectName: "diameterPoints"
-                            anchors.fill: parent
-                            values: carotidReview.visualizedMinMax
-                        }
-
-                        MouseArea {
-                            id: pulsesArea
-                            objectName: "pulsesArea"
-                            anchors.fill: parent
-                            enabled: carotidReview.editAction
-                            visible: enabled
-                            hoverEnabled: true
-                            cursorShape: Qt.ArrowCursor
-                            onPositionChanged: function(mouse) {
-                                diameterGraph.hoverInterval = ReviewValues.validOrdinalAt(
-                                            carotidReview.pulses, diameterGraph.pxToTime(mouse.x),
-                                            carotidReview.currentDocument.endTime)
-                                diameterGraph.update()
-                            }
-                            onExited: { diameterGraph.hoverInterval = -1; diameterGraph.update() }
-                            onClicked: function(mouse) {
-                                KeyboardNavigation.keyboardActive = false
-                                carotidReview.toggleCycleAt(diameterGraph.pxToTime(mouse.x))
-                            }
-                            Keys.onPressed: function(event) {
-                                if (!carotidReview.keyboardMode)
-                                    return
-                                switch (event.key) {
-                                case Qt.Key_Left:
-                                    if (diameterGraph.hoverInterval > -1)
-                                        diameterGraph.hoverInterval = diameterGraph.hoverInterval - 1
-                                    diameterGraph.update()
-                                    break
-                                case Qt.Key_Right:
-                                    if (diameterGraph.hoverInterval < carotidReview.pulses.length)
-                                        diameterGraph.hoverInterval = diameterGraph.hoverInterval + 1
-                                    diameterGraph.update()
-                                    break
-                                case Qt.Key_Space:
-                                case Qt.Key_Enter:
-                                case Qt.Key_Return:
-                                    carotidReview.cutValidCycle(diameterGraph.hoverInterval)
-                                    break
-                                case Qt.Key_Tab:
-                                    KeyboardNavigation.focusManager.focusNextGroup()
-                                    KeyboardNavigation.keyboardActive = true
-                                    break
-                                case Qt.Key_Backtab:
-                                    KeyboardNavigation.focusManager.focusPreviousGroup()
-                                    KeyboardNavigation.keyboardActive = true
-                                    break
-                                case Qt.Key_Escape:
-                                    break
-                                default:
-                                    return
-                                }
-                                event.accepted = true
-                            }
-                        }
-
-                        GraphTooltip {
-                            id: diameterTooltip
-                            objectName: "diameterTooltip"
-                            anchors.fill: parent
-                            targetPlayer: playerMDK
-                            enabled: carotidReview.eyeAction
-                            visible: enabled
-                            verticalBarColor: "yellow"
-                            playerPointColor: "#A0FFFF00"
-                            playerLabelColor: "#A0FFFF00"
-                        }
-
-                        Rectangle {
-                            id: diameterFlash
-                            objectName: "diameterFlash"
-                            anchors.fill: parent
-                            color: "#F0FFFFFF"
-                            opacity: 0
-                            Text {
-                                anchors.centerIn: parent
-                                text: qsTr("SAVED")
-                                font.pixelSize: GlobalStyle.savedSize
-                                color: GlobalStyle.savedColor
-                            }
-                        }
-                        PropertyAnimation {
-                            id: diameterFlashAnimation
-                            target: diameterFlash
-                            property: "opacity"
-                            to: 0
-                            duration: 1000
-                            easing.type: Easing.OutCubic
-                        }
-                    }
+                    values: carotidReview.instantDiameterData
+                    pulses: carotidReview.pulses
+                    cycleBands: carotidReview.visualizedPulseIntervals
+                    cycleBandIndices: carotidReview.visualizedIntervalsIndices
+                    cyclePoints: carotidReview.visualizedMinMax
+                    interval: carotidReview.currentDocument.maxDuration
+                    endTime: carotidReview.currentDocument.endTime
+                    labelsColor: carotidReview.carGS.graphLabelsColor
+                    cursorMode: carotidReview.eyeAction
+                    keyboardMode: carotidReview.keyboardMode
+                    player: carotidReview.player
+                    onCycleClicked: function(time) { carotidReview.toggleCycleAt(time) }
+                    onValidCycleChosen: function(ordinal) { carotidReview.cutValidCycle(ordinal) }
                 }
 
-                Rectangle {
+                CAR_Review_StiffnessAndIMT_CommandBar {
                     id: commandBar
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
-                    color: "transparent"
-                    Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: carotidReview.lineColor }
-                    Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: carotidReview.lineColor }
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 10
-                        ButtonSet02 {
-                            id: editActionButton
-                            objectName: "editActionButton"
-                            width: 28; height: 28
-                            imageSource: "qrc:/VDX_Common/images/cut.png"
-                            tooltipText: qsTr("Cut")
-                            invertMask: carotidReview.editAction
-                            onClicked: carotidReview.toggleEditAction()
-                        }
-                        ButtonSet02 {
-                            id: undoButton
-                            objectName: "undoButton"
-                            width: 28; height: 28
-                            imageSource: "qrc:/VDX_Common/images/undo.png"
-                            tooltipText: qsTr("Undo")
-                            enabled: imtGraph.canUndo
-                            onClicked: imtGraph.undo()
-                        }
-                        ButtonSet02 {
-                            id: redoButton
-                            objectName: "redoButton"
-                            width: 28; height: 28
-                            imageSource: "qrc:/VDX_Common/images/redo.png"
-                            tooltipText: qsTr("Redo")
-                            enabled: imtGraph.canRedo
-                            onClicked: imtGraph.redo()
-                        }
-                        ButtonSet02 {
-                            id: restoreButton
-                            objectName: "restoreButton"
-                            width: 28; height: 28
-                            imageSource: "qrc:/VDX_Common/images/restore.png"
-                            tooltipText: qsTr("Restore")
-                            onClicked: carotidReview.restoreGraphs()
-                        }
-                        ButtonSet02 {
-                            id: eyeActionButton
-                            objectName: "eyeActionButton"
-                            width: 28; height: 28
-                            imageSource: "qrc:/VDX_Common/images/cursor.png"
-                            tooltipText: qsTr("Cursor")
-                            invertMask: carotidReview.eyeAction
-                            onClicked: carotidReview.toggleEyeAction()
-                        }
-                    }
+                    cutMode: carotidReview.editAction
+                    cursorMode: carotidReview.eyeAction
+                    canUndo: imtPanel.graph.canUndo
+                    canRedo: imtPanel.graph.canRedo
+                    lineColor: carotidReview.lineColor
+                    onCutToggled: carotidReview.toggleEditAction()
+                    onUndoClicked: imtPanel.graph.undo()
+                    onRedoClicked: imtPanel.graph.redo()
+                    onRestoreClicked: carotidReview.restoreGraphs()
+                    onCursorToggled: carotidReview.toggleEyeAction()
                 }
 
-                CAR_ReviewGraphPanel {
+                CAR_Review_StiffnessAndIMT_ImtPanel {
                     id: imtPanel
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    titleText: qsTr("IMT [mm]")
                     cutMode: carotidReview.editAction
-                    areaFocused: imtGraph.activeFocus || imtTooltip.activeFocus
+                    values: carotidReview.imtData
+                    interval: carotidReview.currentDocument.maxDuration
+                    labelsColor: carotidReview.carGS.graphLabelsColor
+                    cursorMode: carotidReview.eyeAction
+                    player: carotidReview.player
+                    onEdited: { carotidReview.updateValues(); carotidReview.updateError() }
 
-                    EditableGraphItem {
-                        id: imtGraph
-                        objectName: "imtGraph"
-                        anchors { fill: parent; margins: 8 }
-                        values: carotidReview.imtData
-                        editingEnabled: carotidReview.editAction
-                        color: "white"
-                        visualize: GraphItem.ScrollingVisualize
-                        scaling: GraphItem.ComputedOnVisibleScaling
-                        interval: carotidReview.currentDocument.maxDuration
-                        valueLabels: true
-                        valueLabelsColor: carotidReview.carGS.graphLabelsColor
-                        selectionColor: Qt.rgba(1, 0, 0, 0.2)
-                        drawIntervals: false
-                        onEdited: { carotidReview.updateValues(); carotidReview.updateError() }
-
-                        GraphTooltip {
-                            id: imtTooltip
-                            objectName: "imtTooltip"
-                            anchors.fill: parent
-                            targetPlayer: playerMDK
-                            decimalDigits: 3
-                            enabled: carotidReview.eyeAction
-                            visible: enabled
-                            verticalBarColor: "yellow"
-                            playerPointColor: "#A0FFFF00"
-                            playerLabelColor: "#A0FFFF00"
-                        }
-                    }
-
-                    Rectangle {
-                        id: instantDopplerBox
-                        objectName: "instantDopplerBox"
+                    CAR_Review_StiffnessAndIMT_InstantDoppler {
                         visible: carotidReview.showDopplerInstant
-                        width: 200; height: 100
-                        color: "#A0000000"
                         anchors { right: parent.right; bottom: parent.bottom; margins: 8 }
-                        readonly property real at: playerMDK.realPosition - playerMDK.startAt
-                        function v(series) {
-                            const x = series.valueAt(at)
-                            return x === series.nullValue() ? "---" : x.toFixed(2)
-                        }
-                        Column {
-                            anchors { fill: parent; margins: 6 }
-                            TextButton1 { label: qsTr("Mean Pos"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityPosData) }
-                            TextButton1 { label: qsTr("Mean Neg"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityNegData) }
-                            TextButton1 { label: qsTr("Max"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityMaxData) }
-                            TextButton1 { label: qsTr("Min"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityMinData) }
-                            TextButton1 { label: qsTr("Min Pos"); unit_measure: "[cm/sec]"; value: instantDopplerBox.v(carotidReview.velocityEdData) }
-                        }
+                        at: carotidReview.player.realPosition - carotidReview.player.startAt
+                        meanPositive: carotidReview.velocityPosData
+                        meanNegative: carotidReview.velocityNegData
+                        maximum: carotidReview.velocityMaxData
+                        minimum: carotidReview.velocityMinData
+                        minimumPositive: carotidReview.velocityEdData
                     }
                 }
             }
@@ -888,94 +406,17 @@ Item {
                 Layout.fillHeight: true
                 spacing: 0
 
-                Rectangle {
+                CAR_Review_StiffnessAndIMT_VideoSection {
                     id: videoSection
-                    objectName: "videoSection"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    color: "transparent"
-                    property bool entered: false
-                    readonly property bool outlined: KeyboardNavigation.enableKeyboardNavigation && !Accessibility.enableAccessibility
-                                                     && KeyboardNavigation.keyboardActive && activeFocus
-                    border.width: outlined ? 3 : 1
-                    border.color: outlined ? GlobalStyle.focusOutlineColor : "transparent"
-
-                    Keys.onPressed: function(event) {
-                        if (!carotidReview.keyboardMode)
-                            return
-                        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-                            if (event.key === Qt.Key_Tab)
-                                KeyboardNavigation.focusManager.focusNextGroup()
-                            else
-                                KeyboardNavigation.focusManager.focusPreviousGroup()
-                            KeyboardNavigation.keyboardActive = true
-                        } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                            if (!entered) {
-                                entered = true
-                                KeyboardNavigation.focusManager.pushGroups([enlargeButton].concat(playerMDK.focusGroups), videoSection)
-                            }
-                        } else if (event.key === Qt.Key_Escape) {
-                            if (entered) {
-                                entered = false
-                                KeyboardNavigation.focusManager.popGroups()
-                            }
-                        } else {
-                            return
-                        }
-                        event.accepted = true
-                    }
-
-                    // Over the picture the overlays take the pointer; the
-                    // section itself still knows it is there.
-                    HoverHandler { id: videoHover }
-
-                    MediaPanel {
-                        id: mediaPanel
-                        objectName: "mediaPanel"
-                        anchors { fill: parent; margins: 2 }
-                        clip: true
-
-                        PlayerMdk {
-                            id: playerMDK
-                            objectName: "playerMDK"
-                            mediaPanel: mediaPanel
-                            anchors.fill: parent
-                            plugin: CAR
-                            zoomable: true
-                            mouseAreaEnabled: true
-                            source: carotidReview.currentDocument.fileUrl()
-                            startAt: carotidReview.currentDocument.startTime
-                            maxDuration: Math.min(carotidReview.currentDocument.maxDuration,
-                                                  carotidReview.currentDocument.endTime - carotidReview.currentDocument.startTime)
-                            videoAreaLoader.sourceComponent: overlayComponent
-                            onPositionChanged: function(t) {
-                                if (realPosition >= 0)
-                                    carotidReview.drawOverlay(realPosition - startAt)
-                            }
-                            // The clip opens on the frame it stood on (its
-                            // position does not change): its ROI and lines
-                            // are drawn when the player lands there too.
-                            onSeeked: function(seconds) {
-                                if (seconds >= 0)
-                                    carotidReview.drawOverlay(seconds - startAt)
-                            }
-                            onRightClicked: previewMenu.popup()
-                            Component.onCompleted: restartPlayer()
-                        }
-
-                        ButtonSet02 {
-                            id: enlargeButton
-                            objectName: "enlargeButton"
-                            width: 30; height: 30
-                            anchors { top: parent.top; right: parent.right; margins: 5 }
-                            z: 5
-                            visible: videoHover.hovered || videoSection.entered || videoSection.activeFocus
-                            imageSource: columns.state === "enlarged" ? "qrc:/VDX_Common/images/reduce.png"
-                                                                      : "qrc:/VDX_Common/images/enlarge.png"
-                            tooltipText: columns.state === "enlarged" ? qsTr("Reduce") : qsTr("Enlarge")
-                            onClicked: columns.state = columns.state === "enlarged" ? "default" : "enlarged"
-                        }
-                    }
+                    document: carotidReview.currentDocument
+                    overlay: overlayComponent
+                    enlarged: columns.state === "enlarged"
+                    keyboardMode: carotidReview.keyboardMode
+                    onFrameShown: function(time) { carotidReview.drawOverlay(time) }
+                    onRightClicked: previewMenu.popup()
+                    onEnlargeClicked: columns.state = columns.state === "enlarged" ? "default" : "enlarged"
                 }
 
                 TagsOSD {
@@ -1009,85 +450,17 @@ Item {
 
     Component {
         id: overlayComponent
-        // The player's loader sizes its item to itself; the work area inside
-        // keeps the picture's size, so the stored geometry stays in frame pixels.
-        Item {
+        CAR_Review_StiffnessAndIMT_PictureLayer {
             id: pictureLayer
             readonly property CAR_Review_StiffnessAndIMT review: carotidReview // qmllint disable unqualified
-            WorkArea {
-                id: workArea
-                objectName: "workArea"
-                targetPlayer: pictureLayer.review.player
-                targetMedia: pictureLayer.review.player.mediaContainerArea
-                function ready() {
-                    if (width > 0 && height > 0 && pw > 0 && ph > 0)
-                        pictureLayer.review.pageReady()
-                }
-                onWidthChanged: ready()
-                onHeightChanged: ready()
-                onPwChanged: ready()
-                onPhChanged: ready()
-                Component.onCompleted: ready()
-
-                ROI_Rectangle {
-                    visible: false
-                    anchors.fill: parent
-                    scaleFactor: workArea.scaleFactor
-                    defaultColor: pictureLayer.review.carGS.diameterROInactiveColor
-                    Component.onCompleted: pictureLayer.review.guiDiameterRoi = this
-                }
-                ROI_Rectangle {
-                    visible: false
-                    anchors.fill: parent
-                    scaleFactor: workArea.scaleFactor
-                    defaultColor: pictureLayer.review.carGS.dopplerROIstillColor
-                    modificationColor: pictureLayer.review.carGS.dopplerROIresizeColor
-                    Component.onCompleted: pictureLayer.review.guiDopplerRoi = this
-                }
-                CalibrationLine {
-                    visible: false
-                    enabled: false
-                    scaleFactor: workArea.scaleFactor
-                    activeColor: pictureLayer.review.carGS.diameterCalibrationLineColor
-                    inactiveColor: pictureLayer.review.carGS.diameterCalibrationLineColor
-                    showLogicalValue: true
-                    logicalLength: 30
-                    orientation: Qt.Vertical
-                    linePosition: Qt.AlignRight
-                    unitString: qsTr("mm")
-                    minValue: CAR.diameterCalibrationMin
-                    maxValue: CAR.diameterCalibrationMax
-                    Component.onCompleted: pictureLayer.review.guiDiameterCalibrationLine = this
-                }
-                CalibrationLine {
-                    visible: false
-                    enabled: false
-                    scaleFactor: workArea.scaleFactor
-                    activeColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
-                    inactiveColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
-                    showLogicalValue: true
-                    orientation: Qt.Horizontal
-                    linePosition: Qt.AlignBottom
-                    unitString: qsTr("sec")
-                    minValue: CAR.dopplerCalibrationXMin
-                    maxValue: CAR.dopplerCalibrationXMax
-                    Component.onCompleted: pictureLayer.review.guiDopplerXCalibrationLine = this
-                }
-                CalibrationLine {
-                    visible: false
-                    enabled: false
-                    scaleFactor: workArea.scaleFactor
-                    activeColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
-                    inactiveColor: pictureLayer.review.carGS.dopplerCalibrationLineColor
-                    showLogicalValue: true
-                    orientation: Qt.Vertical
-                    linePosition: Qt.AlignRight
-                    unitString: qsTr("cm/sec")
-                    minValue: CAR.dopplerCalibrationYMin
-                    maxValue: CAR.dopplerCalibrationYMax
-                    Component.onCompleted: pictureLayer.review.guiDopplerYCalibrationLine = this
-                }
-            }
+            player: pictureLayer.review.player
+            carGS: pictureLayer.review.carGS
+            onLaidOut: pictureLayer.review.pageReady()
+            onDiameterRoiMade: function(roi) { pictureLayer.review.guiDiameterRoi = roi }
+            onDopplerRoiMade: function(roi) { pictureLayer.review.guiDopplerRoi = roi }
+            onDiameterLineMade: function(line) { pictureLayer.review.guiDiameterCalibrationLine = line }
+            onDopplerXLineMade: function(line) { pictureLayer.review.guiDopplerXCalibrationLine = line }
+            onDopplerYLineMade: function(line) { pictureLayer.review.guiDopplerYCalibrationLine = line }
         }
     }
 
@@ -1144,29 +517,10 @@ Item {
         onModelUpdated: tagsOSD.model = selectedTags
     }
 
-    InfoMessage {
+    CAR_Review_StiffnessAndIMT_InfoMessage {
         id: setupPanelInfo_0
         objectName: "setupPanelInfo_0"
         title: carotidReview.title
-        infoModel: [
-            { section: qsTr("CHARTS"),
-              content: qsTr("You can use the Cut function to remove diameter or IMT values that are considered outliers.") + " "
-                       + qsTr("For the diameter, click the Cut button, and then click the heart cycle that you want to delete in the diameter chart.") + " "
-                       + qsTr("For the IMT, click the Cut button, and then click the IMT chart and drag horizontally.") + "<br>"
-                       + qsTr("Click Undo/Redo to undo/redo changes, click Restore to restore the original data.") + "<br><br>"
-                       + qsTr("Click the Cursor button to enable a time cursor that is synchronised with the video clip.") },
-            { section: qsTr("DATA PANEL"),
-              content: qsTr("Mean IMT [mm]: averaged value of the data in the IMT Chart.") + "<br>"
-                       + qsTr("IMT Minimum/Maximum/Std Dev [mm]: Minimum/Maximum/Standard Deviation of the data in the IMT Chart.") + "<br><br>"
-                       + qsTr("Mean diameter [mm]: averaged value of the data present in the Diameter chart.") + "<br>"
-                       + qsTr("Systolic/Diastolic diameter [mm]: average value of the systolic/diastolic diameters present in the Diameter chart.") + "<br><br>"
-                       + qsTr("Blood pressure [mmHg]: diastolic pressure and systolic pressure.") + "<br><br>"
-                       + qsTr("Distension [mm]: stroke change in diameter.") + "<br>"
-                       + qsTr("Compliance [10<sup>-6</sup>·m<sup>2</sup>·kPa<sup>-1</sup>]: absolute change in lumen area for a given pressure change.") + "<br>"
-                       + qsTr("Distensibility [10<sup>-3</sup>· kPa<sup>-1</sup>]: relative change in lumen area during systole for a given pressure change.") + "<br>"
-                       + qsTr("Carotid Stiffness [m·s<sup>-1</sup>]: stiffness value computed by Bramwell-Hill equation.") + "<br>"
-                       + qsTr("Young’s modulus [kPa]: Young’s elastic modulus.") }
-        ]
     }
 
     InfoGlobal {
@@ -1182,6 +536,16 @@ Item {
         id: exportFlow
         document: carotidReview.currentDocument
         beforeExport: function() { carotidReview.saveToDocument(carotidReview.currentDocument) }
+    }
+
+    CAR_Review_StiffnessAndIMT_Halvex {
+        id: halvexRun
+        document: carotidReview.currentDocument
+        study: carotidReview.currentStudy
+        resultPopup: carotidReview.halvexPopup
+        completionPopup: carotidReview.dataCompletePopup
+        startingDialog: halvexStartingDialog
+        failedDialog: halvexFailedDialog
     }
 
     HalvexPopup { id: halvexResultPopup; objectName: "halvexPopup"; currentDocument: carotidReview.currentDocument }
