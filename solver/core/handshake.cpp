@@ -291,9 +291,9 @@ PendingConnection::Standing PendingConnection::standing()
         return m_heard ? Standing::Heard : Standing::Unheard;
     case State::Version:
         // Whatever it sent may be its version, which is read on the next turn.
-        if (m_authenticated.elapsed() < kVersionGraceMs || anythingWaiting(*m_socket))
+        if (anythingWaiting(*m_socket) || m_authenticated.elapsed() < kVersionPromptMs)
             return Standing::Authenticated;
-        return Standing::Unheard;
+        return m_authenticated.elapsed() < kVersionGraceMs ? Standing::Quiet : Standing::Unheard;
     case State::Lingering:
     case State::Done: break;
     }

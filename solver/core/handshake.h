@@ -40,6 +40,8 @@ public:
         Over,          // refused; only its verdict is still on its way
         Unheard,       // has sent nothing, or part of a TLS hello; or presented
                        // the pinned certificate and then kept silent
+        Quiet,         // presented the pinned certificate a while ago and has
+                       // sent nothing since
         Heard,         // sent its whole hello at once, or had it answered
         Authenticated, // presented the pinned certificate; its version is awaited
     };

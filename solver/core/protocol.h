@@ -24,6 +24,10 @@ inline constexpr int kWrongVersionLingerMs = 1000;
 // installation) and said nothing for this long may be turned out like any
 // other stalled peer when a newcomer needs its place.
 inline constexpr int kVersionGraceMs = 1000;
+// Within this time of showing it, such a peer may still be a client whose
+// version is on its way; later, it goes before a peer still in its TLS
+// handshake, which may be the client on a busy machine.
+inline constexpr int kVersionPromptMs = 100;
 // Bytes of a peer held during its handshake: more than a TLS handshake
 // sends at a time, so that stalled peers cost a bounded amount each.
 inline constexpr qint64 kHandshakeReadBufferBytes = 64 * 1024;

@@ -128,8 +128,13 @@ bool HalvexSslServer::makeRoom()
     // else of the oldest whose hello was heard. A peer that has shown the
     // client's certificate and sends its version is never turned out for an
     // unknown one; that certificate ships with every installation, so one
-    // that shows it and then keeps silent counts as not heard from.
+    // that shows it and then keeps silent counts as not heard from. Peers
+    // that show it faster than they are turned out would otherwise leave
+    // only peers in their TLS handshake to turn out, the client among them
+    // when the machine is busy: one that has kept silent for a while since
+    // goes before those.
     PendingConnection *victim = nullptr;
+    PendingConnection *oldestQuiet = nullptr;
     PendingConnection *oldestHeard = nullptr;
     for (PendingConnection *p : std::as_const(m_pending)) { // oldest first
         const PendingConnection::Standing s = p->standing();
@@ -137,11 +142,13 @@ bool HalvexSslServer::makeRoom()
             victim = p;
             break;
         }
+        if (s == PendingConnection::Standing::Quiet && !oldestQuiet)
+            oldestQuiet = p;
         if (s == PendingConnection::Standing::Heard && !oldestHeard)
             oldestHeard = p;
     }
     if (!victim)
-        victim = oldestHeard;
+        victim = oldestQuiet ? oldestQuiet : oldestHeard;
     if (!victim)
         return false;
     victim->drop(); // leaves m_pending through `ended`
