@@ -3,6 +3,7 @@
 #include "../../VDX_Common/fakes/qmlsingleton.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJSValue>
 #include <QProcess>
@@ -223,6 +224,14 @@ void TestMemoryRelease::unusedGoAtRest()
     QVERIFY(write(1));
     QCOMPARE(connected ? readConnected(engine) : read(engine), 1);
     QVERIFY(write(2));
+    // The engine's disk cache of compiled files tells a changed file by its
+    // time stamp in milliseconds, and both writes can fall in one: the
+    // second is dated a second later, as a file changed by hand would be.
+    {
+        QFile changed(path);
+        QVERIFY(changed.open(QIODevice::ReadWrite));
+        QVERIFY(changed.setFileTime(QFileInfo(path).lastModified().addSecs(1), QFileDevice::FileModificationTime));
+    }
     QSignalSpy released(release, &MemoryRelease::released);
     release->releaseSoon(atRest);
     QVERIFY(released.wait());
