@@ -235,12 +235,16 @@ endfunction()
 
 # The test programs' own code only drives the libraries, which keep -O2 (what
 # is shipped and what the benchmarks measure); at -O2 the optimiser took
-# about a third of each test's compile time. -O1 keeps the tests' line tables
+# about a third of each test's compile time. -Og keeps the tests' line tables
 # and inlining of the trivial, and __OPTIMIZE__ defined, so the tests' shared
-# header built at -O2 stays valid for them. Helpers (phantoms and fakes that
-# deliver frames in real time) are libraries and keep -O2.
+# header built at -O2 stays valid for them; it leaves out the passes of -O1
+# that would stand in a debugger's way, a tenth of a test's compile, and the
+# tests that walk pictures and buffers in loops of their own run as fast as
+# at -O1 (at -O0 every accessor in those loops is a call, and such a test ran
+# twice as long). Helpers (phantoms and fakes that deliver frames in real
+# time) are libraries and keep -O2.
 function(_vdx_test_code_options target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
 endfunction()
 
 # True in `out` when `target` links VDX_Common, itself or through the
