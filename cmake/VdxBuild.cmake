@@ -21,7 +21,14 @@ set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "" FORCE)
 # hands each frame's tiles around them; the suite runs many windows beside
 # one another, and the workers' hand-offs cost a third to a half more CPU
 # than drawing on the render thread itself, for the same pictures.
-set(VDX_TEST_GL_ENV "LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0")
+# Each program compiles the same shaders to machine code with LLVM, 0.5-1 s
+# of a walk's CPU and several seconds of a main road's, and each test's cache
+# folder starts empty: the compiled shaders go to one cache of the build tree
+# instead, which Mesa keeps sound for many programs at once, keyed by the
+# shader's text and the driver's build.
+set(VDX_TEST_GL_ENV "LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/tests/cache/mesa")
+# Mesa makes only the last folder of its cache's path.
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/tests/cache/mesa")
 
 # Linking is a large share of a clean build (well over a hundred test and
 # benchmark executables against the shared libraries); lld links them in about
