@@ -27,6 +27,9 @@
 #include <QQuickWindow>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QTest>
@@ -38,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <signal.h>
@@ -67,6 +71,22 @@ orlintest::FmdProtocol fmdProtocol(double baseline, double ischemia, double vaso
     p.vasodilation = vasodilation;
     p.peakAt = vasodilation / 2;
     return p;
+}
+
+// Where a brachial clip of these inputs is kept for the next walk that writes
+// it: a hash of the inputs, of the sources that draw and write it and of the
+// libraries they draw and compress with, so that a change of any of them
+// makes another clip and never finds a stale one.
+QString storedBrachialDicom(const QVariantList &inputs)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << inputs;
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(key);
+    h.addData(QByteArrayLiteral(VDX_BRACHIAL_DICOM_SOURCES_HASH "\n" CV_VERSION "\n" VDX_DCMTK_VERSION));
+    return QStringLiteral(VDX_CLIP_STORE_DIR "/") + QString::fromLatin1(h.result().toHex()) + QStringLiteral(".dcm");
 }
 
 } // namespace
@@ -112,6 +132,14 @@ QString RoadFixture::brachialDicom(const QString &name, double baseline, double 
                                    const QString &sex, double deltaX)
 {
     const QString path = m_work + QLatin1Char('/') + name;
+    // The FMD roads and the memory walk import the same clip: drawing and
+    // compressing its frames takes seconds, copying it none, so it is written
+    // once per build tree.
+    QFile::remove(path);
+    const QString stored =
+        storedBrachialDicom({baseline, ischemia, vasodilation, patientId, patientName, birth, sex, deltaX});
+    if (QFile::exists(stored))
+        return QFile::copy(stored, path) ? QUrl::fromLocalFile(path).toString() : QString();
     const orlintest::FmdProtocol protocol = fmdProtocol(baseline, ischemia, vasodilation);
     const orlintest::BrachialPhantom phantom;
     constexpr double fps = 25;
@@ -145,7 +173,17 @@ QString RoadFixture::brachialDicom(const QString &name, double baseline, double 
         const int g = frame.ptr<uchar>(y)[4 * x];
         return qRgb(g, g, g);
     };
-    return dicomtest::write(path, spec) ? QUrl::fromLocalFile(path).toString() : QString();
+    if (!dicomtest::write(path, spec))
+        return QString();
+    // Walks running side by side may write the same clip: each puts its own
+    // copy in whole under a name of its own and renames it in, so that no
+    // walk ever copies a clip half written.
+    QDir().mkpath(QFileInfo(stored).path());
+    const QString part = stored + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    if (QFile::copy(path, part)
+        && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(stored).constData()) != 0)
+        QFile::remove(part);
+    return QUrl::fromLocalFile(path).toString();
 }
 
 QVariantMap RoadFixture::fmdTruth(double baseline, double ischemia, double vasodilation) const
