@@ -21,7 +21,14 @@ set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "" FORCE)
 # hands each frame's tiles around them; the suite runs many windows beside
 # one another, and the workers' hand-offs cost a third to a half more CPU
 # than drawing on the render thread itself, for the same pictures.
-set(VDX_TEST_GL_ENV "LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0")
+# Each program compiles the same shaders to machine code with LLVM, 0.5-1 s
+# of a walk's CPU and several seconds of a main road's, and each test's cache
+# folder starts empty: the compiled shaders go to one cache of the build tree
+# instead, which Mesa keeps sound for many programs at once, keyed by the
+# shader's text and the driver's build.
+set(VDX_TEST_GL_ENV "LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/tests/cache/mesa")
+# Mesa makes only the last folder of its cache's path.
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/tests/cache/mesa")
 
 # Linking is a large share of a clean build (well over a hundred test and
 # benchmark executables against the shared libraries); lld links them in about
@@ -235,12 +242,16 @@ endfunction()
 
 # The test programs' own code only drives the libraries, which keep -O2 (what
 # is shipped and what the benchmarks measure); at -O2 the optimiser took
-# about a third of each test's compile time. -O1 keeps the tests' line tables
+# about a third of each test's compile time. -Og keeps the tests' line tables
 # and inlining of the trivial, and __OPTIMIZE__ defined, so the tests' shared
-# header built at -O2 stays valid for them. Helpers (phantoms and fakes that
-# deliver frames in real time) are libraries and keep -O2.
+# header built at -O2 stays valid for them; it leaves out the passes of -O1
+# that would stand in a debugger's way, a tenth of a test's compile, and the
+# tests that walk pictures and buffers in loops of their own run as fast as
+# at -O1 (at -O0 every accessor in those loops is a call, and such a test ran
+# twice as long). Helpers (phantoms and fakes that deliver frames in real
+# time) are libraries and keep -O2.
 function(_vdx_test_code_options target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
 endfunction()
 
 # True in `out` when `target` links VDX_Common, itself or through the

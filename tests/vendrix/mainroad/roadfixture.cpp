@@ -27,9 +27,14 @@
 #include <QQuickWindow>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QTest>
+#include <QtQuick/private/qquickwindow_p.h>
+#include <QtQuick/private/qsgrenderer_p.h>
 
 #include "storage/database.h"
 #include "storage/datadirs.h"
@@ -38,6 +43,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <signal.h>
@@ -67,6 +73,22 @@ orlintest::FmdProtocol fmdProtocol(double baseline, double ischemia, double vaso
     p.vasodilation = vasodilation;
     p.peakAt = vasodilation / 2;
     return p;
+}
+
+// Where a brachial clip of these inputs is kept for the next walk that writes
+// it: a hash of the inputs, of the sources that draw and write it and of the
+// libraries they draw and compress with, so that a change of any of them
+// makes another clip and never finds a stale one.
+QString storedBrachialDicom(const QVariantList &inputs)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << inputs;
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(key);
+    h.addData(QByteArrayLiteral(VDX_BRACHIAL_DICOM_SOURCES_HASH "\n" CV_VERSION "\n" VDX_DCMTK_VERSION));
+    return QStringLiteral(VDX_CLIP_STORE_DIR "/") + QString::fromLatin1(h.result().toHex()) + QStringLiteral(".dcm");
 }
 
 } // namespace
@@ -112,6 +134,14 @@ QString RoadFixture::brachialDicom(const QString &name, double baseline, double 
                                    const QString &sex, double deltaX)
 {
     const QString path = m_work + QLatin1Char('/') + name;
+    // The FMD roads and the memory walk import the same clip: drawing and
+    // compressing its frames takes seconds, copying it none, so it is written
+    // once per build tree.
+    QFile::remove(path);
+    const QString stored =
+        storedBrachialDicom({baseline, ischemia, vasodilation, patientId, patientName, birth, sex, deltaX});
+    if (QFile::exists(stored))
+        return QFile::copy(stored, path) ? QUrl::fromLocalFile(path).toString() : QString();
     const orlintest::FmdProtocol protocol = fmdProtocol(baseline, ischemia, vasodilation);
     const orlintest::BrachialPhantom phantom;
     constexpr double fps = 25;
@@ -145,7 +175,17 @@ QString RoadFixture::brachialDicom(const QString &name, double baseline, double 
         const int g = frame.ptr<uchar>(y)[4 * x];
         return qRgb(g, g, g);
     };
-    return dicomtest::write(path, spec) ? QUrl::fromLocalFile(path).toString() : QString();
+    if (!dicomtest::write(path, spec))
+        return QString();
+    // Walks running side by side may write the same clip: each puts its own
+    // copy in whole under a name of its own and renames it in, so that no
+    // walk ever copies a clip half written.
+    QDir().mkpath(QFileInfo(stored).path());
+    const QString part = stored + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    if (QFile::copy(path, part)
+        && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(stored).constData()) != 0)
+        QFile::remove(part);
+    return QUrl::fromLocalFile(path).toString();
 }
 
 QVariantMap RoadFixture::fmdTruth(double baseline, double ischemia, double vasodilation) const
@@ -341,14 +381,49 @@ QQuickWindow *windowOf(QObject *object)
 QImage RoadFixture::grab(QQuickWindow *window)
 {
     if (window != m_grabbedWindow) {
-        QObject::disconnect(m_frames);
+        for (const QMetaObject::Connection &c : std::as_const(m_frames))
+            QObject::disconnect(c);
         m_grabbedWindow = window;
-        m_frames = connect(
-            window, &QQuickWindow::frameSwapped, this, [this] { m_drawnSince = true; }, Qt::DirectConnection);
+        m_frames = {
+            connect(
+                window, &QQuickWindow::frameSwapped, this, [this] { m_drawnSince = true; }, Qt::DirectConnection),
+            connect(
+                window, &QQuickWindow::beforeRendering, this, [this] { ++m_renders; }, Qt::DirectConnection),
+            connect(
+                window, &QQuickWindow::beforeSynchronizing, this, [this] { ++m_syncs; }, Qt::DirectConnection)};
     }
+    // The grab synchronises and draws once itself; a frame the render thread
+    // begins of its own the moment it is done counts as drawn since.
+    const int renders = m_renders;
+    const int syncs = m_syncs;
     m_grabbed = window->grabWindow();
     m_drawnSince = false;
+    m_rendersAtGrab = renders + 1;
+    m_syncsAtGrab = syncs + 1;
+    // The renderer is made on the render thread with the window's first
+    // frame, and made again when its scene graph is.
+    QSGAbstractRenderer *renderer = QQuickWindowPrivate::get(window)->renderer;
+    if (renderer != m_renderer.data()) {
+        QObject::disconnect(m_rendererChanges);
+        m_renderer = renderer;
+        if (renderer)
+            m_rendererChanges = connect(
+                renderer, &QSGAbstractRenderer::sceneGraphChanged, this, [this] { ++m_sceneChanges; },
+                Qt::DirectConnection);
+    }
+    m_sceneChangesAtGrab = m_renderer ? int(m_sceneChanges) : -1;
     return m_grabbed;
+}
+
+bool RoadFixture::unchangedSinceGrab(QQuickWindow *window) const
+{
+    // Read while the GUI thread takes no part in a frame: the render thread
+    // synchronises only while the GUI thread waits for it.
+    const QQuickWindowPrivate *d = QQuickWindowPrivate::get(window);
+    const QObject *renderer = d->renderer;
+    return window == m_grabbedWindow && m_sceneChangesAtGrab >= 0 && renderer == m_renderer
+           && m_sceneChanges == m_sceneChangesAtGrab && m_renders - m_rendersAtGrab <= m_syncs - m_syncsAtGrab
+           && !d->dirtyItemList && d->itemsToPolish.isEmpty();
 }
 
 bool RoadFixture::settle(QObject *window, int timeoutMs)
@@ -362,6 +437,11 @@ bool RoadFixture::settle(QObject *window, int timeoutMs)
     while (clock.elapsed() < timeoutMs) {
         // One turn of the event loop and a frame between the grabs.
         QTest::qWait(20);
+        // No item has changed since the grab, and what the render thread drew
+        // since was the scene grabbed: grabbing it again, which draws the
+        // whole window once more, would show the same picture.
+        if (unchangedSinceGrab(w))
+            return true;
         const QImage next = grab(w);
         if (next == last)
             return true;
@@ -378,7 +458,7 @@ bool RoadFixture::shot(QObject *window, const QString &name)
     QQuickWindow *w = windowOf(window);
     if (!w)
         return false;
-    const QImage picture = (w == m_grabbedWindow && !m_drawnSince) ? m_grabbed : grab(w);
+    const QImage picture = (w == m_grabbedWindow && (!m_drawnSince || unchangedSinceGrab(w))) ? m_grabbed : grab(w);
     // One of zlib's quickest levels (Qt's 0-100 scale; 0 stores the pixels
     // unpacked): a walk saves dozens of pictures of the whole window, read by
     // a person, never compared byte for byte. A third of the default's time,

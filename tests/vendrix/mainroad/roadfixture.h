@@ -91,10 +91,13 @@ public:
     // turn of the event loop apart show the same pixels, so the fades and
     // transitions of the step before are over. False when it still changes
     // after `timeoutMs` (a clip that plays). The last grab is kept for shot().
+    // A turn after which the window's scene is the one grabbed (no item
+    // changed, every frame drawn since came with a synchronisation that
+    // changed no node) counts as the second grab: it would show the same.
     Q_INVOKABLE bool settle(QObject *window, int timeoutMs = 3000);
     // Saves the window's picture, popups included, as "<shots>/<name>.png":
-    // the one settle() took when the window has drawn no frame since, as a
-    // grab draws the whole window again.
+    // the one settle() took when the window has drawn no frame since, or
+    // none of another scene, as a grab draws the whole window again.
     Q_INVOKABLE bool shot(QObject *window, const QString &name);
     Q_INVOKABLE QString shotsDir() const;
     // The spread of grey levels (standard deviation, 0-255) of what the window
@@ -128,14 +131,25 @@ public:
 
 private:
     QImage grab(QQuickWindow *window);
+    bool unchangedSinceGrab(QQuickWindow *window) const;
 
     QQmlContext *m_context;
     QString m_work;
     quint16 m_solverPort = 0;
     // The last picture settle() grabbed, and whether its window has drawn a
-    // frame since (set from the render thread).
+    // frame since (set from the render thread). The window's frames and
+    // synchronisations, and the changes of its scene graph's nodes, are
+    // counted from the render thread, and their counts kept at the grab.
     QPointer<QQuickWindow> m_grabbedWindow;
-    QMetaObject::Connection m_frames;
+    QList<QMetaObject::Connection> m_frames;
     QImage m_grabbed;
     std::atomic_bool m_drawnSince{true};
+    QPointer<QObject> m_renderer;
+    QMetaObject::Connection m_rendererChanges;
+    std::atomic_int m_renders{0};
+    std::atomic_int m_syncs{0};
+    std::atomic_int m_sceneChanges{0};
+    int m_rendersAtGrab = -1;
+    int m_syncsAtGrab = -1;
+    int m_sceneChangesAtGrab = -1;
 };

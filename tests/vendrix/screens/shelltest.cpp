@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -25,6 +26,23 @@ void ShellTest::clearOperators()
     QFile::remove(SettingsManager::advancedSettingsPath());
 }
 
+namespace {
+
+// The stored form of `password`, made once a run for each password: a stored
+// form takes the slow digest (a third of a second), and the suites store the
+// same few passwords for operator after operator, where one salted form
+// serves every one of them as well as a fresh one each.
+QString storedPassword(const QString &password)
+{
+    static QHash<QString, QString> made;
+    auto it = made.find(password);
+    if (it == made.end())
+        it = made.insert(password, vdx::password::hash(password));
+    return it.value();
+}
+
+} // namespace
+
 int ShellTest::addOperator(const QString &username, const QString &password, int permissions, bool active,
                            const QString &hint)
 {
@@ -33,7 +51,7 @@ int ShellTest::addOperator(const QString &username, const QString &password, int
                              "permissions, active, creation_date, modification_date) VALUES ('X1', ?, 'First', 'Last', "
                              "?, ?, ?, ?, '2024-01-01', '2024-01-01')"));
     q.addBindValue(username);
-    q.addBindValue(vdx::password::hash(password));
+    q.addBindValue(storedPassword(password));
     q.addBindValue(hint);
     q.addBindValue(permissions);
     q.addBindValue(active);
