@@ -2,6 +2,7 @@
 
 #include "storage/database.h"
 #include "storage/datadirs.h"
+#include "storage/fileops.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -11,16 +12,11 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace storage {
 
@@ -74,37 +70,17 @@ bool syncPath(const QString &path, bool directory)
     return ok;
 }
 
-// Waits until each file's bytes are on disk, the waits side by side: once
-// the first of them has committed the file system's journal, which names
-// them all, each further one only waits for the disk to empty its cache, and
-// the disk empties it once for all the waits that reach it together, where
-// one after the other each file paid for an emptying of its own. The index
-// of the first file in `paths` that failed, or -1; errno then tells why.
+// Waits until each file's bytes are on disk, the waits side by side. The
+// index of the first file in `paths` that failed, or -1; errno then tells why.
 qsizetype syncFilesTogether(const QStringList &paths)
 {
-    constexpr qsizetype kMostAtOnce = 8;
-    std::vector<int> failures(size_t(paths.size()), 0);
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-        for (qsizetype i = next++; i < paths.size(); i = next++)
-            if (!syncPath(paths.at(i), false))
-                failures[size_t(i)] = errno != 0 ? errno : EIO;
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (qsizetype n = std::min(paths.size(), kMostAtOnce) - 1; n > 0; --n)
-            helpers.emplace_back(work);
-    } catch (const std::system_error &) {
-        // Fewer waits side by side; this thread does the rest.
-    }
-    work();
-    for (std::thread &t : helpers)
-        t.join();
-    const auto failed = std::find_if(failures.cbegin(), failures.cend(), [](int e) { return e != 0; });
-    if (failed == failures.cend())
-        return -1;
-    errno = *failed;
-    return qsizetype(failed - failures.cbegin());
+    int error = 0;
+    const qsizetype failed = syncSideBySide(
+        paths.size(), [&paths](qsizetype i) { return syncPath(paths.at(i), false) ? 0 : (errno != 0 ? errno : EIO); },
+        &error);
+    if (failed >= 0)
+        errno = error;
+    return failed;
 }
 
 // rename(2) replaces an existing target in one step, which QFile::rename

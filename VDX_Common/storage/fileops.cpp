@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -60,6 +65,33 @@ bool syncFile(QFile &file)
 #else
     return true;
 #endif
+}
+
+qsizetype syncSideBySide(qsizetype count, const std::function<int(qsizetype)> &sync, int *error)
+{
+    // More would only queue at the disk.
+    constexpr qsizetype kMostAtOnce = 8;
+    std::vector<int> failures(size_t(count), 0);
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < count; i = next++)
+            failures[size_t(i)] = sync(i);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (qsizetype n = std::min(count, kMostAtOnce) - 1; n > 0; --n)
+            helpers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer waits side by side; this thread does the rest.
+    }
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+    const auto failed = std::find_if(failures.cbegin(), failures.cend(), [](int e) { return e != 0; });
+    if (failed == failures.cend())
+        return -1;
+    *error = *failed;
+    return qsizetype(failed - failures.cbegin());
 }
 
 bool makeDirectory(const QString &path)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/types.h>
@@ -24,6 +26,15 @@ inline constexpr QFileDevice::Permissions kOwnerOnlyDir =
 
 // Has the file's bytes on disk (flushed and synced).
 bool syncFile(QFile &file);
+
+// Runs `sync(i)` for every i below `count`, up to eight side by side: once
+// the first wait has committed the file system's journal, which names them
+// all, each further one only waits for the disk to empty its cache, and the
+// disk empties it once for all the waits that reach it together, where one
+// after the other each would pay for an emptying of its own. `sync` answers
+// 0, or the errno of its failure. The index of the first that failed, with
+// that errno in `error`, or -1.
+qsizetype syncSideBySide(qsizetype count, const std::function<int(qsizetype)> &sync, int *error);
 
 // Creates `path` when missing. Folders at and below the data root are made
 // owner-only; missing folders above it get the system's default.
