@@ -222,12 +222,7 @@ int notesFolderOnDisk(const QString &dir, QString *why)
     };
     QMutexLocker lock(&mutex);
     if (!synced.contains(dir)) {
-        const QString root = QFileInfo(dir).absolutePath();
-        const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool onDisk = rootFd >= 0 && ::fsync(rootFd) == 0;
-        if (rootFd >= 0)
-            ::close(rootFd);
-        if (!onDisk)
+        if (!syncDirectory(QFileInfo(dir).absolutePath()))
             return failed(QStringLiteral("the entry of %1 is not on disk").arg(dir));
         synced << dir;
     }
