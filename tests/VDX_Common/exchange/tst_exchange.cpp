@@ -321,50 +321,6 @@ void writeOldRecord(QDataStream &out, const VDXModel *model, quint32 version, co
 }
 
 
-// Every line the library logs while it lives, from any thread, passed on to
-// the handler before it.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    // The lines that hold `text`.
-    QStringList linesWith(const QString &text) const { return lines().filter(text); }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        LogCapture *capture = s_current;
-        if (!capture)
-            return;
-        {
-            QMutexLocker lock(&capture->m_mutex);
-            capture->m_lines << message;
-        }
-        if (capture->m_previous)
-            capture->m_previous(type, context, message);
-    }
-    static inline LogCapture *s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-};
-
 // Copies the folder `from` (no links in it) as the new folder `to`.
 void copyTree(const QString &from, const QString &to)
 {
@@ -406,15 +362,6 @@ QStringList namesStarting(const QString &dir, const QString &prefix)
     return QDir(dir)
         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
         .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
-}
-
-// A note of a removal left by a killed export, naming `path`.
-void leaveRemovalNote(const QString &path)
-{
-    const QString dir = storage::pendingWritesDirPath();
-    QVERIFY(QDir().mkpath(dir));
-    writeAll(dir + QStringLiteral("/00000000000001-1-0.note"),
-             "{\"kind\":\"remove\",\"path\":\"" + path.toUtf8() + "\"}");
 }
 
 void clearNotes()
@@ -1310,7 +1257,7 @@ void TestExchange::linkPlantedAtTheDestinationDuringAnExport()
     const QString &kept = users.kept;
     const QString dest = parent + QStringLiteral("/study.tst");
     const QString moved = parent + QStringLiteral("/moved");
-    LogCapture log;
+    vdxtest::MessageCapture log;
     bool planted = false;
     for (int attempt = 0; attempt < 5 && !planted; ++attempt) {
         if (earlier)
@@ -1351,7 +1298,7 @@ void TestExchange::linkPlantedAtTheDestinationDuringAnExport()
             QCOMPARE(QDir(where + QStringLiteral("/documents")).entryList(QDir::Files).size(), 2);
         } else {
             QVERIFY(planted);
-            const QStringList told = log.linesWith(dest).filter(QStringLiteral("symbolic link"));
+            const QStringList told = log.lines().filter(dest).filter(QStringLiteral("symbolic link"));
             QVERIFY2(!told.isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
             if (earlier)
                 verifyIntact(snapshot(moved), earlierBefore, QStringLiteral("the earlier export"));
@@ -1380,7 +1327,7 @@ void TestExchange::stagingFolderTradingPlacesWithALinkAtStart()
         copyTree(kept, staging);
         QVERIFY(QFile::link(kept, alias));
         clearNotes();
-        leaveRemovalNote(staging);
+        vdxtest::leaveNote(storage::PendingKind::Remove, staging);
         std::atomic<bool> stop{false};
         std::thread swapper([&] {
             const QByteArray a = QFile::encodeName(staging);
@@ -1439,8 +1386,8 @@ void TestExchange::stagingFolderHoldingWhatNoExportWrites()
         writeAll(path, QByteArray());
     const QMap<QString, QByteArray> before = snapshot(staging);
     clearNotes();
-    leaveRemovalNote(staging);
-    LogCapture log;
+    vdxtest::leaveNote(storage::PendingKind::Remove, staging);
+    vdxtest::MessageCapture log;
     const int gone = storage::removeInterruptedWrites();
     if (removed) {
         QCOMPARE(gone, 1);
@@ -1449,7 +1396,7 @@ void TestExchange::stagingFolderHoldingWhatNoExportWrites()
     }
     QCOMPARE(gone, 0);
     verifyIntact(snapshot(staging), before, QStringLiteral("the folder"));
-    const QStringList refusals = log.linesWith(QStringLiteral("Refused the note "));
+    const QStringList refusals = log.lines().filter(QStringLiteral("Refused the note "));
     QCOMPARE(refusals.size(), 1);
     QVERIFY2(refusals.first().contains(staging + QStringLiteral(" is left as it is"))
                  && refusals.first().contains(entry),
