@@ -6,6 +6,7 @@
 
 #include "childruns.h"
 
+#include "../exchange/synclog.h"
 #include "../video/mediatools.h"
 #include "storage/documentfiles.h"
 
@@ -99,6 +100,7 @@ private slots:
     void removalsInProgress()
     {
         QFETCH(QString, kind);
+        QVERIFY(prepareSource());
         const QString half = QStringLiteral("%1").arg(kSourceBytes / 2);
         const QString dest = m_dir.filePath(QStringLiteral("exports/") + QString::fromLatin1(QTest::currentDataTag()))
                              + QStringLiteral("/study");
@@ -219,13 +221,12 @@ private slots:
     void noteIsOnDiskBeforeItsWrite()
     {
         QFETCH(QString, mode);
+        QVERIFY(prepareSource());
         QVERIFY(notesLeft().isEmpty());
         const QString pending = storage::pendingWritesDirPath();
         const QString log = m_dir.filePath(QStringLiteral("sync-") + mode + QStringLiteral(".log"));
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VDX_SYNC_LOG_LIBRARY));
-        env.insert(QStringLiteral("VDX_SYNC_LOG"), log);
+        QProcessEnvironment env = vdxtest::syncLogged(QStringLiteral(VDX_SYNC_LOG_LIBRARY), log);
         env.insert(QStringLiteral("VDX_SYNC_KILL"), pending);
         child.setProcessEnvironment(env);
         if (mode == QLatin1String("create"))
