@@ -105,9 +105,10 @@ inline bool mediaAreWhole(const std::function<bool(const QString &prefix, const 
 inline constexpr qint64 kSourceBytes = 16 << 20;
 
 // A test with children that work on what it prepares: a stored study
-// (`m_study`), a source medium in `m_dir` that a creation copies unchanged
-// (so its bytes, each mebibyte different, need not be a video), and a study
-// made from it to export (`m_exportStudy`).
+// (`m_study`) and, for the cases that ask for them, a source medium in `m_dir`
+// that a creation copies unchanged (so its bytes, each mebibyte different,
+// need not be a video), and a study made from it to export (`m_exportStudy`).
+// A case split off into a run of its own prepares only what it asks for.
 class ChildRunsTest : public QObject
 {
 protected:
@@ -116,9 +117,17 @@ protected:
     {
         m_world = std::make_unique<StudyWorld>();
         m_study = m_world->storedStudy();
+        return m_world->archive.ok && m_study >= 0;
+    }
+
+    // The source medium and the study made from it, made once.
+    bool prepareSource()
+    {
+        if (m_exportStudy >= 0)
+            return true;
         m_source = m_dir.filePath(QStringLiteral("source.mp4"));
         QFile file(m_source);
-        if (!m_world->archive.ok || m_study < 0 || !file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly))
             return false;
         QByteArray chunk(1 << 20, '\0');
         for (int i = 0; i < int(kSourceBytes >> 20); ++i) {

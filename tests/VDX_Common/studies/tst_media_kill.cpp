@@ -142,6 +142,7 @@ private slots:
         QFETCH(QString, dieAt);
         QFETCH(bool, newStudy);
         QFETCH(bool, kept);
+        QVERIFY(prepareSource());
         const auto sourceRows = [](int study) {
             return StudyWorld::count(
                 QStringLiteral("SELECT COUNT(*) FROM files WHERE study_id = %1 AND name_prefix = 'source'").arg(study));
@@ -173,6 +174,7 @@ private slots:
     void killedExportLeavesNothingBeside()
     {
         QFETCH(qint64, bytes);
+        QVERIFY(prepareSource());
         const QDir parent(m_dir.filePath(QStringLiteral("exports/") + QString::number(bytes)));
         QVERIFY(QDir().mkpath(parent.path()));
         // What the user keeps there, look-alikes of the suite's names included.
