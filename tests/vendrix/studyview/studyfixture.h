@@ -208,7 +208,8 @@ public:
             vdxtest::Archive::addOperator(QStringLiteral("tester"), QStringLiteral("Tess"), QStringLiteral("Ter"));
         vdxtest::Archive::logAs(15, op);
 
-        m_plugin = new StudyPlugin;
+        // Its report kit goes with the data root.
+        m_plugin = new StudyPlugin(m_root->home());
         QQmlEngine::setObjectOwnership(m_plugin, QQmlEngine::CppOwnership);
         const QString here = QUrl::fromLocalFile(testDir).toString();
         m_plugin->setProperty("reviewFile", here + QStringLiteral("/StandInReview.qml"));

@@ -24,6 +24,13 @@ class StudyPlugin : public TestPlugin
     Q_PROPERTY(int reportCalls MEMBER m_reportCalls NOTIFY changed)
     Q_PROPERTY(int exportCalls MEMBER m_exportCalls NOTIFY changed)
 public:
+    // The report kit is made in `kitParent`: the plug-in lives as long as the
+    // program, so a folder of its own in the system's temporary folder would
+    // outlast every run.
+    explicit StudyPlugin(const QString &kitParent)
+        : m_kit(QDir(kitParent).filePath(QStringLiteral("report-kit-XXXXXX")))
+    {}
+
     QString getPluginReviewQMLFile(const QString &) const override { return m_reviewFile; }
     QString getPluginAnalysisQMLFile() const override { return m_analysisFile; }
     bool exportStudyReportAvailable() override { return m_reportAvailable; }
