@@ -32,16 +32,23 @@ struct World
         car = new VDXTamsel;
         vdxtest::startPluginWalk(&owner, &engine, car);
     }
-    QObject owner;
+    // Gone in reverse: the engine, then what the walk set up under the
+    // owner, and the data root last, once nothing holds its archive.
     std::unique_ptr<vdxtest::FreshDataRoot> root;
+    QObject owner;
     QQmlEngine engine;
     VDXTamsel *car = nullptr;
 };
 
+// Made by the first benchmark that needs it; main() ends it while the
+// application still exists, and the data root goes with it.
+std::unique_ptr<World> g_world;
+
 World &world()
 {
-    static World *w = new World;
-    return *w;
+    if (!g_world)
+        g_world = std::make_unique<World>();
+    return *g_world;
 }
 
 QVariantMap resultMap(double t)
@@ -144,5 +151,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_world.reset();
     return 0;
 }

@@ -248,7 +248,10 @@ public slots:
             qWarning() << "plug-in row not written:" << known.lastError().text();
         context->setContextProperty(QStringLiteral("scriptedPlugin"), m_plugin);
         vdxtest::standInShell(context, new PluginList(m_plugin));
+        // Owned by the set-up, which outlives the engine: its DICOM server's
+        // folder goes with it.
         auto *fixture = new Fixture(m_root->home() + QStringLiteral("/media"));
+        fixture->setParent(this);
         fixture->op = op;
         context->setContextProperty(QStringLiteral("fixture"), fixture);
         context->setContextProperty(QStringLiteral("screensDir"),
