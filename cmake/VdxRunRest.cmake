@@ -2,7 +2,15 @@
 # list): the part of a split test that has no CTest case of its own.
 # cmake -DTEST=<executable> -DSKIP=<f1;f2> -P VdxRunRest.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND "${TEST}" -functions OUTPUT_VARIABLE _listing RESULT_VARIABLE _rc)
+# Qt Test answers -functions and leaves the program at once, before the test
+# object is destroyed: a temporary folder it made on construction would stay.
+# The listing run gets a temporary folder of its own, removed after it.
+string(RANDOM LENGTH 12 _tag)
+set(_scratch "${CMAKE_CURRENT_BINARY_DIR}/.listing-${_tag}")
+file(MAKE_DIRECTORY "${_scratch}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "TMPDIR=${_scratch}" "${TEST}" -functions
+                OUTPUT_VARIABLE _listing RESULT_VARIABLE _rc)
+file(REMOVE_RECURSE "${_scratch}")
 if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "${TEST} -functions failed (${_rc})")
 endif()
