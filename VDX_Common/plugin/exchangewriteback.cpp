@@ -49,9 +49,7 @@ bool FilesOnTheirWay::wait(QString *failed, QString *why)
 {
     int error = 0;
     const qsizetype bad = storage::syncSideBySide(
-        qsizetype(m_files.size()),
-        [this](qsizetype i) { return storage::syncFile(*m_files[size_t(i)].file) ? 0 : (errno != 0 ? errno : EIO); },
-        &error);
+        qsizetype(m_files.size()), [this](qsizetype i) { return storage::syncFile(*m_files[size_t(i)].file); }, &error);
     bool ok = true;
     if (bad >= 0) {
         const Entry &entry = m_files[size_t(bad)];

@@ -76,8 +76,7 @@ qsizetype syncFilesTogether(const QStringList &paths)
 {
     int error = 0;
     const qsizetype failed = syncSideBySide(
-        paths.size(), [&paths](qsizetype i) { return syncPath(paths.at(i), false) ? 0 : (errno != 0 ? errno : EIO); },
-        &error);
+        paths.size(), [&paths](qsizetype i) { return syncPath(paths.at(i), false); }, &error);
     if (failed >= 0)
         errno = error;
     return failed;

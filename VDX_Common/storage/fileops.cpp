@@ -67,7 +67,7 @@ bool syncFile(QFile &file)
 #endif
 }
 
-qsizetype syncSideBySide(qsizetype count, const std::function<int(qsizetype)> &sync, int *error)
+qsizetype syncSideBySide(qsizetype count, const std::function<bool(qsizetype)> &sync, int *error)
 {
     // More would only queue at the disk.
     constexpr qsizetype kMostAtOnce = 8;
@@ -75,7 +75,8 @@ qsizetype syncSideBySide(qsizetype count, const std::function<int(qsizetype)> &s
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         for (qsizetype i = next++; i < count; i = next++)
-            failures[size_t(i)] = sync(i);
+            if (!sync(i))
+                failures[size_t(i)] = errno != 0 ? errno : EIO;
     };
     std::vector<std::thread> helpers;
     try {

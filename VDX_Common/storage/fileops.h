@@ -32,9 +32,9 @@ bool syncFile(QFile &file);
 // all, each further one only waits for the disk to empty its cache, and the
 // disk empties it once for all the waits that reach it together, where one
 // after the other each would pay for an emptying of its own. `sync` answers
-// 0, or the errno of its failure. The index of the first that failed, with
-// that errno in `error`, or -1.
-qsizetype syncSideBySide(qsizetype count, const std::function<int(qsizetype)> &sync, int *error);
+// whether it succeeded, with errno set when not. The index of the first that
+// failed, with its errno in `error`, or -1.
+qsizetype syncSideBySide(qsizetype count, const std::function<bool(qsizetype)> &sync, int *error);
 
 // Creates `path` when missing. Folders at and below the data root are made
 // owner-only; missing folders above it get the system's default.
